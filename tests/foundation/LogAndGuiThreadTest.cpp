@@ -1,0 +1,65 @@
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/ManualGuiPump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+TEST(Log, LinesAreGatedByTheGlobalLevel)
+{
+    std::vector<std::string> lines;
+    SetLogSink([&](std::string_view l) { lines.emplace_back(l); });
+    const int saved = LogLevel;
+    LogLevel = LOG_NOTE;
+    LogAt(LOG_WARNING, "a");
+    LogAt(LOG_NOTE, "b");
+    LogAt(LOG_INFO, "c");
+    LogAlways("d");
+    g_DebugLevel = LOG_NONE;
+    DebugLogAt(LOG_WARNING, "e");
+    LogLevel = saved;
+    SetLogSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_STREQ(LogLevelName(4), "Warning");
+    EXPECT_STREQ(LogLevelName(1), "EMERGE");
+}
+
+TEST(ManualGuiPump, PostedWorkRunsOnlyOnTheGuiThreadInOrder)
+{
+    ManualGuiPump pump;
+    std::vector<int> order;
+    bool offGuiSeen = true;
+    std::thread t([&] {
+        offGuiSeen = IsGuiThread();
+        for (int i = 0; i < 3; ++i)
+            PostToGui([&order, i] { order.push_back(i); });
+    });
+    t.join();
+    EXPECT_FALSE(offGuiSeen);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(pump.RunPending(), 3);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(IsGuiThread());
+}
+
+TEST(ManualGuiPump, TimeCallbacksFollowVirtualTime)
+{
+    ManualGuiPump pump;
+    int once = 0, repeat = 0;
+    int key = 0;
+    SetTimeCallback(50, [&] { ++once; });
+    SetTimeCallback(-100, [&] { ++repeat; }, &key);
+    pump.AdvanceTime(49);
+    EXPECT_EQ(once, 0);
+    pump.AdvanceTime(1);
+    EXPECT_EQ(once, 1);
+    pump.AdvanceTime(250);
+    EXPECT_EQ(repeat, 3);
+    KillTimeCallback(&key);
+    pump.AdvanceTime(1000);
+    EXPECT_EQ(repeat, 3);
+    EXPECT_EQ(once, 1);
+}
