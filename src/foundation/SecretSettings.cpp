@@ -1,0 +1,279 @@
+#include "foundation/SecretSettings.h"
+
+#include "foundation/Log.h"
+#include "foundation/Sha256.h"
+#include "platform/ProgramDir.h"
+
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// Defaults of the stored passwords, kept only as hashes.
+constexpr const char* kMasterHash = "pbkdf2-sha256$10000$2692b5f833199b77f44ece10d8080fbf$"
+                                    "75aabe62aa0de6bab0e496bdecf7afc02c804d8ee48b4bb74aecb07035a8728b";
+constexpr const char* kDebugHash = "pbkdf2-sha256$10000$855027ca83b6f2a0d3bc0aa2785427fa$"
+                                   "d071fc2a0a724ce5b76b9e1db91f4bd959c6e46860b9006d86ae0995395fac74";
+constexpr const char* kAliasHash = "pbkdf2-sha256$10000$5f3a18d8ae7f165da148c67aab911b1e$"
+                                   "7144f886feafad2d9a428279076fda941edc860da37ca37b0fbbd3430d3aa5e4";
+constexpr const char* kAliasTargetHash = "pbkdf2-sha256$10000$c63a0dd3ae6b223189b93d1ba6f8c6ce$"
+                                         "58351687574ed24d63741dba17284d7ad0f250e950242b7a37e5c08ee4a84cf5";
+constexpr const char* kHashTag = "pbkdf2-sha256";
+// Bounds keep a hostile settings file from stalling start-up.
+constexpr int kMaxIterations = 1000000;
+constexpr int kDefaultIterations = 10000;
+
+std::mutex g_lock;
+std::shared_ptr<const SecretSettings> g_current;
+
+struct HashParts {
+    int iterations = 0;
+    std::string salt;
+    std::string key;
+};
+
+bool SplitHash(std::string_view hash, HashParts& parts)
+{
+    std::vector<std::string_view> f;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t pos = hash.find('$', start);
+        f.push_back(hash.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+        if (pos == std::string_view::npos)
+            break;
+        start = pos + 1;
+    }
+    if (f.size() != 4 || f[0] != kHashTag)
+        return false;
+    int it = 0;
+    auto [p, ec] = std::from_chars(f[1].data(), f[1].data() + f[1].size(), it);
+    if (ec != std::errc() || p != f[1].data() + f[1].size() || it < 1 || it > kMaxIterations)
+        return false;
+    if (!Sha256::FromHex(f[2], parts.salt) || !Sha256::FromHex(f[3], parts.key) || parts.key.empty() ||
+        parts.key.size() > 64)
+        return false;
+    parts.iterations = it;
+    return true;
+}
+
+// Comparison time does not depend on where the first difference is.
+bool SameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char d = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+
+bool ParseU32(std::string_view v, std::uint32_t& out)
+{
+    int base = 10;
+    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+        v.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t x = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x, base);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size())
+        return false;
+    out = x;
+    return true;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+SecretSettings::SecretSettings()
+    : fileKey_("KRV-TELAQUINO4857"), streamNonce_("90614273"), runtimeKeyPrefix_("VEXMORN"),
+      eraseGuardValue_(0x5AA5C33Cu), masterPasswordHash_(kMasterHash), debugPasswordHash_(kDebugHash), aliasId_(47),
+      aliasPasswordHash_(kAliasHash), aliasTargetHash_(kAliasTargetHash)
+{
+}
+
+std::shared_ptr<const SecretSettings> SecretSettings::Current()
+{
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        if (g_current)
+            return g_current;
+    }
+    auto loaded = std::make_shared<const SecretSettings>(LoadFrom(GetProgramDir() / FileName));
+    std::lock_guard<std::mutex> l(g_lock);
+    if (!g_current)
+        g_current = std::move(loaded);
+    return g_current;
+}
+
+void SecretSettings::Reload()
+{
+    Install(nullptr);
+}
+
+void SecretSettings::Install(std::shared_ptr<const SecretSettings> settings)
+{
+    if (!settings)
+        settings = std::make_shared<const SecretSettings>(LoadFrom(GetProgramDir() / FileName));
+    std::lock_guard<std::mutex> l(g_lock);
+    g_current = std::move(settings);
+}
+
+SecretSettings SecretSettings::LoadFrom(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return SecretSettings();
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str());
+}
+
+SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::string>* problems)
+{
+    SecretSettings s;
+    auto problem = [&](std::string_view key, std::string_view what) {
+        std::string line = "SecretSettings::Parse: ";
+        line += what;
+        line += " '";
+        line += key;
+        line += "' ignored";
+        LogAt(LOG_WARNING, line);
+        if (problems)
+            problems->push_back(std::string(key));
+    };
+    auto hashKey = [&](std::string_view key, std::string_view value, std::string& field) {
+        if (IsPasswordHash(value))
+            field = value;
+        else
+            problem(key, "malformed password hash for");
+    };
+
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        std::string_view t = Trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';')
+            continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            problem("", "line without '=' in settings,");
+            continue;
+        }
+        std::string_view key = Trim(line.substr(0, eq));
+        std::string_view value = line.substr(eq + 1);
+        if (key == "FileKey") {
+            if (value.empty())
+                problem(key, "empty value for");
+            else
+                s.fileKey_ = value;
+        } else if (key == "StreamNonce") {
+            if (value.empty())
+                problem(key, "empty value for");
+            else
+                s.streamNonce_ = value;
+        } else if (key == "RuntimeKeyPrefix") {
+            s.runtimeKeyPrefix_ = value;
+        } else if (key == "EraseGuardValue") {
+            if (!ParseU32(Trim(value), s.eraseGuardValue_))
+                problem(key, "malformed number for");
+        } else if (key == "MasterPasswordHash") {
+            hashKey(key, Trim(value), s.masterPasswordHash_);
+        } else if (key == "DebugPasswordHash") {
+            hashKey(key, Trim(value), s.debugPasswordHash_);
+        } else if (key == "ManufacturerAliasId") {
+            std::string_view v = Trim(value);
+            int id = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size())
+                problem(key, "malformed number for");
+            else
+                s.aliasId_ = id;
+        } else if (key == "ManufacturerAliasPasswordHash") {
+            hashKey(key, Trim(value), s.aliasPasswordHash_);
+        } else if (key == "ManufacturerAliasTargetHash") {
+            hashKey(key, Trim(value), s.aliasTargetHash_);
+        } else {
+            problem(key, "unknown key");
+        }
+    }
+    return s;
+}
+
+std::string SecretSettings::BlockKey() const
+{
+    std::string k = fileKey_.substr(0, 16);
+    k.resize(16, '\0');
+    return k;
+}
+
+std::string SecretSettings::RuntimeFileKey(std::string_view manufacturerName) const
+{
+    return runtimeKeyPrefix_ + std::string(manufacturerName);
+}
+
+bool SecretSettings::CheckMasterPassword(std::string_view entered) const
+{
+    return VerifyPasswordHash(masterPasswordHash_, entered);
+}
+
+bool SecretSettings::CheckDebugPassword(std::string_view entered) const
+{
+    return VerifyPasswordHash(debugPasswordHash_, entered);
+}
+
+bool SecretSettings::CheckManufacturerAlias(int manufacturerId, std::string_view entered,
+                                            std::string_view manufacturerPassword) const
+{
+    return manufacturerId == aliasId_ && VerifyPasswordHash(aliasPasswordHash_, entered) &&
+           VerifyPasswordHash(aliasTargetHash_, manufacturerPassword);
+}
+
+std::string SecretSettings::MakePasswordHash(std::string_view password)
+{
+    std::random_device rd;
+    std::string salt(16, '\0');
+    for (auto& c : salt)
+        c = static_cast<char>(rd() & 0xff);
+    return MakePasswordHash(password, salt, kDefaultIterations);
+}
+
+std::string SecretSettings::MakePasswordHash(std::string_view password, std::string_view salt, int iterations)
+{
+    if (iterations < 1)
+        iterations = 1;
+    if (iterations > kMaxIterations)
+        iterations = kMaxIterations;
+    return std::string(kHashTag) + "$" + std::to_string(iterations) + "$" + Sha256::ToHex(salt) + "$" +
+           Sha256::ToHex(Sha256::Pbkdf2(password, salt, iterations, 32));
+}
+
+bool SecretSettings::VerifyPasswordHash(std::string_view hash, std::string_view password)
+{
+    HashParts parts;
+    if (!SplitHash(hash, parts))
+        return false;
+    return SameBytes(Sha256::Pbkdf2(password, parts.salt, parts.iterations, parts.key.size()), parts.key);
+}
+
+bool SecretSettings::IsPasswordHash(std::string_view hash)
+{
+    HashParts parts;
+    return SplitHash(hash, parts);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The built-in secrets and constants of the suite, read from one small settings
+// file in the program directory. Veltano, flashtool and cfgtool all take them
+// from here; a key that the file does not set keeps the built-in default, so an
+// installation without the file behaves exactly as the defaults below say.
+//
+// File: GetProgramDir() / "secrets.ini". One "Key=Value" per line; blank lines
+// and lines starting with '#' or ';' are ignored; blanks around the key are
+// ignored, the value is everything after the first '=' (only a trailing '\r'
+// is dropped, so keys with blanks at their ends survive). Unknown keys and
+// malformed values are reported by key name and otherwise ignored.
+//
+//   key                            default / meaning
+//   FileKey                        the fixed file key (17 characters); its first
+//                                  16 bytes key the block cipher of the identity
+//                                  and firmware configuration files, the whole
+//                                  text is a key of the file cipher
+//   StreamNonce                    the file cipher's nonce (8 digits)
+//   RuntimeKeyPrefix               the 7-character prefix of the run-time file key
+//                                  (prefix + manufacturer name)
+//   EraseGuardValue                the 32-bit value that the firmware erase command
+//                                  carries to erase both firmware pages (decimal or
+//                                  0x-hex); the emulator and the firmware agree on it
+//   MasterPasswordHash             master password of the manufacturer and SuperUser
+//                                  levels, as a password hash (below)
+//   DebugPasswordHash              password of the debug level, as a password hash
+//   ManufacturerAliasId            the manufacturer id (47) for which one entered
+//   ManufacturerAliasPasswordHash  text (hash here) stands for another password
+//   ManufacturerAliasTargetHash    (hash here) before it is compared with the
+//                                  manufacturer password of the identity record
+//
+// Password hash form: "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>"
+// (PBKDF2-HMAC-SHA256). Passwords are kept and compared only in this form; the
+// login file stores the SuperUser password the same way (MakePasswordHash).
+//
+// Nothing here logs or returns a secret in any message: problems with the file
+// name the key only. The values themselves are returned to the code that keys
+// a cipher with them and must not be logged or shown by it either.
+//
+// Thread safety: Current() hands out an immutable snapshot; Install/Reload swap
+// it atomically, so readers on any thread keep a consistent set.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SecretSettings {
+public:
+    static constexpr const char* FileName = "secrets.ini";
+
+    // The built-in defaults.
+    SecretSettings();
+
+    // The process-wide settings: loaded from GetProgramDir()/FileName on first use.
+    static std::shared_ptr<const SecretSettings> Current();
+    // Reads the file again (after the program directory changed, in tools and tests).
+    static void Reload();
+    // Makes the given settings current (tests, tools); nullptr means reload from file.
+    static void Install(std::shared_ptr<const SecretSettings> settings);
+
+    // Defaults, overridden by the keys of the file. A missing file is not an error.
+    static SecretSettings LoadFrom(const std::filesystem::path& file);
+    // Defaults, overridden by the keys of the text; problems (key names only) go
+    // to *problems when given, and to the log.
+    static SecretSettings Parse(std::string_view text, std::vector<std::string>* problems = nullptr);
+
+    const std::string& FileKey() const { return fileKey_; }
+    // The AES-128 key: the first 16 bytes of FileKey, zero-filled when shorter.
+    std::string BlockKey() const;
+    const std::string& StreamNonce() const { return streamNonce_; }
+    const std::string& RuntimeKeyPrefix() const { return runtimeKeyPrefix_; }
+    // RuntimeKeyPrefix followed by the manufacturer name.
+    std::string RuntimeFileKey(std::string_view manufacturerName) const;
+    std::uint32_t EraseGuardValue() const { return eraseGuardValue_; }
+
+    bool CheckMasterPassword(std::string_view entered) const;
+    bool CheckDebugPassword(std::string_view entered) const;
+    // True when entered is the alias password for manufacturerId and the password
+    // it stands for equals manufacturerPassword (the identity record's password):
+    // the same outcome as replacing the entered text and comparing the two.
+    bool CheckManufacturerAlias(int manufacturerId, std::string_view entered,
+                                std::string_view manufacturerPassword) const;
+
+    // Password hashes. MakePasswordHash draws a random salt; the second form is
+    // deterministic. VerifyPasswordHash is false for a malformed hash.
+    static std::string MakePasswordHash(std::string_view password);
+    static std::string MakePasswordHash(std::string_view password, std::string_view salt, int iterations);
+    static bool VerifyPasswordHash(std::string_view hash, std::string_view password);
+    static bool IsPasswordHash(std::string_view hash);
+
+private:
+    std::string fileKey_;
+    std::string streamNonce_;
+    std::string runtimeKeyPrefix_;
+    std::uint32_t eraseGuardValue_;
+    std::string masterPasswordHash_;
+    std::string debugPasswordHash_;
+    int aliasId_;
+    std::string aliasPasswordHash_;
+    std::string aliasTargetHash_;
+};

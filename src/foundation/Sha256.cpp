@@ -1,0 +1,186 @@
+#include "foundation/Sha256.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t K[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint32_t Rotr(std::uint32_t x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
+
+} // namespace
+
+Sha256::Sha256() : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::Block(const std::uint8_t* p)
+{
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = (std::uint32_t(p[4 * i]) << 24) | (std::uint32_t(p[4 * i + 1]) << 16) |
+               (std::uint32_t(p[4 * i + 2]) << 8) | p[4 * i + 3];
+    for (int i = 16; i < 64; ++i) {
+        std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+    for (int i = 0; i < 64; ++i) {
+        std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
+        std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    h_[0] += a;
+    h_[1] += b;
+    h_[2] += c;
+    h_[3] += d;
+    h_[4] += e;
+    h_[5] += f;
+    h_[6] += g;
+    h_[7] += h;
+}
+
+void Sha256::Update(const void* data, std::size_t n)
+{
+    auto p = static_cast<const std::uint8_t*>(data);
+    total_ += n;
+    while (n > 0) {
+        std::size_t take = 64 - used_ < n ? 64 - used_ : n;
+        std::memcpy(buf_ + used_, p, take);
+        used_ += take;
+        p += take;
+        n -= take;
+        if (used_ == 64) {
+            Block(buf_);
+            used_ = 0;
+        }
+    }
+}
+
+Sha256::Digest Sha256::Finish()
+{
+    const std::uint64_t bits = total_ * 8;
+    const std::uint8_t pad = 0x80;
+    Update(&pad, 1);
+    const std::uint8_t zero = 0;
+    while (used_ != 56)
+        Update(&zero, 1);
+    std::uint8_t len[8];
+    for (int i = 0; i < 8; ++i)
+        len[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    Update(len, 8);
+    Digest d;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j)
+            d[4 * i + j] = static_cast<std::uint8_t>(h_[i] >> (24 - 8 * j));
+    return d;
+}
+
+Sha256::Digest Sha256::Hash(std::string_view s)
+{
+    Sha256 h;
+    h.Update(s);
+    return h.Finish();
+}
+
+Sha256::Digest Sha256::Hmac(std::string_view key, std::string_view message)
+{
+    std::uint8_t k[64] = {};
+    if (key.size() > 64) {
+        Digest kd = Hash(key);
+        std::memcpy(k, kd.data(), kd.size());
+    } else {
+        std::memcpy(k, key.data(), key.size());
+    }
+    std::uint8_t ipad[64], opad[64];
+    for (int i = 0; i < 64; ++i) {
+        ipad[i] = k[i] ^ 0x36;
+        opad[i] = k[i] ^ 0x5c;
+    }
+    Sha256 inner;
+    inner.Update(ipad, 64);
+    inner.Update(message);
+    Digest id = inner.Finish();
+    Sha256 outer;
+    outer.Update(opad, 64);
+    outer.Update(id.data(), id.size());
+    return outer.Finish();
+}
+
+std::string Sha256::Pbkdf2(std::string_view password, std::string_view salt, int iterations, std::size_t dkLen)
+{
+    std::string out;
+    for (std::uint32_t block = 1; out.size() < dkLen; ++block) {
+        std::string s(salt);
+        for (int i = 3; i >= 0; --i)
+            s.push_back(static_cast<char>(block >> (8 * i)));
+        Digest u = Hmac(password, s);
+        Digest t = u;
+        for (int i = 1; i < iterations; ++i) {
+            u = Hmac(password, std::string_view(reinterpret_cast<const char*>(u.data()), u.size()));
+            for (std::size_t j = 0; j < t.size(); ++j)
+                t[j] ^= u[j];
+        }
+        out.append(reinterpret_cast<const char*>(t.data()), t.size());
+    }
+    out.resize(dkLen);
+    return out;
+}
+
+std::string Sha256::ToHex(std::string_view bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    s.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        s.push_back(digits[c >> 4]);
+        s.push_back(digits[c & 15]);
+    }
+    return s;
+}
+
+std::string Sha256::ToHex(const Digest& d)
+{
+    return ToHex(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+}
+
+bool Sha256::FromHex(std::string_view hex, std::string& bytes)
+{
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2)
+        return false;
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = val(hex[i]), lo = val(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    bytes = std::move(out);
+    return true;
+}
