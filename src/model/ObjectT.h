@@ -1,0 +1,73 @@
+#pragma once
+// The typed parameter object: limits, default and initial value, elements.
+//
+// Instantiated for `char` (byte arrays and texts), `int` and `float`. The
+// tagged integer types (gain, quali, temp, voltage) are ObjectT<int> objects
+// told apart by `dtype` only (see model/SpecDataObj.h).
+
+#include "model/ObjectO.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+template <class T> struct ObjectDefaults;
+template <> struct ObjectDefaults<char> {
+    static constexpr char min = 0, max = 127;
+};
+template <> struct ObjectDefaults<int> {
+    static constexpr int min = 0, max = 0x7FFFFFFF;
+};
+template <> struct ObjectDefaults<float> {
+    static constexpr float min = 0.0f, max = 1.0f;
+};
+
+template <class T> class ObjectT : public ObjectO {
+    static_assert(std::is_same_v<T, char> || std::is_same_v<T, int> || std::is_same_v<T, float>,
+                  "parameter objects hold char, int or float elements");
+
+public:
+    using value_type = T;
+
+    T min = ObjectDefaults<T>::min;
+    T max = ObjectDefaults<T>::max;
+    T def = T(0);
+    T init = T(0);
+    std::vector<T> data{T(0)};
+
+    ObjectT() = default;
+    ObjectT(uint16_t id_, uint16_t sid_) : ObjectO(id_, sid_) {}
+    ObjectT(const ObjectT&) = default;
+    // The deep-copy form; every field and element is copied by value.
+    ObjectT(const ObjectT& other, int) : ObjectT(other) {}
+    ObjectT& operator=(const ObjectT&) = default;
+
+    std::unique_ptr<ObjectO> Clone() const override { return std::make_unique<ObjectT>(*this); }
+    bool Differs(const ObjectO& other) const override;
+    const char* TypeName() const override;
+
+    using ObjectO::Set;
+    using ObjectO::SetAt;
+    bool SetAt(T value, int index) override;
+    bool Set(const std::vector<T>& values, bool fill) override;
+    bool CopyValues(const ObjectO& other) override;
+    bool SetMode(int mode) override;
+    int GetCount() const override { return static_cast<int>(data.size()); }
+
+    std::string Dump() const override;
+    std::string DumpShort() const override;
+
+    // Set `max`; true when no element lies above it. Elements stay as they are.
+    bool SetMax(T value);
+    // Set `min`; true when no element lies below it. Elements stay as they are.
+    bool SetMin(T value);
+
+    // The element at i, or `def` when there is none.
+    T Get(int i = 0) const { return i >= 0 && i < GetCount() ? data[static_cast<size_t>(i)] : def; }
+};
+
+extern template class ObjectT<char>;
+extern template class ObjectT<int>;
+extern template class ObjectT<float>;
