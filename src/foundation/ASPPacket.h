@@ -23,22 +23,18 @@ constexpr int ASP_MAX_FRAME = 4120;
 constexpr int ASP_MAX_PAYLOAD = ASP_MAX_FRAME - ASP_MIN_FRAME - ASP_ENTRY_HEAD;
 
 // Commands (bits 0-2 of an entry's first byte).
-enum ASPCommand : int {
-    ASP_CMD_READ = 0,
-    ASP_CMD_WRITE = 1,
-    ASP_CMD_VALUE = 2,
-    ASP_CMD_ACK = 3,
-    ASP_CMD_ERROR = 4,
-    ASP_CMD_ERROR2 = 5,
-};
+constexpr int ASP_CMD_READ = 0;
+constexpr int ASP_CMD_WRITE = 1;
+constexpr int ASP_CMD_VALUE = 2;
+constexpr int ASP_CMD_ACK = 3;
+constexpr int ASP_CMD_ERROR = 4;
+constexpr int ASP_CMD_ERROR2 = 5;
 
 // Data types (bits 3-5 of an entry's first byte, as the masked value).
-enum ASPType : int {
-    ASP_TYPE_BYTE = 0x08,
-    ASP_TYPE_WORD = 0x10,
-    ASP_TYPE_INT = 0x18,
-    ASP_TYPE_FLOAT = 0x20,
-};
+constexpr int ASP_TYPE_BYTE = 0x08;
+constexpr int ASP_TYPE_WORD = 0x10;
+constexpr int ASP_TYPE_INT = 0x18;
+constexpr int ASP_TYPE_FLOAT = 0x20;
 
 // The head bytes the program sends.
 constexpr std::uint8_t ASP_HEAD_READ = 0x18;

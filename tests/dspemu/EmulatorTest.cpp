@@ -1,0 +1,240 @@
+#include "EmuClient.h"
+#include "dspemu/Emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace dspemu;
+
+namespace {
+
+// Generous: several engineers build and test on this machine at once.
+constexpr int kWait = 5000;
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> b)
+{
+    std::vector<std::uint8_t> out;
+    for (int x : b)
+        out.push_back(std::uint8_t(x));
+    return out;
+}
+
+std::vector<std::uint8_t> Int(std::int32_t v)
+{
+    std::vector<std::uint8_t> b(4);
+    ASPPutU32(b.data(), std::uint32_t(v));
+    return b;
+}
+
+std::vector<std::uint8_t> Float(float f)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return Int(std::int32_t(u));
+}
+
+std::vector<std::uint8_t> ReadFrame(std::initializer_list<std::pair<int, int>> keys)
+{
+    ASPFrameWriter w;
+    for (auto [c, o] : keys)
+        w.Add(ASP_HEAD_READ, c, o);
+    return w.Finish();
+}
+
+EmuEntry Value(int type, int cls, int obj, std::vector<std::uint8_t> p) { return {ASP_CMD_VALUE | type, cls, obj, p}; }
+EmuEntry Error(int cls, int obj, std::int32_t code) { return {ASP_CMD_ERROR | ASP_TYPE_INT, cls, obj, Int(code)}; }
+
+struct EmulatorTest : ::testing::Test {
+    Emulator emu;
+    EmuDevice* dev = nullptr;
+    void SetUp() override
+    {
+        dev = emu.AddDevice("127.0.0.1", 0);
+        ASSERT_NE(dev, nullptr) << emu.Error();
+        ASSERT_TRUE(emu.Start());
+    }
+};
+
+} // namespace
+
+TEST_F(EmulatorTest, AnswersInRequestOrderWithTheObjectsOwnTypeAndStoresWrites)
+{
+    dev->Objects().Define({7, 1, ASP_TYPE_BYTE, 5, {'a', 'b', 'c'}});
+    dev->Objects().SetFloats(2, 1, {-6.5f});
+    EmuClient c(dev->Port());
+    ASSERT_TRUE(c.Connected());
+    ASPFrameWriter w;
+    w.Add(ASP_HEAD_READ, 1, 3);
+    w.Add(ASP_HEAD_READ, 0, 999);
+    w.AddInts(ASP_HEAD_WRITE_INTS, 5, 10, {3});
+    w.Add(ASP_HEAD_READ, 5, 10);
+    w.Add(ASP_HEAD_READ, 2, 1); // float object, read with the int32 head as the program does
+    w.Add(ASP_HEAD_READ, 7, 1);
+    w.Add(ASP_HEAD_READ, 77, 7); // unknown
+    w.Add(ASP_HEAD_READ, 9, 7);
+    c.Send(w.Finish());
+
+    std::vector<std::uint8_t> name(16, 0);
+    std::memcpy(name.data(), "EMU-DSP", 7);
+    std::vector<EmuEntry> want = {
+        Value(ASP_TYPE_INT, 1, 3, Int(100234)),
+        Error(0, 999, ERR_NO_OBJECT),
+        Value(ASP_TYPE_INT, 5, 10, Int(3)),
+        Value(ASP_TYPE_FLOAT, 2, 1, Float(-6.5f)),
+        Value(ASP_TYPE_BYTE, 7, 1, Bytes({'a', 'b', 'c', 0, 0})),
+        Error(77, 7, ERR_NO_OBJECT),
+        Value(ASP_TYPE_INT, 9, 7, name),
+    };
+    EXPECT_EQ(c.ReadEntries(want.size(), kWait), want);
+    EXPECT_EQ(dev->Objects().GetInts(5, 10), std::vector<std::int32_t>{3});
+    EXPECT_EQ(c.frames.size(), 1u) << "answers to one request frame travel in one frame";
+
+    auto rec = dev->Record().Snapshot();
+    ASSERT_EQ(rec.size(), 8u);
+    EXPECT_EQ(rec[2].head, ASP_HEAD_WRITE_INTS);
+    EXPECT_EQ(rec[2].Int(0), 3);
+    for (const RecordedEntry& e : rec) {
+        EXPECT_EQ(e.frame, 1u);
+        EXPECT_EQ(e.connection, 1);
+    }
+}
+
+TEST_F(EmulatorTest, StoreCommandsAnswerAsConfigured)
+{
+    struct Case {
+        StoreAnswer answer;
+        std::vector<EmuEntry> want;
+    } cases[] = {
+        {StoreAnswer::Ack, {{ASP_CMD_ACK | ASP_TYPE_INT, 5, 12, {}}, Error(0, 1000, ERR_NO_OBJECT)}},
+        {StoreAnswer::Error, {Error(5, 12, 42), Error(0, 1000, ERR_NO_OBJECT)}},
+        {StoreAnswer::Silence, {Error(0, 1000, ERR_NO_OBJECT)}},
+    };
+    for (const Case& k : cases) {
+        dev->SetStoreAnswer(k.answer, 42);
+        EmuClient c(dev->Port());
+        ASPFrameWriter w;
+        w.AddInts(ASP_HEAD_WRITE_INTS, 5, 12, {1});
+        w.AddInts(ASP_HEAD_WRITE_INTS, 5, 11, {1}); // an ordinary write: no answer
+        w.Add(ASP_HEAD_READ, 0, 1000);
+        c.Send(w.Finish());
+        // The fence answer comes last, so an extra answer would show up before it.
+        EXPECT_EQ(c.ReadEntries(k.want.size(), kWait), k.want);
+    }
+}
+
+TEST_F(EmulatorTest, FaultsChangeTheWireButNotTheAnswers)
+{
+    const std::vector<EmuEntry> want = {Value(ASP_TYPE_INT, 1, 5, Int(7)), Error(0, 999, ERR_NO_OBJECT),
+                                        Value(ASP_TYPE_INT, 5, 10, Int(0))};
+    struct Case {
+        const char* name;
+        Faults faults;
+        std::size_t frames;
+        long long skipped;
+    } cases[] = {
+        {"garbage", {Bytes({0x00, 0xDA, 0xFE, 0x05}), false, false, false, 0, false}, 1, 4},
+        {"bad checksums", {{}, true, false, false, 0, false}, 1, 0},
+        {"one-byte writes", {{}, false, true, false, 0, false}, 1, 0},
+        {"several frames per write", {{}, false, false, true, 0, false}, 3, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dev->SetFaults(k.faults);
+        EmuClient c(dev->Port());
+        c.Send(ReadFrame({{1, 5}, {0, 999}, {5, 10}}));
+        EXPECT_EQ(c.ReadEntries(want.size(), kWait), want);
+        EXPECT_EQ(c.frames.size(), k.frames);
+        EXPECT_EQ(c.parser.GetErrors(), k.skipped);
+        if (k.faults.badChecksums) {
+            const auto& f = c.frames.at(0);
+            EXPECT_NE(ASPGetU16(f.data() + 6), ASPChecksum(f.data() + 2, 4));
+            EXPECT_NE(ASPGetU16(f.data() + f.size() - 4), ASPChecksum(f.data() + 8, f.size() - 12));
+        }
+    }
+}
+
+TEST_F(EmulatorTest, DelayedAnswersKeepTheirOrder)
+{
+    Faults f;
+    f.delayMs = 150;
+    dev->SetFaults(f);
+    EmuClient c(dev->Port());
+    auto start = std::chrono::steady_clock::now();
+    c.Send(ReadFrame({{0, 1}}));
+    c.Send(ReadFrame({{0, 2}}));
+    auto got = c.ReadEntries(2, kWait);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(got, (std::vector<EmuEntry>{Error(0, 1, ERR_NO_OBJECT), Error(0, 2, ERR_NO_OBJECT)}));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(140));
+}
+
+TEST_F(EmulatorTest, SilentDeviceRecordsButNeverAnswersAndStaysOpen)
+{
+    Faults f;
+    f.silent = true;
+    dev->SetFaults(f);
+    EmuClient c(dev->Port());
+    c.Send(ReadFrame({{0, 0}}));
+    c.Send(ReadFrame({{1, 3}}));
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 2; }, kWait));
+    EXPECT_TRUE(c.ReadEntries(1, 200).empty());
+    EXPECT_EQ(c.WaitClosed(100), -1);
+    EXPECT_EQ(dev->Record().Snapshot()[1].frame, 2u);
+}
+
+TEST_F(EmulatorTest, PushAndEmptyEntryReachTheClientUnasked)
+{
+    EmuClient c(dev->Port());
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    dev->Objects().SetInts(3, 2, {1});
+    dev->Push(3, 2);
+    dev->SendEmptyEntry();
+    std::vector<EmuEntry> want = {Value(ASP_TYPE_INT, 3, 2, Int(1)), {ASP_CMD_VALUE | ASP_TYPE_INT, 0, 0, {}}};
+    EXPECT_EQ(c.ReadEntries(2, kWait), want);
+}
+
+TEST_F(EmulatorTest, ResetAndOrderlyCloseEndTheLinkDifferently)
+{
+    EmuClient a(dev->Port());
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    dev->CloseConnections();
+    EXPECT_EQ(a.WaitClosed(kWait), 0);
+
+    EmuClient b(dev->Port());
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    dev->ResetConnections();
+    EXPECT_EQ(b.WaitClosed(kWait), ECONNRESET);
+    EXPECT_TRUE(dev->WaitForConnections(0, kWait));
+    EXPECT_EQ(dev->AcceptedCount(), 2);
+}
+
+TEST(Emulator, SeveralDevicesOnLoopbackOnlyAndARecordFile)
+{
+    Emulator emu;
+    EXPECT_EQ(emu.AddDevice("10.0.0.5", 0), nullptr);
+    EXPECT_EQ(emu.AddDevice("example", 0), nullptr);
+    EmuDevice* a = emu.AddDevice("127.0.0.1", 0);
+    EmuDevice* b = emu.AddDevice("127.0.0.2", 0);
+    ASSERT_TRUE(a && b) << emu.Error();
+    b->Objects().SetInts(1, 3, {555});
+    const std::string path = std::string(VELTANO_TEST_TMP) + "/dspemu_record.txt";
+    std::filesystem::create_directories(VELTANO_TEST_TMP);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(b->Record().SetFile(path));
+    ASSERT_TRUE(emu.Start());
+
+    EmuClient ca(a->Port(), "127.0.0.1"), cb(b->Port(), "127.0.0.2");
+    ca.Send(ReadFrame({{1, 3}}));
+    cb.Send(ReadFrame({{1, 3}}));
+    EXPECT_EQ(ca.ReadEntries(1, kWait).at(0).Int(), 100234);
+    EXPECT_EQ(cb.ReadEntries(1, kWait).at(0).Int(), 555);
+    EXPECT_EQ(a->Record().Count(), 1u);
+    b->Record().SetFile("");
+    std::ifstream in(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_NE(line.find("frame=1 conn=1 head=0x18 class=1 object=3 len=0"), std::string::npos) << line;
+}

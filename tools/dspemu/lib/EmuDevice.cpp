@@ -1,0 +1,167 @@
+#include "dspemu/EmuDevice.h"
+
+#include "dspemu/Emulator.h"
+#include "foundation/ASPFrameParser.h"
+#include "foundation/ASPPacket.h"
+
+#include <thread>
+
+namespace dspemu {
+
+namespace {
+
+bool IsStoreCommand(int cls, int obj) { return cls == 5 && (obj == 12 || obj == 13); }
+
+// Collects answer entries into frames, starting a new frame when one is full.
+struct AnswerFrames {
+    bool framePerEntry;
+    ASPFrameWriter w;
+    std::vector<std::vector<std::uint8_t>> frames;
+
+    void Add(int head, int cls, int obj, const std::uint8_t* data, int n)
+    {
+        if (!w.Fits(n))
+            frames.push_back(w.Finish());
+        w.Add(head, cls, obj, data, n);
+        if (framePerEntry)
+            frames.push_back(w.Finish());
+    }
+    void Error(int cls, int obj, std::int32_t code)
+    {
+        std::uint8_t b[4];
+        ASPPutU32(b, std::uint32_t(code));
+        Add(ASP_CMD_ERROR | ASP_TYPE_INT, cls, obj, b, 4);
+    }
+    std::vector<std::vector<std::uint8_t>> Take()
+    {
+        if (!w.Empty())
+            frames.push_back(w.Finish());
+        return std::move(frames);
+    }
+};
+
+} // namespace
+
+EmuDevice::EmuDevice(Emulator& owner, std::string address, int port)
+    : owner_(owner), address_(std::move(address)), port_(port)
+{
+}
+
+void EmuDevice::SetFaults(const Faults& f)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    faults_ = f;
+}
+
+Faults EmuDevice::GetFaults() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return faults_;
+}
+
+void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    storeAnswer_ = answer;
+    storeError_ = errorCode;
+}
+
+void EmuDevice::Queue(std::function<void()> action) { owner_.Post(std::move(action)); }
+
+void EmuDevice::Push(int cls, int obj)
+{
+    Queue([this, cls, obj] {
+        auto v = objects_.Get(cls, obj);
+        if (!v || int(v->bytes.size()) > ASP_MAX_PAYLOAD)
+            return;
+        ASPFrameWriter w;
+        w.Add(ASP_CMD_VALUE | v->type, cls, obj, v->bytes.data(), int(v->bytes.size()));
+        owner_.SendToAll(*this, w.Finish(), true);
+    });
+}
+
+void EmuDevice::SendEmptyEntry()
+{
+    Queue([this] {
+        ASPFrameWriter w;
+        w.Add(ASP_CMD_VALUE | ASP_TYPE_INT, 0, 0);
+        owner_.SendToAll(*this, w.Finish(), true);
+    });
+}
+
+void EmuDevice::SendRaw(std::vector<std::uint8_t> bytes)
+{
+    Queue([this, b = std::move(bytes)]() mutable { owner_.SendToAll(*this, std::move(b), false); });
+}
+
+void EmuDevice::ResetConnections()
+{
+    Queue([this] { owner_.CloseAll(*this, true); });
+}
+
+void EmuDevice::CloseConnections()
+{
+    Queue([this] { owner_.CloseAll(*this, false); });
+}
+
+bool EmuDevice::WaitForConnections(int n, int timeoutMs) const
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (connections_.load() != n) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* frame, int length, int connection)
+{
+    Faults f;
+    StoreAnswer store;
+    std::int32_t storeError;
+    std::uint64_t frameNo;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        f = faults_;
+        store = storeAnswer_;
+        storeError = storeError_;
+        frameNo = ++frames_;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    AnswerFrames out{f.severalFramesPerWrite, {}, {}};
+    ASPFrameParser::ForEachEntry(frame, length, [&](const ASPPacket& e) {
+        record_.Add({now, frameNo, connection, e.GetHead(), e.GetClass(), e.GetObject(),
+                     std::vector<std::uint8_t>(e.GetData(), e.GetData() + e.GetLength())});
+        const int cls = e.GetClass(), obj = e.GetObject();
+        switch (e.GetCommand()) {
+        case ASP_CMD_READ: {
+            auto v = cls == 0 ? std::nullopt : objects_.Get(cls, obj);
+            if (!v)
+                out.Error(cls, obj, ERR_NO_OBJECT);
+            else if (int(v->bytes.size()) > ASP_MAX_PAYLOAD)
+                out.Error(cls, obj, ERR_TOO_LARGE);
+            else
+                out.Add(ASP_CMD_VALUE | v->type, cls, obj, v->bytes.data(), int(v->bytes.size()));
+            break;
+        }
+        case ASP_CMD_WRITE:
+            objects_.Write(cls, obj, e.GetData(), std::size_t(e.GetLength()));
+            if (IsStoreCommand(cls, obj)) {
+                if (store == StoreAnswer::Ack)
+                    out.Add(ASP_CMD_ACK | ASP_TYPE_INT, cls, obj, nullptr, 0);
+                else if (store == StoreAnswer::Error)
+                    out.Error(cls, obj, storeError);
+            }
+            break;
+        default:
+            // Values, acknowledgements and errors sent to a device need no answer.
+            break;
+        }
+    });
+    if (f.silent)
+        return {};
+    return out.Take();
+}
+
+} // namespace dspemu

@@ -1,0 +1,93 @@
+#pragma once
+// One emulated DSP device: its objects, how it answers the device protocol,
+// what it received, and the faults a test has switched on.
+//
+// It answers as a device does: strictly in the order of the requests; a read
+// of a known object with a value entry of the object's own type and all its
+// elements; a read of class 0 (keep-alive and answer fences) or of an unknown
+// object with an error entry carrying a 4-byte code; a write by storing the
+// elements, answered only for the library store commands, which answer with an
+// acknowledgement, an error or nothing as configured.
+
+#include "dspemu/ObjectStore.h"
+#include "dspemu/Recorder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dspemu {
+
+class Emulator;
+
+// Error codes the emulated device answers with.
+constexpr std::int32_t ERR_NO_OBJECT = 1;  // class 0 and unknown objects
+constexpr std::int32_t ERR_TOO_LARGE = 3;  // an object that no frame can carry
+constexpr std::int32_t ERR_STORE = 5;      // default refusal of a store command
+
+enum class StoreAnswer { Ack, Error, Silence };
+
+struct Faults {
+    std::vector<std::uint8_t> garbage; // written before every answer frame
+    bool badChecksums = false;         // answer frames carry wrong checksums
+    bool oneByteWrites = false;        // every byte is written on its own
+    // Every answer entry in a frame of its own, all frames answering one
+    // request frame in a single write.
+    bool severalFramesPerWrite = false;
+    int delayMs = 0;     // answers leave this long after their request arrived
+    bool silent = false; // reads and records everything, answers nothing; TCP stays open
+};
+
+class EmuDevice {
+public:
+    EmuDevice(Emulator& owner, std::string address, int port);
+
+    const std::string& Address() const { return address_; }
+    int Port() const { return port_; }
+
+    ObjectStore& Objects() { return objects_; }
+    Recorder& Record() { return record_; }
+
+    void SetFaults(const Faults& f);
+    Faults GetFaults() const;
+    void SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode = ERR_STORE);
+
+    // Actions on every open connection, carried out by the emulator's thread
+    // in order with the answers already due.
+    void Push(int cls, int obj);       // the object's value, unasked
+    void SendEmptyEntry();             // an entry of class 0, object 0 without elements
+    void SendRaw(std::vector<std::uint8_t> bytes);
+    void ResetConnections();           // close with a reset
+    void CloseConnections();           // orderly close
+
+    int ConnectionCount() const { return connections_.load(); }
+    int AcceptedCount() const { return accepted_.load(); }
+    bool WaitForConnections(int n, int timeoutMs) const;
+
+    // The device's answers to one received frame, as whole frames (checksums
+    // correct; faults are applied on the way out).
+    std::vector<std::vector<std::uint8_t>> Answer(const std::uint8_t* frame, int length, int connection);
+
+private:
+    friend class Emulator;
+    void SetPort(int port) { port_ = port; }
+    void Queue(std::function<void()> action);
+
+    Emulator& owner_;
+    std::string address_;
+    int port_;
+    ObjectStore objects_;
+    Recorder record_;
+    mutable std::mutex lock_;
+    Faults faults_;
+    StoreAnswer storeAnswer_ = StoreAnswer::Ack;
+    std::int32_t storeError_ = ERR_STORE;
+    std::uint64_t frames_ = 0;
+    std::atomic<int> connections_{0};
+    std::atomic<int> accepted_{0};
+};
+
+} // namespace dspemu

@@ -1,0 +1,345 @@
+#include "dspemu/Emulator.h"
+
+#include "foundation/ASPFrameParser.h"
+#include "foundation/ASPPacket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace dspemu {
+
+namespace {
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void NonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+} // namespace
+
+// One accepted link. Answers wait in `pending` until their due time, then
+// become write units: each unit goes out with one send call, so the faults
+// decide how the peer sees the stream cut into reads.
+struct Emulator::Conn {
+    int fd = -1;
+    EmuDevice* dev = nullptr;
+    int id = 0;
+    std::vector<std::uint8_t> in;
+    ASPFrameParser parser;
+    struct Pending {
+        long long due;
+        std::vector<std::uint8_t> bytes;
+        bool oneByte;
+    };
+    std::deque<Pending> pending;
+    std::deque<std::vector<std::uint8_t>> units;
+    std::size_t unitOffset = 0;
+    bool dead = false;
+};
+
+Emulator::Emulator()
+{
+    if (pipe(wake_) == 0) {
+        NonBlocking(wake_[0]);
+        NonBlocking(wake_[1]);
+    }
+}
+
+Emulator::~Emulator()
+{
+    Stop();
+    for (Listener& l : listeners_)
+        close(l.fd);
+    for (int fd : wake_)
+        if (fd >= 0)
+            close(fd);
+}
+
+std::string Emulator::Error() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return error_;
+}
+
+EmuDevice* Emulator::AddDevice(const std::string& address, int port)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127 || port < 0 || port > 65535) {
+        std::lock_guard<std::mutex> g(lock_);
+        error_ = "not a loopback address and port: " + address + ":" + std::to_string(port);
+        return nullptr;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = a;
+    sa.sin_port = htons(std::uint16_t(port));
+    socklen_t len = sizeof sa;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        std::lock_guard<std::mutex> g(lock_);
+        error_ = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    NonBlocking(fd);
+    auto dev = std::make_unique<EmuDevice>(*this, address, ntohs(sa.sin_port));
+    dev->Objects().Load(BuiltInObjects());
+    EmuDevice* d = dev.get();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        devices_.push_back(std::move(dev));
+        listeners_.push_back({fd, d});
+    }
+    Wake();
+    return d;
+}
+
+bool Emulator::Start()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    if (running_ || wake_[0] < 0)
+        return running_;
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void Emulator::Stop()
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!running_)
+            return;
+        running_ = false;
+    }
+    Wake();
+    thread_.join();
+    for (auto& c : conns_)
+        Close(*c, false);
+    conns_.clear();
+}
+
+void Emulator::Post(std::function<void()> action)
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        actions_.push_back(std::move(action));
+    }
+    Wake();
+}
+
+void Emulator::Wake()
+{
+    char b = 1;
+    [[maybe_unused]] ssize_t r = write(wake_[1], &b, 1);
+}
+
+void Emulator::Run()
+{
+    std::vector<pollfd> fds;
+    for (;;) {
+        std::deque<std::function<void()>> actions;
+        std::vector<Listener> listeners;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (!running_)
+                return;
+            actions.swap(actions_);
+            listeners = listeners_;
+        }
+        for (auto& a : actions)
+            a();
+        long long now = NowMs();
+        int timeout = 200;
+        for (auto& c : conns_) {
+            Release(*c, now);
+            Write(*c);
+            if (!c->pending.empty())
+                timeout = int(std::max(0LL, std::min<long long>(timeout, c->pending.front().due - now)));
+        }
+        std::erase_if(conns_, [](const std::unique_ptr<Conn>& c) { return c->dead; });
+
+        fds.clear();
+        fds.push_back({wake_[0], POLLIN, 0});
+        for (const Listener& l : listeners)
+            fds.push_back({l.fd, POLLIN, 0});
+        for (auto& c : conns_)
+            fds.push_back({c->fd, short(POLLIN | (c->units.empty() ? 0 : POLLOUT)), 0});
+        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents) {
+            char buf[64];
+            while (read(wake_[0], buf, sizeof buf) > 0) {
+            }
+        }
+        std::size_t i = 1;
+        for (Listener& l : listeners)
+            if (fds[i++].revents & POLLIN)
+                Accept(l);
+        // Accept may have added connections behind the polled ones.
+        const std::size_t polled = fds.size() - i;
+        for (std::size_t k = 0; k < polled; k++) {
+            Conn& c = *conns_[k];
+            short ev = fds[i + k].revents;
+            if (ev & (POLLIN | POLLHUP | POLLERR))
+                Read(c);
+            if (!c.dead && (ev & POLLOUT))
+                Write(c);
+        }
+    }
+}
+
+void Emulator::Accept(Listener& l)
+{
+    for (;;) {
+        int fd = accept4(l.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        int one = 1;
+        // Every write unit must leave as its own segment, or one-byte writes
+        // would be merged again before the peer reads them.
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_unique<Conn>();
+        c->fd = fd;
+        c->dev = l.dev;
+        c->id = ++l.dev->accepted_;
+        l.dev->connections_++;
+        conns_.push_back(std::move(c));
+    }
+}
+
+void Emulator::Read(Conn& c)
+{
+    std::uint8_t buf[16384];
+    for (;;) {
+        ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            Close(c, false);
+            return;
+        }
+        if (n < 0)
+            break;
+        c.in.insert(c.in.end(), buf, buf + n);
+        if (std::size_t(n) < sizeof buf)
+            break;
+    }
+    const Faults f = c.dev->GetFaults();
+    const long long due = NowMs() + f.delayMs;
+    std::size_t used = c.parser.Parse(c.in.data(), c.in.size(), [&](const std::uint8_t* frame, int length) {
+        auto answers = c.dev->Answer(frame, length, c.id);
+        if (answers.empty())
+            return;
+        std::vector<std::uint8_t> unit;
+        for (auto& a : answers) {
+            std::vector<std::uint8_t> d = Dress(*c.dev, std::move(a), f);
+            if (!f.severalFramesPerWrite) {
+                c.pending.push_back({due, std::move(d), f.oneByteWrites});
+                continue;
+            }
+            unit.insert(unit.end(), d.begin(), d.end());
+        }
+        if (!unit.empty())
+            c.pending.push_back({due, std::move(unit), f.oneByteWrites});
+    });
+    c.in.erase(c.in.begin(), c.in.begin() + long(used));
+}
+
+std::vector<std::uint8_t> Emulator::Dress(EmuDevice&, std::vector<std::uint8_t> frame, const Faults& f)
+{
+    if (f.badChecksums && frame.size() >= std::size_t(ASP_MIN_FRAME)) {
+        frame[6] ^= 0xA5;
+        frame[frame.size() - 4] ^= 0x5A;
+    }
+    if (f.garbage.empty())
+        return frame;
+    std::vector<std::uint8_t> out = f.garbage;
+    out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+void Emulator::Enqueue(Conn& c, std::vector<std::uint8_t> bytes, const Faults& f)
+{
+    // Unasked traffic keeps its place behind answers that are still delayed.
+    long long due = c.pending.empty() ? NowMs() : c.pending.back().due;
+    c.pending.push_back({due, std::move(bytes), f.oneByteWrites});
+}
+
+void Emulator::Release(Conn& c, long long nowMs)
+{
+    while (!c.pending.empty() && c.pending.front().due <= nowMs) {
+        Conn::Pending p = std::move(c.pending.front());
+        c.pending.pop_front();
+        if (p.oneByte) {
+            for (std::uint8_t b : p.bytes)
+                c.units.push_back({b});
+        } else {
+            c.units.push_back(std::move(p.bytes));
+        }
+    }
+}
+
+void Emulator::Write(Conn& c)
+{
+    while (!c.dead && !c.units.empty()) {
+        const std::vector<std::uint8_t>& u = c.units.front();
+        ssize_t n = send(c.fd, u.data() + c.unitOffset, u.size() - c.unitOffset, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                Close(c, false);
+            return;
+        }
+        c.unitOffset += std::size_t(n);
+        if (c.unitOffset < u.size())
+            return;
+        c.units.pop_front();
+        c.unitOffset = 0;
+    }
+}
+
+void Emulator::Close(Conn& c, bool reset)
+{
+    if (c.dead)
+        return;
+    if (reset) {
+        linger l{1, 0};
+        setsockopt(c.fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    close(c.fd);
+    c.fd = -1;
+    c.dead = true;
+    c.dev->connections_--;
+}
+
+void Emulator::SendToAll(EmuDevice& dev, std::vector<std::uint8_t> bytes, bool isFrame)
+{
+    const Faults f = dev.GetFaults();
+    for (auto& c : conns_) {
+        if (c->dev != &dev || c->dead)
+            continue;
+        Enqueue(*c, isFrame ? Dress(dev, bytes, f) : bytes, f);
+    }
+}
+
+void Emulator::CloseAll(EmuDevice& dev, bool reset)
+{
+    for (auto& c : conns_)
+        if (c->dev == &dev)
+            Close(*c, reset);
+}
+
+} // namespace dspemu

@@ -1,0 +1,52 @@
+#pragma once
+// What an emulated device received: every entry, with the time it arrived and
+// the frame it came in. Tests read the record directly; the program can also
+// write it to a file, one line per entry, as the entries arrive.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dspemu {
+
+struct RecordedEntry {
+    std::chrono::steady_clock::time_point time;
+    std::uint64_t frame = 0; // running number of received frames of the device, from 1
+    int connection = 0;      // running number of accepted connections of the device, from 1
+    int head = 0;
+    int cls = 0;
+    int obj = 0;
+    std::vector<std::uint8_t> payload;
+
+    int Command() const { return head & 7; }
+    int Type() const { return head & 0x38; }
+    std::int32_t Int(std::size_t i) const;
+};
+
+class Recorder {
+public:
+    void Add(RecordedEntry e);
+    std::vector<RecordedEntry> Snapshot() const;
+    std::size_t Count() const;
+    void Clear();
+    // Waits until pred(entries) holds or the time-out passes; returns whether it held.
+    bool WaitFor(const std::function<bool(const std::vector<RecordedEntry>&)>& pred, int timeoutMs) const;
+    // Also appends one line per entry to this file (empty path: stop).
+    bool SetFile(const std::string& path);
+
+    static std::string Format(const RecordedEntry& e, std::chrono::steady_clock::time_point origin);
+
+private:
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    std::vector<RecordedEntry> entries_;
+    std::ofstream file_;
+    std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+};
+
+} // namespace dspemu

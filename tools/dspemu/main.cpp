@@ -1,0 +1,144 @@
+// dspemu: emulates DSP devices on loopback addresses for manual runs of the
+// program and its tools. Tests use the emulator library in-process instead.
+
+#include "dspemu/Emulator.h"
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+const char* const kHelp =
+    "Usage: dspemu [options]\n"
+    "Emulates one or more DSP devices that speak the device protocol over TCP.\n"
+    "Devices listen on loopback addresses (127.0.0.0/8) only.\n"
+    "\n"
+    "  --device ADDR[:PORT]   emulate a device on ADDR (repeatable; default 127.0.0.1)\n"
+    "  --port N               port of devices given without one (default 2101; 0 = any free port)\n"
+    "  --record FILE          append every received entry to FILE, one line each:\n"
+    "                         time since start, frame number, connection, head, class, object, payload\n"
+    "  --store-answer MODE    answer to the store commands (5,12) and (5,13): ack (default), error, silence\n"
+    "  --delay MS             send every answer MS milliseconds after its request arrived\n"
+    "  --garbage HEX          write these bytes before every answer frame (e.g. 00DA13)\n"
+    "  --bad-checksums        send answer frames with wrong checksums\n"
+    "  --one-byte-writes      write every byte of the answers on its own\n"
+    "  --several-frames       one frame per answer entry, all answers to a request in one write\n"
+    "  --silent               read and record everything, answer nothing, keep TCP open\n"
+    "  --help                 show this text\n"
+    "\n"
+    "Reads of known objects are answered with their value, reads of class 0 and of unknown\n"
+    "objects with an error entry (code 1), writes are stored. Runs until interrupted.\n";
+
+bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out)
+{
+    if (text.size() % 2)
+        return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        std::string two = text.substr(i, 2);
+        long v = std::strtol(two.c_str(), &end, 16);
+        if (*end)
+            return false;
+        out.push_back(std::uint8_t(v));
+    }
+    return true;
+}
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "dspemu: %s (see --help)\n", why.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> devices;
+    int port = 2101;
+    std::string record;
+    dspemu::Faults faults;
+    dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--device" && value(v)) {
+            devices.push_back(v);
+        } else if (a == "--port" && value(v)) {
+            port = std::atoi(v.c_str());
+        } else if (a == "--record" && value(v)) {
+            record = v;
+        } else if (a == "--store-answer" && value(v)) {
+            if (v == "ack")
+                store = dspemu::StoreAnswer::Ack;
+            else if (v == "error")
+                store = dspemu::StoreAnswer::Error;
+            else if (v == "silence")
+                store = dspemu::StoreAnswer::Silence;
+            else
+                return Fail("unknown store answer " + v);
+        } else if (a == "--delay" && value(v)) {
+            faults.delayMs = std::max(0, std::atoi(v.c_str()));
+        } else if (a == "--garbage" && value(v)) {
+            if (!ParseHex(v, faults.garbage))
+                return Fail("not hex: " + v);
+        } else if (a == "--bad-checksums") {
+            faults.badChecksums = true;
+        } else if (a == "--one-byte-writes") {
+            faults.oneByteWrites = true;
+        } else if (a == "--several-frames") {
+            faults.severalFramesPerWrite = true;
+        } else if (a == "--silent") {
+            faults.silent = true;
+        } else {
+            return Fail("unknown or incomplete option " + a);
+        }
+    }
+    if (devices.empty())
+        devices.push_back("127.0.0.1");
+
+    dspemu::Emulator emu;
+    for (const std::string& d : devices) {
+        std::string addr = d;
+        int p = port;
+        if (auto colon = d.find(':'); colon != std::string::npos) {
+            addr = d.substr(0, colon);
+            p = std::atoi(d.c_str() + colon + 1);
+        }
+        dspemu::EmuDevice* dev = emu.AddDevice(addr, p);
+        if (!dev)
+            return Fail(emu.Error());
+        dev->SetFaults(faults);
+        dev->SetStoreAnswer(store);
+        if (!record.empty() && !dev->Record().SetFile(record))
+            return Fail("cannot write " + record);
+        std::printf("dspemu: device on %s:%d\n", dev->Address().c_str(), dev->Port());
+    }
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (!emu.Start())
+        return Fail("cannot start");
+    while (!g_stop)
+        pause();
+    emu.Stop();
+    return 0;
+}
