@@ -218,6 +218,33 @@ void CRijndael::CheckInit() const
 
 void CRijndael::EncryptBlockWords(const unsigned char* in, unsigned char* out) const
 {
+    if (m_blockSize == 16) {
+        // The AES round sequence with the row shifts of four columns fixed.
+        std::uint32_t a0 = Load(in) ^ m_Ke[0][0], a1 = Load(in + 4) ^ m_Ke[0][1], a2 = Load(in + 8) ^ m_Ke[0][2],
+                      a3 = Load(in + 12) ^ m_Ke[0][3];
+        for (int r = 1; r < m_iROUNDS; ++r) {
+            const std::uint32_t* k = m_Ke[r];
+            const std::uint32_t t0 =
+                Te[0][a0 >> 24] ^ Te[1][(a1 >> 16) & 0xff] ^ Te[2][(a2 >> 8) & 0xff] ^ Te[3][a3 & 0xff] ^ k[0];
+            const std::uint32_t t1 =
+                Te[0][a1 >> 24] ^ Te[1][(a2 >> 16) & 0xff] ^ Te[2][(a3 >> 8) & 0xff] ^ Te[3][a0 & 0xff] ^ k[1];
+            const std::uint32_t t2 =
+                Te[0][a2 >> 24] ^ Te[1][(a3 >> 16) & 0xff] ^ Te[2][(a0 >> 8) & 0xff] ^ Te[3][a1 & 0xff] ^ k[2];
+            const std::uint32_t t3 =
+                Te[0][a3 >> 24] ^ Te[1][(a0 >> 16) & 0xff] ^ Te[2][(a1 >> 8) & 0xff] ^ Te[3][a2 & 0xff] ^ k[3];
+            a0 = t0;
+            a1 = t1;
+            a2 = t2;
+            a3 = t3;
+        }
+        const std::uint32_t* k = m_Ke[m_iROUNDS];
+        Store(Word(S[a0 >> 24], S[(a1 >> 16) & 0xff], S[(a2 >> 8) & 0xff], S[a3 & 0xff]) ^ k[0], out);
+        Store(Word(S[a1 >> 24], S[(a2 >> 16) & 0xff], S[(a3 >> 8) & 0xff], S[a0 & 0xff]) ^ k[1], out + 4);
+        Store(Word(S[a2 >> 24], S[(a3 >> 16) & 0xff], S[(a0 >> 8) & 0xff], S[a1 & 0xff]) ^ k[2], out + 8);
+        Store(Word(S[a3 >> 24], S[(a0 >> 16) & 0xff], S[(a1 >> 8) & 0xff], S[a2 & 0xff]) ^ k[3], out + 12);
+        return;
+    }
+    // The general Rijndael round for 6 and 8 columns.
     const int BC = m_blockSize / 4;
     const int s1 = Shift(BC, 1), s2 = Shift(BC, 2), s3 = Shift(BC, 3);
     std::uint32_t a[MAX_BC], t[MAX_BC];
@@ -239,6 +266,31 @@ void CRijndael::EncryptBlockWords(const unsigned char* in, unsigned char* out) c
 
 void CRijndael::DecryptBlockWords(const unsigned char* in, unsigned char* out) const
 {
+    if (m_blockSize == 16) {
+        std::uint32_t a0 = Load(in) ^ m_Kd[0][0], a1 = Load(in + 4) ^ m_Kd[0][1], a2 = Load(in + 8) ^ m_Kd[0][2],
+                      a3 = Load(in + 12) ^ m_Kd[0][3];
+        for (int r = 1; r < m_iROUNDS; ++r) {
+            const std::uint32_t* k = m_Kd[r];
+            const std::uint32_t t0 =
+                Td[0][a0 >> 24] ^ Td[1][(a3 >> 16) & 0xff] ^ Td[2][(a2 >> 8) & 0xff] ^ Td[3][a1 & 0xff] ^ k[0];
+            const std::uint32_t t1 =
+                Td[0][a1 >> 24] ^ Td[1][(a0 >> 16) & 0xff] ^ Td[2][(a3 >> 8) & 0xff] ^ Td[3][a2 & 0xff] ^ k[1];
+            const std::uint32_t t2 =
+                Td[0][a2 >> 24] ^ Td[1][(a1 >> 16) & 0xff] ^ Td[2][(a0 >> 8) & 0xff] ^ Td[3][a3 & 0xff] ^ k[2];
+            const std::uint32_t t3 =
+                Td[0][a3 >> 24] ^ Td[1][(a2 >> 16) & 0xff] ^ Td[2][(a1 >> 8) & 0xff] ^ Td[3][a0 & 0xff] ^ k[3];
+            a0 = t0;
+            a1 = t1;
+            a2 = t2;
+            a3 = t3;
+        }
+        const std::uint32_t* k = m_Kd[m_iROUNDS];
+        Store(Word(Si[a0 >> 24], Si[(a3 >> 16) & 0xff], Si[(a2 >> 8) & 0xff], Si[a1 & 0xff]) ^ k[0], out);
+        Store(Word(Si[a1 >> 24], Si[(a0 >> 16) & 0xff], Si[(a3 >> 8) & 0xff], Si[a2 & 0xff]) ^ k[1], out + 4);
+        Store(Word(Si[a2 >> 24], Si[(a1 >> 16) & 0xff], Si[(a0 >> 8) & 0xff], Si[a3 & 0xff]) ^ k[2], out + 8);
+        Store(Word(Si[a3 >> 24], Si[(a2 >> 16) & 0xff], Si[(a1 >> 8) & 0xff], Si[a0 & 0xff]) ^ k[3], out + 12);
+        return;
+    }
     const int BC = m_blockSize / 4;
     const int s1 = BC - Shift(BC, 1), s2 = BC - Shift(BC, 2), s3 = BC - Shift(BC, 3);
     std::uint32_t a[MAX_BC], t[MAX_BC];
