@@ -1,0 +1,7 @@
+#include "devices/GlcConfiguration.h"
+
+GlcBoxType* GlcConfiguration::AddBoxType()
+{
+    boxTypes.push_back(std::make_unique<GlcBoxType>());
+    return boxTypes.back().get();
+}
