@@ -1,0 +1,87 @@
+#pragma once
+// The process-wide timer service.
+//
+// Runs short actions after a delay, once or repeatedly, on one thread of its
+// own (delayed flushes and keep-alives of the packet builders). The thread
+// wakes at least every 10 ms; in each pass it runs every due action, most
+// overdue first, outside its lock, so an action may add and remove timers,
+// its own included. Due times are 32-bit millisecond ticks compared in signed
+// 32-bit arithmetic, so the wrap of the tick counter is harmless.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class Timer {
+public:
+    using TickSource = std::function<uint32_t()>;
+
+    // The single instance, created on first use, destroyed at program exit.
+    static Timer& Get();
+
+    // tick: the millisecond tick (default: the monotonic clock). startThread
+    // false makes a timer that runs only when RunPass is called (tests drive
+    // it with their own tick).
+    explicit Timer(TickSource tick = nullptr, bool startThread = true);
+    virtual ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    // ms >= 0: runs action once, ms from now; ms < 0: every -ms until removed.
+    void Add(int ms, std::function<void()> action, const void* owner);
+
+    // Removes every entry of owner. Once it returns, no action of owner runs
+    // again, except one that the timer thread has already taken to run at
+    // this moment: that one finishes (and, if repeating, is not re-armed).
+    // Callable from anywhere, also from inside an action of owner.
+    void Remove(const void* owner);
+
+    // Like Remove, and when called off the timer thread also waits until an
+    // action of owner that is running has finished, so the owner may be
+    // destroyed right after. Must not be called while holding a lock that
+    // the owner's actions take.
+    void RemoveAndWait(const void* owner);
+
+    // One pass of the timer thread: runs what is due at the current tick and
+    // re-arms repeating entries. Returns the sleep budget in ms (1..10).
+    int RunPass();
+
+    // The system's millisecond tick, wrapping after 49.7 days.
+    static uint32_t SystemTick();
+
+    // Number of scheduled entries.
+    size_t Count() const;
+
+private:
+    struct Entry {
+        uint32_t due;
+        int period;
+        std::shared_ptr<std::function<void()>> action; // shared: a removed entry's running action lives on
+        const void* owner;
+        bool fired;
+        uint64_t seq; // order of insertion: earlier wins between equally overdue entries
+    };
+
+    void Insert(uint32_t due, int period, std::shared_ptr<std::function<void()>> action, const void* owner);
+    void Run();
+    void Clear();
+
+    static constexpr int maxSleep = 10;
+
+    TickSource tick_;
+    mutable std::mutex lock_;
+    std::condition_variable wake_;    // ends the sleep when the timer is destroyed
+    std::condition_variable actionDone_;
+    bool running_ = true;
+    uint32_t lastTick_ = 0;
+    bool firstPass_ = true;
+    std::list<Entry> entries_; // newest first
+    uint64_t nextSeq_ = 0;
+    const void* runningOwner_ = nullptr; // owner of the action running now
+    std::thread::id runningThread_;
+    std::thread thread_;
+};

@@ -1,0 +1,154 @@
+#pragma once
+// A completion port over epoll.
+//
+// The transport is designed around a completion port: sockets are associated
+// with a port, reads and writes are started with an overlapped record and run
+// on their own, and worker threads dequeue one finished operation at a time
+// (bytes, completion key, record) together with posted events. This is that
+// model on Linux: sockets are made non-blocking, a started operation is tried
+// at once and otherwise parked until epoll reports readiness, and one poller
+// thread per port turns readiness into finished operations and queues them.
+//
+// Rules kept from the model the transport relies on:
+// - A started operation that succeeds at once is still delivered through the
+//   port, so every started operation yields exactly one completion.
+// - An operation that cannot be started reports its error to the starter and
+//   yields no completion.
+// - Closing a socket with CloseSocket fails its pending operations: they are
+//   delivered as failed completions (error kOperationAborted).
+// - Writes on one socket are sent in the order they were started and complete
+//   only when all their bytes have been handed to the kernel.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform {
+
+// Error codes reported by the port, numbered as the completion-port model
+// numbers them so log lines read the same. Other errors are errno values.
+constexpr int kWaitTimeout = 258;
+constexpr int kAbandonedWait = 735;   // the port was closed while waiting
+constexpr int kOperationAborted = 995; // the socket was closed with the operation pending
+constexpr int kIoPending = 997;
+
+constexpr int kInfinite = -1;
+
+// The per-operation area the port fills in. Records of the transport derive
+// from it, so the port hands back the record itself.
+struct Overlapped {
+    int status = 0;         // 0 or the error of a failed operation
+    uint32_t transferred = 0; // bytes transferred
+};
+
+// One dequeued completion.
+struct CompletionStatus {
+    bool ok = false;      // false: a failed operation (overlapped set) or a failed wait (overlapped null)
+    uint32_t bytes = 0;
+    uintptr_t key = 0;
+    Overlapped* overlapped = nullptr;
+    int error = 0;        // with ok false: kWaitTimeout, kAbandonedWait, kOperationAborted or errno
+};
+
+// Outcome of starting an operation.
+struct IoStart {
+    enum Kind { Done, Pending, Failed };
+    Kind kind = Failed;
+    uint32_t bytes = 0; // Done: bytes transferred at once (the completion still follows)
+    int error = 0;      // Pending: kIoPending; Failed: the error
+};
+
+class CompletionPort {
+public:
+    CompletionPort();
+    ~CompletionPort();
+    CompletionPort(const CompletionPort&) = delete;
+    CompletionPort& operator=(const CompletionPort&) = delete;
+
+    bool IsOpen() const { return open_; }
+    // The error that kept the port from opening (0 when open).
+    int OpenError() const { return openError_; }
+
+    // Associates a socket with the port; its operations complete with `key`.
+    // The socket is switched to non-blocking mode. Returns 0 or an error.
+    int Associate(int fd, uintptr_t key);
+
+    // Queues a completion as if an operation had finished. Returns 0 or an error.
+    int Post(uint32_t bytes, uintptr_t key, Overlapped* overlapped);
+
+    // Waits for the next completion, at most timeoutMs (kInfinite: no limit).
+    CompletionStatus Wait(int timeoutMs);
+
+    // Ends every wait (kAbandonedWait) and refuses further posts. Operations
+    // still pending are dropped. Called by the destructor.
+    void Close();
+
+    // Number of completions queued and not yet dequeued.
+    size_t QueuedCount() const;
+
+    // Used through the free functions below, which find the port of a socket.
+    IoStart StartRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped);
+    IoStart StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped);
+    void AbortAll(int fd);
+
+private:
+    struct Op {
+        Overlapped* overlapped;
+        char* buffer;
+        uint32_t length;
+        uint32_t done;
+    };
+    struct Socket {
+        uintptr_t key = 0;
+        uint32_t generation = 0;
+        std::deque<Op> reads;
+        std::deque<Op> writes;
+    };
+    struct Packet {
+        bool ok;
+        uint32_t bytes;
+        uintptr_t key;
+        Overlapped* overlapped;
+        int error;
+    };
+
+    void PollerThread();
+    void Enqueue(const Packet& p);
+    void Finish(const Socket& s, const Op& op, bool ok, uint32_t bytes, int error);
+    void PumpReads(int fd, Socket& s);
+    void PumpWrites(int fd, Socket& s);
+    void Arm(int fd, Socket& s);
+
+    std::atomic<bool> open_{false};
+    int openError_ = 0;
+    int epoll_ = -1;
+    int wake_ = -1; // eventfd that ends the poller
+
+    std::mutex mu_; // sockets_ and their operations
+    std::unordered_map<int, Socket> sockets_;
+    uint32_t nextGeneration_ = 1;
+
+    mutable std::mutex qmu_; // queue_, closed_; taken after mu_ when both are needed
+    std::condition_variable qcv_;
+    std::deque<Packet> queue_;
+    bool closed_ = false;
+
+    std::thread poller_;
+};
+
+// Starts an overlapped read or write on a socket associated with a port. The
+// buffer must stay valid and unmoved until the completion is dequeued.
+// A socket that is not associated with any port fails with EBADF.
+IoStart OverlappedRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped);
+IoStart OverlappedWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped);
+
+// Closes a socket: its pending operations complete as failed
+// (kOperationAborted), it leaves its port, and the descriptor is closed.
+// Returns 0 or the error of close().
+int CloseSocket(int fd);
+
+} // namespace platform

@@ -1,0 +1,157 @@
+#include "foundation/Timer.h"
+#include "TestWait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A timer without its thread, driven pass by pass at a tick the test sets.
+struct ManualTimer {
+    uint32_t now;
+    Timer timer;
+    explicit ManualTimer(uint32_t start) : now(start), timer([this] { return now; }, false) {}
+    void At(uint32_t tick)
+    {
+        now = tick;
+        timer.RunPass();
+    }
+};
+
+const int ownerA = 0, ownerB = 0;
+
+} // namespace
+
+// Starts both just before and far from the wrap of the 32-bit tick.
+class TimerTicks : public testing::TestWithParam<uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(Start, TimerTicks, testing::Values(1000u, 0xFFFFFFF0u, 0x7FFFFFF0u));
+
+TEST_P(TimerTicks, OneShotRunsOnceWhenDue)
+{
+    const uint32_t t0 = GetParam();
+    ManualTimer mt(t0);
+    int runs = 0;
+    mt.timer.Add(20, [&] { ++runs; }, &ownerA);
+    mt.At(t0 + 19);
+    EXPECT_EQ(runs, 0);
+    mt.At(t0 + 20);
+    EXPECT_EQ(runs, 1);
+    mt.At(t0 + 1000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(mt.timer.Count(), 0u);
+}
+
+TEST_P(TimerTicks, RepeatingRunsEveryPeriodFromTheEndOfItsPassUntilRemoved)
+{
+    const uint32_t t0 = GetParam();
+    ManualTimer mt(t0);
+    std::vector<uint32_t> at;
+    mt.timer.Add(-100, [&] { at.push_back(mt.now); }, &ownerA);
+    mt.At(t0 + 99);
+    mt.At(t0 + 100);
+    mt.At(t0 + 150);
+    mt.At(t0 + 205); // late: the next period counts from here
+    mt.At(t0 + 300);
+    mt.At(t0 + 305);
+    EXPECT_EQ(at, (std::vector<uint32_t>{t0 + 100, t0 + 205, t0 + 305}));
+    mt.timer.Remove(&ownerA);
+    mt.At(t0 + 1000);
+    EXPECT_EQ(at.size(), 3u);
+}
+
+TEST(Timer, MostOverdueRunsFirstAndTiesGoToTheEarlierAdded)
+{
+    ManualTimer mt(0xFFFFFFE0u); // the due ticks straddle the wrap
+    std::string order;
+    mt.timer.Add(10, [&] { order += 'a'; }, &ownerA); // 30 ms overdue at +40
+    mt.timer.Add(35, [&] { order += 'b'; }, &ownerA); // 5 ms overdue
+    mt.timer.Add(20, [&] { order += 'c'; }, &ownerB); // 20 ms overdue, added before d
+    mt.timer.Add(20, [&] { order += 'd'; }, &ownerB);
+    mt.timer.Add(41, [&] { order += 'x'; }, &ownerB); // not due yet
+    mt.At(0xFFFFFFE0u + 40);
+    EXPECT_EQ(order, "acdb");
+}
+
+TEST(Timer, RemoveFromInsideAnActionStopsEveryLaterRun)
+{
+    ManualTimer mt(0);
+    int runs = 0, other = 0;
+    mt.timer.Add(-10, [&] {
+        ++runs;
+        mt.timer.Remove(&ownerA);
+    }, &ownerA);
+    mt.timer.Add(15, [&] { ++other; }, &ownerA);
+    mt.timer.Add(15, [&] { ++other; }, &ownerB);
+    mt.At(10);
+    mt.At(20);
+    mt.At(30);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(other, 1); // only ownerB's
+    mt.timer.Remove(&runs); // an owner without entries: nothing happens
+    EXPECT_EQ(mt.timer.Count(), 0u);
+}
+
+TEST(Timer, ActionsMayAddTimersThatRunInTheSamePassWhenDue)
+{
+    ManualTimer mt(0);
+    std::string order;
+    mt.timer.Add(5, [&] {
+        order += 'a';
+        mt.timer.Add(0, [&] { order += 'b'; }, &ownerA);
+        mt.timer.Add(5, [&] { order += 'c'; }, &ownerA);
+    }, &ownerA);
+    mt.At(5);
+    EXPECT_EQ(order, "ab");
+    mt.At(10);
+    EXPECT_EQ(order, "abc");
+}
+
+TEST(Timer, ThreadRunsADueActionOnceAndNotEarly)
+{
+    Timer timer;
+    std::atomic<int> runs{0};
+    std::atomic<long long> elapsed{0};
+    const auto start = std::chrono::steady_clock::now();
+    timer.Add(20, [&] {
+        elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count();
+        ++runs;
+    }, &ownerA);
+    ASSERT_TRUE(WaitUntil([&] { return runs.load() == 1; }));
+    EXPECT_GE(elapsed.load(), 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(Timer, AfterRemoveOnlyTheRunningActionMayFinish)
+{
+    Timer timer;
+    std::atomic<int> runs{0};
+    timer.Add(-1, [&] { ++runs; }, &ownerA);
+    ASSERT_TRUE(WaitUntil([&] { return runs.load() >= 3; }));
+    timer.Remove(&ownerA);
+    const int atRemove = runs.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(runs.load(), atRemove + 1);
+
+    // RemoveAndWait: nothing runs after it returns.
+    std::atomic<int> runsB{0};
+    timer.Add(-1, [&] {
+        ++runsB;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }, &ownerB);
+    ASSERT_TRUE(WaitUntil([&] { return runsB.load() >= 3; }));
+    timer.RemoveAndWait(&ownerB);
+    const int atWait = runsB.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(runsB.load(), atWait);
+}
+
+TEST(Timer, GetIsOneInstance)
+{
+    EXPECT_EQ(&Timer::Get(), &Timer::Get());
+}
