@@ -114,15 +114,17 @@ TEST(Timer, ThreadRunsADueActionOnceAndNotEarly)
 {
     Timer timer;
     std::atomic<int> runs{0};
-    std::atomic<long long> elapsed{0};
+    std::atomic<long long> elapsedUs{0};
     const auto start = std::chrono::steady_clock::now();
     timer.Add(20, [&] {
-        elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                      .count();
+        elapsedUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                        .count();
         ++runs;
     }, &ownerA);
     ASSERT_TRUE(WaitUntil([&] { return runs.load() == 1; }));
-    EXPECT_GE(elapsed.load(), 20);
+    // Due times are whole milliseconds of the tick, which was read up to one
+    // millisecond before the action was added.
+    EXPECT_GE(elapsedUs.load(), 19000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(runs.load(), 1);
 }
