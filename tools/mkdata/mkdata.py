@@ -96,11 +96,12 @@ def text_obj(cls, sid, name, value="", flags=CONTROL, mark=0, **kw):
 # ---------------------------------------------------------------------------
 # Blocks shared by the families. Every helper returns a list of Obj.
 
-def identity_objects(model, speakers):
+def identity_objects(type_id, model, speakers):
     """Identity, commands and names that every device answers."""
     out = [
         Obj(1, 2, "Connected", flags=LIVE, default=1),
-        Obj(1, 3, "SerialNumber", flags=LIVE, lo=-1, hi=99999999, default=10000),
+        # a device of its own per type until the emulator gives each unit its number
+        Obj(1, 3, "SerialNumber", flags=LIVE, lo=-1, hi=99999999, default=type_id * 1000 + 1),
         Obj(1, 5, "ManufacturerId", flags=LIVE, hi=65535, default=MANUFACTURER_ID),
         Obj(1, 6, "ModeWord", flags=CONTROL, lo=-2147483648, hi=2147483647),
         # hardware version in the high half, software version in the low half
@@ -115,7 +116,7 @@ def identity_objects(model, speakers):
         out.append(Obj(1, sid, name, flags=COMMAND, hi=1))
     out += [
         Obj(6, 6, "MacAddress", flags=LIVE, count=2, lo=-2147483648, hi=2147483647,
-            initial=[0x02A0_3C10, 0x0001_0000]),
+            initial=[0x02A0_3C00 | type_id, 0x0001_0000]),
         text_obj(9, 2, "ModuleName", "DSP-CORE-2", flags=LIVE),
         text_obj(9, 6, "SpeakerLibName", "SPEAKERS01" if speakers else "", flags=CONTROL),
         text_obj(9, 7, "ModelName", model, flags=CONTROL),
@@ -456,7 +457,7 @@ def link_switches(n):
 def module_family(type_id, model, inputs, speakers):
     """DSP amplifier modules with two or four inputs and four outputs."""
     outputs = 4
-    objs = identity_objects(model, speakers)
+    objs = identity_objects(type_id, model, speakers)
     objs += library_objects(outputs, SPEAKERS if speakers else 0, reported=4)
     objs += live_objects(outputs, result_words=4, status_values=8 if inputs == 4 else 6,
                          float_block=True)
@@ -546,7 +547,7 @@ def array_objects(column):
 def line_array_family(type_id, model):
     """Line-array controllers: 2 inputs, 8 outputs, up to six linked amplifiers."""
     outputs = 8
-    objs = identity_objects(model, False)
+    objs = identity_objects(type_id, model, False)
     objs += library_objects(outputs, 0, reported=8)
     objs += live_objects(outputs, result_words=8, status_values=10, float_block=True)
     extra = [(100, "Aux100"), (101, "Aux101"), (102, "Aux102"), (110, "Aux110"),
@@ -591,7 +592,7 @@ def line_array_family(type_id, model):
 def column_family(type_id, model):
     """Column line arrays: 2 inputs, 16 element outputs, no group support."""
     outputs = 16
-    objs = identity_objects(model, False)
+    objs = identity_objects(type_id, model, False)
     objs += library_objects(outputs, 0, reported=8)
     objs += live_objects(outputs, result_words=16, status_values=18, float_block=False)
     objs += level_objects(0)
