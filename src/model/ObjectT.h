@@ -56,6 +56,9 @@ public:
     bool SetMode(int mode) override;
     int GetCount() const override { return static_cast<int>(data.size()); }
 
+    int ReadXml(const pugi::xml_node& element, ObjectXmlReader& reader) override;
+    std::string WriteXml(bool full, bool relative) const override;
+
     std::string Dump() const override;
     std::string DumpShort() const override;
 

@@ -7,13 +7,14 @@
 
 namespace {
 
-std::string& AppendScaled(std::string& out, int value, float scale, const char* format)
+// std::to_chars rounds exactly like "%.Nf" but never follows the process
+// locale, which a GUI toolkit may have set to one with a decimal comma.
+std::string& AppendScaled(std::string& out, int value, float scale, int decimals)
 {
     const double v = static_cast<double>(static_cast<float>(value) / scale);
     char buf[64];
-    int n = std::snprintf(buf, sizeof buf, format, v);
-    if (n > 0)
-        out.append(buf, static_cast<size_t>(n < static_cast<int>(sizeof buf) ? n : sizeof buf - 1));
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    out.append(buf, r.ptr);
     return out;
 }
 
@@ -21,15 +22,15 @@ std::string& AppendScaled(std::string& out, int value, float scale, const char* 
 
 std::string& FormatTenths(std::string& out, const int& value)
 {
-    return AppendScaled(out, value, 10.0f, "%.1f");
+    return AppendScaled(out, value, 10.0f, 1);
 }
 std::string& FormatThousandths(std::string& out, const int& value)
 {
-    return AppendScaled(out, value, 1000.0f, "%.3f");
+    return AppendScaled(out, value, 1000.0f, 3);
 }
 std::string& FormatHundredths(std::string& out, const int& value)
 {
-    return AppendScaled(out, value, 100.0f, "%.2f");
+    return AppendScaled(out, value, 100.0f, 2);
 }
 
 std::string FormatTenths(const int& value)

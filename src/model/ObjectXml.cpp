@@ -1,0 +1,1069 @@
+#include "model/ObjectXml.h"
+
+#include "model/FuncCodeTable.h"
+#include "model/IdRelationTable.h"
+#include "model/SpecDataObj.h"
+#include "model/ValueFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <type_traits>
+
+namespace {
+
+// ---------------------------------------------------------------- text scans
+
+// Blank text (only characters up to the space) counts as no text. Bytes are
+// compared unsigned, so UTF-8 and Latin-1 bytes are never taken for blanks.
+bool IsBlank(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > 0x20)
+            return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
+        s.remove_suffix(1);
+    return s;
+}
+
+// The element's character data, or nothing when it is blank.
+std::optional<std::string_view> TextOf(const pugi::xml_node& n)
+{
+    std::string_view s = n.text().get();
+    if (IsBlank(s))
+        return std::nullopt;
+    return s;
+}
+
+// A decimal integer with optional sign; trailing text is ignored as a scanner
+// would. Numbers up to 4294967295 are accepted and taken modulo 2^32, so that
+// a value written unsigned ("%u" of -1) reads back as the same 32-bit word.
+std::optional<int> ScanInt(std::string_view s)
+{
+    s = Trim(s);
+    bool neg = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        neg = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    uint64_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || v > 0xFFFFFFFFull)
+        return std::nullopt;
+    if (neg && v > 0x80000000ull)
+        return std::nullopt;
+    const uint32_t w = neg ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
+    return static_cast<int>(w);
+}
+
+std::optional<int> ScanHex(std::string_view s)
+{
+    uint64_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (r.ec != std::errc() || r.ptr == s.data())
+        return std::nullopt;
+    return static_cast<int>(static_cast<uint32_t>(v));
+}
+
+// A decimal number; a comma is taken as the decimal separator.
+std::optional<double> ScanDouble(std::string_view s)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    std::string t(s);
+    for (char& c : t)
+        if (c == ',')
+            c = '.';
+    double v = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr == t.data())
+        return std::nullopt;
+    return v;
+}
+
+// A count from a file: a non-negative decimal within the bound.
+std::optional<int> ScanCount(std::string_view s)
+{
+    auto v = ScanInt(s);
+    if (!v || *v < 0 || *v > kMaxXmlElementCount)
+        return std::nullopt;
+    return v;
+}
+
+int IntAttr(const pugi::xml_node& n, const char* name)
+{
+    auto a = n.attribute(name);
+    if (!a)
+        return 0;
+    return ScanInt(a.value()).value_or(0);
+}
+
+// Float to int truncated toward zero; out-of-range values saturate instead of
+// being undefined.
+int TruncToInt(double f)
+{
+    if (std::isnan(f))
+        return 0;
+    if (f >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (f <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(f);
+}
+
+// A scaled value (text x scale, in single precision) to its stored integer.
+// Truncated toward zero, except that a product lying within a few float steps
+// of a whole number is taken as that number: "-2.047" x 1000 gives
+// -2046.9999 in single precision, and truncating that float noise would turn
+// every write and read of a file into a drift of one unit.
+int ScaledToInt(float x)
+{
+    const float r = std::nearbyint(x);
+    const float ax = std::fabs(x);
+    const float tolerance = 4.0f * (std::nextafter(ax, std::numeric_limits<float>::infinity()) - ax);
+    if (std::fabs(x - r) <= tolerance)
+        return TruncToInt(r);
+    return TruncToInt(x);
+}
+
+// The character code of a `char` element's text as a signed byte. One
+// character: its byte. Two characters: a decimal number, or one of the
+// escapes "\a".."\r" that older files hold. Longer: hexadecimal after "0x" or
+// "\x", else decimal.
+std::optional<int> CharCode(std::string_view s)
+{
+    std::optional<int> v;
+    if (s.size() == 1) {
+        v = static_cast<unsigned char>(s[0]);
+    } else if (s.size() == 2 && s[0] == '\\') {
+        const char* p = std::strchr("abtnvfr", s[1]);
+        if (p && s[1] != '\0')
+            v = 7 + static_cast<int>(p - "abtnvfr");
+    } else if (s.size() == 2) {
+        v = ScanInt(s);
+    } else if ((s[0] == '0' || s[0] == '\\') && (s[1] == 'x' || s[1] == 'X')) {
+        v = ScanHex(s.substr(2));
+    } else {
+        v = ScanInt(s);
+    }
+    if (!v)
+        return std::nullopt;
+    return static_cast<int>(static_cast<signed char>(static_cast<uint8_t>(*v & 0xFF)));
+}
+
+// ---------------------------------------------------------------- value conversions
+
+// What each value element kind gives for an object of element type T and scale s.
+template <class T> T FromInt(int n, int scale)
+{
+    if constexpr (std::is_same_v<T, char>)
+        return static_cast<char>(static_cast<uint8_t>(n & 0xFF));
+    else if constexpr (std::is_same_v<T, int>)
+        return scale == 1 ? n : static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(n) * scale));
+    else
+        return static_cast<float>(n);
+}
+
+template <class T> T FromFloat(double d, int scale)
+{
+    const float f = static_cast<float>(d);
+    if constexpr (std::is_same_v<T, char>)
+        return static_cast<char>(static_cast<uint8_t>(TruncToInt(f) & 0xFF));
+    else if constexpr (std::is_same_v<T, int>)
+        return scale == 1 ? TruncToInt(f) : ScaledToInt(f * static_cast<float>(scale));
+    else
+        return f;
+}
+
+template <class T> T FromCharCode(int code, int scale)
+{
+    if constexpr (std::is_same_v<T, char>)
+        return static_cast<char>(static_cast<uint8_t>(code & 0xFF));
+    else if constexpr (std::is_same_v<T, int>)
+        return scale == 1 ? code : TruncToInt(static_cast<float>(code) * static_cast<float>(scale));
+    else
+        return static_cast<float>(code);
+}
+
+bool IsValueElement(const pugi::xml_node& n)
+{
+    if (n.type() != pugi::node_element)
+        return false;
+    const char* name = n.name();
+    // `temp` and `voltage` are what older writers put for those sub-types;
+    // they hold the same text as a `float` element.
+    return !std::strcmp(name, "int") || !std::strcmp(name, "float") || !std::strcmp(name, "char") ||
+           !std::strcmp(name, "temp") || !std::strcmp(name, "voltage");
+}
+
+// One value element into `dest`. -1 when n is no value element; 0 when it is
+// one but its text is blank or unreadable (dest unchanged); 1 when stored.
+template <class T> int ReadTypedValue(const pugi::xml_node& n, T& dest, int scale)
+{
+    if (!IsValueElement(n))
+        return -1;
+    auto text = TextOf(n);
+    if (!text)
+        return 0;
+    const char* name = n.name();
+    if (!std::strcmp(name, "int")) {
+        if (auto v = ScanInt(*text)) {
+            dest = FromInt<T>(*v, scale);
+            return 1;
+        }
+    } else if (!std::strcmp(name, "char")) {
+        if (auto v = CharCode(*text)) {
+            dest = FromCharCode<T>(*v, scale);
+            return 1;
+        }
+    } else if (auto v = ScanDouble(*text)) {
+        dest = FromFloat<T>(*v, scale);
+        return 1;
+    }
+    return 0;
+}
+
+pugi::xml_node FirstElement(const pugi::xml_node& n)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            return c;
+    return {};
+}
+
+// Length objects hold metres in the installed lists; with the unit in feet
+// their limits and default are shown and kept in whole feet.
+template <class T> T ToFeet(T v, int scale)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return static_cast<float>(RoundViaInt(MetersToFeet(v)));
+    } else if constexpr (std::is_same_v<T, char>) {
+        const int r = static_cast<int>(RoundViaInt(MetersToFeet(static_cast<signed char>(v))));
+        return static_cast<char>(static_cast<uint8_t>(r & 0xFF));
+    } else {
+        if (scale == 1)
+            return static_cast<int>(RoundViaInt(MetersToFeet(v)));
+        const float m = static_cast<float>(v) / static_cast<float>(scale);
+        const float feet = static_cast<float>(RoundViaInt(MetersToFeet(m)));
+        return TruncToInt(feet * static_cast<float>(scale));
+    }
+}
+
+// ---------------------------------------------------------------- initial data
+
+template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial, int scale)
+{
+    const int c = o.GetCount();
+    int i = 0;
+    auto put = [&](T v) { o.data[static_cast<size_t>(i++)] = v; };
+    auto reference = [&](const char* name, T& out) {
+        if (!std::strcmp(name, "def"))
+            out = o.def;
+        else if (!std::strcmp(name, "min"))
+            out = o.min;
+        else if (!std::strcmp(name, "max"))
+            out = o.max;
+        else if (!std::strcmp(name, "init"))
+            out = o.init;
+        else
+            return false;
+        return true;
+    };
+    auto putBytes = [&](std::string_view bytes) {
+        for (char b : bytes) {
+            if (i >= c)
+                return;
+            put(FromCharCode<T>(static_cast<signed char>(b), scale));
+        }
+    };
+    auto putNumbers = [&](std::string_view list) {
+        size_t pos = 0;
+        while (pos <= list.size() && i < c) {
+            size_t comma = list.find(',', pos);
+            if (comma == std::string_view::npos)
+                comma = list.size();
+            std::string_view part = Trim(list.substr(pos, comma - pos));
+            if (!part.empty())
+                if (auto v = ScanInt(part))
+                    put(FromInt<T>(*v, scale));
+            pos = comma + 1;
+        }
+    };
+
+    for (pugi::xml_node n = initial.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const char* name = n.name();
+        T ref{};
+        if (reference(name, ref)) {
+            if (i < c)
+                put(ref);
+        } else if (!std::strcmp(name, "string")) {
+            if (auto t = TextOf(n))
+                putBytes(*t);
+        } else if (!std::strcmp(name, "string2")) {
+            if (auto t = TextOf(n))
+                putNumbers(*t);
+        } else if (!std::strcmp(name, "multiple")) {
+            int times = IntAttr(n, "count");
+            pugi::xml_node first = FirstElement(n);
+            if (!first || times <= 0)
+                continue;
+            if (reference(first.name(), ref)) {
+                for (int k = 0; k < times && i < c; ++k)
+                    put(ref);
+            } else if (!std::strcmp(first.name(), "string")) {
+                if (auto t = TextOf(first))
+                    for (int k = 0; k < times && i < c; ++k)
+                        putBytes(*t);
+            } else if (!std::strcmp(first.name(), "string2")) {
+                if (auto t = TextOf(first))
+                    putNumbers(*t);
+            } else if (IsValueElement(first)) {
+                // A blank value element consumes its positions and keeps their values.
+                const bool blank = !TextOf(first);
+                for (int k = 0; k < times && i < c; ++k) {
+                    T v = o.data[static_cast<size_t>(i)];
+                    if (!blank)
+                        ReadTypedValue(first, v, scale);
+                    put(v);
+                }
+            }
+        } else if (IsValueElement(n)) {
+            if (i < c) {
+                T v = o.data[static_cast<size_t>(i)];
+                ReadTypedValue(n, v, scale);
+                o.data[static_cast<size_t>(i)] = v;
+            }
+            ++i; // a value element takes its position also beyond the count
+        }
+    }
+    return i;
+}
+
+// ---------------------------------------------------------------- writing
+
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Length of a valid UTF-8 sequence at s[0], 0 when it is not one.
+size_t Utf8Length(std::string_view s)
+{
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    size_t n;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < n)
+        return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((b(i) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b(i) & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return 0;
+    return n;
+}
+
+void Tag(std::string& out, const char* name, std::string_view text)
+{
+    out += '<';
+    out += name;
+    out += '>';
+    AppendXmlEscaped(out, text, false);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+const char* DtypeName(const ObjectO& o)
+{
+    if (o.dtype == DT_STRING)
+        return "string";
+    if (dynamic_cast<const ObjectT<int>*>(&o)) {
+        switch (o.dtype) {
+        case DT_GAIN:
+            return "gain";
+        case DT_QUALI:
+            return "quali";
+        case DT_TEMP:
+            return "temp";
+        case DT_VOLTAGE:
+            return "voltage";
+        default:
+            return "int";
+        }
+    }
+    return o.TypeName();
+}
+
+// One value element as written. Bytes outside the printable ASCII range are
+// written in the "\x%02x" form, which every reader reads back to the same
+// byte and which keeps the document valid UTF-8.
+void ValueElement(std::string& out, char v, uint16_t)
+{
+    const unsigned byte = static_cast<unsigned char>(v);
+    out += "<char>";
+    if (byte >= 33 && byte <= 126)
+        AppendXmlEscaped(out, CharToCEscape(static_cast<signed char>(v)), false);
+    else {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02x", byte);
+        out += buf;
+    }
+    out += "</char>";
+}
+
+void ValueElement(std::string& out, int v, uint16_t dtype)
+{
+    // Every scaled sub-type is written as a `float` element of its scaled
+    // text: temp and voltage too, so that any reader gets them back.
+    if (dtype >= DT_GAIN && dtype <= DT_VOLTAGE) {
+        out += "<float>";
+        out += FormatTagged(dtype, v);
+        out += "</float>";
+    } else {
+        out += "<int>";
+        out += std::to_string(v);
+        out += "</int>";
+    }
+}
+
+void ValueElement(std::string& out, float v, uint16_t)
+{
+    out += "<float>";
+    out += FloatToText(v);
+    out += "</float>";
+}
+
+template <class T> bool SameValue(T a, T b)
+{
+    return a == b;
+}
+
+template <class T> std::string InitDataOf(const ObjectT<T>& o)
+{
+    std::string out;
+    if constexpr (std::is_same_v<T, char>) {
+        if (o.dtype == DT_STRING) {
+            if (o.data.empty())
+                return out;
+            out += "<initial><string2>";
+            for (size_t i = 0; i < o.data.size(); ++i) {
+                if (i)
+                    out += ',';
+                out += std::to_string(static_cast<unsigned char>(o.data[i]));
+            }
+            out += "</string2></initial>";
+            return out;
+        }
+    }
+    out += "<initial>";
+    const uint16_t scaledType = std::is_same_v<T, int> ? o.dtype : static_cast<uint16_t>(DT_PLAIN);
+    size_t i = 0;
+    while (i < o.data.size()) {
+        size_t j = i + 1;
+        while (j < o.data.size() && SameValue(o.data[j], o.data[i]))
+            ++j;
+        const size_t run = j - i;
+        if (run >= 3) {
+            out += "<multiple count=\"" + std::to_string(run) + "\">";
+            ValueElement(out, o.data[i], scaledType);
+            out += "</multiple>";
+        } else {
+            for (size_t k = i; k < j; ++k)
+                ValueElement(out, o.data[k], scaledType);
+        }
+        i = j;
+    }
+    out += "</initial>";
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ObjectT<T>
+
+template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, ObjectXmlReader& reader)
+{
+    const int scale = std::is_same_v<T, int> ? reader.scale : 1;
+    const bool valuesOnly = reader.valuesOnly;
+    const pugi::xml_node attrs = reader.attributes ? reader.attributes : element;
+    if (!valuesOnly) {
+        id = static_cast<uint16_t>(IntAttr(attrs, "id"));
+        sid = static_cast<uint16_t>(IntAttr(attrs, "sid"));
+        name = attrs.attribute("name").value();
+    }
+    const bool lengthObject = reader.lengthUnit == LU_FEET && IdRelationTable::Contains(id, sid);
+    bool initGiven = false;
+    int filled = 0;
+
+    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const std::string_view tag = n.name();
+        if (tag == "count") {
+            auto text = TextOf(n);
+            auto count = text ? ScanCount(*text) : std::nullopt;
+            if (!count)
+                continue;
+            // A live object keeps its description: a fixed count stays, a
+            // variable one follows the same bound as any stored value.
+            if (valuesOnly && (maxcount < 0 || *count > maxcount))
+                continue;
+            data.resize(static_cast<size_t>(*count), def);
+        } else if (tag == "initial") {
+            if (!initGiven && !valuesOnly)
+                init = def;
+            filled = ReadInitData(*this, n, scale);
+        } else if (valuesOnly) {
+            continue;
+        } else if (tag == "maxcount") {
+            if (auto text = TextOf(n))
+                if (auto v = ScanInt(*text))
+                    maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
+        } else if (tag == "min" || tag == "max" || tag == "def") {
+            T& field = tag == "min" ? min : tag == "max" ? max : def;
+            T v = field;
+            pugi::xml_node first = FirstElement(n);
+            if (first && ReadTypedValue(first, v, scale) > 0)
+                field = lengthObject ? ToFeet(v, scale) : v;
+        } else if (tag == "init") {
+            if (pugi::xml_node first = FirstElement(n))
+                ReadTypedValue(first, init, scale);
+            initGiven = true;
+        } else if (tag == "readable") {
+            flags |= OF_READABLE;
+        } else if (tag == "writeable") {
+            flags |= OF_WRITEABLE;
+        } else if (tag == "virtual") {
+            flags |= OF_VIRTUAL;
+        } else if (tag == "sysparam") {
+            flags |= OF_SYSPARAM;
+        } else if (tag == "autosave") {
+            flags |= OF_AUTOSAVE;
+        } else if (tag == "preset") {
+            flags |= OF_PRESET;
+        } else if (tag == "storable") {
+            flags |= OF_STORABLE;
+        } else if (tag == "mark") {
+            mark = static_cast<uint8_t>(IntAttr(n, "m"));
+        } else if (tag == "in") {
+            in = 1;
+        } else if (tag == "out") {
+            in = 0;
+        } else if (tag == "ch") {
+            ch = static_cast<uint8_t>(IntAttr(n, "c") & 0x7F);
+        } else if (tag == "spk") {
+            inc_id = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_id")));
+            inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
+        } else if (tag == "fn") {
+            if (auto text = TextOf(n)) {
+                const int64_t code = FuncCodeTable::Get().FindName(*text);
+                if (code >= 0)
+                    fn |= static_cast<uint8_t>(code >> 16);
+            }
+        }
+    }
+    if (!initGiven && !valuesOnly)
+        init = def;
+    for (size_t k = static_cast<size_t>(std::max(filled, 0)); k < data.size(); ++k)
+        data[k] = def;
+    return OX_OK;
+}
+
+template <class T> std::string ObjectT<T>::WriteXml(bool full, bool relative) const
+{
+    std::string out;
+    int wid = id, wsid = sid;
+    if (relative && inc_id != 0)
+        wid = id - ch * inc_id;
+    if (relative && inc_sid != 0)
+        wsid = sid - ch * inc_sid;
+    out += "<object name=\"";
+    AppendXmlEscaped(out, name, true);
+    out += "\" id=\"" + std::to_string(wid) + "\" sid=\"" + std::to_string(wsid) + "\" dtype=\"";
+    out += DtypeName(*this);
+    out += "\">";
+    const uint16_t scaledType = std::is_same_v<T, int> ? dtype : static_cast<uint16_t>(DT_PLAIN);
+    if (full) {
+        static const char* const flagNames[7] = {"readable", "writeable", "virtual", "sysparam",
+                                                 "autosave", "preset",    "storable"};
+        for (int b = 0; b < 7; ++b)
+            if (flags & (1u << b))
+                out += "<" + std::string(flagNames[b]) + "/>";
+        if (mark)
+            out += "<mark m=\"" + std::to_string(mark) + "\"/>";
+        out += in ? "<in/>" : "<out/>";
+        out += "<ch c=\"" + std::to_string(ch & 0x7F) + "\"/>";
+        out += "<spk inc_id=\"" + std::to_string(inc_id) + "\" inc_sid=\"" + std::to_string(inc_sid) + "\"/>";
+        const std::string fnName = FuncCodeTable::Get().NameOf(fn);
+        if (!fnName.empty())
+            Tag(out, "fn", fnName);
+    }
+    out += "<count>" + std::to_string(data.size()) + "</count>";
+    if (full) {
+        if (dtype != DT_STRING) {
+            out += "<min>";
+            ValueElement(out, min, scaledType);
+            out += "</min><max>";
+            ValueElement(out, max, scaledType);
+            out += "</max>";
+        }
+        out += "<def>";
+        ValueElement(out, def, scaledType);
+        out += "</def><init>";
+        ValueElement(out, init, scaledType);
+        out += "</init>";
+    }
+    out += "\n";
+    out += InitDataOf(*this);
+    out += "</object>";
+    return out;
+}
+
+template int ObjectT<char>::ReadXml(const pugi::xml_node&, ObjectXmlReader&);
+template int ObjectT<int>::ReadXml(const pugi::xml_node&, ObjectXmlReader&);
+template int ObjectT<float>::ReadXml(const pugi::xml_node&, ObjectXmlReader&);
+template std::string ObjectT<char>::WriteXml(bool, bool) const;
+template std::string ObjectT<int>::WriteXml(bool, bool) const;
+template std::string ObjectT<float>::WriteXml(bool, bool) const;
+
+// ---------------------------------------------------------------- readers
+
+bool LoadObjectXmlDocument(pugi::xml_document& doc, std::string_view text)
+{
+    // Default parsing: no DTD, no entities beyond the five predefined ones and
+    // character references; a document type declaration is passed over.
+    const unsigned options = pugi::parse_default;
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (!r) {
+        doc.reset();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+pugi::xml_node RootOf(const pugi::xml_node& document)
+{
+    if (document.type() == pugi::node_element)
+        return std::strcmp(document.name(), "root") == 0 ? document : pugi::xml_node();
+    pugi::xml_node first = FirstElement(document);
+    if (!first || std::strcmp(first.name(), "root") != 0)
+        return {};
+    return first;
+}
+
+int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, uint32_t key, uint32_t mask,
+             bool create, ObjectXmlReader& reader)
+{
+    pugi::xml_node copy = FirstElement(object);
+    if (!copy || std::strcmp(copy.name(), "copy") != 0)
+        return OX_FAILED; // malformed copy form
+    const uint32_t sourceKey =
+        ObjectKey::Make(static_cast<uint16_t>(IntAttr(copy, "id")), static_cast<uint16_t>(IntAttr(copy, "sid")));
+    const ObjectO* source = list.Find(sourceKey);
+    if (!source)
+        return OX_FAILED;
+    if (existing && !create) {
+        // A user's file may not replace a live object's description: take the
+        // values into the object that is there.
+        reader.valuesOnly = true;
+        reader.scale = DtypeScale(existing->dtype);
+        existing->ReadXml(object, reader);
+        existing->flags |= OF_CLEAN;
+        return OX_OK;
+    }
+    std::unique_ptr<ObjectO> made = source->Clone();
+    reader.scale = dynamic_cast<ObjectT<int>*>(made.get()) ? DtypeScale(made->dtype) : 1;
+    reader.attributes = copy;
+    if (made->ReadXml(object, reader) < 0)
+        return OX_FAILED;
+    made->SetKey(key);
+    if (made->Matches(mask))
+        list.AddObject(key, std::move(made)); // replaces an object already under the key
+    return OX_OK;
+}
+
+} // namespace
+
+int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create, int lengthUnit)
+{
+    const uint32_t key =
+        ObjectKey::Make(static_cast<uint16_t>(IntAttr(object, "id")), static_cast<uint16_t>(IntAttr(object, "sid")));
+    ObjectO* existing = list.Find(key);
+    if (existing ? !existing->Matches(mask) : !create)
+        return OX_OK;
+
+    ObjectXmlReader reader(lengthUnit);
+    const std::string_view dtype = object.attribute("dtype").value();
+    if (dtype == "copy")
+        return CopyForm(list, object, existing, key, mask, create, reader);
+
+    std::unique_ptr<ObjectO> made;
+    if (dtype == "int" || dtype == "float" || dtype == "char" || dtype == "string") {
+        if (existing) {
+            reader.scale = 1;
+        } else if (dtype == "int") {
+            made = std::make_unique<ObjectT<int>>();
+        } else if (dtype == "float") {
+            made = std::make_unique<ObjectT<float>>();
+        } else {
+            made = std::make_unique<ObjectT<char>>();
+            made->dtype = dtype == "string" ? DT_STRING : DT_PLAIN;
+        }
+    } else if (dtype == "gain" || dtype == "quali" || dtype == "temp" || dtype == "voltage") {
+        const uint16_t code = dtype == "gain"    ? DT_GAIN
+                              : dtype == "quali" ? DT_QUALI
+                              : dtype == "temp"  ? DT_TEMP
+                                                 : DT_VOLTAGE;
+        reader.scale = DtypeScale(code);
+        if (existing) {
+            // Scaled values only fit integer objects.
+            if (!dynamic_cast<ObjectT<int>*>(existing))
+                return OX_FAILED;
+        } else {
+            made = std::make_unique<ObjectT<int>>();
+            made->dtype = code;
+        }
+    } else {
+        return OX_FAILED;
+    }
+
+    if (existing) {
+        reader.valuesOnly = !create;
+        if (existing->ReadXml(object, reader) < 0)
+            return OX_FAILED;
+        existing->flags |= OF_CLEAN;
+        return OX_OK;
+    }
+    if (made->ReadXml(object, reader) < 0)
+        return OX_FAILED;
+    made->flags |= OF_CLEAN;
+    made->SetKey(key);
+    if (made->Matches(mask))
+        list.AddObject(key, std::move(made));
+    return OX_OK;
+}
+
+namespace {
+
+void ReadText(const pugi::xml_node& n, std::string& field)
+{
+    if (auto t = TextOf(n))
+        field.assign(t->data(), t->size());
+}
+
+void ReadInt(const pugi::xml_node& n, int& field)
+{
+    if (auto t = TextOf(n))
+        if (auto v = ScanInt(*t))
+            field = *v;
+}
+
+int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mask, bool create, int unit)
+{
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element || std::strcmp(n.name(), "object") != 0)
+            continue;
+        if (CreateObjectByDtype(list, n, mask, create, unit) < 0)
+            return OX_FAILED;
+    }
+    return OX_OK;
+}
+
+} // namespace
+
+int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t mask, bool create, int lengthUnit)
+{
+    for (pugi::xml_node n = objectlist.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const std::string_view tag = n.name();
+        if (tag == "head") {
+            for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
+                const std::string_view ht = h.name();
+                if (ht == "deviceinfo") {
+                    for (pugi::xml_node d = h.first_child(); d; d = d.next_sibling()) {
+                        const std::string_view dt = d.name();
+                        if (dt == "type")
+                            ReadInt(d, list.type);
+                        else if (dt == "uid")
+                            ReadInt(d, list.uid);
+                        else if (dt == "name")
+                            ReadText(d, list.name);
+                        else if (dt == "swrev")
+                            ReadText(d, list.swver);
+                        else if (dt == "hwrev")
+                            ReadText(d, list.hwver);
+                        else if (dt == "guityp")
+                            ReadText(d, list.guityp);
+                        else if (dt == "usermode")
+                            ReadText(d, list.usermode);
+                    }
+                } else if (ht == "comment") {
+                    ReadText(h, list.comment);
+                } else if (ht == "author") {
+                    ReadText(h, list.author);
+                } else if (ht == "version") {
+                    ReadText(h, list.version);
+                } else if (ht == "name") {
+                    ReadText(h, list.name2);
+                }
+            }
+        } else if (tag == "body") {
+            for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling()) {
+                if (b.type() != pugi::node_element)
+                    continue;
+                const std::string_view bt = b.name();
+                if (bt == "object") {
+                    if (CreateObjectByDtype(list, b, mask, create, lengthUnit) < 0)
+                        return OX_FAILED;
+                } else if (bt == "objectgroup") {
+                    if (ReadBodyObjects(list, b, mask, create, lengthUnit) < 0)
+                        return OX_FAILED;
+                }
+            }
+        }
+    }
+    return OX_OK;
+}
+
+int ParseObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create, int lengthUnit)
+{
+    pugi::xml_node root = RootOf(document);
+    if (!root)
+        return OX_FAILED;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element && std::strcmp(n.name(), "objectlist") == 0)
+            if (ParseDeviceXML(list, n, mask, create, lengthUnit) < 0)
+                return OX_FAILED;
+    return OX_OK;
+}
+
+int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool create, int lengthUnit)
+{
+    pugi::xml_document doc;
+    if (!LoadObjectXmlDocument(doc, text))
+        return OX_FAILED;
+    return ParseObjectList(list, doc, mask, create, lengthUnit);
+}
+
+int ParseObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uint32_t mask, const ObjectList* templ,
+                        bool create, int lengthUnit)
+{
+    pugi::xml_node root = RootOf(document);
+    if (!root)
+        return OX_FAILED;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const std::string_view tag = n.name();
+        if (tag == "head") {
+            for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
+                const std::string_view ht = h.name();
+                if (ht == "comment")
+                    ReadText(h, map.comment);
+                else if (ht == "version")
+                    ReadText(h, map.version);
+                else if (ht == "title")
+                    ReadText(h, map.title);
+                else if (ht == "intern_version")
+                    ReadText(h, map.intern_version);
+            }
+        } else if (tag == "objectlist") {
+            auto list = templ ? std::make_unique<ObjectList>(*templ) : std::make_unique<ObjectList>();
+            if (templ)
+                list->SetDirty(0xFFFFFFFFu, false);
+            if (ParseDeviceXML(*list, n, mask, create, lengthUnit) < 0)
+                return OX_FAILED;
+            const uint32_t key = static_cast<uint32_t>(list->type);
+            map.Add(key, std::move(list));
+        }
+    }
+    return OX_OK;
+}
+
+int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t mask, const ObjectList* templ,
+                        bool create, int lengthUnit)
+{
+    pugi::xml_document doc;
+    if (!LoadObjectXmlDocument(doc, text))
+        return OX_FAILED;
+    return ParseObjectListFile(map, doc, mask, templ, create, lengthUnit);
+}
+
+// ---------------------------------------------------------------- writers
+
+void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                if (attribute)
+                    out += "&quot;";
+                else
+                    out += '"';
+                break;
+            case '\t':
+            case '\n':
+            case '\r':
+                // References keep them through attribute and line-end normalisation.
+                if (attribute || c == '\r')
+                    out += "&#" + std::to_string(c) + ";";
+                else
+                    out += static_cast<char>(c);
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F)
+                    AppendUtf8(out, c < 0x20 ? 0xFFFD : c); // XML 1.0 cannot carry these
+                else
+                    out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        const size_t n = Utf8Length(text.substr(i));
+        if (n) {
+            out.append(text.data() + i, n);
+            i += n;
+        } else {
+            AppendUtf8(out, c); // a stray byte, taken as Latin-1
+            ++i;
+        }
+    }
+}
+
+std::string WriteInitData(const ObjectO& object)
+{
+    if (auto* c = dynamic_cast<const ObjectT<char>*>(&object))
+        return InitDataOf(*c);
+    if (auto* i = dynamic_cast<const ObjectT<int>*>(&object))
+        return InitDataOf(*i);
+    if (auto* f = dynamic_cast<const ObjectT<float>*>(&object))
+        return InitDataOf(*f);
+    return {};
+}
+
+std::string WriteDeviceXML(const ObjectList& list, uint32_t mask, bool full, bool relative)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(list.GetCount()) * 96 + 512);
+    out += "<objectlist>\n";
+    Tag(out, "desc", "Automatically generated");
+    out += "\n<head>\n<deviceinfo>\n";
+    Tag(out, "type", std::to_string(static_cast<uint32_t>(list.type)));
+    out += '\n';
+    Tag(out, "name", list.name);
+    out += '\n';
+    Tag(out, "swrev", list.swver);
+    out += '\n';
+    Tag(out, "hwrev", list.hwver);
+    out += '\n';
+    Tag(out, "guityp", list.guityp);
+    out += '\n';
+    Tag(out, "uid", std::to_string(list.uid));
+    out += '\n';
+    Tag(out, "usermode", list.usermode);
+    out += "\n</deviceinfo>\n";
+    Tag(out, "version", list.version);
+    out += '\n';
+    Tag(out, "author", list.author);
+    out += '\n';
+    Tag(out, "comment", list.comment);
+    out += '\n';
+    Tag(out, "name", list.name2);
+    out += "\n</head>\n<body>\n";
+    bool first = true;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const ObjectO& o = list[i];
+        if (!o.Matches(mask))
+            continue;
+        if (!first)
+            out += '\n';
+        first = false;
+        out += o.WriteXml(full, relative);
+    }
+    out += "\n</body>\n</objectlist>";
+    return out;
+}
+
+namespace {
+
+const char kDeclarations[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE root>\r\n";
+
+} // namespace
+
+std::string WriteObjectList(const ObjectList& list, uint32_t mask, bool full, bool relative)
+{
+    std::string out = kDeclarations;
+    out += "<root>\n";
+    out += WriteDeviceXML(list, mask, full, relative);
+    out += "\n</root>\n";
+    return out;
+}
+
+std::string WriteObjectListFile(const DeviceObjectMap& map, uint32_t mask, bool full)
+{
+    std::string out = kDeclarations;
+    out += "<root>\n<head>\n";
+    Tag(out, "title", map.title);
+    out += '\n';
+    Tag(out, "version", map.version);
+    out += '\n';
+    Tag(out, "comment", map.comment);
+    out += '\n';
+    Tag(out, "intern_version", map.intern_version);
+    out += "\n</head>\n";
+    for (int i = 0; i < map.GetCount(); ++i)
+        out += WriteDeviceXML(map[i], mask, full, false);
+    out += "\n</root>\n";
+    return out;
+}
