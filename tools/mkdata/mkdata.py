@@ -126,8 +126,9 @@ def identity_objects(type_id, model, speakers):
         text_obj(9, 221, "OemInfo2", "", flags=LIVE),
         Obj(10, 9, "RemoteLock", flags=CONTROL, hi=1),
         Obj(10, 15, "OutputEnable", flags=CONTROL, hi=1, default=1),
-        Obj(15, 1, "ChainPosition", flags=LIVE, hi=7),
-        Obj(15, 2, "FollowerCount", flags=LIVE, hi=15),
+        # a column unit rewrites its own chain position
+        Obj(15, 1, "ChainPosition", flags=CONTROL, hi=7),
+        Obj(15, 2, "FollowerCount", flags=CONTROL, hi=15),
         Obj(18, 1, "Standby", flags=CONTROL, hi=1),
     ]
     return out
@@ -225,8 +226,9 @@ def level_objects(channels, extra=()):
         (3, "Reserved", CONTROL, -1000, 1000, 0),
         (4, "AmpGain", SETTING, 0, 500, 260),
         (5, "AmpVoltage", SETTING, 0, 2000, 800),
-        (6, "LimitLevel", CONTROL, -1000, 1000, 0),
-        (7, "LevelSum", CONTROL, -1000, 1000, 0),
+        # derived as the handlers derive them from the defaults above
+        (6, "LimitLevel", CONTROL, -1000, 1000, 112),
+        (7, "LevelSum", CONTROL, -1000, 1000, 260),
         (8, "Bridged", SETTING, 0, 1, 0),
         (9, "AmpType", SETTING, 0, 35, 10),
     ]
@@ -308,7 +310,7 @@ def input_objects(inputs, groups):
 
 
 LIMITER_ROWS = [
-    (0, "Thresh", "gain", "limthres", -1000, 300, 0),
+    (0, "Thresh", "gain", "limthres", -1000, 300, None),
     (2, "Attack", "int", "limatt", 1, 1000, 10),
     (3, "Release", "int", "limrel", 10, 5000, 200),
     (4, "Hold", "int", "limhol", 0, 1000, 0),
@@ -324,6 +326,10 @@ def limiter_objects(cls, channels, full=True):
     for c in range(min(channels, 8)):
         for base, kind in ((10, "Rms"), (90, "Peak")):
             for r, name, dtype, fn, lo, hi, default in rows:
+                if default is None:
+                    # the device value of the default level 30.0 dBu through the default
+                    # amplifier gain 26.0 dB; the peak limiter sits 3 dB lower
+                    default = 300 - 260 - (30 if base == 90 else 0)
                 out.append(Obj(cls, base + 10 * c + r, f"Out{c + 1}{kind}{name}", dtype=dtype,
                                fn=fn, lo=lo, hi=hi, default=default, ch=c, inc_sid=10,
                                flags=DSP, mark=DSPPROC))
