@@ -6,6 +6,24 @@
 // through it; every completion is then handled on one of the pool's workers by
 // the handler stored in the record. Records are recycled, never deleted while
 // the pool lives.
+//
+// How a connection uses it:
+// - RegisterHandle(socket) once the socket is connected (it becomes non-blocking).
+// - Event: GetOV, LinkOV into the connection's list, set socket and handler,
+//   set the operation (CONNECTED/DISCONNECTED), PostQueue.
+// - Read or write: GetOV, LinkOV, fill socket, buffer and handler, set the
+//   operation (READ/WRITE), raise refs, then platform::OverlappedRead/Write
+//   with the buffer and the record. Failed start: operation FREE, lower refs
+//   (no completion follows). Done or Pending: exactly one completion follows.
+// - The handler runs on a worker with no pool lock held; a failed operation
+//   arrives with operation DISCONNECTED. The handler returns the record with
+//   ReleaseOV when done with it; the worker drops its reference afterwards.
+// - Disconnect: platform::CloseSocket(socket) fails what is pending (each
+//   arrives as DISCONNECTED), then post the disconnect event.
+// - PendingCount(list) is 0 once every started or posted operation of the
+//   connection has been handled; ReleaseAll(list) when the connection goes.
+// A connection must be gone before its pool is destroyed: the pool deletes
+// every record it made.
 
 #include "foundation/IOCPLogMask.h"
 #include "platform/CompletionPort.h"

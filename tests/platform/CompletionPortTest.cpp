@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -202,4 +203,59 @@ TEST(CompletionPort, LargeWritesCompleteInOrderWhenThePeerDrainsThem)
     EXPECT_EQ(s2.bytes, second.size());
     ASSERT_EQ(received.size(), first.size() + second.size());
     EXPECT_EQ(received.find('b'), first.size());
+}
+
+TEST(CompletionPort, ConcurrentWritesOnOneSocketNeverInterleave)
+{
+    CompletionPort port;
+    SocketPair sp;
+    ASSERT_EQ(port.Associate(sp.a, 1), 0);
+    constexpr int kBlock = 10000, kPerThread = 100, kThreads = 2;
+    // Each write is one block filled with its own tag; blocks stay alive
+    // until every completion has come back.
+    std::vector<std::vector<char>> blocks(kThreads * kPerThread);
+    std::vector<Overlapped> records(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i].assign(kBlock, char(i)); // fewer than 256 blocks: every tag is unique
+
+    std::string received;
+    std::thread reader([&] {
+        char buf[4096];
+        while (received.size() < blocks.size() * kBlock) {
+            ssize_t n = read(sp.b, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            received.append(buf, size_t(n));
+        }
+    });
+    std::atomic<int> failedStarts{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const size_t k = size_t(t * kPerThread + i);
+                if (OverlappedWrite(sp.a, blocks[k].data(), kBlock, &records[k]).kind == IoStart::Failed)
+                    ++failedStarts;
+            }
+        });
+    for (auto& w : writers)
+        w.join();
+    int completed = 0;
+    for (; completed < int(blocks.size()); ++completed) {
+        CompletionStatus s = port.Wait(kWaitMs);
+        if (!s.ok || s.bytes != kBlock)
+            break;
+    }
+    reader.join();
+    EXPECT_EQ(failedStarts.load(), 0);
+    EXPECT_EQ(completed, int(blocks.size()));
+    ASSERT_EQ(received.size(), blocks.size() * kBlock);
+    std::vector<int> seen(blocks.size(), 0);
+    for (size_t off = 0; off < received.size(); off += kBlock) {
+        const char tag = received[off];
+        ASSERT_EQ(received.find_first_not_of(tag, off), off + kBlock < received.size() ? off + kBlock : std::string::npos)
+            << "block at " << off << " is mixed with another";
+        ++seen[uint8_t(tag)];
+    }
+    EXPECT_EQ(seen, std::vector<int>(blocks.size(), 1));
 }
