@@ -49,6 +49,7 @@ public:
     // Removes the object under the key; false when there is none.
     bool RemoveObject(uint32_t key);
     void Clear() { objects_.Clear(); }
+    void Reserve(size_t count) { objects_.Reserve(count); }
 
     // Copies every object of `other`, in its order, into this list: an object
     // under the same key is replaced in place, others are appended. Objects

@@ -80,13 +80,17 @@ std::optional<double> ScanDouble(std::string_view s)
     s = Trim(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
-    std::string t(s);
-    for (char& c : t)
-        if (c == ',')
-            c = '.';
+    std::string comma;
+    if (s.find(',') != std::string_view::npos) {
+        comma.assign(s);
+        for (char& c : comma)
+            if (c == ',')
+                c = '.';
+        s = comma;
+    }
     double v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr == t.data())
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr == s.data())
         return std::nullopt;
     return v;
 }
@@ -848,6 +852,12 @@ int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t 
                 }
             }
         } else if (tag == "body") {
+            if (create) {
+                size_t objects = 0;
+                for (pugi::xml_node b = n.child("object"); b; b = b.next_sibling("object"))
+                    ++objects;
+                list.Reserve(static_cast<size_t>(list.GetCount()) + objects);
+            }
             for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling()) {
                 if (b.type() != pugi::node_element)
                     continue;

@@ -1,0 +1,121 @@
+// Loading a large object list: the model's reader against pugixml's own parse
+// of the same document, in the same run. The ratio is the figure: how much the
+// object reader adds on top of the XML parse it builds on.
+//
+// Usage: objectxml_bench [objects] [rounds]   (defaults 60000 and 5)
+
+#include "model/ObjectXml.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+ObjectList MakeList(int count)
+{
+    ObjectList l;
+    l.type = 4711;
+    l.name = "Bench";
+    for (int i = 0; i < count; ++i) {
+        const uint16_t id = static_cast<uint16_t>(1 + i % 600);
+        const uint16_t sid = static_cast<uint16_t>(i / 600);
+        std::unique_ptr<ObjectO> o;
+        switch (i % 4) {
+        case 0: {
+            auto t = std::make_unique<ObjectT<int>>(id, sid);
+            t->dtype = DT_GAIN;
+            t->min = -1200;
+            t->max = 120;
+            t->data = {static_cast<int>(i % 1300) - 1200};
+            o = std::move(t);
+            break;
+        }
+        case 1: {
+            auto t = std::make_unique<ObjectT<int>>(id, sid);
+            t->data = std::vector<int>(8, i % 7);
+            t->data[7] = i;
+            o = std::move(t);
+            break;
+        }
+        case 2: {
+            auto t = std::make_unique<ObjectT<float>>(id, sid);
+            t->data = {0.25f * static_cast<float>(i % 9), 1.5f};
+            o = std::move(t);
+            break;
+        }
+        default: {
+            auto t = std::make_unique<ObjectT<char>>(id, sid);
+            t->dtype = DT_STRING;
+            t->maxcount = 16;
+            t->data = {'O', 'u', 't', static_cast<char>('0' + i % 10), 0, 0, 0, 0};
+            o = std::move(t);
+            break;
+        }
+        }
+        o->flags = OF_READABLE | OF_WRITEABLE | (i % 3 == 0 ? OF_PRESET : 0);
+        o->ch = static_cast<uint8_t>(i % 8);
+        o->fn = static_cast<uint8_t>(i % 2 ? 1 : 49);
+        o->name = "Object " + std::to_string(i);
+        const uint32_t key = o->GetKey();
+        l.AddObject(key, std::move(o));
+    }
+    return l;
+}
+
+template <class F> double BestMs(int rounds, F&& f)
+{
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        f();
+        auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    const ObjectList source = MakeList(count);
+    std::string text;
+    const double writeMs = BestMs(rounds, [&] { text = WriteObjectList(source, 0xFFFFFFFFu, true, false); });
+
+    // Both sides run alternately after one warm-up each, and the best round
+    // counts: the first large allocations of a process are paid in page
+    // faults, which would otherwise be charged to whichever side runs first.
+    size_t parsedNodes = 0;
+    auto parseOnly = [&] {
+        pugi::xml_document doc;
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        parsedNodes = doc.first_child() ? 1 : 0;
+    };
+    int loaded = 0, result = 0;
+    auto load = [&] {
+        ObjectList l;
+        result = ParseObjectList(l, text, 0xFFFFFFFFu, true, LU_METERS);
+        loaded = l.GetCount();
+    };
+    parseOnly();
+    load();
+    double parseMs = 1e300, loadMs = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        parseMs = std::min(parseMs, BestMs(1, parseOnly));
+        loadMs = std::min(loadMs, BestMs(1, load));
+    }
+
+    std::printf("objects:              %d (document %.1f MB)\n", count, static_cast<double>(text.size()) / 1e6);
+    std::printf("write (full form):    %8.2f ms\n", writeMs);
+    std::printf("pugixml parse only:   %8.2f ms\n", parseMs);
+    std::printf("ParseObjectList:      %8.2f ms (result %d, %d objects loaded)\n", loadMs, result, loaded);
+    std::printf("load / parse ratio:   %8.2f\n", parseMs > 0 ? loadMs / parseMs : 0.0);
+    return result == 0 && loaded == count && parsedNodes ? 0 : 1;
+}
