@@ -1,0 +1,27 @@
+#pragma once
+// The progress window of a Qt window: a ProgressSink over a QProgressDialog.
+// Hand ProgressReporter a weak pointer to it; reports from any thread then
+// reach it in order on the GUI thread. Create and destroy on the GUI thread.
+
+#include "foundation/ProgressReporter.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+
+class ProgressWindow : public ProgressSink {
+public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
+
+    void Open() override;
+    void Close() override;
+    void SetText(const std::string& text) override;
+    void SetTotal(int total) override;
+    void SetPos(int pos) override;
+    void Step() override;
+
+    QProgressDialog* Dialog() const { return dialog_; }
+
+private:
+    QPointer<QProgressDialog> dialog_;
+};
