@@ -236,17 +236,19 @@ TEST(ConBase, ThreadsDeliverToTheLastReceiverAndJoinAtExit)
     ModulePeer peer;
     peer.SetInts(1, 2, {1});
     auto base = std::make_unique<ConBase>();
-    CountingReceiver first(*base);
-    auto second = std::make_unique<CountingReceiver>(*base);
-    const int id = base->Open("127.0.0.1", peer.Port());
-    ASSERT_GT(id, 0);
-    base->Request(id, 1, 2);
-    ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 2; }));
-    EXPECT_EQ(first.notified, 0);
-    EXPECT_GE(second->notified, 2);
-    second.reset(); // unregisters: later events reach nobody
-    base->Request(id, 1, 2);
-    ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 3; }));
-    EXPECT_EQ(first.notified, 0);
+    {
+        CountingReceiver first(*base);
+        auto second = std::make_unique<CountingReceiver>(*base);
+        const int id = base->Open("127.0.0.1", peer.Port());
+        ASSERT_GT(id, 0);
+        base->Request(id, 1, 2);
+        ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 2; }));
+        EXPECT_EQ(first.notified, 0);
+        EXPECT_GE(second->notified, 2);
+        second.reset(); // unregisters: later events reach nobody
+        base->Request(id, 1, 2);
+        ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 3; }));
+        EXPECT_EQ(first.notified, 0);
+    }
     base.reset(); // joins the I/O and tick threads with a link still open
 }
