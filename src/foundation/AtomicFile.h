@@ -9,3 +9,11 @@
 #include <string_view>
 
 bool SaveFileAtomic(const std::filesystem::path& path, std::string_view content);
+
+// The same, and on failure *error (when given) holds a message that names the
+// path, for callers that must tell the user which file was not written.
+bool SaveFileAtomic(const std::filesystem::path& path, std::string_view content, std::string* error);
+
+// Reads a whole regular file of at most maxBytes; false when it cannot be read
+// or is larger (nothing is allocated for an oversized file).
+bool LoadFileBounded(const std::filesystem::path& path, std::string& data, std::size_t maxBytes);
