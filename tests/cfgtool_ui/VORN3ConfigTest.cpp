@@ -1,0 +1,197 @@
+// The window built offscreen: its defaults, what it shows of a module on
+// loopback, what its buttons send, and its state file.
+#include "ModulePeer.h"
+
+#include "cfgtool/ConBase.h"
+#include "cfgtool/ui/VORN3Config.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/ui/OnlineDisplay.h"
+#include "foundation/ui/QtGuiThread.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NoPrompts : ToolPrompts {
+    std::deque<std::string> files;
+    std::vector<std::string> messages;
+    std::string Take()
+    {
+        if (files.empty())
+            return {};
+        auto f = files.front();
+        files.pop_front();
+        return f;
+    }
+    std::string ChooseOpen(const FileType&, const std::string&) override { return Take(); }
+    std::string ChooseSave(const FileType&, const std::string&) override { return Take(); }
+    void ShowMessage(const std::string& t) override { messages.push_back(t); }
+    bool AskYesNo(const std::string&) override { return false; }
+};
+
+struct Window : ::testing::Test {
+    QtGuiThread gui;
+    ConBase base{ConBase::Options{true, false}};
+    NoPrompts prompts;
+    VORN3Config win{base, &prompts};
+
+    template <class W = QWidget>
+    W* W_(const char* name)
+    {
+        auto* w = win.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString Text(const char* name) { return W_<QLabel>(name)->text(); }
+    int Key(const char* name) { return ComboKey(W_<QComboBox>(name)); }
+    void Click(const char* name) { QTest::mouseClick(W_<QPushButton>(name), Qt::LeftButton); }
+    OnlineDisplay* Online() { return win.findChild<OnlineDisplay*>(); }
+};
+
+} // namespace
+
+TEST_F(Window, StartsWithItsDefaults)
+{
+    EXPECT_EQ(win.windowTitle(), "VORN3 COnfig V1.14");
+    EXPECT_EQ(W_<QLineEdit>("IP")->text(), "192.168.10.10");
+    EXPECT_EQ(W_<QSpinBox>("EDITPORT")->value(), 2000);
+    EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Connect");
+    EXPECT_EQ(Key("KENNUNG"), -1);
+    EXPECT_EQ(Key("MAXFREQ"), 15);
+    EXPECT_EQ(Key("DSPVERSION"), 6);
+    EXPECT_EQ(Key("NRINPUT"), 15);
+    EXPECT_EQ(W_<QComboBox>("NRINPUT")->currentText(), "16");
+    EXPECT_EQ(Key("NROUTPUT"), 3);
+    EXPECT_EQ(Key("ModuleType"), 3);
+    EXPECT_EQ(Key("DisplayType"), 7);
+    EXPECT_EQ(Key("OEM"), 1);
+    EXPECT_EQ(W_<QSpinBox>("SERIALCOUNTER")->value(), 0);
+    EXPECT_EQ(W_<QSpinBox>("DSPSERIAL")->value(), -1);
+    EXPECT_EQ(ComputeModeWord(win.ComputeModeFields()), 0xFFFF3FF6u);
+    ASSERT_NE(Online(), nullptr);
+    EXPECT_FALSE(Online()->IsOnline());
+    EXPECT_EQ(Online()->Text(), "OFFLINE");
+    EXPECT_EQ(W_<QLabel>("INFO2")->text(), "---");
+    for (const char* b : {"SELBINARY", "STORECONFIG", "LOADCONFIG", "INITDSP", "INITDSPSERIAL", "INITOEM",
+                          "SETOEMDEVICENAME", "CryptXML", "HWTEST", "UPDATEFIRMWARE"})
+        W_<QPushButton>(b);
+
+    SetComboKey(W_<QComboBox>("ModuleType"), 1);
+    W_<QSpinBox>("SERIALCOUNTER")->setValue(12345);
+    EXPECT_EQ(W_<QSpinBox>("DSPSERIAL")->value(), 59312345);
+    SetComboKey(W_<QComboBox>("ModuleType"), 0);
+    W_<QSpinBox>("SERIALCOUNTER")->setValue(32767);
+    EXPECT_EQ(W_<QSpinBox>("DSPSERIAL")->value(), 58332767);
+}
+
+TEST_F(Window, ShowsTheModuleAndPersonalisesIt)
+{
+    ModulePeer peer;
+    peer.SetInts(1, 2, {1});
+    peer.SetInts(1, 3, {59312345});
+    peer.SetInts(1, 5, {17});
+    peer.SetInts(1, 6, {-1});
+    peer.SetInts(1, 12, {0x00020005});
+    peer.SetInts(1, 13, {(12 << 24) | (3 << 16) | 2017});
+    peer.SetName(9, 2, "ModName");
+    peer.SetName(9, 7, "<b>Oem</b>");
+    peer.SetName(9, 8, "Dev");
+    peer.SetName(9, 9, "Lib");
+    W_<QLineEdit>("IP")->setText("127.0.0.1");
+    W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
+    Click("CONNECT");
+    EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMLIBNAME") == "Lib"; }, 5000));
+    EXPECT_TRUE(Online()->IsOnline());
+    EXPECT_EQ(Text("DSPMODSERIAL"), "59312345");
+    EXPECT_EQ(Text("MODE"), "FFFFFFFFh");
+    EXPECT_EQ(Text("VERSION"), "HWV=2.5");
+    EXPECT_EQ(Text("DATE"), "12.3.2017");
+    EXPECT_EQ(Text("DSPMODNAME"), "ModName");
+    EXPECT_EQ(Text("OEMUSERNAME"), "<b>Oem</b>");
+    EXPECT_EQ(W_<QLabel>("OEMUSERNAME")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Key("KENNUNG"), 17);
+
+    SetComboKey(W_<QComboBox>("MAXFREQ"), 5);
+    SetComboKey(W_<QComboBox>("ModuleType"), 1);
+    SetComboKey(W_<QComboBox>("DisplayType"), 3);
+    Click("INITDSP");
+    EXPECT_EQ(win.statusBar()->currentMessage(), "Modul personalisiert");
+    ASSERT_TRUE(peer.WaitFor([&] { return !peer.Ints(2, 3).empty(); }));
+    EXPECT_EQ(peer.Ints(2, 3), (std::vector<std::int32_t>{-1, static_cast<std::int32_t>(0xFFED3F56)}));
+
+    Click("CONNECT");
+    EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Connect");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Online()->IsOnline(); }, 5000));
+    EXPECT_EQ(Text("DSPMODSERIAL"), "");
+    EXPECT_EQ(Key("KENNUNG"), -1);
+    EXPECT_EQ(win.Session().Device(), 0);
+}
+
+TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
+{
+    ModulePeer peer;
+    peer.SetSilent(true);
+    W_<QLineEdit>("IP")->setText("127.0.0.1");
+    W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
+    Click("CONNECT");
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.Entries().size() >= 10; }));
+    QTest::qWait(100);
+    EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Close");
+    EXPECT_FALSE(Online()->IsOnline());
+    Click("INITDSP");
+    EXPECT_EQ(win.statusBar()->currentMessage(), "No connection");
+    peer.DropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Connect"; }, 5000));
+}
+
+TEST_F(Window, ConfigurationFieldsTravelThroughTheFile)
+{
+    const fs::path dir = fs::path(VELTANO_TEST_TMP) / "cfgtool_window";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(SaveFileAtomic(dir / "fw.bin", "abc"));
+    prompts.files = {(dir / "fw.bin").string(), (dir / "fw.cfg").string(), (dir / "fw.cfg").string()};
+    Click("SELBINARY");
+    EXPECT_EQ(Text("FWCHECKSUM"), "562");
+    W_<QSpinBox>("FWVERSION")->setValue(3);
+    W_<QSpinBox>("FWREVISION")->setValue(7);
+    SetComboKey(W_<QComboBox>("NRINPUT"), 1);
+    SetComboKey(W_<QComboBox>("DisplayType"), 2);
+    Click("STORECONFIG");
+    W_<QSpinBox>("FWVERSION")->setValue(0);
+    win.SetDefaults();
+    Click("LOADCONFIG");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(Text("BINARYFILENAME"), "fw.bin");
+    EXPECT_EQ(W_<QSpinBox>("FWVERSION")->value(), 3);
+    EXPECT_EQ(W_<QSpinBox>("FWREVISION")->value(), 7);
+    EXPECT_EQ(Key("NRINPUT"), 1);
+    EXPECT_EQ(Key("DisplayType"), 2);
+
+    // The last directory is the window state in data.dat.
+    ASSERT_TRUE(win.StoreState(dir / "data.dat"));
+    std::ifstream in(dir / "data.dat", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(raw, std::string(1, static_cast<char>(dir.string().size())) + dir.string());
+    VORN3Config other(base, &prompts);
+    other.LoadState(dir / "data.dat");
+    EXPECT_EQ(other.Files().lastDirectory, dir.string());
+    EXPECT_FALSE(win.StoreState(dir / "missing" / "data.dat"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find((dir / "missing" / "data.dat").string()), std::string::npos);
+}
