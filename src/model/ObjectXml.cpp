@@ -1002,10 +1002,13 @@ std::string WriteInitData(const ObjectO& object)
     return {};
 }
 
-std::string WriteDeviceXML(const ObjectList& list, uint32_t mask, bool full, bool relative)
+namespace {
+
+// Documents are built in one buffer: copying a large document between
+// temporaries costs more than writing it.
+void AppendDeviceXML(std::string& out, const ObjectList& list, uint32_t mask, bool full, bool relative)
 {
-    std::string out;
-    out.reserve(static_cast<size_t>(list.GetCount()) * 96 + 512);
+    out.reserve(out.size() + static_cast<size_t>(list.GetCount()) * (full ? 320 : 160) + 512);
     out += "<objectlist>\n";
     Tag(out, "desc", "Automatically generated");
     out += "\n<head>\n<deviceinfo>\n";
@@ -1042,6 +1045,14 @@ std::string WriteDeviceXML(const ObjectList& list, uint32_t mask, bool full, boo
         out += o.WriteXml(full, relative);
     }
     out += "\n</body>\n</objectlist>";
+}
+
+} // namespace
+
+std::string WriteDeviceXML(const ObjectList& list, uint32_t mask, bool full, bool relative)
+{
+    std::string out;
+    AppendDeviceXML(out, list, mask, full, relative);
     return out;
 }
 
@@ -1055,7 +1066,7 @@ std::string WriteObjectList(const ObjectList& list, uint32_t mask, bool full, bo
 {
     std::string out = kDeclarations;
     out += "<root>\n";
-    out += WriteDeviceXML(list, mask, full, relative);
+    AppendDeviceXML(out, list, mask, full, relative);
     out += "\n</root>\n";
     return out;
 }
@@ -1073,7 +1084,7 @@ std::string WriteObjectListFile(const DeviceObjectMap& map, uint32_t mask, bool 
     Tag(out, "intern_version", map.intern_version);
     out += "\n</head>\n";
     for (int i = 0; i < map.GetCount(); ++i)
-        out += WriteDeviceXML(map[i], mask, full, false);
+        AppendDeviceXML(out, map[i], mask, full, false);
     out += "\n</root>\n";
     return out;
 }
