@@ -1,0 +1,245 @@
+#include "foundation/PacketBuilder.h"
+
+#include "foundation/Log.h"
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+PacketBuilder0::PacketBuilder0(BufferStream& stream) : stream_(stream) {}
+
+void PacketBuilder0::ReserveHead()
+{
+    if (stream_.GetPos() == 0)
+        stream_.Grow(std::size_t(2 * MaxPacketSize()));
+    start_ = int(stream_.GetPos());
+    std::uint8_t* h = stream_.Reserve(ASP_FRAME_HEAD);
+    std::memset(h, 0, ASP_FRAME_HEAD);
+    ASPPutU16(h, ASP_START_MARK);
+}
+
+std::uint8_t* PacketBuilder0::AddData(int n)
+{
+    if (stream_.GetPos() == 0)
+        stream_.Grow(std::size_t(2 * MaxPacketSize()));
+    return stream_.Reserve(std::size_t(n));
+}
+
+int PacketBuilder0::GetPos() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return int(stream_.GetPos());
+}
+
+void PacketBuilder0::Reset()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    stream_.Seek(0);
+    stream_.SetSize(0);
+    parser_.Reset();
+    // The open frame always starts with its head reserved; without it the
+    // next entry would go out headless.
+    ReserveHead();
+}
+
+int PacketBuilder0::Commit(bool) { return FlushStream(); }
+
+int PacketBuilder0::FlushStream()
+{
+    stream_.Flush();
+    return 0;
+}
+
+PacketBuilder<ASPPacket>::PacketBuilder(BufferStream& stream, Timer& timer, TickSource tick)
+    : PacketBuilder0(stream), timer_(timer), tick_(tick ? std::move(tick) : TickSource(&Timer::SystemTick))
+{
+    lastReceived_ = tick_();
+    std::lock_guard<std::mutex> g(lock_);
+    ReserveHead();
+}
+
+PacketBuilder<ASPPacket>::~PacketBuilder()
+{
+    {
+        std::lock_guard<std::mutex> g(timerOps_);
+        dying_ = true;
+    }
+    // Not under timerOps_: a running action of ours may be waiting for it.
+    timer_.RemoveAndWait(this);
+    timer_.Remove(this);
+    while (busy_.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WhenPacket = nullptr;
+}
+
+void PacketBuilder<ASPPacket>::SetKeepAlive(bool on)
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        keepAlive_ = on;
+    }
+    if (on) {
+        SendKeepAlive();
+    } else {
+        std::lock_guard<std::mutex> g(timerOps_);
+        timer_.Remove(this);
+    }
+}
+
+void PacketBuilder<ASPPacket>::Reset()
+{
+    SetKeepAlive(false);
+    delayed_ = false;
+    PacketBuilder0::Reset();
+}
+
+int PacketBuilder<ASPPacket>::AddEntry(int head, int cls, int obj, const void* payload, int length, bool flush)
+{
+    if (length < 0 || length > MaxPacketSize() - ASP_MIN_FRAME - ASP_ENTRY_HEAD) {
+        LogAt(LOG_WARNING, "PacketBuilder::AddEntry: ERROR entry too large for a frame class=" + std::to_string(cls) +
+                               " object=" + std::to_string(obj) + " length=" + std::to_string(length));
+        return ERR_ENTRY_TOO_LARGE;
+    }
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (OpenSize() + ASP_ENTRY_HEAD + length + ASP_FRAME_TAIL <= MaxPacketSize()) {
+                std::uint8_t* p = AddData(ASP_ENTRY_HEAD + length);
+                ASPPacket::WriteHead(p, head, length, cls, obj);
+                if (length > 0)
+                    std::memcpy(p + ASP_ENTRY_HEAD, payload, std::size_t(length));
+                break;
+            }
+        }
+        // The entry would push the open frame past the maximum: it starts a new one.
+        Commit(true);
+    }
+    return Commit(flush);
+}
+
+int PacketBuilder<ASPPacket>::Commit(bool flush)
+{
+    int open;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        open = OpenSize();
+    }
+    const int threshold = std::min(MaxPacketSize() / 2, FLUSH_THRESHOLD);
+    if (flush || open > threshold) {
+        {
+            std::lock_guard<std::mutex> g(timerOps_);
+            timer_.Remove(this);
+        }
+        return Flush();
+    }
+    if (!delayed_.exchange(true)) {
+        std::lock_guard<std::mutex> g(timerOps_);
+        // Replaces the pending keep-alive: the batch goes out within 20 ms.
+        timer_.Remove(this);
+        if (!dying_)
+            timer_.Add(BATCH_MS, [this] { DelayedFlush(); }, this);
+    }
+    return 0;
+}
+
+void PacketBuilder<ASPPacket>::DelayedFlush()
+{
+    busy_++;
+    Flush();
+    busy_--;
+}
+
+int PacketBuilder<ASPPacket>::Flush()
+{
+    {
+        std::lock_guard<std::mutex> g(timerOps_);
+        timer_.Remove(this);
+    }
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (stream_.GetPos() == 0)
+            return 0;
+        delayed_ = false;
+        // A frame of no entries (the batch already left with an earlier flush)
+        // is not worth a write.
+        if (OpenSize() > ASP_FRAME_HEAD) {
+            AddData(ASP_FRAME_TAIL);
+            const int length = OpenSize();
+            ASPCloseFrame(stream_.Data() + start_, length);
+            FlushStream();
+            ReserveHead();
+        }
+    }
+    ArmKeepAlive();
+    CheckSilence();
+    return 0;
+}
+
+void PacketBuilder<ASPPacket>::ArmKeepAlive()
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!keepAlive_)
+            return;
+    }
+    if (lost_)
+        return;
+    std::lock_guard<std::mutex> g(timerOps_);
+    // A batch armed meanwhile carries its own keep-alive when it flushes.
+    if (!delayed_ && !dying_)
+        timer_.Add(KEEPALIVE_MS, [this] { SendKeepAlive(); }, this);
+}
+
+void PacketBuilder<ASPPacket>::SendKeepAlive()
+{
+    busy_++;
+    // Counted before the frame leaves: on a fast link the answer can arrive
+    // before the send returns, and its reset must not be undone afterwards.
+    const int unanswered = ++unanswered_;
+    AddEntry(ASP_HEAD_READ, 0, 0, nullptr, 0, true);
+    if (unanswered > MAX_UNANSWERED)
+        DeclareLost();
+    busy_--;
+}
+
+void PacketBuilder<ASPPacket>::CheckSilence()
+{
+    const std::uint32_t silent = tick_() - lastReceived_.load();
+    if (std::int32_t(silent) >= (MAX_UNANSWERED + 1) * KEEPALIVE_MS)
+        DeclareLost();
+}
+
+void PacketBuilder<ASPPacket>::DeclareLost()
+{
+    if (lost_.exchange(true))
+        return;
+    {
+        std::lock_guard<std::mutex> g(timerOps_);
+        timer_.Remove(this);
+    }
+    static const std::uint8_t zero[ASP_ENTRY_HEAD] = {};
+    if (WhenPacket)
+        WhenPacket(*this, ASPPacket(zero));
+}
+
+void PacketBuilder<ASPPacket>::Parse(BufferStream& in)
+{
+    if (!in.IsLoading())
+        return;
+    const std::size_t pos = in.GetPos();
+    const std::size_t size = in.GetSize();
+    if (pos >= size)
+        return;
+    const long long errorsBefore = parser_.GetErrors();
+    std::size_t used = parser_.Parse(in.Data() + pos, size - pos, [&](const std::uint8_t* frame, int length) {
+        frames_++;
+        unanswered_ = 0;
+        lastReceived_ = tick_();
+        ASPFrameParser::ForEachEntry(frame, length, [&](const ASPPacket& e) {
+            if (WhenPacket)
+                WhenPacket(*this, e);
+        });
+    });
+    errors_ += parser_.GetErrors() - errorsBefore;
+    in.Seek(pos + used);
+}

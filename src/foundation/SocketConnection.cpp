@@ -1,0 +1,73 @@
+#include "foundation/SocketConnection.h"
+
+#include "foundation/SocketConnector.h"
+
+SocketConnection::SocketConnection(SocketConnector& connector, IOCPPool& pool)
+    : Connection(connector, pool), sconnector_(connector)
+{
+}
+
+SocketConnection::~SocketConnection() { Connection::Shutdown(); }
+
+int SocketConnection::GetSocket() const
+{
+    std::lock_guard<std::mutex> g(sockLock_);
+    return socket_;
+}
+
+std::string SocketConnection::Dump() const
+{
+    return "SocketConnection: \nstate : " + std::to_string(state_.load()) + " sock: " + std::to_string(GetSocket()) +
+           " connector: " + sconnector_.GetConnString();
+}
+
+void SocketConnection::PostDisconnect(int socket)
+{
+    IOCPOV* ov = TakeOV(socket);
+    ov->operation = IOCPOV::DISCONNECTED;
+    if (pool_.PostQueue(*ov) != 0)
+        pool_.ReleaseOV(*ov);
+}
+
+void SocketConnection::Flush()
+{
+    std::vector<std::uint8_t> data = PickData();
+    if (data.empty())
+        return;
+    std::lock_guard<std::mutex> g(sockLock_);
+    if (socket_ < 0) {
+        // Nothing to send on: the link is already down and its owner has
+        // heard (or will hear) the disconnect.
+        return;
+    }
+    IOCPOV* ov = TakeOV(socket_);
+    ov->buffer = std::move(data);
+    // Counted until its completion (done or failed) has been handled.
+    ov->handler = [this](IOCPOV& r) {
+        Dispatch(r);
+        writes_--;
+    };
+    writes_++;
+    if (sconnector_.InitiateWrite(*ov) < 0) {
+        ov->operation = IOCPOV::DISCONNECTED;
+        ov->buffer.clear();
+        if (pool_.PostQueue(*ov) != 0) {
+            writes_--;
+            pool_.ReleaseOV(*ov);
+        }
+    }
+}
+
+int SocketConnection::StartRead(int)
+{
+    std::lock_guard<std::mutex> g(sockLock_);
+    if (socket_ < 0)
+        return -1;
+    IOCPOV* ov = TakeOV(socket_);
+    ov->buffer.resize(READ_SIZE);
+    if (sconnector_.InitiateRead(*ov) < 0) {
+        pool_.ReleaseOV(*ov);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Opens and closes one TCP client link of the completion-port transport.
+//
+// Connection text: "SOCK$TCP,<host>,<port>". Connect runs on the caller's
+// thread and is bounded: it gives up 1500 ms after it began (name resolution
+// included), so an address where nothing answers cannot hold the caller for
+// longer. The connect notification always arrives on a completion worker,
+// after Connect has returned.
+//
+// Disconnect is orderly: writes already started are given a bounded time to
+// leave, then the socket is closed with FIN so the bytes in flight still reach
+// the device. Abort closes with a reset and drops them.
+
+#include "foundation/Connector0.h"
+#include "foundation/SocketConnection.h"
+
+#include <memory>
+#include <string>
+
+class SocketConnector : public Connector0 {
+public:
+    static constexpr int CONNECT_TIMEOUT_MS = 1500;
+    static constexpr int SEND_BUFFER = 4000;
+    static constexpr int DRAIN_TIMEOUT_MS = 1000;
+
+    explicit SocketConnector(IOCPPool& pool);
+    ~SocketConnector() override;
+
+    void Shutdown() override;
+    int Connect(const std::string& text) override;
+    bool IsConnected() const override;
+    int Disconnect() override;
+    // Closes with a reset; pending writes are dropped.
+    int Abort();
+    bool IsStopped() override;
+    Connection* GetConnection() override { return conn_.get(); }
+    SocketConnection* GetSocketConnection() { return conn_.get(); }
+
+    std::string GetError() const;
+
+    static std::string MakeConnString(const std::string& host, int port);
+    static bool ParseConnString(const std::string& text, std::string& host, int& port);
+
+private:
+    int Close(bool reset);
+    void SetError(const std::string& e);
+
+    std::unique_ptr<SocketConnection> conn_;
+    std::mutex connectLock_; // one Connect or Disconnect at a time
+    mutable std::mutex errorLock_;
+    std::string error_;
+};

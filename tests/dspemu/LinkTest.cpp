@@ -1,0 +1,297 @@
+// The program's transport and packet builder against the emulator, over
+// loopback with free ports.
+
+#include "EmuClient.h"
+#include "LinkHarness.h"
+#include "dspemu/Emulator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace dspemu;
+
+namespace {
+
+constexpr int kWait = 5000; // generous: the machine is shared
+
+// A timer that runs only when the test moves its clock, so batching and
+// keep-alives happen exactly when the test says.
+struct ManualClock {
+    std::atomic<std::uint32_t> now{100000};
+    Timer timer{[this] { return now.load(); }, false};
+    ManualClock() { timer.RunPass(); }
+    PacketBuilder<ASPPacket>::TickSource Tick()
+    {
+        return [this] { return now.load(); };
+    }
+    void Advance(int ms)
+    {
+        for (int i = 0; i < ms; i++) {
+            now++;
+            timer.RunPass();
+        }
+    }
+};
+
+struct LinkTest : ::testing::Test {
+    IOCPPool pool{4};
+    Emulator emu;
+    EmuDevice* dev = nullptr;
+    ManualClock clock;
+
+    void SetUp() override
+    {
+        dev = emu.AddDevice("127.0.0.1", 0);
+        ASSERT_NE(dev, nullptr) << emu.Error();
+        ASSERT_TRUE(emu.Start());
+    }
+    std::unique_ptr<LinkHarness> Open(bool keepAlive = false)
+    {
+        auto link = std::make_unique<LinkHarness>(pool, clock.timer, clock.Tick(), keepAlive);
+        EXPECT_EQ(link->Connect(dev->Port()), 0) << link->connector.GetError();
+        EXPECT_TRUE(link->WaitConnected(kWait));
+        return link;
+    }
+};
+
+// A listener whose backlog is full: a further connect is never answered.
+struct DeafListener {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int filler = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    DeafListener()
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        listen(fd, 0);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        port = ntohs(sa.sin_port);
+        connect(filler, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    ~DeafListener()
+    {
+        close(filler);
+        close(fd);
+    }
+};
+
+} // namespace
+
+TEST(ConnString, MakesAndParses)
+{
+    std::string host;
+    int port = 0;
+    EXPECT_EQ(SocketConnector::MakeConnString("10.0.0.5", 2101), "SOCK$TCP,10.0.0.5,2101");
+    ASSERT_TRUE(SocketConnector::ParseConnString("SOCK$TCP,10.0.0.5,2101", host, port));
+    EXPECT_EQ(host, "10.0.0.5");
+    EXPECT_EQ(port, 2101);
+    for (const char* bad : {"SOCK$UDP,10.0.0.5,2101", "TCP,10.0.0.5,2101", "SOCK$TCP,10.0.0.5", "SOCK$TCP,h,21x",
+                            "SOCK$TCP,h,70000", "SOCK$TCP,,1"})
+        EXPECT_FALSE(SocketConnector::ParseConnString(bad, host, port)) << bad;
+}
+
+TEST_F(LinkTest, EntriesBatchIntoOneFrameAndAnswersComeBackInOrder)
+{
+    auto link = Open();
+    auto& pb = *link->builder;
+    std::int32_t three = 3;
+    pb.AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, false);
+    pb.AddEntry(ASP_HEAD_WRITE_INTS, 5, 10, &three, 4, false);
+    pb.AddEntry(ASP_HEAD_READ, 5, 10, nullptr, 0, false);
+    pb.AddEntry(ASP_HEAD_READ, 0, 999, nullptr, 0, false);
+    clock.Advance(19);
+    EXPECT_EQ(dev->Record().Count(), 0u);
+    clock.Advance(1);
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 3; }, kWait));
+    auto got = link->Received();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].cls * 100 + got[0].obj, 103);
+    EXPECT_EQ(got[0].Int(), 100234);
+    EXPECT_EQ(got[1].Int(), 3);
+    EXPECT_EQ(got[2].head, ASP_CMD_ERROR | ASP_TYPE_INT);
+    EXPECT_EQ(got[2].obj, 999);
+    auto rec = dev->Record().Snapshot();
+    ASSERT_EQ(rec.size(), 4u);
+    EXPECT_EQ(rec.front().frame, rec.back().frame) << "one frame carried all four";
+}
+
+TEST_F(LinkTest, AFrameLongerThanOneReadArrivesWhole)
+{
+    std::vector<std::uint8_t> name(4000, 'x');
+    dev->Objects().Define({7, 1, ASP_TYPE_BYTE, 4000, name});
+    Faults f;
+    f.garbage = {0xDA, 0xFE, 0x00};
+    dev->SetFaults(f);
+    auto link = Open();
+    link->builder->AddEntry(ASP_HEAD_READ, 7, 1, nullptr, 0, true);
+    link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 2; }, kWait));
+    auto got = link->Received();
+    EXPECT_EQ(got[0].payload, name);
+    EXPECT_EQ(got[1].Int(), 100234);
+    // Counters settle when the read that delivered the entries has been parsed.
+    EXPECT_TRUE(link->WaitFor([&] { return link->reads >= 3 && link->builder->GetParseErrors() == 6; }, kWait))
+        << "4000 bytes come in reads of at most 1500; reads " << link->reads << ", skipped "
+        << link->builder->GetParseErrors();
+}
+
+TEST_F(LinkTest, KeepAlivesAreAnsweredUntilTheDeviceFallsSilent)
+{
+    auto link = Open(true);
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, kWait));
+    for (int i = 2; i <= 10; i++) {
+        ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == std::size_t(i - 1); }, kWait));
+        clock.Advance(1000);
+        ASSERT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, kWait));
+    }
+    EXPECT_FALSE(link->Lost());
+
+    Faults f;
+    f.silent = true;
+    dev->SetFaults(f);
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 10; }, kWait));
+    for (int i = 1; i <= 7; i++)
+        clock.Advance(1000);
+    EXPECT_FALSE(link->Lost());
+    clock.Advance(1000); // the eighth unanswered keep-alive
+    EXPECT_TRUE(link->Lost());
+    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, kWait));
+}
+
+TEST_F(LinkTest, ADeviceThatHangsWithTcpOpenIsNoticedWhileTheProgramSends)
+{
+    auto link = Open(true);
+    // The first keep-alive's answer is the last frame the device sends.
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 1; }, kWait));
+    Faults f;
+    f.silent = true;
+    dev->SetFaults(f);
+    int sent = 0;
+    while (!link->Lost() && sent < 100) {
+        std::int32_t v = sent++;
+        link->builder->AddEntry(ASP_HEAD_WRITE_INTS, 5, 10, &v, 4, true);
+        clock.Advance(200);
+    }
+    // Eight keep-alive periods after that answer, within one step.
+    EXPECT_TRUE(link->Lost());
+    EXPECT_GE(sent, 40);
+    EXPECT_LE(sent, 41);
+}
+
+TEST_F(LinkTest, ConnectToAnAddressThatNeverAnswersIsBoundedAndBlocksNoOtherLink)
+{
+    DeafListener deaf;
+    auto link = Open();
+    std::atomic<bool> connectDone{false};
+    int rc = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration took{};
+    SocketConnector hanging(pool);
+    std::atomic<int> notified{0};
+    hanging.WhenConnect = [&](Connection&) { notified++; };
+    std::thread t([&] {
+        rc = hanging.Connect(SocketConnector::MakeConnString("127.0.0.1", deaf.port));
+        took = std::chrono::steady_clock::now() - start;
+        connectDone = true;
+    });
+    // Meanwhile the other link keeps talking.
+    link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
+    EXPECT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kWait));
+    EXPECT_FALSE(connectDone.load()) << "the answer came while the other connect was still waiting";
+    t.join();
+    EXPECT_EQ(rc, -1);
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::milliseconds(1500 + 3000));
+    EXPECT_NE(hanging.GetError().find("connecting to host timed out"), std::string::npos) << hanging.GetError();
+    EXPECT_FALSE(hanging.IsConnected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(notified.load(), 0);
+}
+
+TEST_F(LinkTest, ConnectingTwiceIsRefusedAndDisconnectTwiceIsHarmless)
+{
+    auto link = Open();
+    EXPECT_EQ(link->Connect(dev->Port()), -1);
+    EXPECT_TRUE(link->connector.IsConnected());
+    EXPECT_EQ(link->connector.Disconnect(), 0);
+    ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->connector.IsStopped(); }, kWait));
+    const int after = link->Disconnects();
+    EXPECT_LE(after, 2) << "the posted disconnect and the aborted read";
+    EXPECT_EQ(link->connector.Disconnect(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(link->Disconnects(), after);
+    EXPECT_FALSE(link->connector.IsConnected());
+}
+
+TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
+{
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "orderly close");
+        auto link = Open();
+        ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+        if (reset)
+            dev->ResetConnections();
+        else
+            dev->CloseConnections();
+        ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kWait));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(link->Disconnects(), 1) << "an empty read is not started again";
+        EXPECT_EQ(link->reads, 0);
+        link.reset();
+        ASSERT_TRUE(dev->WaitForConnections(0, kWait));
+    }
+}
+
+TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
+{
+    auto link = Open();
+    // Far more than the 4000-byte send buffer: writes are still pending when
+    // the disconnect starts.
+    std::vector<std::uint8_t> block(1000, 0x42);
+    constexpr int kEntries = 300;
+    for (int i = 0; i < kEntries; i++)
+        link->builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, i, block.data(), int(block.size()), false);
+    link->builder->AddEntry(ASP_HEAD_READ, 0, 1000, nullptr, 0, false); // still in the 20 ms batch
+    // A graceful stop: the waiting batch first, then the orderly close.
+    link->builder->Flush();
+    EXPECT_EQ(link->connector.Disconnect(), 0);
+    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, kWait))
+        << dev->Record().Count();
+    auto rec = dev->Record().Snapshot();
+    EXPECT_EQ(rec.back().obj, 1000);
+}
+
+TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)
+{
+    // A plain listener that accepts and keeps its side open whatever happens.
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    listen(lfd, 4);
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    LinkHarness link(pool, clock.timer, clock.Tick());
+    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
+    ASSERT_TRUE(link.WaitConnected(kWait));
+    int peer = accept(lfd, nullptr, nullptr);
+    // The socket can no longer send: the next write fails as it starts.
+    shutdown(link.connector.GetSocketConnection()->GetSocket(), SHUT_WR);
+    EXPECT_EQ(link.Disconnects(), 0);
+    link.builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait));
+    link.connector.Abort();
+    close(peer);
+    close(lfd);
+}
