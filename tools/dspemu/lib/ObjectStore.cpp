@@ -10,7 +10,8 @@ void ObjectStore::Define(const ObjectDef& def)
     ObjectValue v;
     v.type = def.type;
     v.bytes.assign(std::size_t(std::max(def.count, 0) * v.ElementSize()), 0);
-    std::memcpy(v.bytes.data(), def.initial.data(), std::min(def.initial.size(), v.bytes.size()));
+    if (std::size_t n = std::min(def.initial.size(), v.bytes.size()))
+        std::memcpy(v.bytes.data(), def.initial.data(), n);
     std::lock_guard<std::mutex> g(lock_);
     objects_[Key(def.cls, def.obj)] = std::move(v);
 }
@@ -66,7 +67,8 @@ bool ObjectStore::SetInts(int cls, int obj, const std::vector<std::int32_t>& val
 bool ObjectStore::SetFloats(int cls, int obj, const std::vector<float>& values)
 {
     std::vector<std::int32_t> raw(values.size());
-    std::memcpy(raw.data(), values.data(), values.size() * 4);
+    if (!values.empty())
+        std::memcpy(raw.data(), values.data(), values.size() * 4);
     return SetInts(cls, obj, raw);
 }
 
@@ -77,7 +79,8 @@ bool ObjectStore::SetText(int cls, int obj, const std::string& text)
         return false;
     // A text replaces the whole contents, zero-padded like the device's names.
     std::vector<std::uint8_t> b(cur->bytes.size(), 0);
-    std::memcpy(b.data(), text.data(), std::min(text.size(), b.size()));
+    if (std::size_t n = std::min(text.size(), b.size()))
+        std::memcpy(b.data(), text.data(), n);
     return Write(cls, obj, b.data(), b.size());
 }
 
@@ -101,7 +104,8 @@ std::vector<float> ObjectStore::GetFloats(int cls, int obj) const
 {
     std::vector<std::int32_t> raw = GetInts(cls, obj);
     std::vector<float> out(raw.size());
-    std::memcpy(out.data(), raw.data(), raw.size() * 4);
+    if (!raw.empty())
+        std::memcpy(out.data(), raw.data(), raw.size() * 4);
     return out;
 }
 
