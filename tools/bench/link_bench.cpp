@@ -1,0 +1,193 @@
+// A bulk "load everything" over loopback: the program's transport and packet
+// builder read 10,000 objects from the emulator; the same request bytes sent
+// from a plain socket and the same answer bytes read raw give the ceiling.
+// Prints values per second; asserts nothing.
+#include "dspemu/Emulator.h"
+#include "foundation/IOCPPool.h"
+#include "foundation/PacketBuilder.h"
+#include "foundation/SocketConnector.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kObjects = 10000;
+constexpr int kElements = 4; // int32 values per object
+constexpr int kClass = 200;
+
+using Clock = std::chrono::steady_clock;
+
+// Reads every object through a connector and packet builder, parsing each
+// received read as the connection wrapper does.
+struct ProgramLink {
+    IOCPPool& pool;
+    SocketConnector connector{pool};
+    std::unique_ptr<PacketBuilder<ASPPacket>> pb;
+    std::mutex m;
+    std::condition_variable cv;
+    bool up = false;
+    long long values = 0, entries = 0, bytes = 0;
+    std::size_t parsed = 0;
+
+    explicit ProgramLink(IOCPPool& p) : pool(p)
+    {
+        connector.WhenConnect = [this](Connection& c) {
+            auto b = std::make_unique<PacketBuilder<ASPPacket>>(c);
+            b->WhenPacket = [this](PacketBuilder<ASPPacket>&, const ASPPacket& e) {
+                if (e.GetCommand() != ASP_CMD_VALUE)
+                    return;
+                std::lock_guard<std::mutex> g(m);
+                values += e.GetCount();
+                if (++entries == kObjects)
+                    cv.notify_all();
+            };
+            PacketBuilder<ASPPacket>* raw = b.get();
+            c.SetDestination(std::make_unique<BufferStream>());
+            c.WhenRead = [this, raw](Connection& conn, BufferStream& in, int n) {
+                const std::size_t append = in.GetPos();
+                in.SetSize(append);
+                in.Seek(parsed);
+                in.SetLoading();
+                raw->Parse(in);
+                parsed = in.GetPos();
+                in.SetStoring();
+                in.Seek(append);
+                if (parsed == append && append > 8192) {
+                    in.Seek(0);
+                    in.SetSize(0);
+                    parsed = 0;
+                }
+                {
+                    std::lock_guard<std::mutex> g(m);
+                    bytes += n;
+                }
+                conn.StartRead();
+            };
+            c.StartRead();
+            std::lock_guard<std::mutex> g(m);
+            pb = std::move(b);
+            up = true;
+            cv.notify_all();
+        };
+    }
+    ~ProgramLink()
+    {
+        connector.Abort();
+        connector.Shutdown();
+        pb.reset();
+    }
+};
+
+// Seconds for the program path; fills the received byte count.
+double ProgramRun(IOCPPool& pool, int port, long long& bytes, long long& values)
+{
+    ProgramLink link(pool);
+    if (link.connector.Connect(SocketConnector::MakeConnString("127.0.0.1", port)) != 0)
+        return -1;
+    {
+        std::unique_lock<std::mutex> g(link.m);
+        link.cv.wait(g, [&] { return link.up; });
+    }
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kObjects; i++)
+        link.pb->AddEntry(ASP_HEAD_READ, kClass + i / 1000, i % 1000, nullptr, 0, false);
+    link.pb->Flush();
+    std::unique_lock<std::mutex> g(link.m);
+    link.cv.wait(g, [&] { return link.entries == kObjects; });
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    bytes = link.bytes;
+    values = link.values;
+    return s;
+}
+
+// The same requests from a plain socket, the answers read raw until `bytes` arrived.
+double RawRun(int port, long long bytes)
+{
+    std::vector<std::uint8_t> requests;
+    ASPFrameWriter w;
+    int open = ASP_FRAME_HEAD;
+    for (int i = 0; i < kObjects; i++) {
+        w.Add(ASP_HEAD_READ, kClass + i / 1000, i % 1000);
+        open += ASP_ENTRY_HEAD;
+        // The builder sends a frame as soon as it holds more than 1400 bytes.
+        if (open > 1400) {
+            auto f = w.Finish();
+            requests.insert(requests.end(), f.begin(), f.end());
+            open = ASP_FRAME_HEAD;
+        }
+    }
+    auto f = w.Finish();
+    requests.insert(requests.end(), f.begin(), f.end());
+
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(std::uint16_t(port));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return -1;
+    const auto t0 = Clock::now();
+    std::thread sender([&] {
+        for (std::size_t at = 0; at < requests.size();) {
+            ssize_t n = send(fd, requests.data() + at, requests.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            at += std::size_t(n);
+        }
+    });
+    std::vector<std::uint8_t> buf(1500);
+    long long got = 0;
+    while (got < bytes) {
+        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    sender.join();
+    close(fd);
+    return got == bytes ? s : -1;
+}
+
+} // namespace
+
+int main()
+{
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
+    if (!dev || !emu.Start()) {
+        std::printf("link_bench: cannot start the emulator: %s\n", emu.Error().c_str());
+        return 1;
+    }
+    for (int i = 0; i < kObjects; i++)
+        dev->Objects().Define({kClass + i / 1000, i % 1000, 0x18, kElements, {}});
+
+    IOCPPool pool(4);
+    double best = 1e9, bestRaw = 1e9;
+    long long bytes = 0, values = 0;
+    for (int rep = 0; rep < 5; rep++) {
+        double s = ProgramRun(pool, dev->Port(), bytes, values);
+        if (s > 0)
+            best = std::min(best, s);
+        double r = RawRun(dev->Port(), bytes);
+        if (r > 0)
+            bestRaw = std::min(bestRaw, r);
+        dev->Record().Clear();
+    }
+    std::printf("link_bench: %d objects of %d int32 values, %lld answer bytes over loopback\n", kObjects, kElements,
+                bytes);
+    std::printf("  connector + builder  %8.1f ms  %12.0f values/s  %10.0f objects/s\n", best * 1e3,
+                double(values) / best, kObjects / best);
+    std::printf("  raw socket read      %8.1f ms  %12.0f values/s  (same bytes, no parsing)\n", bestRaw * 1e3,
+                double(values) / bestRaw);
+    return 0;
+}
