@@ -2,6 +2,7 @@
 // program and its tools. Tests use the emulator library in-process instead.
 
 #include "dspemu/Emulator.h"
+#include "dspemu/ObjectListSource.h"
 
 #include <algorithm>
 #include <csignal>
@@ -24,6 +25,9 @@ const char* const kHelp =
     "\n"
     "  --device ADDR[:PORT]   emulate a device on ADDR (repeatable; default 127.0.0.1)\n"
     "  --port N               port of devices given without one (default 2101; 0 = any free port)\n"
+    "  --objects FILE         load the devices' objects from this object-list file (plain, not enciphered)\n"
+    "                         instead of the small built-in table\n"
+    "  --type N               the device type whose list --objects loads (default: the file's first list)\n"
     "  --record FILE          append every received entry to FILE, one line each:\n"
     "                         time since start, frame number, connection, head, class, object, payload\n"
     "  --store-answer MODE    answer to the store commands (5,12) and (5,13): ack (default), error, silence\n"
@@ -66,6 +70,8 @@ int main(int argc, char** argv)
     std::vector<std::string> devices;
     int port = 2101;
     std::string record;
+    std::string objects;
+    int deviceType = -1;
     dspemu::Faults faults;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
     for (int i = 1; i < argc; i++) {
@@ -84,6 +90,10 @@ int main(int argc, char** argv)
             devices.push_back(v);
         } else if (a == "--port" && value(v)) {
             port = std::atoi(v.c_str());
+        } else if (a == "--objects" && value(v)) {
+            objects = v;
+        } else if (a == "--type" && value(v)) {
+            deviceType = std::atoi(v.c_str());
         } else if (a == "--record" && value(v)) {
             record = v;
         } else if (a == "--store-answer" && value(v)) {
@@ -115,6 +125,14 @@ int main(int argc, char** argv)
     if (devices.empty())
         devices.push_back("127.0.0.1");
 
+    std::vector<dspemu::ObjectDef> defs;
+    if (!objects.empty()) {
+        std::string name, error;
+        if (!dspemu::LoadObjectListFile(objects, deviceType, defs, name, error))
+            return Fail(error);
+        std::printf("dspemu: %zu objects of %s\n", defs.size(), name.c_str());
+    }
+
     dspemu::Emulator emu;
     for (const std::string& d : devices) {
         std::string addr = d;
@@ -126,6 +144,10 @@ int main(int argc, char** argv)
         dspemu::EmuDevice* dev = emu.AddDevice(addr, p);
         if (!dev)
             return Fail(emu.Error());
+        if (!objects.empty()) {
+            dev->Objects().Clear();
+            dev->Objects().Load(defs);
+        }
         dev->SetFaults(faults);
         dev->SetStoreAnswer(store);
         if (!record.empty() && !dev->Record().SetFile(record))

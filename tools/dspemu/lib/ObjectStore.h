@@ -4,8 +4,8 @@
 // Each object has the data type under which the program keeps it (bytes,
 // int32 or float) and a fixed number of elements; reads answer all elements,
 // writes set them from the first one on. Objects come from a list of
-// definitions, so any source of definitions (the built-in table today, the
-// installed object-list files later) can fill a device.
+// definitions, so any source can fill a device: the built-in table or the
+// installed object-list files (ObjectListSource).
 
 #include <cstdint>
 #include <mutex>
@@ -57,8 +57,8 @@ private:
     std::unordered_map<std::uint32_t, ObjectValue> objects_;
 };
 
-// A small device as the emulator knows it before object-list files can be
-// read: identity, names, the preset and store commands, a few channel values.
+// A small device for runs without object-list files: identity, names, the
+// preset and store commands, a few channel values.
 std::vector<ObjectDef> BuiltInObjects();
 
 } // namespace dspemu
