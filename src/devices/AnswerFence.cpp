@@ -1,5 +1,7 @@
 #include "devices/AnswerFence.h"
 
+#include <chrono>
+
 uint64_t AnswerFence::Arm()
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -20,6 +22,7 @@ void AnswerFence::Answer()
     // would otherwise satisfy the next fence before its read has been sent.
     if (answered_ < sent_)
         ++answered_;
+    changed_.notify_all();
 }
 
 bool AnswerFence::IsAnswered(uint64_t n) const
@@ -33,4 +36,13 @@ void AnswerFence::ResetLink()
     std::lock_guard<std::mutex> g(lock_);
     lostUpTo_ = sent_;
     answered_ = sent_;
+    changed_.notify_all();
+}
+
+bool AnswerFence::WaitAnswered(uint64_t n, int ms)
+{
+    std::unique_lock<std::mutex> g(lock_);
+    changed_.wait_for(g, std::chrono::milliseconds(ms > 0 ? ms : 0),
+                      [&] { return n <= lostUpTo_ || answered_ >= n; });
+    return n > lostUpTo_ && answered_ >= n;
 }

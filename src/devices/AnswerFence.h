@@ -8,6 +8,7 @@
 // will never arrive: those fences stay unanswered (their waits time out) and
 // counting starts afresh for the new link.
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -20,10 +21,13 @@ public:
     // The answer to the oldest unanswered fence read arrived.
     void Answer();
     bool IsAnswered(uint64_t n) const;
+    // Waits up to ms for the answer to fence n; true when it has arrived.
+    bool WaitAnswered(uint64_t n, int ms);
     void ResetLink();
 
 private:
     mutable std::mutex lock_;
+    std::condition_variable changed_;
     uint64_t sent_ = 0;
     uint64_t answered_ = 0;
     uint64_t lostUpTo_ = 0;

@@ -1,0 +1,1138 @@
+#include "devices/CDeviceHandler.h"
+
+#include "devices/GuiLocalLoop.h"
+#include "devices/HandlerFlags.h"
+#include "devices/IntObjectRoute.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "model/ObjectKey.h"
+#include "model/ValueConversions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr uint16_t CLS_INTERNAL = 60001;
+constexpr uint16_t CLS_SPEAKERS = 61006;
+constexpr uint32_t MARK_SPKLIB = 0x400; // flag-word bit of speaker-library members
+
+uint32_t Key(int cls, int obj)
+{
+    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
+}
+
+std::string Str(int v)
+{
+    return std::to_string(v);
+}
+
+// Device names travel as 16-byte blocks.
+std::vector<char> NameBlock(const std::string& name)
+{
+    return StringToChars(name, 16);
+}
+
+// Four bytes per int, the first byte in the low byte; a partial last int is
+// zero-filled.
+std::vector<int> PackBytes(const std::vector<char>& bytes)
+{
+    std::vector<int> ints((bytes.size() + 3) / 4, 0);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        uint32_t b = static_cast<uint8_t>(bytes[i]);
+        ints[i / 4] = static_cast<int>(static_cast<uint32_t>(ints[i / 4]) | (b << (8 * (i % 4))));
+    }
+    return ints;
+}
+
+std::vector<char> UpToZero(const std::vector<char>& bytes)
+{
+    auto end = std::find(bytes.begin(), bytes.end(), '\0');
+    return std::vector<char>(bytes.begin(), end);
+}
+
+std::mutex g_storeReplyLock;
+int g_storeStatus = 0;
+int g_storeDetail = 0;
+// The device-tree row that is highlighted, program-wide (-1 none).
+int g_highlightRow = -1;
+
+// Keeps a link callback counted while it runs, so that StopCallbacks can wait for it.
+class CallbackScope {
+public:
+    explicit CallbackScope(const std::weak_ptr<SubscriberLife>& life) : life_(life.lock())
+    {
+        entered_ = life_ && life_->Enter();
+    }
+    ~CallbackScope()
+    {
+        if (entered_)
+            life_->Leave();
+    }
+    explicit operator bool() const { return entered_; }
+
+private:
+    std::shared_ptr<SubscriberLife> life_;
+    bool entered_ = false;
+};
+
+} // namespace
+
+CDeviceHandler::CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main)
+    : CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this), info_(info),
+      dispatcher_(dispatcher), host_(main), link_(main->CreateLink()), linkLife_(std::make_shared<SubscriberLife>()),
+      alive_(std::make_shared<int>(0)), levels_(*this)
+{
+    BindLink();
+}
+
+CDeviceHandler::~CDeviceHandler()
+{
+    StopDispatch();
+    if (link_ && link_->GetState() == DeviceLink::CONNECTED) {
+        link_->Stop(false);
+        LogAt(LOG_WARNING, "CDeviceHandler::~CDeviceHandler: ERROR still connected");
+    }
+    StopCallbacks();
+    KillTimeCallback(this);
+    tile_.reset();
+    RemoveFromModel();
+    alive_.reset();
+}
+
+void CDeviceHandler::BindLink()
+{
+    DeviceLink::Callbacks cb;
+    std::weak_ptr<SubscriberLife> life = linkLife_;
+    CDeviceHandler* self = this;
+    cb.conChange = [life, self](int mode) {
+        if (CallbackScope s{life}) {
+            // Fence reads sent on the old link are never answered.
+            self->fence_.ResetLink();
+            self->OnConChange(mode);
+        }
+    };
+    cb.i32 = [life, self](int c, int o, const std::vector<int>& v) {
+        if (CallbackScope s{life})
+            self->OnReadI32(c, o, v);
+    };
+    cb.floats = [life, self](int c, int o, const std::vector<float>& v) {
+        if (CallbackScope s{life})
+            self->OnReadFloat(c, o, v);
+    };
+    cb.chars = [life, self](int c, int o, const std::vector<char>& v) {
+        if (CallbackScope s{life})
+            self->OnReadChar(c, o, v);
+    };
+    cb.error = [life, self](int c, int o, int code) {
+        if (CallbackScope s{life}) {
+            if (c == 0 && o == 1000)
+                self->fence_.Answer();
+            self->OnError(c, o, code);
+        }
+    };
+    cb.ack = [life, self](int c, int o) {
+        if (CallbackScope s{life})
+            self->OnAck(c, o);
+    };
+    link_->Bind(std::move(cb));
+}
+
+void CDeviceHandler::StopCallbacks()
+{
+    if (stopped_)
+        return;
+    stopped_ = true;
+    StopDispatch();
+    linkLife_->Stop();
+    jobs_.Finish();
+    link_->Kill();
+}
+
+void CDeviceHandler::RemoveFromModel()
+{
+    if (host_) {
+        host_->RemoveDeviceTab(GetDevId());
+        host_->RemoveDeviceScreens(GetDevId());
+    }
+    if (IsAttached())
+        UnregisterAll();
+    subscriptions.clear();
+    if (dispatcher_) {
+        dispatcher_->RemoveDeviceSubscriptions(static_cast<uint32_t>(GetDevId()));
+        dispatcher_->RemoveObjectList(static_cast<uint32_t>(GetDevId()));
+    }
+}
+
+void CDeviceHandler::SetFlagBits(uint32_t bits, bool on)
+{
+    if (on)
+        flags_.fetch_or(bits);
+    else
+        flags_.fetch_and(~bits);
+}
+
+bool CDeviceHandler::HasViewControl() const
+{
+    return host_ && host_->HasViewItem(GetDevId());
+}
+
+void CDeviceHandler::SetSpeakerSupport(bool on, int outputs)
+{
+    speakerSupport_ = on;
+    speakerChanges_.assign(on ? static_cast<size_t>(std::max(outputs, 0)) : 0, 0);
+}
+
+// --- virtual operations with base behaviour ---------------------------------
+
+void CDeviceHandler::RefreshChannelNames(int)
+{
+    channelNamesReady = true;
+    if (IsRealDevice())
+        return;
+    for (int c = 0; c < GetOutputCount(); ++c) {
+        int n = 0;
+        if (GetObjectValueI32(5, 100 + c, n) == 0 && n > 0)
+            SetChannelLibraryName(static_cast<uint32_t>(GetDevId()), c, n);
+    }
+}
+
+void CDeviceHandler::Shutdown(bool removeFromTree)
+{
+    if (removeFromTree) {
+        KillTimeCallback(this);
+        if (host_)
+            host_->RemoveTreeNode(GetDevId());
+    }
+    tile_.reset();
+    // The link goes quiet before the device's lists go, so that no value
+    // received late is stored for a device that no longer exists.
+    StopCallbacks();
+    RemoveFromModel();
+}
+
+int CDeviceHandler::GetExtraUnitCount() const
+{
+    return info_.ChainPos >= 2 ? info_.ChainPos - 1 : 0;
+}
+
+void CDeviceHandler::SetStateFlag(int flag, bool on)
+{
+    if (flag == 1)
+        SetFlagBits(FLAG_ONLINE, on);
+    else if (flag == 2)
+        SetFlagBits(FLAG_IN_SYNC, on);
+    RunOnGuiThread([this] {
+        if (tile_)
+            tile_->Refresh();
+    });
+}
+
+int CDeviceHandler::SetStandby(bool on)
+{
+    const bool was = standby_.exchange(on);
+    const std::vector<uint32_t> muteKeys = GetMuteKeys();
+    if (on) {
+        // Entering standby twice must not take the standby mutes for the user's.
+        if (!was) {
+            muteBeforeStandby_.clear();
+            for (uint32_t k : muteKeys) {
+                std::vector<int> v;
+                if (dispatcher_ && dispatcher_->GetValues<int>(static_cast<uint32_t>(GetDevId()), k, v))
+                    muteBeforeStandby_.emplace_back(k, std::move(v));
+            }
+        }
+        SetMuteAll(true);
+    } else if (!muteKeys.empty() && was) {
+        // Leaving standby gives back the mutes the user had set, not "all unmuted".
+        for (const auto& [key, values] : muteBeforeStandby_) {
+            SetLocalValues(key, values, HandlerFlags::NOT_USER, true);
+            SendWrite(ObjectKey::Id(key), ObjectKey::Sid(key), values);
+        }
+        muteBeforeStandby_.clear();
+    } else {
+        SetMuteAll(false);
+    }
+    SendWriteI32(18, 1, on ? 1 : 0);
+    return SendWriteI32(10, 15, on ? 0 : 1);
+}
+
+int CDeviceHandler::CControl(int cmd, int, int)
+{
+    std::lock_guard<std::mutex> g(commandLock_);
+    auto negativeOrZero = [](int r) { return r < 0 ? r : 0; };
+    switch (cmd) {
+    case 1:
+        // Whatever the write returned: the device loads on its own time.
+        SendWriteI32(1, 100, 1);
+        return 0;
+    case 2:
+        return negativeOrZero(link_->Stop(false));
+    case 3:
+        return negativeOrZero(link_->Reconnect());
+    case 4:
+        return negativeOrZero(SendWriteI32(1, 101, 1));
+    case 5:
+        return negativeOrZero(SendWriteI32(1, 102, 1));
+    case 6:
+        return negativeOrZero(SendWriteI32(1, 103, 1));
+    default:
+        LogAt(LOG_DEBUG,
+              "CDeviceHandler::CControl: NOT SUPPORTED COMMAND devid=" + Str(GetDevId()) + " message=" + Str(cmd));
+        return -1;
+    }
+}
+
+int CDeviceHandler::SendWrite(int cls, int obj, const std::vector<char>& bytes)
+{
+    if (IsRealDevice() && !IsConnected()) {
+        LogAt(LOG_DEBUG, "CDeviceHandler::SendWrite<char>: " + info_.Con.GetText() + " OBJ(" + Str(cls) + "," +
+                             Str(obj) + ") Warning not connected");
+        return 0;
+    }
+    if (cls == 9 || (cls >= 100 && cls <= 103 && obj >= 0 && obj <= 9))
+        return link_->WriteInts(cls, obj, PackBytes(bytes), false);
+    LogAt(LOG_INFO, "CDeviceHandler::SendWrite<char>: " + info_.Con.GetText() + " OBJ(" + Str(cls) + "," + Str(obj) +
+                        ") IGNORING");
+    return link_->WriteString(cls, obj, UpToZero(bytes), false);
+}
+
+int CDeviceHandler::SendWriteFloat(int cls, int obj, const std::vector<float>& values)
+{
+    if (!IsConnected())
+        return 0;
+    return link_->WriteFloats(cls, obj, values, false);
+}
+
+int CDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>& values)
+{
+    if (cls == 5 && obj >= 14 && obj <= 21)
+        PauseKeepingGuiAlive(SPEAKER_PAUSE_MS);
+    if (!IsConnected())
+        return 0;
+    return link_->WriteInts(cls, obj, values, false);
+}
+
+int CDeviceHandler::SendWriteI32(int cls, int obj, int value)
+{
+    if (!IsConnected())
+        return 0;
+    if (cls == 5 && obj >= 14 && obj <= 21)
+        PauseKeepingGuiAlive(SPEAKER_PAUSE_MS);
+    return link_->WriteInts(cls, obj, std::vector<int>{value}, false);
+}
+
+int CDeviceHandler::StoreParameters()
+{
+    if (host_) {
+        const std::vector<int> params = host_->GetViewGuiParams(GetDevId());
+        SetLocalValues(Key(16, 1), params, 0, false);
+    }
+    StoreGroupTables();
+    SendWriteI32(5, 12, 0);
+    return Wait(STORE_WAIT_MS);
+}
+
+int CDeviceHandler::InitDevice(const std::string& name, bool send, bool)
+{
+    SetDeviceName(name);
+    const std::vector<char> block = NameBlock(name);
+    const bool gui = IsGuiThread();
+    const uint32_t skip = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    const uint32_t nameKey = Key(9, 8), copyKey = Key(CLS_INTERNAL, 15);
+    if (dispatcher_) {
+        if (send) {
+            const uint32_t f = HandlerFlags::FORCE | skip;
+            dispatcher_->SetValue<char>(devId, &nameKey, block, f, nullptr);
+            dispatcher_->SetValue<char>(devId, &copyKey, block, f, this);
+        } else {
+            dispatcher_->SetValue<char>(devId, &nameKey, block, skip, this);
+            dispatcher_->SetValue<char>(devId, &copyKey, block, skip, this);
+        }
+    }
+    if (!gui) {
+        QueueKey(nameKey);
+        QueueKey(copyKey);
+    }
+    return 0;
+}
+
+int CDeviceHandler::SetDeviceTypeName(const std::string& text)
+{
+    const bool gui = IsGuiThread();
+    const int skip = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    const uint32_t typeKey = Key(9, 7), storeKey = Key(5, 12);
+    if (!dispatcher_)
+        return 0;
+    dispatcher_->SetValue<char>(devId, &typeKey, NameBlock(text), HandlerFlags::FILL | HandlerFlags::FORCE | skip,
+                                nullptr);
+    dispatcher_->SetValue<int>(devId, &storeKey, std::vector<int>{0}, HandlerFlags::FORCE | skip, nullptr);
+    return 0;
+}
+
+void CDeviceHandler::BroadcastNotify(uint32_t macLow, uint32_t macHigh)
+{
+    if (!IsGuiThread() || !IsRealDevice())
+        return;
+    uint64_t mine = 0;
+    if (info_.Con.bytes.size() == 6)
+        for (uint8_t b : info_.Con.bytes)
+            mine = (mine << 8) | b;
+    const uint64_t announced = (static_cast<uint64_t>(macHigh & 0xFFFF) << 32) | macLow;
+    if (announced != mine)
+        return;
+    LogAt(LOG_DEBUG, "CDeviceHandler::BroadcastNotify: 1");
+    notifyCountdown_ = 2000;
+    SetLocalValueI32(Key(60000, 255), 1, HandlerFlags::NOT_USER, false);
+
+    if (!host_)
+        return;
+    const int row = host_->FindTreeRow(GetDevId());
+    if (row < 0 || host_->IsRemoveAllRunning() || host_->IsClosing() || !host_->IsTreeRowValid(row))
+        return;
+    if (highlightCountdown_ == 0) {
+        host_->SetTreeRowHighlight(row, true);
+        g_highlightRow = row;
+        highlightCountdown_ = 2000;
+        std::weak_ptr<int> alive = alive_;
+        SetTimeCallback(
+            500,
+            [this, alive] {
+                if (alive.lock())
+                    HighlightTick();
+            },
+            this);
+    } else if (row == g_highlightRow) {
+        highlightCountdown_ = 2000;
+    }
+}
+
+void CDeviceHandler::HighlightTick()
+{
+    const int row = g_highlightRow;
+    if (row < 0 || host_->IsRemoveAllRunning() || host_->IsClosing()) {
+        KillTimeCallback(this);
+        return;
+    }
+    if (!host_->IsTreeRowValid(row))
+        return;
+    highlightCountdown_ = std::min(highlightCountdown_, 20000);
+    if (highlightCountdown_ <= 0)
+        return;
+    highlightCountdown_ -= 500;
+    if (highlightCountdown_ > 0) {
+        std::weak_ptr<int> alive = alive_;
+        SetTimeCallback(
+            500,
+            [this, alive] {
+                if (alive.lock())
+                    HighlightTick();
+            },
+            this);
+        return;
+    }
+    host_->SetTreeRowHighlight(row, false);
+    highlightCountdown_ = 0;
+    SetLocalValueI32(Key(60000, 255), 0, HandlerFlags::NOT_USER, false);
+}
+
+void CDeviceHandler::BroadcastNotify(const std::string& macText)
+{
+    if (!IsGuiThread() || !IsRealDevice())
+        return;
+    std::string mine;
+    const auto& b = info_.Con.bytes;
+    if (b.size() == 6) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%02x:%02x:%02x:%02x:%02x:%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+        mine = buf;
+    }
+    if (macText != mine)
+        return;
+    LogAt(LOG_DEBUG, "CDeviceHandler::BroadcastNotify: 1");
+    notifyCountdown_ = 2000;
+    SetLocalValueI32(Key(60000, 255), 1, HandlerFlags::NOT_USER, false);
+}
+
+int CDeviceHandler::SetChannelLibraryName(int devId, int channel, int n)
+{
+    if (n < 1 || n > GetPresetCount() + GetSpeakerCount())
+        return 0;
+    std::vector<char> text;
+    if (GetObjectText(static_cast<uint32_t>(devId), 9, n + 9, text) != 0 || UpToZero(text).empty())
+        return 0;
+    const uint32_t key = Key(CLS_SPEAKERS, 100 + channel);
+    if (IsGuiThread()) {
+        if (dispatcher_)
+            dispatcher_->SetValue<char>(static_cast<uint32_t>(devId), &key, text, 0, this);
+    } else {
+        DeviceData_Change(key, text, 1);
+    }
+    return 0;
+}
+
+int CDeviceHandler::AssignSpeaker(int channel)
+{
+    int n = 0;
+    GetObjectValueI32(CLS_SPEAKERS, 10 + channel, n);
+    SetLocalValueI32(Key(5, 14 + channel), n, HandlerFlags::NOT_USER, false);
+    SendWriteI32(5, 14 + channel, n);
+    if (speakerSupport_ && channel >= 0 && channel < static_cast<int>(speakerChanges_.size()))
+        speakerChanges_[static_cast<size_t>(channel)] = 0;
+    if (IsRealDevice())
+        CControl(6, 0, 0);
+    else
+        SetLocalValueI32(Key(5, 100 + channel), n, HandlerFlags::NOT_USER, false);
+    return 0;
+}
+
+void CDeviceHandler::UpdatePresetList(int)
+{
+    std::vector<std::pair<int, std::string>> list;
+    if (!IsRealDevice())
+        list.emplace_back(0, "-----------");
+    for (int n = 1; n <= GetPresetCount(); ++n) {
+        std::vector<char> text;
+        GetObjectText(static_cast<uint32_t>(GetDevId()), 9, n + 9, text);
+        list.emplace_back(n, Str(n) + ":" + ObjectCharsToString(text));
+    }
+    ChangeDropList(Key(CLS_INTERNAL, 21), list, true);
+}
+
+void CDeviceHandler::UpdateSpeakerList(int)
+{
+    const int p = GetPresetCount();
+    std::vector<std::pair<int, std::string>> list;
+    for (int j = 0; j < GetSpeakerCount(); ++j) {
+        std::vector<char> text;
+        GetObjectText(static_cast<uint32_t>(GetDevId()), 9, p + 10 + j, text);
+        list.emplace_back(p + 1 + j, Str(p + 1 + j) + ":" + ObjectCharsToString(text));
+    }
+    if (list.empty())
+        return;
+    for (int c = 0; c < GetOutputCount(); ++c) {
+        ChangeDropList(Key(CLS_SPEAKERS, 10 + c), list, true);
+        ChangeDropList(Key(5, 14 + c), list, false);
+        ChangeDropList(Key(5, 100 + c), list, false);
+    }
+}
+
+int CDeviceHandler::CopyBlock(uint32_t, int, int)
+{
+    return -1;
+}
+
+int CDeviceHandler::PasteBlock(uint32_t, int, int)
+{
+    return -1;
+}
+
+void CDeviceHandler::OnConChange(int mode)
+{
+    if (mode == DeviceLink::CON_CONNECTED) {
+        LogAt(LOG_DEBUG, "CDeviceHandler::OnConChange: Connect" + info_.Con.GetText());
+        SetFlagBits(FLAG_ONLINE, true);
+        RunOnGuiThread([this] { SetDeviceState(CDS_RECONNECTED, 0); });
+    } else if (mode == DeviceLink::CON_LOST) {
+        LogAt(LOG_DEBUG, "CDeviceHandler::OnConChange: DisConnect " + info_.Con.GetText());
+        SetFlagBits(FLAG_ONLINE, false);
+        RunOnGuiThread([this] { SetDeviceState(CDS_CONNECTIONLOST, 0); });
+    } else {
+        LogAt(LOG_DEBUG, "CDeviceHandler::OnConChange: unknown mode=" + Str(mode));
+    }
+}
+
+std::map<int, int> CDeviceHandler::GetChannelSpeakers()
+{
+    std::map<int, int> m;
+    for (int c = 0; c < GetOutputCount(); ++c)
+        m[c] = GetChannelSpeaker(c);
+    return m;
+}
+
+int CDeviceHandler::GetActualPreset()
+{
+    int v = 0;
+    GetObjectValueI32(5, 10, v);
+    return v;
+}
+
+int CDeviceHandler::SetActualPreset(int n)
+{
+    ChangeDeviceState(CDS_LOADPRESET, n);
+    CControl(4, 0, 0);
+    const int r = Wait(STORE_WAIT_MS);
+    if (r < 0)
+        LogAt(LOG_WARNING, "CDeviceHandler::SetActualPreset: Error on Exporting Timeout: Initial Preset:" + Str(n));
+    return r;
+}
+
+int CDeviceHandler::GetChannelSpeaker(int channel)
+{
+    int v = 0;
+    GetObjectValueI32(5, 14 + channel, v);
+    return v;
+}
+
+int CDeviceHandler::GetChannelState(int channel)
+{
+    int v = 0;
+    GetObjectValueI32(CLS_SPEAKERS, 10 + channel, v);
+    return v;
+}
+
+// --- write path ----------------------------------------------------------
+
+void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
+{
+    if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED))
+        return;
+    if (!(object.GetFlagWord() & MARK_SPKLIB) || !speakerSupport_)
+        return;
+    const size_t ch = object.ch;
+    if (ch < speakerChanges_.size())
+        ++speakerChanges_[ch];
+}
+
+void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+{
+    CountSpeakerChange(object, flags);
+    const int cls = object.id, obj = object.sid;
+    const int v = object.GetCount() > 0 ? object.data[0] : 0;
+    if (cls == 5 && obj >= 14 && obj <= 21)
+        SetChannelLibraryName(static_cast<int>(devId), obj - 14, v);
+    else if (cls == 5 && obj >= 100 && obj <= 117)
+        SetChannelLibraryName(static_cast<int>(devId), obj - 100, v);
+
+    const IntObjectRoute route = RouteIntObject(cls, obj);
+    switch (route.action) {
+    case IntAction::NONE:
+        break;
+    case IntAction::OBJECT_CALLBACK:
+        ObjectCallback(v);
+        break;
+    case IntAction::UPDATE_PRESET_NAME:
+        UpdatePresetName(v);
+        break;
+    case IntAction::STORE_PARAMETERS:
+        StoreParameters();
+        break;
+    case IntAction::LOAD_PRESET:
+        LoadPreset(route.arg);
+        break;
+    case IntAction::RENAME:
+        Rename(route.arg);
+        break;
+    case IntAction::HOOK73:
+        ReservedHook73(devId, object.data);
+        break;
+    case IntAction::HOOK75:
+        ReservedHook75(devId, object.data);
+        break;
+    case IntAction::HOOK77:
+        ReservedHook77(devId, object.data);
+        break;
+    case IntAction::REFRESH_PAGE:
+        RefreshPage(route.kind, route.arg);
+        break;
+    case IntAction::COPY_BLOCK:
+        CopyBlock(devId, route.kind, route.arg);
+        break;
+    case IntAction::PASTE_BLOCK:
+        PasteBlock(devId, route.kind, route.arg);
+        break;
+    case IntAction::ASSIGN_SPEAKER:
+        AssignSpeaker(route.arg);
+        break;
+    case IntAction::SPEAKER_MANAGER:
+        if (host_ && host_->IsDebugManufacturerAccess())
+            host_->SpeakerManagerFill(static_cast<int>(devId), route.arg);
+        break;
+    }
+    if (route.toFamily)
+        DeviceObjectCallback(devId, object, flags);
+}
+
+void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
+{
+    CountSpeakerChange(object, flags);
+    const int cls = object.id, obj = object.sid;
+    if (cls == 34) {
+        if (object.GetCount() == 4 && !(flags & HandlerFlags::NOT_USER))
+            SendWriteI32(34, obj, PackBytes(object.data)[0]);
+        return;
+    }
+    if (cls == 9 && obj >= 10) {
+        const int n = obj - 9;
+        const std::string text = ObjectCharsToString(object.data);
+        const int p = GetPresetCount();
+        if (n <= p) {
+            ChangeArrayCtrl(Key(CLS_INTERNAL, 100), n - 1, 1, text);
+            UpdatePresetList(1);
+        } else if (n <= p + GetSpeakerCount()) {
+            ChangeArrayCtrl(Key(CLS_INTERNAL, 110), n - p - 1, 1, text);
+            for (int c = 0; c < GetOutputCount(); ++c) {
+                int entry = 0;
+                if (GetObjectValueI32(5, 100 + c, entry) == 0 && entry == n)
+                    SetChannelLibraryName(static_cast<int>(devId), c, n);
+            }
+        }
+    }
+    SendWrite(devId, object, flags);
+}
+
+void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
+{
+    CountSpeakerChange(object, flags);
+    SendFloatObject(devId, object, flags);
+}
+
+// --- GUI thread, reconnect -------------------------------------------------
+
+void CDeviceHandler::RunOnGuiThread(std::function<void()> job)
+{
+    if (IsGuiThread()) {
+        job();
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    PostToGui([alive, job = std::move(job)] {
+        if (alive.lock())
+            job();
+    });
+}
+
+void CDeviceHandler::QueueReconnect()
+{
+    reconnectRunning_ = true;
+    jobs_.Do([this] { ReconnectThread(); });
+}
+
+bool CDeviceHandler::ReconnectCheck(bool automaticReconnect)
+{
+    if (++tickCounter < 10)
+        return false;
+    tickCounter = 0;
+    if (reconnectTries_.load() == 0 || !automaticReconnect || IsConnected() || reconnectRunning_.load())
+        return false;
+    --reconnectTries_;
+    ++reconnectCount;
+    QueueReconnect();
+    return true;
+}
+
+void CDeviceHandler::ReconnectThread()
+{
+    reconnectRunning_ = true;
+    LogAt(LOG_INFO, "CDeviceHandler::ReconnectThread: Try to reconnect: " + info_.Con.GetText());
+    const int r = CControl(3, 0, 0);
+    if (r == 0) {
+        LogAt(LOG_INFO, "CDeviceHandler::ReconnectThread: Reconnected: " + info_.Con.GetText());
+        return;
+    }
+    reconnectRunning_ = false;
+    LogAt(LOG_INFO, "KavroDeviceHandler::ReconnectThread: ERROR =" + Str(r) + " " + info_.Con.GetText());
+}
+
+void CDeviceHandler::SetDeviceName(const std::string& name)
+{
+    if (!name.empty() && !IsGuiThread()) {
+        RunOnGuiThread([this, name] { SetDeviceName(name); });
+        return;
+    }
+    info_.UserName = name;
+    if (!name.empty() && host_)
+        host_->SetDeviceTabTitle(GetDevId(), name);
+    if (tile_)
+        tile_->Refresh();
+}
+
+DeviceTile* CDeviceHandler::AddControl()
+{
+    if (tile_) {
+        LogAt(LOG_NOTE, "CDeviceHandler::AddControl: ERROR already have control");
+        return tile_.get();
+    }
+    if (host_)
+        tile_ = host_->CreateTile(*this);
+    SetFlagBits(FLAG_SYSTEM_MEMBER, false);
+    return tile_.get();
+}
+
+void CDeviceHandler::Select(int devId)
+{
+    if (tile_)
+        tile_->SetSelected(devId == GetDevId());
+    if (host_)
+        host_->UpdateViewItems({devId});
+}
+
+void CDeviceHandler::EditConnection()
+{
+    if (host_)
+        host_->OpenVirtualDeviceDialog(GetDevId());
+}
+
+void CDeviceHandler::SetStoreReply(int status, int detail)
+{
+    std::lock_guard<std::mutex> g(g_storeReplyLock);
+    g_storeStatus = status;
+    g_storeDetail = detail;
+}
+
+std::pair<int, int> CDeviceHandler::GetStoreReply()
+{
+    std::lock_guard<std::mutex> g(g_storeReplyLock);
+    return {g_storeStatus, g_storeDetail};
+}
+
+void CDeviceHandler::SetObjectMax(int id, int sid, int max)
+{
+    if (!dispatcher_)
+        return;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    const uint32_t key = Key(id, sid);
+    if (ObjectList* l = dispatcher_->GetObjectList(devId)) {
+        auto lock = dispatcher_->Lock();
+        if (ObjectT<int>* o = l->FindT<int>(key))
+            o->SetMax(max);
+    }
+    std::vector<HandlerMaxCtrl*> ctrls;
+    dispatcher_->GetSubscribersOf<HandlerMaxCtrl>(devId, key, ctrls);
+    for (HandlerMaxCtrl* c : ctrls)
+        c->SetMax(max);
+}
+
+void CDeviceHandler::LeaveSystem(int x, bool)
+{
+    if (!IsRealDevice()) {
+        Shutdown(x != 0);
+        return;
+    }
+    SetFlagBits(FLAG_SYSTEM_MEMBER, false);
+    // Clearing the group parameters or slots belongs to the group hooks.
+}
+
+int CDeviceHandler::Wait(int timeoutMs)
+{
+    if (!IsConnected()) {
+        waitResult_ = -3;
+        LogAt(LOG_NOTE, "CDeviceHandler::Wait: [" + Str(GetDevId()) + "] NotConnected");
+        return -3;
+    }
+    // A wait on the GUI thread serves events; one of them must not start a
+    // second wait on the same device.
+    if (waitBusy_.exchange(true))
+        return -1;
+    waitResult_ = 0;
+    const uint64_t n = fence_.Arm();
+    if (link_->Read(0, 1000, false) != 0) {
+        fence_.Disarm(n);
+        waitResult_ = -3;
+        waitBusy_ = false;
+        return -3;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const bool gui = IsGuiThread();
+    int result = 0;
+    for (;;) {
+        if (fence_.IsAnswered(n)) {
+            result = 1;
+            break;
+        }
+        const auto now = Clock::now();
+        if (now >= end) {
+            result = -2;
+            break;
+        }
+        const int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+        if (gui)
+            RunGuiLocalLoop(std::min(left, 10));
+        else
+            fence_.WaitAnswered(n, std::min(left, 50));
+    }
+    waitResult_ = result;
+    waitBusy_ = false;
+    return result;
+}
+
+// --- receive path and publication -------------------------------------------
+
+int CDeviceHandler::StoreFromReceive(
+    uint32_t key, int mode, uint32_t baseFlags,
+    const std::function<int(CDispatchBase&, uint32_t, const uint32_t*, uint32_t, CDispatchObject0*)>& set)
+{
+    if (IsGuiThread())
+        LogAt(LOG_NOTE, "CDeviceHandler::DeviceData_Change: Achtung Aufruf sollte nicht aus Mainthread sein");
+    uint32_t flags = baseFlags | (mode & 1 ? HandlerFlags::FORCE : 0);
+    CDispatchObject0* sender = (mode & 2) ? nullptr : this;
+    int r = dispatcher_ ? set(*dispatcher_, static_cast<uint32_t>(GetDevId()), &key, flags, sender) : -1;
+    QueueKey(key);
+    return r;
+}
+
+namespace {
+constexpr uint32_t RECEIVED_NUMBERS = HandlerFlags::SKIP_OBJECT_SUBSCRIBERS | HandlerFlags::RECEIVED |
+                                      HandlerFlags::NOT_USER;
+constexpr uint32_t RECEIVED_BYTES = HandlerFlags::FILL | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS |
+                                    HandlerFlags::RECEIVED | HandlerFlags::DERIVED | HandlerFlags::NOT_USER;
+} // namespace
+
+int CDeviceHandler::DeviceData_Change(uint32_t key, const std::vector<int>& values, int mode)
+{
+    return StoreFromReceive(key, mode, RECEIVED_NUMBERS,
+                            [&](CDispatchBase& d, uint32_t dev, const uint32_t* k, uint32_t f, CDispatchObject0* s) {
+                                return d.SetValue<int>(dev, k, values, f, s);
+                            });
+}
+
+int CDeviceHandler::DeviceData_Change(uint32_t key, int value, int mode)
+{
+    return DeviceData_Change(key, std::vector<int>{value}, mode);
+}
+
+int CDeviceHandler::DeviceData_Change(uint32_t key, const std::vector<float>& values, int mode)
+{
+    return StoreFromReceive(key, mode, RECEIVED_NUMBERS,
+                            [&](CDispatchBase& d, uint32_t dev, const uint32_t* k, uint32_t f, CDispatchObject0* s) {
+                                return d.SetValue<float>(dev, k, values, f, s);
+                            });
+}
+
+int CDeviceHandler::DeviceData_Change(uint32_t key, const std::vector<char>& bytes, int mode)
+{
+    return StoreFromReceive(key, mode, RECEIVED_BYTES,
+                            [&](CDispatchBase& d, uint32_t dev, const uint32_t* k, uint32_t f, CDispatchObject0* s) {
+                                return d.SetValue<char>(dev, k, bytes, f, s);
+                            });
+}
+
+int CDeviceHandler::DeviceData_Change(uint32_t key, const std::string& text, int mode)
+{
+    return DeviceData_Change(key, std::vector<char>(text.begin(), text.end()), mode);
+}
+
+void CDeviceHandler::PublishPendingKeys()
+{
+    if (!dispatcher_)
+        return;
+    // Taken out under the lock, published outside it: the controls run here.
+    const std::vector<uint32_t> keys = pendingKeys_.TakeAll();
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    for (uint32_t k : keys)
+        dispatcher_->PublishObject(devId, &k, OM_KEEP, 0x30100, nullptr);
+}
+
+// --- model setters and accessors ---------------------------------------------
+
+uint32_t CDeviceHandler::SetterFlags(uint32_t key, int flags)
+{
+    uint32_t f = static_cast<uint32_t>(flags);
+    if (!IsGuiThread()) {
+        QueueKey(key);
+        f |= HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    }
+    return f;
+}
+
+int CDeviceHandler::SetLocalValues(uint32_t key, const std::vector<int>& values, int flags, bool skipSelf)
+{
+    return SetDeviceValues(static_cast<uint32_t>(GetDevId()), key, values, flags, skipSelf);
+}
+
+int CDeviceHandler::SetLocalValueI32(uint32_t key, int value, int flags, bool skipSelf)
+{
+    return SetDeviceValues(static_cast<uint32_t>(GetDevId()), key, std::vector<int>{value}, flags, skipSelf);
+}
+
+int CDeviceHandler::SetLocalFloats(uint32_t key, const std::vector<float>& values, int flags, bool skipSelf)
+{
+    if (!dispatcher_)
+        return -1;
+    return dispatcher_->SetValue<float>(static_cast<uint32_t>(GetDevId()), &key, values, SetterFlags(key, flags),
+                                        skipSelf ? this : nullptr);
+}
+
+int CDeviceHandler::SetLocalChars(uint32_t key, const std::vector<char>& bytes, int flags, bool skipSelf)
+{
+    if (!dispatcher_)
+        return -1;
+    return dispatcher_->SetValue<char>(static_cast<uint32_t>(GetDevId()), &key, bytes, SetterFlags(key, flags),
+                                       skipSelf ? this : nullptr);
+}
+
+int CDeviceHandler::SetLocalString(uint32_t key, const std::string& text, int flags, bool skipSelf)
+{
+    return SetDeviceString(static_cast<uint32_t>(GetDevId()), key, text, flags, skipSelf);
+}
+
+int CDeviceHandler::SetDeviceValues(uint32_t devId, uint32_t key, const std::vector<int>& values, int flags,
+                                    bool skipSelf)
+{
+    if (!dispatcher_)
+        return -1;
+    return dispatcher_->SetValue<int>(devId, &key, values, SetterFlags(key, flags), skipSelf ? this : nullptr);
+}
+
+int CDeviceHandler::SetDeviceValueI32(uint32_t devId, uint32_t key, int value, int flags, bool skipSelf)
+{
+    return SetDeviceValues(devId, key, std::vector<int>{value}, flags, skipSelf);
+}
+
+int CDeviceHandler::SetDeviceString(uint32_t devId, uint32_t key, const std::string& text, int flags, bool skipSelf)
+{
+    if (!dispatcher_)
+        return -1;
+    return dispatcher_->SetValue<char>(devId, &key, std::vector<char>(text.begin(), text.end()),
+                                       SetterFlags(key, flags), skipSelf ? this : nullptr);
+}
+
+int CDeviceHandler::DispatchObject(const ObjectO& obj)
+{
+    if (!obj.IsWriteable())
+        return -1;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    const uint32_t key = obj.GetKey();
+    if (!dispatcher_)
+        return -1;
+    if (auto* i = dynamic_cast<const ObjectT<int>*>(&obj))
+        return dispatcher_->SetValue<int>(devId, &key, i->data, HandlerFlags::FORCE, nullptr);
+    if (auto* f = dynamic_cast<const ObjectT<float>*>(&obj))
+        return dispatcher_->SetValue<float>(devId, &key, f->data, HandlerFlags::FORCE, nullptr);
+    if (auto* c = dynamic_cast<const ObjectT<char>*>(&obj))
+        return dispatcher_->SetValue<char>(devId, &key, c->data, HandlerFlags::FORCE, nullptr);
+    return 0;
+}
+
+int CDeviceHandler::ChangeCopyObject(uint32_t key, const ObjectList& list)
+{
+    const ObjectO* o = list.Find(key);
+    if (!o)
+        return -2;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    if (!dispatcher_)
+        return -1;
+    if (auto* i = dynamic_cast<const ObjectT<int>*>(o))
+        return dispatcher_->SetValue<int>(devId, &key, i->data, HandlerFlags::FORCE, nullptr);
+    if (auto* f = dynamic_cast<const ObjectT<float>*>(o))
+        return dispatcher_->SetValue<float>(devId, &key, f->data, HandlerFlags::FORCE, nullptr);
+    if (auto* c = dynamic_cast<const ObjectT<char>*>(o))
+        return dispatcher_->SetValue<char>(devId, &key, c->data, HandlerFlags::FORCE | HandlerFlags::FILL, nullptr);
+    LogAt(LOG_WARNING, "CDeviceHandler::ChangeCopyObject: ERROR unkown type devid=" + Str(GetDevId()) + " Object=(" +
+                           Str(o->id) + "," + Str(o->sid) + ")");
+    return -1;
+}
+
+int CDeviceHandler::ApplyObjectMode(const ObjectO& obj, int mode)
+{
+    if (!dispatcher_)
+        return -1;
+    const uint32_t key = obj.GetKey();
+    return dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &key, mode,
+                                      HandlerFlags::FORCE | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, nullptr)
+               ? 0
+               : -1;
+}
+
+int CDeviceHandler::SendObject0(const ObjectO* obj, const ObjectList& list, int)
+{
+    if (!obj || !obj->IsWriteable())
+        return -1;
+    const ObjectO* o = list.Find(obj->GetKey());
+    if (!o)
+        return -2;
+    if (auto* i = dynamic_cast<const ObjectT<int>*>(o))
+        return SendWrite(o->id, o->sid, i->data);
+    if (auto* f = dynamic_cast<const ObjectT<float>*>(o))
+        return SendWriteFloat(o->id, o->sid, f->data);
+    if (dynamic_cast<const ObjectT<char>*>(o))
+        return 0; // text objects go to the device through the family's own text writes
+    LogAt(LOG_WARNING, "CDeviceHandler::SendObject0: unkown type for Obj(" + Str(o->id) + "," + Str(o->sid) +
+                           ")=" + o->TypeName());
+    return -1;
+}
+
+int CDeviceHandler::GetObjectText(uint32_t devId, int cls, int obj, std::vector<char>& out) const
+{
+    if (!dispatcher_ || !dispatcher_->GetValues<char>(devId, Key(cls, obj), out))
+        return -1;
+    return 0;
+}
+
+int CDeviceHandler::GetObjectValueI32(uint32_t devId, int cls, int obj, int& out) const
+{
+    std::vector<int> v;
+    // An int object without elements holds no value to give.
+    if (!dispatcher_ || !dispatcher_->GetValues<int>(devId, Key(cls, obj), v) || v.empty())
+        return -1;
+    out = v[0];
+    return 0;
+}
+
+int CDeviceHandler::GetObjectValueFloat(uint32_t devId, int cls, int obj, float& out) const
+{
+    std::vector<float> v;
+    if (!dispatcher_ || !dispatcher_->GetValues<float>(devId, Key(cls, obj), v) || v.empty())
+        return -1;
+    out = v[0];
+    return 0;
+}
+
+int CDeviceHandler::GetObjectValues(int cls, int obj, std::vector<int>& out) const
+{
+    if (!dispatcher_ || !dispatcher_->GetValues<int>(static_cast<uint32_t>(GetDevId()), Key(cls, obj), out))
+        return -1;
+    return 0;
+}
+
+int CDeviceHandler::GetObjectValueI32(int cls, int obj, int& out) const
+{
+    return GetObjectValueI32(static_cast<uint32_t>(GetDevId()), cls, obj, out);
+}
+
+bool CDeviceHandler::HasObject(int cls, int obj) const
+{
+    return dispatcher_ && dispatcher_->CopyObject(static_cast<uint32_t>(GetDevId()), Key(cls, obj)) != nullptr;
+}
+
+// --- controls ------------------------------------------------------------------
+
+void CDeviceHandler::ChangeDropList(uint32_t key, const std::vector<std::pair<int, std::string>>& list, bool keep)
+{
+    if (!dispatcher_)
+        return;
+    std::vector<HandlerDropList*> ctrls;
+    dispatcher_->GetSubscribersOf<HandlerDropList>(static_cast<uint32_t>(GetDevId()), key, ctrls);
+    for (HandlerDropList* c : ctrls) {
+        const int value = c->GetData();
+        c->ClearList();
+        for (const auto& [k, text] : list)
+            c->AddEntry(k, text);
+        c->SetData(value, keep);
+    }
+}
+
+void CDeviceHandler::ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text)
+{
+    if (!dispatcher_)
+        return;
+    std::vector<HandlerArrayCtrl*> ctrls;
+    dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
+    for (HandlerArrayCtrl* c : ctrls)
+        c->SetCell(row, column, text);
+}
+
+void CDeviceHandler::ChangeArrayCtrl(uint32_t key, int a, int b)
+{
+    if (!dispatcher_)
+        return;
+    std::vector<HandlerArrayCtrl*> ctrls;
+    dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
+    for (HandlerArrayCtrl* c : ctrls)
+        c->SetCellPair(a, b);
+}

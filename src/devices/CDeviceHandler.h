@@ -1,0 +1,334 @@
+#pragma once
+// The base of every device handler: one object per device in the system, real
+// (found on the network) or virtual (created offline or from a system file).
+//
+// It owns the device's link and record, keeps the state flags, and is
+// subscribed to every object of its device in the dispatcher, so every change
+// of one of them reaches OnDispatch and, through the family's callbacks, the
+// device. Values the device sends arrive on transport threads: they are stored
+// without reaching the controls, their keys queued, and published to the
+// controls by the family's 100 ms tick on the GUI thread.
+//
+// Threads: construction, InitDevice, Shutdown, SetDeviceState, the tick and
+// the destructor run on the GUI thread; the link's callbacks on transport
+// threads; reconnect attempts on the handler's own job group. Link callbacks
+// and posted GUI work reach the handler only while it lives: the destructor
+// (and Shutdown) first lets no new callback start, waits for those in flight,
+// kills the link and finishes the jobs. A family's destructor calls
+// StopCallbacks() first thing, so that no callback reaches it half destroyed.
+
+#include "devices/AnswerFence.h"
+#include "devices/DeviceLink.h"
+#include "devices/HandlerHost.h"
+#include "devices/LevelLimiterCalc.h"
+#include "devices/PendingKeys.h"
+#include "foundation/CoWork.h"
+#include "foundation/DeviceInfo.h"
+#include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/CDispatchObject0.h"
+#include "model/ObjectList.h"
+#include "model/ObjectT.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Connection states: the first argument of ChangeDeviceState.
+enum CDS : int {
+    CDS_CONNECTED = 1,
+    CDS_CONNECTIONLOST = 2,
+    CDS_RECONNECTED = 3,
+    CDS_ANSWERSCOMPLETE = 4,
+    CDS_RECONNECT = 5,
+    CDS_RELOAD = 6,
+    CDS_DISCONNECT = 7,
+    CDS_LOADPRESET = 8,
+    CDS_LOADOUTPRESET = 9,
+    CDS_PARAMDIRTY = 10,
+    CDS_ONLINE = 11,
+    CDS_PHYSICALDEVICE = 12,
+    CDS_PUSH = 13,
+};
+
+// Drop-list, array and numeric controls as the handler reaches them through
+// the dispatcher's subscriber sets; the control objects implement these.
+class HandlerDropList {
+public:
+    virtual ~HandlerDropList() = default;
+    virtual int GetData() const = 0;
+    virtual void ClearList() = 0;
+    virtual void AddEntry(int key, const std::string& text) = 0;
+    // keep: set the value without announcing it as a change.
+    virtual void SetData(int value, bool keep) = 0;
+};
+class HandlerArrayCtrl {
+public:
+    virtual ~HandlerArrayCtrl() = default;
+    virtual void SetCell(int row, int column, const std::string& text) = 0;
+    virtual void SetCellPair(int a, int b) = 0;
+};
+class HandlerMaxCtrl {
+public:
+    virtual ~HandlerMaxCtrl() = default;
+    virtual void SetMax(int max) = 0;
+};
+
+class CDeviceHandler : public CDispatchObject0,
+                       public CDispatchObject<int>,
+                       public CDispatchObject<char>,
+                       public CDispatchObject<float>,
+                       public LevelValueAccess {
+public:
+    // Flag bits.
+    static constexpr uint32_t FLAG_ONLINE = 0x1;
+    static constexpr uint32_t FLAG_IN_SYNC = 0x2;
+    static constexpr uint32_t FLAG_VIRTUAL = 0x4;
+    static constexpr uint32_t FLAG_SYSTEM_MEMBER = 0x8;
+
+    // Time-outs of the fence after stores and preset loads, and the pause
+    // before a speaker assignment that the device needs to take it.
+    static constexpr int STORE_WAIT_MS = 3000;
+    static constexpr int SPEAKER_PAUSE_MS = 120;
+
+    CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main);
+    ~CDeviceHandler() override;
+    CDeviceHandler(const CDeviceHandler&) = delete;
+    CDeviceHandler& operator=(const CDeviceHandler&) = delete;
+
+    // --- identity and state ---------------------------------------------
+    int GetDevId() const { return info_.DevId; }
+    const DeviceInfo& GetInfo() const { return info_; }
+    uint32_t GetFlags() const { return flags_.load(); }
+    void SetFlagBits(uint32_t bits, bool on);
+    bool IsRealDevice() const override { return !(flags_.load() & FLAG_VIRTUAL); }
+    bool IsConnected() const { return link_->GetState() == DeviceLink::CONNECTED; }
+    int GetConState() const { return link_->GetState(); }
+    DeviceLink& GetLink() { return *link_; }
+    CDispatchBase* GetDispatcherBase() const { return dispatcher_; }
+    bool HasViewControl() const;
+
+    // --- virtual operations ------------------------------------------------
+    virtual void RefreshChannelNames(int x);
+    virtual void Shutdown(bool removeFromTree);
+    virtual int GetExtraUnitCount() const;
+    virtual bool HasSpeakerSupport() const { return speakerSupport_; }
+    virtual int GetPresetCount() const { return 0; }
+    virtual int GetSpeakerCount() const { return 0; }
+    virtual int GetInputCount() const { return 0; }
+    virtual int GetOutputCount() const { return 4; }
+    virtual int ChangeDeviceState(int state, int arg) = 0;
+    virtual int SetDeviceState(int state, int arg) { return ChangeDeviceState(state, arg); }
+    virtual void SetStateFlag(int flag, bool on);
+    virtual void SetMuteAll(bool on) = 0;
+    virtual int SetStandby(bool on);
+    virtual int CControl(int cmd, int a, int b);
+    virtual int SendWrite(int cls, int obj, const std::vector<char>& bytes);
+    virtual int SendWriteFloat(int cls, int obj, const std::vector<float>& values);
+    virtual int SendWrite(int cls, int obj, const std::vector<int>& values);
+    virtual int SendWriteI32(int cls, int obj, int value) override;
+    virtual int StoreParameters();
+    virtual void SetDeviceMode(int) {}
+    virtual int InitDevice(const std::string& name, bool send, bool third);
+    virtual int SetDeviceTypeName(const std::string& text);
+    virtual void BroadcastNotify(uint32_t macLow, uint32_t macHigh);
+    virtual void BroadcastNotify(const std::string& macText);
+    virtual int SetChannelLibraryName(int devId, int channel, int n);
+    virtual void SetAuxList(const std::vector<int>& list) { auxList_ = list; }
+    virtual void ObjectCallback(int value) = 0;
+    virtual void UpdatePresetName(int value) = 0;
+    virtual int LoadPreset(int n) = 0;
+    virtual int Rename(int n) = 0;
+    virtual int AssignSpeaker(int channel);
+    virtual void PopulateLiveData() = 0;
+    virtual void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags) = 0;
+    virtual void SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags) = 0;
+    virtual void DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags) = 0;
+    virtual void UpdatePresetList(int x);
+    virtual void UpdateSpeakerList(int x);
+    virtual int GetOutputParams(int level, int c, bool half) const { return levels_.GetOutputParams(level, c, half); }
+    virtual int GetInputParams(int value, int c, bool half) const { return levels_.GetInputParams(value, c, half); }
+    virtual void CalcLimiterPower(int level, int c) { levels_.CalcLimiterPower(level, c); }
+    virtual void UpdateLimiterObjects(int cls, int obj, int value, int flags, bool second)
+    {
+        levels_.UpdateLimiterObjects(cls, obj, value, flags, second);
+    }
+    virtual int Reinit(const std::string& name) { return InitDevice(name, true, true); }
+    virtual void RefreshPage(int kind, int channel) = 0;
+    virtual int ReservedHook73(uint32_t, const std::vector<int>&) { return -1; }
+    virtual int ReservedHook75(uint32_t, const std::vector<int>&) { return -1; }
+    virtual int ReservedHook77(uint32_t, const std::vector<int>&) { return -1; }
+    // Copy and paste of DSP blocks arrive with the block copier; the base has none.
+    virtual int CopyBlock(uint32_t devId, int kind, int channel);
+    virtual int PasteBlock(uint32_t devId, int kind, int channel);
+    virtual void OnReadI32(int cls, int obj, const std::vector<int>& values) = 0;
+    virtual void OnReadFloat(int cls, int obj, const std::vector<float>& values) = 0;
+    virtual void OnReadChar(int cls, int obj, const std::vector<char>& bytes) = 0;
+    virtual void OnError(int cls, int obj, int code) = 0;
+    virtual void OnAck(int cls, int obj) = 0;
+    virtual void OnConChange(int mode);
+    virtual std::map<int, int> GetChannelSpeakers();
+    virtual int GetActualPreset();
+    virtual int SetActualPreset(int n);
+    virtual int GetChannelSpeaker(int channel);
+    // Writes the device's group tables (16, 10 + i); the group hooks fill it in.
+    virtual int StoreGroupTables() { return 0; }
+    // The keys of the family's mute objects: standby remembers their values and
+    // leaving standby gives them back. A family without them is unmuted whole.
+    virtual std::vector<uint32_t> GetMuteKeys() const { return {}; }
+
+    // Dispatcher entries (write path).
+    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
+    void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+
+    // --- non-virtual operations ------------------------------------------
+    // Runs the job at once on the GUI thread, else posts it there; a posted
+    // job is dropped when the handler is gone by then.
+    void RunOnGuiThread(std::function<void()> job);
+    void ReconnectThread();
+    // The families' once-a-second reconnect check: counts ticks and, every 10,
+    // queues an attempt when tries are left, automatic reconnect is on, the
+    // device is not connected and no attempt runs. True when one was queued.
+    bool ReconnectCheck(bool automaticReconnect);
+    void SetReconnectTries(int tries) { reconnectTries_ = tries; }
+    int GetReconnectTries() const { return reconnectTries_.load(); }
+    bool IsReconnectRunning() const { return reconnectRunning_.load(); }
+    void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
+    void SetDeviceName(const std::string& name);
+    DeviceTile* AddControl();
+    DeviceTile* GetTile() const { return tile_.get(); }
+    void Select(int devId);
+    void EditConnection();
+    static void SetStoreReply(int status, int detail);
+    static std::pair<int, int> GetStoreReply();
+    void SetObjectMax(int id, int sid, int max);
+    void LeaveSystem(int x, bool clearGroupParams);
+    // Answer fence: 1 answered, -2 timed out, -3 not connected, -1 another
+    // wait of this device is running (a wait on the GUI thread serves events).
+    int Wait(int timeoutMs);
+    int GetWaitResult() const { return waitResult_.load(); }
+
+    // Receive path: store a received value off the GUI thread and queue its key.
+    // mode bit 0: force; bit 1: no sender (the handler hears it too).
+    int DeviceData_Change(uint32_t key, const std::vector<int>& values, int mode);
+    int DeviceData_Change(uint32_t key, int value, int mode);
+    int DeviceData_Change(uint32_t key, const std::vector<float>& values, int mode);
+    int DeviceData_Change(uint32_t key, const std::vector<char>& bytes, int mode);
+    int DeviceData_Change(uint32_t key, const std::string& text, int mode);
+    // The families' common first step of the tick: publish the queued keys to
+    // the controls, once each.
+    void PublishPendingKeys();
+    void QueueKey(uint32_t key) { pendingKeys_.Queue(key); }
+    int GetPendingKeyCount() const { return pendingKeys_.GetCount(); }
+
+    // Model setters for this device (skipSelf: the handler is the sender).
+    int SetLocalValues(uint32_t key, const std::vector<int>& values, int flags, bool skipSelf);
+    int SetLocalValueI32(uint32_t key, int value, int flags, bool skipSelf) override;
+    int SetLocalFloats(uint32_t key, const std::vector<float>& values, int flags, bool skipSelf);
+    int SetLocalChars(uint32_t key, const std::vector<char>& bytes, int flags, bool skipSelf);
+    int SetLocalString(uint32_t key, const std::string& text, int flags, bool skipSelf);
+    int SetDeviceValues(uint32_t devId, uint32_t key, const std::vector<int>& values, int flags, bool skipSelf);
+    int SetDeviceValueI32(uint32_t devId, uint32_t key, int value, int flags, bool skipSelf);
+    int SetDeviceString(uint32_t devId, uint32_t key, const std::string& text, int flags, bool skipSelf);
+
+    // Other model operations.
+    int DispatchObject(const ObjectO& obj);
+    int ChangeCopyObject(uint32_t key, const ObjectList& list);
+    int ApplyObjectMode(const ObjectO& obj, int mode);
+    int SendObject0(const ObjectO* obj, const ObjectList& list, int x);
+    int GetObjectText(uint32_t devId, int cls, int obj, std::vector<char>& out) const;
+    int GetObjectValueI32(uint32_t devId, int cls, int obj, int& out) const;
+    int GetObjectValueFloat(uint32_t devId, int cls, int obj, float& out) const;
+    int GetObjectValues(int cls, int obj, std::vector<int>& out) const;
+    int GetObjectValueI32(int cls, int obj, int& out) const override;
+    bool HasObject(int cls, int obj) const override;
+    int GetChannelState(int channel);
+
+    // Controls of this device subscribed to a key.
+    void ChangeDropList(uint32_t key, const std::vector<std::pair<int, std::string>>& list, bool keep);
+    void ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text);
+    void ChangeArrayCtrl(uint32_t key, int a, int b);
+
+    // Level operations (class 8).
+    void UpdateLevelObjects(int cls, int obj, int value, int flags, int channelCount)
+    {
+        levels_.UpdateLevelObjects(cls, obj, value, flags, channelCount);
+    }
+    void ApplyAmpType(int c, int code) { levels_.ApplyAmpType(c, code); }
+    void UpdateDeviceLevelDiff() { levels_.UpdateDeviceLevelDiff(); }
+    void UpdateChannelLevelDiff(int c) { levels_.UpdateChannelLevelDiff(c); }
+    void UpdateChannelLevelSum(int c) { levels_.UpdateChannelLevelSum(c); }
+
+    // Speaker bookkeeping: changes of speaker-library members per output channel.
+    const std::vector<int>& GetSpeakerChangeCounts() const { return speakerChanges_; }
+    bool IsStandby() const { return standby_.load(); }
+    int GetNotifyCountdown() const { return notifyCountdown_.load(); }
+    void SetNotifyCountdown(int ms) { notifyCountdown_ = ms; }
+    int GetHighlightCountdown() const { return highlightCountdown_; }
+
+    // Members the families share.
+    bool removePending = false;
+    int tickCounter = 0;
+    int presetSlot = 0;
+    int presetAux = 0;
+    std::vector<char> auxVector;
+    std::atomic<int> errorCount{0};
+    std::atomic<int> ackCount{0};
+    std::atomic<int> reconnectCount{0};
+    bool channelNamesReady = false;
+    int deviceMode = 0;
+
+protected:
+    // Lets no link callback or dispatcher notification start any more, waits
+    // for those in flight, kills the link and finishes the handler's jobs. Idempotent; every family's
+    // destructor calls it first.
+    void StopCallbacks();
+    void SetSpeakerSupport(bool on, int outputs);
+    HandlerHost* Host() const { return host_; }
+    // Queues the reconnect attempt on the handler's own job group.
+    void QueueReconnect();
+
+    DeviceInfo info_;
+
+private:
+    void BindLink();
+    void HighlightTick();
+    void RemoveFromModel();
+    int StoreFromReceive(uint32_t key, int mode, uint32_t baseFlags,
+                         const std::function<int(CDispatchBase&, uint32_t, const uint32_t*, uint32_t,
+                                                 CDispatchObject0*)>& set);
+    uint32_t SetterFlags(uint32_t key, int flags);
+    void CountSpeakerChange(const ObjectO& object, uint32_t flags);
+
+    CDispatchBase* dispatcher_;
+    HandlerHost* host_;
+    std::unique_ptr<DeviceTile> tile_;
+    std::atomic<uint32_t> flags_{FLAG_VIRTUAL | FLAG_SYSTEM_MEMBER};
+    std::atomic<int> waitResult_{0};
+    std::atomic<bool> waitBusy_{false};
+    AnswerFence fence_;
+    std::unique_ptr<DeviceLink> link_;
+    std::shared_ptr<SubscriberLife> linkLife_;
+    std::shared_ptr<int> alive_;
+    std::atomic<int> reconnectTries_{0};
+    std::atomic<bool> reconnectRunning_{false};
+    PendingKeys pendingKeys_;
+    std::mutex commandLock_;
+    std::atomic<int> notifyCountdown_{0};
+    int highlightCountdown_ = 0;
+    std::atomic<bool> standby_{false};
+    std::vector<std::pair<uint32_t, std::vector<int>>> muteBeforeStandby_;
+    bool speakerSupport_ = false;
+    std::vector<int> speakerChanges_;
+    std::vector<int> auxList_;
+    LevelLimiterCalc levels_;
+    bool stopped_ = false;
+    MyCoWork::CoWork jobs_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// What a device handler needs of the program around it: the main window's
+// device tab, tree, screens and speaker manager, the device-view editor, the
+// device tile, and the link factory. The application implements it over its
+// windows; tests implement it with small recorders. Every call comes on the
+// GUI thread.
+
+#include "devices/DeviceLink.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDeviceHandler;
+
+// The device's tile in the device tree.
+class DeviceTile {
+public:
+    virtual ~DeviceTile() = default;
+    virtual void Refresh() = 0;
+    virtual void SetSelected(bool selected) = 0;
+};
+
+class HandlerHost {
+public:
+    virtual ~HandlerHost() = default;
+
+    // A new, idle link on the program's completion-port pool.
+    virtual std::unique_ptr<DeviceLink> CreateLink() = 0;
+    // The device's tile, created for the handler; null when tiles are not shown.
+    virtual std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler& handler) = 0;
+
+    virtual void SetDeviceTabTitle(int devId, const std::string& name) = 0;
+    virtual void RemoveDeviceTab(int devId) = 0;
+    virtual void RemoveDeviceScreens(int devId) = 0;
+    virtual void RemoveTreeNode(int devId) = 0;
+    virtual void OpenVirtualDeviceDialog(int devId) = 0;
+    virtual void SpeakerManagerFill(int devId, int entry) = 0;
+    // Both the debug and the manufacturer access levels are active.
+    virtual bool IsDebugManufacturerAccess() const = 0;
+
+    // Device-view editor.
+    virtual bool HasViewItem(int devId) const = 0;
+    virtual std::vector<int> GetViewGuiParams(int devId) const = 0;
+    virtual void UpdateViewItems(const std::vector<int>& devIds) = 0;
+
+    // Device-tree highlight: the row of the device's node (-1 none).
+    virtual int FindTreeRow(int devId) const = 0;
+    virtual bool IsTreeRowValid(int row) const = 0;
+    virtual void SetTreeRowHighlight(int row, bool on) = 0;
+    virtual bool IsRemoveAllRunning() const = 0;
+    virtual bool IsClosing() const = 0;
+};
