@@ -1,15 +1,12 @@
 #include "devices/GlcWriter.h"
 
+#include "foundation/AtomicFile.h"
+
 #include "devices/GlcConfiguration.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -159,46 +156,10 @@ std::string GlcWriteHeader(GlcConfiguration& c)
 
 bool GlcSaveFile(const std::string& path, GlcConfiguration& configuration, std::string& error)
 {
-    namespace fs = std::filesystem;
-    const std::string text = GlcWriteHeader(configuration);
-    auto fail = [&](const std::string& what, int err) {
-        error = "Could not write \"" + path + "\": " + what + (err ? std::string(": ") + std::strerror(err) : "");
-        return false;
-    };
-    if (path.empty())
-        return fail("no file name", 0);
-
-    std::string tmp = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return fail("cannot create a temporary file beside it", errno);
-    ::fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("write failed", err);
-        }
-        done += static_cast<size_t>(n);
-    }
-    const int syncErr = ::fsync(fd) != 0 ? errno : 0;
-    const int closeErr = ::close(fd) != 0 ? errno : 0;
-    if (syncErr || closeErr) {
-        ::unlink(tmp.c_str());
-        return fail("write failed", syncErr ? syncErr : closeErr);
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        ::unlink(tmp.c_str());
-        error = "Could not write \"" + path + "\": " + ec.message();
-        return false;
-    }
     error.clear();
-    return true;
+    if (path.empty()) {
+        error = "Could not write the configuration: no file name";
+        return false;
+    }
+    return SaveFileAtomic(path, GlcWriteHeader(configuration), &error);
 }
