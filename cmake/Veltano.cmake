@@ -19,6 +19,25 @@ function(_veltano_expose target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# Moc runs when the autogen step runs, and with Ninja that step does not rerun
+# for a header added to the folder later: an existing build then links without
+# the new class's meta-object. The configure run that the glob triggers keeps
+# the target's list of sources; when the list changed, it removes the step's
+# stamp so the step runs again and mocs the new header.
+function(_veltano_autogen_on_new_files target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  list(SORT ARGN)
+  string(REPLACE ";" "\n" content "${ARGN}\n")
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${list_file} "${content}")
+  endif()
+endfunction()
+
 # veltano_library(<name> [QT] [DEPS <targets>...] [SOURCES <extra files>...])
 # Builds every .cpp of the current folder (not its sub-folders) into a static
 # library. QT turns on moc and links Qt Widgets.
@@ -33,6 +52,7 @@ function(veltano_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    _veltano_autogen_on_new_files(${name} ${srcs} ${A_SOURCES})
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
   endif()
 endfunction()
@@ -47,6 +67,7 @@ function(veltano_program name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    _veltano_autogen_on_new_files(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
 endfunction()
@@ -73,6 +94,7 @@ function(veltano_test name)
     VELTANO_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    _veltano_autogen_on_new_files(${name} ${srcs} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
   endif()
   gtest_discover_tests(${name}
