@@ -101,8 +101,9 @@ private:
         PacketBuilder<ASPPacket>* raw = pb.get();
         {
             std::lock_guard<std::mutex> g(lock_);
-            builder = std::move(pb);
+            builder.swap(pb);
         }
+        pb.reset(); // the builder of a previous link, outside the lock
         c.SetDestination(std::make_unique<BufferStream>());
         parsePos_ = 0;
         c.WhenRead = [this, raw](Connection& conn, BufferStream& in, int) { OnRead(conn, in, *raw); };

@@ -233,6 +233,21 @@ TEST_F(LinkTest, ConnectingTwiceIsRefusedAndDisconnectTwiceIsHarmless)
     EXPECT_FALSE(link->connector.IsConnected());
 }
 
+TEST_F(LinkTest, ReconnectOpensTheSameConnectionAgain)
+{
+    auto link = Open();
+    Connection* first = link->connector.GetConnection();
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    EXPECT_EQ(link->connector.Reconnect(), 0);
+    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kWait));
+    EXPECT_EQ(link->connector.GetConnection(), first);
+    EXPECT_EQ(dev->AcceptedCount(), 2);
+    EXPECT_GE(link->Disconnects(), 1);
+    link->builder->AddEntry(ASP_HEAD_READ, 1, 5, nullptr, 0, true);
+    ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kWait));
+    EXPECT_EQ(link->Received()[0].Int(), 7);
+}
+
 TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
 {
     for (bool reset : {false, true}) {

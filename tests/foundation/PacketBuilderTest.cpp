@@ -265,3 +265,17 @@ TEST(PacketBuilderThreads, ConcurrentWritersLoseNothing)
             EXPECT_EQ(seen[std::size_t(t)][std::size_t(i)], i);
     }
 }
+
+TEST_F(BuilderTest, ResetDropsTheOpenFrameAndStopsKeepAlives)
+{
+    pb.SetKeepAlive(true);
+    out.Take();
+    Write(1);
+    pb.Reset();
+    Advance(3000);
+    EXPECT_TRUE(out.Take().empty()) << "neither the dropped batch nor keep-alives";
+    Write(2, 4, true);
+    auto writes = out.Take();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(EntriesOf(writes[0]), (std::vector<Entry>{{0x19, 5, 2, 4}}));
+}

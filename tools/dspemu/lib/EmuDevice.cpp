@@ -3,14 +3,13 @@
 #include "dspemu/Emulator.h"
 #include "foundation/ASPFrameParser.h"
 #include "foundation/ASPPacket.h"
+#include "foundation/DspDevice.h"
 
 #include <thread>
 
 namespace dspemu {
 
 namespace {
-
-bool IsStoreCommand(int cls, int obj) { return cls == 5 && (obj == 12 || obj == 13); }
 
 // Collects answer entries into frames, starting a new frame when one is full.
 struct AnswerFrames {
@@ -136,7 +135,7 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
         const int cls = e.GetClass(), obj = e.GetObject();
         switch (e.GetCommand()) {
         case ASP_CMD_READ: {
-            auto v = cls == 0 ? std::nullopt : objects_.Get(cls, obj);
+            auto v = cls == DspDevice::FENCE_CLASS ? std::nullopt : objects_.Get(cls, obj);
             if (!v)
                 out.Error(cls, obj, ERR_NO_OBJECT);
             else if (int(v->bytes.size()) > ASP_MAX_PAYLOAD)
@@ -147,7 +146,7 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
         }
         case ASP_CMD_WRITE:
             objects_.Write(cls, obj, e.GetData(), std::size_t(e.GetLength()));
-            if (IsStoreCommand(cls, obj)) {
+            if (DspDevice::IsStoreCommand(cls, obj)) {
                 if (store == StoreAnswer::Ack)
                     out.Add(ASP_CMD_ACK | ASP_TYPE_INT, cls, obj, nullptr, 0);
                 else if (store == StoreAnswer::Error)
