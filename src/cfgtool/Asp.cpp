@@ -218,6 +218,8 @@ int Asp::WriteRaw(int head, int cls, int obj, const std::uint8_t* bytes, int cou
 
 bool Asp::PrepareSend()
 {
+    // The frame buffer belongs to the connection: a reconnect must not meet a half-built frame.
+    std::lock_guard<std::mutex> g(sockLock_);
     if (!frame_.empty()) {
         keepAlive_ = kKeepAliveTicks;
         return true;

@@ -1,0 +1,75 @@
+// The session against the project's device emulator: an independent parser on
+// the other end checks the identity reads and the personalisation writes. The
+// emulated device is given the module identity objects the tool works with.
+#include "cfgtool/ConBase.h"
+#include "cfgtool/ModuleSession.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ManualGuiPump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::uint8_t> Words(std::initializer_list<std::int32_t> v)
+{
+    std::vector<std::uint8_t> b;
+    for (auto x : v)
+        for (int k = 0; k < 4; ++k)
+            b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * k)));
+    return b;
+}
+
+} // namespace
+
+TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
+{
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
+    ASSERT_NE(dev, nullptr) << emu.Error();
+    auto& o = dev->Objects();
+    o.Define({1, 2, 0x18, 1, Words({1})});
+    o.Define({1, 6, 0x18, 1, Words({-1})});
+    o.Define({1, 13, 0x18, 1, Words({(1 << 24) | (2 << 16) | 2024})});
+    o.Define({2, 1, 0x18, 1, Words({0})});
+    o.Define({2, 2, 0x18, 2, Words({0, 0})});
+    o.Define({2, 3, 0x18, 2, Words({0, 0})});
+    ASSERT_TRUE(emu.Start());
+
+    ManualGuiPump pump;
+    ConBase base{ConBase::Options{true, false}};
+    ModuleSession session(base);
+    ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_OPENED);
+    ASSERT_TRUE(pump.RunUntil([&] { return session.Has(ModuleSession::F_DATE) && !session.Name(3).empty(); }, 5000));
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(SerialText(session.Serial()), "00100234");
+    EXPECT_EQ(DateText(session.DateWord()), "1.2.2024");
+    EXPECT_EQ(session.Name(0), "EMU MODULE");
+
+    ASSERT_TRUE(session.OnInitDsp(ModeFields{}));
+    pump.AdvanceTime(ModuleSession::kModePauseMs);
+    ASSERT_TRUE(session.OnInitSerial(ComputeDspSerial(0, 42)));
+    pump.AdvanceTime(ModuleSession::kSerialPauseMs);
+    ASSERT_TRUE(session.OnSetOem(20));
+    pump.AdvanceTime(ModuleSession::kOemPauseMs);
+    ASSERT_TRUE(session.OnSetOemDeviceName("Front Fill"));
+    ASSERT_TRUE(dev->Record().WaitFor(
+        [](const std::vector<dspemu::RecordedEntry>& e) {
+            int writes = 0;
+            for (auto& x : e)
+                writes += x.Command() == 1;
+            return writes == 5;
+        },
+        5000));
+    std::vector<std::pair<int, int>> pairs;
+    for (auto& e : dev->Record().Snapshot())
+        if (e.Command() == 1)
+            pairs.push_back({e.head, e.cls * 100 + e.obj});
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{0x99, 203}, {0x99, 202}, {0x99, 201}, {0x89, 907}, {0x99, 512}}));
+    EXPECT_EQ(o.GetInts(2, 3), (std::vector<std::int32_t>{-1, static_cast<std::int32_t>(0xFFFF3FF6)}));
+    EXPECT_EQ(o.GetInts(2, 2), (std::vector<std::int32_t>{-1, 58300042}));
+    EXPECT_EQ(o.GetInts(2, 1), (std::vector<std::int32_t>{20}));
+    const auto name = o.Get(9, 7);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(std::string(name->bytes.begin(), name->bytes.end()), std::string("Front Fill\0\0\0\0\0\0", 16));
+    emu.Stop();
+}
