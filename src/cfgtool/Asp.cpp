@@ -33,9 +33,15 @@ void Put16(std::string& s, std::size_t at, unsigned v)
     s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
-unsigned Get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+unsigned Get16(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
 
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* Bytes(const std::string& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 } // namespace
 
@@ -140,7 +146,10 @@ int Asp::Socket() const
     return fd_;
 }
 
-void Asp::GetName(std::string& name) const { name = peerText_; }
+void Asp::GetName(std::string& name) const
+{
+    name = peerText_;
+}
 
 int Asp::QueuedBytes() const
 {
@@ -175,9 +184,18 @@ int Asp::Queue(const std::uint8_t* bytes, int length)
     return length;
 }
 
-int Asp::RequestI32(int cls, int obj) { return Encode(0x18, cls, obj, nullptr, 0); }
-int Asp::RequestI8(int cls, int obj) { return Encode(0x08, cls, obj, nullptr, 0); }
-int Asp::RequestF32(int cls, int obj) { return Encode(0x20, cls, obj, nullptr, 0); }
+int Asp::RequestI32(int cls, int obj)
+{
+    return Encode(0x18, cls, obj, nullptr, 0);
+}
+int Asp::RequestI8(int cls, int obj)
+{
+    return Encode(0x08, cls, obj, nullptr, 0);
+}
+int Asp::RequestF32(int cls, int obj)
+{
+    return Encode(0x20, cls, obj, nullptr, 0);
+}
 
 int Asp::WriteBytes(int cls, int obj, const std::uint8_t* bytes, int count)
 {
@@ -375,7 +393,8 @@ void Asp::ParseMessages(const std::uint8_t* body, std::size_t n)
     for (pos = 0; pos < n;) {
         const std::size_t t = body[pos + 1] | (body[pos + 2] << 8) | (body[pos + 3] << 16);
         DeliverMessage(body[pos], static_cast<std::uint16_t>(Get16(body + pos + 8)),
-                       static_cast<std::uint16_t>(Get16(body + pos + 10)), body + pos + kEntryHead, static_cast<int>(t));
+                       static_cast<std::uint16_t>(Get16(body + pos + 10)), body + pos + kEntryHead,
+                       static_cast<int>(t));
         pos += kEntryHead + t;
     }
 }
@@ -384,21 +403,48 @@ int Asp::DeliverMessage(int head, std::uint16_t cls, std::uint16_t obj, const st
 {
     ConEvent ev;
     switch (head & 7) {
-    case 0: ev.kind = CE_READ; break;
-    case 1: ev.kind = CE_WRITE; break;
-    case 2: ev.kind = CE_VALUE; break;
-    case 3: ev.kind = CE_ACK; break;
+    case 0:
+        ev.kind = CE_READ;
+        break;
+    case 1:
+        ev.kind = CE_WRITE;
+        break;
+    case 2:
+        ev.kind = CE_VALUE;
+        break;
+    case 3:
+        ev.kind = CE_ACK;
+        break;
     case 4:
-    case 5: ev.kind = CE_ERROR; break;
-    default: return -1;
+    case 5:
+        ev.kind = CE_ERROR;
+        break;
+    default:
+        return -1;
     }
     switch (head & 0x38) {
-    case 0x00: ev.type = CT_NONE; ev.count = 0; break;
-    case 0x08: ev.type = CT_I8; ev.count = length; break;
-    case 0x10: ev.type = CT_I16; ev.count = length / 2; break;
-    case 0x18: ev.type = CT_I32; ev.count = length / 4; break;
-    case 0x20: ev.type = CT_F32; ev.count = length / 4; break;
-    default: return -2;
+    case 0x00:
+        ev.type = CT_NONE;
+        ev.count = 0;
+        break;
+    case 0x08:
+        ev.type = CT_I8;
+        ev.count = length;
+        break;
+    case 0x10:
+        ev.type = CT_I16;
+        ev.count = length / 2;
+        break;
+    case 0x18:
+        ev.type = CT_I32;
+        ev.count = length / 4;
+        break;
+    case 0x20:
+        ev.type = CT_F32;
+        ev.count = length / 4;
+        break;
+    default:
+        return -2;
     }
     ev.device = id;
     ev.cls = cls;

@@ -12,8 +12,8 @@
 
 #include "cfgtool/Device.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -26,12 +26,12 @@ std::uint16_t PacketChecksum(const std::uint8_t* bytes, std::size_t count);
 
 class Asp : public Device {
 public:
-    static constexpr int kMaxPayload = 2500;      // frame payload and one entry, head included
+    static constexpr int kMaxPayload = 2500; // frame payload and one entry, head included
     static constexpr int kEntryHead = 12;
     static constexpr int kMinFrame = 12;
-    static constexpr int kMaxFrame = 4120;        // the protocol's largest frame
-    static constexpr int kKeepAliveTicks = 200;   // 1 s of 5-ms ticks
-    static constexpr int kIdleTicks = 1000;       // 5 s of 5-ms ticks
+    static constexpr int kMaxFrame = 4120;      // the protocol's largest frame
+    static constexpr int kKeepAliveTicks = 200; // 1 s of 5-ms ticks
+    static constexpr int kIdleTicks = 1000;     // 5 s of 5-ms ticks
     static constexpr int kReadChunk = 10000;
     static constexpr int kConnectTimeoutMs = 1000;
 

@@ -40,8 +40,7 @@ std::string DecodeName(const std::uint8_t* bytes, std::size_t count)
 }
 
 namespace {
-template <class... A>
-std::string Format(const char* fmt, A... a)
+template <class... A> std::string Format(const char* fmt, A... a)
 {
     char b[64];
     std::snprintf(b, sizeof b, fmt, a...);
@@ -49,8 +48,14 @@ std::string Format(const char* fmt, A... a)
 }
 } // namespace
 
-std::string SerialText(int serial) { return Format("%.8d", serial); }
-std::string ModeText(int mode) { return Format("%Xh", static_cast<unsigned>(mode)); }
+std::string SerialText(int serial)
+{
+    return Format("%.8d", serial);
+}
+std::string ModeText(int mode)
+{
+    return Format("%Xh", static_cast<unsigned>(mode));
+}
 
 std::string VersionText(int version)
 {
@@ -64,4 +69,7 @@ std::string DateText(int date)
     return Format("%u.%u.%u", v >> 24, (v >> 16) & 255, v & 65535);
 }
 
-std::string HexText(int value) { return Format("%X", static_cast<unsigned>(value)); }
+std::string HexText(int value)
+{
+    return Format("%X", static_cast<unsigned>(value));
+}

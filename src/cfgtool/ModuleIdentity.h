@@ -32,8 +32,8 @@ std::string CutName16(const std::string& text);
 // can be shown and logged as plain text.
 std::string DecodeName(const std::uint8_t* bytes, std::size_t count);
 
-std::string SerialText(int serial);       // "%.8d"
-std::string ModeText(int mode);           // "%Xh"
-std::string VersionText(int version);     // "HWV=" hardware "." software
-std::string DateText(int date);           // day "." month "." year
-std::string HexText(int value);           // "%X" (image checksums, mode word log)
+std::string SerialText(int serial);   // "%.8d"
+std::string ModeText(int mode);       // "%Xh"
+std::string VersionText(int version); // "HWV=" hardware "." software
+std::string DateText(int date);       // day "." month "." year
+std::string HexText(int value);       // "%X" (image checksums, mode word log)

@@ -6,7 +6,10 @@
 
 namespace {
 
-std::string Pair(const ConEvent& ev) { return "(" + std::to_string(ev.cls) + "," + std::to_string(ev.obj) + ")"; }
+std::string Pair(const ConEvent& ev)
+{
+    return "(" + std::to_string(ev.cls) + "," + std::to_string(ev.obj) + ")";
+}
 
 } // namespace
 
@@ -24,7 +27,10 @@ ModuleSession::~ModuleSession()
         KillTimeCallback(this);
 }
 
-bool ModuleSession::LinkOpen() const { return device_ != 0 && Base().IsOpen(device_); }
+bool ModuleSession::LinkOpen() const
+{
+    return device_ != 0 && Base().IsOpen(device_);
+}
 
 ModuleSession::ConnectResult ModuleSession::OnConnect(const std::string& address, int port)
 {
@@ -88,18 +94,29 @@ void ModuleSession::Handle(const ConEvent& ev)
     case CE_VALUE:
         LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG Obj" + Pair(ev));
         switch (ev.type) {
-        case CT_I8: LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG I8"); break;
-        case CT_I16: LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG I16"); break;
-        case CT_F32: LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG F32"); break;
+        case CT_I8:
+            LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG I8");
+            break;
+        case CT_I16:
+            LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG I16");
+            break;
+        case CT_F32:
+            LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG F32");
+            break;
         case CT_I32:
             LogAt(LOG_INFO, "KavroConfig::MsgCallback: MSG I32");
             HandleInt(ev);
             break;
-        default: break;
+        default:
+            break;
         }
         break;
-    case CE_ACK: LogAt(LOG_INFO, "KavroConfig::MsgCallback: WOK Obj" + Pair(ev)); break;
-    case CE_ERROR: LogAt(LOG_INFO, "KavroConfig::MsgCallback: Error Obj" + Pair(ev)); break;
+    case CE_ACK:
+        LogAt(LOG_INFO, "KavroConfig::MsgCallback: WOK Obj" + Pair(ev));
+        break;
+    case CE_ERROR:
+        LogAt(LOG_INFO, "KavroConfig::MsgCallback: Error Obj" + Pair(ev));
+        break;
     case CE_CLOSED:
         LogAt(LOG_INFO, "KavroConfig::MsgCallback: CLOSED");
         if (!Base().IsOpen(ev.device))
@@ -115,7 +132,8 @@ void ModuleSession::Handle(const ConEvent& ev)
         if (Base().IsOpen(ev.device))
             device_ = ev.device;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -150,9 +168,9 @@ void ModuleSession::HandleInt(const ConEvent& ev)
         received_ |= F_DATE;
         LogAt(LOG_INFO, "KavroConfig::ReceivedDate: DATUM=" + DateText(v));
     } else if (cls == 9 && (obj == 2 || obj == 7 || obj == 8 || obj == 9)) {
-        static const char* const lines[] = {"ZyrComTest::ReceivedName: NAME=", "ZyrComTest::ReceivedOEMName: NAME=",
-                                            "ZyrComTest::CheckDevice: ReceivedDeviceName=",
-                                            "ZyrComTest::CheckDevice: ReceivedLibraryName="};
+        static const char* const lines[] = {
+            "ZyrComTest::ReceivedName: NAME=", "ZyrComTest::ReceivedOEMName: NAME=",
+            "ZyrComTest::CheckDevice: ReceivedDeviceName=", "ZyrComTest::CheckDevice: ReceivedLibraryName="};
         const int i = obj == 2 ? 0 : obj - 6;
         names_[i] = DecodeName(ev.payload.data(), ev.payload.size());
         LogAt(LOG_INFO, lines[i] + names_[i]);
@@ -194,13 +212,19 @@ void ModuleSession::Pause(int ms)
     if (!GetGuiThreadService())
         return;
     busy_ = true;
-    SetTimeCallback(ms, [this, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.lock())
-            busy_ = false;
-    }, this);
+    SetTimeCallback(
+        ms,
+        [this, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.lock())
+                busy_ = false;
+        },
+        this);
 }
 
-int ModuleSession::SendValues(int cls, int obj, std::int32_t value) { return Base().WriteInts(device_, cls, obj, 1, &value); }
+int ModuleSession::SendValues(int cls, int obj, std::int32_t value)
+{
+    return Base().WriteInts(device_, cls, obj, 1, &value);
+}
 
 bool ModuleSession::OnInitDsp(const ModeFields& fields)
 {

@@ -39,18 +39,32 @@ std::string Escape(std::string_view s)
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-std::string Value(int v) { return v == FirmwareConfig::Null ? std::string() : std::to_string(v); }
+std::string Value(int v)
+{
+    return v == FirmwareConfig::Null ? std::string() : std::to_string(v);
+}
 
 int ParseValue(const pugi::xml_node& n)
 {
@@ -72,9 +86,8 @@ std::string FirmwareConfig::WriteXml() const
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<Configuration>\r\n";
     x += "\t<Filename>" + Escape(Filename) + "</Filename>\r\n";
     const std::pair<const char*, int> fields[] = {
-        {"DSPVersion", DSPVersion}, {"Inputs", Inputs},     {"Outputs", Outputs},
-        {"ModuleType", ModuleType}, {"DisplayType", DisplayType}, {"Checksum", Checksum},
-        {"FwVersion", FwVersion},   {"FwRevision", FwRevision},
+        {"DSPVersion", DSPVersion},   {"Inputs", Inputs},     {"Outputs", Outputs},     {"ModuleType", ModuleType},
+        {"DisplayType", DisplayType}, {"Checksum", Checksum}, {"FwVersion", FwVersion}, {"FwRevision", FwRevision},
     };
     for (auto& [name, v] : fields)
         x += std::string("\t<") + name + " value=\"" + Value(v) + "\"/>\r\n";

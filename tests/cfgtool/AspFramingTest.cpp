@@ -139,8 +139,8 @@ TEST(AspParser, ResynchronisesOnBrokenInput)
     longLen[2] = static_cast<char>(4121 & 0xFF);
     longLen[3] = static_cast<char>(4121 >> 8);
     // The head claims more payload than the body holds.
-    const std::string overrun = ModulePeer::Frame(std::string("\x1A\x40\x00\x00\0\0\0\0\x01\x00\x06\x00", 12) +
-                                                  ModulePeer::IntsPayload({2}));
+    const std::string overrun =
+        ModulePeer::Frame(std::string("\x1A\x40\x00\x00\0\0\0\0\x01\x00\x06\x00", 12) + ModulePeer::IntsPayload({2}));
     // Four bytes left after the entry: too few for another head.
     const std::string tail = ModulePeer::Frame(ModulePeer::EntryBytes(0x1A, 1, 6, ModulePeer::IntsPayload({2})) +
                                                std::string("\x1A\0\0\0", 4));
@@ -181,7 +181,7 @@ TEST(AspParser, MapsCommandsAndTypesToEvents)
         {0x1C, ModulePeer::IntsPayload({-3}), "4/3(9,9)n1l4 "},
         {0x05, "", "4/0(9,9)n0l0 "},
         {0x1D, ModulePeer::IntsPayload({1, 2}), "4/3(9,9)n2l8 "},
-        {0x1E, "", ""},  // command 6: dropped
+        {0x1E, "", ""},   // command 6: dropped
         {0x2A, "ab", ""}, // unknown type: dropped
     };
     for (auto& c : cases) {

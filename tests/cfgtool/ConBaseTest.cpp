@@ -77,7 +77,8 @@ TEST(ConBase, OpenPostsConnectedAndAnswersTravelAsEvents)
     EXPECT_TRUE(m.base.IsOpen(id));
     EXPECT_EQ(m.base.Request(id, 1, 3), 12);
     EXPECT_EQ(m.base.Request(id, 4, 4), 12);
-    ASSERT_TRUE(m.RoundsUntil([&] { return m.base.HasEvents() >= 3; })) << peer.Entries().size() << " " << m.base.HasEvents() << " " << peer.Frames().size();
+    ASSERT_TRUE(m.RoundsUntil([&] { return m.base.HasEvents() >= 3; }))
+        << peer.Entries().size() << " " << m.base.HasEvents() << " " << peer.Frames().size();
     auto ev = m.Events();
     ASSERT_EQ(ev.size(), 3u);
     EXPECT_EQ(ev[0].kind, CE_CONNECTED);

@@ -48,8 +48,8 @@ struct FileCommands : ::testing::Test {
 
     FileCommands()
     {
-        dir = fs::path(VELTANO_TEST_TMP) / ("cfgfiles_" +
-                                            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = fs::path(VELTANO_TEST_TMP) /
+              ("cfgfiles_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -64,7 +64,8 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
     for (auto& e : dev->Record().Snapshot())
         if (e.Command() == 1)
             pairs.push_back({e.head, e.cls * 100 + e.obj});
-    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{0x99, 203}, {0x99, 202}, {0x99, 201}, {0x89, 907}, {0x99, 512}}));
+    EXPECT_EQ(pairs,
+              (std::vector<std::pair<int, int>>{{0x99, 203}, {0x99, 202}, {0x99, 201}, {0x89, 907}, {0x99, 512}}));
     EXPECT_EQ(o.GetInts(2, 3), (std::vector<std::int32_t>{-1, static_cast<std::int32_t>(0xFFFF3FF6)}));
     EXPECT_EQ(o.GetInts(2, 2), (std::vector<std::int32_t>{-1, 58300042}));
     EXPECT_EQ(o.GetInts(2, 1), (std::vector<std::int32_t>{20}));

@@ -10,7 +10,7 @@ TEST(ModuleIdentity, ModeWordFromTheWindowsKeys)
     } cases[] = {
         {{6, 15, 15, 3, 3, 7}, 0xFFFF3FF6u}, // the window's defaults
         {{6, 5, 15, 3, 1, 3}, 0xFFED3F56u},
-        {{6, 3, 1, 1, 0, 0}, 0xFFE01136u}, // display type 0 still sets bits 21-31
+        {{6, 3, 1, 1, 0, 0}, 0xFFE01136u},     // display type 0 still sets bits 21-31
         {{22, 19, 16, 17, 5, 9}, 0xFFE51036u}, // oversize keys stay in their fields
     };
     for (auto& c : cases)

@@ -53,18 +53,30 @@ std::string ModulePeer::IntsPayload(const std::vector<std::int32_t>& words)
 std::string ModulePeer::EntryBytes(int head, int cls, int obj, const std::string& payload)
 {
     const auto t = payload.size();
-    std::string e{static_cast<char>(head), static_cast<char>(t & 0xFF), static_cast<char>((t >> 8) & 0xFF),
-                  static_cast<char>((t >> 16) & 0xFF), 0, 0, 0, 0,
-                  static_cast<char>(cls & 0xFF), static_cast<char>(cls >> 8),
-                  static_cast<char>(obj & 0xFF), static_cast<char>(obj >> 8)};
+    std::string e{static_cast<char>(head),
+                  static_cast<char>(t & 0xFF),
+                  static_cast<char>((t >> 8) & 0xFF),
+                  static_cast<char>((t >> 16) & 0xFF),
+                  0,
+                  0,
+                  0,
+                  0,
+                  static_cast<char>(cls & 0xFF),
+                  static_cast<char>(cls >> 8),
+                  static_cast<char>(obj & 0xFF),
+                  static_cast<char>(obj >> 8)};
     return e + payload;
 }
 
 std::string ModulePeer::Frame(const std::string& entries)
 {
     const auto total = entries.size() + 12;
-    std::string f{static_cast<char>(0xDA), static_cast<char>(0xFE), static_cast<char>(total & 0xFF),
-                  static_cast<char>(total >> 8), 0, 0};
+    std::string f{static_cast<char>(0xDA),
+                  static_cast<char>(0xFE),
+                  static_cast<char>(total & 0xFF),
+                  static_cast<char>(total >> 8),
+                  0,
+                  0};
     unsigned sum = (total & 0xFF) + (total >> 8);
     const unsigned hc = (0x10000 - sum) & 0xFFFF;
     f += static_cast<char>(hc & 0xFF);
@@ -200,7 +212,8 @@ void ModulePeer::ParseFrames(std::string& answers)
             return;
         const std::string f = inbox_.substr(0, len);
         inbox_.erase(0, len);
-        if (len < 12 || static_cast<std::uint8_t>(f[len - 2]) != 0xFE || static_cast<std::uint8_t>(f[len - 1]) != 0xDA) {
+        if (len < 12 || static_cast<std::uint8_t>(f[len - 2]) != 0xFE ||
+            static_cast<std::uint8_t>(f[len - 1]) != 0xDA) {
             ++badFrames_;
             continue;
         }

@@ -49,8 +49,7 @@ struct Window : ::testing::Test {
     NoPrompts prompts;
     VORN3Config win{base, &prompts};
 
-    template <class W = QWidget>
-    W* W_(const char* name)
+    template <class W = QWidget> W* W_(const char* name)
     {
         auto* w = win.findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;

@@ -1,6 +1,6 @@
+#include "foundation/FirmwareConfig.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CRijndael.h"
-#include "foundation/FirmwareConfig.h"
 #include "foundation/ToolStateFile.h"
 
 #include <gtest/gtest.h>
@@ -151,10 +151,11 @@ TEST(FirmwareConfig, ReadersDifferInTheElementsTheyKnow)
 TEST(FirmwareConfig, UnusableFilesAreRefused)
 {
     const fs::path dir = TempDir("refused");
-    const std::string noDsp = "\t<Filename>fw.bin</Filename>\r\n\t<Inputs value=\"15\"/>\r\n\t<Outputs value=\"3\"/>\r\n"
-                              "\t<ModuleType value=\"1\"/>\r\n\t<DisplayType value=\"3\"/>\r\n"
-                              "\t<Checksum value=\"1378\"/>\r\n\t<FwVersion value=\"2\"/>\r\n"
-                              "\t<FwRevision value=\"14\"/>\r\n";
+    const std::string noDsp =
+        "\t<Filename>fw.bin</Filename>\r\n\t<Inputs value=\"15\"/>\r\n\t<Outputs value=\"3\"/>\r\n"
+        "\t<ModuleType value=\"1\"/>\r\n\t<DisplayType value=\"3\"/>\r\n"
+        "\t<Checksum value=\"1378\"/>\r\n\t<FwVersion value=\"2\"/>\r\n"
+        "\t<FwRevision value=\"14\"/>\r\n";
     const std::string noChecksum = "\t<Filename>fw.bin</Filename>\r\n\t<DSPVersion value=\"6\"/>\r\n";
     auto withName = [](const std::string& name) {
         return "\t<Filename>" + name + "</Filename>\r\n\t<DSPVersion value=\"6\"/>\r\n\t<Checksum value=\"1\"/>\r\n";

@@ -35,8 +35,7 @@ bool SetComboKey(QComboBox* box, int key)
 
 namespace {
 
-template <class W>
-W* Named(W* w, const char* name)
+template <class W> W* Named(W* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -59,7 +58,10 @@ QLabel* Field(const char* name)
     return l;
 }
 
-QPushButton* Button(const char* name, const char* text) { return Named(new QPushButton(QString::fromUtf8(text)), name); }
+QPushButton* Button(const char* name, const char* text)
+{
+    return Named(new QPushButton(QString::fromUtf8(text)), name);
+}
 
 QSpinBox* IntEdit(const char* name, int lo, int hi, int value)
 {
@@ -134,9 +136,15 @@ void VORN3Config::Build()
     names_[2] = Field("OEMDEVICENAME");
     names_[3] = Field("OEMLIBNAME");
     const std::pair<const char*, QWidget*> identity[] = {
-        {"Kennung", kennung_},   {"Version", version_},      {"Date", date_},
-        {"Seriennummer", serial_}, {"Mode", mode_},           {"ZYRName", names_[0]},
-        {"UserName", names_[1]}, {"OemDeviceName", names_[2]}, {"LibraryName", names_[3]},
+        {"Kennung", kennung_},
+        {"Version", version_},
+        {"Date", date_},
+        {"Seriennummer", serial_},
+        {"Mode", mode_},
+        {"ZYRName", names_[0]},
+        {"UserName", names_[1]},
+        {"OemDeviceName", names_[2]},
+        {"LibraryName", names_[3]},
     };
     int row = 2;
     for (auto& [label, w] : identity) {
@@ -163,9 +171,9 @@ void VORN3Config::Build()
     cfg->addWidget(Button("SELBINARY", "Select Binary"), 0, 0);
     cfg->addWidget(binaryFileName_, 0, 1, 1, 3);
     const std::pair<const char*, QWidget*> fields[] = {
-        {"FW Checksum", checksum_}, {"Version", fwVersion_},         {"Revision", fwRevision_},
-        {"MAX FREQ", maxFreq_},     {"DSP Version", dspVersion_},    {"Nr Inputs", nrInput_},
-        {"Nr Outputs", nrOutput_},  {"Module Type", moduleType_},    {"Display Type", displayType_},
+        {"FW Checksum", checksum_}, {"Version", fwVersion_},      {"Revision", fwRevision_},
+        {"MAX FREQ", maxFreq_},     {"DSP Version", dspVersion_}, {"Nr Inputs", nrInput_},
+        {"Nr Outputs", nrOutput_},  {"Module Type", moduleType_}, {"Display Type", displayType_},
     };
     row = 1;
     for (auto& [label, w] : fields) {
@@ -258,7 +266,10 @@ void VORN3Config::SetDefaults()
     files_.imageChecked = false;
 }
 
-void VORN3Config::UpdateSerial() { dspSerial_->setValue(ComputeDspSerial(ComboKey(moduleType_), serialCounter_->value())); }
+void VORN3Config::UpdateSerial()
+{
+    dspSerial_->setValue(ComputeDspSerial(ComboKey(moduleType_), serialCounter_->value()));
+}
 
 ModeFields VORN3Config::ComputeModeFields() const
 {
@@ -330,7 +341,10 @@ void VORN3Config::RunFileCommand(bool (ConfigFileCommands::*cmd)(ConfigForm&))
     SetForm(f);
 }
 
-void VORN3Config::LoadState(const std::filesystem::path& file) { LoadLastDirectory(file, files_.lastDirectory); }
+void VORN3Config::LoadState(const std::filesystem::path& file)
+{
+    LoadLastDirectory(file, files_.lastDirectory);
+}
 
 bool VORN3Config::StoreState(const std::filesystem::path& file)
 {
