@@ -90,12 +90,9 @@ CDeviceHandler::CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher
 
 CDeviceHandler::~CDeviceHandler()
 {
-    StopDispatch();
-    if (link_ && link_->GetState() == DeviceLink::CONNECTED) {
-        link_->Stop(false);
-        LogAt(LOG_WARNING, "CDeviceHandler::~CDeviceHandler: ERROR still connected");
-    }
     StopCallbacks();
+    if (connectedAtStop_)
+        LogAt(LOG_WARNING, "CDeviceHandler::~CDeviceHandler: ERROR still connected");
     KillTimeCallback(this);
     tile_.reset();
     RemoveFromModel();
@@ -146,6 +143,10 @@ void CDeviceHandler::StopCallbacks()
         return;
     stopped_ = true;
     StopDispatch();
+    // A link still up is stopped at once, before anything of the handler goes.
+    connectedAtStop_ = link_->GetState() == DeviceLink::CONNECTED;
+    if (connectedAtStop_)
+        link_->Stop(true);
     linkLife_->Stop();
     jobs_.Finish();
     link_->Kill();

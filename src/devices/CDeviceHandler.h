@@ -330,5 +330,6 @@ private:
     std::vector<int> auxList_;
     LevelLimiterCalc levels_;
     bool stopped_ = false;
+    bool connectedAtStop_ = false;
     MyCoWork::CoWork jobs_;
 };

@@ -140,6 +140,11 @@ std::vector<ObjectDef> BuiltInObjects()
         {9, 7, 0x18, 4, Text("EMU-DSP")},
         {9, 8, 0x18, 4, Text("Emulated device")},
         {9, 9, 0x18, 4, Text("EMULIB1")},
+        // Device commands: load everything, load the preset, reload, reload the speakers.
+        {1, 100, 0x18, 1, Ints({0})},
+        {1, 101, 0x18, 1, Ints({0})},
+        {1, 102, 0x18, 1, Ints({0})},
+        {1, 103, 0x18, 1, Ints({0})},
         // Presets and the two library store commands.
         {5, 10, 0x18, 1, Ints({0})},
         {5, 12, 0x18, 1, Ints({0})},
