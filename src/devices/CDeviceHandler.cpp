@@ -266,9 +266,10 @@ int CDeviceHandler::CControl(int cmd, int, int)
     auto negativeOrZero = [](int r) { return r < 0 ? r : 0; };
     switch (cmd) {
     case 1:
-        // Whatever the write returned: the device loads on its own time.
-        SendWriteI32(1, 100, 1);
-        return 0;
+        // "Load everything" that never reached the device is not reported as done.
+        if (!IsConnected())
+            return -3;
+        return negativeOrZero(SendWriteI32(1, 100, 1));
     case 2:
         return negativeOrZero(link_->Stop(false));
     case 3:

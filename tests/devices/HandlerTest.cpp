@@ -16,8 +16,8 @@ long long MsSince(Clock::time_point t)
 TEST_F(HandlerTest, CommandTable)
 {
     LogCapture log;
-    // Disconnected: "load everything" still reports 0; the other writes are dropped silently (0).
-    EXPECT_EQ(handler->CControl(1, 0, 0), 0);
+    // Disconnected: "load everything" reports it; the other writes are dropped silently (0).
+    EXPECT_EQ(handler->CControl(1, 0, 0), -3);
     EXPECT_EQ(handler->CControl(4, 0, 0), 0);
     Connect();
 
@@ -33,9 +33,9 @@ TEST_F(HandlerTest, CommandTable)
         EXPECT_EQ(w[0].obj, c.obj);
         EXPECT_EQ(w[0].ints, std::vector<int>{1});
     }
-    // A failed write: "load everything" still 0, the others report the failure.
+    // A failed write is reported.
     link->failWrites = true;
-    EXPECT_EQ(handler->CControl(1, 0, 0), 0);
+    EXPECT_EQ(handler->CControl(1, 0, 0), -1);
     EXPECT_EQ(handler->CControl(5, 0, 0), -1);
     link->failWrites = false;
 
