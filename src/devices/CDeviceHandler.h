@@ -205,6 +205,21 @@ public:
     DeviceTile* AddControl();
     DeviceTile* GetTile() const { return tile_.get(); }
     void Select(int devId);
+    // The device menu's entries: each runs the tile's action of the same
+    // entry, and does nothing while the device has no tile.
+    void EditObjectsFromMenu(int) { TileAction("Edit Objects"); }
+    void ShowInfoFromMenu() { TileAction("Show Info"); }
+    void ReconnectFromMenu() { TileAction("Reconnect"); }
+    void DisconnectFromMenu() { TileAction("Disconnect"); }
+    void ClearGroupParamFromMenu() { TileAction("Clear Group Param"); }
+    void ReloadFromMenu() { TileAction("Reload"); }
+    void RepushFromMenu() { TileAction("Repush"); }
+    void RemoveFromMenu() { TileAction("Remove Device"); }
+    void RemoveFromSystemFromMenu() { TileAction("Remove from System"); }
+    void ImportDeviceSetting() { TileAction("Import Device Setting"); }
+    void ExportDeviceSettingFromMenu() { TileAction("Export Device Setting"); }
+    void ExportPresetFromMenu() { TileAction("Export Preset to File"); }
+    void UpdateFirmwareFromMenu() { TileAction("Update Firmware"); }
     void EditConnection();
     static void SetStoreReply(int status, int detail);
     static std::pair<int, int> GetStoreReply();
@@ -298,6 +313,11 @@ protected:
     DeviceInfo info_;
 
 private:
+    void TileAction(const std::string& entry)
+    {
+        if (tile_)
+            tile_->RunAction(entry);
+    }
     void BindLink();
     void HighlightTick();
     void RemoveFromModel();

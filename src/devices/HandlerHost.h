@@ -19,6 +19,8 @@ public:
     virtual ~DeviceTile() = default;
     virtual void Refresh() = 0;
     virtual void SetSelected(bool selected) = 0;
+    // The action of one entry of the tile's menu ("Reconnect", "Show Info", ...).
+    virtual void RunAction(const std::string& entry) = 0;
 };
 
 class HandlerHost {

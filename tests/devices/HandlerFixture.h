@@ -30,18 +30,24 @@ inline uint32_t K(int cls, int obj)
 
 class CountingTile : public DeviceTile {
 public:
-    explicit CountingTile(std::atomic<int>& refreshes) : refreshes_(refreshes) {}
+    explicit CountingTile(std::atomic<int>& refreshes, std::vector<std::string>& actions)
+        : refreshes_(refreshes), actions_(actions)
+    {
+    }
     void Refresh() override { ++refreshes_; }
     void SetSelected(bool) override {}
+    void RunAction(const std::string& entry) override { actions_.push_back(entry); }
 
 private:
     std::atomic<int>& refreshes_;
+    std::vector<std::string>& actions_;
 };
 
 class RecordingHost : public HandlerHost {
 public:
     int tilesMade = 0;
     std::atomic<int> tileRefreshes{0};
+    std::vector<std::string> tileActions;
     std::function<std::unique_ptr<DeviceLink>()> makeLink;
     std::vector<std::string> calls;
     int treeRow = -1;
@@ -52,7 +58,7 @@ public:
     std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler&) override
     {
         ++tilesMade;
-        return std::make_unique<CountingTile>(tileRefreshes);
+        return std::make_unique<CountingTile>(tileRefreshes, tileActions);
     }
     void SetDeviceTabTitle(int, const std::string& name) override { calls.push_back("title " + name); }
     void RemoveDeviceTab(int) override { calls.push_back("remove tab"); }

@@ -104,12 +104,16 @@ TEST_F(HandlerTest, TileAndSystemMembership)
 {
     LogCapture log;
     EXPECT_TRUE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
+    handler->ReconnectFromMenu(); // no tile yet: nothing happens
     DeviceTile* t = handler->AddControl();
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
     EXPECT_EQ(handler->AddControl(), t);
     EXPECT_EQ(host.tilesMade, 1);
     EXPECT_TRUE(log.Has("CDeviceHandler::AddControl: ERROR already have control"));
+    handler->ReconnectFromMenu();
+    handler->ExportPresetFromMenu();
+    EXPECT_EQ(host.tileActions, (std::vector<std::string>{"Reconnect", "Export Preset to File"}));
 
     // A flag change off the GUI thread repaints the tile on the GUI thread.
     const int before = host.tileRefreshes;
