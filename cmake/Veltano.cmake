@@ -88,7 +88,7 @@ function(veltano_test name)
   if(NOT A_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/common)
   target_compile_definitions(${name} PRIVATE
     VELTANO_DATA_DIR="${CMAKE_SOURCE_DIR}/data"
     VELTANO_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")

@@ -241,7 +241,8 @@ TEST_F(LinkTest, ReconnectOpensTheSameConnectionAgain)
     EXPECT_EQ(link->connector.Reconnect(), 0);
     ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kWait));
     EXPECT_EQ(link->connector.GetConnection(), first);
-    EXPECT_EQ(dev->AcceptedCount(), 2);
+    // The client may see its connect complete before the emulator's accept ran.
+    EXPECT_TRUE(link->WaitFor([&] { return dev->AcceptedCount() == 2; }, kWait));
     EXPECT_GE(link->Disconnects(), 1);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 5, nullptr, 0, true);
     ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kWait));

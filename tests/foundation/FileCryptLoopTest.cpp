@@ -3,6 +3,8 @@
 #include "foundation/CryptClass2.h"
 #include "foundation/SharedRoutines.h"
 
+#include "TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +19,7 @@ class FileCryptLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::path(VELTANO_TEST_TMP) / "filecryptloop";
-        fs::remove_all(root);
+        root = FreshTestDir("filecryptloop");
         fs::create_directories(root / "src");
         fs::create_directories(root / "out");
     }

@@ -3,6 +3,8 @@
 #include "foundation/SharedRoutines.h"
 
 #include <QTest>
+#include "TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +18,7 @@ namespace {
 struct DialogFixture {
     DialogFixture()
     {
-        root = fs::path(VELTANO_TEST_TMP) / "deencrypter";
-        fs::remove_all(root);
+        root = FreshTestDir("deencrypter");
         fs::create_directories(root / "out");
         std::ofstream(root / "plain.xml", std::ios::binary) << "<objects/>";
         DeEncrypterHost host;
