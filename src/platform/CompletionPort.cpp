@@ -109,8 +109,14 @@ int CompletionPort::Associate(int fd, uintptr_t key)
     if (!open_)
         return EBADF;
     std::unique_lock<std::shared_mutex> reg(RegistryLock());
-    if (Registry().count(fd))
-        return EEXIST;
+    auto known = Registry().find(fd);
+    if (known != Registry().end()) {
+        // A socket closed without CloseSocket leaves its number behind; a
+        // new socket that got the same number is no double association.
+        if (!known->second->DropIfClosed(fd))
+            return EEXIST;
+        Registry().erase(known);
+    }
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
         return errno;
@@ -331,6 +337,29 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
     r.kind = IoStart::Pending;
     r.error = kIoPending;
     return r;
+}
+
+bool CompletionPort::DropIfClosed(int fd)
+{
+    std::lock_guard<std::mutex> g(mu_);
+    auto it = sockets_.find(fd);
+    if (it == sockets_.end())
+        return true;
+    // The kernel forgets a closed descriptor's registration; a live one is
+    // still there to be modified.
+    epoll_event ev{};
+    ev.events = EPOLLONESHOT;
+    ev.data.u64 = EventData(fd, it->second.generation);
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0) {
+        Arm(fd, it->second);
+        return false;
+    }
+    for (const Op& op : it->second.reads)
+        Finish(it->second, op, false, 0, kOperationAborted);
+    for (const Op& op : it->second.writes)
+        Finish(it->second, op, false, op.done, kOperationAborted);
+    sockets_.erase(it);
+    return true;
 }
 
 void CompletionPort::AbortAll(int fd)

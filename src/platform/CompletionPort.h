@@ -94,6 +94,9 @@ public:
     IoStart StartRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped);
     IoStart StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped);
     void AbortAll(int fd);
+    // True (and the socket forgotten, its operations failed) when fd was
+    // closed behind the port's back.
+    bool DropIfClosed(int fd);
 
 private:
     struct Op {

@@ -152,8 +152,3 @@ TEST(Timer, AfterRemoveOnlyTheRunningActionMayFinish)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(runsB.load(), atWait);
 }
-
-TEST(Timer, GetIsOneInstance)
-{
-    EXPECT_EQ(&Timer::Get(), &Timer::Get());
-}

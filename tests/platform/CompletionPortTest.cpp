@@ -173,6 +173,29 @@ TEST(CompletionPort, OperationsThatCannotStartReportAndQueueNothing)
     EXPECT_EQ(port.Wait(0).error, kWaitTimeout);
 }
 
+TEST(CompletionPort, ANumberReusedAfterAPlainCloseCanBeAssociatedAgain)
+{
+    CompletionPort port;
+    SocketPair first, second;
+    ASSERT_EQ(port.Associate(first.a, 1), 0);
+    char buf[8];
+    Overlapped o;
+    ASSERT_EQ(OverlappedRead(first.a, buf, sizeof buf, &o).kind, IoStart::Pending);
+    // Closed without CloseSocket, and the number handed to another socket.
+    ASSERT_EQ(dup2(second.a, first.a), first.a);
+    EXPECT_EQ(port.Associate(first.a, 2), 0);
+    CompletionStatus s = port.Wait(kWaitMs);
+    EXPECT_FALSE(s.ok); // the old socket's read can never finish: failed, not lost
+    EXPECT_EQ(s.overlapped, &o);
+    EXPECT_EQ(s.error, kOperationAborted);
+
+    ASSERT_EQ(write(second.b, "z", 1), 1);
+    ASSERT_EQ(OverlappedRead(first.a, buf, sizeof buf, &o).kind, IoStart::Done);
+    s = port.Wait(kWaitMs);
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.key, 2u);
+}
+
 TEST(CompletionPort, LargeWritesCompleteInOrderWhenThePeerDrainsThem)
 {
     CompletionPort port;
