@@ -10,9 +10,37 @@ Connector0::Connector0(IOCPPool& pool) : pool_(pool) { Count++; }
 
 Connector0::~Connector0()
 {
+    ReleaseNotifications();
+    Count--;
+}
+
+void Connector0::ReleaseNotifications()
+{
+    std::lock_guard<std::mutex> g(notifyLock_);
     WhenConnect = nullptr;
     WhenDisconnect = nullptr;
-    Count--;
+}
+
+void Connector0::NotifyConnect(Connection& c)
+{
+    std::function<void(Connection&)> f;
+    {
+        std::lock_guard<std::mutex> g(notifyLock_);
+        f = WhenConnect;
+    }
+    if (f)
+        f(c);
+}
+
+void Connector0::NotifyDisconnect(Connection& c)
+{
+    std::function<void(Connection&)> f;
+    {
+        std::lock_guard<std::mutex> g(notifyLock_);
+        f = WhenDisconnect;
+    }
+    if (f)
+        f(c);
 }
 
 int Connector0::Reconnect()

@@ -47,21 +47,18 @@ public:
 
 protected:
     friend class Connection;
-    void NotifyConnect(Connection& c)
-    {
-        if (WhenConnect)
-            WhenConnect(c);
-    }
-    void NotifyDisconnect(Connection& c)
-    {
-        if (WhenDisconnect)
-            WhenDisconnect(c);
-    }
+    // Completions may still arrive while the owner lets go of the connector:
+    // the notifications are read under a lock and called outside it.
+    void NotifyConnect(Connection& c);
+    void NotifyDisconnect(Connection& c);
+    // No notification starts after this returns.
+    void ReleaseNotifications();
     void SetConnString(const std::string& text);
 
     IOCPPool& pool_;
 
 private:
+    std::mutex notifyLock_;
     mutable std::mutex textLock_;
     std::string connText_;
 };

@@ -60,13 +60,11 @@ PacketBuilder<ASPPacket>::PacketBuilder(BufferStream& stream, Timer& timer, Tick
 
 PacketBuilder<ASPPacket>::~PacketBuilder()
 {
-    {
-        std::lock_guard<std::mutex> g(timerOps_);
-        dying_ = true;
-    }
-    // Not under timerOps_: a running action of ours may be waiting for it.
+    dying_ = true;
+    // Waits for an action of ours that runs now; it may have armed another
+    // timer before it saw dying_, which the second removal takes away.
     timer_.RemoveAndWait(this);
-    timer_.Remove(this);
+    RemoveTimers();
     while (busy_.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     WhenPacket = nullptr;
@@ -81,14 +79,22 @@ void PacketBuilder<ASPPacket>::SetKeepAlive(bool on)
     if (on) {
         SendKeepAlive();
     } else {
-        std::lock_guard<std::mutex> g(timerOps_);
-        timer_.Remove(this);
+        keepAliveGen_++;
+        RemoveTimers();
+        // The removal took the batch timer too: what waits in it goes now.
+        if (delayed_)
+            Flush();
     }
 }
 
 void PacketBuilder<ASPPacket>::Reset()
 {
-    SetKeepAlive(false);
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        keepAlive_ = false;
+    }
+    keepAliveGen_++;
+    RemoveTimers();
     delayed_ = false;
     PacketBuilder0::Reset();
 }
@@ -125,17 +131,13 @@ int PacketBuilder<ASPPacket>::Commit(bool flush)
         open = OpenSize();
     }
     const int threshold = std::min(MaxPacketSize() / 2, FLUSH_THRESHOLD);
-    if (flush || open > threshold) {
-        {
-            std::lock_guard<std::mutex> g(timerOps_);
-            timer_.Remove(this);
-        }
+    if (flush || open > threshold)
         return Flush();
-    }
     if (!delayed_.exchange(true)) {
-        std::lock_guard<std::mutex> g(timerOps_);
-        // Replaces the pending keep-alive: the batch goes out within 20 ms.
-        timer_.Remove(this);
+        // Replaces the pending keep-alive: the batch goes out within 20 ms
+        // and arms the next keep-alive when it does.
+        keepAliveGen_++;
+        RemoveTimers();
         if (!dying_)
             timer_.Add(BATCH_MS, [this] { DelayedFlush(); }, this);
     }
@@ -151,10 +153,8 @@ void PacketBuilder<ASPPacket>::DelayedFlush()
 
 int PacketBuilder<ASPPacket>::Flush()
 {
-    {
-        std::lock_guard<std::mutex> g(timerOps_);
-        timer_.Remove(this);
-    }
+    keepAliveGen_++;
+    RemoveTimers();
     {
         std::lock_guard<std::mutex> g(lock_);
         if (stream_.GetPos() == 0)
@@ -182,12 +182,16 @@ void PacketBuilder<ASPPacket>::ArmKeepAlive()
         if (!keepAlive_)
             return;
     }
-    if (lost_)
+    if (lost_ || dying_)
         return;
-    std::lock_guard<std::mutex> g(timerOps_);
-    // A batch armed meanwhile carries its own keep-alive when it flushes.
-    if (!delayed_ && !dying_)
-        timer_.Add(KEEPALIVE_MS, [this] { SendKeepAlive(); }, this);
+    const std::uint32_t gen = ++keepAliveGen_;
+    timer_.Add(
+        KEEPALIVE_MS,
+        [this, gen] {
+            if (gen == keepAliveGen_.load())
+                SendKeepAlive();
+        },
+        this);
 }
 
 void PacketBuilder<ASPPacket>::SendKeepAlive()
@@ -213,10 +217,8 @@ void PacketBuilder<ASPPacket>::DeclareLost()
 {
     if (lost_.exchange(true))
         return;
-    {
-        std::lock_guard<std::mutex> g(timerOps_);
-        timer_.Remove(this);
-    }
+    keepAliveGen_++;
+    RemoveTimers();
     static const std::uint8_t zero[ASP_ENTRY_HEAD] = {};
     if (WhenPacket)
         WhenPacket(*this, ASPPacket(zero));

@@ -18,7 +18,7 @@
 // every entry, as a view into the receive buffer, to WhenPacket.
 //
 // Locks: the builder lock guards the write stream; the timer is never called
-// while it is held (timer actions take it).
+// while any lock of the builder is held (timer actions take the builder lock).
 
 #include "foundation/ASPFrameParser.h"
 #include "foundation/ASPPacket.h"
@@ -113,13 +113,18 @@ private:
     void SendKeepAlive();
     void DelayedFlush();
     void ArmKeepAlive();
+    void RemoveTimers() { timer_.Remove(this); }
     void CheckSilence();
     void DeclareLost();
 
     Timer& timer_;
     TickSource tick_;
-    std::mutex timerOps_; // orders this builder's removals and additions of timers
-    bool dying_ = false;  // under timerOps_: no timer is added any more
+    // Timers are added and removed without any lock of ours held. Adds from
+    // two threads can race a removal, so each timer carries the generation it
+    // was armed in and does nothing when a newer one was armed since: at most
+    // one keep-alive acts per period.
+    std::atomic<std::uint32_t> keepAliveGen_{0};
+    std::atomic<bool> dying_{false}; // no timer is added any more
     std::atomic<bool> delayed_{false};
     std::atomic<int> busy_{0};
     std::atomic<int> unanswered_{0};

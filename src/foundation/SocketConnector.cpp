@@ -31,6 +31,8 @@ SocketConnector::SocketConnector(IOCPPool& pool) : Connector0(pool), conn_(std::
 
 SocketConnector::~SocketConnector()
 {
+    // The owner is letting go: it hears nothing more from this link.
+    ReleaseNotifications();
     Close(true);
     Shutdown();
     conn_.reset();

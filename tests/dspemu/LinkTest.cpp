@@ -241,12 +241,11 @@ TEST_F(LinkTest, ReconnectOpensTheSameConnectionAgain)
     EXPECT_EQ(link->connector.Reconnect(), 0);
     ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kWait));
     EXPECT_EQ(link->connector.GetConnection(), first);
-    // The client may see its connect complete before the emulator's accept ran.
-    EXPECT_TRUE(link->WaitFor([&] { return dev->AcceptedCount() == 2; }, kWait));
     EXPECT_GE(link->Disconnects(), 1);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 5, nullptr, 0, true);
     ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kWait));
     EXPECT_EQ(link->Received()[0].Int(), 7);
+    EXPECT_EQ(dev->AcceptedCount(), 2) << "answered on a new TCP connection";
 }
 
 TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)

@@ -279,3 +279,16 @@ TEST_F(BuilderTest, ResetDropsTheOpenFrameAndStopsKeepAlives)
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(EntriesOf(writes[0]), (std::vector<Entry>{{0x19, 5, 2, 4}}));
 }
+
+TEST_F(BuilderTest, TurningKeepAlivesOffSendsTheWaitingBatchAndNothingMore)
+{
+    pb.SetKeepAlive(true);
+    out.Take();
+    Write(1);
+    pb.SetKeepAlive(false);
+    auto writes = out.Take();
+    ASSERT_EQ(writes.size(), 1u) << "the batch is not stranded by the removed timer";
+    EXPECT_EQ(EntriesOf(writes[0]), (std::vector<Entry>{{0x19, 5, 1, 4}}));
+    Advance(5000);
+    EXPECT_TRUE(out.Take().empty());
+}
