@@ -1,4 +1,5 @@
 #include "EmuClient.h"
+#include "TestDir.h"
 #include "dspemu/Emulator.h"
 
 #include <gtest/gtest.h>
@@ -220,9 +221,7 @@ TEST(Emulator, SeveralDevicesOnLoopbackOnlyAndARecordFile)
     EmuDevice* b = emu.AddDevice("127.0.0.2", 0);
     ASSERT_TRUE(a && b) << emu.Error();
     b->Objects().SetInts(1, 3, {555});
-    const std::string path = std::string(VELTANO_TEST_TMP) + "/dspemu_record.txt";
-    std::filesystem::create_directories(VELTANO_TEST_TMP);
-    std::filesystem::remove(path);
+    const std::string path = (FreshTestDir("dspemu") / "record.txt").string();
     ASSERT_TRUE(b->Record().SetFile(path));
     ASSERT_TRUE(emu.Start());
 

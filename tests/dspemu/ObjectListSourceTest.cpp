@@ -1,4 +1,5 @@
 #include "EmuClient.h"
+#include "TestDir.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/ObjectListSource.h"
 
@@ -38,8 +39,7 @@ TEST(ObjectListSource, ADeviceLoadedFromTheInstalledListAnswersWithItsValues)
 
 TEST(ObjectListSource, MissingFilesBrokenFilesAndUnknownTypesAreRefused)
 {
-    const std::string dir = std::string(VELTANO_TEST_TMP) + "/objectlistsource";
-    std::filesystem::create_directories(dir);
+    const std::string dir = FreshTestDir("dspemu").string();
     std::ofstream(dir + "/broken.xml") << "<root><objectlist><body><object";
     struct Case {
         std::string path;
