@@ -1,6 +1,7 @@
 // dspemu: emulates DSP devices on loopback addresses for manual runs of the
 // program and its tools. Tests use the emulator library in-process instead.
 
+#include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/ObjectListSource.h"
 
@@ -27,7 +28,11 @@ const char* const kHelp =
     "  --port N               port of devices given without one (default 2101; 0 = any free port)\n"
     "  --objects FILE         load the devices' objects from this object-list file (plain, not enciphered)\n"
     "                         instead of the small built-in table\n"
-    "  --type N               the device type whose list --objects loads (default: the file's first list)\n"
+    "  --type N               the device type whose list --objects or --data loads (default with --objects:\n"
+    "                         the file's first list): 99, 106, 112, 114, 118, 120, 121, 125, 126\n"
+    "  --data DIR             the installation folder: load the list of --type from DIR/Veltano_NoDante.xml\n"
+    "  --live-ms N            with --objects or --data: every N ms the device changes its meters, temperatures\n"
+    "                         and voltages within their limits (default 200; 0 keeps them still)\n"
     "  --record FILE          append every received entry to FILE, one line each:\n"
     "                         time since start, frame number, connection, head, class, object, payload\n"
     "  --store-answer MODE    answer to the store commands (5,12) and (5,13): ack (default), error, silence\n"
@@ -71,7 +76,9 @@ int main(int argc, char** argv)
     int port = 2101;
     std::string record;
     std::string objects;
+    std::string dataDir;
     int deviceType = -1;
+    int liveMs = 200;
     dspemu::Faults faults;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
     for (int i = 1; i < argc; i++) {
@@ -92,6 +99,10 @@ int main(int argc, char** argv)
             port = std::atoi(v.c_str());
         } else if (a == "--objects" && value(v)) {
             objects = v;
+        } else if (a == "--data" && value(v)) {
+            dataDir = v;
+        } else if (a == "--live-ms" && value(v)) {
+            liveMs = std::max(0, std::atoi(v.c_str()));
         } else if (a == "--type" && value(v)) {
             deviceType = std::atoi(v.c_str());
         } else if (a == "--record" && value(v)) {
@@ -125,13 +136,23 @@ int main(int argc, char** argv)
     if (devices.empty())
         devices.push_back("127.0.0.1");
 
-    std::vector<dspemu::ObjectDef> defs;
-    if (!objects.empty()) {
-        std::string name, error;
-        if (!dspemu::LoadObjectListFile(objects, deviceType, defs, name, error))
+    if (!objects.empty() && !dataDir.empty())
+        return Fail("--objects and --data exclude each other");
+    if (!dataDir.empty() && deviceType < 0)
+        return Fail("--data needs --type");
+    dspemu::DeviceTypeData type;
+    const bool fromList = !objects.empty() || !dataDir.empty();
+    if (fromList) {
+        std::string error;
+        const bool ok = objects.empty() ? dspemu::LoadDeviceType(dataDir, deviceType, type, error)
+                                        : dspemu::LoadDeviceTypeFile(objects, deviceType, type, error);
+        if (!ok)
             return Fail(error);
-        std::printf("dspemu: %zu objects of %s\n", defs.size(), name.c_str());
+        std::printf("dspemu: %zu objects of %s (type %d), %zu of them live\n", type.objects.size(), type.name.c_str(),
+                    type.type, type.live.size());
     }
+    const std::vector<dspemu::ObjectDef>& defs = type.objects;
+    dspemu::LiveValueTicker live;
 
     dspemu::Emulator emu;
     for (const std::string& d : devices) {
@@ -144,9 +165,10 @@ int main(int argc, char** argv)
         dspemu::EmuDevice* dev = emu.AddDevice(addr, p);
         if (!dev)
             return Fail(emu.Error());
-        if (!objects.empty()) {
+        if (fromList) {
             dev->Objects().Clear();
             dev->Objects().Load(defs);
+            live.Add(dev->Objects(), type.live, std::uint32_t(dev->Port()));
         }
         dev->SetFaults(faults);
         dev->SetStoreAnswer(store);
@@ -159,8 +181,11 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     if (!emu.Start())
         return Fail("cannot start");
+    if (fromList && liveMs > 0)
+        live.Start(liveMs);
     while (!g_stop)
         pause();
+    live.Stop();
     emu.Stop();
     return 0;
 }

@@ -38,6 +38,14 @@ template <class T> ObjectDef DefOf(const ObjectT<T>& o, int type, int elementSiz
     return d;
 }
 
+// Names and a few byte objects travel on the wire as int32 values (four
+// characters each), as the installation's object lists note: class 9 texts,
+// the names of classes 100-103 objects 0-9 and the 4-byte output sums (34, x).
+bool TravelsAsInts(const ObjectO& o)
+{
+    return o.id == 9 || (o.id >= 100 && o.id <= 103 && o.sid <= 9) || o.id == 34;
+}
+
 } // namespace
 
 std::vector<ObjectDef> ObjectDefsFromList(const ObjectList& list)
@@ -51,14 +59,19 @@ std::vector<ObjectDef> ObjectDefsFromList(const ObjectList& list)
             defs.push_back(DefOf(*oi, ASP_TYPE_INT, 4));
         else if (auto* of = dynamic_cast<const ObjectT<float>*>(&o))
             defs.push_back(DefOf(*of, ASP_TYPE_FLOAT, 4));
-        else if (auto* oc = dynamic_cast<const ObjectT<char>*>(&o))
-            defs.push_back(DefOf(*oc, ASP_TYPE_BYTE, 1));
+        else if (auto* oc = dynamic_cast<const ObjectT<char>*>(&o)) {
+            ObjectDef d = DefOf(*oc, ASP_TYPE_BYTE, 1);
+            if (TravelsAsInts(o) && d.count % 4 == 0) {
+                d.type = ASP_TYPE_INT;
+                d.count /= 4;
+            }
+            defs.push_back(std::move(d));
+        }
     }
     return defs;
 }
 
-bool LoadObjectListFile(const std::string& path, int deviceType, std::vector<ObjectDef>& defs, std::string& name,
-                        std::string& error)
+bool ReadObjectListFile(const std::string& path, DeviceObjectMap& map, std::string& error)
 {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -73,11 +86,19 @@ bool LoadObjectListFile(const std::string& path, int deviceType, std::vector<Obj
         error = "cannot read object list " + path;
         return false;
     }
-    DeviceObjectMap map;
     if (ParseObjectListFile(map, text.str(), 0xFFFFFFFFu, nullptr, true) < 0) {
         error = "not an object-list file: " + path;
         return false;
     }
+    return true;
+}
+
+bool LoadObjectListFile(const std::string& path, int deviceType, std::vector<ObjectDef>& defs, std::string& name,
+                        std::string& error)
+{
+    DeviceObjectMap map;
+    if (!ReadObjectListFile(path, map, error))
+        return false;
     const ObjectList* list = nullptr;
     if (deviceType < 0 && map.GetCount() > 0)
         list = &map[0];

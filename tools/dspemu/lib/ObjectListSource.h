@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class DeviceObjectMap;
 class ObjectList;
 
 namespace dspemu {
@@ -15,6 +16,10 @@ namespace dspemu {
 // The objects of one list that live in a device: the program's internal
 // objects (classes from 60000 up) and virtual objects stay out.
 std::vector<ObjectDef> ObjectDefsFromList(const ObjectList& list);
+
+// Reads a plain (not enciphered) multi-list object-list file into map. false
+// with `error` set when the file cannot be read or parsed.
+bool ReadObjectListFile(const std::string& path, DeviceObjectMap& map, std::string& error);
 
 // Reads a plain (not enciphered) multi-list object-list file and returns the
 // device objects of the list for `deviceType` (-1: the first list). false

@@ -1,0 +1,97 @@
+#pragma once
+// Emulated devices by device type id, from the installation's object-list
+// file, with the values a running device changes by itself: level meters,
+// temperatures, voltages and fan speeds move within their limits while the
+// program polls them.
+
+#include "dspemu/ObjectStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ObjectList;
+
+namespace dspemu {
+
+// The installation's multi-list object-list file: one list per device type id.
+inline constexpr const char* kObjectListFileName = "Veltano_NoDante.xml";
+
+// A device object whose value the device changes by itself.
+struct LiveObject {
+    int cls = 0;
+    int obj = 0;
+    int type = 0x18; // ASP data type of the object (int32 or float)
+    double min = 0;
+    double max = 0;
+};
+
+struct DeviceTypeData {
+    int type = 0;
+    std::string name;               // the list's name (the model)
+    std::vector<ObjectDef> objects; // what the device holds
+    std::vector<LiveObject> live;   // those it changes by itself
+};
+
+// The live objects of one list: the device's readable, not writeable objects
+// with the function code "level" (meters, temperatures, voltages, fan speed).
+// Internal objects of the program (classes from 60000 up) and virtual ones
+// are not device objects.
+std::vector<LiveObject> LiveObjectsFromList(const ObjectList& list);
+
+// The device of type id `type` from the object-list file in `dataDir`. false
+// with `error` set when the file cannot be read or has no list of that type.
+bool LoadDeviceType(const std::string& dataDir, int type, DeviceTypeData& out, std::string& error);
+// The same from a given object-list file; type -1: the file's first list.
+bool LoadDeviceTypeFile(const std::string& path, int type, DeviceTypeData& out, std::string& error);
+
+// Moves live values in small random steps within their limits, every element
+// of each object, the way measured values wander. Deterministic for a seed.
+class LiveValues {
+public:
+    explicit LiveValues(std::vector<LiveObject> objects, std::uint32_t seed = 1);
+    const std::vector<LiveObject>& Objects() const { return objects_; }
+    // One step for every live object of the store; objects the store does not
+    // hold (or that a test removed) are passed over.
+    void Step(ObjectStore& store);
+
+private:
+    double Next(double current, const LiveObject& o);
+
+    std::vector<LiveObject> objects_;
+    std::mt19937 rng_;
+};
+
+// Steps the live values of a set of stores every periodMs on a thread of its
+// own. The stores must outlive the ticker (stop it first).
+class LiveValueTicker {
+public:
+    LiveValueTicker() = default;
+    ~LiveValueTicker() { Stop(); }
+    LiveValueTicker(const LiveValueTicker&) = delete;
+    LiveValueTicker& operator=(const LiveValueTicker&) = delete;
+
+    void Add(ObjectStore& store, std::vector<LiveObject> objects, std::uint32_t seed);
+    void Start(int periodMs);
+    void Stop();
+    // Steps every store once, now (also what each period does).
+    void StepAll();
+
+private:
+    struct Entry {
+        ObjectStore* store;
+        LiveValues values;
+    };
+    std::vector<Entry> entries_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace dspemu
