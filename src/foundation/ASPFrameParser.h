@@ -18,11 +18,11 @@ class ASPFrameParser {
 public:
     // Parser states.
     enum : int {
-        STATE_START = 0,  // looking for the start mark
-        STATE_HEAD = 1,   // start mark seen, waiting for the 8-byte head
+        STATE_START = 0, // looking for the start mark
+        STATE_HEAD = 1,  // start mark seen, waiting for the 8-byte head
         STATE_LENGTH = 20,
         STATE_LENGTH2 = 21,
-        STATE_BODY = 22,  // waiting for the whole frame
+        STATE_BODY = 22, // waiting for the whole frame
         STATE_ENTRIES = 23,
         STATE_COMPLETE = 3,
         STATE_BAD = 2,

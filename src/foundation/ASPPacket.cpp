@@ -50,8 +50,7 @@ void ASPFrameWriter::Begin()
 
 bool ASPFrameWriter::Fits(int payloadLength) const
 {
-    return payloadLength >= 0 &&
-           int(bytes_.size()) + ASP_ENTRY_HEAD + payloadLength + ASP_FRAME_TAIL <= ASP_MAX_FRAME;
+    return payloadLength >= 0 && int(bytes_.size()) + ASP_ENTRY_HEAD + payloadLength + ASP_FRAME_TAIL <= ASP_MAX_FRAME;
 }
 
 bool ASPFrameWriter::Add(int headByte, int cls, int obj, const void* payload, int length)

@@ -42,7 +42,10 @@ constexpr std::uint8_t ASP_HEAD_WRITE_BYTES = 0x09;
 constexpr std::uint8_t ASP_HEAD_WRITE_INTS = 0x19;
 constexpr std::uint8_t ASP_HEAD_WRITE_FLOATS = 0x21;
 
-inline std::uint16_t ASPGetU16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint16_t ASPGetU16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 inline void ASPPutU16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = std::uint8_t(v);
@@ -50,8 +53,7 @@ inline void ASPPutU16(std::uint8_t* p, std::uint16_t v)
 }
 inline std::uint32_t ASPGetU32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 inline void ASPPutU32(std::uint8_t* p, std::uint32_t v)
 {

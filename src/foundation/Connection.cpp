@@ -14,11 +14,20 @@ Connection::~Connection()
     WhenRead = nullptr;
 }
 
-void Connection::Flush() { PickData(); }
+void Connection::Flush()
+{
+    PickData();
+}
 
-int Connection::StartRead(int) { return -1; }
+int Connection::StartRead(int)
+{
+    return -1;
+}
 
-int Connection::PendingCount() { return pool_.PendingCount(records_); }
+int Connection::PendingCount()
+{
+    return pool_.PendingCount(records_);
+}
 
 void Connection::Shutdown()
 {
@@ -29,7 +38,10 @@ void Connection::Shutdown()
     }
 }
 
-std::string Connection::Dump() const { return "Connection: \nstate : " + std::to_string(state_.load()); }
+std::string Connection::Dump() const
+{
+    return "Connection: \nstate : " + std::to_string(state_.load());
+}
 
 IOCPOV* Connection::TakeOV(int socket)
 {
@@ -85,7 +97,10 @@ void Connection::OnReadComplete(IOCPOV& ov)
     pool_.ReleaseOV(ov);
 }
 
-void Connection::OnWriteComplete(IOCPOV& ov) { pool_.ReleaseOV(ov); }
+void Connection::OnWriteComplete(IOCPOV& ov)
+{
+    pool_.ReleaseOV(ov);
+}
 
 void Connection::OnConnected(IOCPOV& ov)
 {

@@ -6,7 +6,10 @@
 
 std::atomic<int> Connector0::Count{0};
 
-Connector0::Connector0(IOCPPool& pool) : pool_(pool) { Count++; }
+Connector0::Connector0(IOCPPool& pool) : pool_(pool)
+{
+    Count++;
+}
 
 Connector0::~Connector0()
 {
@@ -87,6 +90,12 @@ int Initiate(Connector0& c, IOCPOV& ov, int operation, const char* method)
 
 } // namespace
 
-int Connector0::InitiateRead(IOCPOV& ov) { return Initiate(*this, ov, IOCPOV::READ, "Connector0::InitiateRead"); }
+int Connector0::InitiateRead(IOCPOV& ov)
+{
+    return Initiate(*this, ov, IOCPOV::READ, "Connector0::InitiateRead");
+}
 
-int Connector0::InitiateWrite(IOCPOV& ov) { return Initiate(*this, ov, IOCPOV::WRITE, "Connector0::InitiateWrite"); }
+int Connector0::InitiateWrite(IOCPOV& ov)
+{
+    return Initiate(*this, ov, IOCPOV::WRITE, "Connector0::InitiateWrite");
+}

@@ -42,7 +42,10 @@ void PacketBuilder0::Reset()
     ReserveHead();
 }
 
-int PacketBuilder0::Commit(bool) { return FlushStream(); }
+int PacketBuilder0::Commit(bool)
+{
+    return FlushStream();
+}
 
 int PacketBuilder0::FlushStream()
 {
@@ -139,7 +142,8 @@ int PacketBuilder<ASPPacket>::Commit(bool flush)
         keepAliveGen_++;
         RemoveTimers();
         if (!dying_)
-            timer_.Add(BATCH_MS, [this] { DelayedFlush(); }, this);
+            timer_.Add(
+                BATCH_MS, [this] { DelayedFlush(); }, this);
     }
     return 0;
 }

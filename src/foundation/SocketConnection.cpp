@@ -7,7 +7,10 @@ SocketConnection::SocketConnection(SocketConnector& connector, IOCPPool& pool)
 {
 }
 
-SocketConnection::~SocketConnection() { Connection::Shutdown(); }
+SocketConnection::~SocketConnection()
+{
+    Connection::Shutdown();
+}
 
 int SocketConnection::GetSocket() const
 {

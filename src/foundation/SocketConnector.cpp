@@ -25,7 +25,8 @@ int MsLeft(Clock::time_point end)
 
 } // namespace
 
-SocketConnector::SocketConnector(IOCPPool& pool) : Connector0(pool), conn_(std::make_unique<SocketConnection>(*this, pool))
+SocketConnector::SocketConnector(IOCPPool& pool)
+    : Connector0(pool), conn_(std::make_unique<SocketConnection>(*this, pool))
 {
 }
 
@@ -90,9 +91,15 @@ void SocketConnector::SetError(const std::string& e)
     error_ = e;
 }
 
-bool SocketConnector::IsConnected() const { return conn_ && conn_->GetSocket() >= 0; }
+bool SocketConnector::IsConnected() const
+{
+    return conn_ && conn_->GetSocket() >= 0;
+}
 
-bool SocketConnector::IsStopped() { return !conn_ || !conn_->HasPendingIO(); }
+bool SocketConnector::IsStopped()
+{
+    return !conn_ || !conn_->HasPendingIO();
+}
 
 int SocketConnector::Connect(const std::string& text)
 {

@@ -1,6 +1,6 @@
+#include "dspemu/Emulator.h"
 #include "EmuClient.h"
 #include "TestDir.h"
-#include "dspemu/Emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,14 @@ std::vector<std::uint8_t> ReadFrame(std::initializer_list<std::pair<int, int>> k
     return w.Finish();
 }
 
-EmuEntry Value(int type, int cls, int obj, std::vector<std::uint8_t> p) { return {ASP_CMD_VALUE | type, cls, obj, p}; }
-EmuEntry Error(int cls, int obj, std::int32_t code) { return {ASP_CMD_ERROR | ASP_TYPE_INT, cls, obj, Int(code)}; }
+EmuEntry Value(int type, int cls, int obj, std::vector<std::uint8_t> p)
+{
+    return {ASP_CMD_VALUE | type, cls, obj, p};
+}
+EmuEntry Error(int cls, int obj, std::int32_t code)
+{
+    return {ASP_CMD_ERROR | ASP_TYPE_INT, cls, obj, Int(code)};
+}
 
 struct EmulatorTest : ::testing::Test {
     Emulator emu;

@@ -28,7 +28,8 @@ struct LinkEntry {
 class LinkHarness {
 public:
     // timer/tick: what the builder schedules on and counts in.
-    LinkHarness(IOCPPool& pool, Timer& timer, PacketBuilder<ASPPacket>::TickSource tick = nullptr, bool keepAlive = false)
+    LinkHarness(IOCPPool& pool, Timer& timer, PacketBuilder<ASPPacket>::TickSource tick = nullptr,
+                bool keepAlive = false)
         : connector(pool), timer_(timer), tick_(std::move(tick)), keepAlive_(keepAlive)
     {
         connector.WhenConnect = [this](Connection& c) { OnConnected(c); };

@@ -4,6 +4,7 @@
 #include "EmuClient.h"
 #include "LinkHarness.h"
 #include "dspemu/Emulator.h"
+#include "foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +310,43 @@ TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)
     link.connector.Abort();
     close(peer);
     close(lfd);
+}
+
+TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
+{
+    std::mutex m;
+    std::vector<std::string> lines;
+    SetLogSink([&](std::string_view l) {
+        std::lock_guard<std::mutex> g(m);
+        lines.emplace_back(l);
+    });
+    SocketConnector connector(pool);
+    std::atomic<bool> up{false};
+    connector.WhenConnect = [&](Connection& c) {
+        c.StartRead(); // no destination stream given
+        up = true;
+    };
+    ASSERT_EQ(connector.Connect(SocketConnector::MakeConnString("127.0.0.1", dev->Port())), 0);
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    for (int i = 0; i < 500 && !up; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    dev->Push(1, 3);
+    bool logged = false;
+    for (int i = 0; i < 500 && !logged; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard<std::mutex> g(m);
+        for (const std::string& l : lines)
+            logged = logged || (l.find("Connection::OnReadComplete") != std::string::npos &&
+                                l.find("No destination stream") != std::string::npos);
+    }
+    EXPECT_TRUE(logged);
+    bool idle = false;
+    for (int i = 0; i < 500 && !idle; i++) {
+        idle = !connector.GetSocketConnection()->HasPendingIO();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(idle) << "no read was started again";
+    connector.Disconnect();
+    connector.Shutdown();
+    SetLogSink(nullptr);
 }

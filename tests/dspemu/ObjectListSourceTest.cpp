@@ -1,7 +1,7 @@
+#include "dspemu/ObjectListSource.h"
 #include "EmuClient.h"
 #include "TestDir.h"
 #include "dspemu/Emulator.h"
-#include "dspemu/ObjectListSource.h"
 
 #include <gtest/gtest.h>
 

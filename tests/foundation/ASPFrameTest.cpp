@@ -25,8 +25,7 @@ Bytes Hex(const std::string& text)
 }
 
 const Bytes kKeepAlive = Hex("DA FE 18 00 00 00 E8 FF 18 00 00 00 00 00 00 00 00 00 00 00 E8 FF FE DA");
-const Bytes kWrite5_10 =
-    Hex("DA FE 1C 00 00 00 E4 FF 19 04 00 00 00 00 00 00 05 00 0A 00 03 00 00 00 D1 FF FE DA");
+const Bytes kWrite5_10 = Hex("DA FE 1C 00 00 00 E4 FF 19 04 00 00 00 00 00 00 05 00 0A 00 03 00 00 00 D1 FF FE DA");
 
 // One entry as the parser delivered it, copied out of the receive buffer.
 struct Seen {
@@ -49,8 +48,8 @@ struct Feeder {
             buffer.insert(buffer.end(), data.begin() + long(at), data.begin() + long(at + n));
             std::size_t used = parser.Parse(buffer.data(), buffer.size(), [&](const std::uint8_t* f, int len) {
                 ASPFrameParser::ForEachEntry(f, len, [&](const ASPPacket& e) {
-                    seen.push_back({e.GetHead(), e.GetClass(), e.GetObject(),
-                                    Bytes(e.GetData(), e.GetData() + e.GetLength())});
+                    seen.push_back(
+                        {e.GetHead(), e.GetClass(), e.GetObject(), Bytes(e.GetData(), e.GetData() + e.GetLength())});
                 });
             });
             buffer.erase(buffer.begin(), buffer.begin() + long(used));
@@ -94,9 +93,9 @@ TEST(ASPFrame, EntryAccessorsAndElementCounts)
         int length;
         int command, type, count;
     } cases[] = {
-        {0x19, 8, ASP_CMD_WRITE, ASP_TYPE_INT, 2},   {0x22, 12, ASP_CMD_VALUE, ASP_TYPE_FLOAT, 3},
-        {0x0A, 5, ASP_CMD_VALUE, ASP_TYPE_BYTE, 5},  {0x12, 6, ASP_CMD_VALUE, ASP_TYPE_WORD, 3},
-        {0x2C, 7, ASP_CMD_ERROR, 0x28, 7},           {0x03, 0, ASP_CMD_ACK, 0, 0},
+        {0x19, 8, ASP_CMD_WRITE, ASP_TYPE_INT, 2},  {0x22, 12, ASP_CMD_VALUE, ASP_TYPE_FLOAT, 3},
+        {0x0A, 5, ASP_CMD_VALUE, ASP_TYPE_BYTE, 5}, {0x12, 6, ASP_CMD_VALUE, ASP_TYPE_WORD, 3},
+        {0x2C, 7, ASP_CMD_ERROR, 0x28, 7},          {0x03, 0, ASP_CMD_ACK, 0, 0},
     };
     for (const Case& c : cases) {
         std::uint8_t head[12];
@@ -163,9 +162,9 @@ TEST(ASPFrameParser, TableOfStreams)
         const char* name;
         Bytes stream;
         std::size_t chunk;
-        int frames;         // complete frames
-        int entries;        // entries delivered
-        long long skipped;  // bytes skipped as bad
+        int frames;        // complete frames
+        int entries;       // entries delivered
+        long long skipped; // bytes skipped as bad
     } cases[] = {
         {"minimal frame delivers nothing", empty, 100, 1, 0, 0},
         {"wrong checksums are accepted", badChecksums, 100, 1, 1, 0},
@@ -193,7 +192,8 @@ TEST(ASPFrameParser, DeliversEntriesInOrderWithTheirPayload)
 {
     Feeder f;
     f.Feed(Concat({FrameOf({{0x1A, {1, 0, 0, 0, 2, 0, 0, 0}}, {0x0A, {'h', 'i'}}}), kWrite5_10}), 7);
-    std::vector<Seen> want = {{0x1A, 7, 1, {1, 0, 0, 0, 2, 0, 0, 0}}, {0x0A, 7, 2, {'h', 'i'}}, {0x19, 5, 10, {3, 0, 0, 0}}};
+    std::vector<Seen> want = {
+        {0x1A, 7, 1, {1, 0, 0, 0, 2, 0, 0, 0}}, {0x0A, 7, 2, {'h', 'i'}}, {0x19, 5, 10, {3, 0, 0, 0}}};
     EXPECT_EQ(f.seen, want);
 }
 

@@ -1,6 +1,6 @@
+#include "foundation/PacketBuilder.h"
 #include "foundation/ASPFrameParser.h"
 #include "foundation/Log.h"
-#include "foundation/PacketBuilder.h"
 #include "foundation/Timer.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ std::vector<Entry> EntriesOf(const Bytes& frame)
     return out;
 }
 
-const Bytes kKeepAlive = {0xDA, 0xFE, 0x18, 0, 0, 0, 0xE8, 0xFF, 0x18, 0, 0, 0,
+const Bytes kKeepAlive = {0xDA, 0xFE, 0x18, 0, 0, 0, 0xE8, 0xFF, 0x18, 0,    0,    0,
                           0,    0,    0,    0, 0, 0, 0,    0,    0xE8, 0xFF, 0xFE, 0xDA};
 
 // A builder on a timer that runs only when the test moves its clock.
@@ -213,8 +213,8 @@ TEST_F(BuilderTest, ParseDeliversEntriesOnlyFromALoadingStream)
     pb.Parse(in); // storing mode: untouched
     EXPECT_EQ(in.GetPos(), 0u);
     EXPECT_TRUE(received.empty());
-    Receive({0x00, 0x01, 0xDA, 0xFE, 0x18, 0, 0, 0, 0xE8, 0xFF, 0x18, 0, 0, 0,
-             0,    0,    0,    0,    0,    0, 0, 0, 0xE8, 0xFF, 0xFE, 0xDA});
+    Receive({0x00, 0x01, 0xDA, 0xFE, 0x18, 0, 0, 0, 0xE8, 0xFF, 0x18, 0,    0,
+             0,    0,    0,    0,    0,    0, 0, 0, 0,    0xE8, 0xFF, 0xFE, 0xDA});
     EXPECT_EQ(received, (std::vector<Entry>{{0x18, 0, 0, 0}}));
     EXPECT_EQ(pb.GetFrames(), 1);
     EXPECT_EQ(pb.GetParseErrors(), 2);

@@ -65,7 +65,10 @@ void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode)
     storeError_ = errorCode;
 }
 
-void EmuDevice::Queue(std::function<void()> action) { owner_.Post(std::move(action)); }
+void EmuDevice::Queue(std::function<void()> action)
+{
+    owner_.Post(std::move(action));
+}
 
 void EmuDevice::Push(int cls, int obj)
 {

@@ -24,9 +24,9 @@ namespace dspemu {
 class Emulator;
 
 // Error codes the emulated device answers with.
-constexpr std::int32_t ERR_NO_OBJECT = 1;  // class 0 and unknown objects
-constexpr std::int32_t ERR_TOO_LARGE = 3;  // an object that no frame can carry
-constexpr std::int32_t ERR_STORE = 5;      // default refusal of a store command
+constexpr std::int32_t ERR_NO_OBJECT = 1; // class 0 and unknown objects
+constexpr std::int32_t ERR_TOO_LARGE = 3; // an object that no frame can carry
+constexpr std::int32_t ERR_STORE = 5;     // default refusal of a store command
 
 enum class StoreAnswer { Ack, Error, Silence };
 
@@ -57,11 +57,11 @@ public:
 
     // Actions on every open connection, carried out by the emulator's thread
     // in order with the answers already due.
-    void Push(int cls, int obj);       // the object's value, unasked
-    void SendEmptyEntry();             // an entry of class 0, object 0 without elements
+    void Push(int cls, int obj); // the object's value, unasked
+    void SendEmptyEntry();       // an entry of class 0, object 0 without elements
     void SendRaw(std::vector<std::uint8_t> bytes);
-    void ResetConnections();           // close with a reset
-    void CloseConnections();           // orderly close
+    void ResetConnections(); // close with a reset
+    void CloseConnections(); // orderly close
 
     int ConnectionCount() const { return connections_.load(); }
     int AcceptedCount() const { return accepted_.load(); }

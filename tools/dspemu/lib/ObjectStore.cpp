@@ -120,7 +120,10 @@ std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> v)
     return b;
 }
 
-std::vector<std::uint8_t> Text(const char* s) { return std::vector<std::uint8_t>(s, s + std::strlen(s)); }
+std::vector<std::uint8_t> Text(const char* s)
+{
+    return std::vector<std::uint8_t>(s, s + std::strlen(s));
+}
 
 } // namespace
 

@@ -66,9 +66,9 @@ std::string Recorder::Format(const RecordedEntry& e, std::chrono::steady_clock::
 {
     char buf[160];
     long long us = std::chrono::duration_cast<std::chrono::microseconds>(e.time - origin).count();
-    std::snprintf(buf, sizeof buf, "%lld.%03lld ms frame=%llu conn=%d head=0x%02X class=%d object=%d len=%zu data=",
-                  us / 1000, us % 1000, static_cast<unsigned long long>(e.frame), e.connection, e.head, e.cls, e.obj,
-                  e.payload.size());
+    std::snprintf(
+        buf, sizeof buf, "%lld.%03lld ms frame=%llu conn=%d head=0x%02X class=%d object=%d len=%zu data=", us / 1000,
+        us % 1000, static_cast<unsigned long long>(e.frame), e.connection, e.head, e.cls, e.obj, e.payload.size());
     std::string line = buf;
     static const char* hex = "0123456789ABCDEF";
     for (std::uint8_t b : e.payload) {
