@@ -3,6 +3,7 @@
 // from a plain socket and the same answer bytes read raw give the ceiling.
 // Prints values per second; asserts nothing.
 #include "dspemu/Emulator.h"
+#include "foundation/ASPFrameParser.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/PacketBuilder.h"
 #include "foundation/SocketConnector.h"
@@ -35,7 +36,7 @@ struct ProgramLink {
     std::mutex m;
     std::condition_variable cv;
     bool up = false;
-    long long values = 0, entries = 0, bytes = 0;
+    long long values = 0, entries = 0;
     std::size_t parsed = 0;
 
     explicit ProgramLink(IOCPPool& p) : pool(p)
@@ -52,7 +53,7 @@ struct ProgramLink {
             };
             PacketBuilder<ASPPacket>* raw = b.get();
             c.SetDestination(std::make_unique<BufferStream>());
-            c.WhenRead = [this, raw](Connection& conn, BufferStream& in, int n) {
+            c.WhenRead = [this, raw](Connection& conn, BufferStream& in, int) {
                 const std::size_t append = in.GetPos();
                 in.SetSize(append);
                 in.Seek(parsed);
@@ -65,10 +66,6 @@ struct ProgramLink {
                     in.Seek(0);
                     in.SetSize(0);
                     parsed = 0;
-                }
-                {
-                    std::lock_guard<std::mutex> g(m);
-                    bytes += n;
                 }
                 conn.StartRead();
             };
@@ -87,8 +84,8 @@ struct ProgramLink {
     }
 };
 
-// Seconds for the program path; fills the received byte count.
-double ProgramRun(IOCPPool& pool, int port, long long& bytes, long long& values)
+// Seconds for the program path; fills the number of values received.
+double ProgramRun(IOCPPool& pool, int port, long long& values)
 {
     ProgramLink link(pool);
     if (link.connector.Connect(SocketConnector::MakeConnString("127.0.0.1", port)) != 0)
@@ -104,13 +101,13 @@ double ProgramRun(IOCPPool& pool, int port, long long& bytes, long long& values)
     std::unique_lock<std::mutex> g(link.m);
     link.cv.wait(g, [&] { return link.entries == kObjects; });
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    bytes = link.bytes;
     values = link.values;
     return s;
 }
 
-// The same requests from a plain socket, the answers read raw until `bytes` arrived.
-double RawRun(int port, long long bytes)
+// The same requests from a plain socket, the answers read raw until all
+// arrived: one answer frame per request frame, one value entry per read.
+double RawRun(int port, long long& bytes)
 {
     std::vector<std::uint8_t> requests;
     ASPFrameWriter w;
@@ -127,6 +124,10 @@ double RawRun(int port, long long bytes)
     }
     auto f = w.Finish();
     requests.insert(requests.end(), f.begin(), f.end());
+    long long frames = 0;
+    ASPFrameParser p;
+    p.Parse(requests.data(), requests.size(), [&](const std::uint8_t*, int) { frames++; });
+    bytes = frames * ASP_MIN_FRAME + static_cast<long long>(kObjects) * (ASP_ENTRY_HEAD + 4 * kElements);
 
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
@@ -175,7 +176,7 @@ int main()
     double best = 1e9, bestRaw = 1e9;
     long long bytes = 0, values = 0;
     for (int rep = 0; rep < 5; rep++) {
-        double s = ProgramRun(pool, dev->Port(), bytes, values);
+        double s = ProgramRun(pool, dev->Port(), values);
         if (s > 0)
             best = std::min(best, s);
         double r = RawRun(dev->Port(), bytes);
