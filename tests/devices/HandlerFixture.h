@@ -269,6 +269,8 @@ protected:
         list->AddObject(K(2, 5), MakeObject<int>(2, 5, {0}));
         list->AddObject(K(5, 14), MakeObject<int>(5, 14, {0}));
         list->AddObject(K(9, 8), MakeObject<char>(9, 8, std::vector<char>(16, 0)));
+        list->AddObject(K(9, 7), MakeObject<char>(9, 7, std::vector<char>(16, 0), OF_READABLE));
+        list->AddObject(K(5, 12), MakeObject<int>(5, 12, {1}, OF_READABLE));
         list->AddObject(K(60001, 15), MakeObject<char>(60001, 15, std::vector<char>(16, 0)));
         list->AddObject(K(34, 1), MakeObject<char>(34, 1, {0, 0, 0, 0}));
         list->AddObject(K(34, 2), MakeObject<char>(34, 2, {0, 0, 0}));

@@ -199,3 +199,33 @@ TEST_F(LibraryTest, UserChangesOfSpeakerMembersAreCountedPerChannel)
     handler->AssignSpeaker(2);
     EXPECT_EQ(handler->GetSpeakerChangeCounts()[2], 0);
 }
+
+TEST_F(HandlerTest, DeviceTypeNameIsStoredAndSentEvenToReadOnlyObjects)
+{
+    Connect();
+    EXPECT_EQ(handler->SetDeviceTypeName("EMU-DSP"), 0);
+    std::vector<char> name;
+    ASSERT_TRUE(dispatcher.GetValues<char>(DEV, K(9, 7), name));
+    EXPECT_EQ(std::string(name.data()), "EMU-DSP");
+    auto w = link->Writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].cls, 9);
+    EXPECT_EQ(w[0].obj, 7);
+    EXPECT_EQ(w[1].cls, 5);
+    EXPECT_EQ(w[1].obj, 12);
+    EXPECT_EQ(w[1].ints, std::vector<int>{0});
+}
+
+TEST_F(LibraryTest, VirtualDeviceShowsTheLibraryNamesOfItsChannels)
+{
+    handler->SetLocalValueI32(K(5, 100), 3, HandlerFlags::NOT_USER, true);
+    handler->SetLocalValueI32(K(5, 102), 9, HandlerFlags::NOT_USER, true); // beyond the library
+    handler->RefreshChannelNames(0);
+    EXPECT_TRUE(handler->channelNamesReady);
+    EXPECT_EQ(Text(61006, 100), "") << "a real device keeps what it reads";
+
+    handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, true);
+    handler->RefreshChannelNames(0);
+    EXPECT_EQ(Text(61006, 100), "Top");
+    EXPECT_EQ(Text(61006, 102), "");
+}
