@@ -3,6 +3,7 @@
 
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
+#include "dspemu/FirmwareEmu.h"
 #include "dspemu/ObjectListSource.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +47,8 @@ const char* const kHelp =
     "  --one-byte-writes      write every byte of the answers on its own\n"
     "  --several-frames       one frame per answer entry, all answers to a request in one write\n"
     "  --silent               read and record everything, answer nothing, keep TCP open\n"
+    "  --fw-ack-delay MS      acknowledge firmware header, page and finish writes after MS milliseconds\n"
+    "  --fw-erase-delay MS    acknowledge the firmware erase after MS milliseconds\n"
     "  --help                 show this text\n"
     "\n"
     "Reads of known objects are answered with their value, reads of class 0 and of unknown\n"
@@ -84,6 +88,7 @@ int main(int argc, char** argv)
     int liveMs = 200;
     dspemu::Faults faults;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
+    dspemu::FirmwareEmu::Delays fwDelays;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -130,6 +135,10 @@ int main(int argc, char** argv)
             faults.oneByteWrites = true;
         } else if (a == "--several-frames") {
             faults.severalFramesPerWrite = true;
+        } else if (a == "--fw-ack-delay" && value(v)) {
+            fwDelays.headerMs = fwDelays.pageMs = fwDelays.commitMs = std::max(0, std::atoi(v.c_str()));
+        } else if (a == "--fw-erase-delay" && value(v)) {
+            fwDelays.eraseMs = std::max(0, std::atoi(v.c_str()));
         } else if (a == "--silent") {
             faults.silent = true;
         } else {
@@ -158,6 +167,7 @@ int main(int argc, char** argv)
     dspemu::LiveValueTicker live;
 
     dspemu::Emulator emu;
+    std::vector<std::unique_ptr<dspemu::FirmwareEmu>> loaders;
     for (const std::string& d : devices) {
         std::string addr = d;
         int p = port;
@@ -174,6 +184,8 @@ int main(int argc, char** argv)
             live.Add(dev->Objects(), type.live, std::uint32_t(dev->Port()));
         }
         dev->SetFaults(faults);
+        loaders.push_back(std::make_unique<dspemu::FirmwareEmu>(*dev));
+        loaders.back()->SetDelays(fwDelays);
         dev->SetStoreAnswer(store);
         if (!record.empty() && !dev->Record().SetFile(record))
             return Fail("cannot write " + record);
@@ -190,5 +202,6 @@ int main(int argc, char** argv)
         pause();
     live.Stop();
     emu.Stop();
+    loaders.clear();
     return 0;
 }

@@ -65,6 +65,12 @@ void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode)
     storeError_ = errorCode;
 }
 
+void EmuDevice::SetWriteHook(WriteHook hook)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    writeHook_ = std::move(hook);
+}
+
 void EmuDevice::Queue(std::function<void()> action)
 {
     owner_.Post(std::move(action));
@@ -123,11 +129,13 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
     StoreAnswer store;
     std::int32_t storeError;
     std::uint64_t frameNo;
+    WriteHook hook;
     {
         std::lock_guard<std::mutex> g(lock_);
         f = faults_;
         store = storeAnswer_;
         storeError = storeError_;
+        hook = writeHook_;
         frameNo = ++frames_;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -148,6 +156,8 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
             break;
         }
         case ASP_CMD_WRITE:
+            if (hook && hook(cls, obj, e.GetData(), e.GetLength()))
+                break;
             objects_.Write(cls, obj, e.GetData(), std::size_t(e.GetLength()));
             if (DspDevice::IsStoreCommand(cls, obj)) {
                 if (store == StoreAnswer::Ack)

@@ -55,6 +55,11 @@ public:
     Faults GetFaults() const;
     void SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode = ERR_STORE);
 
+    // Sees every write first (on the emulator's thread); a write it takes
+    // (returns true) is neither stored nor answered by the device itself.
+    using WriteHook = std::function<bool(int cls, int obj, const std::uint8_t* data, int length)>;
+    void SetWriteHook(WriteHook hook);
+
     // Actions on every open connection, carried out by the emulator's thread
     // in order with the answers already due.
     void Push(int cls, int obj); // the object's value, unasked
@@ -85,6 +90,7 @@ private:
     Faults faults_;
     StoreAnswer storeAnswer_ = StoreAnswer::Ack;
     std::int32_t storeError_ = ERR_STORE;
+    WriteHook writeHook_;
     std::uint64_t frames_ = 0;
     std::atomic<int> connections_{0};
     std::atomic<int> accepted_{0};

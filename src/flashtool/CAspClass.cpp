@@ -1,0 +1,49 @@
+#include "flashtool/CAspClass.h"
+
+CAspClass::CAspClass(std::unique_ptr<FwLink> link) : link_(std::move(link)) { Bind(); }
+
+CAspClass::~CAspClass() { CloseLink(); }
+
+void CAspClass::Bind()
+{
+    link_->WhenConChange = [this](int c) { OnConChange(c); };
+    link_->WhenI32 = [this](int c, int o, const std::vector<int>& v) { OnMsg(c, o, v); };
+    link_->WhenFloat = [this](int c, int o, const std::vector<float>& v) { OnMsgFloat(c, o, v); };
+    link_->WhenChar = [this](int c, int o, const std::vector<char>& v) { OnMsgString(c, o, v); };
+    link_->WhenError = [this](int c, int o, int code) { OnError_CB(c, o, code); };
+    link_->WhenAck = [this](int c, int o) { OnWriteOk(c, o); };
+}
+
+void CAspClass::CloseLink()
+{
+    if (link_)
+        link_->Stop(true);
+}
+
+int CAspClass::Connect(int kind, const std::string& host, int port)
+{
+    if (kind != 0)
+        return -2;
+    return link_->Connect(host, port);
+}
+
+void CAspClass::Disconnect(bool now) { link_->Stop(now); }
+
+bool CAspClass::IsConnected() const { return link_->IsConnected(); }
+
+int CAspClass::Request(int cls, int obj) { return link_->Read(cls, obj); }
+
+int CAspClass::Send(int cls, int obj, const std::vector<int>& values) { return link_->WriteInts(cls, obj, values); }
+
+int CAspClass::SendInt(int cls, int obj, int value) { return link_->WriteInts(cls, obj, {value}); }
+
+int CAspClass::SendIntVector(int cls, int obj, const int* words, int count)
+{
+    return link_->WriteInts(cls, obj, std::vector<int>(words, words + (count > 0 ? count : 0)));
+}
+
+void CAspClass::OnMsg(int, int, const std::vector<int>&) {}
+void CAspClass::OnMsgFloat(int, int, const std::vector<float>&) {}
+void CAspClass::OnMsgString(int, int, const std::vector<char>&) {}
+void CAspClass::OnError_CB(int, int, int) {}
+void CAspClass::OnWriteOk(int, int) {}
