@@ -1,0 +1,76 @@
+#include "devices/ui/VirtualDeviceC.h"
+
+#include "foundation/Translate.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char* text)
+{
+    return QString::fromStdString(Tr(text));
+}
+} // namespace
+
+VirtualDeviceC::VirtualDeviceC(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(T("Edit"));
+    auto* heading = new QLabel(T("Device Settings"), this);
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSize(12);
+    heading->setFont(hf);
+    auto* hint = new QLabel(T("here you can change the device name"), this);
+    QFont nf = hint->font();
+    nf.setPointSize(10);
+    hint->setFont(nf);
+
+    devname = new QLineEdit(this);
+    devname->setObjectName("devname");
+    // The device keeps 16 characters; longer text is still accepted here and
+    // cut by the name check, so the user sees what was typed.
+    devtypename = new QLineEdit(this);
+    devtypename->setObjectName("devtypename");
+    devtypename->setReadOnly(true);
+    serial = new QLineEdit(this);
+    serial->setObjectName("serial");
+    serial->setValidator(new QIntValidator(serial));
+    address = new QLineEdit(this);
+    address->setObjectName("address");
+    PORT = new QComboBox(this);
+    PORT->setObjectName("PORT");
+    ConType = new QComboBox(this);
+    ConType->setObjectName("ConType");
+
+    auto* form = new QFormLayout;
+    form->addRow(T("Device name"), devname);
+    form->addRow(T("DeviceTypeName"), devtypename);
+    form->addRow(T("Serial"), serial);
+    auto* con = new QHBoxLayout;
+    con->addWidget(ConType);
+    con->addWidget(PORT);
+    form->addRow(T("Connection/ Port"), con);
+    form->addRow(T("Address"), address);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok = buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    cancel = buttons->addButton(T("CANCEL"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(heading);
+    box->addWidget(hint);
+    box->addLayout(form);
+    box->addWidget(buttons);
+}
