@@ -1,6 +1,8 @@
 #include "dspemu/DeviceTypeSource.h"
 #include "EmuClient.h"
 #include "dspemu/Emulator.h"
+#include "dspemu/ObjectListSource.h"
+#include "model/DeviceObjectMap.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +46,15 @@ TEST(DeviceTypeSource, EveryFamilyLoadsWithItsModelAndPolledObjects)
         {112, "Vorn24", 4},    {114, "Vorn24-SP", 4}, {118, "Vorn24-HP", 4}, {126, "Vorn24-LT", 4},
         {120, "Vorn44-SP", 4}, {121, "Vorn44-HP", 4}, {99, "Drevo-8D", 8},   {106, "Drevo-4D", 8},
     };
+    // One parse of the file for all families keeps the test quick.
+    DeviceObjectMap map;
+    std::string error;
+    ASSERT_TRUE(ReadObjectListFile(std::string(VELTANO_DATA_DIR) + "/" + kObjectListFileName, map, error)) << error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        DeviceTypeData d = Load(c.type);
+        const ObjectList* list = map.Find(std::uint32_t(c.type));
+        ASSERT_NE(list, nullptr);
+        DeviceTypeData d = DeviceTypeFromList(*list);
         EXPECT_EQ(d.type, c.type);
         EXPECT_EQ(d.name, c.model);
         for (const ObjectDef& o : d.objects)
@@ -62,7 +70,8 @@ TEST(DeviceTypeSource, EveryFamilyLoadsWithItsModelAndPolledObjects)
         EXPECT_FALSE(HasLive(d, 6, 90));
         EXPECT_FALSE(HasLive(d, 9, 8));
     }
-    DeviceTypeData column = Load(125);
+    ASSERT_NE(map.Find(125), nullptr);
+    DeviceTypeData column = DeviceTypeFromList(*map.Find(125));
     EXPECT_EQ(column.name, "Trux8.0");
     EXPECT_FALSE(column.live.empty());
 }

@@ -61,11 +61,20 @@ bool LoadDeviceTypeFile(const std::string& path, int type, DeviceTypeData& out, 
         error = "no object list for device type " + std::to_string(type) + " in " + path;
         return false;
     }
-    out.type = list->GetType() >= 0 ? list->GetType() : type;
-    out.name = list->name;
-    out.objects = ObjectDefsFromList(*list);
-    out.live = LiveObjectsFromList(*list);
+    out = DeviceTypeFromList(*list);
+    if (out.type < 0)
+        out.type = type;
     return true;
+}
+
+DeviceTypeData DeviceTypeFromList(const ObjectList& list)
+{
+    DeviceTypeData d;
+    d.type = list.GetType();
+    d.name = list.name;
+    d.objects = ObjectDefsFromList(list);
+    d.live = LiveObjectsFromList(list);
+    return d;
 }
 
 LiveValues::LiveValues(std::vector<LiveObject> objects, std::uint32_t seed) : objects_(std::move(objects)), rng_(seed)

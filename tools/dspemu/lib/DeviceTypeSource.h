@@ -44,6 +44,9 @@ struct DeviceTypeData {
 // are not device objects.
 std::vector<LiveObject> LiveObjectsFromList(const ObjectList& list);
 
+// The device one object list describes.
+DeviceTypeData DeviceTypeFromList(const ObjectList& list);
+
 // The device of type id `type` from the object-list file in `dataDir`. false
 // with `error` set when the file cannot be read or has no list of that type.
 bool LoadDeviceType(const std::string& dataDir, int type, DeviceTypeData& out, std::string& error);
