@@ -318,3 +318,23 @@ TEST_F(Tile, NameFollowsTheRecordAndATileWithoutHandlerIsHarmless)
     orphan.SetData(QVariant(5));
     EXPECT_EQ(orphan.GetData().toInt(), 5);
 }
+
+TEST_F(Tile, RemovingTheDeviceFromItsMenuOrWhileItsDialogIsOpenLeavesNothingDangling)
+{
+    // The chosen entry runs after the menu closed; it may delete the tile.
+    auto* doomed = new DeviceCtrl(&main, &handler, &prompts);
+    main.onRemove = [&] { delete doomed; };
+    prompts.choose = "Remove Device";
+    doomed->MenuBar(QPoint(0, 0));
+    EXPECT_EQ(main.calls, std::vector<std::string>{"remove 41 ask"});
+
+    // The device goes while its edit dialog is open: nothing is written.
+    doomed = new DeviceCtrl(&main, &handler, &prompts);
+    prompts.onDialog = [&](QDialog&) {
+        delete doomed;
+        return int(QDialog::Accepted);
+    };
+    doomed->EditDialog();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(prompts.messages.empty());
+}

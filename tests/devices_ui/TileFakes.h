@@ -89,7 +89,13 @@ struct FakeMain : DeviceCtrlMain {
     {
         Log("speaker changed " + std::to_string(ids.size()) + ":" + std::to_string(ids.at(0)));
     }
-    void GUI_RemoveDevice(int id, bool ask) override { Log("remove " + std::to_string(id) + (ask ? " ask" : "")); }
+    std::function<void()> onRemove; // the main window deletes the device's handler and tile
+    void GUI_RemoveDevice(int id, bool ask) override
+    {
+        Log("remove " + std::to_string(id) + (ask ? " ask" : ""));
+        if (onRemove)
+            onRemove();
+    }
     void RemoveDeviceFromSystem(int id, int a, int b, int c) override
     {
         Log("remove from system " + std::to_string(id) + " " + std::to_string(a) + std::to_string(b) +
@@ -111,6 +117,7 @@ struct FakePrompts : DeviceCtrlPrompts {
     std::function<int(QDialog&)> onDialog = [](QDialog&) { return int(QDialog::Rejected); };
     int dialogs = 0;
     std::vector<QString> menuTexts;
+    QString choose; // the entry the user picks in the popup menu
 
     void Message(const std::string& text) override { messages.push_back(text); }
     int RunDialog(QDialog& d) override
@@ -122,5 +129,8 @@ struct FakePrompts : DeviceCtrlPrompts {
     {
         for (QAction* a : menu.actions())
             menuTexts.push_back(a->isSeparator() ? QString("-") : a->text());
+        for (QAction* a : menu.actions())
+            if (!choose.isEmpty() && a->text() == choose)
+                a->trigger();
     }
 };

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
 
 #include <climits>
 #include <cstdio>
@@ -292,7 +293,7 @@ void DeviceCtrl::BuildMenu(DeviceMenu& bar)
     handler_->ExportGlcSetting(bar);
 }
 
-void DeviceCtrl::FillMenu(QMenu& menu, const DeviceMenu& bar)
+void DeviceCtrl::FillMenu(QMenu& menu, const DeviceMenu& bar, std::function<void()>* chosen)
 {
     for (const DeviceMenu::Entry& e : bar.Entries()) {
         const QIcon icon = e.icon >= 0 && icons_ ? icons_(e.icon) : QIcon();
@@ -304,14 +305,16 @@ void DeviceCtrl::FillMenu(QMenu& menu, const DeviceMenu& bar)
             DeviceMenu inner;
             if (e.fill)
                 e.fill(inner);
-            FillMenu(*sub, inner);
+            FillMenu(*sub, inner, chosen);
         } else {
             QAction* a = menu.addAction(icon, Q(e.text));
             a->setEnabled(e.enabled);
             a->setProperty("icon", e.icon);
             auto action = e.action;
-            connect(a, &QAction::triggered, this, [action] {
-                if (action)
+            connect(a, &QAction::triggered, &menu, [action, chosen] {
+                if (chosen)
+                    *chosen = action;
+                else if (action)
                     action();
             });
         }
@@ -322,10 +325,17 @@ void DeviceCtrl::MenuBar(const QPoint& at)
 {
     DeviceMenu bar;
     BuildMenu(bar);
-    QMenu menu(this);
-    FillMenu(menu, bar);
-    if (prompts_)
-        prompts_->RunMenu(menu, at);
+    // The chosen entry runs after the menu has closed, and the menu is no
+    // child of the tile: an entry such as "Remove Device" deletes the tile.
+    std::function<void()> chosen;
+    {
+        QMenu menu;
+        FillMenu(menu, bar, &chosen);
+        if (prompts_)
+            prompts_->RunMenu(menu, at);
+    }
+    if (chosen)
+        chosen();
 }
 
 // --- tile actions ------------------------------------------------------------
@@ -476,7 +486,10 @@ void DeviceCtrl::EditDialog()
 {
     if (!handler_ || !prompts_)
         return;
-    VirtualDeviceC dlg(this);
+    // Not a child of the tile, and the tile checked after the window closed:
+    // the device may be removed while the window is open.
+    VirtualDeviceC dlg;
+    QPointer<DeviceCtrl> self(this);
     dlg.ConType->addItem("----", -1);
     dlg.ConType->addItem("COM", 0);
     dlg.ConType->addItem("ETHERNET", 1);
@@ -534,9 +547,10 @@ void DeviceCtrl::EditDialog()
         });
     }
 
-    if (prompts_->RunDialog(dlg) != QDialog::Accepted)
+    if (prompts_->RunDialog(dlg) != QDialog::Accepted || !self)
         return;
 
+    const DeviceInfo& now = handler_->GetInfo();
     const std::string typed = dlg.devname->text().toStdString();
     const std::string name = CheckDeviceName(typed, 16);
     if (name.empty()) {
@@ -547,7 +561,7 @@ void DeviceCtrl::EditDialog()
         prompts_->Message("Name already used or empty. Please choose another name");
         return;
     }
-    if (name != info.UserName)
+    if (name != now.UserName)
         handler_->InitDevice(name, true, false);
 
     const int kind = dlg.ConType->currentData().toInt();
@@ -586,7 +600,7 @@ void DeviceCtrl::ShowInfoCB()
 {
     if (!handler_ || !prompts_)
         return;
-    DeviceInfoC dlg(this);
+    DeviceInfoC dlg;
     const DeviceInfo& info = handler_->GetInfo();
     auto num = [](int v) { return QString::number(v); };
     auto fmt2 = [](int a, int b) { return QString::asprintf("%d.%d", a, b); };

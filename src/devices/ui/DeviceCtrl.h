@@ -74,7 +74,9 @@ public:
     void BuildMenu(DeviceMenu& bar);
     void MenuBar(const QPoint& at);
     // Builds a Qt menu from a device menu (submenus filled as they are built).
-    void FillMenu(QMenu& menu, const DeviceMenu& bar);
+    // A triggered entry runs at once, or with `chosen` is stored there to run
+    // once the menu has closed.
+    void FillMenu(QMenu& menu, const DeviceMenu& bar, std::function<void()>* chosen = nullptr);
 
     void EditDialog();
     void ShowInfoCB();
