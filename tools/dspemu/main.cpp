@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -29,7 +30,10 @@ const char* const kHelp =
     "Emulates one or more DSP devices that speak the device protocol over TCP.\n"
     "Devices listen on loopback addresses (127.0.0.0/8) only.\n"
     "\n"
-    "  --device ADDR[:PORT]   emulate a device on ADDR (repeatable; default 127.0.0.1)\n"
+    "  --device ADDR[:PORT][/TYPE]\n"
+    "                         emulate a device on ADDR (repeatable; default 127.0.0.1); with --data or\n"
+    "                         --objects, /TYPE gives this device's type (else --type); devices of one\n"
+    "                         type get consecutive serial numbers\n"
     "  --port N               port of devices given without one (default 2101; 0 = any free port)\n"
     "  --objects FILE         load the devices' objects from this object-list file (plain, not enciphered)\n"
     "                         instead of the small built-in table\n"
@@ -150,20 +154,27 @@ int main(int argc, char** argv)
 
     if (!objects.empty() && !dataDir.empty())
         return Fail("--objects and --data exclude each other");
-    if (!dataDir.empty() && deviceType < 0)
-        return Fail("--data needs --type");
-    dspemu::DeviceTypeData type;
     const bool fromList = !objects.empty() || !dataDir.empty();
-    if (fromList) {
-        std::string error;
-        const bool ok = objects.empty() ? dspemu::LoadDeviceType(dataDir, deviceType, type, error)
-                                        : dspemu::LoadDeviceTypeFile(objects, deviceType, type, error);
+    // Each device's type: its own "/TYPE" or --type. Lists are read once per type.
+    std::map<int, dspemu::DeviceTypeData> types;
+    auto typeOf = [&](int t, std::string& error) -> const dspemu::DeviceTypeData* {
+        auto it = types.find(t);
+        if (it != types.end())
+            return &it->second;
+        dspemu::DeviceTypeData data;
+        if (objects.empty() && t < 0) {
+            error = "--data needs --type or a device type after the address (ADDR[:PORT]/TYPE)";
+            return nullptr;
+        }
+        const bool ok = objects.empty() ? dspemu::LoadDeviceType(dataDir, t, data, error)
+                                        : dspemu::LoadDeviceTypeFile(objects, t, data, error);
         if (!ok)
-            return Fail(error);
-        std::printf("dspemu: %zu objects of %s (type %d), %zu of them live\n", type.objects.size(), type.name.c_str(),
-                    type.type, type.live.size());
-    }
-    const std::vector<dspemu::ObjectDef>& defs = type.objects;
+            return nullptr;
+        std::printf("dspemu: %zu objects of %s (type %d), %zu of them live\n", data.objects.size(), data.name.c_str(),
+                    data.type, data.live.size());
+        return &types.emplace(t, std::move(data)).first->second;
+    };
+    std::map<int, int> ofType; // devices of a type so far: their serial numbers differ
     dspemu::LiveValueTicker live;
 
     dspemu::Emulator emu;
@@ -171,17 +182,33 @@ int main(int argc, char** argv)
     for (const std::string& d : devices) {
         std::string addr = d;
         int p = port;
-        if (auto colon = d.find(':'); colon != std::string::npos) {
-            addr = d.substr(0, colon);
-            p = std::atoi(d.c_str() + colon + 1);
+        int t = deviceType;
+        if (auto slash = addr.find('/'); slash != std::string::npos) {
+            if (!fromList)
+                return Fail("a device type needs --data or --objects: " + d);
+            t = std::atoi(addr.c_str() + slash + 1);
+            addr.resize(slash);
+        }
+        if (auto colon = addr.find(':'); colon != std::string::npos) {
+            p = std::atoi(addr.c_str() + colon + 1);
+            addr.resize(colon);
         }
         dspemu::EmuDevice* dev = emu.AddDevice(addr, p);
         if (!dev)
             return Fail(emu.Error());
         if (fromList) {
+            std::string error;
+            const dspemu::DeviceTypeData* type = typeOf(t, error);
+            if (!type)
+                return Fail(error);
             dev->Objects().Clear();
-            dev->Objects().Load(defs);
-            live.Add(dev->Objects(), type.live, std::uint32_t(dev->Port()));
+            dev->Objects().Load(type->objects);
+            if (const int n = ofType[type->type]++; n > 0) {
+                const std::vector<std::int32_t> serial = dev->Objects().GetInts(1, 3);
+                if (!serial.empty())
+                    dev->Objects().SetInts(1, 3, {serial[0] + n});
+            }
+            live.Add(dev->Objects(), type->live, std::uint32_t(dev->Port()));
         }
         dev->SetFaults(faults);
         loaders.push_back(std::make_unique<dspemu::FirmwareEmu>(*dev));
