@@ -69,7 +69,7 @@ DeviceCtrl::DeviceCtrl(DeviceCtrlMain* main, DeviceCtrlHandler* handler, DeviceC
 
 DeviceCtrl::~DeviceCtrl()
 {
-    DebugLogAt(LOG_DEBUG, "DeviceCtrl::~DeviceCtrl(): " + std::to_string(GetDevId()));
+    LogAt(LOG_DEBUG, "DeviceCtrl::~DeviceCtrl(): " + std::to_string(GetDevId()));
 }
 
 int DeviceCtrl::GetDevId() const
