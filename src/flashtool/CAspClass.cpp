@@ -1,5 +1,20 @@
 #include "flashtool/CAspClass.h"
 
+#include "library/AspLink.h"
+
+namespace {
+
+std::unique_ptr<IOCPPool> OwnPool()
+{
+    auto pool = std::make_unique<IOCPPool>(0);
+    pool->SetThreadCount(4);
+    return pool;
+}
+
+} // namespace
+
+CAspClass::CAspClass() : pool_(OwnPool()), link_(std::make_unique<AspLink>(*pool_)) { Bind(); }
+
 CAspClass::CAspClass(std::unique_ptr<FwLink> link) : link_(std::move(link)) { Bind(); }
 
 CAspClass::~CAspClass() { CloseLink(); }
@@ -41,6 +56,8 @@ int CAspClass::SendIntVector(int cls, int obj, const int* words, int count)
 {
     return link_->WriteInts(cls, obj, std::vector<int>(words, words + (count > 0 ? count : 0)));
 }
+
+void CAspClass::Flush() { link_->Flush(); }
 
 void CAspClass::OnMsg(int, int, const std::vector<int>&) {}
 void CAspClass::OnMsgFloat(int, int, const std::vector<float>&) {}

@@ -3,6 +3,7 @@
 // link and turns the link's six callbacks into six virtual handlers. The
 // handlers run on the link's worker threads, never on the GUI thread.
 
+#include "foundation/IOCPPool.h"
 #include "library/FwLink.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 class CAspClass {
 public:
+    // Over the transport, with a completion-port pool of its own (4 workers).
+    CAspClass();
     // Over the given link (tests).
     explicit CAspClass(std::unique_ptr<FwLink> link);
     virtual ~CAspClass();
@@ -27,6 +30,8 @@ public:
     int Send(int cls, int obj, const std::vector<int>& values);
     int SendInt(int cls, int obj, int value);
     int SendIntVector(int cls, int obj, const int* words, int count);
+    // Sends the queued entries now rather than after the batching delay.
+    void Flush();
 
     virtual void OnMsg(int cls, int obj, const std::vector<int>& values);
     virtual void OnMsgFloat(int cls, int obj, const std::vector<float>& values);
@@ -43,5 +48,7 @@ protected:
 
 private:
     void Bind();
+    // The pool goes after the link it serves.
+    std::unique_ptr<IOCPPool> pool_;
     std::unique_ptr<FwLink> link_;
 };

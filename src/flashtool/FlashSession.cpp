@@ -18,6 +18,8 @@ std::string Str(int v) { return std::to_string(v); }
 
 } // namespace
 
+FlashSession::FlashSession() = default;
+
 FlashSession::FlashSession(std::unique_ptr<FwLink> link) : CAspClass(std::move(link)) {}
 
 FlashSession::~FlashSession()
@@ -223,10 +225,15 @@ void FlashSession::StopInstallation()
     }
 }
 
-bool FlashSession::Send(int cls, int obj, const std::vector<int>& values)
+bool FlashSession::Send(int cls, int obj, const std::vector<int>& values, bool awaited)
 {
-    if (CAspClass::Send(cls, obj, values) == 0)
+    if (CAspClass::Send(cls, obj, values) == 0) {
+        // Holding an entry whose answer paces the sequence in the batch only
+        // adds the batching delay to every step.
+        if (awaited)
+            Flush();
         return true;
+    }
     LogAt(LOG_WARNING, "KavroConfig::UpdateFirmware: ERROR writing OBJ(" + Str(cls) + "," + Str(obj) + ")");
     return false;
 }
@@ -260,7 +267,7 @@ int FlashSession::UpdateFirmware(const _FWUpdate& job, bool eraseBoth)
         }
     }
     ArmAck(FwMsg::HDR_CLS, FwMsg::COMMIT_OBJ);
-    if (!Send(FwMsg::HDR_CLS, FwMsg::COMMIT_OBJ, {0})) {
+    if (!Send(FwMsg::HDR_CLS, FwMsg::COMMIT_OBJ, {0}, true)) {
         WaitAck(0);
         return -1;
     }
@@ -276,7 +283,7 @@ int FlashSession::ErasePage(bool eraseBoth)
 {
     ArmAck(FwMsg::HDR_CLS, FwMsg::ERASE_OBJ);
     const int value = eraseBoth ? int(SecretSettings::Current()->EraseGuardValue()) : 0;
-    if (!Send(FwMsg::HDR_CLS, FwMsg::ERASE_OBJ, {value})) {
+    if (!Send(FwMsg::HDR_CLS, FwMsg::ERASE_OBJ, {value}, true)) {
         WaitAck(0);
         return -1;
     }
@@ -298,7 +305,7 @@ int FlashSession::WritePage(int page, const int* words, int count)
     int cls = 0, obj = 0;
     FwPageAddress(page, cls, obj);
     ArmAck(cls, obj);
-    if (!Send(cls, obj, std::vector<int>(words, words + count))) {
+    if (!Send(cls, obj, std::vector<int>(words, words + count), true)) {
         WaitAck(0);
         return -1;
     }

@@ -47,6 +47,8 @@ struct FlashIdentity {
 
 class FlashSession : public CAspClass {
 public:
+    // Over the transport with a pool of its own.
+    FlashSession();
     explicit FlashSession(std::unique_ptr<FwLink> link);
     ~FlashSession() override;
 
@@ -103,7 +105,8 @@ public:
 
 private:
     void Notify(const std::function<void()>& fn);
-    bool Send(int cls, int obj, const std::vector<int>& values);
+    // awaited: the entry's answer is waited for, so it leaves at once.
+    bool Send(int cls, int obj, const std::vector<int>& values, bool awaited = false);
 
     std::atomic<bool> answered_{false};
     mutable std::mutex idLock_;

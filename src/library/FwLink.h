@@ -25,6 +25,8 @@ public:
     // Each: 0 queued; negative when nothing was queued.
     virtual int Read(int cls, int obj) = 0;
     virtual int WriteInts(int cls, int obj, const std::vector<int>& values) = 0;
+    // Sends what is queued now instead of at the end of the batching delay.
+    virtual void Flush() {}
     // The host text given to Connect.
     virtual std::string Host() const = 0;
 

@@ -4,6 +4,7 @@
 #include "foundation/FirmwareConfig.h"
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
+#include "library/AspLink.h"
 #include "library/FwImage.h"
 
 #include <ctime>
@@ -21,6 +22,8 @@ constexpr std::size_t MAX_IMAGE_BYTES = std::size_t(64) << 20;
 std::string Str(int v) { return std::to_string(v); }
 
 } // namespace
+
+FwUpdateBase::FwUpdateBase(IOCPPool& pool) : FwUpdateBase(std::make_unique<AspLink>(pool)) {}
 
 FwUpdateBase::FwUpdateBase(std::unique_ptr<FwLink> link) : link_(std::move(link))
 {
@@ -200,7 +203,12 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
     if (!Write(FwMsg::HDR_CLS, FwMsg::COMMIT_OBJ, 1))
         return Fail(total);
     Progress(0, total);
-    if (!Write(FwMsg::HDR_CLS, FwMsg::COMMIT_OBJ, 1) || !wait_.Pause(Timings.finishPause))
+    if (!Write(FwMsg::HDR_CLS, FwMsg::COMMIT_OBJ, 1))
+        return Fail(total);
+    // The owner stops the link at once when this returns: the finish must
+    // not wait in the batch for a frame that would never leave.
+    link_->Flush();
+    if (!wait_.Pause(Timings.finishPause))
         return Fail(total);
     LogAt(LOG_INFO, "FwUpdateBase::UpdateFirmware: IP=" + address + " Programming done.");
     Progress(-1, total);
@@ -209,7 +217,11 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
 
 int FwUpdateBase::WriteName(int cls, int obj, const char* text)
 {
-    return link_->WriteInts(cls, obj, PackName16(text ? std::string_view(text) : std::string_view()));
+    const int r = link_->WriteInts(cls, obj, PackName16(text ? std::string_view(text) : std::string_view()));
+    // Awaited: it leaves at once instead of after the batching delay.
+    if (r == 0)
+        link_->Flush();
+    return r;
 }
 
 int FwUpdateBase::ErasePage()
@@ -225,6 +237,7 @@ int FwUpdateBase::ErasePage()
             wait_.Wait(0);
             break;
         }
+        link_->Flush();
         const FwAckWait::Result r = wait_.Wait(allowed);
         if (r == FwAckWait::ACKED)
             return 0;
@@ -251,6 +264,8 @@ int FwUpdateBase::WritePage(int page, const int* words, int left)
                                 Str(obj) + ")");
             return -1;
         }
+        // One page is in flight at a time: the batching delay would only slow every page.
+        link_->Flush();
         const FwAckWait::Result r = wait_.Wait(Timings.pageAck);
         if (r == FwAckWait::ACKED)
             return n;

@@ -10,6 +10,7 @@
 // link ends the update at once instead of running into the time-outs; a write
 // that the link cannot queue fails the update.
 
+#include "foundation/IOCPPool.h"
 #include "library/FwAckWait.h"
 #include "library/FwLink.h"
 #include "library/FwUpdateJob.h"
@@ -46,6 +47,8 @@ public:
     static constexpr int PORT = 2000;
     static constexpr int ATTEMPTS = 3;
 
+    // Over the transport, served by the caller's pool.
+    explicit FwUpdateBase(IOCPPool& pool);
     // Over any link (tests).
     explicit FwUpdateBase(std::unique_ptr<FwLink> link);
     // Stops the link at once; a running update on another thread ends first.

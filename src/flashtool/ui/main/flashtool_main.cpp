@@ -1,0 +1,28 @@
+// The flashing tool: one window over one module link.
+#include "flashtool/ui/KavroConfig.h"
+#include "foundation/ui/QtGuiThread.h"
+#include "platform/ProgramDir.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QtGuiThread gui;
+    int rc;
+    {
+        KavroConfig window;
+        // Demonstrations against the emulator preset the module's address.
+        if (const char* ip = std::getenv("FLASHTOOL_IP"); ip && *ip)
+            window.IP->setText(QString::fromUtf8(ip));
+        const auto state = GetProgramDir() / "data.dat";
+        window.LoadState(state);
+        window.show();
+        rc = app.exec();
+        window.StoreState(state);
+    }
+    return rc;
+}
