@@ -523,16 +523,6 @@ void CDeviceHandler::UpdateSpeakerList(int)
     }
 }
 
-int CDeviceHandler::CopyBlock(uint32_t, int, int)
-{
-    return -1;
-}
-
-int CDeviceHandler::PasteBlock(uint32_t, int, int)
-{
-    return -1;
-}
-
 void CDeviceHandler::OnConChange(int mode)
 {
     if (mode == DeviceLink::CON_CONNECTED) {

@@ -20,6 +20,7 @@
 #include "devices/AnswerFence.h"
 #include "devices/DeviceLink.h"
 #include "devices/HandlerHost.h"
+#include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
 #include "devices/PendingKeys.h"
 #include "foundation/CoWork.h"
@@ -32,6 +33,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -164,7 +166,7 @@ public:
     virtual int ReservedHook73(uint32_t, const std::vector<int>&) { return -1; }
     virtual int ReservedHook75(uint32_t, const std::vector<int>&) { return -1; }
     virtual int ReservedHook77(uint32_t, const std::vector<int>&) { return -1; }
-    // Copy and paste of DSP blocks arrive with the block copier; the base has none.
+    // Copy and paste of DSP blocks through the program-wide block clipboard.
     virtual int CopyBlock(uint32_t devId, int kind, int channel);
     virtual int PasteBlock(uint32_t devId, int kind, int channel);
     virtual void OnReadI32(int cls, int obj, const std::vector<int>& values) = 0;
@@ -283,6 +285,11 @@ public:
 
     // Speaker bookkeeping: changes of speaker-library members per output channel.
     const std::vector<int>& GetSpeakerChangeCounts() const { return speakerChanges_; }
+    void ResetSpeakerChangeCount(int c)
+    {
+        if (c >= 0 && c < static_cast<int>(speakerChanges_.size()))
+            speakerChanges_[static_cast<size_t>(c)] = 0;
+    }
     bool IsStandby() const { return standby_.load(); }
     int GetNotifyCountdown() const { return notifyCountdown_.load(); }
     void SetNotifyCountdown(int ms) { notifyCountdown_ = ms; }
@@ -299,6 +306,79 @@ public:
     std::atomic<int> reconnectCount{0};
     bool channelNamesReady = false;
     int deviceMode = 0;
+
+    // --- files, menus, system element, groups and libraries --------------
+    // The program's dialogs, access levels and default libraries; without it
+    // every file operation answers -1 and the menus are empty.
+    void SetUi(HandlerUi* ui) { ui_ = ui; }
+    HandlerUi* GetUi() const { return ui_; }
+
+    // Single preset, device setting and speaker files. Results: 0 done, -1
+    // cancelled or refused (a message box said why), -2 no device data, -3 the
+    // file could not be written (a message box named it).
+    virtual int StorePresetToDiskDlg();
+    virtual int StoreDeviceSettingDlg();
+    virtual int StoreSpeakerToDiskDlg(int channel);
+    virtual int LoadPresetFromDiskDlg();
+    virtual int LoadSpeakerFromDiskDlg(int channel);
+    virtual int LoadDeviceSettingDlg();
+    // Applies an imported list: 0, or -1 when it is another device type's.
+    virtual int LoadOL(ObjectList& list);
+    virtual void LoadSpeaker(int speaker, int channel);
+    // Applies the speaker objects of a list (held under channel 0's numbers) to
+    // one output channel; the number of objects sent.
+    int ApplySpeakerToChannel(const ObjectList& speaker, int channel);
+
+    // Device menu and library submenus.
+    std::vector<HandlerMenuEntry> ShowMenue();
+    virtual std::vector<HandlerMenuEntry> ShowPresetMenu();
+    virtual std::vector<HandlerMenuEntry> ShowSpeakerMenu();
+    virtual std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() { return {}; }
+    void ImportPresetFromMenu() { TileAction("Import Preset from File"); }
+    void SpeakerManagerFromMenu();
+    std::vector<HandlerMenuEntry> ExportSpeakerFromMenu() { return ShowSpeakerExportMenu(); }
+    // Group memberships of the device: first field the group's key, -1 none.
+    std::vector<std::vector<int>> groupMemberships;
+    // The speaker-file chooser keeps its folder between uses.
+    std::filesystem::path speakerFolder;
+
+    // Per-object export reports (log lines only).
+    int ExportPresetTest(const ObjectO& obj, bool kept) const;
+    int ExportSettingTest(const ObjectO& obj, bool kept) const;
+    int ExportSpeakerTest(const ObjectO& obj, bool kept) const;
+    int ExportSystemTest(const ObjectO& obj, bool kept) const;
+    int ExportMergingTest(const ObjectO& obj, int preset, bool option) const;
+
+    // System element, merge and groups.
+    virtual std::string ExportSystem();
+    virtual int ParseSystemXML(const pugi::xml_node& device);
+    virtual int MergeDevice(int virtualDevId);
+    virtual int DoGroup(uint32_t devId, int mode, int c, uint32_t flags);
+    virtual int ClearGroupParam(int x);
+    virtual bool HasGroupAssignments();
+    bool HasGroupTable();
+    std::vector<int> GetGroupList();
+    // Copies the group memberships of another handler (a merge takes them over).
+    void CopyGroupMemberships(const CDeviceHandler& other) { groupMemberships = other.groupMemberships; }
+
+    // Library transfers.
+    virtual int LoadPresetLibraryFromFileToDSPDlg();
+    virtual void StorePresetLibraryFromDSPToFileDlg();
+    virtual int LoadSpeakerLibraryFromFileToDSPDlg();
+    virtual void StoreSpeakerLibraryFromDSPToFileDlg();
+    virtual int ReadPresetLibraryFromDevice(DeviceObjectMap& library);
+    virtual int ReadSpeakerLibraryFromDevice(DeviceObjectMap& library);
+    int DumpLibraryToDevice(int slot, const ObjectList& entry, bool speaker);
+    void GetPresetNameFromLibrary();
+    void GetSpeakerNameFromLibrary();
+    void ApplyLibraryPreset(int n);
+    // The device's library folder: products/<model text>, the model text made
+    // safe to be one name component; empty when it cannot be.
+    std::filesystem::path GetLibraryFolder() const;
+    // Time-out of the answer to a library store command (scaled down by tests).
+    int storeAnswerTimeoutMs = 6000;
+    // Pauses around library stores (scaled down by tests).
+    int libraryPauseScale = 1;
 
 protected:
     // Lets no link callback or dispatcher notification start any more, waits
@@ -352,4 +432,5 @@ private:
     bool stopped_ = false;
     bool connectedAtStop_ = false;
     MyCoWork::CoWork jobs_;
+    HandlerUi* ui_ = nullptr;
 };

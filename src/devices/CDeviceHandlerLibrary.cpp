@@ -1,0 +1,705 @@
+// Library transfers: a device's whole preset or speaker library between the
+// device and a library file, slot by slot, and names and presets from the
+// default libraries of the device's type.
+//
+// A transfer takes seconds (every slot waits for the device), so the dialogs
+// run it as a worker job while the GUI thread keeps serving its events and the
+// progress window; message boxes are shown on the GUI thread once the job is
+// over.
+
+#include "devices/CDeviceHandler.h"
+#include "devices/GuiLocalLoop.h"
+#include "devices/HandlerFlags.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/CryptClass2.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/SharedRoutines.h"
+#include "model/ObjectXml.h"
+#include "model/ValueConversions.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kDspProc = 0x100;
+constexpr uint32_t kSpkLib = 0x400;
+constexpr std::size_t kMaxLibraryBytes = 256u << 20;
+
+uint32_t Key(int cls, int obj)
+{
+    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
+}
+
+std::unique_ptr<ObjectList> CopyLive(CDispatchBase* d, int devId)
+{
+    if (!d)
+        return nullptr;
+    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
+    if (!live)
+        return nullptr;
+    auto g = d->Lock();
+    return std::make_unique<ObjectList>(*live);
+}
+
+void Sleep(int ms)
+{
+    if (ms > 0)
+        PauseKeepingGuiAlive(ms);
+}
+
+bool SlotZeroRule(const ObjectO& o)
+{
+    return (o.GetFlagWord() & (OF_SYSPARAM | kDspProc)) == OF_SYSPARAM;
+}
+
+bool PresetReadRule(const ObjectO& o)
+{
+    return o.IsPreset() && !(o.id >= 50 && o.id <= 53 && o.sid >= 30);
+}
+
+// The slot an entry belongs to: the first comma field of its comment; -1 when
+// it has none or it is not a number.
+int SlotOf(const ObjectList& entry)
+{
+    size_t start = 0;
+    const std::string& c = entry.comment;
+    while (start < c.size() && c[start] == ',')
+        ++start;
+    size_t end = c.find(',', start);
+    const std::string field = c.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (field.empty() || field.size() > 9)
+        return -1;
+    for (char ch : field)
+        if (ch < '0' || ch > '9')
+            return -1;
+    return std::stoi(field);
+}
+
+std::string Format(const char* fmt, int n)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, n);
+    return buf;
+}
+
+std::string EntryComment(const char* what, int slot, const std::filesystem::path& folder, const std::string& devName)
+{
+    return std::to_string(slot) + "," + folder.string() + "," + devName + " " + what + " Objectliste XML first shot";
+}
+
+// Runs the job on a worker thread; on the GUI thread its events are served
+// meanwhile so the progress window stays painted.
+int RunJob(const std::function<int()>& job)
+{
+    if (!IsGuiThread())
+        return job();
+    std::atomic<bool> done{false};
+    int result = 0;
+    std::thread worker([&] {
+        result = job();
+        done = true;
+    });
+    while (!done.load())
+        RunGuiLocalLoop(20);
+    worker.join();
+    return result;
+}
+
+std::string TextOf(const std::vector<char>& bytes)
+{
+    std::string s(bytes.begin(), bytes.end());
+    const size_t z = s.find('\0');
+    return z == std::string::npos ? s : s.substr(0, z);
+}
+
+} // namespace
+
+std::filesystem::path CDeviceHandler::GetLibraryFolder() const
+{
+    if (!ui_)
+        return {};
+    // The model text comes from the device: only its last name component is
+    // used, and only when it is an ordinary name.
+    std::string name = GetInfo().DevName;
+    const size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos)
+        name = name.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    for (unsigned char ch : name)
+        if (ch < 0x20 || ch == 0x7F || ch == ':')
+            return {};
+    const std::filesystem::path base = (ui_->GetProgramFolder() / "products").lexically_normal();
+    const std::filesystem::path folder = (base / name).lexically_normal();
+    if (folder.parent_path() != base)
+        return {};
+    return folder;
+}
+
+// --- one slot into the device -------------------------------------------
+
+int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool speaker)
+{
+    if (slot < 0)
+        slot = SlotOf(entry);
+    auto live = CopyLive(GetDispatcherBase(), GetDevId());
+    if (slot < 0 || !live) {
+        LogAt(LOG_WARNING, "CDeviceHandler::DumpLibraryToDevice: no slot or no device data");
+        return -1;
+    }
+    const bool gui = IsGuiThread();
+    const int queued = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    SendWriteI32(10, 9, 0);
+    SetLocalValueI32(Key(10, 9), 0, HandlerFlags::NOT_USER | queued, false);
+    SetStoreReply(1000, -1);
+    LogAt(LOG_DEBUG, "CDeviceHandler::DumpLibraryToDevice: =====> Preset =" + std::to_string(slot) +
+                         "  SpeakerLib=" + (speaker ? "true" : "false"));
+    for (int i = 0; i < entry.GetCount(); ++i) {
+        const ObjectO& o = entry[i];
+        if (!o.IsClean() || o.IsVirtual())
+            continue;
+        const ObjectO* target = live->Find(o.GetKey());
+        if (!target)
+            continue;
+        auto value = target->Clone();
+        if (!value->CopyValues(o) || value->id >= 60000)
+            continue;
+        const bool pass = speaker ? (value->GetFlagWord() & kSpkLib) != 0
+                                  : slot == 0 ? SlotZeroRule(*value) : value->IsPreset();
+        // The model takes the values; only what the slot stores goes to the device.
+        if (pass) {
+            LogAt(LOG_DEBUG, "CDeviceHandler::DumpLibraryToDevice: Dump Obj(" + std::to_string(value->id) + "," +
+                                 std::to_string(value->sid) + ")");
+            DispatchObject(*value);
+        } else if (CDispatchBase* d = GetDispatcherBase()) {
+            const uint32_t key = value->GetKey();
+            auto* t = dynamic_cast<ObjectT<int>*>(value.get());
+            if (t)
+                d->SetValue<int>(static_cast<uint32_t>(GetDevId()), &key, t->data,
+                                 HandlerFlags::NOT_USER | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, this);
+        }
+    }
+    if (slot >= 1) {
+        SetLocalChars(Key(9, slot + 9), StringToChars(entry.name2, 16), HandlerFlags::FILL | HandlerFlags::NOT_USER | queued,
+                      true);
+        SendWrite(9, slot + 9, StringToChars(entry.name2, 16));
+    }
+    SendWriteI32(10, 9, 1);
+    SetLocalValueI32(Key(10, 9), 1, HandlerFlags::NOT_USER | queued, false);
+
+    auto command = [&](int pause) {
+        if (speaker) {
+            Sleep(pause * libraryPauseScale);
+            SetLocalValueI32(Key(5, 13), slot, HandlerFlags::NOT_USER | queued, true);
+            SendWriteI32(5, 13, slot);
+            Sleep(pause * libraryPauseScale);
+        } else {
+            SetLocalValueI32(Key(5, 12), slot, HandlerFlags::NOT_USER | queued, true);
+            SendWriteI32(5, 12, slot);
+        }
+    };
+    auto awaitAnswer = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(storeAnswerTimeoutMs);
+        while (GetStoreReply().first == 1000) {
+            if (std::chrono::steady_clock::now() >= end) {
+                SetStoreReply(1002, -1);
+                break;
+            }
+            Sleep(10);
+        }
+    };
+    command(600);
+    awaitAnswer();
+    for (int retry = 0; retry < 2; ++retry) {
+        const auto reply = GetStoreReply();
+        if (reply.first == 0 || reply.second != -9014001)
+            break;
+        LogAt(LOG_WARNING, ">>>>>>>>> BUSY-ERROR on Storing from DSP. retry storing\n");
+        SetStoreReply(1000, -1);
+        if (!speaker)
+            Sleep(1000 * libraryPauseScale);
+        command(800);
+        awaitAnswer();
+    }
+    return -GetStoreReply().first;
+}
+
+// --- reading a library from the device -----------------------------------
+
+namespace {
+
+struct ReadResult {
+    int code = 0;
+    std::string message; // shown on the GUI thread afterwards
+};
+
+} // namespace
+
+int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
+{
+    library.Clear();
+    if (!IsRealDevice())
+        return -1;
+    if (!ui_ || !ui_->FindDevice(GetDevId())) {
+        LogAt(LOG_NOTE, "CDeviceHandler::ReadPresetLibraryFromDevice: Device not found. devid=" +
+                            std::to_string(GetDevId()));
+        return -2;
+    }
+    const DeviceInfo& d = GetInfo();
+    const std::filesystem::path folder = ui_->GetProgramFolder();
+    library.title = d.LibName;
+    library.version = std::to_string(d.LibNumber);
+    library.comment = "Preset Library Exported from Device";
+    library.intern_version = "LIB_A";
+    int actual = 0;
+    GetObjectValueI32(5, 10, actual);
+    const int count = GetPresetCount() + 1;
+    const int total = count + 1;
+    const ProgressReporter& progress = ui_->Progress();
+    progress.ShowProgress(total, "Exporting Preset Library");
+    ReadResult r;
+    RunJob([&] {
+        SetStandby(true);
+        bool failed = false;
+        for (int i = 0; i < count && !failed; ++i) {
+            progress.SetProgress(i, total, Format("Exporting Preset  %d  from Device", i));
+            if (i >= 1) {
+                ChangeDeviceState(CDS_LOADPRESET, i);
+                if (Wait(STORE_WAIT_MS) < 0) {
+                    LogAlways("CDeviceHandler::ReadPresetLibraryFromDevice1: Error on Exporting Timeout: Preset:" +
+                              std::to_string(i));
+                    failed = true;
+                    break;
+                }
+                CControl(4, 0, 0);
+                if (Wait(STORE_WAIT_MS) < 0) {
+                    LogAlways("CDeviceHandler::ReadPresetLibraryFromDevice2: Error on Exporting Timeout: Preset:" +
+                              std::to_string(i));
+                    failed = true;
+                    break;
+                }
+            }
+            auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+            if (!copy) {
+                r = {-3, "Could not find device data"};
+                SetStandby(false);
+                return 0;
+            }
+            std::vector<uint32_t> drop;
+            for (int k = 0; k < copy->GetCount(); ++k)
+                if (!(i == 0 ? SlotZeroRule((*copy)[k]) : PresetReadRule((*copy)[k])))
+                    drop.push_back(copy->GetKey(k));
+            for (uint32_t k : drop)
+                copy->RemoveObject(k);
+            copy->name = d.DevName;
+            copy->type = d.Type;
+            const std::string text = i == 0 ? WriteObjectList(*copy, OF_SYSPARAM, false, true)
+                                            : WriteObjectList(*copy, OF_PRESET, false, false);
+            ObjectList& entry = library.Add(static_cast<uint32_t>(d.Type), std::make_unique<ObjectList>(*copy));
+            entry.SetDirty(static_cast<uint32_t>(-1), false);
+            ParseObjectList(entry, text, static_cast<uint32_t>(-1), true);
+            entry.name = d.DevName;
+            entry.type = d.Type;
+            std::vector<char> nameBytes;
+            entry.name2 = i == 0 ? "Dev_Set"
+                                 : (GetObjectText(static_cast<uint32_t>(GetDevId()), 9, i + 9, nameBytes) == 0
+                                        ? TextOf(nameBytes)
+                                        : std::string());
+            entry.comment = EntryComment("Preset", i, folder, d.DevName);
+        }
+        // The preset that ran before is loaded again, also after a failure.
+        progress.SetProgress(total, total, "Loading Initial Preset");
+        ChangeDeviceState(CDS_LOADPRESET, actual);
+        CControl(4, 0, 0);
+        if (Wait(STORE_WAIT_MS) < 0) {
+            LogAt(LOG_WARNING, "CDeviceHandler::ReadPresetLibraryFromDevice: Error on Exporting Timeout: Initial Preset:" +
+                                   std::to_string(actual));
+            failed = true;
+        }
+        SetStandby(false);
+        if (failed) {
+            LogAt(LOG_WARNING, "Error Exporting Preset Library From DSP to File");
+            r = {-4, "Error Exporting Preset Library From DSP to File"};
+        }
+        return 0;
+    });
+    progress.CloseProgress();
+    if (r.code == -3)
+        ui_->ShowMessage("Error", r.message, "OK");
+    else if (r.code != 0)
+        ui_->ShowMessage("Error", r.message, "Ok");
+    return r.code;
+}
+
+int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
+{
+    library.Clear();
+    if (!IsRealDevice())
+        return -1;
+    if (!ui_ || !ui_->FindDevice(GetDevId())) {
+        LogAt(LOG_NOTE, "CDeviceHandler::ReadSpeakerLibraryFromDevice: Device not found. devid=" +
+                            std::to_string(GetDevId()));
+        return -2;
+    }
+    const DeviceInfo& d = GetInfo();
+    const std::filesystem::path folder = ui_->GetProgramFolder();
+    library.title = d.TypeName;
+    library.version = std::to_string(d.TypeNumber);
+    library.comment = "Speaker Library Exported from Device";
+    library.intern_version = "SPKLIB_A";
+    int actual = 0;
+    GetObjectValueI32(5, 14, actual);
+    const int count = GetSpeakerCount();
+    const int total = count + 1;
+    const ProgressReporter& progress = ui_->Progress();
+    progress.ShowProgress(total, "Exporting Speaker Library");
+    ReadResult r;
+    RunJob([&] {
+        SetStandby(true);
+        bool failed = false;
+        for (int i = 0; i < count && !failed; ++i) {
+            const int n = GetPresetCount() + 1 + i;
+            progress.SetProgress(i + 1, total, Format("Exporting Speaker  %d  from Device", n));
+            SetLocalValueI32(Key(5, 14), n, HandlerFlags::NOT_USER, false);
+            SendWriteI32(5, 14, n);
+            CControl(6, 0, 0);
+            if (Wait(STORE_WAIT_MS) < 0) {
+                LogAt(LOG_WARNING, "CDeviceHandler::ReadSpeakerLibraryFromDevice: Error on Exporting Timeout: Speaker:" +
+                                       std::to_string(n));
+                failed = true;
+                break;
+            }
+            auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+            if (!copy) {
+                r.message = "Could not find speaker data";
+                failed = true;
+                break;
+            }
+            std::vector<uint32_t> drop;
+            for (int k = 0; k < copy->GetCount(); ++k)
+                if (!(((*copy)[k].GetFlagWord() & kSpkLib) && (*copy)[k].ch == 0))
+                    drop.push_back(copy->GetKey(k));
+            for (uint32_t k : drop)
+                copy->RemoveObject(k);
+            copy->name = d.DevName;
+            const std::string text = WriteObjectList(*copy, kSpkLib, false, true);
+            ObjectList& entry = library.Add(static_cast<uint32_t>(copy->type), std::make_unique<ObjectList>(*copy));
+            entry.SetDirty(static_cast<uint32_t>(-1), false);
+            ParseObjectList(entry, text, static_cast<uint32_t>(-1), true);
+            entry.name = d.DevName;
+            std::vector<char> nameBytes;
+            entry.name2 = GetObjectText(static_cast<uint32_t>(GetDevId()), 9, n + 9, nameBytes) == 0 ? TextOf(nameBytes)
+                                                                                                    : std::string();
+            entry.comment = EntryComment("Speaker", n, folder, d.DevName);
+        }
+        // Output channel 0 gets its former speaker back, also after a failure.
+        progress.SetProgress(total, total, "Loading Initial Speaker");
+        SetLocalValueI32(Key(5, 14), actual, HandlerFlags::NOT_USER, false);
+        SendWriteI32(5, 14, actual);
+        CControl(6, 0, 0);
+        if (Wait(STORE_WAIT_MS) < 0) {
+            LogAt(LOG_WARNING, "CDeviceHandler::ReadSpeakerLibraryFromDevice: Error on loading Timeout: Initial Speaker");
+            failed = true;
+        }
+        SetStandby(false);
+        if (failed) {
+            LogAt(LOG_WARNING, "Error Exporting Speaker Library From DSP to File");
+            r.code = -3;
+        }
+        return 0;
+    });
+    progress.CloseProgress();
+    if (r.code != 0) {
+        if (!r.message.empty())
+            ui_->ShowMessage("", r.message, "OK");
+        ui_->ShowMessage("Error", "Error Exporting Speaker Library From DSP to File", "Ok");
+    }
+    return r.code;
+}
+
+// --- library dialogs ---------------------------------------------------------
+
+namespace {
+
+void ExportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
+{
+    if (!ui || !h.IsRealDevice() || (speaker && !h.HasSpeakerSupport()))
+        return;
+    const bool debug = ui->IsDebugMode();
+    const std::string ext = speaker ? (debug ? ".slb" : ".cslb") : (debug ? ".dlb" : ".cdlb");
+    FileDialogSpec spec;
+    spec.save = true;
+    spec.title = speaker ? "Export Speaker Library as" : "Export Preset Library as";
+    spec.typeName = "Library File";
+    spec.patterns = "*" + ext;
+    spec.folder = h.GetLibraryFolder();
+    if (spec.folder.empty())
+        spec.folder = ui->GetProgramFolder() / "products";
+    else
+        spec.proposedName = spec.folder.filename().string();
+    auto chosen = ui->ChooseFile(spec);
+    if (!chosen)
+        return;
+    std::filesystem::path path = *chosen;
+    if (path.extension() != ext)
+        path += ext;
+    const char* fn = speaker ? "StoreSpeakerLibraryFromDSPToFileDlg" : "StorePresetLibraryFromDSPToFileDlg";
+    if (!ui->FindDevice(h.GetDevId())) {
+        LogAt(LOG_NOTE, std::string("CDeviceHandler::") + fn + ": Device not found. devid=" +
+                            std::to_string(h.GetDevId()));
+        return;
+    }
+    DeviceObjectMap library;
+    const int r = speaker ? h.ReadSpeakerLibraryFromDevice(library) : h.ReadPresetLibraryFromDevice(library);
+    if (r != 0)
+        return;
+    std::string text = WriteObjectListFile(library, static_cast<uint32_t>(-1), false);
+    if (!debug) {
+        std::string enc;
+        if (CryptClass2::CryptData(enc, text, ui->GetFileKey()) != 0) {
+            ui->ShowMessage("Error", "The file key is not usable; nothing was written to " + path.string(), "OK");
+            return;
+        }
+        text.swap(enc);
+    }
+    std::string error;
+    if (!SaveFileAtomic(path, text, &error)) {
+        LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": " + error);
+        ui->ShowMessage("Error", error, "OK");
+    }
+}
+
+} // namespace
+
+void CDeviceHandler::StorePresetLibraryFromDSPToFileDlg()
+{
+    ExportLibrary(*this, ui_, false);
+}
+
+void CDeviceHandler::StoreSpeakerLibraryFromDSPToFileDlg()
+{
+    ExportLibrary(*this, ui_, true);
+}
+
+namespace {
+
+int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
+{
+    if (!ui || !h.IsRealDevice())
+        return -1;
+    if (speaker && !h.HasSpeakerSupport())
+        return 0;
+    const bool manufacturer = ui->IsManufacturerMode();
+    const std::string plain = speaker ? ".slb" : ".dlb";
+    const std::string crypt = speaker ? ".cslb" : ".cdlb";
+    FileDialogSpec spec;
+    spec.title = speaker ? "Open Speaker Library From" : "Open Preset Library From";
+    spec.typeName = speaker ? "Speaker Library File" : "Preset Library File";
+    spec.patterns = manufacturer ? "*" + plain + " *" + crypt : "*" + crypt;
+    spec.folder = h.GetLibraryFolder();
+    if (spec.folder.empty())
+        spec.folder = ui->GetProgramFolder() / "products";
+    auto chosen = ui->ChooseFile(spec);
+    if (!chosen)
+        return -1;
+    const std::string name = chosen->string();
+    const bool enciphered = name.size() >= crypt.size() && name.compare(name.size() - crypt.size(), crypt.size(), crypt) == 0;
+    // Plain libraries are the manufacturer level's, whatever the chooser let through.
+    if (!enciphered && !manufacturer) {
+        ui->ShowMessage("", "Incompatible library type", "OK");
+        return -1;
+    }
+    std::string bytes;
+    if (!LoadFileBounded(*chosen, bytes, kMaxLibraryBytes) || bytes.empty()) {
+        ui->ShowMessage("", "Error Reading File", "OK");
+        return -1;
+    }
+    if (enciphered) {
+        std::string plainText;
+        if (CryptClass2::CryptData(plainText, bytes, ui->GetFileKey()) != 0)
+            return -1;
+        bytes.swap(plainText);
+    }
+    const DeviceInfo& d = h.GetInfo();
+    std::unique_ptr<ObjectList> templ;
+    {
+        CDispatchBase* disp = h.GetDispatcherBase();
+        auto g = disp->Lock();
+        if (const ObjectList* t = disp->templates.Find(static_cast<uint32_t>(d.Type)))
+            templ = std::make_unique<ObjectList>(*t);
+    }
+    if (!templ)
+        return -1;
+    DeviceObjectMap library;
+    if (ParseObjectListFile(library, bytes, static_cast<uint32_t>(-1), templ.get(), true) != 0) {
+        ui->ShowMessage("", "Incompatible library type", "OK");
+        return -1;
+    }
+    // Every entry is checked before anything is stored: its type, its device,
+    // and that the slot its comment names exists on this device.
+    const int presets = h.GetPresetCount();
+    const int lo = speaker ? presets + 1 : 0;
+    const int hi = speaker ? presets + h.GetSpeakerCount() : presets;
+    for (int i = 0; i < library.GetCount(); ++i) {
+        const ObjectList& e = library[i];
+        if (e.GetType() != d.Type) {
+            ui->ShowMessage("", "Incompatible library type", "OK");
+            return -1;
+        }
+        if (e.name != d.DevName) {
+            ui->ShowMessage("", "Incompatible device", "OK");
+            return -1;
+        }
+        const int slot = SlotOf(e);
+        if (slot < lo || slot > hi) {
+            ui->ShowMessage("", "Incompatible library type", "OK");
+            return -1;
+        }
+    }
+    const uint32_t nameKey = Key(9, speaker ? 6 : 9);
+    h.SetLocalChars(nameKey, StringToChars("empty", 16), HandlerFlags::FILL, false);
+    int actual = 0;
+    h.GetObjectValueI32(5, 10, actual);
+    const int count = library.GetCount();
+    const int total = speaker ? count : count + 1;
+    const ProgressReporter& progress = ui->Progress();
+    progress.ShowProgress(total, speaker ? "Importing Speaker Library" : "Importing Preset Library");
+    const char* fn = speaker ? "LoadSpeakerLibraryFromFileToDSPDlg" : "LoadPresetLibraryFromFileToDSPDlg";
+    bool failed = false;
+    RunJob([&] {
+        h.SetStandby(true);
+        for (int i = 0; i < count; ++i) {
+            progress.SetProgress(speaker ? i + 1 : i, total,
+                                 Format(speaker ? "Importing Speaker %d" : "Importing Preset %d",
+                                        speaker ? presets + i + 1 : i));
+            const int r = h.DumpLibraryToDevice(-1, library[i], speaker);
+            if (r != 0) {
+                if (speaker) {
+                    h.SetMuteAll(false);
+                    h.SendWriteI32(18, 1, 0);
+                }
+                LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": ERROR: " +
+                                       (speaker ? "Speaker Library Update Failed devid=" : "Preset Library Update Failed DevId=") +
+                                       std::to_string(h.GetDevId()) + " Error=" + std::to_string(r));
+                failed = true;
+                break;
+            }
+            if (!speaker)
+                Sleep(200 * h.libraryPauseScale);
+        }
+        if (!failed && !speaker) {
+            h.ChangeDeviceState(CDS_LOADPRESET, actual);
+            h.CControl(4, 0, 0);
+            if (h.Wait(CDeviceHandler::STORE_WAIT_MS) < 0) {
+                LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": Error on loading Timeout: Initial Preset:" +
+                                       std::to_string(actual));
+                failed = true;
+            } else {
+                progress.SetProgress(total, total, "Loading Initial Preset");
+            }
+        }
+        if (!failed) {
+            h.SetLocalChars(nameKey, StringToChars(MakeNumberedName(library.title, std::atoi(library.version.c_str())), 16),
+                            HandlerFlags::FILL, false);
+            h.SetLocalValueI32(Key(5, 12), 0, 0, false);
+        }
+        h.SetStandby(false);
+        if (!failed) {
+            h.ChangeDeviceState(CDS_RELOAD, 0);
+            LogAt(LOG_DEBUG, std::string("CDeviceHandler::") + fn + ": " +
+                                 (speaker ? "Speaker Library Update Done devid=" : "Preset Library Update Done devid=") +
+                                 std::to_string(h.GetDevId()));
+            Sleep(1000 * h.libraryPauseScale);
+        }
+        return 0;
+    });
+    progress.CloseProgress();
+    if (failed) {
+        const std::string text = speaker ? "Error Importing Speaker Library From File to DSP"
+                                         : "Error Importing Preset Library From File to DSP";
+        LogAt(LOG_WARNING, text);
+        ui->ShowMessage("Error", text, "Ok");
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CDeviceHandler::LoadPresetLibraryFromFileToDSPDlg()
+{
+    return ImportLibrary(*this, ui_, false);
+}
+
+int CDeviceHandler::LoadSpeakerLibraryFromFileToDSPDlg()
+{
+    return ImportLibrary(*this, ui_, true);
+}
+
+// --- default libraries -----------------------------------------------------
+
+void CDeviceHandler::GetPresetNameFromLibrary()
+{
+    const DeviceObjectMap* lib = ui_ ? ui_->FindDefaultPresetLibrary(GetInfo().DevName) : nullptr;
+    if (!lib) {
+        UpdatePresetList(0);
+    } else {
+        for (int i = 0; i < lib->GetCount(); ++i) {
+            const ObjectList& e = (*lib)[i];
+            const int n = SlotOf(e);
+            if (n >= 1 && n <= GetPresetCount()) {
+                SetLocalString(Key(9, n + 9), e.name2, HandlerFlags::FILL, false);
+                ChangeArrayCtrl(Key(60001, 100), n - 1, 0, std::to_string(n));
+                ChangeArrayCtrl(Key(60001, 100), n - 1, 1, e.name2);
+            } else if (n == 0) {
+                LogAt(LOG_DEBUG, "CDeviceHandler::GetPresetNameFromLibrary: Preset 0");
+            } else {
+                LogAt(LOG_WARNING, "CDeviceHandler::GetPresetNameFromLibrary: ERROR on PresetLib");
+            }
+        }
+    }
+    SetLocalValueI32(Key(60001, 20), 0, HandlerFlags::NOT_USER | (IsGuiThread() ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS),
+                     false);
+    ChangeDeviceState(CDS_LOADPRESET, 0);
+}
+
+void CDeviceHandler::GetSpeakerNameFromLibrary()
+{
+    const DeviceObjectMap* lib = ui_ ? ui_->FindDefaultSpeakerLibrary(GetInfo().DevName) : nullptr;
+    if (!lib)
+        return;
+    for (int i = 0; i < lib->GetCount(); ++i) {
+        const ObjectList& e = (*lib)[i];
+        const int n = SlotOf(e);
+        const int idx = n - GetPresetCount();
+        if (n >= 0 && idx >= 1 && idx <= GetSpeakerCount()) {
+            SetLocalString(Key(9, n + 9), e.name2, HandlerFlags::FILL, false);
+            ChangeArrayCtrl(Key(60001, 110), idx - 1, 0, std::to_string(n));
+            ChangeArrayCtrl(Key(60001, 110), idx - 1, 1, e.name2);
+        } else {
+            LogAt(LOG_WARNING, "CDeviceHandler::GetSpeakerNameFromLibrary: ERROR PresetNr=" + std::to_string(n) +
+                                   " idx=" + std::to_string(idx) + " Max=" + std::to_string(GetSpeakerCount()));
+        }
+    }
+}
+
+void CDeviceHandler::ApplyLibraryPreset(int n)
+{
+    const DeviceObjectMap* lib = ui_ ? ui_->FindDefaultPresetLibrary(GetInfo().DevName) : nullptr;
+    if (!lib)
+        return;
+    for (int i = 0; i < lib->GetCount(); ++i) {
+        const ObjectList& e = (*lib)[i];
+        if (SlotOf(e) != n)
+            continue;
+        for (int k = 0; k < e.GetCount(); ++k) {
+            const ObjectO& o = e[k];
+            if (!o.IsVirtual() && o.IsPreset() && !(o.GetFlagWord() & kSpkLib))
+                ChangeCopyObject(o.GetKey(), e);
+        }
+    }
+}

@@ -1,0 +1,309 @@
+// The handler's share of the system file, the merge of a virtual device onto
+// a real one, device groups and the DSP block clipboard.
+
+#include "devices/CDeviceHandler.h"
+#include "devices/HandlerFlags.h"
+#include "foundation/Log.h"
+#include "model/ObjectXml.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kDspProc = 0x100;
+constexpr uint32_t kGrouping = 0x2000;
+
+uint32_t Key(int cls, int obj)
+{
+    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
+}
+
+std::unique_ptr<ObjectList> CopyLive(CDispatchBase* d, int devId)
+{
+    if (!d)
+        return nullptr;
+    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
+    if (!live)
+        return nullptr;
+    auto g = d->Lock();
+    return std::make_unique<ObjectList>(*live);
+}
+
+std::string Attr(const std::string& text)
+{
+    std::string out;
+    AppendXmlEscaped(out, text, true);
+    return out;
+}
+
+} // namespace
+
+std::string CDeviceHandler::ExportSystem()
+{
+    std::string objects;
+    if (auto copy = CopyLive(GetDispatcherBase(), GetDevId())) {
+        copy->version = "3";
+        std::vector<uint32_t> drop;
+        for (int i = 0; i < copy->GetCount(); ++i) {
+            const ObjectO& o = (*copy)[i];
+            if (o.GetKey() == Key(60001, 20))
+                continue;
+            if (o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET | kGrouping)) {
+                ExportSystemTest(o, true);
+                continue;
+            }
+            if (o.GetFlagWord() & kDspProc)
+                LogAt(LOG_DEBUG, "CDeviceHandler::ExportSystemTest: WARNING DSPPROC removed (" + std::to_string(o.id) +
+                                     "," + std::to_string(o.sid) + ")");
+            drop.push_back(o.GetKey());
+        }
+        for (uint32_t k : drop)
+            copy->RemoveObject(k);
+        objects = WriteDeviceXML(*copy, OF_SYSPARAM | OF_PRESET, false, false);
+    }
+    const DeviceInfo& d = GetInfo();
+    return "<device type=\"" + std::to_string(d.Type) + "\" DeviceTypeName=\"" + Attr(d.DevName) +
+           "\" DeviceName=\"" + Attr(d.UserName) + "\"><head>" + objects + "</head></device>";
+}
+
+int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
+{
+    (void)device.attribute("type");
+    (void)device.attribute("DeviceName");
+    (void)device.attribute("DeviceTypeName");
+    auto skip = [](const pugi::xml_node& n) {
+        LogAt(LOG_NOTE, std::string("CDeviceHandler::ParseSystemXMLskipping unknown tag '") + n.name() + "'");
+    };
+    for (pugi::xml_node child : device.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string tag = child.name();
+        if (tag == "conninfo")
+            continue;
+        if (tag != "head") {
+            skip(child);
+            continue;
+        }
+        for (pugi::xml_node item : child.children()) {
+            if (item.type() != pugi::node_element)
+                continue;
+            if (std::string(item.name()) != "objectlist") {
+                skip(item);
+                continue;
+            }
+            // Read into a copy first: a broken element fails the load and
+            // leaves the device's list as it was.
+            auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+            if (!copy) {
+                LogAt(LOG_WARNING, "Could not parse device preset");
+                return -1;
+            }
+            copy->SetDirty(static_cast<uint32_t>(-1), false);
+            if (ParseDeviceXML(*copy, item, static_cast<uint32_t>(-1), false) != 0) {
+                LogAt(LOG_WARNING, "Could not parse device preset");
+                return -1;
+            }
+            for (int i = 0; i < copy->GetCount(); ++i) {
+                const ObjectO& o = (*copy)[i];
+                if (!o.IsClean() || o.IsVirtual())
+                    continue;
+                if (o.id < 60000) {
+                    DispatchObject(o);
+                } else if (o.GetKey() == Key(60001, 20)) {
+                    DispatchObject(o);
+                    if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
+                        LogAt(LOG_DEBUG, "CDeviceHandler::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
+                }
+            }
+            if (ObjectList* live = GetDispatcherBase()->GetObjectList(static_cast<uint32_t>(GetDevId()))) {
+                auto g = GetDispatcherBase()->Lock();
+                live->SetDirty(static_cast<uint32_t>(-1), false);
+            }
+        }
+    }
+    return 0;
+}
+
+int CDeviceHandler::MergeDevice(int virtualDevId)
+{
+    if (!IsRealDevice() || !ui_)
+        return -1;
+    CDeviceHandler* from = ui_->FindDevice(virtualDevId);
+    if (!from || from == this || from->IsRealDevice())
+        return -1;
+    auto source = CopyLive(GetDispatcherBase(), virtualDevId);
+    auto target = CopyLive(GetDispatcherBase(), GetDevId());
+    if (!source || !target)
+        return -1;
+    for (int i = 0; i < source->GetCount(); ++i) {
+        const ObjectO& o = (*source)[i];
+        if (o.IsVirtual() || o.id >= 60000 || !target->Find(o.GetKey()))
+            continue;
+        if (!(o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET | kGrouping)))
+            continue;
+        ExportMergingTest(o, 0, false);
+        ChangeCopyObject(o.GetKey(), *source);
+    }
+    CopyGroupMemberships(*from);
+    SetFlagBits(FLAG_SYSTEM_MEMBER, true);
+    return 0;
+}
+
+int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
+{
+    // Channels 0 .. inputs - 1; a family that counts no inputs still has one.
+    const int channels = std::max(GetInputCount(), 1);
+    if (c < 0 || c >= channels) {
+        LogAt(LOG_NOTE, "CDeviceHandler::DoGroup: ERROR channel " + std::to_string(c));
+        return -1;
+    }
+    if (mode < 1 || mode > 3) {
+        LogAt(LOG_NOTE, "CDeviceHandler::DoGroup: ERROR mode " + std::to_string(mode));
+        return -1;
+    }
+    CDispatchBase* d = GetDispatcherBase();
+    if (!d)
+        return -1;
+    const int k = 100 + c;
+    const int first = mode == 1 ? 10 : mode == 2 ? 20 : 30;
+    long long sum = 0;
+    for (int s = 0; s < 6; ++s) {
+        std::vector<int> v;
+        if (d->GetValues<int>(devId, Key(k, first + s), v) && !v.empty())
+            sum += v[0];
+    }
+    uint32_t target = 0;
+    if (mode == 1) {
+        sum = std::clamp<long long>(sum, -1200, 150);
+        target = Key(20, 10 + 4 * c);
+    } else if (mode == 2) {
+        if (sum >= 1)
+            sum = 1;
+        target = Key(22, 10 + c);
+    } else {
+        target = Key(24, 10 + c);
+        long long max = 0;
+        if (auto o = d->CopyObject(devId, target))
+            if (auto* t = dynamic_cast<ObjectT<int>*>(o.get()))
+                max = t->max;
+        sum = std::min(sum, max);
+    }
+    sum = std::clamp<long long>(sum, INT32_MIN, INT32_MAX);
+    SetDeviceValueI32(devId, target, static_cast<int>(sum), static_cast<int>(flags | HandlerFlags::NOT_USER), false);
+    return 0;
+}
+
+int CDeviceHandler::ClearGroupParam(int)
+{
+    for (auto& m : groupMemberships)
+        if (!m.empty())
+            m[0] = -1;
+    CDispatchBase* d = GetDispatcherBase();
+    if (!d)
+        return 0;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    std::vector<uint32_t> grouping;
+    if (auto copy = CopyLive(d, GetDevId()))
+        for (int i = 0; i < copy->GetCount(); ++i)
+            if ((*copy)[i].GetFlagWord() & kGrouping)
+                grouping.push_back(copy->GetKey(i));
+    for (uint32_t key : grouping)
+        d->PublishObject(devId, &key, OM_DEF, HandlerFlags::FORCE | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, nullptr);
+    for (int o = 30; o <= 68; ++o)
+        for (int cls = 50; cls <= 53; ++cls) {
+            const uint32_t key = Key(cls, o);
+            d->PublishObject(devId, &key, OM_DEF, HandlerFlags::FORCE, nullptr);
+        }
+    return 0;
+}
+
+bool CDeviceHandler::HasGroupAssignments()
+{
+    for (int k = 100; k <= 107; ++k)
+        for (int base : {10, 20, 30})
+            for (int s = 0; s < 8; ++s) {
+                std::vector<int> v;
+                if (GetDispatcherBase()->GetValues<int>(static_cast<uint32_t>(GetDevId()), Key(k, base + s), v) &&
+                    !v.empty() && v[0] != 0)
+                    return true;
+            }
+    return false;
+}
+
+bool CDeviceHandler::HasGroupTable()
+{
+    std::vector<int> count;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    CDispatchBase* d = GetDispatcherBase();
+    if (!d->GetValues<int>(devId, Key(16, 2), count) || count.empty())
+        return false;
+    // A device holds at most a few tables; a wild count must not walk far.
+    const int n = std::clamp(count[0], 0, 64);
+    for (int i = 0; i < n; ++i) {
+        std::vector<int> t;
+        if (!d->GetValues<int>(devId, Key(16, 10 + i), t) || t.size() < 30)
+            continue;
+        uint32_t sum = 0;
+        for (int j = 0; j < 29; ++j)
+            sum += static_cast<uint32_t>(t[static_cast<size_t>(j)]);
+        if (sum != static_cast<uint32_t>(t[29]))
+            continue;
+        if (t[0] != -1 && t[0] != 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<int> CDeviceHandler::GetGroupList()
+{
+    std::vector<int> v;
+    GetDispatcherBase()->GetValues<int>(static_cast<uint32_t>(GetDevId()), Key(16, 1), v);
+    return v;
+}
+
+namespace {
+
+struct BlockArgs {
+    int section;
+    std::vector<int> effects;
+    bool perChannel;
+};
+
+bool BlockKind(int kind, BlockArgs& a)
+{
+    switch (kind) {
+    case 0: a = {0, {5}, false}; return true;
+    case 1: a = {4145, {0}, false}; return true;
+    case 2: a = {4128, {0}, true}; return true;
+    case 3: a = {4112, {0}, true}; return true;
+    case 4: a = {4128, {7}, true}; return true;
+    case 9: a = {4128, {8, 9}, true}; return true;
+    case 10: a = {4128, {5}, true}; return true;
+    case 11: a = {4112, {5}, true}; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+int CDeviceHandler::CopyBlock(uint32_t, int kind, int channel)
+{
+    BlockArgs a;
+    if (!BlockKind(kind, a))
+        return -1;
+    if (ui_)
+        ui_->CopyBlockEffects(*this, a.section, a.effects, a.perChannel ? channel : 0);
+    return 0;
+}
+
+int CDeviceHandler::PasteBlock(uint32_t, int kind, int channel)
+{
+    BlockArgs a;
+    if (!BlockKind(kind, a))
+        return -1;
+    if (kind == 0)
+        return 0;
+    if (ui_)
+        ui_->PasteBlockEffects(*this, a.section, a.effects, a.perChannel ? channel : 0);
+    return 0;
+}
