@@ -185,9 +185,11 @@ TEST_F(FilesTest, DeviceMenuFollowsLevelTypeAndState)
         EXPECT_TRUE(HasText(m, t)) << t;
     EXPECT_FALSE(HasText(m, "Clear Group Param"));
     EXPECT_FALSE(HasText(m, "Reconnect"));
-    for (auto& e : m)
-        if (e.text == "Speaker Library")
+    for (auto& e : m) {
+        if (e.text == "Speaker Library") {
             EXPECT_EQ(Texts(e.submenu), (std::vector<std::string>{"Export from DSP to File", "Import from File to DSP"}));
+        }
+    }
 
     // User level: libraries only through the manufacturer's settings.
     ui.debug = ui.manufacturer = false;

@@ -1,0 +1,188 @@
+// Library transfers between a device and library files, slot by slot, with
+// the device's store answers scripted.
+
+#include "HandlerFilesFixture.h"
+
+namespace {
+
+class LibraryTransferTest : public FilesTest {
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        handler->storeAnswerTimeoutMs = 300;
+        handler->libraryPauseScale = 0;
+        handler->presets = 8;
+        ui.manufacturer = true;
+        ui.debug = true;
+        Connect();
+    }
+
+    // A library file with one entry per (slot, value of (20, 1)).
+    std::filesystem::path WriteLibrary(const std::vector<std::pair<int, int>>& slots, const std::string& devName = "DSP-44")
+    {
+        DeviceObjectMap lib;
+        lib.title = "Factory Presets 2024";
+        lib.version = "5";
+        lib.intern_version = "LIB_A";
+        for (auto [slot, value] : slots) {
+            auto entry = DeviceList();
+            entry->name = devName;
+            entry->name2 = "Preset" + std::to_string(slot);
+            entry->comment = std::to_string(slot) + ",/x,DSP-44 Preset Objectliste XML first shot";
+            entry->FindT<int>(K(20, 1))->data = {value};
+            lib.Add(TYPE, std::move(entry));
+        }
+        const auto path = dir / "lib.dlb";
+        std::ofstream(path) << WriteObjectListFile(lib, static_cast<uint32_t>(-1), false);
+        return path;
+    }
+
+    std::string Name(int obj)
+    {
+        std::vector<char> bytes;
+        EXPECT_EQ(handler->GetObjectText(DEV, 9, obj, bytes), 0);
+        std::string s(bytes.begin(), bytes.end());
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+            s.pop_back();
+        return s;
+    }
+
+    std::vector<int> StoredSlots()
+    {
+        std::vector<int> slots;
+        for (auto& w : WritesOf(5, 12))
+            slots.push_back(w.ints.at(0));
+        return slots;
+    }
+};
+
+TEST_F(LibraryTransferTest, DumpWaitsForTheStoreAnswer)
+{
+    auto entry = DeviceList();
+    entry->comment = "4,/x,DSP-44";
+    entry->name2 = "Warm";
+    entry->FindT<int>(K(20, 1))->data = {61};
+    entry->SetDirty(static_cast<uint32_t>(-1), true); // as read from a file
+    struct Case {
+        int answer;
+        int expected;
+    };
+    for (const Case& c : {Case{StoreAnsweringProxy::Ack, 0}, Case{StoreAnsweringProxy::Error, -1001},
+                          Case{StoreAnsweringProxy::Silence, -1002}}) {
+        SCOPED_TRACE(c.answer);
+        storeAnswer = c.answer;
+        link->ClearSent();
+        EXPECT_EQ(handler->DumpLibraryToDevice(-1, *entry, false), c.expected);
+        EXPECT_EQ(StoredSlots(), std::vector<int>{4});
+        // The slot's objects go first, framed by (10, 9), then its name.
+        const auto w = link->Writes();
+        ASSERT_GE(w.size(), 4u);
+        EXPECT_EQ(w.front().cls, 10);
+        EXPECT_FALSE(WritesOf(20, 1).empty());
+        EXPECT_TRUE(WritesOf(7, 1).empty()); // not a preset object
+        ASSERT_EQ(WritesOf(9, 13).size(), 1u);
+        EXPECT_FALSE(WritesOf(9, 13)[0].ints.empty());
+    }
+}
+
+TEST_F(LibraryTransferTest, ImportStoresEachEntryIntoTheSlotItNames)
+{
+    ui.answers = {WriteLibrary({{7, 70}, {3, 30}})};
+    ASSERT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), 0);
+    EXPECT_EQ(StoredSlots(), (std::vector<int>{7, 3, 0}));
+    EXPECT_EQ(Name(9), "Factory Preset05");
+    EXPECT_EQ(ui.sink->events.back(), "close");
+}
+
+TEST_F(LibraryTransferTest, ImportRefusesWholeFileBeforeStoringAnything)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> slots;
+        std::string devName;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{3, 1}, {9, 1}}, "DSP-44", "Incompatible library type"}, // slot 9 of a device with 8 presets
+        {{{3, 1}, {-2, 1}}, "DSP-44", "Incompatible library type"},
+        {{{3, 1}}, "Other", "Incompatible device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        link->ClearSent();
+        ui.messages.clear();
+        ui.answers = {WriteLibrary(c.slots, c.devName)};
+        EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(link->Writes().empty());
+    }
+    // A plain library outside the manufacturer level is refused however it came.
+    ui.manufacturer = false;
+    ui.answers = {WriteLibrary({{3, 1}})};
+    EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
+    EXPECT_TRUE(link->Writes().empty());
+}
+
+TEST_F(LibraryTransferTest, ImportStopsAtARefusedStoreAndSaysSo)
+{
+    storeAnswer = StoreAnsweringProxy::Error;
+    ui.answers = {WriteLibrary({{1, 10}, {2, 20}})};
+    EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
+    EXPECT_EQ(StoredSlots(), std::vector<int>{1});
+    EXPECT_EQ(ui.messages.back(), "Error Importing Preset Library From File to DSP");
+    EXPECT_EQ(Name(9), "empty");
+}
+
+TEST_F(LibraryTransferTest, ReadPresetLibraryReadsEverySlotAndRestoresTheActivePreset)
+{
+    handler->presets = 2;
+    SetValue(5, 10, 2);
+    DeviceObjectMap lib;
+    ASSERT_EQ(handler->ReadPresetLibraryFromDevice(lib), 0);
+    ASSERT_EQ(lib.GetCount(), 3);
+    EXPECT_EQ(lib[0].name2, "Dev_Set");
+    EXPECT_EQ(lib[0].comment.rfind("0,", 0), 0u);
+    EXPECT_EQ(lib[2].comment.rfind("2,", 0), 0u);
+    EXPECT_TRUE(lib[0].Find(K(7, 1)) && !lib[0].Find(K(20, 1)));
+    EXPECT_TRUE(lib[1].Find(K(20, 1)) && !lib[1].Find(K(52, 30)));
+    EXPECT_EQ(lib.intern_version, "LIB_A");
+    EXPECT_EQ(ui.sink->total, 4);
+    EXPECT_EQ(ui.sink->texts.back(), "Loading Initial Preset");
+    EXPECT_EQ(ui.sink->texts.front(), "Exporting Preset Library");
+    EXPECT_EQ(ui.sink->texts[1], "Exporting Preset  0  from Device");
+    auto states = handler->States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), std::make_pair(static_cast<int>(CDS_LOADPRESET), 2));
+
+    // A slot that times out still gives the device its preset back.
+    link->dropFence = link->fenceReads + 1;
+    handler->states.clear();
+    EXPECT_EQ(handler->ReadPresetLibraryFromDevice(lib), -4);
+    EXPECT_EQ(handler->States().back(), std::make_pair(static_cast<int>(CDS_LOADPRESET), 2));
+    EXPECT_EQ(ui.messages.back(), "Error Exporting Preset Library From DSP to File");
+    EXPECT_FALSE(handler->IsStandby());
+}
+
+TEST_F(LibraryTransferTest, LibraryFolderTakesOnlyAnOrdinaryModelName)
+{
+    struct Case {
+        const char* model;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {{"DSP-44", dir / "products" / "DSP-44"},
+                          {"../../etc", dir / "products" / "etc"},
+                          {"a\\b", dir / "products" / "b"},
+                          {"..", {}},
+                          {"", {}},
+                          {"bad\x01name", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        DeviceInfo i = info;
+        i.DevName = c.model;
+        i.DevId = 30;
+        auto h = MakeHandler(i, true);
+        EXPECT_EQ(h->GetLibraryFolder(), c.expected.lexically_normal());
+    }
+}
+
+} // namespace
