@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -107,6 +108,24 @@ int RunJob(const std::function<int()>& job)
         RunGuiLocalLoop(20);
     worker.join();
     return result;
+}
+
+// A state change a transfer job raises runs on the GUI thread (the families
+// touch their controls there); the job waits for it, bounded.
+void ChangeStateOnGui(CDeviceHandler& h, int state, int arg)
+{
+    if (IsGuiThread()) {
+        h.ChangeDeviceState(state, arg);
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    CDeviceHandler* target = &h;
+    h.RunOnGuiThread([target, state, arg, done] {
+        target->ChangeDeviceState(state, arg);
+        *done = true;
+    });
+    for (int i = 0; i < 500 && !done->load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 std::string TextOf(const std::vector<char>& bytes)
@@ -268,7 +287,7 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
         for (int i = 0; i < count && !failed; ++i) {
             progress.SetProgress(i, total, Format("Exporting Preset  %d  from Device", i));
             if (i >= 1) {
-                ChangeDeviceState(CDS_LOADPRESET, i);
+                ChangeStateOnGui(*this, CDS_LOADPRESET, i);
                 if (Wait(STORE_WAIT_MS) < 0) {
                     LogAlways("CDeviceHandler::ReadPresetLibraryFromDevice1: Error on Exporting Timeout: Preset:" +
                               std::to_string(i));
@@ -313,7 +332,7 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
         }
         // The preset that ran before is loaded again, also after a failure.
         progress.SetProgress(total, total, "Loading Initial Preset");
-        ChangeDeviceState(CDS_LOADPRESET, actual);
+        ChangeStateOnGui(*this, CDS_LOADPRESET, actual);
         CControl(4, 0, 0);
         if (Wait(STORE_WAIT_MS) < 0) {
             LogAt(LOG_WARNING, "CDeviceHandler::ReadPresetLibraryFromDevice: Error on Exporting Timeout: Initial Preset:" +
@@ -592,7 +611,7 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
                 Sleep(200 * h.libraryPauseScale);
         }
         if (!failed && !speaker) {
-            h.ChangeDeviceState(CDS_LOADPRESET, actual);
+            ChangeStateOnGui(h, CDS_LOADPRESET, actual);
             h.CControl(4, 0, 0);
             if (h.Wait(CDeviceHandler::STORE_WAIT_MS) < 0) {
                 LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": Error on loading Timeout: Initial Preset:" +
@@ -609,7 +628,7 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
         }
         h.SetStandby(false);
         if (!failed) {
-            h.ChangeDeviceState(CDS_RELOAD, 0);
+            ChangeStateOnGui(h, CDS_RELOAD, 0);
             LogAt(LOG_DEBUG, std::string("CDeviceHandler::") + fn + ": " +
                                  (speaker ? "Speaker Library Update Done devid=" : "Preset Library Update Done devid=") +
                                  std::to_string(h.GetDevId()));

@@ -153,6 +153,8 @@ TEST_F(LibraryTransferTest, ReadPresetLibraryReadsEverySlotAndRestoresTheActiveP
     auto states = handler->States();
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), std::make_pair(static_cast<int>(CDS_LOADPRESET), 2));
+    for (bool onGui : handler->stateOnGui)
+        EXPECT_TRUE(onGui);
 
     // A slot that times out still gives the device its preset back.
     link->dropFence = link->fenceReads + 1;
@@ -161,6 +163,26 @@ TEST_F(LibraryTransferTest, ReadPresetLibraryReadsEverySlotAndRestoresTheActiveP
     EXPECT_EQ(handler->States().back(), std::make_pair(static_cast<int>(CDS_LOADPRESET), 2));
     EXPECT_EQ(ui.messages.back(), "Error Exporting Preset Library From DSP to File");
     EXPECT_FALSE(handler->IsStandby());
+}
+
+TEST_F(LibraryTransferTest, ReadSpeakerLibraryNumbersSlotsAfterThePresetsAndRestoresChannelZero)
+{
+    handler->presets = 2;
+    handler->speakers = 2;
+    SetValue(5, 14, 4);
+    DeviceObjectMap lib;
+    ASSERT_EQ(handler->ReadSpeakerLibraryFromDevice(lib), 0);
+    ASSERT_EQ(lib.GetCount(), 2);
+    EXPECT_EQ(lib[0].comment.rfind("3,", 0), 0u);
+    EXPECT_EQ(lib[1].comment.rfind("4,", 0), 0u);
+    EXPECT_TRUE(lib[0].Find(K(30, 1)) && !lib[0].Find(K(30, 2)) && !lib[0].Find(K(20, 1)));
+    EXPECT_EQ(lib.intern_version, "SPKLIB_A");
+    EXPECT_EQ(ui.sink->texts[1], "Exporting Speaker  3  from Device");
+    const auto speakerWrites = WritesOf(5, 14);
+    ASSERT_EQ(speakerWrites.size(), 3u);
+    EXPECT_EQ(speakerWrites[0].ints, std::vector<int>{3});
+    EXPECT_EQ(speakerWrites[2].ints, std::vector<int>{4});
+    EXPECT_EQ(Value(5, 14), 4);
 }
 
 TEST_F(LibraryTransferTest, LibraryFolderTakesOnlyAnOrdinaryModelName)
