@@ -31,7 +31,9 @@ int Connection::PendingCount()
 
 void Connection::Shutdown()
 {
-    for (int sleeps = 0; PendingCount() > 0;) {
+    // Pending records first: a handler starts while its record still counts,
+    // so a handler that released its record is seen in inHandler_.
+    for (int sleeps = 0; PendingCount() > 0 || inHandler_.load() > 0;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (++sleeps == 10)
             logMask.Error("Connection::Shutdown", "unwinding object took longer");
@@ -48,8 +50,17 @@ IOCPOV* Connection::TakeOV(int socket)
     IOCPOV* ov = pool_.GetOV();
     pool_.LinkOV(records_, *ov);
     ov->socket = socket;
-    ov->handler = [this](IOCPOV& r) { Dispatch(r); };
+    BindHandler(*ov, [this](IOCPOV& r) { Dispatch(r); });
     return ov;
+}
+
+void Connection::BindHandler(IOCPOV& ov, std::function<void(IOCPOV&)> body)
+{
+    ov.handler = [this, body = std::move(body)](IOCPOV& r) {
+        inHandler_++;
+        body(r);
+        inHandler_--; // the last touch of this object
+    };
 }
 
 void Connection::Dispatch(IOCPOV& ov)

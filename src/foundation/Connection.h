@@ -27,7 +27,8 @@ public:
 
     // Sends what was written; the base has no socket and drops it.
     void Flush() override;
-    // Waits until no operation of this connection is pending.
+    // Waits until no operation of this connection is pending and no completion
+    // handler of it is still running.
     virtual void Shutdown();
     virtual std::string Dump() const;
     int PendingCount();
@@ -58,10 +59,16 @@ protected:
 
     // A taken record linked into this connection's list, handler bound.
     IOCPOV* TakeOV(int socket);
+    // Binds a completion handler that keeps the connection alive while it
+    // runs: the dispatch may hand its record back to the pool, after which the
+    // record no longer counts as pending, yet the handler still touches this
+    // object. Shutdown waits for both.
+    void BindHandler(IOCPOV& ov, std::function<void(IOCPOV&)> body);
 
     Connector0& connector_;
     IOCPPool& pool_;
     std::unique_ptr<BufferStream> dest_;
     IOCPOVList records_;
     std::atomic<int> state_{0}; // 3 after the connect completion, 0 after the disconnect
+    std::atomic<int> inHandler_{0};
 };

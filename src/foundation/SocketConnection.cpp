@@ -46,10 +46,10 @@ void SocketConnection::Flush()
     IOCPOV* ov = TakeOV(socket_);
     ov->buffer = std::move(data);
     // Counted until its completion (done or failed) has been handled.
-    ov->handler = [this](IOCPOV& r) {
+    BindHandler(*ov, [this](IOCPOV& r) {
         Dispatch(r);
         writes_--;
-    };
+    });
     writes_++;
     if (sconnector_.InitiateWrite(*ov) < 0) {
         ov->operation = IOCPOV::DISCONNECTED;
