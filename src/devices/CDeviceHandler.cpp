@@ -148,6 +148,7 @@ void CDeviceHandler::StopCallbacks()
     if (connectedAtStop_)
         link_->Stop(true);
     linkLife_->Stop();
+    transferJobs_.Finish();
     jobs_.Finish();
     link_->Kill();
 }

@@ -375,6 +375,12 @@ public:
     // The device's library folder: products/<model text>, the model text made
     // safe to be one name component; empty when it cannot be.
     std::filesystem::path GetLibraryFolder() const;
+    // Runs a long transfer (a whole library) as a job of the handler's
+    // transfer worker; on the GUI thread its events are served meanwhile, so
+    // the progress window stays painted. The job's result, or -1 without
+    // running it while another transfer of this device runs.
+    int RunTransfer(const std::function<int()>& job);
+    bool IsTransferRunning() const { return transferBusy_.load(); }
     // Time-out of the answer to a library store command (scaled down by tests).
     int storeAnswerTimeoutMs = 6000;
     // Pauses around library stores (scaled down by tests).
@@ -432,5 +438,9 @@ private:
     bool stopped_ = false;
     bool connectedAtStop_ = false;
     MyCoWork::CoWork jobs_;
+    // Transfers have a worker of their own: a reconnect attempt queued while
+    // one runs is not held up behind it.
+    MyCoWork::CoWork transferJobs_;
+    std::atomic<bool> transferBusy_{false};
     HandlerUi* ui_ = nullptr;
 };

@@ -92,24 +92,6 @@ std::string EntryComment(const char* what, int slot, const std::filesystem::path
     return std::to_string(slot) + "," + folder.string() + "," + devName + " " + what + " Objectliste XML first shot";
 }
 
-// Runs the job on a worker thread; on the GUI thread its events are served
-// meanwhile so the progress window stays painted.
-int RunJob(const std::function<int()>& job)
-{
-    if (!IsGuiThread())
-        return job();
-    std::atomic<bool> done{false};
-    int result = 0;
-    std::thread worker([&] {
-        result = job();
-        done = true;
-    });
-    while (!done.load())
-        RunGuiLocalLoop(20);
-    worker.join();
-    return result;
-}
-
 // A state change a transfer job raises runs on the GUI thread (the families
 // touch their controls there); the job waits for it, bounded.
 void ChangeStateOnGui(CDeviceHandler& h, int state, int arg)
@@ -136,6 +118,30 @@ std::string TextOf(const std::vector<char>& bytes)
 }
 
 } // namespace
+
+int CDeviceHandler::RunTransfer(const std::function<int()>& job)
+{
+    if (transferBusy_.exchange(true)) {
+        LogAt(LOG_NOTE, "CDeviceHandler::RunTransfer: another transfer of devid=" + std::to_string(GetDevId()) +
+                            " is running");
+        return -1;
+    }
+    int result = 0;
+    if (!IsGuiThread()) {
+        // A worker (the library updater) is a job thread already.
+        result = job();
+    } else {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        transferJobs_.Do([&result, &job, done] {
+            result = job();
+            *done = true;
+        });
+        while (!done->load())
+            RunGuiLocalLoop(20);
+    }
+    transferBusy_ = false;
+    return result;
+}
 
 std::filesystem::path CDeviceHandler::GetLibraryFolder() const
 {
@@ -281,7 +287,7 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
     const ProgressReporter& progress = ui_->Progress();
     progress.ShowProgress(total, "Exporting Preset Library");
     ReadResult r;
-    RunJob([&] {
+    if (RunTransfer([&] {
         SetStandby(true);
         bool failed = false;
         for (int i = 0; i < count && !failed; ++i) {
@@ -345,7 +351,10 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
             r = {-4, "Error Exporting Preset Library From DSP to File"};
         }
         return 0;
-    });
+    }) != 0) {
+        progress.CloseProgress();
+        return -1;
+    }
     progress.CloseProgress();
     if (r.code == -3)
         ui_->ShowMessage("Error", r.message, "OK");
@@ -377,7 +386,7 @@ int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
     const ProgressReporter& progress = ui_->Progress();
     progress.ShowProgress(total, "Exporting Speaker Library");
     ReadResult r;
-    RunJob([&] {
+    if (RunTransfer([&] {
         SetStandby(true);
         bool failed = false;
         for (int i = 0; i < count && !failed; ++i) {
@@ -430,7 +439,10 @@ int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
             r.code = -3;
         }
         return 0;
-    });
+    }) != 0) {
+        progress.CloseProgress();
+        return -1;
+    }
     progress.CloseProgress();
     if (r.code != 0) {
         if (!r.message.empty())
@@ -446,7 +458,7 @@ namespace {
 
 void ExportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
 {
-    if (!ui || !h.IsRealDevice() || (speaker && !h.HasSpeakerSupport()))
+    if (!ui || !h.IsRealDevice() || (speaker && !h.HasSpeakerSupport()) || h.IsTransferRunning())
         return;
     const bool debug = ui->IsDebugMode();
     const std::string ext = speaker ? (debug ? ".slb" : ".cslb") : (debug ? ".dlb" : ".cdlb");
@@ -512,6 +524,8 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
         return -1;
     if (speaker && !h.HasSpeakerSupport())
         return 0;
+    if (h.IsTransferRunning())
+        return -1;
     const bool manufacturer = ui->IsManufacturerMode();
     const std::string plain = speaker ? ".slb" : ".dlb";
     const std::string crypt = speaker ? ".cslb" : ".cdlb";
@@ -589,7 +603,7 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
     progress.ShowProgress(total, speaker ? "Importing Speaker Library" : "Importing Preset Library");
     const char* fn = speaker ? "LoadSpeakerLibraryFromFileToDSPDlg" : "LoadPresetLibraryFromFileToDSPDlg";
     bool failed = false;
-    RunJob([&] {
+    const int ran = h.RunTransfer([&] {
         h.SetStandby(true);
         for (int i = 0; i < count; ++i) {
             progress.SetProgress(speaker ? i + 1 : i, total,
@@ -637,6 +651,8 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
         return 0;
     });
     progress.CloseProgress();
+    if (ran != 0)
+        return -1;
     if (failed) {
         const std::string text = speaker ? "Error Importing Speaker Library From File to DSP"
                                          : "Error Importing Preset Library From File to DSP";

@@ -46,8 +46,8 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> typeDialogs;
     std::vector<std::string> blocks;
-    DeviceObjectMap presetLib;
-    bool hasPresetLib = false;
+    DeviceObjectMap presetLib, speakerLib;
+    bool hasPresetLib = false, hasSpeakerLib = false;
     std::shared_ptr<RecordingProgress> sink = std::make_shared<RecordingProgress>();
     ProgressReporter progress{sink};
 
@@ -81,7 +81,10 @@ public:
     {
         return hasPresetLib ? &presetLib : nullptr;
     }
-    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
+    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override
+    {
+        return hasSpeakerLib ? &speakerLib : nullptr;
+    }
     int CopyBlockEffects(CDeviceHandler&, int section, const std::vector<int>& effects, int channel) override
     {
         return Block("copy", section, effects, channel);
@@ -159,7 +162,14 @@ public:
         TestFamily::OnError(cls, obj, code);
     }
     int GetInputCount() const override { return inputs; }
+    int ChangeDeviceState(int state, int arg) override
+    {
+        if (onState)
+            onState(state, arg);
+        return TestFamily::ChangeDeviceState(state, arg);
+    }
     int inputs = 2;
+    std::function<void(int, int)> onState;
 };
 
 class FilesTest : public ::testing::Test {

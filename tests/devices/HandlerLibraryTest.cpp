@@ -207,4 +207,93 @@ TEST_F(LibraryTransferTest, LibraryFolderTakesOnlyAnOrdinaryModelName)
     }
 }
 
+TEST_F(LibraryTransferTest, TransferRunsAsAJobWhileTheGuiServesEventsAndRefusesASecondOne)
+{
+    handler->presets = 3;
+    // A state change the transfer raises runs on the GUI thread while the
+    // transfer goes on; from there the user starts another transfer.
+    bool running = false, onGui = false;
+    int secondRead = 99, secondImport = 99;
+    handler->onState = [&](int state, int) {
+        if (state != CDS_LOADPRESET || running)
+            return;
+        running = handler->IsTransferRunning();
+        onGui = IsGuiThread();
+        DeviceObjectMap other;
+        secondRead = handler->ReadPresetLibraryFromDevice(other);
+        secondImport = handler->LoadPresetLibraryFromFileToDSPDlg();
+    };
+    DeviceObjectMap lib;
+    EXPECT_EQ(handler->ReadPresetLibraryFromDevice(lib), 0);
+    EXPECT_EQ(lib.GetCount(), 4);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(onGui);
+    EXPECT_EQ(secondRead, -1);
+    EXPECT_EQ(secondImport, -1);
+    EXPECT_TRUE(ui.dialogs.empty()); // the refused import opened no chooser
+    EXPECT_FALSE(handler->IsTransferRunning());
+    // Once it is over the next transfer runs.
+    handler->onState = nullptr;
+    EXPECT_EQ(handler->ReadPresetLibraryFromDevice(lib), 0);
+}
+
+TEST_F(LibraryTransferTest, DefaultLibrariesNameTheSlotsByTheNumberInTheirComment)
+{
+    handler->presets = 6;
+    handler->speakers = 2;
+    auto entry = [](int n, const std::string& name) {
+        auto e = std::make_unique<ObjectList>();
+        e->comment = std::to_string(n) + ",/x,DSP-44 Preset Objectliste XML first shot";
+        e->name2 = name;
+        return e;
+    };
+    ui.hasPresetLib = true;
+    ui.presetLib.Add(1, entry(2, "Two"));
+    ui.presetLib.Add(2, entry(0, "Dev_Set"));
+    ui.presetLib.Add(3, entry(7, "Too far"));
+    ui.presetLib.Add(4, entry(1, "One"));
+    LogCapture log;
+    handler->GetPresetNameFromLibrary();
+    EXPECT_EQ(Name(10), "One");
+    EXPECT_EQ(Name(11), "Two");
+    EXPECT_EQ(Name(16), ""); // entry 7 is not one of the 6 presets
+    EXPECT_TRUE(log.Has("CDeviceHandler::GetPresetNameFromLibrary: Preset 0"));
+    EXPECT_TRUE(log.Has("CDeviceHandler::GetPresetNameFromLibrary: ERROR on PresetLib"));
+    EXPECT_EQ(Value(60001, 20), -999); // the device has no such object; the state still follows
+    EXPECT_EQ(handler->States().back(), std::make_pair(static_cast<int>(CDS_LOADPRESET), 0));
+
+    // Speaker entries follow the presets (7 and 8 here); 6 is the last preset.
+    ui.hasSpeakerLib = true;
+    ui.speakerLib.Add(1, entry(8, "Horn"));
+    ui.speakerLib.Add(2, entry(6, "Not a speaker"));
+    handler->GetSpeakerNameFromLibrary();
+    EXPECT_EQ(Name(17), "Horn");
+    EXPECT_EQ(Name(15), "");
+    EXPECT_TRUE(log.Has("CDeviceHandler::GetSpeakerNameFromLibrary: ERROR PresetNr=6 idx=0 Max=2"));
+}
+
+TEST_F(LibraryTransferTest, OfflineDeviceTakesAWholePresetFromTheDefaultLibrary)
+{
+    DeviceInfo i = info;
+    i.DevId = 31;
+    dispatcher.SetObjectList(31, DeviceList());
+    auto offline = MakeHandler(i, false);
+    ui.hasPresetLib = true;
+    for (int n : {2, 5}) {
+        auto e = DeviceList();
+        e->comment = std::to_string(n) + ",/x,DSP-44";
+        e->FindT<int>(K(20, 1))->data = {n * 10};     // a preset object
+        e->FindT<int>(K(20, 3))->data = {n * 10};     // not a preset object
+        e->FindT<int>(K(30, 1))->data = {n * 10};     // a speaker object, even marked preset
+        e->FindT<int>(K(30, 1))->flags |= OF_PRESET;
+        ui.presetLib.Add(static_cast<uint32_t>(n), std::move(e));
+    }
+    offline->ApplyLibraryPreset(5);
+    EXPECT_EQ(Value(20, 1, 31), 50);
+    EXPECT_EQ(Value(20, 3, 31), 5);
+    EXPECT_EQ(Value(30, 1, 31), 100);
+    offline->ApplyLibraryPreset(7); // no such entry
+    EXPECT_EQ(Value(20, 1, 31), 50);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "foundation/ui/ProgressWindow.h"
+#include "foundation/GuiThread.h"
 #include "foundation/ui/QtGuiThread.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 TEST(ProgressWindow, WorkerReportsReachTheDialogAndTheCloseComesLast)
 {
@@ -34,4 +36,37 @@ TEST(ProgressWindow, WorkerReportsReachTheDialogAndTheCloseComesLast)
     EXPECT_EQ(window->Dialog()->maximum(), 4);
     EXPECT_EQ(window->Dialog()->value(), 2);
     EXPECT_EQ(window->Dialog()->labelText(), "Copy 2");
+}
+
+TEST(ProgressWindow, ModalWhileOpenAndReportsDoNotRunLaterReportsInsideThem)
+{
+    QtGuiThread gui;
+    auto window = std::make_shared<ProgressWindow>();
+    // Nothing shows the window before an operation opens it.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(window->Dialog()->isVisible());
+
+    window->Open();
+    EXPECT_TRUE(window->Dialog()->isVisible());
+    EXPECT_EQ(window->Dialog()->windowModality(), Qt::ApplicationModal);
+
+    // Each report runs to its end before the next one starts, even while the
+    // window is modal.
+    std::vector<int> order;
+    PostToGui([&] {
+        window->SetPos(1);
+        window->Step();
+        order.push_back(1);
+    });
+    PostToGui([&] { order.push_back(2); });
+    t.restart();
+    while (order.size() < 2 && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(window->Dialog()->value(), 2);
+    window->Close();
+    EXPECT_FALSE(window->Dialog()->isVisible());
 }

@@ -56,7 +56,9 @@ const char* const kHelp =
     "  --help                 show this text\n"
     "\n"
     "Reads of known objects are answered with their value, reads of class 0 and of unknown\n"
-    "objects with an error entry (code 1), writes are stored. Runs until interrupted.\n";
+    "objects with an error entry (code 1), writes are stored. With --objects or --data the device keeps\n"
+    "numbered preset and speaker libraries: (5,10) loads a preset, (5,14+c) a speaker, (5,12) and (5,13)\n"
+    "store into a slot. Runs until interrupted.\n";
 
 bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out)
 {
@@ -209,6 +211,8 @@ int main(int argc, char** argv)
                     dev->Objects().SetInts(1, 3, {serial[0] + n});
             }
             live.Add(dev->Objects(), type->live, std::uint32_t(dev->Port()));
+            if (!type->library.Empty())
+                dev->EnableLibrary(type->library);
         }
         dev->SetFaults(faults);
         loaders.push_back(std::make_unique<dspemu::FirmwareEmu>(*dev));

@@ -1,11 +1,17 @@
 #include "foundation/ui/ProgressWindow.h"
 
-ProgressWindow::ProgressWindow(QWidget* parent) : dialog_(new QProgressDialog(parent))
+#include <algorithm>
+
+ProgressWindow::ProgressWindow(QWidget* parent) : dialog_(new QProgressDialog(parent)), bar_(new QProgressBar)
 {
+    dialog_->setBar(bar_);
     dialog_->setCancelButton(nullptr);
-    dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    // The dialog would show itself after its minimum duration even when no
+    // operation runs; it is shown by Open only.
+    dialog_->reset();
     dialog_->hide();
 }
 
@@ -34,18 +40,18 @@ void ProgressWindow::SetText(const std::string& text)
 
 void ProgressWindow::SetTotal(int total)
 {
-    if (dialog_)
-        dialog_->setMaximum(total);
+    if (bar_)
+        bar_->setMaximum(total);
 }
 
 void ProgressWindow::SetPos(int pos)
 {
-    if (dialog_)
-        dialog_->setValue(pos);
+    if (bar_)
+        bar_->setValue(pos);
 }
 
 void ProgressWindow::Step()
 {
-    if (dialog_ && dialog_->value() < dialog_->maximum())
-        dialog_->setValue(dialog_->value() + 1);
+    if (bar_ && bar_->value() < bar_->maximum())
+        bar_->setValue(std::max(bar_->value(), bar_->minimum()) + 1);
 }

@@ -2,10 +2,14 @@
 // The progress window of a Qt window: a ProgressSink over a QProgressDialog.
 // Hand ProgressReporter a weak pointer to it; reports from any thread then
 // reach it in order on the GUI thread. Create and destroy on the GUI thread.
+//
+// While open it is application-modal: the user cannot start a second long
+// operation while one runs, yet the windows keep painting.
 
 #include "foundation/ProgressReporter.h"
 
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 
 class ProgressWindow : public ProgressSink {
@@ -24,4 +28,7 @@ public:
 
 private:
     QPointer<QProgressDialog> dialog_;
+    // Positions go to the bar itself: a modal QProgressDialog's own setValue
+    // runs the event loop, which would run later reports inside this one.
+    QPointer<QProgressBar> bar_;
 };

@@ -74,6 +74,7 @@ DeviceTypeData DeviceTypeFromList(const ObjectList& list)
     d.name = list.name;
     d.objects = ObjectDefsFromList(list);
     d.live = LiveObjectsFromList(list);
+    d.library = LibraryLayoutFromList(list);
     return d;
 }
 

@@ -4,6 +4,7 @@
 // temperatures, voltages and fan speeds move within their limits while the
 // program polls them.
 
+#include "dspemu/LibrarySlots.h"
 #include "dspemu/ObjectStore.h"
 
 #include <atomic>
@@ -36,6 +37,7 @@ struct DeviceTypeData {
     std::string name;               // the list's name (the model)
     std::vector<ObjectDef> objects; // what the device holds
     std::vector<LiveObject> live;   // those it changes by itself
+    LibraryLayout library;          // what its preset and speaker libraries hold
 };
 
 // The live objects of one list: the device's readable, not writeable objects

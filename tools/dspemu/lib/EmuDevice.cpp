@@ -5,6 +5,7 @@
 #include "foundation/ASPPacket.h"
 #include "foundation/DspDevice.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace dspemu {
@@ -58,11 +59,25 @@ Faults EmuDevice::GetFaults() const
     return faults_;
 }
 
-void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode)
+void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode, int delayMs)
 {
     std::lock_guard<std::mutex> g(lock_);
     storeAnswer_ = answer;
     storeError_ = errorCode;
+    storeDelayMs_ = std::max(delayMs, 0);
+}
+
+LibrarySlots& EmuDevice::EnableLibrary(LibraryLayout layout)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    library_ = std::make_unique<LibrarySlots>(objects_, std::move(layout));
+    return *library_;
+}
+
+LibrarySlots* EmuDevice::Library()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return library_.get();
 }
 
 void EmuDevice::SetWriteHook(WriteHook hook)
@@ -123,11 +138,14 @@ bool EmuDevice::WaitForConnections(int n, int timeoutMs) const
     return true;
 }
 
-std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* frame, int length, int connection)
+std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* frame, int length, int connection,
+                                                         int* holdMs)
 {
     Faults f;
     StoreAnswer store;
     std::int32_t storeError;
+    int storeDelay;
+    LibrarySlots* library;
     std::uint64_t frameNo;
     WriteHook hook;
     {
@@ -135,6 +153,8 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
         f = faults_;
         store = storeAnswer_;
         storeError = storeError_;
+        storeDelay = storeDelayMs_;
+        library = library_.get();
         hook = writeHook_;
         frameNo = ++frames_;
     }
@@ -158,14 +178,30 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
         case ASP_CMD_WRITE:
             if (hook && hook(cls, obj, e.GetData(), e.GetLength()))
                 break;
+        {
+            // A refused store keeps the slot as it was.
+            const bool refuse = DspDevice::IsStoreCommand(cls, obj) && store == StoreAnswer::Error;
             objects_.Write(cls, obj, e.GetData(), std::size_t(e.GetLength()));
+            LibrarySlots::Effect effect;
+            if (library && !refuse)
+                effect = library->AfterWrite(cls, obj);
+            for (const ObjectRef& r : effect.send) {
+                auto v = objects_.Get(r.cls, r.obj);
+                if (v && int(v->bytes.size()) <= ASP_MAX_PAYLOAD)
+                    out.Add(ASP_CMD_VALUE | v->type, r.cls, r.obj, v->bytes.data(), int(v->bytes.size()));
+            }
             if (DspDevice::IsStoreCommand(cls, obj)) {
-                if (store == StoreAnswer::Ack)
+                if (store == StoreAnswer::Ack && effect.stored)
                     out.Add(ASP_CMD_ACK | ASP_TYPE_INT, cls, obj, nullptr, 0);
+                else if (store == StoreAnswer::Ack)
+                    out.Error(cls, obj, ERR_NO_SLOT);
                 else if (store == StoreAnswer::Error)
                     out.Error(cls, obj, storeError);
+                if (holdMs && store != StoreAnswer::Silence)
+                    *holdMs = std::max(*holdMs, storeDelay);
             }
             break;
+        }
         default:
             // Values, acknowledgements and errors sent to a device need no answer.
             break;

@@ -9,12 +9,14 @@
 // elements, answered only for the library store commands, which answer with an
 // acknowledgement, an error or nothing as configured.
 
+#include "dspemu/LibrarySlots.h"
 #include "dspemu/ObjectStore.h"
 #include "dspemu/Recorder.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ class Emulator;
 constexpr std::int32_t ERR_NO_OBJECT = 1; // class 0 and unknown objects
 constexpr std::int32_t ERR_TOO_LARGE = 3; // an object that no frame can carry
 constexpr std::int32_t ERR_STORE = 5;     // default refusal of a store command
+constexpr std::int32_t ERR_NO_SLOT = 6;   // a store command naming a slot the device does not have
 
 enum class StoreAnswer { Ack, Error, Silence };
 
@@ -53,7 +56,14 @@ public:
 
     void SetFaults(const Faults& f);
     Faults GetFaults() const;
-    void SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode = ERR_STORE);
+    // How the device answers the library store commands; delayMs holds the
+    // answer (and, as the device answers in order, every later one) back.
+    void SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode = ERR_STORE, int delayMs = 0);
+
+    // Gives the device numbered preset and speaker libraries over its objects
+    // (see LibrarySlots). Call before the first connection.
+    LibrarySlots& EnableLibrary(LibraryLayout layout);
+    LibrarySlots* Library();
 
     // Sees every write first (on the emulator's thread); a write it takes
     // (returns true) is neither stored nor answered by the device itself.
@@ -74,7 +84,10 @@ public:
 
     // The device's answers to one received frame, as whole frames (checksums
     // correct; faults are applied on the way out).
-    std::vector<std::vector<std::uint8_t>> Answer(const std::uint8_t* frame, int length, int connection);
+    // holdMs, when given, gets how much longer than the other answers these
+    // must wait (a delayed store answer).
+    std::vector<std::vector<std::uint8_t>> Answer(const std::uint8_t* frame, int length, int connection,
+                                                  int* holdMs = nullptr);
 
 private:
     friend class Emulator;
@@ -90,6 +103,8 @@ private:
     Faults faults_;
     StoreAnswer storeAnswer_ = StoreAnswer::Ack;
     std::int32_t storeError_ = ERR_STORE;
+    int storeDelayMs_ = 0;
+    std::unique_ptr<LibrarySlots> library_;
     WriteHook writeHook_;
     std::uint64_t frames_ = 0;
     std::atomic<int> connections_{0};

@@ -242,11 +242,16 @@ void Emulator::Read(Conn& c)
             break;
     }
     const Faults f = c.dev->GetFaults();
-    const long long due = NowMs() + f.delayMs;
+    const long long now = NowMs();
     std::size_t used = c.parser.Parse(c.in.data(), c.in.size(), [&](const std::uint8_t* frame, int length) {
-        auto answers = c.dev->Answer(frame, length, c.id);
+        int hold = 0;
+        auto answers = c.dev->Answer(frame, length, c.id, &hold);
         if (answers.empty())
             return;
+        // Answers leave in order: one held back holds back those behind it.
+        long long due = now + f.delayMs + hold;
+        if (!c.pending.empty())
+            due = std::max(due, c.pending.back().due);
         std::vector<std::uint8_t> unit;
         for (auto& a : answers) {
             std::vector<std::uint8_t> d = Dress(*c.dev, std::move(a), f);

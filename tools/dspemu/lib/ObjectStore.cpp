@@ -109,6 +109,19 @@ std::vector<float> ObjectStore::GetFloats(int cls, int obj) const
     return out;
 }
 
+std::vector<std::pair<int, int>> ObjectStore::Keys() const
+{
+    std::vector<std::pair<int, int>> keys;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        keys.reserve(objects_.size());
+        for (const auto& [key, value] : objects_)
+            keys.emplace_back(int(key & 0xFFFF), int(key >> 16));
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 namespace {
 
 std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> v)

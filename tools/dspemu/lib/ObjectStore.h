@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dspemu {
@@ -49,6 +50,8 @@ public:
     bool SetText(int cls, int obj, const std::string& text);
     std::vector<std::int32_t> GetInts(int cls, int obj) const;
     std::vector<float> GetFloats(int cls, int obj) const;
+    // Every object's (class, object), ordered by class, then object.
+    std::vector<std::pair<int, int>> Keys() const;
 
 private:
     static std::uint32_t Key(int cls, int obj) { return std::uint32_t(cls & 0xFFFF) | (std::uint32_t(obj) << 16); }
