@@ -334,6 +334,8 @@ public:
     virtual std::vector<HandlerMenuEntry> ShowPresetMenu();
     virtual std::vector<HandlerMenuEntry> ShowSpeakerMenu();
     virtual std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() { return {}; }
+    // The line-array families' export entries of the device menu.
+    virtual std::vector<HandlerMenuEntry> ExportGlcSetting() { return {}; }
     void ImportPresetFromMenu() { TileAction("Import Preset from File"); }
     void SpeakerManagerFromMenu();
     std::vector<HandlerMenuEntry> ExportSpeakerFromMenu() { return ShowSpeakerExportMenu(); }

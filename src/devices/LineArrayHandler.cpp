@@ -1,0 +1,434 @@
+#include "devices/LineArrayHandler.h"
+
+#include "devices/GuiLocalLoop.h"
+#include "devices/HandlerFlags.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/SharedRoutines.h"
+#include "model/ObjectKey.h"
+#include "model/ValueConversions.h"
+
+#include <algorithm>
+
+namespace {
+
+uint32_t Key(int cls, int obj)
+{
+    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
+}
+
+constexpr int TEXT_LOCAL = HandlerFlags::FILL | HandlerFlags::NOT_USER; // 0x2000100
+const char* const PLACEHOLDER = "-------------";
+
+} // namespace
+
+LineArrayHandler::LineArrayHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main,
+                                   std::string className)
+    : CDeviceHandler(info, dispatcher, main), className_(std::move(className))
+{
+    beam_.SetArrayCount(2);
+}
+
+std::vector<char> LineArrayHandler::Block16(const std::string& text)
+{
+    return StringToChars(text, 16);
+}
+
+int LineArrayHandler::ClampGain(int tenths)
+{
+    return std::clamp(tenths, GAIN_MIN, GAIN_MAX);
+}
+
+std::vector<char> LineArrayHandler::PresetNameBytes(int n) const
+{
+    std::vector<char> text;
+    GetObjectText(static_cast<uint32_t>(GetDevId()), 9, n + 9, text);
+    return text;
+}
+
+// --- presets and names ---------------------------------------------------------
+
+void LineArrayHandler::ObjectCallback(int n)
+{
+    if (n >= 1 && n <= GetPresetCount()) {
+        presetAux = n;
+        auxVector = PresetNameBytes(n);
+        SetLocalChars(Key(60001, 28), auxVector, TEXT_LOCAL, false);
+    } else if (n == 0 && !IsRealDevice()) {
+        SetLocalChars(Key(60001, 28), Block16(PLACEHOLDER), TEXT_LOCAL, false);
+        presetAux = 0;
+    } else if (n < 0) {
+        LogAt(LOG_WARNING, "KavroDeviceHandler::ObjectCallback: Invalid Preset Nr: " + std::to_string(n));
+    }
+}
+
+void LineArrayHandler::UpdatePresetName(int n)
+{
+    presetSlot = n;
+    if (n > 0 && n <= GetPresetCount())
+        SetLocalChars(Key(60001, 22), PresetNameBytes(n), TEXT_LOCAL, false);
+    else if (n == 0 && !IsRealDevice())
+        SetLocalChars(Key(60001, 22), Block16(PLACEHOLDER), TEXT_LOCAL, false);
+}
+
+int LineArrayHandler::LoadPreset(int n)
+{
+    if (n < 1)
+        n = presetSlot;
+    else
+        presetSlot = n;
+    ChangeDeviceState(CDS_LOADPRESET, n);
+    if (IsRealDevice()) {
+        CControl(4, 0, 0);
+        return 0;
+    }
+    presetAux = n;
+    ApplyLibraryPreset(n);
+    SetLocalValueI32(Key(60001, 20), n, TEXT_LOCAL, false);
+    SetLocalValueI32(Key(5, 11), n, HandlerFlags::FORCE | HandlerFlags::NOT_USER, false);
+    std::vector<char> name;
+    if (n >= 1)
+        name = PresetNameBytes(n);
+    else if (n == 0)
+        name = Block16(PLACEHOLDER);
+    SetLocalChars(Key(60001, 28), name, TEXT_LOCAL, false);
+    return 0;
+}
+
+int LineArrayHandler::Rename(int n)
+{
+    int p = n;
+    GetObjectValueI32(60001, 21, p);
+    std::vector<char> name;
+    GetObjectText(static_cast<uint32_t>(GetDevId()), 60001, 22, name);
+    presetSlot = p;
+    if (p > 0) {
+        if (CharsToString(name).empty()) {
+            if (HandlerUi* ui = GetUi())
+                ui->ShowMessage("", "no empty name allowed", "OK");
+            return 0;
+        }
+        SetLocalChars(Key(9, p + 9), name, TEXT_LOCAL, false);
+        SendWrite(9, p + 9, name);
+    }
+    SetLocalChars(Key(60001, 28), name, TEXT_LOCAL, false);
+    SetLocalValueI32(Key(5, 12), p, HandlerFlags::NOT_USER, false);
+    SendWriteI32(5, 12, p);
+    SendWriteI32(5, 12, 0);
+    if (!IsRealDevice()) {
+        presetAux = p;
+        SetLocalValueI32(Key(60001, 20), p, HandlerFlags::NOT_USER, false);
+    }
+    return 0;
+}
+
+// --- receivers ----------------------------------------------------------------------
+
+void LineArrayHandler::OnReadFloat(int cls, int obj, const std::vector<float>& values)
+{
+    if (cls == 48 && obj == 104 && values.size() == 12)
+        for (int c = 0; c < 4; ++c)
+            DeviceData_Change(Key(90 + c, 8), static_cast<int>(values[static_cast<size_t>(c) + 8]), 1);
+    DeviceData_Change(Key(cls, obj), values, 1);
+}
+
+void LineArrayHandler::OnReadChar(int cls, int obj, const std::vector<char>& bytes)
+{
+    DeviceData_Change(Key(cls, obj), bytes, 1);
+}
+
+void LineArrayHandler::OnAck(int cls, int obj)
+{
+    if (cls == 5 && (obj == 12 || obj == 13))
+        SetStoreReply(0, -1);
+    ++ackCount;
+}
+
+int LineArrayHandler::CountError(int cls, int obj, int code)
+{
+    if (cls == 0 && (obj == 0 || obj == 1))
+        return -1;
+    if (cls == 5 && (obj == 12 || obj == 13))
+        SetStoreReply(1001, -1);
+    if (cls == 15 || (cls >= 92 && cls <= 97) || (cls == 24 && obj >= 22) || (cls == 26 && obj >= 90))
+        return -1;
+    LogAt(LOG_NOTE, className_ + "::OnError " + ConText() + " Obj(" + std::to_string(cls) + "," + std::to_string(obj) +
+                        ") Errorcode=" + std::to_string(code));
+    return ++errorCount;
+}
+
+// --- writes of text objects ------------------------------------------------------------
+
+void LineArrayHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags)
+{
+    const int cls = object.id, obj = object.sid;
+    if (cls < 1000 && !(flags & HandlerFlags::NOT_USER))
+        SendWrite(cls, obj, object.data);
+    if (cls != 9)
+        return;
+    const std::vector<char> bytes = object.data;
+    if (obj == 8) {
+        SetDeviceName(CharsToString(bytes));
+    } else if (obj == 9 || obj == 6) {
+        // The record is the GUI thread's.
+        RunOnGuiThread([this, obj, bytes] {
+            int number = obj == 9 ? info_.LibNumber : info_.TypeNumber;
+            const std::string name = SplitNameNumber(bytes, number);
+            if (obj == 9) {
+                info_.LibName = name;
+                info_.LibNumber = number;
+            } else {
+                info_.TypeName = name;
+                info_.TypeNumber = number;
+            }
+        });
+    } else if (obj >= 10 && obj <= 33 && obj - 9 == presetAux) {
+        auxVector = bytes;
+        SetLocalChars(Key(60001, 28), bytes, TEXT_LOCAL, false);
+    }
+}
+
+// --- connection helpers ----------------------------------------------------------------
+
+void LineArrayHandler::StoreAddressText()
+{
+    SetLocalString(Key(60001, 45), info_.Con.GetIP(), HandlerFlags::NOT_USER | HandlerFlags::FILL, false);
+}
+
+void LineArrayHandler::SetOnlineObject(int v)
+{
+    SetLocalValueI32(Key(60001, 43), v, HandlerFlags::NOT_USER, false);
+}
+
+void LineArrayHandler::PostRemove(int devId, bool keep)
+{
+    LineArrayHost* host = laHost_;
+    if (!host)
+        return;
+    // Never inside the caller: the device removed may be the caller itself.
+    PostToGui([host, devId, keep] { host->GUI_RemoveDevice(devId, keep); });
+}
+
+void LineArrayHandler::StoreOutputSum(int obj, int value, int flags)
+{
+    const uint32_t key = Key(34, obj);
+    std::vector<char> bytes;
+    if (GetObjectText(static_cast<uint32_t>(GetDevId()), 34, obj, bytes) == 0)
+        SetLocalChars(key, U32ToBytes(static_cast<uint32_t>(value)), flags, false);
+    else
+        SetLocalValueI32(key, value, flags, false);
+}
+
+int LineArrayHandler::MuteAll(int v)
+{
+    int r = 0;
+    for (int i = 0; i < 2; ++i) {
+        SetLocalValueI32(Key(100 + i, 20), v, HandlerFlags::NOT_USER | 0x200, false);
+        r = SendWriteI32(100 + i, 20, v);
+    }
+    if (v == 0)
+        for (int i = 0; i < BlockOutputCount(); ++i) {
+            SetLocalValueI32(Key(22, 14 + i), 0, HandlerFlags::NOT_USER | 0x200, false);
+            r = SendWriteI32(22, 14 + i, 0);
+        }
+    return r;
+}
+
+void LineArrayHandler::ReconnectTick()
+{
+    const int tries = GetReconnectTries();
+    if (ReconnectCheck(AutomaticReconnect()))
+        LogAt(LOG_INFO, className_ + "::PopulateLiveData: Try to reconnect " + std::to_string(tries));
+}
+
+// --- upload and resets ---------------------------------------------------------------------
+
+void LineArrayHandler::UploadData()
+{
+    auto* d = GetDispatcherBase();
+    ObjectList* live = d ? d->GetObjectList(static_cast<uint32_t>(GetDevId())) : nullptr;
+    if (!live)
+        return;
+    std::unique_ptr<ObjectList> copy;
+    {
+        auto g = d->Lock();
+        copy = std::make_unique<ObjectList>(*live);
+    }
+    const std::string logName = className_ == "VORN3FARSKDeviceHandler" ? "KavroDeviceHandler" : className_;
+    for (int i = 0; i < copy->GetCount(); ++i) {
+        const ObjectO& o = (*copy)[i];
+        const bool speaker = o.id == 5 && o.sid >= 14 && o.sid <= 21;
+        if (!(o.id == 5 && o.sid == 10) && !speaker && !o.IsSysParam())
+            continue;
+        LogAt(LOG_DEBUG,
+              logName + "::UploadData: Uploading Obj=(" + std::to_string(o.id) + "," + std::to_string(o.sid) + ")");
+        SendObject0(&o, *copy, 4);
+        PauseKeepingGuiAlive(1);
+    }
+}
+
+void LineArrayHandler::ResetDefault(int cls, int obj)
+{
+    if (auto* d = GetDispatcherBase()) {
+        const uint32_t key = Key(cls, obj);
+        d->PublishObject(static_cast<uint32_t>(GetDevId()), &key, OM_DEF, 0, nullptr);
+    }
+}
+
+void LineArrayHandler::ResetLimiter(int ch)
+{
+    for (int o : {10, 12, 13, 90, 92, 93})
+        ResetDefault(29, o + 10 * ch);
+}
+
+void LineArrayHandler::ResetOutputChannel(int ch)
+{
+    for (int b = 0; b < 10; ++b)
+        for (int s = 0; s < 4; ++s)
+            ResetDefault(80 + ch, 10 + 4 * b + s);
+    for (int o : {11, 15, 10, 14})
+        ResetDefault(60 + ch, o);
+    ResetLimiter(ch);
+    if (ResetsDynamicEq())
+        for (int s = 1; s <= 17; ++s)
+            if (s != 8)
+                ResetDefault(90 + ch, s);
+    ResetDefault(24, 14 + ch);
+    ResetDefault(26, 10 + 10 * ch);
+    ResetDefault(26, 11 + 10 * ch);
+    ResetDefault(22, 14 + ch);
+    ResetDefault(34, 10 + ch);
+    ResetDefault(6, 10 + ch);
+}
+
+void LineArrayHandler::RefreshPage(int kind, int channel)
+{
+    RefreshPageResult(kind, channel);
+}
+
+int LineArrayHandler::RefreshPageResult(int kind, int ch)
+{
+    const int outputs = BlockOutputCount();
+    // A channel from a command object is checked before it names objects.
+    const bool outCh = ch >= 0 && ch < outputs;
+    switch (kind) {
+    case 0:
+    case 3:
+        return 0;
+    case 1:
+        for (int c = 0; c < outputs; ++c)
+            ResetOutputChannel(c);
+        return 0;
+    case 2:
+        if (outCh)
+            ResetOutputChannel(ch);
+        return outCh ? 0 : -1;
+    case 4:
+        if (!outCh)
+            return -1;
+        for (int o : {11, 15, 10, 14})
+            ResetDefault(60 + ch, o);
+        return 0;
+    case 9:
+        if (!outCh)
+            return -1;
+        ResetLimiter(ch);
+        return 0;
+    case 10:
+        if (!outCh)
+            return -1;
+        for (int b = 0; b < 10; ++b)
+            for (int s = 0; s < 4; ++s)
+                ResetDefault(80 + ch, 10 + 4 * b + s);
+        return 0;
+    case 11:
+        if (ch < 0 || ch > 1)
+            return -1;
+        for (int b = 0; b < 15; ++b)
+            for (int s = 0; s < 4; ++s)
+                ResetDefault(50 + ch, 10 + 4 * b + s);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+// --- merge -----------------------------------------------------------------------------------
+
+int LineArrayHandler::MergeDevice(int virtualDevId)
+{
+    const std::string v = std::to_string(virtualDevId);
+    LogAt(LOG_DEBUG, ">>>>>>>>>>>>>>>>>" + className_ + "::MergeDevice: virt-devid=" + v);
+    if (!IsRealDevice()) {
+        LogAt(LOG_NOTE, className_ + "::MergeDevice: Error: no real device" + Dev());
+        return -1;
+    }
+    CDeviceHandler* source = laHost_ ? laHost_->FindDevice(virtualDevId) : nullptr;
+    if (!source && GetUi())
+        source = GetUi()->FindDevice(virtualDevId);
+    auto* d = GetDispatcherBase();
+    ObjectList* live = d ? d->GetObjectList(static_cast<uint32_t>(virtualDevId)) : nullptr;
+    if (!source || source == this || source->IsRealDevice() || !live) {
+        LogAt(LOG_NOTE, className_ + "::MergeDevice: Error: source not a virtual device" + v);
+        return -1;
+    }
+    std::unique_ptr<ObjectList> list;
+    {
+        auto g = d->Lock();
+        live->SetDirty(static_cast<uint32_t>(-1), true);
+        list = std::make_unique<ObjectList>(*live);
+    }
+    int last = 0;
+    if (auto* o = list->FindT<int>(Key(60001, 20)); o && !o->data.empty())
+        last = o->data[0];
+    if (last != 0) {
+        LogAt(LOG_INFO, className_ + "::MergeDevice: dev=" + Dev() + " LoadPreset " + std::to_string(last) +
+                            " lastpreset=" + std::to_string(presetAux));
+        ChangeDeviceState(CDS_LOADOUTPRESET, last);
+    }
+    LogAt(LOG_INFO, className_ + "::MergeDevice: dev=" + Dev() + " Dump Input");
+    LogAt(LOG_DEBUG, className_ + "::MergeDevice: Merging With Preset: " + std::to_string(last));
+    const bool special = laHost_ && laHost_->MergeSpecialParameters();
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const ObjectO& o = (*list)[i];
+        if (o.IsVirtual())
+            continue;
+        bool sys = o.IsSysParam();
+        if (sys && (o.GetFlagWord() & 0x200) && !special)
+            continue;
+        const bool take =
+            last == 0 ? ((o.IsPreset() && !(o.GetFlagWord() & 0x400)) || sys) : ((o.id == 5 && o.sid == 10) || sys);
+        if (take) {
+            ExportMergingTest(o, last, special);
+            ChangeCopyObject(o.GetKey(), *list);
+        }
+        if (i % 25 == 24)
+            PauseKeepingGuiAlive(50);
+    }
+    ChangeCopyObject(Key(9, 8), *list);
+    CopyGroupMemberships(*source);
+    SetFlagBits(FLAG_SYSTEM_MEMBER, true);
+    if (laHost_) {
+        laHost_->ChangeDevIdInGroups(virtualDevId, GetDevId());
+        laHost_->UpdateGroupValuesFromTable(GetDevId());
+        laHost_->GUI_SelectDevice(GetDevId(), 0);
+    }
+    LogAt(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + className_ + "::MergeDevice: DONE virt-devid=" + v);
+    PostRemove(virtualDevId, false);
+    return 0;
+}
+
+// --- menus ------------------------------------------------------------------------------------
+
+std::vector<HandlerMenuEntry> LineArrayHandler::ShowSpeakerExportMenu()
+{
+    std::vector<HandlerMenuEntry> m;
+    for (int c = 0; c < 4; ++c) {
+        HandlerMenuEntry e;
+        e.text = "Export Speaker channel " + std::to_string(c + 1) + " to File";
+        e.icon = 20;
+        e.action = [this, c] { StoreSpeakerToDiskDlg(c); };
+        m.push_back(std::move(e));
+    }
+    return m;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// What the two line-array handler families share: the preset and name
+// operations, the float, text and acknowledgement receivers, the upload of the
+// system parameters, the block resets, the merge of a virtual device and the
+// error rules. Each family adds its own states, receive rules and write path,
+// and computes its arrays with its own beam engine.
+//
+// The beam engine is used from the GUI thread (user changes) and from
+// transport threads (values the device reports that the write path reacts
+// to); one lock per handler keeps a computation whole. Results are read out
+// under the lock and stored after it, so the stores' notifications never run
+// with it held.
+
+#include "controls/engine/CBeamCtrl2.h"
+#include "devices/CDeviceHandler.h"
+#include "devices/LineArrayHost.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class LineArrayHandler : public CDeviceHandler {
+public:
+    // The gain of an element for which the engine delivered no value (element
+    // counts below the engine's minimum): unshaded and undelayed.
+    static constexpr int NO_RESULT_GAIN = 0;
+    static constexpr int NO_RESULT_DELAY = 0;
+    // Limits of an element gain in tenths of a dB.
+    static constexpr int GAIN_MIN = -1000;
+    static constexpr int GAIN_MAX = 150;
+    // The most elements the handlers write.
+    static constexpr int MAX_ELEMENTS = 64;
+
+    LineArrayHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main, std::string className);
+
+    // The main window's device table and settings; without it no linked unit
+    // is found, nothing is removed and the settings keep their defaults.
+    void SetLineArrayHost(LineArrayHost* host) { laHost_ = host; }
+    LineArrayHost* GetLineArrayHost() const { return laHost_; }
+
+    int GetPresetCount() const override { return presetCount; }
+    int GetSpeakerCount() const override { return speakerCount; }
+    int GetInputCount() const override { return 4; }
+    int GetInputDelayCount() const { return inputDelayCount.load(); }
+    int GetActivePreset() const { return presetAux; }
+
+    void ObjectCallback(int n) override;
+    void UpdatePresetName(int n) override;
+    int LoadPreset(int n) override;
+    int Rename(int n) override;
+    void OnReadFloat(int cls, int obj, const std::vector<float>& values) override;
+    void OnReadChar(int cls, int obj, const std::vector<char>& bytes) override;
+    void OnAck(int cls, int obj) override;
+    using CDeviceHandler::SendWrite;
+    void SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
+    void RefreshPage(int kind, int channel) override;
+    int RefreshPageResult(int kind, int channel);
+    int MergeDevice(int virtualDevId) override;
+    std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() override;
+
+    // Sends the active preset, the channel speakers and every system
+    // parameter of the device's list, in list order, 1 ms apart.
+    void UploadData();
+    // The beam engine (results under the handler's beam lock).
+    CBeamCtrl2& Beam() { return beam_; }
+    std::mutex& BeamLock() { return beamLock_; }
+
+    // The sixteen bytes of a text, zero-padded.
+    static std::vector<char> Block16(const std::string& text);
+    static int ClampGain(int tenths);
+
+protected:
+    // The common error rules; -1 when the error is ignored, else the count.
+    int CountError(int cls, int obj, int code);
+    // Output channels whose blocks RefreshPage resets, and whose mutes
+    // SetMuteAll clears.
+    virtual int BlockOutputCount() const = 0;
+    // Whether the output reset also resets the dynamic equaliser.
+    virtual bool ResetsDynamicEq() const { return true; }
+    void ResetOutputChannel(int ch);
+    void ResetLimiter(int ch);
+    void ResetDefault(int cls, int obj);
+    // The mute sequence of both families: inputs always, outputs when unmuting.
+    int MuteAll(int v);
+    // The connection's address as the device's (60001,45) text.
+    void StoreAddressText();
+    void SetOnlineObject(int v);
+    // Posts a device removal to the GUI thread.
+    void PostRemove(int devId, bool keep);
+    // The text of (9, n + 9), up to its first zero byte.
+    std::vector<char> PresetNameBytes(int n) const;
+    // The 4-byte output-sum word in the model (a 4-byte text object).
+    void StoreOutputSum(int obj, int value, int flags);
+    int MaxRetries() const { return laHost_ ? laHost_->MaxRetries() : 3; }
+    bool AutomaticReconnect() const { return laHost_ ? laHost_->AutomaticReconnect() : true; }
+    bool UpdateRunning() const { return laHost_ && laHost_->IsUpdateRunning(); }
+    void ReconnectTick();
+    std::string ConText() const { return info_.Con.GetText(); }
+    std::string Dev() const { return std::to_string(GetDevId()); }
+
+    const std::string className_;
+    int presetCount = 24;
+    int speakerCount = 0;
+    int libraryPresetCount = 24;
+    int librarySpeakerCount = 0;
+    std::atomic<int> inputDelayCount{5};
+    CBeamCtrl2 beam_;
+    std::mutex beamLock_;
+    LineArrayHost* laHost_ = nullptr;
+};

@@ -1,0 +1,754 @@
+#include "devices/PELKA_TRUXDeviceHandler.h"
+
+#include "devices/GlcConfiguration.h"
+#include "devices/GlcWriter.h"
+#include "devices/HandlerFlags.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/SharedRoutines.h"
+#include "model/ObjectKey.h"
+
+#include <algorithm>
+
+namespace {
+
+uint32_t Key(int cls, int obj)
+{
+    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
+}
+
+std::string S(int v)
+{
+    return std::to_string(v);
+}
+
+const std::string NAME = "PELKA_TRUXDeviceHandler";
+
+// Live values are polled by one handler at a time (GUI thread only).
+int g_pollCountdown = 100;
+
+constexpr int STORE_ONLY = HandlerFlags::NOT_USER;                            // 0x100
+constexpr int STORE_NO_MIRROR = HandlerFlags::NOT_USER | 0x200;               // 0x300
+constexpr int NO_GAINS = HandlerFlags::RECEIVED;                              // 0x800: no gain recomputation
+constexpr int SEND_DERIVED = HandlerFlags::DERIVED;                           // 0x400
+constexpr int STORE_DERIVED = HandlerFlags::DERIVED | HandlerFlags::NOT_USER; // 0x500
+
+// The element pitch of the column's boxes, metres.
+constexpr float ELEMENT_PITCH = 0.1075f;
+
+} // namespace
+
+PELKA_TRUXDeviceHandler::PELKA_TRUXDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main)
+    : LineArrayHandler(info, dispatcher, main, NAME)
+{
+    SetDispatcher(dispatcher);
+    Subscribe(static_cast<uint32_t>(GetDevId()), 0xFFFF, 0xFFFF);
+    RegisterAll();
+}
+
+PELKA_TRUXDeviceHandler::~PELKA_TRUXDeviceHandler()
+{
+    StopCallbacks();
+}
+
+int PELKA_TRUXDeviceHandler::ColumnCount(int otherwise) const
+{
+    int t = otherwise;
+    GetObjectValueI32(15, 21, t);
+    return t;
+}
+
+// --- chain ----------------------------------------------------------------------------------
+
+void PELKA_TRUXDeviceHandler::SetLinkedDevice(bool on)
+{
+    if (info_.ChainPos != 1 || info_.Followers == 0 || !laHost_)
+        return;
+    const int id = linkedUnit_.load();
+    if (id < 0 || id == GetDevId())
+        return;
+    if (CDeviceHandler* h = laHost_->FindDevice(id))
+        h->ChangeDeviceState(on ? CDS_RECONNECT : CDS_DISCONNECT, 0);
+}
+
+void PELKA_TRUXDeviceHandler::Shutdown(bool removeFromTree)
+{
+    LineArrayHandler::Shutdown(removeFromTree);
+    const int id = linkedUnit_.load();
+    if (removeFromTree && info_.ChainPos == 1 && info_.Followers != 0 && id >= 0 && id != GetDevId())
+        PostRemove(id, Host() && Host()->IsDebugManufacturerAccess());
+}
+
+// --- column geometry ----------------------------------------------------------------------------
+
+void PELKA_TRUXDeviceHandler::FillSpeakerCountList(int array, int n)
+{
+    if (n == 0)
+        return;
+    if (!IsGuiThread()) {
+        RunOnGuiThread([this, array, n] { FillSpeakerCountList(array, n); });
+        return;
+    }
+    std::vector<std::pair<int, std::string>> list;
+    // The column holds at most 64 loudspeakers; a larger count lists no more.
+    for (int k = array == 0 ? 4 : 0; k <= std::min(n, MAX_ELEMENTS); k += 4)
+        list.emplace_back(k, S(k) + ":Speakers");
+    ChangeDropList(Key(14, 16 + 10 * array), list, true);
+}
+
+void PELKA_TRUXDeviceHandler::CheckArrayCounts(int cls, int obj)
+{
+    const bool trigger = (cls == 15 && obj == 21) || (cls == 14 && (obj == 16 || obj == 26));
+    if (!trigger)
+        return;
+    int a0 = 0, a1 = 0;
+    GetObjectValueI32(14, 16, a0);
+    GetObjectValueI32(14, 26, a1);
+    if (a0 + a1 > ColumnCount()) {
+        SetLocalValueI32(Key(14, 16), 0, SEND_DERIVED, false);
+        SetLocalValueI32(Key(14, 26), 0, SEND_DERIVED, false);
+    }
+}
+
+void PELKA_TRUXDeviceHandler::OnArrayValue(int cls, int obj, const std::vector<int>& values)
+{
+    const int v = values.empty() ? 0 : values[0];
+    const int t = ColumnCount();
+    if (cls == 14 && obj == 16) {
+        int a0 = t, a1 = 0;
+        if (v >= 1 && v <= t) {
+            a0 = v;
+            a1 = std::max(t - v, 0);
+        }
+        SetLocalValueI32(Key(14, 16), a0, SEND_DERIVED, false);
+        SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
+        SetLocalFloats(Key(14, 17), {static_cast<float>(a0) * ELEMENT_PITCH}, SEND_DERIVED, false);
+        CheckArrayCounts(14, 16);
+        DeviceData_Change(Key(14, 16), a0, 3);
+    } else if (cls == 14 && obj == 26) {
+        int a0 = 0;
+        GetObjectValueI32(14, 16, a0);
+        const int room = t - a0;
+        const int a1 = room <= 0 ? 0 : std::min(v, room);
+        SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
+        CheckArrayCounts(14, 26);
+        DeviceData_Change(Key(14, 26), a1, 3);
+    } else if (cls == 15 && obj == 21) {
+        // Stored first: the check must hold the arrays to the new count.
+        DeviceData_Change(Key(15, 21), values, 3);
+        FillSpeakerCountList(0, v);
+        FillSpeakerCountList(1, v - 4);
+        CheckArrayCounts(15, 21);
+    } else {
+        DeviceData_Change(Key(cls, obj), values, 3);
+    }
+}
+
+void PELKA_TRUXDeviceHandler::UpdateBoxTotals(int linkedId)
+{
+    int boxHeight = 800, h = 0, c = 0;
+    GetObjectValueI32(15, 20, boxHeight);
+    const int boxCount = ColumnCount(8);
+    GetObjectValueI32(15, 10, h);
+    GetObjectValueI32(15, 11, c);
+    if (linkedId >= 0) {
+        int lh = 0, lc = 0;
+        GetObjectValueI32(static_cast<uint32_t>(linkedId), 15, 10, lh);
+        GetObjectValueI32(static_cast<uint32_t>(linkedId), 15, 11, lc);
+        h += lh;
+        c += lc;
+    }
+    if (boxHeight != h) {
+        SetLocalValueI32(Key(15, 20), h, STORE_DERIVED, false);
+        SendWriteI32(15, 20, h);
+    }
+    if (boxCount != c) {
+        SetLocalValueI32(Key(15, 21), c, STORE_DERIVED, false);
+        SendWriteI32(15, 21, c);
+    }
+}
+
+void PELKA_TRUXDeviceHandler::ApplyBeamGains()
+{
+    int left = std::clamp(ColumnCount(), 0, MAX_ELEMENTS);
+    std::vector<std::pair<int, int>> writes; // output, gain
+    {
+        std::lock_guard<std::mutex> g(beamLock_);
+        int offset = 0;
+        for (int b = 0; b < 2; ++b) {
+            const int o = 17 + 10 * b;
+            int n = 0;
+            GetObjectValueI32(14, o - 1, n);
+            if (n <= 0)
+                continue;
+            if (left == 0)
+                n = 0;
+            // The engine never computes more elements than the column can hold.
+            n = std::min(n, MAX_ELEMENTS);
+            const uint32_t dev = static_cast<uint32_t>(GetDevId());
+            float length = 0.0f, tilt = 0.0f, spread = 0.0f;
+            beam_.SetElementCount(b, n);
+            if (GetObjectValueFloat(dev, 14, o, length) == 0)
+                beam_.SetLength(b, length);
+            if (GetObjectValueFloat(dev, 14, o - 5, tilt) == 0)
+                beam_.SetTilt(b, tilt);
+            if (GetObjectValueFloat(dev, 14, o - 4, spread) == 0)
+                beam_.SetSpread(b, spread);
+            std::vector<int> gains;
+            beam_.GetGains(b, gains);
+            for (int i = 0; i < n && left > 0; ++i) {
+                const size_t k = static_cast<size_t>(i);
+                writes.emplace_back(10 * (i + 1 + offset), k < gains.size() ? ClampGain(gains[k]) : NO_RESULT_GAIN);
+                --left;
+            }
+            offset += n;
+        }
+    }
+    for (auto [obj, gain] : writes)
+        SetLocalValueI32(Key(26, obj), gain, SEND_DERIVED, false);
+}
+
+// --- states ---------------------------------------------------------------------------------------
+
+int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
+{
+    auto flagsOff = [this] {
+        SetStateFlag(1, false);
+        SetStateFlag(2, false);
+    };
+    DeviceLink& l = GetLink();
+    switch (state) {
+    case CDS_CONNECTED: {
+        for (auto [c, o] : {std::pair{5, 1}, {5, 4}, {5, 5}, {100, 0}})
+            l.Read(c, o, false);
+        l.WriteInts(23, 10, {0}, false);
+        l.WriteInts(23, 11, {1}, false);
+        l.Read(24, 1, false);
+        l.Read(24, 2, false);
+        l.WriteInts(10, 9, {0}, false);
+        l.WriteInts(10, 15, {1}, false);
+        for (auto [c, o] : {std::pair{8, 1}, {8, 2}, {8, 3}, {15, 1}, {15, 2}, {15, 11}})
+            l.Read(c, o, false);
+        int result = 0;
+        if (!(GetFlags() & FLAG_ONLINE)) {
+            if (HasViewControl())
+                UploadData();
+            else
+                result = CControl(1, 0, 0);
+            SetStateFlag(2, true);
+        } else {
+            LogAt(LOG_WARNING, NAME + "::ChangeDeviceState: ERR allready online:" + Dev());
+        }
+        l.Read(0, 999, false);
+        SetReconnectTries(MaxRetries());
+        SetReconnectRunning(false);
+        StoreAddressText();
+        return result;
+    }
+    case CDS_CONNECTIONLOST:
+        flagsOff();
+        SetOnlineObject(0);
+        if (removePending)
+            PostRemove(GetDevId(), true);
+        SetReconnectRunning(false);
+        return 0;
+    case CDS_RECONNECTED:
+        l.Read(1, 3, false);
+        l.WriteInts(10, 15, {1}, false);
+        if (!HasViewControl()) {
+            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
+            CControl(1, 0, 0);
+        } else {
+            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:" + Dev());
+            UploadData();
+        }
+        SetStateFlag(2, true);
+        SetStateFlag(1, true);
+        UpdatePresetList(1);
+        UpdateSpeakerList(1);
+        SetOnlineObject(1);
+        reconnectCount = 0;
+        SetReconnectTries(MaxRetries());
+        SetReconnectRunning(false);
+        return 0;
+    case CDS_ANSWERSCOMPLETE:
+        l.Read(5, 11, false);
+        SetStateFlag(1, true);
+        SetOnlineObject(1);
+        // Devices rely on this output-sum word being written on every connection.
+        for (int i = 0; i < 16; ++i) {
+            StoreOutputSum(10 + i, 257, STORE_NO_MIRROR);
+            SendWriteI32(34, 10 + i, 257);
+        }
+        RunOnGuiThread([this] {
+            UpdatePresetList(1);
+            UpdateSpeakerList(1);
+        });
+        StoreAddressText();
+        // No companion device: nobody to tell.
+        if (GetExtraUnitCount() != 0 && companion_.load() > 0)
+            SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, STORE_ONLY, false);
+        return -1;
+    case CDS_RECONNECT: {
+        const int s = GetConState();
+        if (s == DeviceLink::LOST || s == DeviceLink::IDLE) {
+            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=" + Dev());
+            flagsOff();
+            SetOnlineObject(0);
+            CControl(3, 0, 0);
+        } else {
+            LogAt(LOG_WARNING,
+                  NAME + "::ChangeDeviceState: " + Dev() + " CDS_RECONNECT. ERROR not possible. State= " + S(s));
+        }
+        SetLinkedDevice(true);
+        return 0;
+    }
+    case CDS_RELOAD:
+        SetStateFlag(1, true);
+        return CControl(1, 0, 0);
+    case CDS_DISCONNECT:
+        SetReconnectTries(0);
+        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_DISCONNECT:" + Dev());
+        flagsOff();
+        SetOnlineObject(0);
+        CControl(2, 0, 0);
+        SetLinkedDevice(false);
+        return 0;
+    case CDS_LOADPRESET:
+        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_LOADPRESET:" + Dev());
+        SetLocalValueI32(Key(5, 10), arg, STORE_ONLY, false);
+        SendWriteI32(5, 10, arg);
+        return 0;
+    case CDS_LOADOUTPRESET: {
+        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_LOADOUTPRESET:" + Dev());
+        SetLocalValueI32(Key(5, 9), arg, STORE_ONLY, false);
+        SendWriteI32(5, 9, arg);
+        const int r = Wait(1000);
+        if (r >= 0) {
+            CControl(6, 0, 0);
+            return 0;
+        }
+        SetStateFlag(2, false);
+        LogAt(LOG_WARNING, NAME + "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
+        return r;
+    }
+    case CDS_PARAMDIRTY:
+        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_PARAMDIRTY:" + Dev());
+        SetStateFlag(2, false);
+        SetOnlineObject(0);
+        return 0;
+    case CDS_ONLINE:
+        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_ONLINE:" + Dev());
+        SetStateFlag(2, true);
+        SetOnlineObject(1);
+        return 0;
+    case CDS_PHYSICALDEVICE:
+        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_PHYSICALDEVICE:" + Dev());
+        return -1;
+    case CDS_PUSH:
+        SetStateFlag(2, true);
+        UploadData();
+        SetOnlineObject(1);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+// --- receive path ------------------------------------------------------------------------------------
+
+void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>& values)
+{
+    const int v = values.empty() ? 0 : values[0];
+    const std::string at = NAME + "::OnReadI32: OBJ(" + S(cls) + "," + S(obj) + ")";
+    if (values.size() == 1) {
+        LogAt(LOG_DEBUG, at + " value=" + S(v));
+        if (cls == 15) {
+            const char* what = obj == 10   ? " Speakerheight="
+                               : obj == 11 ? " Speakercount="
+                               : obj == 20 ? " BoxHeight="
+                               : obj == 21 ? " BoxSpeakerCountd="
+                                           : nullptr;
+            if (what)
+                LogAt(LOG_WARNING, NAME + "::OnReadI32: devid=" + Dev() + what + S(v));
+        }
+    } else {
+        LogAt(LOG_DEBUG, at + " count=" + S(static_cast<int>(values.size())));
+    }
+    switch (cls) {
+    case 0:
+        return;
+    case 6:
+        DeviceData_Change(Key(6, obj), v, 1);
+        if (obj == 85 || obj == 86) {
+            int other = 0;
+            GetObjectValueI32(6, obj == 85 ? 86 : 85, other);
+            DeviceData_Change(Key(6, 4), static_cast<int>(static_cast<double>(std::max(v, other)) * 0.1), 1);
+        }
+        DeviceData_Change(Key(6, obj), values, 3);
+        return;
+    case 9:
+        DeviceData_Change(Key(cls, obj), IntsToString(values, 16), 3);
+        return;
+    case 14:
+    case 15:
+        OnArrayValue(cls, obj, values);
+        return;
+    case 34:
+        DeviceData_Change(Key(cls, obj), U32ToBytes(static_cast<uint32_t>(v)), 1);
+        return;
+    case 48:
+        if (obj == 100) {
+            const size_t n = values.size();
+            if (n != 2 && n != 10 && n != 18 && n != 20)
+                return;
+            DeviceData_Change(Key(61004, 0), values[0], 1);
+            DeviceData_Change(Key(61004, 1), values[1], 1);
+            for (size_t i = 2; i < n; ++i)
+                DeviceData_Change(Key(61004, 98 + static_cast<int>(i)), values[i], 1);
+        } else if (obj == 101) {
+        } else if (obj == 102) {
+            for (int b = 0; b < 8; ++b) {
+                DeviceData_Change(Key(61004, 300 + b), (v >> b) & 1, 1);
+                DeviceData_Change(Key(61004, 200 + b), (v >> (8 + b)) & 1, 1);
+            }
+        } else if (obj == 103) {
+            DeviceData_Change(Key(61005, 10), v & 1, 1);
+            DeviceData_Change(Key(61005, 11), (v >> 1) & 1, 1);
+        } else {
+            DeviceData_Change(Key(cls, obj), values, 3);
+        }
+        return;
+    case 100:
+    case 101:
+        if (obj < 10) {
+            DeviceData_Change(Key(cls, obj), IntsToString(values, 16), 3);
+            return;
+        }
+        break;
+    case 5:
+        if (obj == 11) {
+            DeviceData_Change(Key(60001, 20), values, 3);
+            DeviceData_Change(Key(5, 11), values, 1);
+        } else if (obj >= 100 && obj <= 107) {
+            DeviceData_Change(Key(5, obj - 86), values, 1);
+        }
+        return;
+    case 24:
+        if (obj == 1) {
+            SetObjectMax(24, 10, v);
+            SetObjectMax(24, 11, v);
+            for (int j = 0; j <= std::clamp(inputDelayCount.load(), 0, 9); ++j) {
+                SetObjectMax(100, 30 + j, v);
+                SetObjectMax(101, 30 + j, v);
+            }
+            DeviceData_Change(Key(24, 1), values, 1);
+            DeviceData_Change(Key(24, 1), values, 1);
+            return;
+        }
+        if (obj == 2) {
+            for (int i = 0; i < 16; ++i) {
+                SetObjectMax(24, 14 + i, v);
+                DeviceData_Change(Key(24, 2), values, 1);
+            }
+            return;
+        }
+        DeviceData_Change(Key(cls, obj), values, 0);
+        return;
+    case 20:
+    case 22:
+        DeviceData_Change(Key(cls, obj), values, 0);
+        return;
+    default:
+        break;
+    }
+    DeviceData_Change(Key(cls, obj), values, 3);
+}
+
+void PELKA_TRUXDeviceHandler::OnError(int cls, int obj, int code)
+{
+    if (cls == 0 && obj == 999) {
+        ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0);
+        return;
+    }
+    if (cls == 0 && obj == 1000) {
+        if (GetWaitResult() != 0)
+            LogAt(LOG_NOTE, NAME + "::OnError: ?");
+        return;
+    }
+    CountError(cls, obj, code);
+}
+
+// --- write path ---------------------------------------------------------------------------------------
+
+void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+{
+    const int cls = object.id, obj = object.sid;
+    const std::vector<int>& values = object.data;
+    const int v = values.empty() ? 0 : values[0];
+    int link = 0;
+    if (!(flags & (HandlerFlags::NOT_USER | 0x200)))
+        GetObjectValueI32(devId, 61003, 10, link);
+    if (cls < 1000 && !(flags & HandlerFlags::NOT_USER)) {
+        bool send = true;
+        if ((cls == 22 || cls == 24) && obj < 14)
+            send = false;
+        else if (cls == 20)
+            send = false;
+        else if (cls == 29 && obj % 10 == 0) {
+            LogAt(LOG_DEBUG, NAME + "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
+            send = false;
+        }
+        if (send)
+            SendWrite(cls, obj, values);
+    }
+    if (cls == 62001 && obj == 10 && !values.empty())
+        SendWrite(7, 10, values);
+    if (cls == 60001 && obj == 45 && GetExtraUnitCount() == 0 && info_.ChainPos == 1 && info_.Followers != 0 &&
+        laHost_) {
+        const int id = linkedUnit_.load();
+        CDeviceHandler* h = id >= 0 ? laHost_->FindDevice(id) : nullptr;
+        laHost_->SetLinkMark(GetDevId(), h && h->GetConState() != DeviceLink::CONNECTING);
+    }
+    if (cls == 60001 && obj == 60 && v == 2 && GetExtraUnitCount() == 0) {
+        int p1 = 0;
+        GetObjectValueI32(15, 1, p1);
+        if (info_.DevName == "Trux8.4" || info_.DevName == "Trux8.2") {
+            info_.ChainPos = 0;
+            info_.Followers = 0;
+            UpdateBoxTotals(-1);
+        }
+        if (info_.ChainPos != p1) {
+            SetLocalValueI32(Key(15, 1), info_.ChainPos, STORE_DERIVED, false);
+            SendWriteI32(15, 1, info_.ChainPos);
+        }
+    }
+    if (cls == 25 || cls == 28 || cls == 29 || cls == 61034)
+        UpdateLimiterObjects(cls, obj, v, static_cast<int>(flags), obj >= 90);
+    if (cls == 14 && (obj == 16 || obj == 26 || obj == 18 || obj == 28) && GetExtraUnitCount() == 0 &&
+        !(flags & NO_GAINS))
+        ApplyBeamGains();
+    if (cls > 1000)
+        return;
+    if (cls == 21 && obj == 39) {
+        LogAt(LOG_DEBUG, "Values geht. Count=" + S(static_cast<int>(values.size())));
+        if (values.size() == 16) {
+            for (int ch = 0; ch < 8; ++ch) {
+                const uint32_t w = static_cast<uint32_t>(values[static_cast<size_t>(ch)]);
+                const int resistance = static_cast<int>(w & 0xFFFF);
+                int st = static_cast<int>((w >> 24) & 15);
+                const int active = static_cast<int>((w >> 28) & 15);
+                LogAt(LOG_DEBUG, "Speakertest: CH" + S(ch + 1) + " RES=" + S(resistance) + " State=" + S(st) +
+                                     " active=" + S(active));
+                if (active == 0)
+                    st = 0;
+                SetLocalValues(Key(60006, 100 + ch), {st}, STORE_ONLY, true);
+                SetLocalValues(Key(60006, 200 + ch), {resistance}, STORE_ONLY, true);
+            }
+        }
+    }
+    if (cls == 100 && obj == 0)
+        inputDelayCount = v;
+    if (cls >= 100 && cls <= 103) {
+        const int q = obj / 10, r = obj % 10;
+        if (r <= 5 && q != 0)
+            DoGroup(devId, q, cls - 100, flags);
+    }
+    if (link != 0 && !(flags & HandlerFlags::DERIVED)) {
+        int other = -1;
+        if ((cls == 50 || cls == 51) && obj >= 10 && obj <= 29)
+            other = cls == 50 ? 51 : 50;
+        else if ((cls == 100 || cls == 101) && obj % 10 == 0)
+            other = cls == 100 ? 101 : 100;
+        if (other >= 0) {
+            SetLocalValueI32(Key(other, obj), v, STORE_NO_MIRROR, false);
+            SendWriteI32(other, obj, v);
+        }
+    }
+}
+
+void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
+{
+    const int cls = object.id, obj = object.sid;
+    if (cls == 14 && (obj == 12 || obj == 22 || obj == 13 || obj == 23) && GetExtraUnitCount() == 0 &&
+        !(flags & NO_GAINS))
+        ApplyBeamGains();
+    if (cls < 1000 && !(flags & HandlerFlags::NOT_USER))
+        SendWriteFloat(cls, obj, object.data);
+}
+
+int PELKA_TRUXDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>& values)
+{
+    const std::string at = ConText() + " Obj(" + S(cls) + "," + S(obj) + ")";
+    if (cls == 26)
+        LogAt(LOG_DEBUG, NAME + "::SendWrite:: sending outgain to connected device(Master) devid: " + Dev());
+    else if (cls == 24 && obj >= 14 && obj <= 21)
+        LogAt(LOG_DEBUG, NAME + "::SendWrite:: sending outdelay to connected device(Master) devid: " + Dev());
+    if (cls == 15)
+        LogAt(LOG_NOTE, NAME + "::SendWrite: " + at + " =" + IntsToList(values) +
+                            " connected=" + (IsConnected() ? "true" : "false"));
+    if (!IsConnected()) {
+        LogAt(LOG_DEBUG, NAME + "::SendWriteI32: ERROR NoConnection on Send " + ConText() + " OBJ(" + S(cls) + "," +
+                             S(obj) + ") value=" + IntsToList(values));
+        return 0;
+    }
+    return GetLink().WriteInts(cls, obj, values, false);
+}
+
+int PELKA_TRUXDeviceHandler::SendWriteI32(int cls, int obj, int value)
+{
+    return SendWrite(cls, obj, std::vector<int>{value});
+}
+
+int PELKA_TRUXDeviceHandler::SendWriteFloat(int cls, int obj, const std::vector<float>& values)
+{
+    const int id = linkedUnit_.load();
+    if (info_.ChainPos == 1 && (cls == 70 || cls == 71) && id >= 0 && id != GetDevId())
+        if (auto* d = GetDispatcherBase()) {
+            const uint32_t key = Key(cls, obj);
+            d->SetValue<float>(static_cast<uint32_t>(id), &key, values,
+                               IsGuiThread() ? 0u : static_cast<uint32_t>(HandlerFlags::SKIP_OBJECT_SUBSCRIBERS), this);
+        }
+    if (!IsConnected())
+        return 0;
+    return GetLink().WriteFloats(cls, obj, values, false);
+}
+
+int PELKA_TRUXDeviceHandler::SendWrite(int cls, int obj, const std::vector<char>& bytes)
+{
+    if (!IsConnected() && IsRealDevice()) {
+        LogAt(LOG_DEBUG,
+              NAME + "::SendWrite<char>: " + ConText() + " OBJ(" + S(cls) + "," + S(obj) + ") Warning not connected");
+        return 0;
+    }
+    if (cls == 9 || (cls >= 100 && cls <= 103 && obj <= 9))
+        return GetLink().WriteInts(cls, obj, StringToInts4(bytes), false);
+    std::vector<char> text(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
+    return GetLink().WriteString(cls, obj, text, false);
+}
+
+// --- tick, lists -------------------------------------------------------------------------------------------
+
+void PELKA_TRUXDeviceHandler::PopulateLiveData()
+{
+    PublishPendingKeys();
+    if (IsConnected() && !UpdateRunning()) {
+        if (--g_pollCountdown < 1) {
+            g_pollCountdown = 100;
+            for (int o : {81, 83, 84, 85, 86, 87, 88})
+                GetLink().Read(6, o, false);
+            GetLink().Read(8, 10, false);
+        }
+    }
+    ReconnectTick();
+}
+
+void PELKA_TRUXDeviceHandler::RefreshChannelNames(int x)
+{
+    int v = 0;
+    if (GetObjectValueI32(5, 4, v) == 0)
+        presetCount = v;
+    if (GetObjectValueI32(5, 5, v) == 0)
+        speakerCount = v;
+    if (GetObjectValueI32(100, 0, v) == 0)
+        inputDelayCount = v;
+    ChangeArrayCtrl(Key(60001, 100), GetPresetCount(), 2);
+    for (int i = 0; i < GetPresetCount(); ++i) {
+        ChangeArrayCtrl(Key(60001, 100), i, 0, S(i + 1));
+        ChangeArrayCtrl(Key(60001, 100), i, 1, "--------");
+    }
+    ChangeArrayCtrl(Key(60001, 110), GetSpeakerCount(), 2);
+    for (int i = 0; i < GetSpeakerCount(); ++i) {
+        ChangeArrayCtrl(Key(60001, 110), i, 0, S(i + 1 + GetPresetCount()));
+        ChangeArrayCtrl(Key(60001, 110), i, 1, "--------");
+    }
+    if (x) {
+        GetPresetNameFromLibrary();
+        for (int i = 0; i < 16; ++i) {
+            ResetDefault(61034, 10 + 10 * i);
+            ResetDefault(61034, 90 + 10 * i);
+        }
+        SetLocalValueI32(Key(15, 21), 8, STORE_DERIVED, false);
+        FillSpeakerCountList(0, 8);
+        FillSpeakerCountList(1, 4);
+        SetLocalValueI32(Key(14, 16), 8, STORE_DERIVED, false);
+        SetLocalValueI32(Key(14, 26), 0, STORE_DERIVED, false);
+        SetObjectMax(14, 16, 8);
+        SetObjectMax(14, 26, 8);
+    }
+    LineArrayHandler::RefreshChannelNames(x);
+}
+
+// --- GLL export ---------------------------------------------------------------------------------------------
+
+std::vector<HandlerMenuEntry> PELKA_TRUXDeviceHandler::ExportGlcSetting()
+{
+    std::vector<HandlerMenuEntry> m;
+    m.push_back(HandlerMenuEntry::Separator());
+    HandlerMenuEntry e;
+    e.text = "Export XGLC Setting";
+    e.icon = 20;
+    e.action = [this] { ExportXglc(); };
+    m.push_back(std::move(e));
+    return m;
+}
+
+void PELKA_TRUXDeviceHandler::BuildXglc(GlcConfiguration& cfg)
+{
+    const int n = std::max(ColumnCount(), 0);
+    cfg.usedSystem = "\"Used System\", \"Trux-Series\", \"Trux-Series\", \"LA\", 1.00, \"Farsk GmbH\"";
+    GlcBoxType* box = cfg.AddBoxType();
+    box->name = "Trux" + S(n) + ".0";
+    GlcInput* input = box->AddInput();
+    // The column's elements as the device plays them: array 0 first, then
+    // array 1 on the following outputs; an element of neither is unshaded.
+    std::vector<int> delays, gains;
+    {
+        std::lock_guard<std::mutex> g(beamLock_);
+        for (int a = 0; a < 2; ++a) {
+            int count = 0;
+            GetObjectValueI32(14, 16 + 10 * a, count);
+            std::vector<int> d, gn;
+            beam_.GetDelay_Samples(a, d, 96000);
+            beam_.GetGains(a, gn);
+            const size_t take = std::min({static_cast<size_t>(std::max(count, 0)), d.size(), gn.size()});
+            delays.insert(delays.end(), d.begin(), d.begin() + static_cast<std::ptrdiff_t>(take));
+            gains.insert(gains.end(), gn.begin(), gn.begin() + static_cast<std::ptrdiff_t>(take));
+            // Array 1 follows only a whole array 0.
+            if (take < static_cast<size_t>(std::max(count, 0)))
+                break;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        GlcElement* el = input->AddElement();
+        el->number = i + 1;
+        el->SetGain(static_cast<float>(k < gains.size() ? gains[k] : NO_RESULT_GAIN) * 0.1f);
+        el->SetDelay(static_cast<double>(k < delays.size() ? delays[k] : NO_RESULT_DELAY) / 96000.0);
+    }
+}
+
+int PELKA_TRUXDeviceHandler::ExportXglc()
+{
+    HandlerUi* ui = GetUi();
+    if (!ui)
+        return -1;
+    FileDialogSpec spec;
+    spec.save = true;
+    spec.title = "Export XGLC File";
+    spec.typeName = "XGLC File";
+    spec.patterns = "*.xglc";
+    spec.folder = ui->GetProgramFolder();
+    spec.proposedName = "Trux" + S(std::max(ColumnCount(), 0));
+    const auto path = ui->ChooseFile(spec);
+    if (!path)
+        return -1;
+    GlcConfiguration cfg;
+    BuildXglc(cfg);
+    std::string error;
+    if (!GlcSaveFile(path->string(), cfg, error)) {
+        ui->ShowMessage("Export XGLC File", error, "OK");
+        return -3;
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Handler of the column line arrays (device type 125): 2 inputs, 16 element
+// outputs and the column's geometry. The column's loudspeakers are shared by
+// two arrays; the handler keeps their counts inside the column, computes the
+// shading gains of both with its beam engine and writes them to the output
+// gains, the elements of array 1 following those of array 0.
+//
+// The linked-unit slot exists for chains of columns; nothing of this class
+// fills it, so it stays empty unless the program attaches a unit.
+
+#include "devices/LineArrayHandler.h"
+
+#include <atomic>
+
+class GlcConfiguration;
+
+class PELKA_TRUXDeviceHandler : public LineArrayHandler {
+public:
+    PELKA_TRUXDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main);
+    ~PELKA_TRUXDeviceHandler() override;
+
+    void RefreshChannelNames(int x) override;
+    void Shutdown(bool removeFromTree) override;
+    int GetOutputCount() const override { return 18; }
+    int ChangeDeviceState(int state, int arg) override;
+    void SetMuteAll(bool on) override { MuteAll(on ? 1 : 0); }
+    int SendWrite(int cls, int obj, const std::vector<char>& bytes) override;
+    int SendWriteFloat(int cls, int obj, const std::vector<float>& values) override;
+    int SendWrite(int cls, int obj, const std::vector<int>& values) override;
+    int SendWriteI32(int cls, int obj, int value) override;
+    using LineArrayHandler::SendWrite;
+    void PopulateLiveData() override;
+    void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    void DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    void OnReadI32(int cls, int obj, const std::vector<int>& values) override;
+    void OnError(int cls, int obj, int code) override;
+    std::vector<HandlerMenuEntry> ExportGlcSetting() override;
+
+    // The column's loudspeaker count (15,21) as stored, or `otherwise`.
+    int ColumnCount(int otherwise = 0) const;
+    void OnArrayValue(int cls, int obj, const std::vector<int>& values);
+    void CheckArrayCounts(int cls, int obj);
+    void FillSpeakerCountList(int array, int n);
+    void UpdateBoxTotals(int linkedId);
+    void ApplyBeamGains();
+    void SetLinkedDevice(bool on);
+    // The linked unit of a chain of columns (-1 none) and the device that
+    // hears of this unit following another one (0 none).
+    void AttachLinkedUnit(int devId) { linkedUnit_ = devId; }
+    int GetLinkedUnit() const { return linkedUnit_.load(); }
+    void SetCompanionDevice(int devId) { companion_ = devId; }
+    // The GLL configuration of the column; 0 saved, -1 cancelled or no
+    // dialogs, -3 the file could not be written (the user was told).
+    int ExportXglc();
+    void BuildXglc(GlcConfiguration& cfg);
+
+protected:
+    int BlockOutputCount() const override { return 16; }
+    bool ResetsDynamicEq() const override { return false; }
+
+private:
+    void StoreArrayCounts(int a0, int a1);
+    std::atomic<int> linkedUnit_{-1};
+    std::atomic<int> companion_{0};
+};

@@ -1,0 +1,242 @@
+#pragma once
+// Line-array units on scripted links, each with the installed object list of
+// its device type, and a main window that finds them by address and records
+// what it is asked to remove.
+
+#include "HandlerFilesFixture.h"
+#include "devices/LineArrayHost.h"
+#include "devices/PELKA_TRUXDeviceHandler.h"
+#include "devices/VORN3FARSKDeviceHandler.h"
+#include "dspemu/ObjectListSource.h"
+#include "model/DeviceObjectMap.h"
+
+#include <climits>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The installed object lists, read once for every test of the suite.
+inline const DeviceObjectMap& InstalledLists()
+{
+    static const DeviceObjectMap lists = [] {
+        DeviceObjectMap m;
+        std::string error;
+        if (!dspemu::ReadObjectListFile(std::string(VELTANO_DATA_DIR) + "/Veltano_NoDante.xml", m, error))
+            ADD_FAILURE() << error;
+        return m;
+    }();
+    return lists;
+}
+
+// The program's internal objects that every device list receives.
+inline const ObjectList& InstalledVirtualObjects()
+{
+    static const ObjectList list = [] {
+        ObjectList l;
+        std::ifstream in(std::string(VELTANO_DATA_DIR) + "/virtobj.xml", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (ParseObjectList(l, text.str(), 0xFFFFFFFFu, true) != 0)
+            ADD_FAILURE() << "virtobj.xml";
+        return l;
+    }();
+    return list;
+}
+
+inline std::unique_ptr<ObjectList> InstalledList(int type)
+{
+    const ObjectList* l = InstalledLists().Find(static_cast<uint32_t>(type));
+    EXPECT_NE(l, nullptr) << "type " << type;
+    auto out = l ? std::make_unique<ObjectList>(*l) : std::make_unique<ObjectList>();
+    const ObjectList& v = InstalledVirtualObjects();
+    for (int i = 0; i < v.GetCount(); ++i)
+        out->AddObject(v.GetKey(i), v[i].Clone());
+    return out;
+}
+
+class ChainHost : public LineArrayHost {
+public:
+    std::map<int, CDeviceHandler*> devices;
+    std::vector<std::string> lookups;
+    std::vector<std::pair<int, bool>> removed;
+    std::vector<std::pair<int, bool>> linkMarks;
+    int maxRetries = 3;
+
+    CDeviceHandler* FindDeviceByAddress(const std::string& text) override
+    {
+        lookups.push_back(text);
+        for (auto& [id, h] : devices)
+            if (h->IsRealDevice() && h->GetInfo().Con.GetText() == text)
+                return h;
+        return nullptr;
+    }
+    CDeviceHandler* FindDevice(int devId) override
+    {
+        auto it = devices.find(devId);
+        return it == devices.end() ? nullptr : it->second;
+    }
+    void GUI_RemoveDevice(int devId, bool keep) override { removed.emplace_back(devId, keep); }
+    int MaxRetries() const override { return maxRetries; }
+    void SetLinkMark(int devId, bool on) override { linkMarks.emplace_back(devId, on); }
+};
+
+// A drop list of one object: keeps the entries it is given.
+class TestDropList : public CDispatchObject0, public CDispatchObject<int>, public HandlerDropList {
+public:
+    TestDropList() : CDispatchObject<int>(this) {}
+    ~TestDropList() override { StopDispatch(); }
+    void OnDispatch(uint32_t, ObjectT<int>&, uint32_t) override {}
+    int GetData() const override { return data; }
+    void ClearList() override
+    {
+        entries.clear();
+        ++fills;
+    }
+    void AddEntry(int key, const std::string& text) override { entries.emplace_back(key, text); }
+    void SetData(int value, bool) override { data = value; }
+    std::vector<std::pair<int, std::string>> entries;
+    int fills = 0;
+    int data = 0;
+};
+
+template <class H> struct Unit {
+    std::unique_ptr<ScriptedLink> link;
+    std::unique_ptr<H> h;
+    int id = 0;
+};
+
+class LineArrayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
+        ui.folder = dir;
+    }
+    void TearDown() override
+    {
+        // Links are idle when the handlers go, as the program disconnects first.
+        for (auto& u : vorn)
+            u.link->state = DeviceLink::IDLE;
+        for (auto& u : trux)
+            u.link->state = DeviceLink::IDLE;
+        for (auto& u : vorn)
+            u.h.reset();
+        for (auto& u : trux)
+            u.h.reset();
+        SetGuiLocalLoop(nullptr);
+    }
+
+    template <class H>
+    Unit<H> MakeUnit(int id, int type, const std::string& model, std::vector<int> ip, int chainPos, int followers)
+    {
+        Unit<H> u;
+        u.id = id;
+        u.link = std::make_unique<ScriptedLink>();
+        ScriptedLink* l = u.link.get();
+        host.makeLink = [l] { return std::make_unique<LinkProxy>(l); };
+        dispatcher.SetObjectList(static_cast<uint32_t>(id), InstalledList(type));
+        DeviceInfo info;
+        info.DevId = id;
+        info.Type = type;
+        info.DevName = model;
+        info.Con.SetEthernet(ip);
+        info.ChainPos = chainPos;
+        info.Followers = followers;
+        u.h = std::make_unique<H>(info, &dispatcher, &host);
+        u.h->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        u.h->SetLineArrayHost(&chain);
+        u.h->SetUi(&ui);
+        chain.devices[id] = u.h.get();
+        ui.devices[id] = u.h.get();
+        return u;
+    }
+
+    // A controller at 127.0.0.(1 + index).
+    VORN3FARSKDeviceHandler& AddVorn(int chainPos, int followers, const std::string& model = "Drevo-8D",
+                                     int lastOctet = -1)
+    {
+        const int index = static_cast<int>(vorn.size());
+        const int id = 100 + index;
+        vorn.push_back(MakeUnit<VORN3FARSKDeviceHandler>(id, model == "Drevo-4D" ? 106 : 99, model,
+                                                         {127, 0, 0, lastOctet < 0 ? 1 + index : lastOctet}, chainPos,
+                                                         followers));
+        return *vorn.back().h;
+    }
+    PELKA_TRUXDeviceHandler& AddTrux(const std::string& model = "Trux8.0", int chainPos = 0, int followers = 0)
+    {
+        const int index = static_cast<int>(trux.size());
+        trux.push_back(
+            MakeUnit<PELKA_TRUXDeviceHandler>(200 + index, 125, model, {127, 0, 1, 1 + index}, chainPos, followers));
+        return *trux.back().h;
+    }
+
+    // Connected without the connection change: the tests drive the states.
+    static void Online(ScriptedLink& l) { l.state = DeviceLink::CONNECTED; }
+
+    int IntOf(int devId, int cls, int obj, int otherwise = INT_MIN)
+    {
+        std::vector<int> v;
+        if (!dispatcher.GetValues<int>(static_cast<uint32_t>(devId), K(cls, obj), v) || v.empty())
+            return otherwise;
+        return v[0];
+    }
+    std::vector<char> CharsOf(int devId, int cls, int obj)
+    {
+        std::vector<char> v;
+        dispatcher.GetValues<char>(static_cast<uint32_t>(devId), K(cls, obj), v);
+        return v;
+    }
+    // User changes, as a control makes them.
+    void UserInt(int devId, int cls, int obj, int v)
+    {
+        const uint32_t k = K(cls, obj);
+        dispatcher.SetValue<int>(static_cast<uint32_t>(devId), &k, std::vector<int>{v}, 0, nullptr);
+    }
+    void UserFloat(int devId, int cls, int obj, float v)
+    {
+        const uint32_t k = K(cls, obj);
+        dispatcher.SetValue<float>(static_cast<uint32_t>(devId), &k, std::vector<float>{v}, 0, nullptr);
+    }
+    // Stored without reaching any handler.
+    void Preset(int devId, int cls, int obj, int v)
+    {
+        const uint32_t k = K(cls, obj);
+        dispatcher.SetValue<int>(static_cast<uint32_t>(devId), &k, std::vector<int>{v},
+                                 HandlerFlags::FORCE | HandlerFlags::NOT_USER | 0x200, nullptr);
+    }
+    void PresetFloat(int devId, int cls, int obj, float v)
+    {
+        const uint32_t k = K(cls, obj);
+        dispatcher.SetValue<float>(static_cast<uint32_t>(devId), &k, std::vector<float>{v},
+                                   HandlerFlags::FORCE | HandlerFlags::NOT_USER | 0x200, nullptr);
+    }
+
+    // Integer writes a link carried to (cls, obj), in order.
+    static std::vector<std::vector<int>> WritesTo(ScriptedLink& l, int cls, int obj)
+    {
+        std::vector<std::vector<int>> out;
+        for (auto& s : l.Writes())
+            if (s.op == "ints" && s.cls == cls && s.obj == obj)
+                out.push_back(s.ints);
+        return out;
+    }
+    static int WriteCount(ScriptedLink& l, int cls)
+    {
+        int n = 0;
+        for (auto& s : l.Writes())
+            n += s.cls == cls ? 1 : 0;
+        return n;
+    }
+
+    std::filesystem::path dir = FreshTestDir("linearray");
+    ManualGuiPump pump;
+    CDispatchBase dispatcher;
+    RecordingHost host;
+    ChainHost chain;
+    ScriptUi ui;
+    std::vector<Unit<VORN3FARSKDeviceHandler>> vorn;
+    std::vector<Unit<PELKA_TRUXDeviceHandler>> trux;
+};
