@@ -508,3 +508,125 @@ TEST_F(LineArrayTest, RenameAndPresetNames)
     h.ObjectCallback(-2);
     EXPECT_EQ(h.GetActivePreset(), 0);
 }
+
+TEST_F(LineArrayTest, ModelTextSetsTheElementCountsAndTheirLists)
+{
+    VORN3FARSKDeviceHandler& h = AddVorn(0, 0, "Drevo-4D");
+    TestDropList list0, list1;
+    for (auto [l, obj] : {std::pair{&list0, 16}, {&list1, 26}}) {
+        l->SetDispatcher(&dispatcher);
+        l->Subscribe(static_cast<uint32_t>(h.GetDevId()), 14, static_cast<uint16_t>(obj));
+        l->RegisterAll();
+    }
+    h.RefreshChannelNames(1);
+    const int D = h.GetDevId();
+    EXPECT_EQ(IntOf(D, 15, 21), 4);
+    EXPECT_EQ(IntOf(D, 15, 20), 400);
+    EXPECT_EQ(IntOf(D, 14, 16), 4);
+    EXPECT_EQ(IntOf(D, 14, 26), 4);
+    const std::vector<std::pair<int, std::string>> one = {{4, "4:Speakers"}};
+    EXPECT_EQ(list0.entries, one);
+    EXPECT_EQ(list1.entries, one);
+    // The first array's four elements have their results.
+    for (int e = 0; e < 4; ++e)
+        EXPECT_NE(IntOf(D, 61050, 200 + e), INT_MIN) << e;
+    EXPECT_EQ(h.GetPresetCount(), IntOf(D, 5, 4, 24));
+    h.Shutdown(false);
+}
+
+TEST_F(LineArrayTest, LiveValuesArePolledOncePerHundredTicksAndReconnectsOncePerTen)
+{
+    VORN3FARSKDeviceHandler& h = AddVorn(0, 0);
+    ScriptedLink& l = *vorn[0].link;
+    Online(l);
+    auto polls = [&] {
+        int n = 0;
+        for (auto& s : l.SentEntries())
+            n += s.op == "read" && s.cls == 6 && s.obj == 4 ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 100; ++i)
+        h.PopulateLiveData();
+    EXPECT_EQ(polls(), 1);
+    std::vector<Entry> poll;
+    for (auto& e : Entries(l))
+        poll.push_back(e);
+    ASSERT_EQ(poll.size(), 18u);
+    EXPECT_EQ(poll.front(), (Entry{"read", 6, 80}));
+    EXPECT_EQ(poll[9], (Entry{"read", 8, 12}));
+
+    // Not connected: no polling; one reconnect attempt every ten ticks while tries last.
+    LogCapture log;
+    l.state = DeviceLink::LOST;
+    l.reconnectResult = -1;
+    h.SetReconnectTries(2);
+    h.tickCounter = 0;
+    for (int i = 0; i < 9; ++i)
+        h.PopulateLiveData();
+    EXPECT_EQ(h.GetReconnectTries(), 2);
+    h.PopulateLiveData();
+    EXPECT_TRUE(log.Has("VORN3FARSKDeviceHandler::PopulateLiveData: Try to reconnect 2"));
+    EXPECT_EQ(h.GetReconnectTries(), 1);
+    ASSERT_TRUE(pump.RunUntil([&] { return l.reconnects.load() == 1 && !h.IsReconnectRunning(); }, 5000));
+    for (int i = 0; i < 30; ++i)
+        h.PopulateLiveData();
+    ASSERT_TRUE(pump.RunUntil([&] { return !h.IsReconnectRunning(); }, 5000));
+    EXPECT_EQ(l.reconnects.load(), 2);
+    EXPECT_EQ(h.GetReconnectTries(), 0);
+    EXPECT_EQ(polls(), 1);
+}
+
+TEST_F(LineArrayTest, PresetLoadWaitsForTheDeviceAndReportsATimeout)
+{
+    VORN3FARSKDeviceHandler& h = AddVorn(0, 0);
+    ScriptedLink& l = *vorn[0].link;
+    Online(l);
+    h.SetStateFlag(2, true);
+    EXPECT_EQ(h.ChangeDeviceState(CDS_LOADOUTPRESET, 3), 0);
+    EXPECT_EQ(WritesTo(l, 5, 9), (std::vector<std::vector<int>>{{3}}));
+    EXPECT_EQ(WritesTo(l, 1, 103).size(), 1u);
+
+    LogCapture log;
+    l.ClearSent();
+    l.dropFence = l.fenceReads + 1;
+    EXPECT_EQ(h.ChangeDeviceState(CDS_LOADOUTPRESET, 4), -2);
+    EXPECT_TRUE(WritesTo(l, 1, 103).empty());
+    EXPECT_FALSE(h.GetFlags() & CDeviceHandler::FLAG_IN_SYNC);
+    EXPECT_TRUE(log.Has("VORN3FARSKDeviceHandler::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading"));
+}
+
+TEST_F(LineArrayTest, MergeCopiesTheVirtualDevicesParametersAndRemovesIt)
+{
+    VORN3FARSKDeviceHandler& real = AddVorn(0, 0);
+    VORN3FARSKDeviceHandler& virt = AddVorn(0, 0);
+    virt.SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, true);
+    const int R = real.GetDevId(), V = virt.GetDevId();
+    // A preset parameter and a system parameter of the device, whatever they are.
+    uint32_t presetKey = 0, sysKey = 0;
+    const ObjectList* list = InstalledLists().Find(99);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const ObjectO& o = (*list)[i];
+        if (o.IsVirtual() || o.id >= 60000 || !dynamic_cast<const ObjectT<int>*>(&o) || (o.GetFlagWord() & 0x600))
+            continue;
+        if (!presetKey && o.IsPreset() && !o.IsSysParam())
+            presetKey = o.GetKey();
+        if (!sysKey && o.IsSysParam() && !o.IsPreset())
+            sysKey = o.GetKey();
+    }
+    ASSERT_TRUE(presetKey && sysKey);
+    const int presetValue = IntOf(R, ObjectKey::Id(presetKey), ObjectKey::Sid(presetKey)) + 1;
+    const int sysValue = IntOf(R, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey)) + 1;
+    Preset(V, ObjectKey::Id(presetKey), ObjectKey::Sid(presetKey), presetValue);
+    Preset(V, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey), sysValue);
+    Preset(V, 60001, 20, 0);
+
+    EXPECT_EQ(virt.MergeDevice(R), -1); // only a real device merges
+    EXPECT_EQ(real.MergeDevice(R), -1); // and only a virtual source
+    EXPECT_EQ(real.MergeDevice(V), 0);
+    EXPECT_EQ(IntOf(R, ObjectKey::Id(presetKey), ObjectKey::Sid(presetKey)), presetValue);
+    EXPECT_EQ(IntOf(R, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey)), sysValue);
+    EXPECT_TRUE(real.GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
+    pump.RunPending();
+    EXPECT_EQ(chain.removed, (std::vector<std::pair<int, bool>>{{V, false}}));
+}
