@@ -505,7 +505,7 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     if (cls == 62001 && obj == 10 && !values.empty())
         SendWrite(7, 10, values);
     if (cls == 60001 && obj == 45 && GetExtraUnitCount() == 0 && info_.ChainPos == 1 && info_.Followers != 0 &&
-        laHost_) {
+        laHost_ && IsGuiThread()) {
         const int id = linkedUnit_.load();
         CDeviceHandler* h = id >= 0 ? laHost_->FindDevice(id) : nullptr;
         laHost_->SetLinkMark(GetDevId(), h && h->GetConState() != DeviceLink::CONNECTING);

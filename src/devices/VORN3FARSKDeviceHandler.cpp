@@ -539,7 +539,8 @@ int VORN3FARSKDeviceHandler::ChangeDeviceState(int state, int arg)
 
 void VORN3FARSKDeviceHandler::UpdateLinkMark()
 {
-    if (!IsLeader() || Follows() || !laHost_)
+    // The main window's table is the GUI thread's.
+    if (!IsLeader() || Follows() || !laHost_ || !IsGuiThread())
         return;
     FindLinkedDevice();
     const auto linked = GetLinkedDevices();
