@@ -6,6 +6,7 @@
 // chooser's filter: outside the debug level only enciphered files are loaded.
 
 #include "devices/CDeviceHandler.h"
+#include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
@@ -454,7 +455,7 @@ int CDeviceHandler::ApplySpeakerToChannel(const ObjectList& speaker, int channel
             ++sent;
     }
     if (sent > 0 && GetSpeakerCount() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PauseKeepingGuiAlive(30);
         CControl(6, 0, 0);
     }
     return sent;
@@ -473,7 +474,7 @@ int CDeviceHandler::LoadOL(ObjectList& list)
             DispatchObject(o);
     }
     if (GetSpeakerCount() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        PauseKeepingGuiAlive(30);
         CControl(6, 0, 0);
     }
     return 0;

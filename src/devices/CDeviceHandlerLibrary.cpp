@@ -526,6 +526,17 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
         return 0;
     if (h.IsTransferRunning())
         return -1;
+    // Rewriting a device's library is for the levels the library submenus are
+    // offered at; a caller that reaches the dialog another way is refused too.
+    const bool mayEdit = ui->IsManufacturerMode() || ui->IsSuperUserDevice(h.GetDevId()) ||
+                         (speaker ? ui->UserCanEditSpeakerLibrary() : ui->UserCanEditPresetLibrary());
+    if (!mayEdit) {
+        LogAt(LOG_NOTE, std::string("CDeviceHandler::") +
+                            (speaker ? "LoadSpeakerLibraryFromFileToDSPDlg" : "LoadPresetLibraryFromFileToDSPDlg") +
+                            ": refused at this access level devid=" + std::to_string(h.GetDevId()));
+        ui->ShowMessage("Error", "Changing the device's library is not permitted at this access level", "OK");
+        return -1;
+    }
     const bool manufacturer = ui->IsManufacturerMode();
     const std::string plain = speaker ? ".slb" : ".dlb";
     const std::string crypt = speaker ? ".cslb" : ".cdlb";

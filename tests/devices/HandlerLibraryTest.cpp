@@ -296,4 +296,38 @@ TEST_F(LibraryTransferTest, OfflineDeviceTakesAWholePresetFromTheDefaultLibrary)
     EXPECT_EQ(Value(20, 1, 31), 50);
 }
 
+TEST_F(LibraryTransferTest, LibraryImportIsRefusedBelowTheLevelsThatMayEditLibraries)
+{
+    handler->SetSpeakerSupport(true, 4);
+    handler->speakers = 2;
+    ui.manufacturer = false;
+    ui.debug = false;
+    struct Case {
+        bool superDevice, editPresets, editSpeakers;
+        bool presetOffered, speakerOffered;
+    };
+    const Case cases[] = {{false, false, false, false, false},
+                          {false, true, false, true, false},
+                          {false, false, true, false, true},
+                          {true, false, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.superDevice) + std::to_string(c.editPresets) + std::to_string(c.editSpeakers));
+        ui.superDevice = c.superDevice;
+        ui.editPresets = c.editPresets;
+        ui.editSpeakers = c.editSpeakers;
+        for (bool speaker : {false, true}) {
+            ui.dialogs.clear();
+            ui.messages.clear();
+            link->ClearSent();
+            // Every chooser is cancelled: only whether one was offered counts.
+            EXPECT_EQ(speaker ? handler->LoadSpeakerLibraryFromFileToDSPDlg() : handler->LoadPresetLibraryFromFileToDSPDlg(),
+                      -1);
+            const bool offered = speaker ? c.speakerOffered : c.presetOffered;
+            EXPECT_EQ(ui.dialogs.size(), offered ? 1u : 0u) << speaker;
+            EXPECT_EQ(ui.messages.size(), offered ? 0u : 1u) << speaker;
+            EXPECT_TRUE(link->Writes().empty());
+        }
+    }
+}
+
 } // namespace
