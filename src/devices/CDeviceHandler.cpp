@@ -993,12 +993,14 @@ int CDeviceHandler::DispatchObject(const ObjectO& obj)
     const uint32_t key = obj.GetKey();
     if (!dispatcher_)
         return -1;
+    // A transfer job stores off the GUI thread: the controls hear it at the tick.
+    const uint32_t flags = SetterFlags(key, HandlerFlags::FORCE);
     if (auto* i = dynamic_cast<const ObjectT<int>*>(&obj))
-        return dispatcher_->SetValue<int>(devId, &key, i->data, HandlerFlags::FORCE, nullptr);
+        return dispatcher_->SetValue<int>(devId, &key, i->data, flags, nullptr);
     if (auto* f = dynamic_cast<const ObjectT<float>*>(&obj))
-        return dispatcher_->SetValue<float>(devId, &key, f->data, HandlerFlags::FORCE, nullptr);
+        return dispatcher_->SetValue<float>(devId, &key, f->data, flags, nullptr);
     if (auto* c = dynamic_cast<const ObjectT<char>*>(&obj))
-        return dispatcher_->SetValue<char>(devId, &key, c->data, HandlerFlags::FORCE, nullptr);
+        return dispatcher_->SetValue<char>(devId, &key, c->data, flags, nullptr);
     return 0;
 }
 
@@ -1010,12 +1012,13 @@ int CDeviceHandler::ChangeCopyObject(uint32_t key, const ObjectList& list)
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
     if (!dispatcher_)
         return -1;
+    const uint32_t flags = SetterFlags(key, HandlerFlags::FORCE);
     if (auto* i = dynamic_cast<const ObjectT<int>*>(o))
-        return dispatcher_->SetValue<int>(devId, &key, i->data, HandlerFlags::FORCE, nullptr);
+        return dispatcher_->SetValue<int>(devId, &key, i->data, flags, nullptr);
     if (auto* f = dynamic_cast<const ObjectT<float>*>(o))
-        return dispatcher_->SetValue<float>(devId, &key, f->data, HandlerFlags::FORCE, nullptr);
+        return dispatcher_->SetValue<float>(devId, &key, f->data, flags, nullptr);
     if (auto* c = dynamic_cast<const ObjectT<char>*>(o))
-        return dispatcher_->SetValue<char>(devId, &key, c->data, HandlerFlags::FORCE | HandlerFlags::FILL, nullptr);
+        return dispatcher_->SetValue<char>(devId, &key, c->data, flags | HandlerFlags::FILL, nullptr);
     LogAt(LOG_WARNING, "CDeviceHandler::ChangeCopyObject: ERROR unkown type devid=" + Str(GetDevId()) + " Object=(" +
                            Str(o->id) + "," + Str(o->sid) + ")");
     return -1;

@@ -203,9 +203,11 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
         } else if (CDispatchBase* d = GetDispatcherBase()) {
             const uint32_t key = value->GetKey();
             auto* t = dynamic_cast<ObjectT<int>*>(value.get());
-            if (t)
+            if (t) {
                 d->SetValue<int>(static_cast<uint32_t>(GetDevId()), &key, t->data,
                                  HandlerFlags::NOT_USER | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, this);
+                QueueKey(key);
+            }
         }
     }
     if (slot >= 1) {

@@ -88,11 +88,20 @@ TEST_F(LibraryTransferTest, DumpWaitsForTheStoreAnswer)
 
 TEST_F(LibraryTransferTest, ImportStoresEachEntryIntoTheSlotItNames)
 {
+    TestIntControl control;
+    control.SetDispatcher(&dispatcher);
+    control.Subscribe(DEV, 20, 1);
     ui.answers = {WriteLibrary({{7, 70}, {3, 30}})};
     ASSERT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), 0);
     EXPECT_EQ(StoredSlots(), (std::vector<int>{7, 3, 0}));
     EXPECT_EQ(Name(9), "Factory Preset05");
     EXPECT_EQ(ui.sink->events.back(), "close");
+    // The transfer job's model changes reach the controls on the GUI thread only.
+    EXPECT_TRUE(control.onGui);
+    handler->PopulateLiveData();
+    ASSERT_FALSE(control.shown.empty());
+    EXPECT_EQ(control.shown.back(), 30);
+    EXPECT_TRUE(control.onGui);
 }
 
 TEST_F(LibraryTransferTest, ImportRefusesWholeFileBeforeStoringAnything)
