@@ -4,22 +4,10 @@
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ModuleSession.h"
 #include "dspemu/Emulator.h"
+#include "dspemu/ModuleIdentity.h"
 #include "foundation/ManualGuiPump.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::vector<std::uint8_t> Words(std::initializer_list<std::int32_t> v)
-{
-    std::vector<std::uint8_t> b;
-    for (auto x : v)
-        for (int k = 0; k < 4; ++k)
-            b.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * k)));
-    return b;
-}
-
-} // namespace
 
 TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
 {
@@ -27,12 +15,8 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
     dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
     ASSERT_NE(dev, nullptr) << emu.Error();
     auto& o = dev->Objects();
-    o.Define({1, 2, 0x18, 1, Words({1})});
-    o.Define({1, 6, 0x18, 1, Words({-1})});
-    o.Define({1, 13, 0x18, 1, Words({(1 << 24) | (2 << 16) | 2024})});
-    o.Define({2, 1, 0x18, 1, Words({0})});
-    o.Define({2, 2, 0x18, 2, Words({0, 0})});
-    o.Define({2, 3, 0x18, 2, Words({0, 0})});
+    dspemu::AddModuleIdentity(*dev);
+    EXPECT_EQ(o.GetInts(1, 6), (std::vector<std::int32_t>{-1}));
     ASSERT_TRUE(emu.Start());
 
     ManualGuiPump pump;
@@ -69,8 +53,50 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
     EXPECT_EQ(o.GetInts(2, 3), (std::vector<std::int32_t>{-1, static_cast<std::int32_t>(0xFFFF3FF6)}));
     EXPECT_EQ(o.GetInts(2, 2), (std::vector<std::int32_t>{-1, 58300042}));
     EXPECT_EQ(o.GetInts(2, 1), (std::vector<std::int32_t>{20}));
+    // The module now reports the identity it was given.
+    EXPECT_EQ(o.GetInts(1, 3), (std::vector<std::int32_t>{58300042}));
+    EXPECT_EQ(o.GetInts(1, 5), (std::vector<std::int32_t>{20}));
+    EXPECT_EQ(o.GetInts(1, 6), (std::vector<std::int32_t>{static_cast<std::int32_t>(0xFFFF3FF6)}));
     const auto name = o.Get(9, 7);
     ASSERT_TRUE(name);
     EXPECT_EQ(std::string(name->bytes.begin(), name->bytes.end()), std::string("Front Fill\0\0\0\0\0\0", 16));
+    emu.Stop();
+}
+
+TEST(EmulatorIdentity, AModuleThatReportsAModeWordIsNotInitialisedAgain)
+{
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
+    ASSERT_NE(dev, nullptr) << emu.Error();
+    dspemu::ModuleIdentityValues values;
+    values.mode = 0x00031122;
+    dspemu::AddModuleIdentity(*dev, values);
+    ASSERT_TRUE(emu.Start());
+
+    ManualGuiPump pump;
+    ConBase base{ConBase::Options{true, false}};
+    ModuleSession session(base);
+    std::vector<std::string> status;
+    session.WhenStatus = [&](const std::string& text, int) { status.push_back(text); };
+    ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_OPENED);
+    ASSERT_TRUE(pump.RunUntil([&] { return session.Has(ModuleSession::F_MODE) && session.Connected(); }, 5000));
+    EXPECT_EQ(session.ModeWord(), 0x00031122);
+
+    EXPECT_FALSE(session.OnInitDsp(ModeFields{}));
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), "Module already initialised");
+    // A read of the identity after the refusal shows nothing was written.
+    session.RequestDeviceInfo();
+    ASSERT_TRUE(dev->Record().WaitFor(
+        [](const std::vector<dspemu::RecordedEntry>& e) {
+            int reads = 0;
+            for (auto& x : e)
+                reads += x.cls == 1 && x.obj == 6 && x.Command() == 0;
+            return reads >= 2;
+        },
+        5000));
+    for (auto& e : dev->Record().Snapshot())
+        EXPECT_NE(e.Command(), 1) << "write to (" << e.cls << "," << e.obj << ")";
+    EXPECT_EQ(dev->Objects().GetInts(1, 6), (std::vector<std::int32_t>{0x00031122}));
     emu.Stop();
 }

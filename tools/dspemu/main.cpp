@@ -4,6 +4,7 @@
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/FirmwareEmu.h"
+#include "dspemu/ModuleIdentity.h"
 #include "dspemu/ObjectListSource.h"
 
 #include <algorithm>
@@ -53,6 +54,8 @@ const char* const kHelp =
     "  --silent               read and record everything, answer nothing, keep TCP open\n"
     "  --fw-ack-delay MS      acknowledge firmware header, page and finish writes after MS milliseconds\n"
     "  --fw-erase-delay MS    acknowledge the firmware erase after MS milliseconds\n"
+    "  --module-identity      a fresh module for the configuration tool: mode word -1 until the\n"
+    "                         personalisation writes (2,1), (2,2), (2,3) arrive; they become (1,5), (1,3), (1,6)\n"
     "  --help                 show this text\n"
     "\n"
     "Reads of known objects are answered with their value, reads of class 0 and of unknown\n"
@@ -89,6 +92,7 @@ int main(int argc, char** argv)
     int port = 2101;
     std::string record;
     std::string objects;
+    bool moduleIdentity = false;
     std::string dataDir;
     int deviceType = -1;
     int liveMs = 200;
@@ -111,6 +115,8 @@ int main(int argc, char** argv)
             devices.push_back(v);
         } else if (a == "--port" && value(v)) {
             port = std::atoi(v.c_str());
+        } else if (a == "--module-identity") {
+            moduleIdentity = true;
         } else if (a == "--objects" && value(v)) {
             objects = v;
         } else if (a == "--data" && value(v)) {
@@ -217,6 +223,8 @@ int main(int argc, char** argv)
         dev->SetFaults(faults);
         loaders.push_back(std::make_unique<dspemu::FirmwareEmu>(*dev));
         loaders.back()->SetDelays(fwDelays);
+        if (moduleIdentity)
+            dspemu::AddModuleIdentity(*dev);
         dev->SetStoreAnswer(store);
         if (!record.empty() && !dev->Record().SetFile(record))
             return Fail("cannot write " + record);

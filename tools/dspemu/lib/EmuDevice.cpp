@@ -86,6 +86,12 @@ void EmuDevice::SetWriteHook(WriteHook hook)
     writeHook_ = std::move(hook);
 }
 
+EmuDevice::WriteHook EmuDevice::GetWriteHook() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return writeHook_;
+}
+
 void EmuDevice::Queue(std::function<void()> action)
 {
     owner_.Post(std::move(action));

@@ -69,6 +69,7 @@ public:
     // (returns true) is neither stored nor answered by the device itself.
     using WriteHook = std::function<bool(int cls, int obj, const std::uint8_t* data, int length)>;
     void SetWriteHook(WriteHook hook);
+    WriteHook GetWriteHook() const;
 
     // Actions on every open connection, carried out by the emulator's thread
     // in order with the answers already due.

@@ -53,12 +53,16 @@ FirmwareEmu::FirmwareEmu(EmuDevice& dev) : dev_(dev)
         if (!objects.Get(d.cls, d.obj))
             objects.Define(d);
     thread_ = std::thread([this] { Run(); });
-    dev_.SetWriteHook([this](int cls, int obj, const std::uint8_t* data, int n) { return OnWrite(cls, obj, data, n); });
+    // Writes the loader does not take go on to the hook that was there before.
+    previous_ = dev_.GetWriteHook();
+    dev_.SetWriteHook([this](int cls, int obj, const std::uint8_t* data, int n) {
+        return OnWrite(cls, obj, data, n) || (previous_ && previous_(cls, obj, data, n));
+    });
 }
 
 FirmwareEmu::~FirmwareEmu()
 {
-    dev_.SetWriteHook(nullptr);
+    dev_.SetWriteHook(previous_);
     {
         std::lock_guard<std::mutex> g(lock_);
         stop_ = true;

@@ -86,6 +86,7 @@ private:
     };
 
     EmuDevice& dev_;
+    EmuDevice::WriteHook previous_; // the hook that was set before the loader
     mutable std::mutex lock_;
     mutable std::condition_variable cv_;
     Delays delays_;

@@ -5,6 +5,10 @@
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +22,13 @@ int main(int argc, char** argv)
         VORN3Config window(transport);
         const auto state = GetProgramDir() / "data.dat";
         window.LoadState(state);
+        // Demonstrations against the emulator preset the module's address.
+        if (const char* ip = std::getenv("CFGTOOL_IP"); ip && *ip)
+            if (auto* edit = window.findChild<QLineEdit*>(QStringLiteral("IP")))
+                edit->setText(QString::fromUtf8(ip));
+        if (const char* port = std::getenv("CFGTOOL_PORT"); port && std::atoi(port) > 0)
+            if (auto* edit = window.findChild<QSpinBox*>(QStringLiteral("EDITPORT")))
+                edit->setValue(std::atoi(port));
         window.show();
         rc = app.exec();
         window.StoreState(state);
