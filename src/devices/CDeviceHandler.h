@@ -22,6 +22,7 @@
 #include "devices/HandlerHost.h"
 #include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
+#include "devices/OBJECT2.h"
 #include "devices/PendingKeys.h"
 #include "foundation/CoWork.h"
 #include "foundation/DeviceInfo.h"
@@ -82,6 +83,31 @@ public:
     virtual void SetMax(int max) = 0;
 };
 
+// What the daisy-chain scan of the main window collects of each device. The
+// handler fills the six mode values, the device id, the serial and the name;
+// the flag and the three further ints belong to the scan.
+struct ModeRecord {
+    int values[6] = {0, 0, 0, 0, 0, 0};
+    bool flag = false;
+    int devId = 0;
+    int serial = 0;
+    int extra1 = 0;
+    int extra2 = 0;
+    int extra3 = 0;
+    std::string name;
+};
+
+// The group slots of a device: per input channel the group objects of each
+// slot and a table of the channel's EQ bands.
+struct GroupSlotTable {
+    int channels = 0;
+    int slots = 0;
+    // Per channel: (100 + c, 1 + j), (100 + c, 11 + j), (100 + c, 21 + j), (100 + c, 31 + j) for each slot j.
+    std::vector<std::vector<uint32_t>> slotObjects;
+    // Per channel, per band b: (50 + c, 30 + 4b) .. (50 + c, 33 + 4b).
+    std::vector<std::vector<std::vector<uint32_t>>> bandObjects;
+};
+
 class CDeviceHandler : public CDispatchObject0,
                        public CDispatchObject<int>,
                        public CDispatchObject<char>,
@@ -136,13 +162,17 @@ public:
     virtual int SendWrite(int cls, int obj, const std::vector<int>& values);
     virtual int SendWriteI32(int cls, int obj, int value) override;
     virtual int StoreParameters();
-    virtual void SetDeviceMode(int) {}
+    // The device mode word; the base has none to write.
+    virtual int SetDeviceMode(int) { return -1; }
+    // 0 when the device holds a mode record, else -1.
+    virtual int GetModeRecord(ModeRecord&) { return -1; }
     virtual int InitDevice(const std::string& name, bool send, bool third);
     virtual int SetDeviceTypeName(const std::string& text);
     virtual void BroadcastNotify(uint32_t macLow, uint32_t macHigh);
     virtual void BroadcastNotify(const std::string& macText);
     virtual int SetChannelLibraryName(int devId, int channel, int n);
     virtual void SetAuxList(const std::vector<int>& list) { auxList_ = list; }
+    const std::vector<int>& GetAuxList() const { return auxList_; }
     virtual void ObjectCallback(int value) = 0;
     virtual void UpdatePresetName(int value) = 0;
     virtual int LoadPreset(int n) = 0;
@@ -360,6 +390,12 @@ public:
     virtual bool HasGroupAssignments();
     bool HasGroupTable();
     std::vector<int> GetGroupList();
+    // Sets up the group slots of the device's inputs; keeps the memberships it
+    // already has and adds empty ones up to `groups`. 0.
+    int InitGroupSlots(int channels, int slots, int groups, int bands);
+    const GroupSlotTable& GetGroupSlots() const { return groupSlots_; }
+    // The block copier with the device type's copy table.
+    CP2 cp2;
     // Copies the group memberships of another handler (a merge takes them over).
     void CopyGroupMemberships(const CDeviceHandler& other) { groupMemberships = other.groupMemberships; }
 
@@ -445,4 +481,5 @@ private:
     MyCoWork::CoWork transferJobs_;
     std::atomic<bool> transferBusy_{false};
     HandlerUi* ui_ = nullptr;
+    GroupSlotTable groupSlots_;
 };

@@ -217,6 +217,29 @@ int CDeviceHandler::ClearGroupParam(int)
     return 0;
 }
 
+int CDeviceHandler::InitGroupSlots(int channels, int slots, int groups, int bands)
+{
+    GroupSlotTable t;
+    t.channels = std::max(channels, 0);
+    t.slots = std::max(slots, 0);
+    for (int c = 0; c < t.channels; ++c) {
+        std::vector<uint32_t> objs;
+        for (int j = 0; j < t.slots; ++j)
+            for (int base : {1, 11, 21, 31})
+                objs.push_back(Key(100 + c, base + j));
+        t.slotObjects.push_back(std::move(objs));
+        std::vector<std::vector<uint32_t>> table;
+        for (int b = 0; b < bands; ++b)
+            table.push_back({Key(50 + c, 30 + 4 * b), Key(50 + c, 31 + 4 * b), Key(50 + c, 32 + 4 * b),
+                             Key(50 + c, 33 + 4 * b)});
+        t.bandObjects.push_back(std::move(table));
+    }
+    groupSlots_ = std::move(t);
+    while (static_cast<int>(groupMemberships.size()) < groups)
+        groupMemberships.push_back({-1});
+    return 0;
+}
+
 bool CDeviceHandler::HasGroupAssignments()
 {
     for (int k = 100; k <= 107; ++k)

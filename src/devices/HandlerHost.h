@@ -52,4 +52,22 @@ public:
     virtual void SetTreeRowHighlight(int row, bool on) = 0;
     virtual bool IsRemoveAllRunning() const = 0;
     virtual bool IsClosing() const = 0;
+
+    // User and manufacturer settings the handler families read. The defaults
+    // are the values the main window starts with.
+    virtual int GetMaxRetries() const { return 3; }
+    virtual bool IsAutomaticReconnect() const { return true; }
+    virtual bool IsMergeSpecialParameters() const { return false; }
+    // A firmware or library update is running: the families stop polling so
+    // that the updater has the devices' links to itself. Read from the GUI
+    // thread while the updater's job thread writes it.
+    virtual bool IsLibraryUpdateRunning() const { return false; }
+
+    // Device management of the main window. GUI_RemoveDevice is only ever
+    // posted (never called from inside a handler operation), because it
+    // destroys the handler.
+    virtual void GUI_RemoveDevice(int /*devId*/, bool /*removeFromTree*/) {}
+    virtual void GUI_SelectDevice(int /*devId*/, int /*x*/) {}
+    virtual void ChangeDevIdInGroups(int /*oldId*/, int /*newId*/) {}
+    virtual void UpdateGroupValuesFromTable(int /*devId*/) {}
 };

@@ -1,0 +1,1291 @@
+#include "devices/CVorn24DeviceHandler.h"
+
+#include "devices/HandlerFlags.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/SharedRoutines.h"
+#include "model/ObjectKey.h"
+#include "model/ObjectXml.h"
+#include "model/ValueConversions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <thread>
+
+namespace {
+
+uint32_t Key(int cls, int obj)
+{
+    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
+}
+
+std::string Str(int v)
+{
+    return std::to_string(v);
+}
+
+// Preset placeholder of the name fields: thirteen dashes in a 16-byte block.
+std::vector<char> Placeholder()
+{
+    return StringToChars("-------------", 16);
+}
+
+std::vector<char> UpToZero(const std::vector<char>& bytes)
+{
+    return std::vector<char>(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
+}
+
+// A received value times a factor, held to the int range: a device value must
+// not overflow into a different number.
+int Scaled(int v, int factor)
+{
+    const long long r = static_cast<long long>(v) * factor;
+    return static_cast<int>(std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The input delay-object count comes from the device; it bounds a loop over
+// object numbers, so it is held to the numbers an object can have.
+int DelayObjectBound(int count)
+{
+    return std::clamp(count, -1, 0xFFFF - 30);
+}
+
+std::unique_ptr<ObjectList> CopyLiveList(CDispatchBase* d, int devId)
+{
+    if (!d)
+        return nullptr;
+    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
+    if (!live)
+        return nullptr;
+    auto g = d->Lock();
+    return std::make_unique<ObjectList>(*live);
+}
+
+std::string Attr(const std::string& text)
+{
+    std::string out;
+    AppendXmlEscaped(out, text, true);
+    return out;
+}
+
+constexpr int kNotUser = HandlerFlags::NOT_USER;
+constexpr uint32_t kTextFlags = 0x2000100;     // fill, not from the user
+constexpr uint32_t kReceivedText = 0x2100500;  // fill, force, derived, not from the user
+constexpr uint32_t kMarkSpecial = 0x200;       // flag-word mark of the special system parameters
+constexpr uint32_t kMarkSpeakerLib = 0x400;    // flag-word mark of speaker-library members
+
+} // namespace
+
+// --- construction --------------------------------------------------------------
+
+CVorn24DeviceHandler::CVorn24DeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main)
+    : CVorn24DeviceHandler(info, dispatcher, main, 2)
+{
+}
+
+CVorn24DeviceHandler::CVorn24DeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main,
+                                           int inputs)
+    : CDeviceHandler(info, dispatcher, main), inputs_(inputs)
+{
+    if (dispatcher) {
+        SetDispatcher(dispatcher);
+        // Every object of the device reaches OnDispatch.
+        Subscribe(static_cast<uint32_t>(info.DevId), 0xFFFF, 0xFFFF);
+        RegisterAll();
+    }
+    BuildCopyTable();
+    const bool speakers = info.Type == 114 || info.Type == 120 || info.Type == 121;
+    SetSpeakerSupport(speakers, 4);
+    presetCount_ = 24;
+    speakerCount_ = HasSpeakerSupport() ? 72 : 0;
+    libPresetCount_ = presetCount_;
+    libSpeakerCount_ = speakerCount_;
+    inputDelayCount_ = 5;
+}
+
+CVorn24DeviceHandler::~CVorn24DeviceHandler()
+{
+    StopCallbacks();
+}
+
+void CVorn24DeviceHandler::BuildCopyTable()
+{
+    OBJECT2 t;
+    t.inputs = inputs_;
+    t.outputs = 4;
+    t.AddPerChannel(E_GAIN, 100, 10, S_IN, 1, 0);
+    t.AddPerChannel(E_MUTE, 100, 20, S_IN, 1, 0);
+    t.AddPerChannel(E_DELAY, 100, 30, S_IN, 1, 0);
+    t.AddTable(E_IIR, 50, S_IN, {10, 11, 12, 13}, 0x4000001, 15, 0);
+    t.AddTable2(E_FIR, S_IN, {{70, 100, 1}, {9, 210, 0x100}}, 1, 0);
+    t.AddPerChannel(E_DELAY, 24, 14, S_OUT, 0x100, 0);
+    t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
+    t.AddPerChannel(E_PHASE, 26, 11, S_OUT, 0xA00, 0);
+    t.AddTable(E_RMSLIM, 28, S_OUT, {19, 12, 13, 14}, 0xA00, 1, 0);
+    t.AddTable(E_PEAKLIM, 28, S_OUT, {99, 92, 93, 94}, 0xA00, 1, 0);
+    t.AddPerChannel(E_OUTSUM, 34, 10, S_OUT, 0x100, 0);
+    t.AddTable(E_XOVER, 60, S_OUT, {10, 11}, 0x4000001, 2, 0);
+    t.AddTable(E_IIR, 80, S_OUT, {10, 11, 12, 13}, 0x4000001, 10, 0);
+    t.AddTable2(E_FIR, S_OUT, {{40, 100, 1}, {9, 200, 0x100}}, 1, 0);
+    t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
+    t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x14000001, 1, 0);
+    cp2.GetObjectTable(t);
+}
+
+CVorn24DeviceHandler::ModeClipboard& CVorn24DeviceHandler::Clipboard() const
+{
+    static ModeClipboard clipboard;
+    return clipboard;
+}
+
+// --- small helpers -----------------------------------------------------------
+
+void CVorn24DeviceHandler::Log(int level, const std::string& text) const
+{
+    LogAt(level, std::string(ClassName()) + "::" + text);
+}
+
+int CVorn24DeviceHandler::Read(int cls, int obj)
+{
+    return GetLink().Read(cls, obj, false);
+}
+
+int CVorn24DeviceHandler::Direct(int cls, int obj, int value)
+{
+    return GetLink().WriteInts(cls, obj, std::vector<int>{value}, false);
+}
+
+void CVorn24DeviceHandler::ShowOnline(bool on)
+{
+    SetLocalValueI32(Key(60001, 43), on ? 1 : 0, kNotUser, false);
+}
+
+void CVorn24DeviceHandler::ShowAddress()
+{
+    SetLocalString(Key(60001, 45), GetInfo().Con.GetIP(), 0x2000100, false);
+}
+
+void CVorn24DeviceHandler::RebuildLists()
+{
+    // The lists are controls: they are rebuilt on the GUI thread, also when
+    // the fence's answer raised the state on a transport thread.
+    RunOnGuiThread([this] {
+        UpdatePresetList(1);
+        UpdateSpeakerList(1);
+    });
+}
+
+void CVorn24DeviceHandler::ResetToDefault(int cls, int obj)
+{
+    if (CDispatchBase* d = GetDispatcherBase()) {
+        const uint32_t key = Key(cls, obj);
+        d->PublishObject(DevKey(), &key, OM_DEF, 0, nullptr);
+    }
+}
+
+std::string CVorn24DeviceHandler::TextOf(int cls, int obj) const
+{
+    std::vector<char> bytes;
+    if (GetObjectText(DevKey(), cls, obj, bytes) != 0)
+        return {};
+    return ObjectCharsToString(bytes);
+}
+
+int CVorn24DeviceHandler::GetActivePresetNumber() const
+{
+    std::lock_guard<std::mutex> g(presetLock_);
+    return presetAux;
+}
+
+// --- connection states ---------------------------------------------------------
+
+int CVorn24DeviceHandler::ChangeDeviceState(int state, int arg)
+{
+    const std::string devid = "devid=" + Dev();
+    switch (state) {
+    case CDS_CONNECTED:
+        return Connected();
+    case CDS_CONNECTIONLOST: {
+        Log(LOG_INFO, "ChangeDeviceState:CDS_CONNECTIONLOST: " + devid);
+        SetStateFlag(1, false);
+        SetStateFlag(2, false);
+        ShowOnline(false);
+        if (removePending) {
+            // Posted, never called here: the removal destroys this handler.
+            HandlerHost* host = Host();
+            const int id = GetDevId();
+            if (host)
+                PostToGui([host, id] { host->GUI_RemoveDevice(id, true); });
+        }
+        SetReconnectRunning(false);
+        return 0;
+    }
+    case CDS_RECONNECTED:
+        return Reconnected();
+    case CDS_ANSWERSCOMPLETE:
+        return AnswersComplete();
+    case CDS_RECONNECT: {
+        const int s = GetConState();
+        if (s == DeviceLink::LOST || s == DeviceLink::IDLE) {
+            Log(LOG_INFO, "ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=" + Dev());
+            SetStateFlag(1, false);
+            SetStateFlag(2, false);
+            ShowOnline(false);
+            CControl(3, 0, 0);
+            return 0;
+        }
+        Log(LOG_WARNING, "ChangeDeviceState: " + Dev() + " CDS_RECONNECT. ERROR not possible. State= " + Str(s));
+        return 0;
+    }
+    case CDS_RELOAD:
+        Log(LOG_INFO, "ChangeDeviceState:CDS_RELOAD: " + devid);
+        SetStateFlag(1, true);
+        return CControl(1, 0, 0);
+    case CDS_DISCONNECT:
+        SetReconnectTries(0);
+        Log(LOG_INFO, "ChangeDeviceState:CDS_DISCONNECT: " + devid);
+        SetStateFlag(1, false);
+        SetStateFlag(2, false);
+        ShowOnline(false);
+        CControl(2, 0, 0);
+        return 0;
+    case CDS_LOADPRESET:
+        Log(LOG_INFO, "ChangeDeviceState:CDS_LOADPRESET: " + devid);
+        SetLocalValueI32(Key(5, 10), arg, kNotUser, false);
+        SendWriteI32(5, 10, arg);
+        return 0;
+    case CDS_LOADOUTPRESET: {
+        Log(LOG_INFO, "ChangeDeviceState:CDS_LOADOUTPRESET: " + devid);
+        SetLocalValueI32(Key(5, 9), arg, 0, false);
+        SendWriteI32(5, 9, arg);
+        CControl(6, 0, 0);
+        const int r = Wait(STORE_WAIT_MS);
+        if (r >= 0)
+            return 0;
+        SetStateFlag(2, false);
+        LogAt(LOG_WARNING, "CDS_LOADOUTPRESET: Error on loading");
+        return r;
+    }
+    case CDS_PARAMDIRTY:
+        Log(LOG_INFO, "ChangeDeviceState:CDS_PARAMDIRTY:" + Dev());
+        SetStateFlag(2, false);
+        ShowOnline(false);
+        return 0;
+    case CDS_ONLINE:
+        Log(LOG_INFO, "ChangeDeviceState:CDS_ONLINE: " + devid);
+        SetStateFlag(2, true);
+        ShowOnline(true);
+        return 0;
+    case CDS_PHYSICALDEVICE:
+        Log(LOG_INFO, "ChangeDeviceState:CDS_PHYSICALDEVICE: " + devid);
+        return -1;
+    case CDS_PUSH:
+        Log(LOG_INFO, "ChangeDeviceState:CDS_PUSH: " + devid);
+        SetStateFlag(2, true);
+        UploadData();
+        ShowOnline(true);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int CVorn24DeviceHandler::Connected()
+{
+    for (auto [c, o] : {std::pair{5, 1}, {5, 4}, {5, 5}, {100, 0}, {24, 1}, {24, 2}})
+        Read(c, o);
+    Direct(10, 9, 0);
+    Direct(10, 15, 1);
+    Read(8, 1);
+    Read(8, 2);
+    Read(8, 3);
+    for (int c = 0; c < 4; ++c) {
+        Read(8, 20 + 10 * c);
+        Read(8, 22 + 10 * c);
+    }
+    Direct(6, 1, 1);
+    Direct(18, 1, 0);
+
+    int result = 0;
+    if (GetFlags() & FLAG_ONLINE) {
+        Log(LOG_WARNING, "ChangeDeviceState: ERR allready online:" + Dev());
+    } else if (!HasViewControl()) {
+        Log(LOG_INFO, "ChangeDeviceState:CONNECTED:->LOADALL: devid=" + Dev());
+        result = CControl(1, 0, 0);
+        Read(5, 11);
+        SetStateFlag(2, true);
+    } else {
+        Log(LOG_INFO, "ChangeDeviceState:CONNECTED:-> UploadData: devid=" + Dev());
+        UploadData();
+        SetStateFlag(2, true);
+    }
+    // The device answers the fence after every earlier request; its error
+    // answer raises CDS_ANSWERSCOMPLETE.
+    Read(0, 999);
+    if (Host())
+        SetReconnectTries(Host()->GetMaxRetries());
+    SetReconnectRunning(false);
+    ShowAddress();
+    return result;
+}
+
+int CVorn24DeviceHandler::Reconnected()
+{
+    Read(1, 3);
+    Direct(10, 15, 1);
+    Log(LOG_INFO, "ChangeDeviceState:CDS_RECONNECTED: devid=" + Dev());
+    if (!HasViewControl()) {
+        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
+        CControl(1, 0, 0);
+    } else {
+        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=" + Dev());
+        UploadData();
+    }
+    Direct(6, 1, 1);
+    Direct(18, 1, 0);
+    SetStateFlag(2, true);
+    SetStateFlag(1, true);
+    RebuildLists();
+    ShowOnline(true);
+    ShowAddress();
+    if (Host())
+        SetReconnectTries(Host()->GetMaxRetries());
+    SetReconnectRunning(false);
+    return 0;
+}
+
+int CVorn24DeviceHandler::AnswersComplete()
+{
+    Read(5, 11);
+    SetStateFlag(1, true);
+    ShowOnline(true);
+    RebuildLists();
+    ShowAddress();
+    return -1;
+}
+
+// --- tick ------------------------------------------------------------------------
+
+void CVorn24DeviceHandler::PopulateLiveData()
+{
+    PublishPendingKeys();
+    HandlerHost* host = Host();
+    bool slow = false, fast = false;
+    if (!(host && host->IsLibraryUpdateRunning())) {
+        if (--slowCountdown_ <= 0) {
+            slowCountdown_ = SLOW_PERIOD;
+            slow = true;
+        }
+        if (--fastCountdown_ <= 0) {
+            fastCountdown_ = FAST_PERIOD;
+            fast = true;
+        }
+    }
+    if (slow && IsConnected()) {
+        for (int o = 80; o <= 88; ++o)
+            Read(6, o);
+        Read(6, 4);
+    }
+    if (fast) {
+        if (IsConnected()) {
+            Read(6, 90);
+            for (int o = 12; o <= 15; ++o)
+                Read(8, o);
+        }
+        int countdown = GetNotifyCountdown();
+        bool done = countdown <= 0;
+        if (!done) {
+            countdown -= 1000;
+            done = countdown <= 0;
+            SetNotifyCountdown(done ? 0 : countdown);
+        }
+        if (done) {
+            SetNotifyCountdown(0);
+            SetLocalValueI32(Key(60000, 255), 0, kNotUser, false);
+        }
+    }
+    if (++tickCounter >= 10) {
+        tickCounter = 0;
+        const int tries = GetReconnectTries();
+        const bool automatic = host ? host->IsAutomaticReconnect() : true;
+        if (tries != 0 && automatic && !IsConnected() && !IsReconnectRunning()) {
+            Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
+            SetReconnectTries(tries - 1);
+            ++reconnectCount;
+            QueueReconnect();
+        }
+    }
+}
+
+// --- write filter ------------------------------------------------------------------
+
+CVorn24DeviceHandler::LinkState CVorn24DeviceHandler::ReadLinks(uint32_t devId, uint32_t flags) const
+{
+    LinkState k;
+    if (flags & 0x300)
+        return k;
+    GetObjectValueI32(devId, 61003, 10, k.first);
+    return k;
+}
+
+void CVorn24DeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+{
+    const int id = object.id, sid = object.sid;
+    const int v = object.GetCount() > 0 ? object.data[0] : 0;
+    const LinkState links = ReadLinks(devId, flags);
+
+    if (id < 1000 && !(flags & kNotUser)) {
+        const bool skip = id == 20 || ((id == 22 || id == 24) && sid < 14);
+        if (!skip)
+            CDeviceHandler::SendWrite(id, sid, object.data);
+    }
+    if (object.GetCount() > 0 && object.GetKey() == Key(62001, 10))
+        CDeviceHandler::SendWrite(7, 10, object.data);
+    if (id == 7 && sid >= 70 && sid <= 72)
+        UnpackModeWord(devId, sid, v);
+    if (id >= 60001 && id <= 61020) {
+        if (id == 61008)
+            ModeWordCommand(devId, sid, v);
+        return;
+    }
+    if (IsLimiterClass(id))
+        UpdateLimiterObjects(id, sid, v, static_cast<int>(flags), sid >= 90);
+    if (id > 1000)
+        return;
+    if (id == 21 && sid == 39)
+        SpeakerTest(object.data);
+    if (id == 100 && sid == 0)
+        inputDelayCount_ = v;
+    if (id >= 100 && id < 100 + InputChannels()) {
+        const int q = sid / 10, r = sid % 10;
+        if (r <= 5 && q != 0)
+            DoGroup(devId, q, id - 100, flags);
+    }
+    if (id == 8)
+        UpdateLevelObjects(8, sid, v, static_cast<int>(flags), 4);
+    if (links.first != 0 || links.second != 0)
+        MirrorInputLink(links, object, flags);
+}
+
+bool CVorn24DeviceHandler::MirrorPair(int a, int b, int c, int d, ObjectT<int>& object)
+{
+    const int id = object.id, sid = object.sid;
+    int partner = -1;
+    if ((id == a || id == b) && sid >= 10 && sid <= 29)
+        partner = id == a ? b : a;
+    else if ((id == c || id == d) && sid % 10 == 0)
+        partner = id == c ? d : c;
+    else
+        return id == a || id == b || id == c || id == d;
+    const int v = object.GetCount() > 0 ? object.data[0] : 0;
+    // 0x300: the copy is neither written again nor mirrored back.
+    SetLocalValueI32(Key(partner, sid), v, 0x300, false);
+    SendWriteI32(partner, sid, v);
+    return true;
+}
+
+void CVorn24DeviceHandler::MirrorInputLink(const LinkState& links, ObjectT<int>& object, uint32_t flags)
+{
+    if (links.first == 0)
+        return;
+    if (flags & HandlerFlags::DERIVED) {
+        LogAt(LOG_WARNING, "CVorn24DeviceHandler::DeviceObjectCallback: ERROR not from device");
+        return;
+    }
+    MirrorPair(50, 51, 100, 101, object);
+}
+
+void CVorn24DeviceHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags)
+{
+    const int id = object.id, sid = object.sid;
+    if (id < 1000 && !(flags & kNotUser)) {
+        Log(LOG_DEBUG, "SendWrite: Obj(" + Str(id) + "," + Str(sid) + ")");
+        CDeviceHandler::SendWrite(id, sid, object.data);
+    }
+    if (id == 9 && (sid == 6 || sid == 8 || sid == 9))
+        TextIntoRecord(sid, object.data);
+    if (id == 9 && sid >= 10 && sid <= 33) {
+        std::lock_guard<std::mutex> g(presetLock_);
+        if (sid - 9 != presetAux)
+            return;
+        auxVector = object.data;
+    }
+    if (id == 9 && sid >= 10 && sid <= 33)
+        SetLocalString(Key(60001, 28), ObjectCharsToString(object.data), kTextFlags, false);
+}
+
+void CVorn24DeviceHandler::TextIntoRecord(int sid, const std::vector<char>& bytes)
+{
+    if (sid == 8) {
+        // The name ends at its first zero byte: the padding of the 16-byte
+        // block is not part of it (names are compared and shown as text).
+        SetDeviceName(ObjectCharsToString(bytes));
+        return;
+    }
+    int number = 0;
+    const std::string name = SplitNameNumber(bytes, number);
+    // The record is read on the GUI thread; it is changed there too.
+    RunOnGuiThread([this, sid, name, number] {
+        if (sid == 9) {
+            info_.LibName = name;
+            info_.LibNumber = number;
+        } else {
+            info_.TypeName = name;
+            info_.TypeNumber = number;
+        }
+    });
+}
+
+void CVorn24DeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
+{
+    if (object.id < 1000 && !(flags & kNotUser))
+        SendWriteFloat(object.id, object.sid, object.data);
+}
+
+// --- mode words ---------------------------------------------------------------------
+
+void CVorn24DeviceHandler::UnpackModeWord(uint32_t devId, int sid, int word)
+{
+    const uint32_t w = static_cast<uint32_t>(word);
+    if (sid == 70 || sid == 71) {
+        const int first = sid == 70 ? 14 : 18;
+        for (int i = 0; i < 4; ++i)
+            SetDeviceValueI32(devId, Key(61008, first + i), static_cast<int>((w >> (8 * i)) & 0xFF), kNotUser, true);
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        SetDeviceValueI32(devId, Key(61008, 22 + i), static_cast<int>((w >> (6 * i)) & 0x3F), kNotUser, true);
+}
+
+void CVorn24DeviceHandler::ModeWordCommand(uint32_t devId, int sid, int v)
+{
+    if (sid >= 14 && sid <= 26) {
+        int word = 0, shift = 0;
+        uint32_t mask = 0;
+        int cls = 0;
+        if (sid <= 17) {
+            cls = 70;
+            shift = 8 * (sid - 14);
+            mask = 0xFF;
+        } else if (sid <= 21) {
+            cls = 71;
+            shift = 8 * (sid - 18);
+            mask = 0xFF;
+        } else {
+            cls = 72;
+            shift = 6 * (sid - 22);
+            mask = 0x3F;
+        }
+        GetObjectValueI32(devId, 7, cls, word);
+        // v mod 256 (or 64) as the field's bits, also for negative values.
+        const uint32_t field = static_cast<uint32_t>(v) & mask;
+        const uint32_t w = (static_cast<uint32_t>(word) & ~(mask << shift)) | (field << shift);
+        SetLocalValueI32(Key(7, cls), static_cast<int>(w), HandlerFlags::FORCE, false);
+        return;
+    }
+    ModeClipboard& clip = Clipboard();
+    switch (sid) {
+    case 100:
+        for (int o = 70; o <= 73; ++o)
+            ResetToDefault(7, o);
+        break;
+    case 101: {
+        int words[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i)
+            GetObjectValueI32(devId, 7, 70 + i, words[i]);
+        std::lock_guard<std::mutex> g(clip.lock);
+        std::copy(std::begin(words), std::end(words), clip.words);
+        clip.filled = true;
+        break;
+    }
+    case 102: {
+        int words[4];
+        {
+            std::lock_guard<std::mutex> g(clip.lock);
+            if (!clip.filled)
+                return;
+            std::copy(std::begin(clip.words), std::end(clip.words), words);
+        }
+        for (int i = 0; i < 4; ++i)
+            SetLocalValueI32(Key(7, 70 + i), words[i], HandlerFlags::FORCE, false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- speaker test ----------------------------------------------------------------------
+
+void CVorn24DeviceHandler::SpeakerTest(const std::vector<int>& values)
+{
+    LogAt(LOG_DEBUG, "Values geht. Count=" + Str(static_cast<int>(values.size())));
+    if (values.size() != 4)
+        return;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t d = static_cast<uint32_t>(values[static_cast<size_t>(c)]);
+        const int res = static_cast<int>(d & 0xFFFF);
+        int state = static_cast<int>((d >> 24) & 15);
+        const int active = static_cast<int>((d >> 28) & 15);
+        LogAt(LOG_DEBUG, "Speakertest: CH" + Str(c + 1) + " RES=" + Str(res) + " State=" + Str(state) +
+                             " active=" + Str(active));
+        if (active == 0)
+            state = 0;
+        SetLocalValues(Key(60006, 100 + c), {state}, kNotUser, true);
+        SetLocalValues(Key(60006, 200 + c), {res}, kNotUser, true);
+    }
+}
+
+// --- receive callbacks ----------------------------------------------------------------
+
+void CVorn24DeviceHandler::StoreModuleValues(const std::vector<int>& values)
+{
+    static const int six[] = {0, 1, 100, 101, 102, 103};
+    size_t n = 0;
+    if (values.size() >= 6)
+        n = 6;
+    else if (values.size() == 4)
+        n = 4;
+    for (size_t i = 0; i < n; ++i)
+        DeviceData_Change(Key(61004, six[i]), values[i], 1);
+}
+
+void CVorn24DeviceHandler::ResetSpeakerCountFor(int obj)
+{
+    if (!KeepsSpeakers())
+        return;
+    switch (obj) {
+    case 13:
+    case 14:
+    case 30:
+        ResetSpeakerChangeCount(0);
+        break;
+    case 15:
+    case 31:
+        ResetSpeakerChangeCount(1);
+        break;
+    case 16:
+    case 32:
+        ResetSpeakerChangeCount(2);
+        break;
+    case 17:
+    case 33:
+        ResetSpeakerChangeCount(3);
+        break;
+    default:
+        break;
+    }
+}
+
+void CVorn24DeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>& values)
+{
+    const int v = values.empty() ? 0 : values[0];
+    if (cls == 0)
+        return;
+    if (cls == 6 && (obj == 85 || obj == 86)) {
+        int other = 0;
+        GetObjectValueI32(6, obj == 85 ? 88 : 85, other);
+        DeviceData_Change(Key(6, obj), std::max(v, other), 1);
+        DeviceData_Change(Key(6, obj), values, 3);
+        return;
+    }
+    if (cls == 9) {
+        SetLocalString(Key(9, obj), IntsToString(values, 16), kReceivedText, false);
+        return;
+    }
+    if (cls == 34) {
+        const std::vector<char> bytes = U32ToBytes(static_cast<uint32_t>(v));
+        DeviceData_Change(Key(34, obj), bytes, 1);
+        return;
+    }
+    if (cls == 48) {
+        if (obj == 100 || obj == 101) {
+            std::vector<int> vals = values;
+            if (obj == 101)
+                for (int& x : vals)
+                    x = Scaled(x, -5);
+            StoreModuleValues(vals);
+        } else if (obj == 102) {
+            for (int b = 0; b < 4; ++b) {
+                DeviceData_Change(Key(61004, 300 + b), (v >> b) & 1, 1);
+                DeviceData_Change(Key(61004, 200 + b), (v >> (4 + b)) & 1, 1);
+            }
+        } else if (obj == 103) {
+            auto bit = [v](int b) { return (v >> b) & 1; };
+            DeviceData_Change(Key(60007, 10), bit(0), 1);
+            DeviceData_Change(Key(60007, 20), bit(4), 1);
+            DeviceData_Change(Key(60007, 21), bit(5), 1);
+            DeviceData_Change(Key(60007, 22), bit(6), 1);
+            DeviceData_Change(Key(61005, 10), bit(0), 1);
+            DeviceData_Change(Key(61005, 11), bit(1), 1);
+            for (int b = 0; b < 4; ++b) {
+                DeviceData_Change(Key(61005, 100 + b), bit(4 + b), 1);
+                DeviceData_Change(Key(61005, 200 + b), bit(12 + b), 1);
+                DeviceData_Change(Key(61005, 300 + b), bit(16 + b), 1);
+            }
+        } else {
+            DeviceData_Change(Key(48, obj), values, 3);
+        }
+        return;
+    }
+    if (cls == 5) {
+        if (obj == 11)
+            DeviceData_Change(Key(60001, 20), values, 3);
+        const int stored = obj >= 100 && obj <= 103 ? 14 + (obj - 100) : obj;
+        DeviceData_Change(Key(5, stored), values, 1);
+        ResetSpeakerCountFor(stored);
+        return;
+    }
+    if (cls == 24 && obj == 1) {
+        const int delays = DelayObjectBound(inputDelayCount_.load());
+        for (int k = 0; k < InputChannels(); ++k) {
+            SetObjectMax(24, 10 + k, v);
+            for (int j = 0; j <= delays; ++j)
+                SetObjectMax(100 + k, 30 + j, v);
+            DeviceData_Change(Key(24, 1), values, 1);
+        }
+        return;
+    }
+    if (cls == 24 && obj == 2) {
+        for (int k = 0; k < 4; ++k) {
+            SetObjectMax(24, 14 + k, v);
+            DeviceData_Change(Key(24, 2), values, 1);
+        }
+        return;
+    }
+    if (cls == 24 || cls == 20 || cls == 22)
+        DeviceData_Change(Key(cls, obj), values, 0);
+    else
+        DeviceData_Change(Key(cls, obj), values, 3);
+    if (cls == 8 && obj == 10)
+        DeviceData_Change(Key(60007, 26), values, 1);
+}
+
+void CVorn24DeviceHandler::OnReadFloat(int cls, int obj, const std::vector<float>& values)
+{
+    if (cls == 48 && obj == 104 && values.size() == 12)
+        for (int c = 0; c < 4; ++c) {
+            const float f = values[static_cast<size_t>(c + 8)];
+            // Cut toward zero, held to the int range (a wild float is not UB).
+            const double t = std::clamp<double>(static_cast<double>(f), std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max());
+            DeviceData_Change(Key(90 + c, 8), f == f ? static_cast<int>(t) : 0, 1);
+        }
+    DeviceData_Change(Key(cls, obj), values, 1);
+}
+
+void CVorn24DeviceHandler::OnReadChar(int cls, int obj, const std::vector<char>& bytes)
+{
+    DeviceData_Change(Key(cls, obj), bytes, 1);
+}
+
+void CVorn24DeviceHandler::OnError(int cls, int obj, int code)
+{
+    if (cls == 0) {
+        if (obj == 0 || obj == 1)
+            return;
+        if (obj == 999) {
+            ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0);
+            return;
+        }
+        if (obj == 1000) {
+            // The wait itself takes the answer (the base's fence); an answer
+            // that no wait is waiting for any more is only noted.
+            if (GetWaitResult() != 0)
+                Log(LOG_NOTE, "OnError: ?");
+            return;
+        }
+    }
+    if (cls == 5 && (obj == 12 || obj == 13))
+        SetStoreReply(1001, -1);
+    if (cls == 18)
+        return;
+    Log(LOG_NOTE, "OnError Obj(" + Str(cls) + "," + Str(obj) + ") Errorcode=" + Str(code));
+    ++errorCount;
+}
+
+void CVorn24DeviceHandler::OnAck(int cls, int obj)
+{
+    if (cls == 5 && (obj == 12 || obj == 13))
+        SetStoreReply(0, -1);
+    ++ackCount;
+}
+
+// --- channel names and library tables ----------------------------------------------
+
+void CVorn24DeviceHandler::RefreshChannelNames(int full)
+{
+    int n = 0;
+    if (GetObjectValueI32(5, 4, n) == 0)
+        presetCount_ = n;
+    if (GetObjectValueI32(5, 5, n) == 0)
+        speakerCount_ = n;
+    if (GetObjectValueI32(100, 0, n) == 0)
+        inputDelayCount_ = n;
+    // The counts come from the device; the tables shown are held to a size a
+    // screen can take.
+    const int presets = std::clamp(GetPresetCount(), 0, 1000);
+    const int speakers = std::clamp(GetSpeakerCount(), 0, 1000);
+    ChangeArrayCtrl(Key(60001, 100), presets, 2);
+    for (int i = 0; i < presets; ++i) {
+        ChangeArrayCtrl(Key(60001, 100), i, 0, Str(i + 1));
+        ChangeArrayCtrl(Key(60001, 100), i, 1, "--------");
+    }
+    ChangeArrayCtrl(Key(60001, 110), speakers, 2);
+    for (int i = 0; i < speakers; ++i) {
+        ChangeArrayCtrl(Key(60001, 110), i, 0, Str(presets + i + 1));
+        ChangeArrayCtrl(Key(60001, 110), i, 1, "--------");
+    }
+    if (full) {
+        GetPresetNameFromLibrary();
+        GetSpeakerNameFromLibrary();
+        for (int o = 70; o <= 73; ++o)
+            ResetToDefault(7, o);
+        for (int c = 0; c < 4; ++c) {
+            ResetToDefault(61034, 10 + 10 * c);
+            ResetToDefault(61034, 90 + 10 * c);
+        }
+    }
+    if (HasSpeakerSupport())
+        UpdateSpeakerList(0);
+    CDeviceHandler::RefreshChannelNames(full);
+    InitGroupSlots(InputChannels(), 5, 10, 10);
+}
+
+std::map<int, std::string> CVorn24DeviceHandler::GetLibraryEntryLabel() const
+{
+    std::map<int, std::string> m;
+    for (int n = 1; n <= GetPresetCount(); ++n)
+        m[n] = TextOf(9, 9 + n);
+    return m;
+}
+
+std::map<int, std::string> CVorn24DeviceHandler::GetLibraryEntryName() const
+{
+    std::map<int, std::string> m;
+    const int p = GetPresetCount();
+    for (int k = p + 1; k <= p + libSpeakerCount_; ++k)
+        m[k] = TextOf(9, 9 + k);
+    return m;
+}
+
+// --- preset numbers and names -----------------------------------------------------
+
+void CVorn24DeviceHandler::SetPresetText(int k, const std::vector<char>& bytes)
+{
+    SetLocalChars(Key(60001, k), bytes, kTextFlags, false);
+}
+
+int CVorn24DeviceHandler::LoadPreset(int n)
+{
+    if (n < 1)
+        n = presetSlot;
+    else
+        presetSlot = n;
+    ChangeDeviceState(CDS_LOADPRESET, n);
+    if (IsRealDevice()) {
+        CControl(4, 0, 0);
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> g(presetLock_);
+        presetAux = n;
+    }
+    ApplyLibraryPreset(n);
+    SetLocalValueI32(Key(60001, 20), n, kTextFlags, false);
+    SetLocalValueI32(Key(5, 11), n, 0x100100, false);
+    std::vector<char> text;
+    if (n >= 1)
+        GetObjectText(DevKey(), 9, n + 9, text);
+    else if (n == 0)
+        text = Placeholder();
+    SetPresetText(28, text);
+    return 0;
+}
+
+void CVorn24DeviceHandler::ObjectCallback(int n)
+{
+    if (n >= 1 && n <= GetPresetCount()) {
+        std::vector<char> text;
+        GetObjectText(DevKey(), 9, n + 9, text);
+        {
+            std::lock_guard<std::mutex> g(presetLock_);
+            presetAux = n;
+            auxVector = text;
+        }
+        SetPresetText(28, text);
+    }
+    if (!IsRealDevice() && n == 0) {
+        SetPresetText(28, Placeholder());
+        std::lock_guard<std::mutex> g(presetLock_);
+        presetAux = 0;
+        return;
+    }
+    if (n < 0)
+        Log(LOG_WARNING, "ObjectCallback: Invalid Preset Nr: " + Str(n));
+}
+
+void CVorn24DeviceHandler::UpdatePresetName(int n)
+{
+    presetSlot = n;
+    if (n > 0 && n <= GetPresetCount()) {
+        std::vector<char> text;
+        GetObjectText(DevKey(), 9, n + 9, text);
+        SetPresetText(22, text);
+    } else if (!IsRealDevice() && n == 0) {
+        SetPresetText(22, Placeholder());
+    }
+}
+
+int CVorn24DeviceHandler::Rename(int n)
+{
+    if (n > 0)
+        presetSlot = n;
+    std::vector<char> name;
+    GetObjectText(DevKey(), 60001, 22, name);
+    GetObjectValueI32(60001, 21, n);
+    presetSlot = n;
+    if (n > 0) {
+        if (UpToZero(name).empty()) {
+            if (HandlerUi* ui = GetUi())
+                ui->ShowMessage("", "no empty name allowed", "OK");
+            return 0;
+        }
+        SetLocalChars(Key(9, n + 9), name, kTextFlags, false);
+        CDeviceHandler::SendWrite(9, n + 9, name);
+    }
+    SetPresetText(28, name);
+    SetLocalValueI32(Key(5, 12), presetSlot, kNotUser, false);
+    SendWriteI32(5, 12, presetSlot);
+    SendWriteI32(5, 12, 0);
+    if (!IsRealDevice()) {
+        {
+            std::lock_guard<std::mutex> g(presetLock_);
+            presetAux = presetSlot;
+        }
+        SetLocalValueI32(Key(60001, 20), presetSlot, kNotUser, false);
+    }
+    return 0;
+}
+
+int CVorn24DeviceHandler::WriteLibraryName(int channel, int n, const std::string& name)
+{
+    const std::vector<char> block = StringToChars(name, 16);
+    if (!IsRealDevice()) {
+        SetLocalChars(Key(9, n + 9), block, kNotUser, false);
+        return 0;
+    }
+    SetLocalChars(Key(9, n + 9), block, kTextFlags, false);
+    CDeviceHandler::SendWrite(9, n + 9, block);
+    SetLocalValueI32(Key(5, 12), n, kNotUser, false);
+    SendWriteI32(5, 12, 0);
+    SendWriteI32(5, 30 + channel, n);
+    ChangeDeviceState(CDS_RELOAD, 0);
+    return 0;
+}
+
+// --- block resets ---------------------------------------------------------------------
+
+int CVorn24DeviceHandler::ResetBlock(int kind, int ch)
+{
+    switch (kind) {
+    case 0:
+    case 3:
+        return 0;
+    case 1:
+        for (int c = 0; c < 4; ++c)
+            ResetBlock(2, c);
+        return 0;
+    case 2:
+        ResetBlock(10, ch);
+        ResetBlock(4, ch);
+        ResetBlock(9, ch);
+        for (int s = 1; s <= 17; ++s)
+            if (s != 8)
+                ResetToDefault(90 + ch, s);
+        ResetToDefault(24, 14 + ch);
+        ResetToDefault(26, 10 + 10 * ch);
+        ResetToDefault(26, 11 + 10 * ch);
+        ResetToDefault(22, 14 + ch);
+        ResetToDefault(34, 10 + ch);
+        ResetToDefault(6, 10 + ch);
+        return 0;
+    case 4:
+        for (int o : {11, 15, 10, 14})
+            ResetToDefault(60 + ch, o);
+        return 0;
+    case 9:
+        for (int o : {10, 12, 13, 90, 92, 93})
+            ResetToDefault(28, o + 10 * ch);
+        return 0;
+    case 10:
+        for (int b = 0; b <= 9; ++b)
+            for (int o = 10; o <= 13; ++o)
+                ResetToDefault(80 + ch, o + 4 * b);
+        return 0;
+    case 11:
+        for (int b = 0; b <= 14; ++b)
+            for (int o = 10; o <= 13; ++o)
+                ResetToDefault(50 + ch, o + 4 * b);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+// --- upload ------------------------------------------------------------------------------
+
+void CVorn24DeviceHandler::UploadData()
+{
+    auto list = CopyLiveList(GetDispatcherBase(), GetDevId());
+    if (!list)
+        return;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const ObjectO& o = (*list)[i];
+        const bool speaker = o.id == 5 && (o.sid == 10 || (o.sid >= 14 && o.sid <= 21));
+        if (!speaker && !o.IsSysParam())
+            continue;
+        Log(LOG_DEBUG, "UploadData: Uploading Obj=(" + Str(o.id) + "," + Str(o.sid) + ")");
+        SendObject0(&o, *list, 4);
+        // Paces the link: the device takes one object per millisecond.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int CVorn24DeviceHandler::UploadData(int)
+{
+    UploadData();
+    return 0;
+}
+
+// --- merge --------------------------------------------------------------------------------
+
+int CVorn24DeviceHandler::MergeDevice(int source)
+{
+    Log(LOG_DEBUG, ">>>>>>>>>>>>>>>>>" + std::string(ClassName()) + "::MergeDevice: virt-devid=" + Str(source));
+    if (!IsRealDevice()) {
+        Log(LOG_NOTE, "MergeDevice: Error: no real device" + Dev());
+        return -1;
+    }
+    CDeviceHandler* from = GetUi() ? GetUi()->FindDevice(source) : nullptr;
+    auto list = from && !from->IsRealDevice() && from != this ? CopyLiveList(GetDispatcherBase(), source) : nullptr;
+    if (!list) {
+        Log(LOG_NOTE, "MergeDevice: Error: source not a virtual device" + Str(source));
+        return -1;
+    }
+    HandlerHost* host = Host();
+    const bool special = host && host->IsMergeSpecialParameters();
+    int p = 0;
+    if (const ObjectT<int>* last = list->FindT<int>(Key(60001, 20)); last && last->GetCount() > 0)
+        p = last->data[0];
+    list->SetDirty(static_cast<uint32_t>(-1), true);
+
+    if (p != 0) {
+        Log(LOG_INFO, "MergeDevice: dev=" + Dev() + " LoadPreset " + Str(p) +
+                          " lastpreset=" + Str(GetActivePresetNumber()));
+        ChangeDeviceState(CDS_LOADOUTPRESET, p);
+    }
+    Log(LOG_INFO, "MergeDevice: dev=" + Dev() + " Dump Input");
+    if (!HasSpeakerSupport())
+        Log(LOG_DEBUG, "MergeDevice: Merging With Preset: " + Str(p));
+
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const ObjectO& o = (*list)[i];
+        if (!o.IsClean())
+            continue;
+        const uint32_t word = o.GetFlagWord();
+        bool copy = false;
+        if (o.IsVirtual()) {
+            copy = false;
+        } else if (o.IsSysParam()) {
+            if ((word & kMarkSpecial) && !special)
+                continue;
+            copy = true;
+        } else if (p != 0) {
+            copy = o.GetKey() == Key(5, 10);
+        } else {
+            copy = o.IsPreset() && !(word & kMarkSpeakerLib);
+        }
+        if (copy) {
+            ExportMergingTest(o, p, special);
+            ChangeCopyObject(o.GetKey(), *list);
+        }
+        if (i % 25 == 24)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (HasSpeakerSupport())
+        CControl(6, 0, 0);
+    ChangeCopyObject(Key(9, 8), *list);
+    CopyGroupMemberships(*from);
+    SetFlagBits(FLAG_SYSTEM_MEMBER, true);
+    if (host) {
+        host->ChangeDevIdInGroups(source, GetDevId());
+        host->UpdateGroupValuesFromTable(GetDevId());
+        host->GUI_SelectDevice(GetDevId(), 0);
+    }
+    Log(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + std::string(ClassName()) + "::MergeDevice: DONE virt-devid=" + Str(source));
+    if (host)
+        PostToGui([host, source] { host->GUI_RemoveDevice(source, false); });
+    return 0;
+}
+
+// --- system element ---------------------------------------------------------------
+
+std::string CVorn24DeviceHandler::ExportSystemElement(bool withSlots)
+{
+    std::string objects;
+    if (auto copy = CopyLiveList(GetDispatcherBase(), GetDevId())) {
+        std::vector<uint32_t> drop;
+        for (int i = 0; i < copy->GetCount(); ++i) {
+            const ObjectO& o = (*copy)[i];
+            if (o.GetKey() == Key(60001, 20))
+                continue;
+            const bool kept = (o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET)) != 0;
+            ExportSystemTest(o, kept);
+            if (!kept)
+                drop.push_back(o.GetKey());
+        }
+        for (uint32_t k : drop)
+            copy->RemoveObject(k);
+        objects = WriteDeviceXML(*copy, OF_SYSPARAM | OF_PRESET, false, false);
+    }
+    const DeviceInfo& d = GetInfo();
+    return "<device type=\"" + Str(d.Type) + "\" DeviceTypeName=\"" + Attr(d.DevName) + "\" DeviceName=\"" +
+           Attr(d.UserName) + "\">" + (withSlots ? "<slots/>" : "") + "<head>" + objects + "</head></device>";
+}
+
+std::string CVorn24DeviceHandler::ExportSystem()
+{
+    return ExportSystemElement(true);
+}
+
+int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
+{
+    auto skip = [this](const pugi::xml_node& n) {
+        Log(LOG_NOTE, std::string("ParseSystemXMLskipping unknown tag '") + n.name() + "'");
+    };
+    for (pugi::xml_node child : device.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string tag = child.name();
+        if (tag == "conninfo")
+            continue;
+        if (tag != "head") {
+            skip(child);
+            continue;
+        }
+        for (pugi::xml_node item : child.children()) {
+            if (item.type() != pugi::node_element)
+                continue;
+            if (std::string(item.name()) != "objectlist") {
+                skip(item);
+                continue;
+            }
+            auto copy = CopyLiveList(GetDispatcherBase(), GetDevId());
+            if (!copy)
+                continue;
+            // Read into a copy: a broken element changes none of the device's
+            // values, instead of leaving it half loaded.
+            copy->SetDirty(static_cast<uint32_t>(-1), false);
+            if (ParseDeviceXML(*copy, item, OF_VIRTUAL | OF_SYSPARAM | OF_PRESET, false) != 0) {
+                LogAt(LOG_WARNING, "Could not parse device preset");
+                return -1;
+            }
+            for (int i = 0; i < copy->GetCount(); ++i) {
+                const ObjectO& o = (*copy)[i];
+                if (o.GetKey() == Key(60001, 20)) {
+                    if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && t->GetCount() > 0)
+                        Log(LOG_DEBUG, "ParseSystemXML: LastPreset=" + Str(t->data[0]));
+                    DispatchObject(o);
+                } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
+                    DispatchObject(o);
+                }
+            }
+            if (ObjectList* live = GetDispatcherBase()->GetObjectList(DevKey())) {
+                auto g = GetDispatcherBase()->Lock();
+                live->SetDirty(static_cast<uint32_t>(-1), false);
+            }
+        }
+    }
+    return 0;
+}
+
+// --- smaller operations ---------------------------------------------------------------
+
+void CVorn24DeviceHandler::SetMuteAll(bool on)
+{
+    for (int i = 0; i < InputChannels(); ++i) {
+        SetLocalValueI32(Key(22, 10 + i), on ? 1 : 0, 0x300, false);
+        SendWriteI32(22, 10 + i, on ? 1 : 0);
+    }
+}
+
+std::vector<uint32_t> CVorn24DeviceHandler::GetMuteKeys() const
+{
+    std::vector<uint32_t> keys;
+    for (int i = 0; i < inputs_; ++i)
+        keys.push_back(Key(22, 10 + i));
+    return keys;
+}
+
+int CVorn24DeviceHandler::SetDeviceMode(int v)
+{
+    const int r = SendWriteI32(7, 22, v);
+    deviceMode = v;
+    return r;
+}
+
+int CVorn24DeviceHandler::GetModeRecord(ModeRecord& out)
+{
+    std::vector<int> v;
+    CDispatchBase* d = GetDispatcherBase();
+    if (!d || !d->GetValues<int>(DevKey(), Key(7, 23), v)) {
+        const int missing[6] = {0, 0, 0, 0, 1, 0};
+        std::copy(std::begin(missing), std::end(missing), out.values);
+        out.devId = GetDevId();
+        return -1;
+    }
+    // A device that holds fewer than six values gives 0 for the rest.
+    for (size_t i = 0; i < 6; ++i)
+        out.values[i] = i < v.size() ? v[i] : 0;
+    out.devId = GetDevId();
+    out.serial = GetInfo().Serial;
+    out.name = GetInfo().UserName;
+    return 0;
+}
+
+std::vector<HandlerMenuEntry> CVorn24DeviceHandler::ShowSpeakerExportMenu()
+{
+    std::vector<HandlerMenuEntry> m;
+    for (int c = 0; c < 4; ++c)
+        m.push_back({"Export Speaker channel " + Str(c + 1) + " to File", 20, true, false,
+                     [this, c] { StoreSpeakerToDiskDlg(c); }, {}});
+    return m;
+}
+
+std::string CVorn24DeviceHandler::DumpDevice() const
+{
+    const std::string rule = "==========================================\n";
+    const DeviceInfo& d = GetInfo();
+    std::string s = rule + "Class CDeviceHandler\n";
+    s += "Name: " + d.Name + "\n";
+    s += "UserName: " + d.UserName + "\n";
+    s += "DevName: " + d.DevName + "\n";
+    s += "LibName: " + d.LibName + " Version=" + Str(d.LibNumber) + "\n";
+    s += "Kennung: " + Str(d.Kennung) + "\n";
+    s += "Serial: " + Str(d.Serial) + "\n";
+    s += "Date: " + Str(d.Date) + "\n";
+    s += "HwVersion: " + Str(d.HwVersion) + "\n";
+    s += "SwVersion: " + Str(d.SwVersion) + "\n";
+    s += "Type: " + Str(d.Type) + "\n";
+    s += "Errors: " + Str(d.Errors) + "\n";
+    s += "Con: " + d.Con.GetText() + "\n";
+    return s + rule;
+}
+
+std::vector<int> CVorn24DeviceHandler::CollectItems() const
+{
+    return GetAuxList();
+}
