@@ -101,7 +101,7 @@ struct ModeRecord {
 // slot and a table of the channel's EQ bands.
 struct GroupSlotTable {
     int channels = 0;
-    int slots = 0;
+    int slotCount = 0;
     // Per channel: (100 + c, 1 + j), (100 + c, 11 + j), (100 + c, 21 + j), (100 + c, 31 + j) for each slot j.
     std::vector<std::vector<uint32_t>> slotObjects;
     // Per channel, per band b: (50 + c, 30 + 4b) .. (50 + c, 33 + 4b).
@@ -173,6 +173,8 @@ public:
     virtual int SetChannelLibraryName(int devId, int channel, int n);
     virtual void SetAuxList(const std::vector<int>& list) { auxList_ = list; }
     const std::vector<int>& GetAuxList() const { return auxList_; }
+    // Device ids this device stands for (the tile's information window lists them).
+    virtual std::vector<int> CollectItems() const { return auxList_; }
     virtual void ObjectCallback(int value) = 0;
     virtual void UpdatePresetName(int value) = 0;
     virtual int LoadPreset(int n) = 0;
@@ -234,6 +236,9 @@ public:
     bool IsReconnectRunning() const { return reconnectRunning_.load(); }
     void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
     void SetDeviceName(const std::string& name);
+    // The record's connection and serial as the tile's edit dialog sets them (GUI thread).
+    void SetConnection(const ConnString& con) { info_.Con = con; }
+    void SetSerial(int serial) { info_.Serial = serial; }
     DeviceTile* AddControl();
     DeviceTile* GetTile() const { return tile_.get(); }
     void Select(int devId);

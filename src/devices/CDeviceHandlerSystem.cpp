@@ -151,8 +151,9 @@ int CDeviceHandler::MergeDevice(int virtualDevId)
 
 int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
 {
-    // Channels 0 .. inputs - 1; a family that counts no inputs still has one.
-    const int channels = std::max(GetInputCount(), 1);
+    // Channels 0 .. inputs - 1. A family whose input count answers 0 still
+    // has the inputs its group slots were set up for, and at least one.
+    const int channels = std::max({GetInputCount(), groupSlots_.channels, 1});
     if (c < 0 || c >= channels) {
         LogAt(LOG_NOTE, "CDeviceHandler::DoGroup: ERROR channel " + std::to_string(c));
         return -1;
@@ -221,10 +222,10 @@ int CDeviceHandler::InitGroupSlots(int channels, int slots, int groups, int band
 {
     GroupSlotTable t;
     t.channels = std::max(channels, 0);
-    t.slots = std::max(slots, 0);
+    t.slotCount = std::max(slots, 0);
     for (int c = 0; c < t.channels; ++c) {
         std::vector<uint32_t> objs;
-        for (int j = 0; j < t.slots; ++j)
+        for (int j = 0; j < t.slotCount; ++j)
             for (int base : {1, 11, 21, 31})
                 objs.push_back(Key(100 + c, base + j));
         t.slotObjects.push_back(std::move(objs));

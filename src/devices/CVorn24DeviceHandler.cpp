@@ -1064,7 +1064,7 @@ int CVorn24DeviceHandler::UploadData(int)
 
 int CVorn24DeviceHandler::MergeDevice(int source)
 {
-    Log(LOG_DEBUG, ">>>>>>>>>>>>>>>>>" + std::string(ClassName()) + "::MergeDevice: virt-devid=" + Str(source));
+    LogAt(LOG_DEBUG, ">>>>>>>>>>>>>>>>>" + std::string(ClassName()) + "::MergeDevice: virt-devid=" + Str(source));
     if (!IsRealDevice()) {
         Log(LOG_NOTE, "MergeDevice: Error: no real device" + Dev());
         return -1;
@@ -1125,7 +1125,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
         host->UpdateGroupValuesFromTable(GetDevId());
         host->GUI_SelectDevice(GetDevId(), 0);
     }
-    Log(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + std::string(ClassName()) + "::MergeDevice: DONE virt-devid=" + Str(source));
+    LogAt(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + std::string(ClassName()) + "::MergeDevice: DONE virt-devid=" + Str(source));
     if (host)
         PostToGui([host, source] { host->GUI_RemoveDevice(source, false); });
     return 0;
@@ -1283,9 +1283,4 @@ std::string CVorn24DeviceHandler::DumpDevice() const
     s += "Errors: " + Str(d.Errors) + "\n";
     s += "Con: " + d.Con.GetText() + "\n";
     return s + rule;
-}
-
-std::vector<int> CVorn24DeviceHandler::CollectItems() const
-{
-    return GetAuxList();
 }

@@ -76,7 +76,6 @@ public:
     int GetModeRecord(ModeRecord& out) override;
     std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() override;
     std::string DumpDevice() const;
-    std::vector<int> CollectItems() const;
 
     // The next poll of each kind comes when its countdown reaches 0.
     int GetSlowCountdown() const { return slowCountdown_; }

@@ -1,0 +1,153 @@
+// The tile over a real module handler: what the tile shows and does is what
+// the handler holds and does.
+
+#include "devices/ui/DeviceCtrl.h"
+#include "devices/ui/DeviceCtrlHandlerAdapter.h"
+#include "TileFakes.h"
+#include "devices/CVorn24DeviceHandler.h"
+#include "devices/HandlerHost.h"
+#include "foundation/ManualGuiPump.h"
+#include "model/CDispatchBase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A link that is never connected; it counts what the handler asks of it.
+struct CountingLink : DeviceLink {
+    int reconnects = 0, stops = 0;
+    void Bind(Callbacks) override {}
+    int GetState() const override { return LOST; }
+    int Connect(int, const std::string&, int) override { return -1; }
+    int Read(int, int, bool) override { return -1; }
+    int WriteInts(int, int, const std::vector<int>&, bool) override { return -1; }
+    int WriteFloats(int, int, const std::vector<float>&, bool) override { return -1; }
+    int WriteString(int, int, const std::vector<char>&, bool) override { return -1; }
+    int Stop(bool) override { return ++stops, 0; }
+    int Reconnect() override { return ++reconnects, 0; }
+    void Kill() override {}
+};
+
+struct QuietHost : HandlerHost {
+    CountingLink* link = nullptr;
+    std::unique_ptr<DeviceLink> CreateLink() override
+    {
+        auto l = std::make_unique<CountingLink>();
+        link = l.get();
+        return l;
+    }
+    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler&) override { return nullptr; }
+    void SetDeviceTabTitle(int, const std::string&) override {}
+    void RemoveDeviceTab(int) override {}
+    void RemoveDeviceScreens(int) override {}
+    void RemoveTreeNode(int) override {}
+    void OpenVirtualDeviceDialog(int) override {}
+    void SpeakerManagerFill(int, int) override {}
+    bool IsDebugManufacturerAccess() const override { return false; }
+    bool HasViewItem(int) const override { return false; }
+    std::vector<int> GetViewGuiParams(int) const override { return {}; }
+    void UpdateViewItems(const std::vector<int>&) override {}
+    int FindTreeRow(int) const override { return -1; }
+    bool IsTreeRowValid(int) const override { return false; }
+    void SetTreeRowHighlight(int, bool) override {}
+    bool IsRemoveAllRunning() const override { return false; }
+    bool IsClosing() const override { return false; }
+};
+
+struct AdaptedTile : ::testing::Test {
+    ManualGuiPump pump;
+    CDispatchBase dispatcher;
+    QuietHost host;
+    std::unique_ptr<CVorn24DeviceHandler> handler;
+    std::unique_ptr<DeviceCtrlHandlerAdapter> adapter;
+    FakeMain main;
+    FakePrompts prompts;
+    std::unique_ptr<DeviceCtrl> tile;
+
+    AdaptedTile()
+    {
+        DeviceInfo info;
+        info.DevId = 77;
+        info.Type = 114;
+        info.UserName = "Balcony";
+        info.DevName = "Vorn24-SP";
+        dispatcher.AddDevice(77);
+        handler = std::make_unique<CVorn24DeviceHandler>(info, &dispatcher, &host);
+        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        adapter = std::make_unique<DeviceCtrlHandlerAdapter>(*handler);
+        tile = std::make_unique<DeviceCtrl>(&main, adapter.get(), &prompts);
+    }
+    ~AdaptedTile() override
+    {
+        tile.reset();
+        handler.reset();
+    }
+    DeviceMenu Menu()
+    {
+        DeviceMenu bar;
+        tile->BuildMenu(bar);
+        return bar;
+    }
+};
+
+} // namespace
+
+TEST_F(AdaptedTile, TheTileAsksTheHandlerAndRunsItsStates)
+{
+    EXPECT_EQ(adapter->GetInfo().UserName, "Balcony");
+    EXPECT_EQ(adapter->GetSpeakerCount(), 72);
+    EXPECT_FALSE(adapter->GetFlags() & DeviceCtrlHandler::FLAG_VIRTUAL);
+
+    // An offline real device offers "Reconnect", which reconnects the handler's link.
+    const DeviceMenu bar = Menu();
+    const DeviceMenu::Entry* reconnect = bar.Find("Reconnect");
+    ASSERT_NE(reconnect, nullptr);
+    reconnect->action();
+    EXPECT_EQ(host.link->reconnects, 1);
+
+    // Online, the same menu offers the handler's reload and disconnect instead.
+    handler->ChangeDeviceState(CDS_ONLINE, 0);
+    handler->SetFlagBits(CDeviceHandler::FLAG_ONLINE, true);
+    const DeviceMenu online = Menu();
+    EXPECT_EQ(online.Find("Reconnect"), nullptr);
+    ASSERT_NE(online.Find("Disconnect"), nullptr);
+    online.Find("Disconnect")->action();
+    EXPECT_EQ(host.link->stops, 1);
+    EXPECT_FALSE(adapter->GetFlags() & DeviceCtrlHandler::FLAG_ONLINE);
+    EXPECT_EQ(handler->GetReconnectTries(), 0);
+
+    adapter->SetSerial(4711);
+    adapter->SetDeviceName("Gallery");
+    EXPECT_EQ(handler->GetInfo().Serial, 4711);
+    EXPECT_EQ(handler->GetInfo().UserName, "Gallery");
+}
+
+TEST_F(AdaptedTile, HandlerMenusBecomeTileMenus)
+{
+    main.manufacturer = true;
+    const DeviceMenu bar = Menu();
+    const DeviceMenu::Entry* exportSpeaker = bar.Find("Export Speaker to File");
+    ASSERT_NE(exportSpeaker, nullptr);
+    DeviceMenu sub;
+    exportSpeaker->fill(sub);
+    EXPECT_EQ(sub.Texts(), (std::vector<std::string>{"Export Speaker channel 1 to File", "Export Speaker channel 2 to File",
+                                                     "Export Speaker channel 3 to File",
+                                                     "Export Speaker channel 4 to File"}));
+
+    // Separators, disabled entries and submenus keep their form.
+    int runs = 0;
+    HandlerMenuEntry inner{"Inner", 3, true, false, [&runs] { ++runs; }, {}};
+    std::vector<HandlerMenuEntry> entries = {{"First", 1, false, false, [&runs] { ++runs; }, {}},
+                                             HandlerMenuEntry::Separator(),
+                                             {"More", 2, true, false, {}, {inner}}};
+    DeviceMenu converted;
+    DeviceCtrlHandlerAdapter::AddEntries(converted, entries);
+    EXPECT_EQ(converted.Texts(), (std::vector<std::string>{"First", "-", "More"}));
+    EXPECT_FALSE(converted.Entries()[0].enabled);
+    EXPECT_EQ(converted.Entries()[2].kind, DeviceMenu::SUBMENU);
+    DeviceMenu more;
+    converted.Entries()[2].fill(more);
+    ASSERT_EQ(more.Texts(), std::vector<std::string>{"Inner"});
+    more.Entries()[0].action();
+    EXPECT_EQ(runs, 1);
+}
