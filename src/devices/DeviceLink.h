@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class ComClass;
+
 class DeviceLink {
 public:
     // The wrapper's states.
@@ -38,4 +40,12 @@ public:
     virtual int Stop(bool now) = 0;
     virtual int Reconnect() = 0;
     virtual void Kill() = 0;
+    // Takes over the live link of another connection wrapper (the one the
+    // identification scan opened), without a connection-change call. 0, or
+    // -1 when the other has no live link or this link cannot take one.
+    virtual int PickConnection(ComClass& other)
+    {
+        (void)other;
+        return -1;
+    }
 };

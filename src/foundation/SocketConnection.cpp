@@ -69,7 +69,13 @@ int SocketConnection::StartRead(int)
     IOCPOV* ov = TakeOV(socket_);
     ov->buffer.resize(READ_SIZE);
     if (sconnector_.InitiateRead(*ov) < 0) {
-        pool_.ReleaseOV(*ov);
+        // The socket failed (a reset that arrived with or after the last
+        // bytes): with no read outstanding nothing else would ever report it,
+        // so the failure ends the link as a disconnect, as a failed write does.
+        ov->operation = IOCPOV::DISCONNECTED;
+        ov->buffer.clear();
+        if (pool_.PostQueue(*ov) != 0)
+            pool_.ReleaseOV(*ov);
         return -1;
     }
     return 0;

@@ -20,7 +20,8 @@ public:
     // are never lost without a report.
     void Flush() override;
     std::string Dump() const override;
-    // One overlapped read of READ_SIZE bytes. 0 started, -1 failed.
+    // One overlapped read of READ_SIZE bytes. 0 started, -1 failed; a read
+    // that fails to start on a live socket is delivered as a disconnect.
     int StartRead(int unused = 0) override;
 
     int GetSocket() const;
