@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -101,6 +102,7 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     // One receive at a time, and the builder and receive buffer are not
     // replaced while one runs.
     std::mutex rxLock;
+    std::atomic<std::thread::id> rxOwner{}; // the thread that holds rxLock in OnRead
     std::size_t parsePos = 0;
     std::vector<int> rxInts;
     std::vector<float> rxFloats;
@@ -255,6 +257,7 @@ void ComClass::Link::OnDisconnected(Connection&)
 void ComClass::Link::OnRead(Connection& c, BufferStream& in)
 {
     std::lock_guard<std::mutex> rx(rxLock);
+    rxOwner = std::this_thread::get_id();
     PacketBuilder<ASPPacket>* pb = builder.get(); // replaced only under rxLock
     std::size_t append = in.GetPos();
     in.SetSize(append);
@@ -279,6 +282,7 @@ void ComClass::Link::OnRead(Connection& c, BufferStream& in)
         in.SetSize(append);
     }
     in.Seek(append);
+    rxOwner = std::thread::id();
     c.StartRead();
 }
 
@@ -693,7 +697,10 @@ std::size_t ComClass::GetReceiveCapacity() const
     }
     if (!l || !l->connector)
         return 0;
-    std::lock_guard<std::mutex> rx(l->rxLock);
+    // From a value callback of the link, this thread already holds the receive lock.
+    std::unique_lock<std::mutex> rx(l->rxLock, std::defer_lock);
+    if (l->rxOwner.load() != std::this_thread::get_id())
+        rx.lock();
     Connection* c = l->connector->GetConnection();
     BufferStream* in = c ? c->GetDestination() : nullptr;
     return in ? in->GetCapacity() : 0;

@@ -198,7 +198,11 @@ int CDispatchBase::Register(uint32_t devId, uint32_t key, CDispatchObject0* subs
     for (const auto& e : entries)
         if (SameMember(e, subscriber, subscriber->life_))
             return 0;
-    entries.push_back({subscriber, subscriber->life_});
+    // Subscribers register once they are built, so the casts see every
+    // receiver base of the whole object.
+    entries.push_back({subscriber, subscriber->life_, dynamic_cast<CDispatchObject<char>*>(subscriber),
+                       dynamic_cast<CDispatchObject<int>*>(subscriber),
+                       dynamic_cast<CDispatchObject<float>*>(subscriber)});
     return 0;
 }
 
@@ -248,7 +252,7 @@ void CDispatchBase::CallList(const std::vector<SubscriberSet::Entry>& list, uint
         if (!guard.Entered())
             continue;
         // Only receivers of the object's element type hear of it.
-        if (auto* receiver = dynamic_cast<CDispatchObject<T>*>(e.subscriber))
+        if (CDispatchObject<T>* receiver = e.Receiver<T>())
             receiver->OnDispatch(devId, object, flags);
     }
 }

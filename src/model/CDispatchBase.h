@@ -52,6 +52,14 @@ public:
     struct Entry {
         CDispatchObject0* subscriber = nullptr;
         std::shared_ptr<SubscriberLife> life;
+        // The subscriber's receivers by element type, looked up once when it
+        // registers (null: it takes no changes of that type), so that a
+        // notification needs no run-time type test.
+        CDispatchObject<char>* asChar = nullptr;
+        CDispatchObject<int>* asInt = nullptr;
+        CDispatchObject<float>* asFloat = nullptr;
+
+        template <class T> CDispatchObject<T>* Receiver() const;
     };
 
     int GetCount() const { return static_cast<int>(entries.size()); }
@@ -61,6 +69,19 @@ public:
     std::vector<Entry> entries;
     std::vector<DispatchError> errors;
 };
+
+template <> inline CDispatchObject<char>* SubscriberSet::Entry::Receiver<char>() const
+{
+    return asChar;
+}
+template <> inline CDispatchObject<int>* SubscriberSet::Entry::Receiver<int>() const
+{
+    return asInt;
+}
+template <> inline CDispatchObject<float>* SubscriberSet::Entry::Receiver<float>() const
+{
+    return asFloat;
+}
 
 // The subscriptions of one device: a set per object key and the device-wide set.
 struct DeviceSubscriptions {

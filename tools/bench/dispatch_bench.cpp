@@ -1,0 +1,235 @@
+// Value changes through the dispatcher and from the device into the model.
+//
+// 1. Changes per second stored and delivered to 1, 10 and 100 subscribers of
+//    one object.
+// 2. Latency from a value entry handed to the emulator until the model holds
+//    it (connection wrapper, typed callback, store as a handler does), one
+//    value in flight at a time; beside it a raw loopback round trip (a plain
+//    TCP echo of the same size) measured in the same run.
+// Prints its figures; asserts nothing.
+#include "dspemu/Emulator.h"
+#include "foundation/ASPPacket.h"
+#include "foundation/ComClass.h"
+#include "foundation/IOCPPool.h"
+#include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/ObjectKey.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t DEV = 5;
+constexpr int kSamples = 3000;
+
+class Counter : public CDispatchObject0, public CDispatchObject<int> {
+public:
+    Counter() : CDispatchObject<int>(this) {}
+    ~Counter() override { StopDispatch(); }
+    void OnDispatch(uint32_t, ObjectT<int>& o, uint32_t) override { sum += o.data.empty() ? 0 : o.data[0]; }
+    long long sum = 0;
+};
+
+std::unique_ptr<ObjectList> OneObject(uint16_t cls, uint16_t obj)
+{
+    auto list = std::make_unique<ObjectList>();
+    auto o = std::make_unique<ObjectT<int>>(cls, obj);
+    o->flags = OF_READABLE | OF_WRITEABLE;
+    o->max = 1 << 30;
+    o->min = -(1 << 30);
+    o->data = {0};
+    list->AddObject(ObjectKey::Make(cls, obj), std::move(o));
+    return list;
+}
+
+void Throughput(int subscribers)
+{
+    CDispatchBase d;
+    d.SetObjectList(DEV, OneObject(2, 1));
+    std::vector<std::unique_ptr<Counter>> subs;
+    for (int i = 0; i < subscribers; i++) {
+        subs.push_back(std::make_unique<Counter>());
+        subs.back()->SetDispatcher(&d);
+        subs.back()->Subscribe(DEV, 2, 1);
+    }
+    const uint32_t key = ObjectKey::Make(2, 1);
+    long long changes = 0;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::milliseconds(700);
+    while (Clock::now() < end) {
+        for (int i = 0; i < 256; i++) {
+            uint32_t k = key;
+            d.SetValue<int>(DEV, &k, {int(changes & 0xFFFF) + 1}, 0, nullptr);
+            changes++;
+        }
+    }
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    long long delivered = 0;
+    for (auto& c : subs)
+        delivered += c->sum > 0;
+    std::printf("dispatch: %3d subscriber%s  %10.0f changes/s  %11.0f deliveries/s  (%lld of %d subscribers heard)\n",
+                subscribers, subscribers == 1 ? " " : "s", changes / s, changes * double(subscribers) / s, delivered,
+                subscribers);
+    for (auto& c : subs)
+        c->SetDispatcher(nullptr);
+}
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+
+Stats Summarize(std::vector<double> us)
+{
+    std::sort(us.begin(), us.end());
+    Stats s;
+    if (us.empty())
+        return s;
+    s.median = us[us.size() / 2];
+    s.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+    return s;
+}
+
+// A device value pushed by the emulator until the model holds it.
+Stats DeviceToModel(dspemu::Emulator& emu, dspemu::EmuDevice& dev)
+{
+    (void)emu;
+    IOCPPool pool(4);
+    CDispatchBase d;
+    d.SetObjectList(DEV, OneObject(3, 1));
+    std::mutex m;
+    std::condition_variable cv;
+    int held = -1;
+    Clock::time_point heldAt;
+
+    ComClass c(pool);
+    c.WhenConChange = [&](ComClass::_CON_CHANGE) { cv.notify_all(); };
+    c.WhenI32 = [&](int cls, int obj, const std::vector<int>& v) {
+        if (cls != 3 || obj != 1 || v.empty())
+            return;
+        // As a handler stores a received value: the model and the device-wide
+        // subscribers, the controls later from the GUI thread.
+        uint32_t key = ObjectKey::Make(3, 1);
+        d.SetValue<int>(DEV, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+        std::vector<int> now;
+        d.GetValues<int>(DEV, key, now);
+        const auto t = Clock::now();
+        std::lock_guard<std::mutex> g(m);
+        held = now.empty() ? -1 : now[0];
+        heldAt = t;
+        cv.notify_all();
+    };
+    if (c.Connect(0, "127.0.0.1", dev.Port()) != 0) {
+        std::printf("latency: cannot connect to the emulator\n");
+        return {};
+    }
+    {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait_for(g, std::chrono::seconds(5), [&] { return c.GetState() == ComClass::ST_CONNECTED; });
+    }
+    std::vector<double> us;
+    for (int i = 0; i < kSamples; i++) {
+        ASPFrameWriter w;
+        std::uint8_t payload[4];
+        ASPPutU32(payload, std::uint32_t(i));
+        w.Add(ASP_CMD_VALUE | ASP_TYPE_INT, 3, 1, payload, 4);
+        auto frame = w.Finish();
+        const auto sent = Clock::now();
+        dev.SendRaw(std::move(frame));
+        std::unique_lock<std::mutex> g(m);
+        if (!cv.wait_for(g, std::chrono::seconds(5), [&] { return held == i; }))
+            break;
+        us.push_back(std::chrono::duration<double, std::micro>(heldAt - sent).count());
+    }
+    c.Kill();
+    if (int(us.size()) != kSamples)
+        std::printf("latency: only %zu of %d values arrived\n", us.size(), kSamples);
+    return Summarize(us);
+}
+
+// A plain TCP echo over loopback: send the bytes of one frame, read them back.
+Stats RawRoundTrip(int bytes)
+{
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    listen(lfd, 1);
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    int cfd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    connect(cfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int sfd = accept(lfd, nullptr, nullptr);
+    setsockopt(sfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::thread echo([&] {
+        std::vector<char> b(std::size_t(bytes) * 4);
+        for (;;) {
+            ssize_t n = recv(sfd, b.data(), b.size(), 0);
+            if (n <= 0)
+                return;
+            send(sfd, b.data(), std::size_t(n), MSG_NOSIGNAL);
+        }
+    });
+    std::vector<char> out(static_cast<std::size_t>(bytes), 'x');
+    std::vector<char> in(static_cast<std::size_t>(bytes));
+    std::vector<double> us;
+    for (int i = 0; i < kSamples; i++) {
+        const auto t0 = Clock::now();
+        send(cfd, out.data(), out.size(), MSG_NOSIGNAL);
+        std::size_t got = 0;
+        while (got < in.size()) {
+            ssize_t n = recv(cfd, in.data() + got, in.size() - got, 0);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    shutdown(cfd, SHUT_RDWR);
+    close(cfd);
+    echo.join();
+    close(sfd);
+    close(lfd);
+    return Summarize(us);
+}
+
+} // namespace
+
+int main()
+{
+    for (int n : {1, 10, 100})
+        Throughput(n);
+
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
+    if (!dev || !emu.Start()) {
+        std::printf("emulator: %s\n", emu.Error().c_str());
+        return 1;
+    }
+    const Stats model = DeviceToModel(emu, *dev);
+    const int frameBytes = ASP_MIN_FRAME + ASP_ENTRY_HEAD + 4;
+    const Stats raw = RawRoundTrip(frameBytes);
+    std::printf("latency: value entry from the emulator until the model holds it: median %.1f us, p99 %.1f us "
+                "(%d samples)\n",
+                model.median, model.p99, kSamples);
+    std::printf("latency: raw loopback round trip of %d bytes (plain TCP echo): median %.1f us, p99 %.1f us\n",
+                frameBytes, raw.median, raw.p99);
+    emu.Stop();
+    return 0;
+}
