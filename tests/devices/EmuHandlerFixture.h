@@ -225,6 +225,7 @@ protected:
         add(obj(10, 9, 0, RW));
         add(obj(10, 15, 1, RW));
         add(obj(18, 1, 0, RW));
+        add(MakeObject<char>(34, 10, std::vector<char>(4, 0), RW)); // an output sum: four bytes
         for (int n = 6; n <= 9 + PRESETS + SPEAKERS; ++n) {
             auto t = MakeObject<char>(9, n, std::vector<char>(16, 0), RW);
             add(std::move(t));

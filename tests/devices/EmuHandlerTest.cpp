@@ -74,6 +74,40 @@ TEST_F(EmuHandlerTest, LossAndReturnArePostedToTheGuiThreadAndLoadEverythingFail
         kEmuWait));
 }
 
+TEST_F(EmuHandlerTest, WritesReachTheDeviceInTheFormsItKeeps)
+{
+    Connect();
+    TestIntControl user;
+    user.SetDispatcher(&dispatcher);
+    // A name is sent as ints, four characters each; the device's own name
+    // object is set by InitDevice only when asked to send.
+    handler->InitDevice("Front fill", false, false);
+    handler->InitDevice("Main left", true, false);
+    // An output sum is four bytes sent as one int.
+    const uint32_t sum = K(34, 10);
+    dispatcher.SetValue<char>(DEV, &sum, std::vector<char>{1, 2, 3, 4}, 0, nullptr);
+    // A speaker assignment waits for the device to take the one before.
+    const auto start = Clock::now();
+    EXPECT_EQ(handler->SendWriteI32(5, 15, PRESETS + 1), 0);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(CDeviceHandler::SPEAKER_PAUSE_MS));
+    EXPECT_EQ(handler->Wait(kEmuWait), 1);
+    EXPECT_EQ(DeviceText(9, 8), "Main left");
+    EXPECT_EQ(WritesTo(9, 8).size(), 1u); // only the InitDevice that was to send
+    EXPECT_EQ(Live(34, 10), 0x04030201);
+    for (const auto& e : dev->Record().Snapshot()) {
+        if (e.Command() != ASP_CMD_WRITE || !((e.cls == 9 && e.obj == 8) || e.cls == 34))
+            continue;
+        EXPECT_EQ(e.Type(), ASP_TYPE_INT) << e.cls;
+        EXPECT_EQ(e.payload.size(), e.cls == 9 ? 16u : 4u);
+    }
+    EXPECT_EQ(Live(5, 15), PRESETS + 1);
+
+    // Disconnecting closes the link; the device sees it go.
+    handler->SetDeviceState(CDS_DISCONNECT, 0);
+    EXPECT_TRUE(Until([this] { return dev->ConnectionCount() == 0; }));
+    EXPECT_TRUE(Until([this] { return handler->GetConState() != DeviceLink::CONNECTED; }));
+}
+
 TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
 {
     Connect();
