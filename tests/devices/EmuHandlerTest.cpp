@@ -366,6 +366,36 @@ TEST_F(EmuLibraryTest, ImportStoresEveryEntryIntoTheSlotItsCommentNames)
     EXPECT_EQ(WritesTo(5, 12), (std::vector<int>{3, 1, 0}));
 }
 
+TEST_F(EmuLibraryTest, SpeakerLibraryImportFillsTheSpeakerSlotsItsEntriesName)
+{
+    Connect();
+    DeviceObjectMap lib;
+    lib.title = "Cabinets";
+    lib.version = "2";
+    lib.intern_version = "SPKLIB_A";
+    for (auto [slot, value] : {std::pair{PRESETS + 2, 502}, std::pair{PRESETS + 1, 401}}) {
+        auto entry = DeviceList();
+        entry->name2 = "Cab" + std::to_string(slot);
+        entry->comment = std::to_string(slot) + ",/x,DSP-44 Speaker Objectliste XML first shot";
+        entry->FindT<int>(K(30, 1))->data = {value};
+        lib.Add(TYPE, std::move(entry));
+    }
+    const auto path = dir / "lib.slb";
+    std::ofstream(path) << WriteObjectListFile(lib, static_cast<uint32_t>(-1), false);
+    ui.answers = {path};
+    ASSERT_EQ(handler->LoadSpeakerLibraryFromFileToDSPDlg(), 0);
+    ASSERT_TRUE(Received(18, 1, 0));
+    auto slot = [this](int n) { return dev->Library()->SlotValue(n, 30, 1)->bytes; };
+    std::vector<std::uint8_t> v401(4), v502(4);
+    ASPPutU32(v401.data(), 401);
+    ASPPutU32(v502.data(), 502);
+    EXPECT_EQ(slot(PRESETS + 1), v401);
+    EXPECT_EQ(slot(PRESETS + 2), v502);
+    EXPECT_EQ(WritesTo(5, 13), (std::vector<int>{PRESETS + 2, PRESETS + 1}));
+    EXPECT_EQ(DeviceText(9, 9 + PRESETS + 1), "Cab" + std::to_string(PRESETS + 1));
+    EXPECT_EQ(DeviceText(9, 6), "Cabinets02");
+}
+
 TEST_F(EmuLibraryTest, ImportNamingASlotTheDeviceLacksSendsNothing)
 {
     Connect();
