@@ -323,3 +323,29 @@ TEST_F(ColumnTest, MutesAndReceivedValues)
     EXPECT_EQ(WritesTo(*l, 29, 32).size(), 1u);
     EXPECT_EQ(h->RefreshPageResult(5, 0), -1);
 }
+
+TEST_F(ColumnTest, LostConnectionOfADeviceBeingRemovedRemovesIt)
+{
+    Online(*l);
+    h->SetStateFlag(1, true);
+    h->SetStateFlag(2, true);
+    h->removePending = true;
+    EXPECT_EQ(h->ChangeDeviceState(CDS_CONNECTIONLOST, 0), 0);
+    EXPECT_EQ(h->GetFlags() & (CDeviceHandler::FLAG_ONLINE | CDeviceHandler::FLAG_IN_SYNC), 0u);
+    EXPECT_EQ(IntOf(D, 60001, 43), 0);
+    EXPECT_TRUE(chain.removed.empty()); // posted, never from inside the state change
+    pump.RunPending();
+    EXPECT_EQ(chain.removed, (std::vector<std::pair<int, bool>>{{D, true}}));
+
+    // Reconnected: reloaded, online again, budget refilled.
+    chain.maxRetries = 4;
+    l->ClearSent();
+    EXPECT_EQ(h->ChangeDeviceState(CDS_RECONNECTED, 0), 0);
+    EXPECT_EQ(WritesTo(*l, 1, 100).size(), 1u);
+    EXPECT_EQ(WritesTo(*l, 10, 15), (std::vector<std::vector<int>>{{1}}));
+    EXPECT_EQ(IntOf(D, 60001, 43), 1);
+    EXPECT_EQ(h->GetReconnectTries(), 4);
+    EXPECT_EQ(h->ChangeDeviceState(CDS_DISCONNECT, 0), 0);
+    EXPECT_EQ(h->GetReconnectTries(), 0);
+    EXPECT_EQ(l->stops.load(), 1);
+}

@@ -630,3 +630,24 @@ TEST_F(LineArrayTest, MergeCopiesTheVirtualDevicesParametersAndRemovesIt)
     pump.RunPending();
     EXPECT_EQ(chain.removed, (std::vector<std::pair<int, bool>>{{V, false}}));
 }
+
+TEST_F(LineArrayTest, FollowerThatLosesItsLinkSignalsItAndAReconnectRestoresIt)
+{
+    AddVorn(1, 1);
+    VORN3FARSKDeviceHandler& f = AddVorn(2, 0);
+    ScriptedLink& l = *vorn[1].link;
+    Online(l);
+    const int F = f.GetDevId();
+    Preset(F, 60001, 60, 0);
+    EXPECT_EQ(f.ChangeDeviceState(CDS_CONNECTIONLOST, 0), 0);
+    EXPECT_EQ(IntOf(F, 60001, 60), 1);
+    EXPECT_EQ(IntOf(F, 60001, 43), 0);
+    EXPECT_EQ(f.ChangeDeviceState(CDS_RECONNECTED, 0), 0);
+    EXPECT_EQ(IntOf(F, 60001, 43), 1);
+    EXPECT_TRUE(f.GetFlags() & CDeviceHandler::FLAG_IN_SYNC);
+    // A follower computes no arrays.
+    Preset(F, 15, 21, 8);
+    Preset(F, 61050, 1, 77);
+    UserInt(F, 14, 16, 8);
+    EXPECT_EQ(IntOf(F, 61050, 1), 77);
+}
