@@ -2,6 +2,8 @@
 
 #include "devices/CVorn24DeviceHandler.h"
 #include "devices/CVorn44DeviceHandler.h"
+#include "devices/PELKA_TRUXDeviceHandler.h"
+#include "devices/VORN3FARSKDeviceHandler.h"
 #include "foundation/Log.h"
 
 #include <array>
@@ -24,6 +26,9 @@ constexpr HandlerClassRow kRows[] = {
     {126, "CVorn24DeviceHandler", &Make<CVorn24DeviceHandler>},
     {120, "CVorn44DeviceHandler", &Make<CVorn44DeviceHandler>},
     {121, "CVorn44DeviceHandler", &Make<CVorn44DeviceHandler>},
+    {99, "VORN3FARSKDeviceHandler", &Make<VORN3FARSKDeviceHandler>},
+    {106, "VORN3FARSKDeviceHandler", &Make<VORN3FARSKDeviceHandler>},
+    {125, "PELKA_TRUXDeviceHandler", &Make<PELKA_TRUXDeviceHandler>},
 };
 
 constexpr int kSize = HandlerFactory::LAST_TYPE - HandlerFactory::FIRST_TYPE + 1;

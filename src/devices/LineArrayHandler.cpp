@@ -46,6 +46,33 @@ std::vector<char> LineArrayHandler::PresetNameBytes(int n) const
     return text;
 }
 
+void LineArrayHandler::BuildCopyTable(int outputs, int beamClass)
+{
+    OBJECT2 t;
+    t.inputs = 2;
+    t.outputs = outputs;
+    // Strides, bytes from the lowest: class per channel, object per channel,
+    // class per band, object per band.
+    t.AddPerChannel(E_GAIN, 100, 10, S_IN, 0x1, 0);
+    t.AddPerChannel(E_MUTE, 100, 20, S_IN, 0x1, 0);
+    t.AddPerChannel(E_DELAY, 100, 30, S_IN, 0x1, 0);
+    t.AddTable(E_IIR, 50, S_IN, {10, 11, 12, 13}, 0x4000001, 15, 0);
+    t.AddTable2(E_FIR, S_IN, {{70, 100, 0x1}, {9, 210, 0x100}}, 1, 0);
+    t.AddPerChannel(E_DELAY, 24, 14, S_OUT, 0x100, 0);
+    t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
+    t.AddPerChannel(E_PHASE, 26, 11, S_OUT, 0xA00, 0);
+    t.AddTable(E_RMSLIM, 29, S_OUT, {19, 12, 13, 14}, 0xA00, 1, 0);
+    t.AddTable(E_PEAKLIM, 29, S_OUT, {99, 92, 93, 94}, 0xA00, 1, 0);
+    t.AddPerChannel(E_OUTSUM, 34, 10, S_OUT, 0x100, 0);
+    t.AddTable(E_XOVER, 60, S_OUT, {10, 11}, 0x4000001, 2, 0);
+    t.AddTable(E_IIR, 80, S_OUT, {10, 11, 12, 13}, 0x4000001, 10, 0);
+    t.AddTable2(E_FIR, S_OUT, {{40, 100, 0x1}, {9, 200, 0x100}}, 1, 0);
+    t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
+    t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
+    t.AddTable(E_BEAM, beamClass, S_OUT, {10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
+    cp2.GetObjectTable(t);
+}
+
 // --- presets and names ---------------------------------------------------------
 
 void LineArrayHandler::ObjectCallback(int n)
@@ -202,7 +229,7 @@ void LineArrayHandler::SetOnlineObject(int v)
 
 void LineArrayHandler::PostRemove(int devId, bool keep)
 {
-    LineArrayHost* host = laHost_;
+    HandlerHost* host = Host();
     if (!host)
         return;
     // Never inside the caller: the device removed may be the caller itself.
@@ -388,7 +415,7 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
     }
     LogAt(LOG_INFO, className_ + "::MergeDevice: dev=" + Dev() + " Dump Input");
     LogAt(LOG_DEBUG, className_ + "::MergeDevice: Merging With Preset: " + std::to_string(last));
-    const bool special = laHost_ && laHost_->MergeSpecialParameters();
+    const bool special = Host() && Host()->IsMergeSpecialParameters();
     for (int i = 0; i < list->GetCount(); ++i) {
         const ObjectO& o = (*list)[i];
         if (o.IsVirtual())
@@ -408,10 +435,10 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
     ChangeCopyObject(Key(9, 8), *list);
     CopyGroupMemberships(*source);
     SetFlagBits(FLAG_SYSTEM_MEMBER, true);
-    if (laHost_) {
-        laHost_->ChangeDevIdInGroups(virtualDevId, GetDevId());
-        laHost_->UpdateGroupValuesFromTable(GetDevId());
-        laHost_->GUI_SelectDevice(GetDevId(), 0);
+    if (HandlerHost* host = Host()) {
+        host->ChangeDevIdInGroups(virtualDevId, GetDevId());
+        host->UpdateGroupValuesFromTable(GetDevId());
+        host->GUI_SelectDevice(GetDevId(), 0);
     }
     LogAt(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + className_ + "::MergeDevice: DONE virt-devid=" + v);
     PostRemove(virtualDevId, false);

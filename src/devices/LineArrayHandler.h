@@ -33,8 +33,7 @@ public:
 
     LineArrayHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main, std::string className);
 
-    // The main window's device table and settings; without it no linked unit
-    // is found, nothing is removed and the settings keep their defaults.
+    // The main window's device table; without it no linked unit is found.
     void SetLineArrayHost(LineArrayHost* host) { laHost_ = host; }
     LineArrayHost* GetLineArrayHost() const { return laHost_; }
 
@@ -70,6 +69,9 @@ public:
     static int ClampGain(int tenths);
 
 protected:
+    // The copy table of the family: two inputs, `outputs` outputs, the beam
+    // block of output ch in class beamClass + ch.
+    void BuildCopyTable(int outputs, int beamClass);
     // The common error rules; -1 when the error is ignored, else the count.
     int CountError(int cls, int obj, int code);
     // Output channels whose blocks RefreshPage resets, and whose mutes
@@ -91,9 +93,9 @@ protected:
     std::vector<char> PresetNameBytes(int n) const;
     // The 4-byte output-sum word in the model (a 4-byte text object).
     void StoreOutputSum(int obj, int value, int flags);
-    int MaxRetries() const { return laHost_ ? laHost_->MaxRetries() : 3; }
-    bool AutomaticReconnect() const { return laHost_ ? laHost_->AutomaticReconnect() : true; }
-    bool UpdateRunning() const { return laHost_ && laHost_->IsUpdateRunning(); }
+    int MaxRetries() const { return Host() ? Host()->GetMaxRetries() : 3; }
+    bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
+    bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
     void ReconnectTick();
     std::string ConText() const { return info_.Con.GetText(); }
     std::string Dev() const { return std::to_string(GetDevId()); }

@@ -28,6 +28,8 @@ enum BlockType : int {
     E_PEAKLIM = 9,
     E_OUTSUM = 10,
     E_DYNEQ = 11,
+    // The element gains of a line array's beam (the line-array families).
+    E_BEAM = 12,
 };
 
 class OBJECT2 {

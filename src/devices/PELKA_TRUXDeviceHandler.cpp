@@ -41,6 +41,7 @@ constexpr float ELEMENT_PITCH = 0.1075f;
 PELKA_TRUXDeviceHandler::PELKA_TRUXDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main)
     : LineArrayHandler(info, dispatcher, main, NAME)
 {
+    BuildCopyTable(16, 16);
     SetDispatcher(dispatcher);
     Subscribe(static_cast<uint32_t>(GetDevId()), 0xFFFF, 0xFFFF);
     RegisterAll();

@@ -49,6 +49,7 @@ VORN3FARSKDeviceHandler::VORN3FARSKDeviceHandler(const DeviceInfo& info, CDispat
 {
     linked_.fill(-1);
     beam_.SetCbt(1, false);
+    BuildCopyTable(8, 14);
     SetDispatcher(dispatcher);
     Subscribe(static_cast<uint32_t>(GetDevId()), 0xFFFF, 0xFFFF);
     RegisterAll();
@@ -864,6 +865,7 @@ void VORN3FARSKDeviceHandler::RefreshChannelNames(int x)
         SetObjectMax(14, 26, count);
     }
     LineArrayHandler::RefreshChannelNames(x);
+    InitGroupSlots(2, 5, 10, 5);
     FindLinkedDevice();
 }
 

@@ -333,12 +333,12 @@ TEST_F(ColumnTest, LostConnectionOfADeviceBeingRemovedRemovesIt)
     EXPECT_EQ(h->ChangeDeviceState(CDS_CONNECTIONLOST, 0), 0);
     EXPECT_EQ(h->GetFlags() & (CDeviceHandler::FLAG_ONLINE | CDeviceHandler::FLAG_IN_SYNC), 0u);
     EXPECT_EQ(IntOf(D, 60001, 43), 0);
-    EXPECT_TRUE(chain.removed.empty()); // posted, never from inside the state change
+    EXPECT_TRUE(host.removed.empty()); // posted, never from inside the state change
     pump.RunPending();
-    EXPECT_EQ(chain.removed, (std::vector<std::pair<int, bool>>{{D, true}}));
+    EXPECT_EQ(host.removed, (std::vector<std::pair<int, bool>>{{D, true}}));
 
     // Reconnected: reloaded, online again, budget refilled.
-    chain.maxRetries = 4;
+    host.maxRetries = 4;
     l->ClearSent();
     EXPECT_EQ(h->ChangeDeviceState(CDS_RECONNECTED, 0), 0);
     EXPECT_EQ(WritesTo(*l, 1, 100).size(), 1u);

@@ -5,9 +5,11 @@
 #include "LineArrayFixture.h"
 #include "devices/GlcConfiguration.h"
 #include "devices/GlcWriter.h"
+#include "devices/HandlerFactory.h"
 #include "foundation/SharedRoutines.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -59,7 +61,7 @@ TEST_F(LineArrayTest, ConnectSequenceReadsWritesLoadsAndEndsWithTheFence)
     VORN3FARSKDeviceHandler& h = AddVorn(0, 0);
     ScriptedLink& l = *vorn[0].link;
     Online(l);
-    chain.maxRetries = 5;
+    host.maxRetries = 5;
 
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
     std::vector<Entry> want = {{"read", 5, 1},   {"read", 5, 4},   {"read", 5, 5},   {"read", 100, 0}, {"ints", 23, 10},
@@ -171,7 +173,7 @@ TEST_F(LineArrayTest, UnitThatLeftTheChainGetsNoWritesAndIsNotRemovedWithTheLead
 
     leader.Shutdown(true);
     pump.RunPending();
-    EXPECT_EQ(chain.removed, (std::vector<std::pair<int, bool>>{{vorn[1].id, false}}));
+    EXPECT_EQ(host.removed, (std::vector<std::pair<int, bool>>{{vorn[1].id, false}}));
 }
 
 TEST_F(LineArrayTest, LeaderRoutesEachWriteToItsUnits)
@@ -628,7 +630,7 @@ TEST_F(LineArrayTest, MergeCopiesTheVirtualDevicesParametersAndRemovesIt)
     EXPECT_EQ(IntOf(R, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey)), sysValue);
     EXPECT_TRUE(real.GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
     pump.RunPending();
-    EXPECT_EQ(chain.removed, (std::vector<std::pair<int, bool>>{{V, false}}));
+    EXPECT_EQ(host.removed, (std::vector<std::pair<int, bool>>{{V, false}}));
 }
 
 TEST_F(LineArrayTest, FollowerThatLosesItsLinkSignalsItAndAReconnectRestoresIt)
@@ -650,4 +652,59 @@ TEST_F(LineArrayTest, FollowerThatLosesItsLinkSignalsItAndAReconnectRestoresIt)
     Preset(F, 61050, 1, 77);
     UserInt(F, 14, 16, 8);
     EXPECT_EQ(IntOf(F, 61050, 1), 77);
+}
+
+TEST_F(LineArrayTest, FactoryMakesTheLineArrayClassesAndTheTableCoversEveryId)
+{
+    struct Case {
+        int type;
+        bool column;
+    };
+    for (const Case& c : {Case{99, false}, Case{106, false}, Case{125, true}}) {
+        SCOPED_TRACE(c.type);
+        const int id = 400 + c.type;
+        dispatcher.SetObjectList(static_cast<uint32_t>(id), DeviceList(c.type));
+        DeviceInfo info;
+        info.DevId = id;
+        info.Type = c.type;
+        ScriptedLink link;
+        host.makeLink = [&link] { return std::make_unique<LinkProxy>(&link); };
+        std::unique_ptr<CDeviceHandler> h = HandlerFactory::Create(info, &dispatcher, &host);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(dynamic_cast<PELKA_TRUXDeviceHandler*>(h.get()) != nullptr, c.column);
+        EXPECT_EQ(dynamic_cast<VORN3FARSKDeviceHandler*>(h.get()) != nullptr, !c.column);
+        EXPECT_STREQ(HandlerFactory::Find(c.type)->className,
+                     c.column ? "PELKA_TRUXDeviceHandler" : "VORN3FARSKDeviceHandler");
+        EXPECT_EQ(h->GetInputCount(), 4);
+        EXPECT_EQ(h->GetOutputCount(), c.column ? 18 : 4);
+        EXPECT_EQ(h->GetPresetCount(), 24);
+        EXPECT_EQ(h->GetSpeakerCount(), 0);
+        EXPECT_FALSE(h->HasSpeakerSupport());
+        // The copy table: each output's gain and its beam block.
+        const int outputs = c.column ? 16 : 8;
+        const auto gain = h->cp2.Table().Block(E_GAIN, S_OUT, outputs - 1);
+        ASSERT_EQ(gain.size(), 1u);
+        EXPECT_EQ(gain[0].cls, 26);
+        EXPECT_EQ(gain[0].obj, 10 * outputs);
+        const auto beam = h->cp2.Table().Block(E_BEAM, S_OUT, 1);
+        ASSERT_EQ(beam.size(), 8u);
+        EXPECT_EQ(beam.front().cls, (c.column ? 16 : 14) + 1);
+        EXPECT_EQ(beam.front().obj, 10);
+        EXPECT_EQ(beam.back().obj, 17);
+        EXPECT_EQ(h->cp2.Table().Block(E_DYNEQ, S_OUT, 0).size(), 16u);
+        EXPECT_EQ(h->cp2.Table().Block(E_IIR, S_IN, 1).size(), 60u);
+        h.reset();
+    }
+    // Every id of the range has a class or is refused; ids outside are refused.
+    const std::set<int> supported = {99, 106, 112, 114, 118, 120, 121, 125, 126};
+    for (int type = 90; type <= 135; ++type)
+        EXPECT_EQ(HandlerFactory::Find(type) != nullptr, supported.count(type) == 1) << type;
+    LogCapture log;
+    LogLevel = LOG_NONE;
+    for (int type : {113, 127}) {
+        DeviceInfo info;
+        info.Type = type;
+        EXPECT_EQ(HandlerFactory::Create(info, &dispatcher, &host), nullptr);
+        EXPECT_TRUE(log.Has("Orvilla3::GUI_AddDevice: ERROR not supported Type=" + std::to_string(type)));
+    }
 }

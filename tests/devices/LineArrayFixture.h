@@ -4,10 +4,10 @@
 // what it is asked to remove.
 
 #include "HandlerFilesFixture.h"
+#include "VornFixture.h"
 #include "devices/LineArrayHost.h"
 #include "devices/PELKA_TRUXDeviceHandler.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
-#include "dspemu/ObjectListSource.h"
 #include "model/DeviceObjectMap.h"
 
 #include <climits>
@@ -18,52 +18,11 @@
 #include <string>
 #include <vector>
 
-// The installed object lists, read once for every test of the suite.
-inline const DeviceObjectMap& InstalledLists()
-{
-    static const DeviceObjectMap lists = [] {
-        DeviceObjectMap m;
-        std::string error;
-        if (!dspemu::ReadObjectListFile(std::string(VELTANO_DATA_DIR) + "/Veltano_NoDante.xml", m, error))
-            ADD_FAILURE() << error;
-        return m;
-    }();
-    return lists;
-}
-
-// The program's internal objects that every device list receives.
-inline const ObjectList& InstalledVirtualObjects()
-{
-    static const ObjectList list = [] {
-        ObjectList l;
-        std::ifstream in(std::string(VELTANO_DATA_DIR) + "/virtobj.xml", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (ParseObjectList(l, text.str(), 0xFFFFFFFFu, true) != 0)
-            ADD_FAILURE() << "virtobj.xml";
-        return l;
-    }();
-    return list;
-}
-
-inline std::unique_ptr<ObjectList> InstalledList(int type)
-{
-    const ObjectList* l = InstalledLists().Find(static_cast<uint32_t>(type));
-    EXPECT_NE(l, nullptr) << "type " << type;
-    auto out = l ? std::make_unique<ObjectList>(*l) : std::make_unique<ObjectList>();
-    const ObjectList& v = InstalledVirtualObjects();
-    for (int i = 0; i < v.GetCount(); ++i)
-        out->AddObject(v.GetKey(i), v[i].Clone());
-    return out;
-}
-
 class ChainHost : public LineArrayHost {
 public:
     std::map<int, CDeviceHandler*> devices;
     std::vector<std::string> lookups;
-    std::vector<std::pair<int, bool>> removed;
     std::vector<std::pair<int, bool>> linkMarks;
-    int maxRetries = 3;
 
     CDeviceHandler* FindDeviceByAddress(const std::string& text) override
     {
@@ -78,9 +37,16 @@ public:
         auto it = devices.find(devId);
         return it == devices.end() ? nullptr : it->second;
     }
-    void GUI_RemoveDevice(int devId, bool keep) override { removed.emplace_back(devId, keep); }
-    int MaxRetries() const override { return maxRetries; }
     void SetLinkMark(int devId, bool on) override { linkMarks.emplace_back(devId, on); }
+};
+
+// The main window's settings and device removal as the line-array handlers use them.
+class LineArrayHostRecorder : public RecordingHost {
+public:
+    std::vector<std::pair<int, bool>> removed;
+    int maxRetries = 3;
+    int GetMaxRetries() const override { return maxRetries; }
+    void GUI_RemoveDevice(int devId, bool keep) override { removed.emplace_back(devId, keep); }
 };
 
 // A drop list of one object: keeps the entries it is given.
@@ -137,7 +103,7 @@ protected:
         u.link = std::make_unique<ScriptedLink>();
         ScriptedLink* l = u.link.get();
         host.makeLink = [l] { return std::make_unique<LinkProxy>(l); };
-        dispatcher.SetObjectList(static_cast<uint32_t>(id), InstalledList(type));
+        dispatcher.SetObjectList(static_cast<uint32_t>(id), DeviceList(type));
         DeviceInfo info;
         info.DevId = id;
         info.Type = type;
@@ -234,7 +200,7 @@ protected:
     std::filesystem::path dir = FreshTestDir("linearray");
     ManualGuiPump pump;
     CDispatchBase dispatcher;
-    RecordingHost host;
+    LineArrayHostRecorder host;
     ChainHost chain;
     ScriptUi ui;
     std::vector<Unit<VORN3FARSKDeviceHandler>> vorn;
