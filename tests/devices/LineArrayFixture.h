@@ -85,9 +85,11 @@ protected:
     {
         // Links are idle when the handlers go, as the program disconnects first.
         for (auto& u : vorn)
-            u.link->state = DeviceLink::IDLE;
+            if (u.link)
+                u.link->state = DeviceLink::IDLE;
         for (auto& u : trux)
-            u.link->state = DeviceLink::IDLE;
+            if (u.link)
+                u.link->state = DeviceLink::IDLE;
         for (auto& u : vorn)
             u.h.reset();
         for (auto& u : trux)
