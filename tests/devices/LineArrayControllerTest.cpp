@@ -708,3 +708,33 @@ TEST_F(LineArrayTest, FactoryMakesTheLineArrayClassesAndTheTableCoversEveryId)
         EXPECT_TRUE(log.Has("Orvilla3::GUI_AddDevice: ERROR not supported Type=" + std::to_string(type)));
     }
 }
+
+TEST_F(LineArrayTest, SystemElementCarriesTheArraySettingsToAnotherUnit)
+{
+    VORN3FARSKDeviceHandler& a = AddVorn(0, 0);
+    VORN3FARSKDeviceHandler& b = AddVorn(0, 0);
+    // The array settings that a system file keeps: whatever the list marks as preset or system parameters.
+    std::vector<uint32_t> kept;
+    const ObjectList* list = InstalledLists().Find(99);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        const ObjectO& o = (*list)[i];
+        if (o.id == 14 && (o.IsPreset() || o.IsSysParam()) && dynamic_cast<const ObjectT<int>*>(&o))
+            kept.push_back(o.GetKey());
+    }
+    ASSERT_FALSE(kept.empty());
+    for (uint32_t k : kept)
+        Preset(a.GetDevId(), ObjectKey::Id(k), ObjectKey::Sid(k),
+               IntOf(a.GetDevId(), ObjectKey::Id(k), ObjectKey::Sid(k)) + 1);
+    const std::string xml = a.ExportSystem();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    const pugi::xml_node device = doc.child("device");
+    EXPECT_STREQ(device.attribute("type").value(), "99");
+    EXPECT_STREQ(device.attribute("DeviceTypeName").value(), "Drevo-8D");
+    EXPECT_EQ(b.ParseSystemXML(device), 0);
+    for (uint32_t k : kept)
+        EXPECT_EQ(IntOf(b.GetDevId(), ObjectKey::Id(k), ObjectKey::Sid(k)),
+                  IntOf(a.GetDevId(), ObjectKey::Id(k), ObjectKey::Sid(k)))
+            << ObjectKey::ToText(k);
+}
