@@ -55,6 +55,7 @@ public:
     void RefreshPage(int kind, int channel) override;
     int RefreshPageResult(int kind, int channel);
     int MergeDevice(int virtualDevId) override;
+    int ParseSystemXML(const pugi::xml_node& device) override;
     std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() override;
 
     // Sends the active preset, the channel speakers and every system

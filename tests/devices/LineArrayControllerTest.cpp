@@ -733,6 +733,13 @@ TEST_F(LineArrayTest, SystemElementCarriesTheArraySettingsToAnotherUnit)
     EXPECT_STREQ(device.attribute("type").value(), "99");
     EXPECT_STREQ(device.attribute("DeviceTypeName").value(), "Drevo-8D");
     EXPECT_EQ(b.ParseSystemXML(device), 0);
+    // Unknown parts are skipped and named.
+    LogCapture log;
+    pugi::xml_document other;
+    ASSERT_TRUE(other.load_string("<device type=\"99\"><slots/><head><extra/></head></device>"));
+    EXPECT_EQ(b.ParseSystemXML(other.child("device")), 0);
+    EXPECT_TRUE(log.Has("VORN3FARSKDeviceHandler::ParseSystemXMLskipping unknown tag 'slots'"));
+    EXPECT_TRUE(log.Has("VORN3FARSKDeviceHandler::ParseSystemXMLskipping unknown tag 'extra'"));
     for (uint32_t k : kept)
         EXPECT_EQ(IntOf(b.GetDevId(), ObjectKey::Id(k), ObjectKey::Sid(k)),
                   IntOf(a.GetDevId(), ObjectKey::Id(k), ObjectKey::Sid(k)))
