@@ -6,6 +6,7 @@
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
 namespace {
@@ -24,7 +25,7 @@ const ObjectT<int>* PresetParameter(const ObjectList& list, const dspemu::Librar
     return nullptr;
 }
 
-TEST(VornOnEmulator, PresetLibraryOfTheInstalledDeviceIsReadSlotBySlotAndItsPresetRunsAgain)
+TEST(VornOnEmulator, LibrariesOfTheInstalledDeviceAreReadSlotBySlotAndItsPresetRunsAgain)
 {
     constexpr int DEV = 5, TYPE = 114;
     ManualGuiPump pump;
@@ -53,6 +54,8 @@ TEST(VornOnEmulator, PresetLibraryOfTheInstalledDeviceIsReadSlotBySlotAndItsPres
     }
     dev->Objects().SetInts(5, 10, {2});
     ASSERT_TRUE(slots.LoadPreset(2));
+    // A device with a short speaker library keeps the test short.
+    dev->Objects().SetInts(5, 5, {4});
     ASSERT_TRUE(emu.Start());
 
     CDispatchBase dispatcher;
@@ -71,12 +74,21 @@ TEST(VornOnEmulator, PresetLibraryOfTheInstalledDeviceIsReadSlotBySlotAndItsPres
         h->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
         h->SetUi(&ui);
         ui.devices[DEV] = h.get();
-        ASSERT_EQ(h->GetLink().Connect(0, "127.0.0.1", dev->Port()), 0);
-        // The family's own sequence for a link that comes up loads everything.
-        ASSERT_TRUE(pump.RunUntil([&] { return h->IsConnected() && (h->GetFlags() & CDeviceHandler::FLAG_ONLINE); },
-                                  kWait));
+        // As the device system adds a device found on the network: the handler
+        // takes over the link the scan opened, then runs its connect sequence.
+        ComClass scan(pool);
+        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_EQ(h->GetLink().PickConnection(scan), 0);
+        h->SetDeviceState(CDS_CONNECTED, 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
         pump.RunPending();
         ASSERT_EQ(h->Wait(kWait), 1);
+        // The program refreshes the tables once the device's answers are in;
+        // the library sizes come from the device.
+        h->RefreshChannelNames(0);
+        EXPECT_EQ(h->GetPresetCount(), presets);
+        EXPECT_EQ(h->GetSpeakerCount(), 4);
         int active = 0;
         ASSERT_EQ(h->GetObjectValueI32(5, 10, active), 0);
         EXPECT_EQ(active, 2);
@@ -93,6 +105,27 @@ TEST(VornOnEmulator, PresetLibraryOfTheInstalledDeviceIsReadSlotBySlotAndItsPres
         }
         EXPECT_EQ(dev->Objects().GetInts(5, 10), std::vector<int>{2});
         EXPECT_EQ(dev->Objects().GetInts(cls, obj), std::vector<int>{base + 2});
+
+        // Its speaker library: each slot's speaker of output 0, numbered after the presets.
+        const int speakers = slots.SpeakerCount();
+        ASSERT_GT(speakers, 0);
+        ASSERT_FALSE(data.library.speaker.empty());
+        const auto sp = data.library.speaker.front();
+        std::vector<int> stored;
+        for (int n = presets + 1; n <= presets + speakers; ++n) {
+            dev->Objects().SetInts(sp.cls, sp.obj, {n % 2});
+            ASSERT_TRUE(slots.StoreSpeaker(n));
+            stored.push_back(n % 2);
+        }
+        DeviceObjectMap speakerLib;
+        ASSERT_EQ(h->ReadSpeakerLibraryFromDevice(speakerLib), 0);
+        ASSERT_EQ(speakerLib.GetCount(), speakers);
+        std::vector<int> read;
+        for (int i = 0; i < speakerLib.GetCount(); ++i) {
+            auto* o = speakerLib[i].FindT<int>(K(sp.cls, sp.obj));
+            read.push_back(o && !o->data.empty() ? o->data[0] : -1);
+        }
+        EXPECT_EQ(read, stored);
         h->GetLink().Stop(true);
     }
     SetGuiLocalLoop(nullptr);
