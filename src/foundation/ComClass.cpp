@@ -5,6 +5,7 @@
 #include "foundation/SocketConnector.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -12,13 +13,25 @@
 
 namespace {
 
-// The links whose owner is being called on this thread, innermost last. A
-// thread that waits for a link's calls to end must not wait for its own.
-thread_local std::vector<const void*> tl_delivering;
+// The links whose owner is being called on this thread, with that owner,
+// innermost last. A thread that waits for calls to end must not wait for its
+// own.
+struct Delivering {
+    const void* link;
+    const void* owner;
+};
+thread_local std::vector<Delivering> tl_delivering;
 
 int CountHere(const void* link)
 {
-    return int(std::count(tl_delivering.begin(), tl_delivering.end(), link));
+    return int(std::count_if(tl_delivering.begin(), tl_delivering.end(),
+                             [link](const Delivering& d) { return d.link == link; }));
+}
+
+int CountOwnerHere(const void* owner)
+{
+    return int(std::count_if(tl_delivering.begin(), tl_delivering.end(),
+                             [owner](const Delivering& d) { return d.owner == owner; }));
 }
 
 template <class F> void Guarded(const char* where, F&& f)
@@ -58,7 +71,7 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     bool DeliveringHere() const { return CountHere(this) > 0; }
     static Link* Current()
     {
-        return tl_delivering.empty() ? nullptr : static_cast<Link*>(const_cast<void*>(tl_delivering.back()));
+        return tl_delivering.empty() ? nullptr : static_cast<Link*>(const_cast<void*>(tl_delivering.back().link));
     }
 
     // --- transport notifications ---------------------------------------------
@@ -90,8 +103,8 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     Timer& timer;
     PacketBuilder<ASPPacket>::TickSource tick;
 
-    // Held by Connect and Reconnect while the connector connects, and by the
-    // teardown: the connector never goes while it is connecting.
+    // One Reconnect of the link at a time. (Connect needs no such lock: the
+    // link it connects is its own until it returns, and it holds a reference.)
     std::mutex connectLock;
     std::unique_ptr<SocketConnector> connector; // set before the link is shared, gone in the destructor
 
@@ -156,7 +169,11 @@ ComClass* ComClass::Link::Enter()
     if (!owner)
         return nullptr;
     active++;
-    tl_delivering.push_back(this);
+    // Counted in the owner too: a link taken away from the owner (killed
+    // from inside this very call) no longer tells the owner's destructor that
+    // the call is still running in the owner's code.
+    owner->inCalls_++;
+    tl_delivering.push_back({this, owner});
     return owner;
 }
 
@@ -164,9 +181,13 @@ void ComClass::Link::Leave()
 {
     std::lock_guard<std::mutex> g(gateLock);
     active--;
-    auto it = std::find(tl_delivering.rbegin(), tl_delivering.rend(), static_cast<const void*>(this));
-    if (it != tl_delivering.rend())
+    auto it = std::find_if(tl_delivering.rbegin(), tl_delivering.rend(),
+                           [this](const Delivering& d) { return d.link == this; });
+    if (it != tl_delivering.rend()) {
+        ComClass* o = static_cast<ComClass*>(const_cast<void*>(it->owner));
         tl_delivering.erase(std::next(it).base());
+        o->inCalls_--; // the last touch of the owner
+    }
     gateCv.notify_all();
 }
 
@@ -366,6 +387,10 @@ ComClass::ComClass(IOCPPool& pool, Timer& timer, PacketBuilder<ASPPacket>::TickS
 ComClass::~ComClass()
 {
     Kill();
+    // A call that killed this wrapper from inside itself may still be
+    // running in it; its link is parked here once it returns.
+    while (inCalls_.load() > CountOwnerHere(this))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     RetireParked();
     WhenConChange = nullptr;
     WhenI32 = nullptr;
@@ -419,7 +444,6 @@ int ComClass::Connect(int kind, const std::string& host, int port)
     RetireParked();
     std::shared_ptr<Link> old;
     std::shared_ptr<Link> link;
-    std::unique_lock<std::mutex> connecting;
     {
         std::lock_guard<std::mutex> g(lock_);
         const int s = link_ ? link_->state.load() : ST_IDLE;
@@ -440,20 +464,18 @@ int ComClass::Connect(int kind, const std::string& host, int port)
         l->connector->WhenConnect = [l](Connection& c) { l->OnConnected(c); };
         l->connector->WhenDisconnect = [l](Connection& c) { l->OnDisconnected(c); };
         l->owner = this;
-        connecting = std::unique_lock<std::mutex>(l->connectLock);
         old = std::move(link_);
         link_ = link;
     }
     // A link still stopping is replaced: it goes now, not with its clean-up.
     Retire(std::move(old));
     if (link->connector->Connect(SocketConnector::MakeConnString(host, port)) != 0) {
+        link->state = ST_IDLE;
         {
             std::lock_guard<std::mutex> g(lock_);
             if (link_ == link)
                 link_.reset();
         }
-        link->state = ST_IDLE;
-        connecting.unlock();
         Retire(std::move(link));
         return ERR_CONNECT;
     }

@@ -150,4 +150,5 @@ private:
     // Set by Kill: the owner let go; entries and changes are no longer reported.
     std::atomic<bool> conChangeReleased_{false};
     std::atomic<bool> packetsReleased_{false};
+    std::atomic<int> inCalls_{0}; // calls of a link running in this wrapper's code
 };

@@ -515,7 +515,81 @@ TEST_F(ComClassTest, KilledWrapperConnectsAgainButReportsNothing)
     EXPECT_FALSE(o.WaitFor([&](auto& calls) { return calls.size() > heard; }, 300));
 }
 
+TEST_F(ComClassTest, EndingAWrapperWhoseConnectNotificationIsStillDueLeavesNothingBehind)
+{
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "killed");
+        // Without workers the connect notification waits in the port.
+        IOCPPool stalled(0);
+        ComClassObserver o;
+        auto c = Make(&stalled);
+        o.Attach(*c);
+        ASSERT_EQ(c->Connect(0, "127.0.0.1", dev->Port()), 0);
+        ASSERT_EQ(c->GetState(), ComClass::ST_CONNECTING);
+        std::thread late([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            stalled.SetThreadCount(2);
+        });
+        if (destroy)
+            c.reset();
+        else
+            c->Kill();
+        late.join();
+        EXPECT_TRUE(o.Calls().empty());
+        if (c) {
+            EXPECT_EQ(c->GetState(), ComClass::ST_IDLE);
+            c.reset();
+        }
+        ASSERT_TRUE(dev->WaitForConnections(0, kWait));
+        EXPECT_TRUE(o.Calls().empty());
+    }
+}
+
+TEST_F(ComClassTest, ReconnectFromTheLinksOwnCallbackIsRefused)
+{
+    LogLines log;
+    ComClassObserver o;
+    auto c = Make();
+    o.Attach(*c);
+    std::atomic<int> result{1};
+    o.onCall = [&](const HeardCall& h) {
+        if (h.what == "con" && h.code == ComClass::CON_LOST && result == 1)
+            result = c->Reconnect();
+    };
+    Open(*c, o);
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    dev->ResetConnections();
+    ASSERT_TRUE(Eventually([&] { return result != 1; }, kWait));
+    EXPECT_EQ(result.load(), -1);
+    EXPECT_TRUE(log.Has("ComClass::Reconnect: ERROR called from the link's own callback"));
+    // From outside it works.
+    ASSERT_TRUE(Eventually([&] { return c->GetState() == ComClass::ST_LOST; }, kWait));
+    EXPECT_EQ(c->Reconnect(), 0);
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kWait));
+}
+
 // --- handing a link over -------------------------------------------------------------------
+
+TEST_F(ComClassTest, AStoppingLinkIsCleanedUpForItsNewOwner)
+{
+    ComClassObserver o;
+    auto a = Make();
+    auto b = Make();
+    o.Attach(*a);
+    o.Attach(*b);
+    Open(*a, o);
+    EXPECT_EQ(a->Stop(false), 1);
+    ASSERT_EQ(b->PickConnection(*a), 0);
+    EXPECT_EQ(a->GetState(), ComClass::ST_IDLE);
+    EXPECT_EQ(b->GetState(), ComClass::ST_STOPPING);
+    // The clean-up posted for the first wrapper finishes the link in the second.
+    ASSERT_TRUE(pump.RunUntil([&] { return b->GetState() == ComClass::ST_IDLE; }, kWait));
+    ASSERT_TRUE(dev->WaitForConnections(0, kWait));
+    // The second can connect again with the address it took over.
+    EXPECT_EQ(b->Reconnect(), 0);
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kWait));
+    EXPECT_EQ(b->GetPort(), dev->Port());
+}
 
 TEST_F(ComClassTest, PickConnectionWithoutALiveLinkIsRefused)
 {
@@ -548,11 +622,16 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
     ASSERT_EQ(w[0]->Read(1, 3, true), 0);
     ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kWait));
 
-    constexpr int kFrames = 1500, kPerFrame = 6;
+    constexpr int kFrames = 1500, kPerFrame = 6, kFramesPerPick = 25;
     std::atomic<bool> sent{false};
+    std::atomic<int> picks{0};
     std::thread device([&] {
         int seq = 0;
         for (int f = 0; f < kFrames; f++) {
+            // The link changes hands at least once every few frames, however
+            // fast the machine.
+            if (f % kFramesPerPick == 0)
+                Eventually([&] { return picks.load() >= f / kFramesPerPick; }, kWait);
             std::vector<RawEntry> es;
             for (int i = 0; i < kPerFrame; i++)
                 es.push_back({0x1A, 3, 1, Ints({seq++})});
@@ -561,7 +640,7 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
         dev->SendRaw(Frame({{0x1A, 3, 2, Ints({1})}}));
         sent = true;
     });
-    int owner = 0, picks = 0;
+    int owner = 0;
     while (!o.WaitHeard("i32", 3, 2, 0)) {
         const int next = (owner + 1) % 3;
         ASSERT_EQ(w[next]->PickConnection(*w[owner]), 0);
@@ -578,7 +657,7 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
     }
     device.join();
     ASSERT_TRUE(o.WaitHeard("i32", 3, 2, kWait));
-    EXPECT_GT(picks, 3);
+    EXPECT_GE(picks.load(), (kFrames - 1) / kFramesPerPick);
 
     std::vector<int> seqs;
     int cons = 0;
