@@ -794,10 +794,14 @@ void CDeviceHandler::SetObjectMax(int id, int sid, int max)
         if (ObjectT<int>* o = l->FindT<int>(key))
             o->SetMax(max);
     }
-    std::vector<HandlerMaxCtrl*> ctrls;
-    dispatcher_->GetSubscribersOf<HandlerMaxCtrl>(devId, key, ctrls);
-    for (HandlerMaxCtrl* c : ctrls)
-        c->SetMax(max);
+    // Received limits arrive on transport threads; the controls take them on
+    // the GUI thread.
+    RunOnGuiThread([this, devId, key, max] {
+        std::vector<HandlerMaxCtrl*> ctrls;
+        dispatcher_->GetSubscribersOf<HandlerMaxCtrl>(devId, key, ctrls);
+        for (HandlerMaxCtrl* c : ctrls)
+            c->SetMax(max);
+    });
 }
 
 void CDeviceHandler::LeaveSystem(int x, bool)

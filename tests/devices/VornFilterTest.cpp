@@ -597,3 +597,101 @@ TEST_F(VornMergeTest, SystemElementRoundTripsTheSystemAndPresetValues)
     EXPECT_EQ(IntOf(52, 7, 70), before);
     EXPECT_NE(before, 0x1234);
 }
+
+TEST_F(VornFilterTest, ChannelNamesTakeTheDevicesCountsAndSetUpTheGroupSlots)
+{
+    struct Case {
+        int type;
+        int inputs;
+    };
+    int id = DEV;
+    for (const Case& c : {Case{114, 2}, Case{121, 4}}) {
+        SCOPED_TRACE(c.type);
+        CVorn24DeviceHandler& h = Add(++id, c.type);
+        SetModel(id, 5, 4, {12});
+        SetModel(id, 5, 5, {30});
+        SetModel(id, 100, 0, {7});
+        SetModel(id, 7, 70, {5});
+        h.RefreshChannelNames(0);
+        EXPECT_EQ(h.GetPresetCount(), 12);
+        EXPECT_EQ(h.GetSpeakerCount(), 30);
+        EXPECT_EQ(h.GetInputDelayCount(), 7);
+        EXPECT_EQ(h.GetLibrarySpeakerCount(), 72) << "the library keeps the constructor's count";
+        EXPECT_EQ(IntOf(id, 7, 70), 5) << "only a full refresh resets the mode words";
+        const GroupSlotTable& slots = h.GetGroupSlots();
+        EXPECT_EQ(slots.channels, c.inputs);
+        ASSERT_EQ(slots.slotObjects.size(), static_cast<size_t>(c.inputs));
+        EXPECT_EQ(slots.slotObjects.back().front(), K(100 + c.inputs - 1, 1));
+        EXPECT_EQ(slots.bandObjects.back().size(), 10u);
+        EXPECT_EQ(h.groupMemberships.size(), 10u);
+
+        Link(id).ClearSent();
+        h.RefreshChannelNames(1);
+        EXPECT_EQ(IntOf(id, 7, 70), 0);
+        EXPECT_EQ(CountSent(Link(id), "ints", 7, 70), 1) << "the reset mode words go to the device";
+        // A missing count leaves the member as it was.
+        auto list = DeviceList(c.type);
+        list->RemoveObject(K(5, 4));
+        CVorn24DeviceHandler& bare = Add(id + 100, c.type, true, std::move(list));
+        bare.RefreshChannelNames(0);
+        EXPECT_EQ(bare.GetPresetCount(), 24);
+    }
+}
+
+TEST_F(VornFilterTest, LibraryNamesAreStoredAndReloadedOnARealDeviceOnly)
+{
+    CVorn24DeviceHandler& h = Add(DEV, 114);
+    EXPECT_EQ(h.WriteLibraryName(2, 30, "Sub 18"), 0);
+    const auto sent = Sent(Link(DEV));
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].substr(0, 6), "W 9/39");
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()),
+              (std::vector<std::string>{"W 5/12=0", "W 5/32=30", "W 1/100=1"}));
+    EXPECT_EQ(TextOf(DEV, 9, 39), "Sub 18");
+    EXPECT_EQ(h.GetLibraryEntryName().at(30), "Sub 18");
+    EXPECT_EQ(h.GetLibraryEntryName().size(), 72u);
+
+    CVorn24DeviceHandler& v = Add(DEV + 1, 114, false);
+    EXPECT_EQ(v.WriteLibraryName(0, 25, "Top 12"), 0);
+    EXPECT_TRUE(Sent(Link(DEV + 1)).empty());
+    EXPECT_EQ(TextOf(DEV + 1, 9, 34), "Top 12");
+
+    LogCapture log;
+    h.ObjectCallback(-2);
+    EXPECT_TRUE(log.Has("CVorn24DeviceHandler::ObjectCallback: Invalid Preset Nr: -2"));
+    h.UpdatePresetName(30);
+    EXPECT_EQ(h.presetSlot, 30);
+    v.UpdatePresetName(0);
+    EXPECT_EQ(TextOf(DEV + 1, 60001, 22), "-------------");
+}
+
+namespace {
+
+// A delay control: takes the device's limit, and notes on which thread.
+class MaxControl : public CDispatchObject0, public HandlerMaxCtrl {
+public:
+    ~MaxControl() override { StopDispatch(); }
+    void SetMax(int max) override
+    {
+        maxima.push_back(max);
+        onGui = onGui && IsGuiThread();
+    }
+    std::vector<int> maxima;
+    bool onGui = true;
+};
+
+} // namespace
+
+TEST_F(VornFilterTest, ReceivedLimitsReachTheControlsOnTheGuiThread)
+{
+    Add(DEV, 112);
+    MaxControl delay;
+    delay.SetDispatcher(&dispatcher);
+    delay.Subscribe(DEV, 24, 10);
+    Link(DEV).PushInts(24, 1, {3000});
+    ASSERT_TRUE(Link(DEV).WaitIdle(5000));
+    EXPECT_TRUE(delay.maxima.empty()) << "not on the transport thread";
+    pump.RunPending();
+    EXPECT_EQ(delay.maxima, std::vector<int>{3000});
+    EXPECT_TRUE(delay.onGui);
+}

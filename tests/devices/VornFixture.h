@@ -28,9 +28,12 @@ inline std::string ReadInstallationFile(const std::string& name)
 inline const DeviceObjectMap& InstalledLists()
 {
     static const DeviceObjectMap lists = [] {
-        DeviceObjectMap m;
+        DeviceObjectMap m, virt;
         ParseObjectListFile(m, ReadInstallationFile("Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-        ParseObjectListFile(m, ReadInstallationFile("virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+        // The internal objects' file on its own: its list goes in under type 0.
+        ParseObjectListFile(virt, ReadInstallationFile("virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+        if (virt.GetCount() > 0)
+            m.Add(0, std::make_unique<ObjectList>(virt[0]));
         return m;
     }();
     return lists;
