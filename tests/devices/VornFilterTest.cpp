@@ -695,3 +695,20 @@ TEST_F(VornFilterTest, ReceivedLimitsReachTheControlsOnTheGuiThread)
     EXPECT_EQ(delay.maxima, std::vector<int>{3000});
     EXPECT_TRUE(delay.onGui);
 }
+
+TEST_F(VornFilterTest, TheDevicesNameIsTheTextBeforeItsPaddingAndBothInputsGroup)
+{
+    CVorn24DeviceHandler& h = Add(DEV, 112);
+    // A received name block: the record's name is the text, not the 16 bytes with their zeros.
+    Receive(DEV, 9, 8, StringToInts4B("Delay Tower"));
+    pump.RunPending();
+    EXPECT_EQ(h.GetInfo().UserName, "Delay Tower");
+    EXPECT_EQ(h.GetInfo().UserName.size(), 11u);
+
+    // Group objects of the second input reach the group sums although the
+    // family's input count answers 0.
+    h.RefreshChannelNames(0);
+    LogCapture log;
+    UserSets(DEV, 101, 11, -40);
+    EXPECT_FALSE(log.Has("CDeviceHandler::DoGroup: ERROR channel"));
+}
