@@ -249,7 +249,10 @@ void Emulator::Read(Conn& c)
         if (answers.empty())
             return;
         // Answers leave in order: one held back holds back those behind it.
-        long long due = now + f.delayMs + hold;
+        // The clock reads whole milliseconds, cut off: a delayed answer is
+        // due one tick later so it never leaves before its full delay.
+        const int delay = f.delayMs + hold;
+        long long due = now + delay + (delay > 0 ? 1 : 0);
         if (!c.pending.empty())
             due = std::max(due, c.pending.back().due);
         std::vector<std::uint8_t> unit;
