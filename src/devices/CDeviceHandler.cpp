@@ -1102,37 +1102,46 @@ bool CDeviceHandler::HasObject(int cls, int obj) const
 
 // --- controls ------------------------------------------------------------------
 
+// Controls are widgets: a change that a received value causes on a transport
+// thread reaches them on the GUI thread. The subscribers are looked up there,
+// so a control that went away in between is not touched.
 void CDeviceHandler::ChangeDropList(uint32_t key, const std::vector<std::pair<int, std::string>>& list, bool keep)
 {
-    if (!dispatcher_)
-        return;
-    std::vector<HandlerDropList*> ctrls;
-    dispatcher_->GetSubscribersOf<HandlerDropList>(static_cast<uint32_t>(GetDevId()), key, ctrls);
-    for (HandlerDropList* c : ctrls) {
-        const int value = c->GetData();
-        c->ClearList();
-        for (const auto& [k, text] : list)
-            c->AddEntry(k, text);
-        c->SetData(value, keep);
-    }
+    RunOnGuiThread([this, key, list, keep] {
+        if (!dispatcher_)
+            return;
+        std::vector<HandlerDropList*> ctrls;
+        dispatcher_->GetSubscribersOf<HandlerDropList>(static_cast<uint32_t>(GetDevId()), key, ctrls);
+        for (HandlerDropList* c : ctrls) {
+            const int value = c->GetData();
+            c->ClearList();
+            for (const auto& [k, text] : list)
+                c->AddEntry(k, text);
+            c->SetData(value, keep);
+        }
+    });
 }
 
 void CDeviceHandler::ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text)
 {
-    if (!dispatcher_)
-        return;
-    std::vector<HandlerArrayCtrl*> ctrls;
-    dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
-    for (HandlerArrayCtrl* c : ctrls)
-        c->SetCell(row, column, text);
+    RunOnGuiThread([this, key, row, column, text] {
+        if (!dispatcher_)
+            return;
+        std::vector<HandlerArrayCtrl*> ctrls;
+        dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
+        for (HandlerArrayCtrl* c : ctrls)
+            c->SetCell(row, column, text);
+    });
 }
 
 void CDeviceHandler::ChangeArrayCtrl(uint32_t key, int a, int b)
 {
-    if (!dispatcher_)
-        return;
-    std::vector<HandlerArrayCtrl*> ctrls;
-    dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
-    for (HandlerArrayCtrl* c : ctrls)
-        c->SetCellPair(a, b);
+    RunOnGuiThread([this, key, a, b] {
+        if (!dispatcher_)
+            return;
+        std::vector<HandlerArrayCtrl*> ctrls;
+        dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
+        for (HandlerArrayCtrl* c : ctrls)
+            c->SetCellPair(a, b);
+    });
 }

@@ -680,7 +680,34 @@ public:
     bool onGui = true;
 };
 
+// The preset table: notes its cells and on which thread they were set.
+class PresetTable : public CDispatchObject0, public HandlerArrayCtrl {
+public:
+    ~PresetTable() override { StopDispatch(); }
+    void SetCell(int row, int column, const std::string& text) override
+    {
+        cells.push_back(std::to_string(row) + "/" + std::to_string(column) + "=" + text);
+        onGui = onGui && IsGuiThread();
+    }
+    void SetCellPair(int, int) override {}
+    std::vector<std::string> cells;
+    bool onGui = true;
+};
+
 } // namespace
+
+TEST_F(VornFilterTest, AReceivedPresetNameReachesThePresetTableOnTheGuiThread)
+{
+    Add(DEV, 112);
+    pump.RunPending();
+    PresetTable table;
+    table.SetDispatcher(&dispatcher);
+    table.Subscribe(DEV, 60001, 100);
+    Receive(DEV, 9, 10, StringToInts4B("Warm Up"));
+    pump.RunPending();
+    EXPECT_EQ(table.cells, std::vector<std::string>{"0/1=Warm Up"});
+    EXPECT_TRUE(table.onGui);
+}
 
 TEST_F(VornFilterTest, ReceivedLimitsReachTheControlsOnTheGuiThread)
 {
