@@ -157,14 +157,14 @@ int Asp::QueuedBytes() const
     return queuedBytes_;
 }
 
-int Asp::Encode(int head, int cls, int obj, const std::uint8_t* payload, int length)
+bool Asp::EncodeEntry(int head, int cls, int obj, const std::uint8_t* payload, int length, std::string& e)
 {
     if (length < 0 || length > kMaxPayload - kEntryHead || (length > 0 && payload == nullptr)) {
         // An entry must fit a frame whole; the module would never see the rest.
         LogAt(LOG_WARNING, "Asp::Encode: entry of " + std::to_string(length) + " payload bytes refused");
-        return -1;
+        return false;
     }
-    std::string e(kEntryHead, '\0');
+    e.assign(kEntryHead, '\0');
     e[0] = static_cast<char>(head);
     e[1] = static_cast<char>(length & 0xFF);
     e[2] = static_cast<char>((length >> 8) & 0xFF);
@@ -173,7 +173,33 @@ int Asp::Encode(int head, int cls, int obj, const std::uint8_t* payload, int len
     Put16(e, 10, static_cast<unsigned>(obj) & 0xFFFF);
     if (length > 0)
         e.append(reinterpret_cast<const char*>(payload), static_cast<std::size_t>(length));
+    return true;
+}
+
+int Asp::Encode(int head, int cls, int obj, const std::uint8_t* payload, int length)
+{
+    std::string e;
+    if (!EncodeEntry(head, cls, obj, payload, length, e))
+        return -1;
     return Queue(Bytes(e), static_cast<int>(e.size()));
+}
+
+int Asp::RequestI32All(const std::vector<std::pair<int, int>>& pairs)
+{
+    std::vector<std::string> entries(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (!EncodeEntry(0x18, pairs[i].first, pairs[i].second, nullptr, 0, entries[i]))
+            return -1;
+    // One lock for all: the I/O thread builds its frame either before the
+    // first or after the last.
+    std::lock_guard<std::mutex> g(lock_);
+    int total = 0;
+    for (std::string& e : entries) {
+        total += static_cast<int>(e.size());
+        queuedBytes_ += static_cast<int>(e.size());
+        sendQueue_.push_back(std::move(e));
+    }
+    return total;
 }
 
 int Asp::Queue(const std::uint8_t* bytes, int length)

@@ -45,6 +45,7 @@ public:
     int RequestI32(int cls, int obj) override;
     int RequestI8(int cls, int obj) override;
     int RequestF32(int cls, int obj) override;
+    int RequestI32All(const std::vector<std::pair<int, int>>& pairs) override;
     int WriteBytes(int cls, int obj, const std::uint8_t* bytes, int count) override;
     int WriteInts(int cls, int obj, const std::int32_t* words, int count) override;
     int WriteFloats(int cls, int obj, const float* words, int count) override;
@@ -79,6 +80,8 @@ public:
 
 private:
     int Encode(int head, int cls, int obj, const std::uint8_t* payload, int length);
+    // The entry's bytes; false (with a log line) when it cannot be carried.
+    static bool EncodeEntry(int head, int cls, int obj, const std::uint8_t* payload, int length, std::string& out);
     int Connect();
     void ParseFrames();
     void ParseMessages(const std::uint8_t* body, std::size_t n);

@@ -126,6 +126,15 @@ int ConBase::Request(int id, int cls, int obj)
     return -1;
 }
 
+int ConBase::RequestAll(int id, const std::vector<std::pair<int, int>>& pairs)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& d : devices_)
+        if (d->id == id)
+            return d->IsOpen() ? d->RequestI32All(pairs) : -2;
+    return -1;
+}
+
 int ConBase::WriteBytes(int id, int cls, int obj, int count, const std::uint8_t* bytes)
 {
     std::lock_guard<std::mutex> g(lock_);

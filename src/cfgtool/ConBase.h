@@ -52,6 +52,8 @@ public:
     // Queue a read request (head 0x18) or a write (0x89 bytes, 0x99 int32 words).
     // The entry's length; -1 unknown id, -2 link not open.
     int Request(int id, int cls, int obj);
+    // Int32 read requests of (class, object) pairs that leave in one frame.
+    int RequestAll(int id, const std::vector<std::pair<int, int>>& pairs);
     int WriteBytes(int id, int cls, int obj, int count, const std::uint8_t* bytes);
     int WriteInts(int id, int cls, int obj, int count, const std::int32_t* words);
 

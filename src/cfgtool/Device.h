@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class Device {
 public:
@@ -15,6 +17,19 @@ public:
     virtual int RequestI32(int cls, int obj) = 0;
     virtual int RequestI8(int cls, int obj) = 0;
     virtual int RequestF32(int cls, int obj) = 0;
+    // Int32 read requests that leave together: none is sent before the last
+    // one is queued. The total length queued; -1 when one cannot be built.
+    virtual int RequestI32All(const std::vector<std::pair<int, int>>& pairs)
+    {
+        int total = 0;
+        for (const auto& [cls, obj] : pairs) {
+            const int n = RequestI32(cls, obj);
+            if (n < 0)
+                return -1;
+            total += n;
+        }
+        return total;
+    }
     // Writes; return the queued entry's length, -1 when the entry cannot be built.
     virtual int WriteBytes(int cls, int obj, const std::uint8_t* bytes, int count) = 0;
     virtual int WriteInts(int cls, int obj, const std::int32_t* words, int count) = 0;

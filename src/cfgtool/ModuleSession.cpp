@@ -49,9 +49,9 @@ ModuleSession::ConnectResult ModuleSession::OnConnect(const std::string& address
 
 void ModuleSession::RequestDeviceInfo()
 {
-    static const int pairs[][2] = {{1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 12}, {1, 13}, {9, 2}, {9, 7}, {9, 8}, {9, 9}};
-    for (auto& p : pairs)
-        Base().Request(device_, p[0], p[1]);
+    static const std::vector<std::pair<int, int>> pairs = {{1, 2},  {1, 3}, {1, 5}, {1, 6}, {1, 12},
+                                                           {1, 13}, {9, 2}, {9, 7}, {9, 8}, {9, 9}};
+    Base().RequestAll(device_, pairs);
 }
 
 void ModuleSession::OnDeviceEvent(int)
