@@ -551,6 +551,13 @@ int ComClass::Stop(bool now)
     } while (!l->state.compare_exchange_weak(s, ST_STOPPING));
     if (!l->connector)
         return -1;
+    {
+        // An orderly stop still delivers what waits in the current batch;
+        // only a kill drops it.
+        std::lock_guard<std::mutex> b(l->builderLock);
+        if (l->builder)
+            l->builder->Flush();
+    }
     l->connector->Disconnect();
     l->PostCleanup();
     return 1;

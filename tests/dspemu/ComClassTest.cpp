@@ -458,9 +458,20 @@ TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
     Open(*c, o);
     EXPECT_EQ(c->Reconnect(), -1); // connected: nothing to do
 
-    // Stop(false): stopping, the loss reported, idle once the clean-up ran.
+    // Stop(false): what waits in the batch still goes out; stopping, the
+    // loss reported, idle once the clean-up ran.
+    ASSERT_GE(c->WriteInts(5, 10, {3}, false), 0);
     EXPECT_EQ(c->Stop(false), 1);
     EXPECT_EQ(c->Stop(false), 0);
+    EXPECT_TRUE(dev->Record().WaitFor(
+        [](const std::vector<dspemu::RecordedEntry>& r) {
+            for (auto& e : r)
+                if (e.Command() == 1 && e.cls == 5 && e.obj == 10)
+                    return true;
+            return false;
+        },
+        kWait))
+        << "the waiting write was sent before the link closed";
     ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kWait));
     ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kWait));
 
