@@ -98,6 +98,19 @@ protected:
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
     void ReconnectTick();
+    // Marks the linked units of the family on reconnect and disconnect.
+    virtual void SetLinkedDevice(bool on) = 0;
+    // The states both families treat alike (reload, reconnect, disconnect,
+    // presets, dirty, online, physical device, push); -1 for any other.
+    int CommonDeviceState(int state, int arg);
+    // The end of the connect sequence once the family's reads are queued:
+    // the upload or full load, the fence read and the retry budget.
+    int FinishConnect();
+    // The reconnected state up to the family's own additions.
+    void Reconnected();
+    // The answers-complete state up to the family's own additions: the
+    // output-sum words of the block outputs, the lists and the address text.
+    void AnswersComplete();
     std::string ConText() const { return info_.Con.GetText(); }
     std::string Dev() const { return std::to_string(GetDevId()); }
 

@@ -230,21 +230,7 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
         l.WriteInts(10, 15, {1}, false);
         for (auto [c, o] : {std::pair{8, 1}, {8, 2}, {8, 3}, {15, 1}, {15, 2}, {15, 11}})
             l.Read(c, o, false);
-        int result = 0;
-        if (!(GetFlags() & FLAG_ONLINE)) {
-            if (HasViewControl())
-                UploadData();
-            else
-                result = CControl(1, 0, 0);
-            SetStateFlag(2, true);
-        } else {
-            LogAt(LOG_WARNING, NAME + "::ChangeDeviceState: ERR allready online:" + Dev());
-        }
-        l.Read(0, 999, false);
-        SetReconnectTries(MaxRetries());
-        SetReconnectRunning(false);
-        StoreAddressText();
-        return result;
+        return FinishConnect();
     }
     case CDS_CONNECTIONLOST:
         flagsOff();
@@ -254,105 +240,16 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
         SetReconnectRunning(false);
         return 0;
     case CDS_RECONNECTED:
-        l.Read(1, 3, false);
-        l.WriteInts(10, 15, {1}, false);
-        if (!HasViewControl()) {
-            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
-            CControl(1, 0, 0);
-        } else {
-            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:" + Dev());
-            UploadData();
-        }
-        SetStateFlag(2, true);
-        SetStateFlag(1, true);
-        UpdatePresetList(1);
-        UpdateSpeakerList(1);
-        SetOnlineObject(1);
-        reconnectCount = 0;
-        SetReconnectTries(MaxRetries());
-        SetReconnectRunning(false);
+        Reconnected();
         return 0;
     case CDS_ANSWERSCOMPLETE:
-        l.Read(5, 11, false);
-        SetStateFlag(1, true);
-        SetOnlineObject(1);
-        // Devices rely on this output-sum word being written on every connection.
-        for (int i = 0; i < 16; ++i) {
-            StoreOutputSum(10 + i, 257, STORE_NO_MIRROR);
-            SendWriteI32(34, 10 + i, 257);
-        }
-        RunOnGuiThread([this] {
-            UpdatePresetList(1);
-            UpdateSpeakerList(1);
-        });
-        StoreAddressText();
+        AnswersComplete();
         // No companion device: nobody to tell.
         if (GetExtraUnitCount() != 0 && companion_.load() > 0)
             SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, STORE_ONLY, false);
         return -1;
-    case CDS_RECONNECT: {
-        const int s = GetConState();
-        if (s == DeviceLink::LOST || s == DeviceLink::IDLE) {
-            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=" + Dev());
-            flagsOff();
-            SetOnlineObject(0);
-            CControl(3, 0, 0);
-        } else {
-            LogAt(LOG_WARNING,
-                  NAME + "::ChangeDeviceState: " + Dev() + " CDS_RECONNECT. ERROR not possible. State= " + S(s));
-        }
-        SetLinkedDevice(true);
-        return 0;
-    }
-    case CDS_RELOAD:
-        SetStateFlag(1, true);
-        return CControl(1, 0, 0);
-    case CDS_DISCONNECT:
-        SetReconnectTries(0);
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_DISCONNECT:" + Dev());
-        flagsOff();
-        SetOnlineObject(0);
-        CControl(2, 0, 0);
-        SetLinkedDevice(false);
-        return 0;
-    case CDS_LOADPRESET:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_LOADPRESET:" + Dev());
-        SetLocalValueI32(Key(5, 10), arg, STORE_ONLY, false);
-        SendWriteI32(5, 10, arg);
-        return 0;
-    case CDS_LOADOUTPRESET: {
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_LOADOUTPRESET:" + Dev());
-        SetLocalValueI32(Key(5, 9), arg, STORE_ONLY, false);
-        SendWriteI32(5, 9, arg);
-        const int r = Wait(1000);
-        if (r >= 0) {
-            CControl(6, 0, 0);
-            return 0;
-        }
-        SetStateFlag(2, false);
-        LogAt(LOG_WARNING, NAME + "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
-        return r;
-    }
-    case CDS_PARAMDIRTY:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_PARAMDIRTY:" + Dev());
-        SetStateFlag(2, false);
-        SetOnlineObject(0);
-        return 0;
-    case CDS_ONLINE:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_ONLINE:" + Dev());
-        SetStateFlag(2, true);
-        SetOnlineObject(1);
-        return 0;
-    case CDS_PHYSICALDEVICE:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_PHYSICALDEVICE:" + Dev());
-        return -1;
-    case CDS_PUSH:
-        SetStateFlag(2, true);
-        UploadData();
-        SetOnlineObject(1);
-        return 0;
     default:
-        return -1;
+        return CommonDeviceState(state, arg);
     }
 }
 

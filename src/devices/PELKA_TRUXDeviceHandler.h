@@ -43,7 +43,7 @@ public:
     void FillSpeakerCountList(int array, int n);
     void UpdateBoxTotals(int linkedId);
     void ApplyBeamGains();
-    void SetLinkedDevice(bool on);
+    void SetLinkedDevice(bool on) override;
     // The linked unit of a chain of columns (-1 none) and the device that
     // hears of this unit following another one (0 none).
     void AttachLinkedUnit(int devId) { linkedUnit_ = devId; }

@@ -394,21 +394,7 @@ int VORN3FARSKDeviceHandler::ConnectSequence()
         l.Read(8, 10 * k, false);
         l.Read(8, 10 * k + 2, false);
     }
-    int result = 0;
-    if (!(GetFlags() & FLAG_ONLINE)) {
-        if (HasViewControl())
-            UploadData();
-        else
-            result = CControl(1, 0, 0);
-        SetStateFlag(2, true);
-    } else {
-        LogAt(LOG_WARNING, NAME + "::ChangeDeviceState: ERR allready online:" + Dev());
-    }
-    l.Read(0, 999, false);
-    SetReconnectTries(MaxRetries());
-    SetReconnectRunning(false);
-    StoreAddressText();
-    return result;
+    return FinishConnect();
 }
 
 int VORN3FARSKDeviceHandler::ChangeDeviceState(int state, int arg)
@@ -433,106 +419,15 @@ int VORN3FARSKDeviceHandler::ChangeDeviceState(int state, int arg)
         SetReconnectRunning(false);
         return 0;
     case CDS_RECONNECTED:
-        GetLink().Read(1, 3, false);
-        GetLink().WriteInts(10, 15, {1}, false);
-        if (!HasViewControl()) {
-            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
-            CControl(1, 0, 0);
-        } else {
-            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:" + Dev());
-            UploadData();
-        }
-        SetStateFlag(2, true);
-        SetStateFlag(1, true);
-        UpdatePresetList(1);
-        UpdateSpeakerList(1);
-        SetOnlineObject(1);
-        reconnectCount = 0;
-        SetReconnectTries(MaxRetries());
-        SetReconnectRunning(false);
+        Reconnected();
         extraUnit();
         return 0;
     case CDS_ANSWERSCOMPLETE:
-        GetLink().Read(5, 11, false);
-        SetStateFlag(1, true);
-        SetOnlineObject(1);
-        // Devices rely on this output-sum word being written on every connection.
-        for (int i = 0; i < 8; ++i) {
-            StoreOutputSum(10 + i, 257, STORE_NO_MIRROR);
-            SendWriteI32(34, 10 + i, 257);
-        }
-        // Runs on the transport thread that delivered the fence answer: the
-        // lists are controls.
-        RunOnGuiThread([this] {
-            UpdatePresetList(1);
-            UpdateSpeakerList(1);
-        });
-        StoreAddressText();
+        AnswersComplete();
         extraUnit();
         return 0;
-    case CDS_RECONNECT: {
-        const int s = GetConState();
-        if (s == DeviceLink::LOST || s == DeviceLink::IDLE) {
-            LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState: CDS_RECONNECT: Try to recconect Dev=" + Dev());
-            flagsOff();
-            SetOnlineObject(0);
-            CControl(3, 0, 0);
-        } else {
-            LogAt(LOG_WARNING,
-                  NAME + "::ChangeDeviceState: " + Dev() + " CDS_RECONNECT. ERROR not possible. State= " + S(s));
-        }
-        SetLinkedDevice(true);
-        return 0;
-    }
-    case CDS_RELOAD:
-        SetStateFlag(1, true);
-        return CControl(1, 0, 0);
-    case CDS_DISCONNECT:
-        SetReconnectTries(0);
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_DISCONNECT:" + Dev());
-        flagsOff();
-        SetOnlineObject(0);
-        CControl(2, 0, 0);
-        SetLinkedDevice(false);
-        return 0;
-    case CDS_LOADPRESET:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_LOADPRESET:" + Dev());
-        SetLocalValueI32(Key(5, 10), arg, STORE_ONLY, false);
-        SendWriteI32(5, 10, arg);
-        return 0;
-    case CDS_LOADOUTPRESET: {
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_LOADOUTPRESET:" + Dev());
-        SetLocalValueI32(Key(5, 9), arg, STORE_ONLY, false);
-        SendWriteI32(5, 9, arg);
-        const int r = Wait(1000);
-        if (r >= 0) {
-            CControl(6, 0, 0);
-            return 0;
-        }
-        SetStateFlag(2, false);
-        LogAt(LOG_WARNING, NAME + "::ChangeDeviceState: CDS_LOADOUTPRESET: Error on loading");
-        return r;
-    }
-    case CDS_PARAMDIRTY:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_PARAMDIRTY:" + Dev());
-        SetStateFlag(2, false);
-        SetOnlineObject(0);
-        return 0;
-    case CDS_ONLINE:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_ONLINE:" + Dev());
-        SetStateFlag(2, true);
-        SetOnlineObject(1);
-        return 0;
-    case CDS_PHYSICALDEVICE:
-        LogAt(LOG_DEBUG, NAME + "::ChangeDeviceState:CDS_PHYSICALDEVICE:" + Dev());
-        return -1;
-    case CDS_PUSH:
-        SetStateFlag(2, true);
-        UploadData();
-        SetOnlineObject(1);
-        return 0;
     default:
-        return -1;
+        return CommonDeviceState(state, arg);
     }
 }
 

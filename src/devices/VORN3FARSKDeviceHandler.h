@@ -56,7 +56,7 @@ public:
     // last table). Returns the number of units found.
     int FindLinkedDevice();
     std::array<int, MAX_LINKED> GetLinkedDevices() const;
-    void SetLinkedDevice(bool on);
+    void SetLinkedDevice(bool on) override;
     // Forwards a write to the linked units; true when it also goes to this device.
     bool FilterWrite(int cls, int obj, const std::vector<int>& values);
     // Recomputes both arrays and stores their element results.
