@@ -5,7 +5,7 @@
 #include "devices/ui/DeviceCtrlHandlerAdapter.h"
 #include "TileFakes.h"
 #include "devices/CVorn24DeviceHandler.h"
-#include "devices/HandlerHost.h"
+#include "devices/NullHandlerHost.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
 
@@ -28,7 +28,7 @@ struct CountingLink : DeviceLink {
     void Kill() override {}
 };
 
-struct QuietHost : HandlerHost {
+struct QuietHost : NullHandlerHost {
     CountingLink* link = nullptr;
     std::unique_ptr<DeviceLink> CreateLink() override
     {
@@ -36,22 +36,6 @@ struct QuietHost : HandlerHost {
         link = l.get();
         return l;
     }
-    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler&) override { return nullptr; }
-    void SetDeviceTabTitle(int, const std::string&) override {}
-    void RemoveDeviceTab(int) override {}
-    void RemoveDeviceScreens(int) override {}
-    void RemoveTreeNode(int) override {}
-    void OpenVirtualDeviceDialog(int) override {}
-    void SpeakerManagerFill(int, int) override {}
-    bool IsDebugManufacturerAccess() const override { return false; }
-    bool HasViewItem(int) const override { return false; }
-    std::vector<int> GetViewGuiParams(int) const override { return {}; }
-    void UpdateViewItems(const std::vector<int>&) override {}
-    int FindTreeRow(int) const override { return -1; }
-    bool IsTreeRowValid(int) const override { return false; }
-    void SetTreeRowHighlight(int, bool) override {}
-    bool IsRemoveAllRunning() const override { return false; }
-    bool IsClosing() const override { return false; }
 };
 
 struct AdaptedTile : ::testing::Test {

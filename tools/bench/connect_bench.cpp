@@ -5,6 +5,7 @@
 
 #include "devices/ComClassLink.h"
 #include "devices/HandlerFactory.h"
+#include "devices/NullHandlerHost.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
@@ -36,26 +37,10 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-class BenchHost : public HandlerHost {
+class BenchHost : public NullHandlerHost {
 public:
     BenchHost(IOCPPool& pool, ValueRegistry& registry) : pool_(pool), registry_(registry) {}
     std::unique_ptr<DeviceLink> CreateLink() override { return std::make_unique<ComClassLink>(pool_, &registry_); }
-    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler&) override { return nullptr; }
-    void SetDeviceTabTitle(int, const std::string&) override {}
-    void RemoveDeviceTab(int) override {}
-    void RemoveDeviceScreens(int) override {}
-    void RemoveTreeNode(int) override {}
-    void OpenVirtualDeviceDialog(int) override {}
-    void SpeakerManagerFill(int, int) override {}
-    bool IsDebugManufacturerAccess() const override { return false; }
-    bool HasViewItem(int) const override { return false; }
-    std::vector<int> GetViewGuiParams(int) const override { return {}; }
-    void UpdateViewItems(const std::vector<int>&) override {}
-    int FindTreeRow(int) const override { return -1; }
-    bool IsTreeRowValid(int) const override { return false; }
-    void SetTreeRowHighlight(int, bool) override {}
-    bool IsRemoveAllRunning() const override { return false; }
-    bool IsClosing() const override { return false; }
 
 private:
     IOCPPool& pool_;

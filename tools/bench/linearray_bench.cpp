@@ -8,6 +8,7 @@
 
 #include "devices/HandlerFlags.h"
 #include "devices/LineArrayHost.h"
+#include "devices/NullHandlerHost.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
@@ -49,29 +50,13 @@ private:
     std::atomic<bool>& up_;
 };
 
-class BenchHost : public HandlerHost, public LineArrayHost {
+class BenchHost : public NullHandlerHost, public LineArrayHost {
 public:
     std::atomic<long> writes{0};
     std::atomic<bool> up{true};
     std::map<int, CDeviceHandler*> devices;
 
     std::unique_ptr<DeviceLink> CreateLink() override { return std::make_unique<CountingLink>(writes, up); }
-    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler&) override { return nullptr; }
-    void SetDeviceTabTitle(int, const std::string&) override {}
-    void RemoveDeviceTab(int) override {}
-    void RemoveDeviceScreens(int) override {}
-    void RemoveTreeNode(int) override {}
-    void OpenVirtualDeviceDialog(int) override {}
-    void SpeakerManagerFill(int, int) override {}
-    bool IsDebugManufacturerAccess() const override { return false; }
-    bool HasViewItem(int) const override { return false; }
-    std::vector<int> GetViewGuiParams(int) const override { return {}; }
-    void UpdateViewItems(const std::vector<int>&) override {}
-    int FindTreeRow(int) const override { return -1; }
-    bool IsTreeRowValid(int) const override { return false; }
-    void SetTreeRowHighlight(int, bool) override {}
-    bool IsRemoveAllRunning() const override { return false; }
-    bool IsClosing() const override { return false; }
 
     CDeviceHandler* FindDeviceByAddress(const std::string& text) override
     {
