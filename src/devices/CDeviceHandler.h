@@ -430,6 +430,13 @@ public:
     int libraryPauseScale = 1;
 
 protected:
+    // The walk of a system element that every family shares: conninfo is
+    // passed over, any other tag outside a head and any head entry that is not
+    // an objectlist goes to `skip` (which logs it in the family's words), and
+    // each objectlist to `readList`; a non-zero answer of readList ends the
+    // walk with it, 0 when all were read.
+    static int WalkSystemElement(const pugi::xml_node& device, const std::function<void(const pugi::xml_node&)>& skip,
+                                 const std::function<int(const pugi::xml_node&)>& readList);
     // Lets no link callback or dispatcher notification start any more, waits
     // for those in flight, kills the link and finishes the handler's jobs. Idempotent; every family's
     // destructor calls it first.

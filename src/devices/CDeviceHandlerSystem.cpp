@@ -66,14 +66,10 @@ std::string CDeviceHandler::ExportSystem()
            "\" DeviceName=\"" + Attr(d.UserName) + "\"><head>" + objects + "</head></device>";
 }
 
-int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
+int CDeviceHandler::WalkSystemElement(const pugi::xml_node& device,
+                                      const std::function<void(const pugi::xml_node&)>& skip,
+                                      const std::function<int(const pugi::xml_node&)>& readList)
 {
-    (void)device.attribute("type");
-    (void)device.attribute("DeviceName");
-    (void)device.attribute("DeviceTypeName");
-    auto skip = [](const pugi::xml_node& n) {
-        LogAt(LOG_NOTE, std::string("CDeviceHandler::ParseSystemXMLskipping unknown tag '") + n.name() + "'");
-    };
     for (pugi::xml_node child : device.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -91,37 +87,52 @@ int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
                 skip(item);
                 continue;
             }
-            // Read into a copy first: a broken element fails the load and
-            // leaves the device's list as it was.
-            auto copy = CopyLive(GetDispatcherBase(), GetDevId());
-            if (!copy) {
-                LogAt(LOG_WARNING, "Could not parse device preset");
-                return -1;
-            }
-            copy->SetDirty(static_cast<uint32_t>(-1), false);
-            if (ParseDeviceXML(*copy, item, static_cast<uint32_t>(-1), false) != 0) {
-                LogAt(LOG_WARNING, "Could not parse device preset");
-                return -1;
-            }
-            for (int i = 0; i < copy->GetCount(); ++i) {
-                const ObjectO& o = (*copy)[i];
-                if (!o.IsClean() || o.IsVirtual())
-                    continue;
-                if (o.id < 60000) {
-                    DispatchObject(o);
-                } else if (o.GetKey() == Key(60001, 20)) {
-                    DispatchObject(o);
-                    if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
-                        LogAt(LOG_DEBUG, "CDeviceHandler::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
-                }
-            }
-            if (ObjectList* live = GetDispatcherBase()->GetObjectList(static_cast<uint32_t>(GetDevId()))) {
-                auto g = GetDispatcherBase()->Lock();
-                live->SetDirty(static_cast<uint32_t>(-1), false);
-            }
+            if (const int r = readList(item); r != 0)
+                return r;
         }
     }
     return 0;
+}
+
+int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
+{
+    (void)device.attribute("type");
+    (void)device.attribute("DeviceName");
+    (void)device.attribute("DeviceTypeName");
+    auto skip = [](const pugi::xml_node& n) {
+        LogAt(LOG_NOTE, std::string("CDeviceHandler::ParseSystemXMLskipping unknown tag '") + n.name() + "'");
+    };
+    return WalkSystemElement(device, skip, [&](const pugi::xml_node& item) {
+        // Read into a copy first: a broken element fails the load and
+        // leaves the device's list as it was.
+        auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+        if (!copy) {
+            LogAt(LOG_WARNING, "Could not parse device preset");
+            return -1;
+        }
+        copy->SetDirty(static_cast<uint32_t>(-1), false);
+        if (ParseDeviceXML(*copy, item, static_cast<uint32_t>(-1), false) != 0) {
+            LogAt(LOG_WARNING, "Could not parse device preset");
+            return -1;
+        }
+        for (int i = 0; i < copy->GetCount(); ++i) {
+            const ObjectO& o = (*copy)[i];
+            if (!o.IsClean() || o.IsVirtual())
+                continue;
+            if (o.id < 60000) {
+                DispatchObject(o);
+            } else if (o.GetKey() == Key(60001, 20)) {
+                DispatchObject(o);
+                if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
+                    LogAt(LOG_DEBUG, "CDeviceHandler::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
+            }
+        }
+        if (ObjectList* live = GetDispatcherBase()->GetObjectList(static_cast<uint32_t>(GetDevId()))) {
+            auto g = GetDispatcherBase()->Lock();
+            live->SetDirty(static_cast<uint32_t>(-1), false);
+        }
+        return 0;
+    });
 }
 
 int CDeviceHandler::MergeDevice(int virtualDevId)

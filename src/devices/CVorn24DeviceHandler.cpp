@@ -1166,50 +1166,33 @@ int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
     auto skip = [this](const pugi::xml_node& n) {
         Log(LOG_NOTE, std::string("ParseSystemXMLskipping unknown tag '") + n.name() + "'");
     };
-    for (pugi::xml_node child : device.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        const std::string tag = child.name();
-        if (tag == "conninfo")
-            continue;
-        if (tag != "head") {
-            skip(child);
-            continue;
+    return WalkSystemElement(device, skip, [&](const pugi::xml_node& item) {
+        auto copy = CopyLiveList(GetDispatcherBase(), GetDevId());
+        if (!copy)
+            return 0;
+        // Read into a copy: a broken element changes none of the device's
+        // values, instead of leaving it half loaded.
+        copy->SetDirty(static_cast<uint32_t>(-1), false);
+        if (ParseDeviceXML(*copy, item, OF_VIRTUAL | OF_SYSPARAM | OF_PRESET, false) != 0) {
+            LogAt(LOG_WARNING, "Could not parse device preset");
+            return -1;
         }
-        for (pugi::xml_node item : child.children()) {
-            if (item.type() != pugi::node_element)
-                continue;
-            if (std::string(item.name()) != "objectlist") {
-                skip(item);
-                continue;
-            }
-            auto copy = CopyLiveList(GetDispatcherBase(), GetDevId());
-            if (!copy)
-                continue;
-            // Read into a copy: a broken element changes none of the device's
-            // values, instead of leaving it half loaded.
-            copy->SetDirty(static_cast<uint32_t>(-1), false);
-            if (ParseDeviceXML(*copy, item, OF_VIRTUAL | OF_SYSPARAM | OF_PRESET, false) != 0) {
-                LogAt(LOG_WARNING, "Could not parse device preset");
-                return -1;
-            }
-            for (int i = 0; i < copy->GetCount(); ++i) {
-                const ObjectO& o = (*copy)[i];
-                if (o.GetKey() == Key(60001, 20)) {
-                    if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && t->GetCount() > 0)
-                        Log(LOG_DEBUG, "ParseSystemXML: LastPreset=" + Str(t->data[0]));
-                    DispatchObject(o);
-                } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
-                    DispatchObject(o);
-                }
-            }
-            if (ObjectList* live = GetDispatcherBase()->GetObjectList(DevKey())) {
-                auto g = GetDispatcherBase()->Lock();
-                live->SetDirty(static_cast<uint32_t>(-1), false);
+        for (int i = 0; i < copy->GetCount(); ++i) {
+            const ObjectO& o = (*copy)[i];
+            if (o.GetKey() == Key(60001, 20)) {
+                if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && t->GetCount() > 0)
+                    Log(LOG_DEBUG, "ParseSystemXML: LastPreset=" + Str(t->data[0]));
+                DispatchObject(o);
+            } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
+                DispatchObject(o);
             }
         }
-    }
-    return 0;
+        if (ObjectList* live = GetDispatcherBase()->GetObjectList(DevKey())) {
+            auto g = GetDispatcherBase()->Lock();
+            live->SetDirty(static_cast<uint32_t>(-1), false);
+        }
+        return 0;
+    });
 }
 
 // --- smaller operations ---------------------------------------------------------------
