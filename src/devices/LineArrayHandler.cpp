@@ -638,3 +638,53 @@ int LineArrayHandler::CommonDeviceState(int state, int arg)
         return -1;
     }
 }
+
+// --- lists and received words both families share ---------------------------------------------------
+
+void LineArrayHandler::FillPresetAndSpeakerLists()
+{
+    int v = 0;
+    if (GetObjectValueI32(5, 4, v) == 0)
+        presetCount = v;
+    if (GetObjectValueI32(5, 5, v) == 0)
+        speakerCount = v;
+    if (GetObjectValueI32(100, 0, v) == 0)
+        inputDelayCount = v;
+    ChangeArrayCtrl(Key(60001, 100), GetPresetCount(), 2);
+    for (int i = 0; i < GetPresetCount(); ++i) {
+        ChangeArrayCtrl(Key(60001, 100), i, 0, std::to_string(i + 1));
+        ChangeArrayCtrl(Key(60001, 100), i, 1, "--------");
+    }
+    ChangeArrayCtrl(Key(60001, 110), GetSpeakerCount(), 2);
+    for (int i = 0; i < GetSpeakerCount(); ++i) {
+        ChangeArrayCtrl(Key(60001, 110), i, 0, std::to_string(GetPresetCount() + i + 1));
+        ChangeArrayCtrl(Key(60001, 110), i, 1, "--------");
+    }
+}
+
+void LineArrayHandler::OnStatusWord(int obj, const std::vector<int>& values)
+{
+    const int v = values.empty() ? 0 : values[0];
+    if (obj == 101) {
+    } else if (obj == 102) {
+        for (int b = 0; b < 8; ++b) {
+            DeviceData_Change(Key(61004, 300 + b), (v >> b) & 1, 1);
+            DeviceData_Change(Key(61004, 200 + b), (v >> (8 + b)) & 1, 1);
+        }
+    } else if (obj == 103) {
+        DeviceData_Change(Key(61005, 10), v & 1, 1);
+        DeviceData_Change(Key(61005, 11), (v >> 1) & 1, 1);
+    } else {
+        DeviceData_Change(Key(48, obj), values, 3);
+    }
+}
+
+void LineArrayHandler::OnPresetWord(int obj, const std::vector<int>& values)
+{
+    if (obj == 11) {
+        DeviceData_Change(Key(60001, 20), values, 3);
+        DeviceData_Change(Key(5, 11), values, 1);
+    } else if (obj >= 100 && obj <= 107) {
+        DeviceData_Change(Key(5, obj - 86), values, 1);
+    }
+}

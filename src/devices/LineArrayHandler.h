@@ -98,6 +98,13 @@ protected:
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
     void ReconnectTick();
+    // Takes the preset, speaker and input-delay counts the device reported
+    // and sizes and numbers the preset and speaker lists by them.
+    void FillPresetAndSpeakerLists();
+    // The status words (48, obj) other than the element block 100.
+    void OnStatusWord(int obj, const std::vector<int>& values);
+    // The active preset (5,11) and the preset name words (5,100..107).
+    void OnPresetWord(int obj, const std::vector<int>& values);
     // Marks the linked units of the family on reconnect and disconnect.
     virtual void SetLinkedDevice(bool on) = 0;
     // The states both families treat alike (reload, reconnect, disconnect,

@@ -304,17 +304,8 @@ void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>
             DeviceData_Change(Key(61004, 1), values[1], 1);
             for (size_t i = 2; i < n; ++i)
                 DeviceData_Change(Key(61004, 98 + static_cast<int>(i)), values[i], 1);
-        } else if (obj == 101) {
-        } else if (obj == 102) {
-            for (int b = 0; b < 8; ++b) {
-                DeviceData_Change(Key(61004, 300 + b), (v >> b) & 1, 1);
-                DeviceData_Change(Key(61004, 200 + b), (v >> (8 + b)) & 1, 1);
-            }
-        } else if (obj == 103) {
-            DeviceData_Change(Key(61005, 10), v & 1, 1);
-            DeviceData_Change(Key(61005, 11), (v >> 1) & 1, 1);
         } else {
-            DeviceData_Change(Key(cls, obj), values, 3);
+            OnStatusWord(obj, values);
         }
         return;
     case 100:
@@ -325,12 +316,7 @@ void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>
         }
         break;
     case 5:
-        if (obj == 11) {
-            DeviceData_Change(Key(60001, 20), values, 3);
-            DeviceData_Change(Key(5, 11), values, 1);
-        } else if (obj >= 100 && obj <= 107) {
-            DeviceData_Change(Key(5, obj - 86), values, 1);
-        }
+        OnPresetWord(obj, values);
         return;
     case 24:
         if (obj == 1) {
@@ -543,23 +529,7 @@ void PELKA_TRUXDeviceHandler::PopulateLiveData()
 
 void PELKA_TRUXDeviceHandler::RefreshChannelNames(int x)
 {
-    int v = 0;
-    if (GetObjectValueI32(5, 4, v) == 0)
-        presetCount = v;
-    if (GetObjectValueI32(5, 5, v) == 0)
-        speakerCount = v;
-    if (GetObjectValueI32(100, 0, v) == 0)
-        inputDelayCount = v;
-    ChangeArrayCtrl(Key(60001, 100), GetPresetCount(), 2);
-    for (int i = 0; i < GetPresetCount(); ++i) {
-        ChangeArrayCtrl(Key(60001, 100), i, 0, S(i + 1));
-        ChangeArrayCtrl(Key(60001, 100), i, 1, "--------");
-    }
-    ChangeArrayCtrl(Key(60001, 110), GetSpeakerCount(), 2);
-    for (int i = 0; i < GetSpeakerCount(); ++i) {
-        ChangeArrayCtrl(Key(60001, 110), i, 0, S(i + 1 + GetPresetCount()));
-        ChangeArrayCtrl(Key(60001, 110), i, 1, "--------");
-    }
+    FillPresetAndSpeakerLists();
     if (x) {
         GetPresetNameFromLibrary();
         for (int i = 0; i < 16; ++i) {
