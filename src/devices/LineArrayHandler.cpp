@@ -1,5 +1,7 @@
 #include "devices/LineArrayHandler.h"
 
+#include "devices/GlcConfiguration.h"
+#include "devices/GlcWriter.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
 #include "foundation/GuiThread.h"
@@ -687,4 +689,32 @@ void LineArrayHandler::OnPresetWord(int obj, const std::vector<int>& values)
     } else if (obj >= 100 && obj <= 107) {
         DeviceData_Change(Key(5, obj - 86), values, 1);
     }
+}
+
+// --- GLL export -------------------------------------------------------------------------------------
+
+int LineArrayHandler::SaveGlcFile(const std::string& proposedName,
+                                  const std::function<void(GlcConfiguration&)>& build)
+{
+    HandlerUi* ui = GetUi();
+    if (!ui)
+        return -1;
+    FileDialogSpec spec;
+    spec.save = true;
+    spec.title = "Export XGLC File";
+    spec.typeName = "XGLC File";
+    spec.patterns = "*.xglc";
+    spec.folder = ui->GetProgramFolder();
+    spec.proposedName = proposedName;
+    const auto path = ui->ChooseFile(spec);
+    if (!path)
+        return -1;
+    GlcConfiguration cfg;
+    build(cfg);
+    std::string error;
+    if (!GlcSaveFile(path->string(), cfg, error)) {
+        ui->ShowMessage("Export XGLC File", error, "OK");
+        return -3;
+    }
+    return 0;
 }

@@ -15,9 +15,12 @@
 #include "devices/CDeviceHandler.h"
 #include "devices/LineArrayHost.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class GlcConfiguration;
 
 class LineArrayHandler : public CDeviceHandler {
 public:
@@ -98,6 +101,10 @@ protected:
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
     void ReconnectTick();
+    // Asks the user for the file (proposing `proposedName`) and saves the
+    // configuration `build` fills; 0 saved, -1 cancelled or no dialogs, -3
+    // the file could not be written (the user was told).
+    int SaveGlcFile(const std::string& proposedName, const std::function<void(GlcConfiguration&)>& build);
     // Takes the preset, speaker and input-delay counts the device reported
     // and sizes and numbers the preset and speaker lists by them.
     void FillPresetAndSpeakerLists();

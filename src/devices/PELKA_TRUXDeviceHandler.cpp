@@ -1,7 +1,6 @@
 #include "devices/PELKA_TRUXDeviceHandler.h"
 
 #include "devices/GlcConfiguration.h"
-#include "devices/GlcWriter.h"
 #include "devices/HandlerFlags.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
@@ -598,25 +597,5 @@ void PELKA_TRUXDeviceHandler::BuildXglc(GlcConfiguration& cfg)
 
 int PELKA_TRUXDeviceHandler::ExportXglc()
 {
-    HandlerUi* ui = GetUi();
-    if (!ui)
-        return -1;
-    FileDialogSpec spec;
-    spec.save = true;
-    spec.title = "Export XGLC File";
-    spec.typeName = "XGLC File";
-    spec.patterns = "*.xglc";
-    spec.folder = ui->GetProgramFolder();
-    spec.proposedName = "Trux" + S(std::max(ColumnCount(), 0));
-    const auto path = ui->ChooseFile(spec);
-    if (!path)
-        return -1;
-    GlcConfiguration cfg;
-    BuildXglc(cfg);
-    std::string error;
-    if (!GlcSaveFile(path->string(), cfg, error)) {
-        ui->ShowMessage("Export XGLC File", error, "OK");
-        return -3;
-    }
-    return 0;
+    return SaveGlcFile("Trux" + S(std::max(ColumnCount(), 0)), [this](GlcConfiguration& cfg) { BuildXglc(cfg); });
 }

@@ -800,27 +800,7 @@ std::string VORN3FARSKDeviceHandler::GlcText()
 
 int VORN3FARSKDeviceHandler::ExportGlc()
 {
-    HandlerUi* ui = GetUi();
-    if (!ui)
-        return -1;
     int n = 0;
     GetObjectValueI32(15, 21, n);
-    FileDialogSpec spec;
-    spec.save = true;
-    spec.title = "Export XGLC File";
-    spec.typeName = "XGLC File";
-    spec.patterns = "*.xglc";
-    spec.folder = ui->GetProgramFolder();
-    spec.proposedName = "Drevo" + S(std::max(n, 0));
-    const auto path = ui->ChooseFile(spec);
-    if (!path)
-        return -1;
-    GlcConfiguration cfg;
-    BuildGlc(cfg);
-    std::string error;
-    if (!GlcSaveFile(path->string(), cfg, error)) {
-        ui->ShowMessage("Export XGLC File", error, "OK");
-        return -3;
-    }
-    return 0;
+    return SaveGlcFile("Drevo" + S(std::max(n, 0)), [this](GlcConfiguration& cfg) { BuildGlc(cfg); });
 }
