@@ -18,7 +18,9 @@ struct ModuleIdentityValues {
 };
 
 // Defines the module identity objects on the device (keeping any that already
-// exist) and chains a write hook in front of the device's current one.
+// exist) and chains a write hook in front of the device's current one; the
+// owner of that earlier hook (a firmware loader) must stay until the emulator
+// has stopped.
 void AddModuleIdentity(EmuDevice& device, const ModuleIdentityValues& values = {});
 
 } // namespace dspemu
