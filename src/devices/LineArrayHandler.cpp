@@ -718,3 +718,46 @@ int LineArrayHandler::SaveGlcFile(const std::string& proposedName,
     }
     return 0;
 }
+
+// --- object callbacks both families share ------------------------------------------------------------
+
+void LineArrayHandler::SendUserWrite(int cls, int obj, const std::vector<int>& values)
+{
+    bool send = true;
+    if ((cls == 22 || cls == 24) && obj < 14)
+        send = false;
+    else if (cls == 20)
+        send = false;
+    else if (cls == 29 && obj % 10 == 0) {
+        LogAt(LOG_DEBUG, className_ + "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
+        send = false;
+    }
+    if (send)
+        SendWrite(cls, obj, values);
+}
+
+void LineArrayHandler::GroupInputObject(uint32_t devId, int cls, int obj, int v, uint32_t flags)
+{
+    if (cls == 100 && obj == 0)
+        inputDelayCount = v;
+    if (cls >= 100 && cls <= 103) {
+        const int q = obj / 10, r = obj % 10;
+        if (r <= 5 && q != 0)
+            DoGroup(devId, q, cls - 100, flags);
+    }
+}
+
+void LineArrayHandler::MirrorLinkedChannel(int cls, int obj, int v, uint32_t flags)
+{
+    if (flags & HandlerFlags::DERIVED)
+        return;
+    int other = -1;
+    if ((cls == 50 || cls == 51) && obj >= 10 && obj <= 29)
+        other = cls == 50 ? 51 : 50;
+    else if ((cls == 100 || cls == 101) && obj % 10 == 0)
+        other = cls == 100 ? 101 : 100;
+    if (other >= 0) {
+        SetLocalValueI32(Key(other, obj), v, HandlerFlags::NOT_USER | 0x200, false);
+        SendWriteI32(other, obj, v);
+    }
+}

@@ -101,6 +101,16 @@ protected:
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
     void ReconnectTick();
+    // Sends a user change to the device, less those both families hold
+    // back: (22|24, obj < 14), class 20 and the limiter thresholds in dBFS
+    // (29, obj % 10 == 0), the last with a log line.
+    void SendUserWrite(int cls, int obj, const std::vector<int>& values);
+    // Keeps the input-delay count (100,0) and the group memberships of
+    // classes 100..103 in step with a changed value.
+    void GroupInputObject(uint32_t devId, int cls, int obj, int v, uint32_t flags);
+    // With the inputs linked (61003,10), a user change of one input's object
+    // goes to its twin on the other input as well (50/51 and 100/101).
+    void MirrorLinkedChannel(int cls, int obj, int v, uint32_t flags);
     // Asks the user for the file (proposing `proposedName`) and saves the
     // configuration `build` fills; 0 saved, -1 cancelled or no dialogs, -3
     // the file could not be written (the user was told).

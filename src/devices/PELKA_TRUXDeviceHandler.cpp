@@ -27,7 +27,6 @@ const std::string NAME = "PELKA_TRUXDeviceHandler";
 int g_pollCountdown = 100;
 
 constexpr int STORE_ONLY = HandlerFlags::NOT_USER;                            // 0x100
-constexpr int STORE_NO_MIRROR = HandlerFlags::NOT_USER | 0x200;               // 0x300
 constexpr int NO_GAINS = HandlerFlags::RECEIVED;                              // 0x800: no gain recomputation
 constexpr int SEND_DERIVED = HandlerFlags::DERIVED;                           // 0x400
 constexpr int STORE_DERIVED = HandlerFlags::DERIVED | HandlerFlags::NOT_USER; // 0x500
@@ -373,17 +372,7 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     if (!(flags & (HandlerFlags::NOT_USER | 0x200)))
         GetObjectValueI32(devId, 61003, 10, link);
     if (cls < 1000 && !(flags & HandlerFlags::NOT_USER)) {
-        bool send = true;
-        if ((cls == 22 || cls == 24) && obj < 14)
-            send = false;
-        else if (cls == 20)
-            send = false;
-        else if (cls == 29 && obj % 10 == 0) {
-            LogAt(LOG_DEBUG, NAME + "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
-            send = false;
-        }
-        if (send)
-            SendWrite(cls, obj, values);
+        SendUserWrite(cls, obj, values);
     }
     if (cls == 62001 && obj == 10 && !values.empty())
         SendWrite(7, 10, values);
@@ -430,24 +419,9 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
             }
         }
     }
-    if (cls == 100 && obj == 0)
-        inputDelayCount = v;
-    if (cls >= 100 && cls <= 103) {
-        const int q = obj / 10, r = obj % 10;
-        if (r <= 5 && q != 0)
-            DoGroup(devId, q, cls - 100, flags);
-    }
-    if (link != 0 && !(flags & HandlerFlags::DERIVED)) {
-        int other = -1;
-        if ((cls == 50 || cls == 51) && obj >= 10 && obj <= 29)
-            other = cls == 50 ? 51 : 50;
-        else if ((cls == 100 || cls == 101) && obj % 10 == 0)
-            other = cls == 100 ? 101 : 100;
-        if (other >= 0) {
-            SetLocalValueI32(Key(other, obj), v, STORE_NO_MIRROR, false);
-            SendWriteI32(other, obj, v);
-        }
-    }
+    GroupInputObject(devId, cls, obj, v, flags);
+    if (link != 0)
+        MirrorLinkedChannel(cls, obj, v, flags);
 }
 
 void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)

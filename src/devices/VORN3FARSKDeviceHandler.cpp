@@ -39,8 +39,7 @@ struct ForwardScope {
 // over every handler of the family (GUI thread only).
 int g_pollCountdown = 100;
 
-constexpr int STORE_ONLY = HandlerFlags::NOT_USER;              // 0x100
-constexpr int STORE_NO_MIRROR = HandlerFlags::NOT_USER | 0x200; // 0x300
+constexpr int STORE_ONLY = HandlerFlags::NOT_USER; // 0x100
 
 } // namespace
 
@@ -462,17 +461,7 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         ApplyBeamSteering();
     const bool beam = cls >= 61050 && cls <= 61052;
     if ((cls < 1000 || beam) && !(flags & HandlerFlags::NOT_USER)) {
-        bool send = true;
-        if ((cls == 22 || cls == 24) && obj < 14)
-            send = false;
-        else if (cls == 20)
-            send = false;
-        else if (cls == 29 && obj % 10 == 0) {
-            LogAt(LOG_DEBUG, NAME + "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
-            send = false;
-        }
-        if (send)
-            SendWrite(cls, obj, values);
+        SendUserWrite(cls, obj, values);
     }
     if (values.empty())
         return;
@@ -499,26 +488,11 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
             SetLocalValueI32(Key(60006, 200 + ch), result, STORE_ONLY, false);
         }
     }
-    if (cls == 100 && obj == 0)
-        inputDelayCount = v;
-    if (cls >= 100 && cls <= 103) {
-        const int q = obj / 10, r = obj % 10;
-        if (r <= 5 && q != 0)
-            DoGroup(devId, q, cls - 100, flags);
-    }
+    GroupInputObject(devId, cls, obj, v, flags);
     if (cls == 8)
         UpdateLevelObjects(cls, obj, v, static_cast<int>(flags), 8);
-    if (link != 0 && !(flags & HandlerFlags::DERIVED)) {
-        int other = -1;
-        if ((cls == 50 || cls == 51) && obj >= 10 && obj <= 29)
-            other = cls == 50 ? 51 : 50;
-        else if ((cls == 100 || cls == 101) && obj % 10 == 0)
-            other = cls == 100 ? 101 : 100;
-        if (other >= 0) {
-            SetLocalValueI32(Key(other, obj), v, STORE_NO_MIRROR, false);
-            SendWriteI32(other, obj, v);
-        }
-    }
+    if (link != 0)
+        MirrorLinkedChannel(cls, obj, v, flags);
 }
 
 void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
