@@ -761,3 +761,18 @@ void LineArrayHandler::MirrorLinkedChannel(int cls, int obj, int v, uint32_t fla
         SendWriteI32(other, obj, v);
     }
 }
+
+bool LineArrayHandler::OnFenceError(int cls, int obj, const std::string& logName)
+{
+    if (cls == 0 && obj == 999) {
+        ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0);
+        return true;
+    }
+    if (cls == 0 && obj == 1000) {
+        // The base's fence has taken the answer; a second one has no wait.
+        if (GetWaitResult() != 0)
+            LogAt(LOG_NOTE, logName + "::OnError: ?");
+        return true;
+    }
+    return false;
+}

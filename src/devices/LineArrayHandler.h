@@ -101,6 +101,10 @@ protected:
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
     void ReconnectTick();
+    // The error answers of the fences: (0,999) completes the connection,
+    // (0,1000) ends a wait; true when the error was one of them. `logName`
+    // heads the log line.
+    bool OnFenceError(int cls, int obj, const std::string& logName);
     // Sends a user change to the device, less those both families hold
     // back: (22|24, obj < 14), class 20 and the limiter thresholds in dBFS
     // (29, obj % 10 == 0), the last with a log line.

@@ -349,16 +349,8 @@ void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>
 
 void PELKA_TRUXDeviceHandler::OnError(int cls, int obj, int code)
 {
-    if (cls == 0 && obj == 999) {
-        ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0);
-        return;
-    }
-    if (cls == 0 && obj == 1000) {
-        if (GetWaitResult() != 0)
-            LogAt(LOG_NOTE, NAME + "::OnError: ?");
-        return;
-    }
-    CountError(cls, obj, code);
+    if (!OnFenceError(cls, obj, NAME))
+        CountError(cls, obj, code);
 }
 
 // --- write path ---------------------------------------------------------------------------------------

@@ -650,17 +650,9 @@ void VORN3FARSKDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>
 
 void VORN3FARSKDeviceHandler::OnError(int cls, int obj, int code)
 {
-    if (cls == 0 && obj == 999) {
-        ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0);
-        return;
-    }
-    if (cls == 0 && obj == 1000) {
-        // The base's fence has taken the answer; a second one has no wait.
-        if (GetWaitResult() != 0)
-            LogAt(LOG_NOTE, "CVorn2SDeviceHandler::OnError: ?");
-        return;
-    }
-    CountError(cls, obj, code);
+    // This log line has always named CVorn2SDeviceHandler; log texts stay as they are.
+    if (!OnFenceError(cls, obj, "CVorn2SDeviceHandler"))
+        CountError(cls, obj, code);
 }
 
 // --- tick, lists ----------------------------------------------------------------------------------
