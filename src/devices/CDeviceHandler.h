@@ -140,6 +140,11 @@ public:
     int GetConState() const { return link_->GetState(); }
     DeviceLink& GetLink() { return *link_; }
     CDispatchBase* GetDispatcherBase() const { return dispatcher_; }
+    // A copy of a device's live list (null without a dispatcher or list).
+    std::unique_ptr<ObjectList> CopyObjectList(int devId) const
+    {
+        return dispatcher_ ? dispatcher_->CopyObjectList(static_cast<uint32_t>(devId)) : nullptr;
+    }
     bool HasViewControl() const;
 
     // --- virtual operations ------------------------------------------------

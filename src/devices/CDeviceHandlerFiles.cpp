@@ -78,18 +78,6 @@ bool KeepSpeaker(const ObjectO& o, int channel)
     return (o.GetFlagWord() & kSpkLib) && o.ch == channel;
 }
 
-// A copy of the device's live list, taken under the dispatcher's lock.
-std::unique_ptr<ObjectList> CopyLiveList(CDispatchBase* d, int devId)
-{
-    if (!d)
-        return nullptr;
-    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
-    if (!live)
-        return nullptr;
-    auto g = d->Lock();
-    return std::make_unique<ObjectList>(*live);
-}
-
 bool EndsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -110,6 +98,22 @@ void RemoveUnless(ObjectList& list, const std::function<bool(const ObjectO&)>& k
         list.RemoveObject(key);
 }
 
+// The flags every kept object of an export should have; each report names
+// the ones it lacks (and a system parameter where the file must not hold one).
+void ReportStoredFlags(const std::string& p, const ObjectO& o, bool sysParamIsError)
+{
+    if (!o.IsReadable())
+        LogAt(LOG_DEBUG, p + "ERROR READABLE (" + Ref(o));
+    if (!o.IsWriteable())
+        LogAt(LOG_DEBUG, p + "ERROR WRITEABLE (" + Ref(o));
+    if (!o.IsStorable())
+        LogAt(LOG_DEBUG, p + "ERROR STORABLE (" + Ref(o));
+    if (sysParamIsError && o.IsSysParam())
+        LogAt(LOG_DEBUG, p + "ERROR SYSPARAM (" + Ref(o));
+    if (o.GetFlagWord() & kGrouping)
+        LogAt(LOG_DEBUG, p + "ERROR GROUPING (" + Ref(o));
+}
+
 } // namespace
 
 // --- export reports ------------------------------------------------------
@@ -126,16 +130,7 @@ int CDeviceHandler::ExportPresetTest(const ObjectO& o, bool kept) const
     LogAt(LOG_DEBUG, p + "Store Obj=(" + Ref(o));
     if (!(w & kDspProc))
         LogAt(LOG_DEBUG, p + "ERROR DSPPROC (" + Ref(o));
-    if (!o.IsReadable())
-        LogAt(LOG_DEBUG, p + "ERROR READABLE (" + Ref(o));
-    if (!o.IsWriteable())
-        LogAt(LOG_DEBUG, p + "ERROR WRITEABLE (" + Ref(o));
-    if (!o.IsStorable())
-        LogAt(LOG_DEBUG, p + "ERROR STORABLE (" + Ref(o));
-    if (o.IsSysParam())
-        LogAt(LOG_DEBUG, p + "ERROR SYSPARAM (" + Ref(o));
-    if (w & kGrouping)
-        LogAt(LOG_DEBUG, p + "ERROR GROUPING (" + Ref(o));
+    ReportStoredFlags(p, o, true);
     return 0;
 }
 
@@ -149,14 +144,7 @@ int CDeviceHandler::ExportSettingTest(const ObjectO& o, bool kept) const
     const std::string p = "CDeviceHandler::ExportSettingsTest: ";
     if (w & kDspProc)
         LogAt(LOG_DEBUG, p + "ERROR DSPPROC (" + Ref(o));
-    if (!o.IsReadable())
-        LogAt(LOG_DEBUG, p + "ERROR READABLE (" + Ref(o));
-    if (!o.IsWriteable())
-        LogAt(LOG_DEBUG, p + "ERROR WRITEABLE (" + Ref(o));
-    if (!o.IsStorable())
-        LogAt(LOG_DEBUG, p + "ERROR STORABLE (" + Ref(o));
-    if (w & kGrouping)
-        LogAt(LOG_DEBUG, p + "ERROR GROUPING (" + Ref(o));
+    ReportStoredFlags(p, o, false);
     return 0;
 }
 
@@ -170,16 +158,7 @@ int CDeviceHandler::ExportSpeakerTest(const ObjectO& o, bool kept) const
         return 0;
     }
     LogAt(LOG_DEBUG, p + "Store Obj=(" + Ref(o));
-    if (!o.IsReadable())
-        LogAt(LOG_DEBUG, p + "ERROR READABLE (" + Ref(o));
-    if (!o.IsWriteable())
-        LogAt(LOG_DEBUG, p + "ERROR WRITEABLE (" + Ref(o));
-    if (!o.IsStorable())
-        LogAt(LOG_DEBUG, p + "ERROR STORABLE (" + Ref(o));
-    if (o.IsSysParam())
-        LogAt(LOG_DEBUG, p + "ERROR SYSPARAM (" + Ref(o));
-    if (w & kGrouping)
-        LogAt(LOG_DEBUG, p + "ERROR GROUPING (" + Ref(o));
+    ReportStoredFlags(p, o, true);
     return 0;
 }
 
@@ -195,14 +174,7 @@ int CDeviceHandler::ExportSystemTest(const ObjectO& o, bool kept) const
     LogAt(LOG_DEBUG, p + "Store Obj=(" + Ref(o));
     if (!(w & kDspProc))
         LogAt(LOG_DEBUG, p + "ERROR DSPPROC (" + Ref(o));
-    if (!o.IsReadable())
-        LogAt(LOG_DEBUG, p + "ERROR READABLE (" + Ref(o));
-    if (!o.IsWriteable())
-        LogAt(LOG_DEBUG, p + "ERROR WRITEABLE (" + Ref(o));
-    if (!o.IsStorable())
-        LogAt(LOG_DEBUG, p + "ERROR STORABLE (" + Ref(o));
-    if (w & kGrouping)
-        LogAt(LOG_DEBUG, p + "ERROR GROUPING (" + Ref(o));
+    ReportStoredFlags(p, o, false);
     return 0;
 }
 
@@ -257,7 +229,7 @@ int ExportFile(CDeviceHandler& h, Kind kind, int channel)
     if (kind == Kind::Speaker)
         h.speakerFolder = path.parent_path();
 
-    auto copy = CopyLiveList(h.GetDispatcherBase(), h.GetDevId());
+    auto copy = h.CopyObjectList(h.GetDevId());
     if (!copy) {
         ui->ShowMessage("", k.missingData, "OK");
         return -2;
@@ -320,7 +292,7 @@ int ImportFile(CDeviceHandler& h, Kind kind, std::unique_ptr<ObjectList>& out)
     auto chosen = ui->ChooseFile(spec);
     if (!chosen)
         return -1;
-    auto copy = CopyLiveList(h.GetDispatcherBase(), h.GetDevId());
+    auto copy = h.CopyObjectList(h.GetDevId());
     if (!copy) {
         ui->ShowMessage("", "Could not find device data", "OK");
         return -1;
@@ -433,7 +405,7 @@ int CDeviceHandler::ApplySpeakerToChannel(const ObjectList& speaker, int channel
 {
     // The file holds the speaker under the numbers of channel 0's objects;
     // each object's per-channel steps give its counterpart on the channel.
-    auto live = CopyLiveList(GetDispatcherBase(), GetDevId());
+    auto live = CopyObjectList(GetDevId());
     if (!live || channel < 0)
         return 0;
     int sent = 0;

@@ -35,17 +35,6 @@ uint32_t Key(int cls, int obj)
     return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
 }
 
-std::unique_ptr<ObjectList> CopyLive(CDispatchBase* d, int devId)
-{
-    if (!d)
-        return nullptr;
-    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
-    if (!live)
-        return nullptr;
-    auto g = d->Lock();
-    return std::make_unique<ObjectList>(*live);
-}
-
 void Sleep(int ms)
 {
     if (ms > 0)
@@ -171,7 +160,7 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
 {
     if (slot < 0)
         slot = SlotOf(entry);
-    auto live = CopyLive(GetDispatcherBase(), GetDevId());
+    auto live = CopyObjectList(GetDevId());
     if (slot < 0 || !live) {
         LogAt(LOG_WARNING, "CDeviceHandler::DumpLibraryToDevice: no slot or no device data");
         return -1;
@@ -310,7 +299,7 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
                     break;
                 }
             }
-            auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+            auto copy = CopyObjectList(GetDevId());
             if (!copy) {
                 r = {-3, "Could not find device data"};
                 SetStandby(false);
@@ -403,7 +392,7 @@ int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
                 failed = true;
                 break;
             }
-            auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+            auto copy = CopyObjectList(GetDevId());
             if (!copy) {
                 r.message = "Could not find speaker data";
                 failed = true;

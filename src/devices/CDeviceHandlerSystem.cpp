@@ -18,17 +18,6 @@ uint32_t Key(int cls, int obj)
     return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
 }
 
-std::unique_ptr<ObjectList> CopyLive(CDispatchBase* d, int devId)
-{
-    if (!d)
-        return nullptr;
-    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
-    if (!live)
-        return nullptr;
-    auto g = d->Lock();
-    return std::make_unique<ObjectList>(*live);
-}
-
 std::string Attr(const std::string& text)
 {
     std::string out;
@@ -41,7 +30,7 @@ std::string Attr(const std::string& text)
 std::string CDeviceHandler::ExportSystem()
 {
     std::string objects;
-    if (auto copy = CopyLive(GetDispatcherBase(), GetDevId())) {
+    if (auto copy = CopyObjectList(GetDevId())) {
         copy->version = "3";
         std::vector<uint32_t> drop;
         for (int i = 0; i < copy->GetCount(); ++i) {
@@ -105,7 +94,7 @@ int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
     return WalkSystemElement(device, skip, [&](const pugi::xml_node& item) {
         // Read into a copy first: a broken element fails the load and
         // leaves the device's list as it was.
-        auto copy = CopyLive(GetDispatcherBase(), GetDevId());
+        auto copy = CopyObjectList(GetDevId());
         if (!copy) {
             LogAt(LOG_WARNING, "Could not parse device preset");
             return -1;
@@ -142,8 +131,8 @@ int CDeviceHandler::MergeDevice(int virtualDevId)
     CDeviceHandler* from = ui_->FindDevice(virtualDevId);
     if (!from || from == this || from->IsRealDevice())
         return -1;
-    auto source = CopyLive(GetDispatcherBase(), virtualDevId);
-    auto target = CopyLive(GetDispatcherBase(), GetDevId());
+    auto source = CopyObjectList(virtualDevId);
+    auto target = CopyObjectList(GetDevId());
     if (!source || !target)
         return -1;
     for (int i = 0; i < source->GetCount(); ++i) {
@@ -215,7 +204,7 @@ int CDeviceHandler::ClearGroupParam(int)
         return 0;
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
     std::vector<uint32_t> grouping;
-    if (auto copy = CopyLive(d, GetDevId()))
+    if (auto copy = CopyObjectList(GetDevId()))
         for (int i = 0; i < copy->GetCount(); ++i)
             if ((*copy)[i].GetFlagWord() & kGrouping)
                 grouping.push_back(copy->GetKey(i));

@@ -52,17 +52,6 @@ int DelayObjectBound(int count)
     return std::clamp(count, -1, 0xFFFF - 30);
 }
 
-std::unique_ptr<ObjectList> CopyLiveList(CDispatchBase* d, int devId)
-{
-    if (!d)
-        return nullptr;
-    ObjectList* live = d->GetObjectList(static_cast<uint32_t>(devId));
-    if (!live)
-        return nullptr;
-    auto g = d->Lock();
-    return std::make_unique<ObjectList>(*live);
-}
-
 std::string Attr(const std::string& text)
 {
     std::string out;
@@ -1039,7 +1028,7 @@ int CVorn24DeviceHandler::ResetBlock(int kind, int ch)
 
 void CVorn24DeviceHandler::UploadData()
 {
-    auto list = CopyLiveList(GetDispatcherBase(), GetDevId());
+    auto list = CopyObjectList(GetDevId());
     if (!list)
         return;
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -1070,7 +1059,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
         return -1;
     }
     CDeviceHandler* from = GetUi() ? GetUi()->FindDevice(source) : nullptr;
-    auto list = from && !from->IsRealDevice() && from != this ? CopyLiveList(GetDispatcherBase(), source) : nullptr;
+    auto list = from && !from->IsRealDevice() && from != this ? CopyObjectList(source) : nullptr;
     if (!list) {
         Log(LOG_NOTE, "MergeDevice: Error: source not a virtual device" + Str(source));
         return -1;
@@ -1136,7 +1125,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
 std::string CVorn24DeviceHandler::ExportSystemElement(bool withSlots)
 {
     std::string objects;
-    if (auto copy = CopyLiveList(GetDispatcherBase(), GetDevId())) {
+    if (auto copy = CopyObjectList(GetDevId())) {
         std::vector<uint32_t> drop;
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
@@ -1167,7 +1156,7 @@ int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
         Log(LOG_NOTE, std::string("ParseSystemXMLskipping unknown tag '") + n.name() + "'");
     };
     return WalkSystemElement(device, skip, [&](const pugi::xml_node& item) {
-        auto copy = CopyLiveList(GetDispatcherBase(), GetDevId());
+        auto copy = CopyObjectList(GetDevId());
         if (!copy)
             return 0;
         // Read into a copy: a broken element changes none of the device's

@@ -111,6 +111,13 @@ std::unique_ptr<ObjectO> CDispatchBase::CopyObject(uint32_t devId, uint32_t key)
     return o ? o->Clone() : nullptr;
 }
 
+std::unique_ptr<ObjectList> CDispatchBase::CopyObjectList(uint32_t devId)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    const ObjectList* l = lists_.Find(devId);
+    return l ? std::make_unique<ObjectList>(*l) : nullptr;
+}
+
 template <class T> bool CDispatchBase::GetValues(uint32_t devId, uint32_t key, std::vector<T>& out)
 {
     std::lock_guard<std::mutex> g(lock_);

@@ -129,6 +129,8 @@ public:
     int GetObjectMaxCount(uint32_t devId, uint32_t key);
     // A copy of the stored object, or null.
     std::unique_ptr<ObjectO> CopyObject(uint32_t devId, uint32_t key);
+    // A copy of the device's whole list taken under the lock, or null.
+    std::unique_ptr<ObjectList> CopyObjectList(uint32_t devId);
     // The stored elements of an ObjectT<T>; false when there is none of that type.
     template <class T> bool GetValues(uint32_t devId, uint32_t key, std::vector<T>& out);
 
