@@ -19,14 +19,14 @@ std::int64_t NewYearsEveLastSecond()
     return static_cast<std::int64_t>(timegm(&tm));
 }
 
-struct FakeSources : ::testing::Test {
+struct DuidMake : ::testing::Test {
     std::uint32_t ticks = 0x12345678;
     std::int64_t seconds = NewYearsEveLastSecond();
     std::vector<std::string> macs{"00:00:00:00:00:00", "02:42:ac:11:00:02"};
     int sleeps = 0;
     int macReads = 0;
 
-    FakeSources()
+    DuidMake()
     {
         DuidSources s;
         s.ticks = [this] { return ticks; };
@@ -42,7 +42,7 @@ struct FakeSources : ::testing::Test {
         };
         SetDuidSources(std::move(s));
     }
-    ~FakeSources() override { SetDuidSources({}); }
+    ~DuidMake() override { SetDuidSources({}); }
 };
 
 std::uint32_t U32(const DUID& id, int word)
@@ -52,7 +52,7 @@ std::uint32_t U32(const DUID& id, int word)
 
 } // namespace
 
-TEST_F(FakeSources, IdentifierIsBuiltByteForByte)
+TEST_F(DuidMake, IdentifierIsBuiltByteForByte)
 {
     DUID id;
     ASSERT_EQ(DUID::Make(&id, "G1CH"), 0);
@@ -89,7 +89,7 @@ TEST_F(FakeSources, IdentifierIsBuiltByteForByte)
     EXPECT_EQ(U32(id, 3), (2024u - 1) % 32);
 }
 
-TEST_F(FakeSources, PrefixKeepsAtMostFourCharactersAndMissingArgumentsFail)
+TEST_F(DuidMake, PrefixKeepsAtMostFourCharactersAndMissingArgumentsFail)
 {
     struct Case {
         const char* prefix;
@@ -111,7 +111,7 @@ TEST_F(FakeSources, PrefixKeepsAtMostFourCharactersAndMissingArgumentsFail)
     EXPECT_EQ(DUID::Make(nullptr, "G1CH"), -1);
 }
 
-TEST_F(FakeSources, TwoIdentifiersInARowDifferAfterAPauseWhenTickAndSecondStandStill)
+TEST_F(DuidMake, TwoIdentifiersInARowDifferAfterAPauseWhenTickAndSecondStandStill)
 {
     DUID a, b;
     ASSERT_EQ(DUID::Make(&a, "G1CH"), 0);
@@ -136,7 +136,7 @@ TEST_F(FakeSources, TwoIdentifiersInARowDifferAfterAPauseWhenTickAndSecondStandS
     EXPECT_TRUE(d == e);
 }
 
-TEST_F(FakeSources, AClockThatNeverMovesFailsInsteadOfHanging)
+TEST_F(DuidMake, AClockThatNeverMovesFailsInsteadOfHanging)
 {
     DuidSources s;
     s.ticks = [] { return 5u; };
@@ -150,7 +150,7 @@ TEST_F(FakeSources, AClockThatNeverMovesFailsInsteadOfHanging)
     EXPECT_EQ(b.Word(0), -1) << "left unset";
 }
 
-TEST_F(FakeSources, HostValueComesFromTheFirstAdapterThatGivesOne)
+TEST_F(DuidMake, HostValueComesFromTheFirstAdapterThatGivesOne)
 {
     struct Case {
         std::vector<std::string> macs;
@@ -170,7 +170,7 @@ TEST_F(FakeSources, HostValueComesFromTheFirstAdapterThatGivesOne)
     }
 }
 
-TEST_F(FakeSources, AZeroHostValueIsLookedUpAgainButAFoundOneIsKept)
+TEST_F(DuidMake, AZeroHostValueIsLookedUpAgainButAFoundOneIsKept)
 {
     macs = {"00:00:00:00:00:00"};
     DUID a;
