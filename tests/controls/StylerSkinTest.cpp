@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <functional>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -40,11 +43,11 @@ struct Skin : ::testing::Test {
     ~Skin() override
     {
         SetLogSink(nullptr);
+        StylerSkin::ApplyStandard(); // the system colours back to the standard ones
         QApplication::setStyle(QStyleFactory::create(styleName));
         QApplication::setPalette(palette);
         for (const char* cls : {"QMenu", "QMenuBar"})
             QApplication::setPalette(palette, cls);
-        StylerSkin::ApplyStandard();
     }
 
     static QColor Standard(QPalette::ColorRole role)
@@ -77,6 +80,16 @@ struct Skin : ::testing::Test {
 QColor Rgb(int r, int g, int b)
 {
     return QColor(r, g, b);
+}
+
+// Runs the event loop until the condition holds, at most 5 s (a loaded machine).
+bool WaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    return condition();
 }
 
 } // namespace
@@ -227,7 +240,7 @@ TEST_F(Skin, RefreshAllRepaintsEveryOpenWindow)
     QApplication::processEvents();
     const int paintsA = a.paints, paintsB = b.paints;
     StylerSkin::RefreshAll();
-    QTRY_VERIFY_WITH_TIMEOUT(a.paints > paintsA && b.paints > paintsB, 5000);
+    EXPECT_TRUE(WaitFor([&] { return a.paints > paintsA && b.paints > paintsB; }));
     EXPECT_EQ(hidden.paints, 0);
 }
 
@@ -268,4 +281,16 @@ TEST_F(Skin, TheSkinChangesWhatAWindowShows)
         before.save(QString::fromLocal8Bit(shots) + "/skin-before.png");
         after.save(QString::fromLocal8Bit(shots) + "/skin-after.png");
     }
+}
+
+TEST_F(Skin, ApplyCalledOffTheGuiThreadRunsOnTheGuiThread)
+{
+    StylerSkin::ApplyStandard();
+    std::thread worker([] { StylerSkin::Apply(kBase, 180, kWhite, kBlack); });
+    worker.join();
+    EXPECT_NE(StylerSkin::GetSystemColor(SKIN_FACE), Rgb(221, 230, 238)) << "nothing done on the worker";
+    EXPECT_TRUE(WaitFor([] { return StylerSkin::GetSystemColor(SKIN_FACE) == Rgb(221, 230, 238); }));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Rgb(221, 230, 238));
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("StylerSkin::Apply"), std::string::npos);
 }
