@@ -22,6 +22,9 @@ ErrorDlgC::ErrorDlgC(QWidget* parent) : QDialog(parent)
     ErrorArrayCtrl->verticalHeader()->hide();
     ErrorArrayCtrl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ErrorArrayCtrl->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ErrorArrayCtrl->setWordWrap(false);
+    // The Errid texts are the long ones; the messages are a few words.
+    ErrorArrayCtrl->setColumnWidth(0, 210);
     Clear = new QPushButton("Clear", this);
     Close = new QPushButton("Close", this);
     auto* buttons = new QHBoxLayout;
@@ -54,7 +57,6 @@ void ErrorDlgC::Fill(const CBase& object)
         else if (same->subscription == r.subscription)
             ++same->count;
     }
-    ErrorArrayCtrl->resizeColumnToContents(0);
 }
 
 void ErrorDlgC::ClearListed()
