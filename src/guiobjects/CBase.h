@@ -18,6 +18,9 @@
 #include <string>
 
 class QWidget;
+namespace pugi {
+class xml_node;
+}
 
 class CBase : public CDispatchObject0 {
 public:
@@ -50,8 +53,18 @@ public:
     virtual CBase* Clone() = 0;
     // The class's type keyword, as written into a description.
     virtual std::string GetTypeName() const { return "base"; }
+    // The object's `control` element with its subtree, followed by a line break.
+    virtual std::string ToXml();
     // The modal error list of the object's subscriptions.
     virtual void ShowErrors();
+
+    // Reads the children of a `param` element into the record: `key` sets the
+    // key, every other child adds (name, text) in order. 0; -1 when the
+    // element holds more parameters or text than a description may.
+    int ReadParams(const pugi::xml_node& param);
+    // The `control` elements of every object below ctrl, in child order; a
+    // plain control in between is looked through.
+    static std::string ChildrenToXml(const QWidget* ctrl);
 
     // Makes this fresh object a copy of source: design flag, dispatcher, then
     // the class's own Init with the source's record for the device of the
