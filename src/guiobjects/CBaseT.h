@@ -1,0 +1,88 @@
+#pragma once
+// A GUI object over a Qt control T: the control, its CBase part and its error
+// mark. T is the object's control (QWidget for the screen and the group
+// objects, a control class for the others) and must be default-constructible.
+
+#include "guiobjects/CBase.h"
+#include "guiobjects/ImageCache.h"
+#include "guiobjects/LogPos.h"
+#include "guiobjects/MyInfoLabel.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdint>
+
+// The dispatch flag that marks a value in error.
+constexpr uint32_t DF_ERROR = 0x80000;
+
+// The picture of the error mark, inside the installation's picture folder.
+inline constexpr const char* ERROR_MARK_IMAGE = "Grafik/warning2.png";
+
+template <class T> class CBaseT : public T, public CBase {
+public:
+    CBaseT() : T(), info(this)
+    {
+        info.setObjectName("ErrorMark");
+        info.move(0, 0);
+        info.setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        info.WhenAction = [this] { ShowErrors(); };
+    }
+    // Object subscribers may be called while this part still stands; the
+    // subscriptions go before the control does.
+    ~CBaseT() override
+    {
+        StopDispatch();
+        if (IsAttached())
+            UnregisterAll();
+    }
+
+    // The child's control becomes a child of this control, placed by its words.
+    int AddChild(CBase* child, int unused) override
+    {
+        (void)unused;
+        if (!child)
+            return 0;
+        QWidget* c = child->GetCtrl();
+        if (!c || c == this)
+            return 0;
+        c->setParent(this);
+        c->show();
+        // The mark stays above the children of a container.
+        if (!info.text().isEmpty() || !info.pixmap().isNull())
+            info.raise();
+        return 0;
+    }
+
+    QWidget* GetCtrl() override
+    {
+        SetLogPos(this, init.x, init.y);
+        return this;
+    }
+
+    // Called by the object classes with the flags of every value that arrives.
+    void SetErrorMark(uint32_t flags)
+    {
+        if (!(flags & DF_ERROR)) {
+            info.setPixmap(QPixmap());
+            info.setText(QString());
+            info.resize(0, 0);
+            info.setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            return;
+        }
+        const QImage img = GetCachedImage(ERROR_MARK_IMAGE);
+        if (!img.isNull())
+            info.setPixmap(QPixmap::fromImage(img));
+        else
+            info.setText("ERR");
+        info.adjustSize();
+        info.setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        info.raise();
+        info.show();
+    }
+
+    MyInfoLabel& GetInfoLabel() { return info; }
+
+protected:
+    MyInfoLabel info;
+};
