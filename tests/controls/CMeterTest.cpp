@@ -363,3 +363,36 @@ TEST_F(PaintedMeter, GradientModesRunFromLowToHigh)
             EXPECT_GT(end.red(), 240);
     }
 }
+
+TEST(MeterDrag, WithoutClickStepsDraggingFollowsThePointerWhileFocused)
+{
+    QWidget window;
+    window.resize(240, 40);
+    auto* m = new CMeter(0.0, 100.0, false, false, &window);
+    m->setGeometry(0, 0, 200, 20);
+    int actions = 0;
+    m->WhenAction = [&] { ++actions; };
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    m->SetClickStep(false);
+    QTest::mousePress(m, Qt::LeftButton, {}, QPoint(100, 10));
+    ASSERT_TRUE(m->hasFocus());
+    EXPECT_DOUBLE_EQ(m->GetData(), 50.0); // the press alone changes nothing
+    QTest::mouseMove(m, QPoint(40, 10));
+    EXPECT_DOUBLE_EQ(m->GetData(), 20.0);
+    EXPECT_EQ(m->GetMouseState(), -1);
+    QTest::mouseMove(m, QPoint(180, 10));
+    EXPECT_DOUBLE_EQ(m->GetData(), 90.0);
+    QTest::mouseRelease(m, Qt::LeftButton, {}, QPoint(180, 10));
+    EXPECT_EQ(actions, 2); // the release after a drag adds nothing
+    EXPECT_EQ(m->GetMouseState(), 0);
+
+    m->SetClickStep(true); // click steps turn dragging off
+    QTest::mousePress(m, Qt::LeftButton, {}, QPoint(100, 10));
+    QTest::mouseMove(m, QPoint(20, 10));
+    EXPECT_DOUBLE_EQ(m->GetData(), 90.0);
+    QTest::mouseRelease(m, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_DOUBLE_EQ(m->GetData(), 89.9);
+}
