@@ -85,8 +85,8 @@ TEST(DiagramTicks, StepMantissaFollowsTheStepList)
     };
     // 0..100 over 10 ticks: s = 10, mantissa 1.
     const Case cases[] = {
-        {{}, 0},           // empty list: mantissa 0, no step, no ticks
-        {{2.5f}, 25},      // one entry: always that one
+        {{}, 0},      // empty list: mantissa 0, no step, no ticks
+        {{2.5f}, 25}, // one entry: always that one
         {{1, 2, 5, 10}, 10},
         {{3, 4}, 30},      // midpoint 3.5 exceeds 1
         {{0.1f, 0.2f}, 2}, // no midpoint exceeds 1: the last entry
@@ -180,7 +180,12 @@ TEST(DiagramTicks, RefusedAxesKeepTheirTicks)
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {5, 5, false}, {5, 5, true}, {0, 100, true}, {-10, 100, true}, {1, inf, false}, {1, inf, true},
+        {5, 5, false},
+        {5, 5, true},
+        {0, 100, true},
+        {-10, 100, true},
+        {1, inf, false},
+        {1, inf, true},
         {std::nanf(""), 10, false},
     };
     for (const auto& c : cases) {
@@ -337,10 +342,13 @@ TEST_F(Axes, ToPixelStatus)
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {50, -5, false, 0, 60, 25},   {50, -5, true, 0, 60, 25},
+        {50, -5, false, 0, 60, 25},
+        {50, -5, true, 0, 60, 25},
         {150, -5, false, -1, 160, 25}, // outside: pixel still computed
-        {150, -5, true, 1, 110, 25},  {-10, 40, true, 1, 10, 0},
-        {50, -80, false, -1, 60, 100}, {nan, 0, false, -2, 7, 7},
+        {150, -5, true, 1, 110, 25},
+        {-10, 40, true, 1, 10, 0},
+        {50, -80, false, -1, 60, 100},
+        {nan, 0, false, -2, 7, 7},
         {0, std::numeric_limits<float>::infinity(), true, -2, 7, 7},
     };
     for (const auto& c : cases) {

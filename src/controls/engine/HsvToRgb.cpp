@@ -35,6 +35,7 @@ RgbColor HsvToRgb(float h, float s, float v)
     const float q = (1 - f * s) * v;
     const float t = (1 - (1 - f) * s) * v;
     float r, g, b;
+    // clang-format off: one line a sector reads as the table it is
     switch (i) {
     case 0: r = v, g = t, b = p; break;
     case 1: r = q, g = v, b = p; break;
@@ -44,5 +45,6 @@ RgbColor HsvToRgb(float h, float s, float v)
     case 5: r = v, g = p, b = q; break;
     default: r = g = b = s; break;
     }
+    // clang-format on
     return {Component(r), Component(g), Component(b)};
 }
