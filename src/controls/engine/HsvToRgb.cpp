@@ -35,7 +35,8 @@ RgbColor HsvToRgb(float h, float s, float v)
     const float q = (1 - f * s) * v;
     const float t = (1 - (1 - f) * s) * v;
     float r, g, b;
-    // clang-format off: one line a sector reads as the table it is
+    // One line a sector reads as the table it is.
+    // clang-format off
     switch (i) {
     case 0: r = v, g = t, b = p; break;
     case 1: r = q, g = v, b = p; break;
