@@ -1,8 +1,20 @@
 #include "controls/CDiagram.h"
 
+#include "controls/AxesDlgC.h"
+#include "controls/DiagramColorButton.h"
+#include "controls/DiagramDlgC.h"
+
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCursor>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -10,10 +22,16 @@
 #include <QPolygon>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QRubberBand>
+#include <QSpinBox>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -39,9 +57,9 @@ void DrawTextAt(QPainter& w, const QFontMetrics& fm, int x, int top, const QStri
 
 } // namespace
 
-const CDiagram::Style& CDiagram::StyleDefault()
+CDiagram::Style& CDiagram::StyleDefault()
 {
-    static const Style style = [] {
+    static Style style = [] {
         const QPalette pal = QApplication::palette();
         const QColor paper = pal.color(QPalette::Base);
         const QColor text = pal.color(QPalette::Text);
@@ -77,6 +95,9 @@ void CDiagram::InvalidateCache()
 
 void CDiagram::AxesChanged()
 {
+    // The y labels decide the plot's left edge: mouse positions map through
+    // the new one even before the next paint.
+    plot = ComputePlotRect(size());
     InvalidateCache();
 }
 
@@ -273,6 +294,10 @@ void CDiagram::focusInEvent(QFocusEvent* event)
 void CDiagram::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
+    // The context menu takes the focus for a moment; the selection it was
+    // opened on stays.
+    if (event->reason() != Qt::PopupFocusReason)
+        LostFocus();
     InvalidateCache();
 }
 
@@ -553,4 +578,689 @@ void CDiagram::Print(int x, int y, int cx, int cy)
     PaintAxes(w, pr, true);
     PaintGraphs(w, pr, true);
     w.end();
+}
+
+// ---- Interaction -----------------------------------------------------------
+
+namespace {
+
+uint32_t KeyFlags(Qt::KeyboardModifiers m, Qt::MouseButtons b)
+{
+    uint32_t f = 0;
+    if (m & Qt::ShiftModifier)
+        f |= CDiagram::K_SHIFT;
+    if (m & Qt::ControlModifier)
+        f |= CDiagram::K_CTRL;
+    if (m & Qt::AltModifier)
+        f |= CDiagram::K_ALT;
+    if (b & Qt::LeftButton)
+        f |= CDiagram::K_MOUSELEFT;
+    if (b & Qt::RightButton)
+        f |= CDiagram::K_MOUSERIGHT;
+    return f;
+}
+
+// Takes the mouse events of the control while a rubber band is dragged: the
+// band has its own loop, as a tracker does, and the release that ends it is
+// not seen by the control.
+class BandFilter : public QObject {
+public:
+    BandFilter(QRubberBand& band, QEventLoop& loop, QPoint start)
+        : band_(band), loop_(loop), start_(start), current_(start)
+    {
+    }
+    QRect rect;
+    bool released = false;
+    QPoint releasePos;
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseMove:
+            current_ = static_cast<QMouseEvent*>(e)->position().toPoint();
+            band_.setGeometry(Normalised());
+            return true;
+        case QEvent::MouseButtonRelease:
+            current_ = static_cast<QMouseEvent*>(e)->position().toPoint();
+            rect = Normalised();
+            released = true;
+            releasePos = current_;
+            loop_.quit();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+                loop_.quit();
+            return true;
+        case QEvent::Hide:
+        case QEvent::FocusOut:
+            // The press can no longer end here: the band ends as cancelled.
+            loop_.quit();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QRect Normalised() const
+    {
+        const int l = std::min(start_.x(), current_.x());
+        const int t = std::min(start_.y(), current_.y());
+        return QRect(l, t, std::abs(current_.x() - start_.x()), std::abs(current_.y() - start_.y()));
+    }
+    QRubberBand& band_;
+    QEventLoop& loop_;
+    QPoint start_;
+    QPoint current_;
+};
+
+} // namespace
+
+void CDiagram::mousePressEvent(QMouseEvent* event)
+{
+    const uint32_t f = KeyFlags(event->modifiers(), event->buttons());
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        LeftDown(p, f);
+    else if (event->button() == Qt::RightButton)
+        RightDown(p, f);
+}
+
+void CDiagram::mouseReleaseEvent(QMouseEvent* event)
+{
+    const uint32_t f = KeyFlags(event->modifiers(), event->buttons());
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        LeftUp(p, f);
+    else if (event->button() == Qt::RightButton)
+        RightUp(p, f);
+}
+
+void CDiagram::mouseMoveEvent(QMouseEvent* event)
+{
+    MouseMove(event->position().toPoint(), KeyFlags(event->modifiers(), event->buttons()));
+}
+
+void CDiagram::keyPressEvent(QKeyEvent* event)
+{
+    if (!Key(event->key(), KeyFlags(event->modifiers(), Qt::NoButton)))
+        QWidget::keyPressEvent(event);
+}
+
+void CDiagram::PressBookkeeping(QPoint p)
+{
+    downpos = p;
+    downpt = DiagramPoint(PixelToX(plot, p.x()), PixelToY(plot, p.y()));
+    std::copy(range, range + 4, dragrange);
+    bandreleased = false;
+}
+
+bool CDiagram::ValidActive() const
+{
+    if (active < 0 || active >= static_cast<int>(selection.size()))
+        return false;
+    return ValidPoint(selection[active]);
+}
+
+bool CDiagram::ValidPoint(QPoint gp) const
+{
+    // The owner may shorten a graph's points while they are selected.
+    return gp.x() >= 0 && gp.x() < GetGraphCount() && gp.y() >= 0 &&
+           gp.y() < static_cast<int>(graphs[gp.x()].second.points.size());
+}
+
+void CDiagram::Mode(int m)
+{
+    if (WhenMode)
+        WhenMode(m);
+}
+
+void CDiagram::EndBandPress(QPoint p, uint32_t keyflags)
+{
+    // The band took the release of this press: end the press here, so the
+    // next press of the button is not ignored.
+    if (!bandreleased)
+        return;
+    bandreleased = false;
+    if (buttons.load() == 1) {
+        LeftUp(p, keyflags & ~K_MOUSELEFT);
+    } else if (buttons.load() == 0) {
+        mode = 0;
+        if (oneshot) {
+            reqmode = 0;
+            Mode(0);
+        }
+    }
+}
+
+void CDiagram::LeftDown(QPoint p, uint32_t keyflags)
+{
+    int expected = 0;
+    if (!buttons.compare_exchange_strong(expected, 1))
+        return;
+    setFocus(Qt::MouseFocusReason);
+    PressBookkeeping(p);
+    if (keyflags & K_SHIFT) {
+        oneshot = true;
+        if (keyflags & K_MOUSELEFT) {
+            if (SelectPointAt(p, keyflags)) {
+                reqmode = 3;
+                Mode(3);
+                InvalidateCache();
+                return;
+            }
+            reqmode = 2;
+            Mode(2);
+        } else {
+            reqmode = 0;
+            Mode(0);
+        }
+    } else if (keyflags & K_CTRL) {
+        oneshot = true;
+        reqmode = (keyflags & K_MOUSELEFT) ? 4 : 0;
+        Mode(reqmode);
+    } else if (keyflags & K_ALT) {
+        oneshot = true;
+        reqmode = (keyflags & K_MOUSELEFT) ? 3 : 0;
+        Mode(reqmode);
+        InvalidateCache();
+    } else if (!SelectPointAt(p, keyflags)) {
+        active = -1;
+        selection.clear();
+        InvalidateCache();
+    }
+    mode = reqmode;
+    if (oneshot)
+        reqmode = 0;
+    switch (mode) {
+    case 0:
+        if (editpoints) {
+            SelectPointAt(p, keyflags);
+            InvalidateCache();
+        }
+        break;
+    case 3:
+        if (!SelectPointAt(p, keyflags)) {
+            SelectInRect(p);
+            InvalidateCache();
+        }
+        break;
+    case 4:
+        if (zoomenabled)
+            ZoomRect(p);
+        break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        if (showcursors)
+            SetCursorAt(p);
+        break;
+    default:
+        break;
+    }
+    EndBandPress(bandpos, keyflags);
+}
+
+void CDiagram::LeftUp(QPoint, uint32_t keyflags)
+{
+    int expected = 1;
+    if (!buttons.compare_exchange_strong(expected, 0))
+        return;
+    mode = 0;
+    if (oneshot) {
+        reqmode = 0;
+        Mode(0);
+    }
+    if (ValidActive() && IsEditable() && WhenRelease) {
+        const QPoint gp = selection[active];
+        WhenRelease(gp.x(), gp.y(), downpt, keyflags);
+    }
+    if (cursormoved) {
+        cursormoved = false;
+        if (WhenCursor)
+            WhenCursor();
+    }
+}
+
+void CDiagram::RightDown(QPoint p, uint32_t keyflags)
+{
+    int expected = 0;
+    if (!buttons.compare_exchange_strong(expected, 2))
+        return;
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    PressBookkeeping(p);
+    if (keyflags & K_SHIFT) {
+        SelectInRect(p);
+        InvalidateCache();
+        if (bandreleased) {
+            // A Shift band that selected nothing ends its press without a menu.
+            bandreleased = false;
+            buttons = 0;
+            mode = 0;
+        }
+        return;
+    }
+    if (keyflags & K_CTRL) {
+        oneshot = true;
+        reqmode = (keyflags & K_MOUSERIGHT) ? 1 : 0;
+        Mode(reqmode);
+    } else if (!SelectPointAt(p, keyflags)) {
+        selection.clear();
+        active = -1;
+        if (SelectInRect(p)) {
+            InvalidateCache();
+        } else {
+            // A plain click: the band saw the release, the menu opens now.
+            bandreleased = false;
+            RightUp(p, keyflags);
+        }
+    }
+    mode = buttons.load() == 2 ? reqmode : 0;
+    if (oneshot)
+        reqmode = 0;
+    if (mode >= 6 && mode <= 9 && showcursors)
+        SetCursorAt(p);
+}
+
+void CDiagram::RightUp(QPoint p, uint32_t keyflags)
+{
+    int expected = 2;
+    if (!buttons.compare_exchange_strong(expected, 0))
+        return;
+    mode = 0;
+    if (oneshot) {
+        reqmode = 0;
+        Mode(0);
+    }
+    ContextMenu(&p, keyflags);
+}
+
+void CDiagram::MouseMove(QPoint p, uint32_t keyflags)
+{
+    switch (mode) {
+    case 0: {
+        if (!(keyflags & K_MOUSELEFT) || !editpoints || !IsEditable() || !ValidActive())
+            return;
+        const QPoint ga = selection[active];
+        const float x = PixelToX(plot, p.x());
+        const float y = PixelToY(plot, p.y());
+        DiagramGraph& g = graphs[ga.x()].second;
+        const DiagramPoint a0 = g.points[ga.y()];
+        if (g.movex)
+            g.points[ga.y()].x = x;
+        if (g.movey)
+            g.points[ga.y()].y = y;
+        if (WhenDrag)
+            WhenDrag(ga.x(), ga.y(), a0, keyflags);
+        // The owner may have changed the point, or the graphs, in its callback.
+        if (!ValidPoint(ga)) {
+            InvalidateCache();
+            return;
+        }
+        const DiagramPoint a = graphs[ga.x()].second.points[ga.y()];
+        const float dx = a.x - a0.x;
+        const float dy = a.y - a0.y;
+        const std::vector<QPoint> others = selection;
+        for (const QPoint gb : others) {
+            if (gb == ga || !ValidPoint(gb))
+                continue;
+            DiagramGraph& h = graphs[gb.x()].second;
+            DiagramPoint& b = h.points[gb.y()];
+            const DiagramPoint b0 = b;
+            if (keyflags & K_CTRL) {
+                if (h.movex)
+                    b.x = a.x;
+                if (h.movey)
+                    b.y = a.y;
+            } else {
+                if (h.movex)
+                    b.x += dx;
+                if (h.movey)
+                    b.y += dy;
+            }
+            if (WhenDrag)
+                WhenDrag(gb.x(), gb.y(), b0, keyflags);
+        }
+        InvalidateCache();
+        break;
+    }
+    case 1: {
+        // The full width of the control zooms by 1000; leftwards zooms out.
+        const float factor = std::pow(10.0f, static_cast<float>(p.x() - downpos.x()) * 3 / std::max(1, width()));
+        ZoomAround(dragrange, downpt.x, downpt.y, factor);
+        break;
+    }
+    case 2:
+        ScrollRange(dragrange, static_cast<float>(p.x() - downpos.x()) / std::max(1, width()),
+                    static_cast<float>(p.y() - downpos.y()) / std::max(1, height()));
+        break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        if (showcursors)
+            SetCursorAt(p);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CDiagram::Key(int key, uint32_t keyflags)
+{
+    if (!(keyflags & K_CTRL) || (keyflags & (K_SHIFT | K_ALT)))
+        return false;
+    int m;
+    switch (key) {
+    case Qt::Key_Left:
+        m = 6;
+        break;
+    case Qt::Key_Right:
+        m = 7;
+        break;
+    case Qt::Key_Down:
+        m = 8;
+        break;
+    case Qt::Key_Up:
+        m = 9;
+        break;
+    default:
+        return false;
+    }
+    reqmode = m;
+    oneshot = true;
+    Mode(m);
+    return true;
+}
+
+void CDiagram::LostFocus()
+{
+    if (tracking)
+        return;
+    if (ValidActive() && IsEditable() && WhenRelease) {
+        const QPoint gp = selection[active];
+        WhenRelease(gp.x(), gp.y(), downpt, 0);
+    }
+    selection.clear();
+    active = -1;
+    InvalidateCache();
+}
+
+bool CDiagram::SelectPointAt(QPoint p, uint32_t keyflags)
+{
+    int hitGraph = -1;
+    int hitPoint = -1;
+    for (int gi = GetGraphCount() - 1; gi >= 0 && hitGraph < 0; --gi) {
+        const DiagramGraph& g = graphs[gi].second;
+        if (!g.handles || !g.visible)
+            continue;
+        const int tolerance = std::max(g.handlesize, 4) / 2;
+        for (int k = static_cast<int>(g.points.size()) - 1; k >= 0; --k) {
+            const DiagramPoint& pt = g.points[k];
+            if (pt.flags & DiagramPoint::Fixed)
+                continue;
+            PixelPoint px;
+            if (ToPixel(plot, pt, px, false) != 0)
+                continue;
+            if (std::abs(px.x - p.x()) <= tolerance && std::abs(px.y - p.y()) <= tolerance) {
+                hitGraph = gi;
+                hitPoint = k;
+                break;
+            }
+        }
+    }
+    if (hitGraph < 0) {
+        active = -1;
+        return false;
+    }
+    const QPoint gp(hitGraph, hitPoint);
+    const auto it = std::find(selection.begin(), selection.end(), gp);
+    if (it == selection.end()) {
+        if (!(keyflags & K_SHIFT))
+            selection.clear();
+        selection.push_back(gp);
+        active = static_cast<int>(selection.size()) - 1;
+    } else if (keyflags & K_SHIFT) {
+        selection.erase(it);
+        active = -1;
+    } else {
+        active = static_cast<int>(it - selection.begin());
+    }
+    InvalidateCache();
+    return true;
+}
+
+QRect CDiagram::TrackRect(QPoint p)
+{
+    QRubberBand band(QRubberBand::Rectangle, this);
+    band.setGeometry(QRect(p, QSize()));
+    band.show();
+    QEventLoop loop;
+    BandFilter filter(band, loop, p);
+    installEventFilter(&filter);
+    loop.exec();
+    removeEventFilter(&filter);
+    if (filter.released) {
+        bandreleased = true;
+        bandpos = filter.releasePos;
+    }
+    return filter.released ? filter.rect : QRect();
+}
+
+bool CDiagram::SelectInRect(QPoint p)
+{
+    tracking = true;
+    const QRect r = TrackRect(p);
+    tracking = false;
+    if (r.width() < 2 && r.height() < 2)
+        return false;
+    for (int gi = 0; gi < GetGraphCount(); ++gi) {
+        const DiagramGraph& g = graphs[gi].second;
+        if (!g.handles || !g.visible)
+            continue;
+        for (int k = 0; k < static_cast<int>(g.points.size()); ++k) {
+            const DiagramPoint& pt = g.points[k];
+            PixelPoint px;
+            if ((pt.flags & DiagramPoint::Fixed) || ToPixel(plot, pt, px, false) == -2)
+                continue;
+            // Left and top included, right and bottom excluded.
+            if (px.x >= r.left() && px.x < r.left() + r.width() && px.y >= r.top() && px.y < r.top() + r.height()) {
+                const QPoint gp(gi, k);
+                if (std::find(selection.begin(), selection.end(), gp) == selection.end())
+                    selection.push_back(gp);
+            }
+        }
+    }
+    buttons = 0;
+    return true;
+}
+
+void CDiagram::ZoomRect(QPoint p)
+{
+    tracking = true;
+    const QRect r = TrackRect(p);
+    tracking = false;
+    if (r.isNull() && !bandreleased)
+        return;
+    const float x0 = PixelToX(plot, r.left());
+    const float x1 = PixelToX(plot, r.left() + r.width());
+    const float ytop = PixelToY(plot, r.top());
+    const float ybottom = PixelToY(plot, r.top() + r.height());
+    float out[4];
+    if (!RectRange(x0, x1, ytop, ybottom, out))
+        return;
+    SetRange(out, false);
+    buttons = 0;
+    update();
+}
+
+void CDiagram::SetCursorAt(QPoint p)
+{
+    switch (mode) {
+    case 6:
+        xcursors[0].value = PixelToX(plot, p.x());
+        break;
+    case 7:
+        xcursors[1].value = PixelToX(plot, p.x());
+        break;
+    case 8:
+        ycursors[0].value = PixelToY(plot, p.y());
+        break;
+    case 9:
+        ycursors[1].value = PixelToY(plot, p.y());
+        break;
+    default:
+        break;
+    }
+    if (mode >= 6 && mode <= 9)
+        cursormoved = true;
+    InvalidateCache();
+}
+
+// ---- Context menu and dialogs ----------------------------------------------
+
+int CDiagram::ExecContextMenu(QMenu& menu, QPoint global)
+{
+    const QAction* chosen = menu.exec(global);
+    return chosen ? chosen->data().toInt() : -1;
+}
+
+void CDiagram::ContextMenu(const QPoint* p, uint32_t)
+{
+    const QPoint c = p ? *p : QPoint(width() / 2, height() / 2);
+    QMenu menu(this);
+    auto add = [&menu](const char* text, int code) { menu.addAction(QString::fromLatin1(text))->setData(code); };
+    if (zoomenabled) {
+        add("Zoom  IN x2.0", MENU_ZOOMIN);
+        add("Zoom OUT x2.0", MENU_ZOOMOUT);
+    }
+    if (showcursors)
+        add("Zoom INTO Cursors", MENU_CURSORS);
+    add("Zoom DEFAULT", MENU_DEFAULT);
+    add("Use as default Scale", MENU_USEDEFAULT);
+    if (graphmenu)
+        add("Graph Settings", MENU_GRAPHS);
+    add("Axes Settings", MENU_AXES);
+    if (graphmenu)
+        add("Clear Graphs", MENU_CLEAR);
+    add("Print Graphs", MENU_PRINT);
+    const int code = ExecContextMenu(menu, p ? mapToGlobal(c) : QCursor::pos());
+    if (code < 0)
+        return;
+    // The entry runs once the menu and the press that opened it are over: a
+    // dialog or a print job must not run inside the menu's own loop.
+    QMetaObject::invokeMethod(
+        this, [this, code, c] { RunMenuCode(code, c); }, Qt::QueuedConnection);
+}
+
+void CDiagram::RunMenuCode(int code, QPoint c)
+{
+    switch (code) {
+    case MENU_ZOOMIN:
+    case MENU_ZOOMOUT: {
+        const float r[4] = {range[0], range[1], range[2], range[3]};
+        ZoomAround(r, PixelToX(plot, c.x()), PixelToY(plot, c.y()), code == MENU_ZOOMIN ? 2.0f : 0.5f);
+        break;
+    }
+    case MENU_CURSORS: {
+        const float r[4] = {xcursors[0].value, xcursors[1].value, ycursors[0].value, ycursors[1].value};
+        SetRange(r, false);
+        break;
+    }
+    case MENU_DEFAULT: {
+        const float r[4] = {defrange[0], defrange[1], defrange[2], defrange[3]};
+        SetRange(r, false);
+        break;
+    }
+    case MENU_USEDEFAULT: {
+        const float r[4] = {range[0], range[1], range[2], range[3]};
+        SetRange(r, true);
+        break;
+    }
+    case MENU_GRAPHS:
+        EditGraphs();
+        break;
+    case MENU_AXES:
+        EditAxes();
+        break;
+    case MENU_CLEAR:
+        ClearGraphs(true);
+        break;
+    case MENU_PRINT:
+        PrintGraphs();
+        break;
+    default:
+        break;
+    }
+    InvalidateCache();
+}
+
+void CDiagram::StyleChanged(const Style* changed)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<CDiagram*>(w); d && d->style == changed)
+            d->InvalidateCache();
+}
+
+void CDiagram::EditAxes()
+{
+    AxesDlgC dlg(this);
+    dlg.Fill(*this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // Applied in this order; a refused range at the end leaves the rest applied.
+    SetLogX(dlg.XAxeScale->checkedId() == 1);
+    SetLogY(dlg.YAxeScale->checkedId() == 1);
+    xtickcount = dlg.XMarkRes->value();
+    ytickcount = dlg.YMarkRes->value();
+    const float r[4] = {dlg.Value(dlg.XMin), dlg.Value(dlg.XMax), dlg.Value(dlg.YMax), dlg.Value(dlg.YMin)};
+    linewidth = dlg.LineSize->value();
+    if (dlg.TextSize->value() > 0)
+        font.setPixelSize(dlg.TextSize->value());
+    else
+        font = QWidget::font();
+    style->background = dlg.back->GetColor();
+    style->grid = dlg.line->GetColor();
+    style->text = dlg.text->GetColor();
+    StyleChanged(style);
+    if (SetRange(r, dlg.sizedef->isChecked()) != 0) {
+        // The tick counts changed even when the range stays.
+        RebuildTicks();
+    }
+    Layout();
+    InvalidateCache();
+}
+
+void CDiagram::EditGraphs()
+{
+    DiagramDlgC dlg(this);
+    dlg.Fill(*this);
+    dlg.print->setVisible(printenabled);
+    connect(dlg.print, &QPushButton::clicked, this, [this] { PrintGraphs(); });
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    // Rows are matched to graphs by id, so the removals below do not shift them.
+    std::vector<int> removed;
+    for (int row = 0; row < dlg.Set->rowCount(); ++row) {
+        const DiagramDlgC::Row values = dlg.GetRow(row);
+        DiagramGraph* g = GetGraph(values.id);
+        if (!g)
+            continue;
+        g->visible = values.visible;
+        g->linecolor = values.linecolor;
+        g->linewidth = values.linewidth;
+        g->color = values.color;
+        g->handlesize = values.handlesize;
+        g->name = values.name;
+        if (values.remove)
+            removed.push_back(values.id);
+    }
+    for (int id : removed)
+        RemoveGraph(id, false);
+    InvalidateCache();
 }

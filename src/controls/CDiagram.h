@@ -19,6 +19,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,9 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
 class QPainter;
 class QPrinter;
 
@@ -65,7 +69,29 @@ public:
         QColor grid;
         QColor text;
     };
-    static const Style& StyleDefault();
+    static Style& StyleDefault();
+    // Drops the pictures of every diagram that uses this style.
+    static void StyleChanged(const Style* changed);
+
+    // Key and button flags handed to the callbacks.
+    static constexpr uint32_t K_CTRL = 0x020000;
+    static constexpr uint32_t K_SHIFT = 0x040000;
+    static constexpr uint32_t K_ALT = 0x080000;
+    static constexpr uint32_t K_MOUSERIGHT = 0x400000;
+    static constexpr uint32_t K_MOUSELEFT = 0x800000;
+
+    // Context menu entry codes.
+    enum MenuCode {
+        MENU_GRAPHS = 0,
+        MENU_DEFAULT = 1,
+        MENU_CURSORS = 2,
+        MENU_AXES = 3,
+        MENU_CLEAR = 4,
+        MENU_ZOOMOUT = 5,
+        MENU_ZOOMIN = 6,
+        MENU_USEDEFAULT = 7,
+        MENU_PRINT = 8,
+    };
 
     explicit CDiagram(QWidget* parent = nullptr);
     ~CDiagram() override;
@@ -95,6 +121,31 @@ public:
     void InvalidateCache();
     void Refresh() { update(); }
 
+    // A diagram that is not editable selects, zooms and scrolls but never
+    // moves a point.
+    void SetEditable(bool on) { editable = on; }
+    bool IsEditable() const { return editable; }
+
+    // Interaction (mouse and keys arrive through Qt's events).
+    void LeftDown(QPoint p, uint32_t keyflags);
+    void LeftUp(QPoint p, uint32_t keyflags);
+    void RightDown(QPoint p, uint32_t keyflags);
+    void RightUp(QPoint p, uint32_t keyflags);
+    void MouseMove(QPoint p, uint32_t keyflags);
+    bool Key(int key, uint32_t keyflags);
+    void LostFocus();
+    bool SelectPointAt(QPoint p, uint32_t keyflags);
+    bool SelectInRect(QPoint p);
+    void ZoomRect(QPoint p);
+    void SetCursorAt(QPoint p);
+
+    // The context menu at p (the middle of the control when null); the chosen
+    // entry runs after the menu has closed.
+    virtual void ContextMenu(const QPoint* p, uint32_t keyflags);
+    void RunMenuCode(int code, QPoint centre);
+    void EditAxes();
+    void EditGraphs();
+
     // The picture as it is printed (style colours inverted, no cursors), at
     // the control's size.
     QImage RenderPrintImage() const;
@@ -107,7 +158,7 @@ public:
     int printpos[4] = {380, 800, 4000, 2000};
     std::function<void(int graph, int point, const DiagramPoint& start, uint32_t keyflags)> WhenRelease;
     std::function<void(int graph, int point, const DiagramPoint& previous, uint32_t keyflags)> WhenDrag;
-    const Style* style;
+    Style* style;
     int mode = 0;
     int reqmode = 0;
     bool oneshot = false;
@@ -134,6 +185,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void AxesChanged() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Runs the menu at the global position; the chosen code, -1 for none.
+    virtual int ExecContextMenu(QMenu& menu, QPoint global);
+    // A rubber band from p until the button is released (its own event loop);
+    // the rectangle in control pixels, empty when cancelled.
+    virtual QRect TrackRect(QPoint p);
 
     void Layout();
     void PaintAxes(QPainter& w, const PixelRect& plot, bool inverted) const;
@@ -144,6 +205,14 @@ protected:
 
 private:
     QSize laidout; // the size of the last layout
+    bool editable = true;
+    bool bandreleased = false; // the rubber band took the release of the press
+    QPoint bandpos;            // where that release was
+    bool ValidActive() const;
+    bool ValidPoint(QPoint gp) const;
+    void Mode(int m);
+    void PressBookkeeping(QPoint p);
+    void EndBandPress(QPoint p, uint32_t keyflags);
     int ChooseId(int id) const;
     void GraphsRemoved();
     bool IsSelected(int graph, int point) const;

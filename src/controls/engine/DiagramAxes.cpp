@@ -328,3 +328,123 @@ std::string DiagramAxes::PointLabel(const DiagramPoint& p, int index, const std:
         add(number(p.y));
     return text;
 }
+
+bool DiagramAxes::ZoomedRange(const float r[4], float cx, float cy, float f, float out[4]) const
+{
+    if (!Finite(f) || !(f > 0) || !Finite(cx) || !Finite(cy))
+        return false;
+    float t[4];
+    std::copy(r, r + 4, t);
+    if (uselimits) {
+        t[XMIN] = std::max(t[XMIN], limits[XMIN]);
+        t[XMAX] = std::min(t[XMAX], limits[XMAX]);
+        t[YMAX] = std::min(t[YMAX], limits[YMAX]);
+        t[YMIN] = std::max(t[YMIN], limits[YMIN]);
+        // The centre stays inside the limits. Without limits it is left where
+        // the user pointed: limits that were never set are all 0 and would
+        // move every zoom of a negative axis to 0.
+        cx = std::max(cx, limits[XMIN]);
+        cy = std::max(cy, limits[YMIN]);
+    }
+    auto scale = [f](float b, float c, bool log) {
+        if (!log)
+            return (b - c) / f + c;
+        return Pow10((std::log10(b) - std::log10(c)) / f + std::log10(c));
+    };
+    if ((logx && !(cx > 0)) || (logy && !(cy > 0)))
+        return false;
+    const float x0 = scale(t[XMIN], cx, logx);
+    const float x1 = scale(t[XMAX], cx, logx);
+    if (uselimits && (x0 < limits[XMIN] || x1 > limits[XMAX]))
+        return false;
+    const float ymax = scale(t[YMAX], cy, logy);
+    const float ymin = scale(t[YMIN], cy, logy);
+    if (uselimits && (ymin < limits[YMIN] || ymax > limits[YMAX]))
+        return false;
+    out[XMIN] = x0;
+    out[XMAX] = x1;
+    out[YMAX] = ymax;
+    out[YMIN] = ymin;
+    return true;
+}
+
+void DiagramAxes::ScrolledRange(const float r[4], float fx, float fy, float out[4]) const
+{
+    std::copy(r, r + 4, out);
+    const float sx = r[XMAX] - r[XMIN];
+    if (logx) {
+        const float k = Pow10(std::log10(sx) * fx);
+        out[XMIN] = r[XMIN] / k;
+        out[XMAX] = r[XMAX] / k;
+    } else {
+        out[XMIN] = r[XMIN] - sx * fx;
+        out[XMAX] = r[XMAX] - sx * fx;
+    }
+    if (uselimits) {
+        if (fx > 0 && out[XMIN] < limits[XMIN]) {
+            out[XMIN] = limits[XMIN];
+            out[XMAX] = std::min(limits[XMAX], limits[XMIN] + sx);
+        } else if (fx <= 0 && out[XMAX] > limits[XMAX]) {
+            out[XMAX] = limits[XMAX];
+            out[XMIN] = std::max(limits[XMIN], limits[XMAX] - sx);
+        }
+    }
+    const float sy = r[YMAX] - r[YMIN];
+    if (logy) {
+        const float k = Pow10(std::log10(sy) * fy);
+        out[YMAX] = r[YMAX] * k;
+        out[YMIN] = r[YMIN] * k;
+    } else {
+        out[YMAX] = r[YMAX] + sy * fy;
+        out[YMIN] = r[YMIN] + sy * fy;
+    }
+    if (uselimits) {
+        if (fy < 0 && out[YMIN] < limits[YMIN]) {
+            out[YMIN] = limits[YMIN];
+            out[YMAX] = std::min(limits[YMAX], limits[YMIN] + sy);
+        } else if (fy >= 0 && out[YMAX] > limits[YMAX]) {
+            out[YMAX] = limits[YMAX];
+            out[YMIN] = std::max(limits[YMIN], limits[YMAX] - sy);
+        }
+    }
+}
+
+bool DiagramAxes::RectRange(float x0, float x1, float ytop, float ybottom, float out[4]) const
+{
+    if (x0 == x1 || ytop == ybottom)
+        return false;
+    if (useminxspan && x1 - x0 < minxspan) {
+        x1 = x0 + minxspan;
+        if (uselimits && x1 > limits[XMAX]) {
+            x1 = limits[XMAX];
+            x0 = std::max(limits[XMIN], limits[XMAX] - minxspan);
+        }
+    }
+    if (useminyspan && ytop - ybottom < minyspan) {
+        ybottom = ytop - minyspan;
+        if (uselimits && ybottom < limits[YMIN]) {
+            ybottom = limits[YMIN];
+            ytop = std::min(limits[YMAX], limits[YMIN] + minyspan);
+        }
+    }
+    out[XMIN] = x0;
+    out[XMAX] = x1;
+    out[YMAX] = ytop;
+    out[YMIN] = ybottom;
+    return true;
+}
+
+int DiagramAxes::ZoomAround(const float r[4], float cx, float cy, float factor)
+{
+    float out[4];
+    if (!ZoomedRange(r, cx, cy, factor, out))
+        return -1;
+    return SetRange(out, false);
+}
+
+int DiagramAxes::ScrollRange(const float r[4], float fx, float fy)
+{
+    float out[4];
+    ScrolledRange(r, fx, fy, out);
+    return SetRange(out, false);
+}

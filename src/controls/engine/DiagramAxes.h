@@ -17,13 +17,13 @@
 
 struct DiagramPoint {
     // Flag bits of a point.
-    static constexpr uint32_t Fixed = 1;      // never hit, selected or dragged
-    static constexpr uint32_t Handle = 2;     // handle square (graphs without line)
-    static constexpr uint32_t Segment = 4;    // segment from the previous point
-    static constexpr uint32_t LabelX = 8;     // label shows x
-    static constexpr uint32_t LabelY = 16;    // label shows y
+    static constexpr uint32_t Fixed = 1;       // never hit, selected or dragged
+    static constexpr uint32_t Handle = 2;      // handle square (graphs without line)
+    static constexpr uint32_t Segment = 4;     // segment from the previous point
+    static constexpr uint32_t LabelX = 8;      // label shows x
+    static constexpr uint32_t LabelY = 16;     // label shows y
     static constexpr uint32_t LabelIndex = 32; // label shows the point's index
-    static constexpr uint32_t LabelName = 64; // label shows the graph's name
+    static constexpr uint32_t LabelName = 64;  // label shows the graph's name
     static constexpr uint32_t LabelBits = LabelX | LabelY | LabelIndex | LabelName;
 
     float x = 0;
@@ -100,6 +100,24 @@ public:
     int ToPixel(const PixelRect& plot, const DiagramPoint& p, PixelPoint& out, bool clamp) const;
     int ToPixel(const DiagramPoint& p, PixelPoint& out, bool clamp) const { return ToPixel(plot, p, out, clamp); }
     bool InRange(const DiagramPoint& p) const;
+
+    // Zoom and scroll arithmetic of the interaction; each gives the new
+    // range in `out` (xmin, xmax, ymax, ymin) and false when nothing may change.
+    //
+    // Zoom around (cx, cy) by f (above 1 zooms in) starting from r; refused
+    // when it would leave active limits, and for a centre or factor without a
+    // defined result.
+    bool ZoomedRange(const float r[4], float cx, float cy, float f, float out[4]) const;
+    // Scroll r by fx and fy, the mouse movement in fractions of the control's
+    // width and height: the content follows the mouse. Active limits stop it,
+    // keeping the span.
+    void ScrolledRange(const float r[4], float fx, float fy, float out[4]) const;
+    // The range of a rubber-band rectangle from its corner values, widened to
+    // the smallest spans; false when x0 equals x1 or ytop equals ybottom.
+    bool RectRange(float x0, float x1, float ytop, float ybottom, float out[4]) const;
+    // SetRange with the results above (not as default); -1 when nothing changed.
+    int ZoomAround(const float r[4], float cx, float cy, float factor);
+    int ScrollRange(const float r[4], float fx, float fy);
 
     // The label of a point: graph name, index, x, y as its flags ask, joined by ",".
     static std::string PointLabel(const DiagramPoint& p, int index, const std::string& name);
