@@ -1037,6 +1037,10 @@ bool CDiagram::SelectPointAt(QPoint p, uint32_t keyflags)
 
 QRect CDiagram::TrackRect(QPoint p)
 {
+    // Only a shown control gets the release that ends the band; called on a
+    // hidden one (by code) the band would wait for ever.
+    if (!isVisible())
+        return QRect();
     QRubberBand band(QRubberBand::Rectangle, this);
     band.setGeometry(QRect(p, QSize()));
     band.show();

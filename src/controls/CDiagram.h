@@ -6,7 +6,9 @@
 // The whole picture is rendered once into `cache`; a repaint only draws that
 // image. Whatever changes what is shown (graphs, range, axes, flags, size,
 // focus) drops the cache and schedules a repaint; an owner that changes graph
-// points in place through `GetGraph` calls `InvalidateCache` itself.
+// points in place through `GetGraph`, or a public member such as
+// `showcursors`, `title` or `font`, calls `InvalidateCache` itself (`Refresh`
+// only repaints the cached picture).
 //
 // The range, the mapping and the ticks are the toolkit-free `DiagramAxes`;
 // the tick lists are guarded by its `lock` because the axes dialog builds them

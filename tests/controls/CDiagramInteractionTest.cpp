@@ -495,6 +495,18 @@ TEST_F(Interaction, MenuEntriesRunAfterTheMenuHasClosed)
     EXPECT_EQ(d.GetGraphCount(), 0);
 }
 
+TEST(InteractionHidden, BandsOfAHiddenDiagramEndAtOnce)
+{
+    CDiagram d;
+    d.resize(200, 100);
+    const float r[4] = {0, 1, 1, 0};
+    d.SetRange(r, true);
+    EXPECT_FALSE(d.SelectInRect(QPoint(10, 10)));
+    d.ZoomRect(QPoint(10, 10));
+    EXPECT_EQ(d.range[1], 1);
+    EXPECT_FALSE(d.tracking);
+}
+
 TEST_F(Interaction, TheRealMenuRunsItsChoiceAfterClosing)
 {
     d.choose = nullptr;
