@@ -33,8 +33,13 @@ CFirBuffer RandomBuffer(int n)
     return b;
 }
 
-// Median time of `rounds` forward transforms of n samples, in ms.
-double ForwardMs(const CFirBuffer& in, int rounds, float& sink)
+struct Times {
+    double median, best;
+};
+
+// Median and best time of `rounds` forward transforms, in ms (the best one
+// shows the engine on a quiet machine, the median one under the load at hand).
+Times ForwardMs(const CFirBuffer& in, int rounds, float& sink)
 {
     std::vector<double> t;
     for (int r = 0; r < rounds; ++r) {
@@ -45,7 +50,7 @@ double ForwardMs(const CFirBuffer& in, int rounds, float& sink)
         sink += s.re.At(1);
     }
     std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return {t[t.size() / 2], t.front()};
 }
 
 } // namespace
@@ -56,8 +61,8 @@ int main()
     const CFirBuffer in4k = RandomBuffer(4096);
     const CFirBuffer in64k = RandomBuffer(65536);
 
-    const double fwd4k = ForwardMs(in4k, 50, sink);
-    const double fwd64k = ForwardMs(in64k, 20, sink);
+    const Times fwd4k = ForwardMs(in4k, 50, sink);
+    const Times fwd64k = ForwardMs(in64k, 20, sink);
 
     // The direct sum, in double precision, once.
     const int n = 4096;
@@ -96,10 +101,12 @@ int main()
     }
     std::sort(design.begin(), design.end());
 
-    std::printf("Forward   4096 samples: %9.3f ms (median of 50)\n", fwd4k);
-    std::printf("Forward  65536 samples: %9.3f ms (median of 20), %.1f x the 4096-point time for 16 x the points\n",
-                fwd64k, fwd64k / fwd4k);
-    std::printf("direct DFT 4096 points: %9.3f ms (double, once), %.0f x the FFT\n", naive, naive / fwd4k);
+    std::printf("Forward   4096 samples: %9.3f ms median of 50, best %.3f ms\n", fwd4k.median, fwd4k.best);
+    std::printf("Forward  65536 samples: %9.3f ms median of 20, best %.3f ms (%.1f x the best 4096-point time for "
+                "16 x the points)\n",
+                fwd64k.median, fwd64k.best, fwd64k.best / fwd4k.best);
+    std::printf("direct DFT 4096 points: %9.3f ms (double, once), %.0f x the median FFT\n", naive,
+                naive / fwd4k.median);
     std::printf("FFT vs DFT at 4096: largest error %.3g, %.3g of the largest bin\n", worst, worst / peak);
     std::printf("DesignFromMagnitude 4096 taps: %9.3f ms (median of 20)\n", design[design.size() / 2]);
     std::printf("(checksum %g)\n", static_cast<double>(sink));

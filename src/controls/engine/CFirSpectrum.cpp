@@ -158,23 +158,40 @@ void CFirSpectrum::Fft(float* re, float* im, int n, bool inverse)
         }
     }
     const float twoPi = 6.2831855f;
+    // The twiddles of a stage are taken first, in the order and precision of
+    // the repeated subtraction, and the butterflies then run block by block:
+    // the same values and operations as walking k outermost, but each block
+    // is finished while it is in the cache, which matters once the arrays no
+    // longer fit (tens of thousands of taps).
+    std::vector<float> cs, sn;
+    cs.reserve(static_cast<size_t>(n / 2));
+    sn.reserve(static_cast<size_t>(n / 2));
     for (int half = 1; half < n; half *= 2) {
         const int len = 2 * half;
         const float delta = (inverse ? -twoPi : twoPi) / static_cast<float>(len);
+        cs.resize(static_cast<size_t>(half));
+        sn.resize(static_cast<size_t>(half));
         float a = 0.0f;
         for (int k = 0; k < half; ++k) {
-            const float c = std::cos(a);
-            const float s = std::sin(a);
-            for (int i = k; i < n; i += len) {
-                const int jj = i + half;
-                const float tr = re[jj] * c - im[jj] * s;
-                const float ti = re[jj] * s + im[jj] * c;
-                re[jj] = re[i] - tr;
-                im[jj] = im[i] - ti;
-                re[i] += tr;
-                im[i] += ti;
-            }
+            cs[static_cast<size_t>(k)] = std::cos(a);
+            sn[static_cast<size_t>(k)] = std::sin(a);
             a -= delta;
+        }
+        for (int base = 0; base < n; base += len) {
+            float* r0 = re + base;
+            float* i0 = im + base;
+            float* r1 = r0 + half;
+            float* i1 = i0 + half;
+            for (int k = 0; k < half; ++k) {
+                const float c = cs[static_cast<size_t>(k)];
+                const float s = sn[static_cast<size_t>(k)];
+                const float tr = r1[k] * c - i1[k] * s;
+                const float ti = r1[k] * s + i1[k] * c;
+                r1[k] = r0[k] - tr;
+                i1[k] = i0[k] - ti;
+                r0[k] += tr;
+                i0[k] += ti;
+            }
         }
     }
 }
