@@ -70,11 +70,17 @@ public:
     void SetScreenScale(double scale) { screenScale_ = scale; }
     double GetScreenScale() const { return screenScale_; }
 
-    bool IsDebugMode() const { return access_ && access_->IsDebugMode(); }
-    bool IsManufacturerMode() const { return access_ && access_->IsManufacturerMode(); }
-    bool IsDebugAndManufacturer() const { return access_ && access_->IsDebugAndManufacturer(); }
+    // The access levels, from the interface set above. Virtual, so that a
+    // main window that also serves the handlers' dialogs (HandlerUi) answers
+    // both with one override.
+    virtual bool IsDebugMode() const { return access_ && access_->IsDebugMode(); }
+    virtual bool IsManufacturerMode() const { return access_ && access_->IsManufacturerMode(); }
+    virtual bool IsDebugAndManufacturer() const { return access_ && access_->IsDebugAndManufacturer(); }
 
     // --- registry (GUI thread) ---------------------------------------------
+    // The lookup of the whole program: the line-array handlers' and, in a
+    // main window that also derives from HandlerUi, the dialogs' (an override
+    // there that calls this one answers both).
     CDeviceHandler* FindDevice(int devId) override;
     const CDeviceHandler* FindDevice(int devId) const;
     int GetDeviceCount() const { return devices_.GetCount(); }
