@@ -245,6 +245,9 @@ void DeviceSystem::SetMuteAll(bool on)
 
 void DeviceSystem::BroadcastNotifyVector()
 {
+    // Removed before the delivery, not after it: a request that arrives
+    // while the handlers are notified arms a delivery that must stay.
+    KillTimeCallback(&notifyTimer_);
     std::vector<std::string> macs;
     {
         std::lock_guard<std::mutex> g(notifyLock_);
@@ -265,7 +268,6 @@ void DeviceSystem::BroadcastNotifyVector()
                     h->BroadcastNotify(low, high);
         }
     }
-    KillTimeCallback(&notifyTimer_);
 }
 
 // --- adding devices ---------------------------------------------------------------------
