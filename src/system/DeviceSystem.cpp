@@ -255,7 +255,7 @@ void DeviceSystem::BroadcastNotifyVector()
         // A request that arrives from now on arms a delivery of its own.
         notifyArmed_ = false;
     }
-    if (notificationsOn_.load()) {
+    if (treeUpdates_.load()) {
         for (const std::string& text : macs) {
             if (text.size() != 12 || !IsHexText(text))
                 continue;

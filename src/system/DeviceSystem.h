@@ -118,9 +118,10 @@ public:
     // Discovery's "#NOTIFY_MAC" text: queued for the delivery NOTIFY_DELAY_MS
     // after the first request, which this arms. False when the queue is full.
     bool AddNotifyMac(const std::string& mac);
-    // Device notifications are delivered (the remove-all job turns them off).
-    void SetNotificationsOn(bool on) { notificationsOn_ = on; }
-    bool GetNotificationsOn() const { return notificationsOn_.load(); }
+    // While it is off (the remove-all job clears it while it runs), device
+    // notifications are dropped and the handlers leave the device tree alone.
+    void SetTreeUpdates(bool on) { treeUpdates_ = on; }
+    bool GetTreeUpdates() const { return treeUpdates_.load(); }
 
     // --- operations on every device (GUI thread) ---------------------------
     void SetMuteAll(bool on);
@@ -170,15 +171,14 @@ public:
     int FindTreeRow(int devId) const override;
     bool IsTreeRowValid(int row) const override;
     void SetTreeRowHighlight(int row, bool on) override;
-    bool IsRemoveAllRunning() const override { return removeAllRunning_.load(); }
+    bool IsRemoveAllRunning() const override { return !treeUpdates_.load(); }
     bool IsClosing() const override { return closing_.load(); }
 
     // --- LineArrayHost ----------------------------------------------------------
     void SetLinkMark(int devId, bool on) override;
 
 protected:
-    // Set by the main window's remove-all job and its shutdown.
-    void SetRemoveAllRunning(bool on) { removeAllRunning_ = on; }
+    // Set by the main window when the program closes.
     void SetClosing(bool on) { closing_ = on; }
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
@@ -205,8 +205,7 @@ private:
 
     OrderedMap<int, CDeviceHandler> devices_;
     int selectedDevice_ = -1;
-    std::atomic<bool> notificationsOn_{true};
-    std::atomic<bool> removeAllRunning_{false};
+    std::atomic<bool> treeUpdates_{true};
     std::atomic<bool> closing_{false};
 
     struct Address {

@@ -363,12 +363,13 @@ TEST_F(NotifyTest, RequestsAreDroppedWhileNotificationsAreOffAndTheQueueIsCapped
 {
     const int a = AddWithMac(0x41);
     spy.RegisterAll();
-    sys.SetNotificationsOn(false);
+    sys.SetTreeUpdates(false);
+    EXPECT_TRUE(sys.IsRemoveAllRunning());
     sys.AddNotifyMac("001a2b3c4d41");
     pump.AdvanceTime(DeviceSystem::NOTIFY_DELAY_MS);
     EXPECT_TRUE(spy.seen.empty());
     // What was dropped is not delivered later.
-    sys.SetNotificationsOn(true);
+    sys.SetTreeUpdates(true);
     pump.AdvanceTime(DeviceSystem::NOTIFY_DELAY_MS * 4);
     EXPECT_TRUE(spy.seen.empty());
 
