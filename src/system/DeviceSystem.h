@@ -1,0 +1,226 @@
+#pragma once
+// The main window's device management: the registry of every device handler,
+// real and virtual, in the order the devices were added; adding devices
+// through the handler factory, from the add lists or from a scan; the device
+// views and the selection. It is the handlers' host: they get their links,
+// tiles, panes and device lookups here. The main window derives from it.
+//
+// Threads: the registry belongs to the GUI thread. GUI_SelectDevice and
+// GUI_RemoveDevice re-post themselves when called elsewhere; the other GUI_
+// operations log the wrong thread and carry on, so workers post them. Only
+// IsDeviceIp and AddNotifyMac are for other threads: they use a snapshot of
+// the devices' addresses and the queue of notify requests, each under its
+// own lock.
+
+#include "devices/CDeviceHandler.h"
+#include "devices/HandlerHost.h"
+#include "devices/HandlerUi.h"
+#include "devices/LineArrayHost.h"
+#include "model/CDispatchBase.h"
+#include "model/OrderedMap.h"
+#include "system/DeviceSystemServices.h"
+#include "system/NewBar_Group.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class IOCPPool;
+class ValueRegistry;
+
+class DeviceSystem : public HandlerHost, public LineArrayHost {
+public:
+    // The most notify requests kept between two deliveries; more are dropped.
+    static constexpr size_t MAX_NOTIFY_MACS = 64;
+    // The delay from the first notify request to its delivery.
+    static constexpr int NOTIFY_DELAY_MS = 500;
+
+    DeviceSystem();
+    ~DeviceSystem() override;
+    DeviceSystem(const DeviceSystem&) = delete;
+    DeviceSystem& operator=(const DeviceSystem&) = delete;
+
+    // --- the program around it (not owned; each may be left unset) --------
+    CDispatchBase& GetDispatcher() { return dispatcher_; }
+    // The completion-port pool of every device link; without one the system
+    // makes its own on first use.
+    void SetIOCPPool(IOCPPool* pool) { pool_ = pool; }
+    // Where the links file serial-keyed values and the screens read the
+    // current serial; the process's registry when unset.
+    void SetValueRegistry(ValueRegistry* registry) { registry_ = registry; }
+    void SetAccessLevels(const AccessLevels* access) { access_ = access; }
+    void SetProductTable(const ProductTable* products) { products_ = products; }
+    void SetScreenMap(ScreenMap* screens) { screens_ = screens; }
+    void SetPanes(DevicePanes* panes) { panes_ = panes; }
+    DevicePanes* GetPanes() const { return panes_; }
+    void SetViewItems(DeviceViewItems* items) { viewItems_ = items; }
+    // The dialogs and prompts every new handler uses.
+    void SetHandlerUi(HandlerUi* ui) { handlerUi_ = ui; }
+    // The links of the scan that posts AddPhysicalDevice without naming its own.
+    void SetScanLinkProvider(ScanLinkProvider* scan) { scanLinks_ = scan; }
+    // The installation's manufacturer id.
+    void SetManufacturerId(int id) { manufacturerId_ = id; }
+    int GetManufacturerId() const { return manufacturerId_; }
+    // User settings: the default device name and the zoom of every device view.
+    void SetDefaultDeviceName(const std::string& name) { defaultDeviceName_ = name; }
+    const std::string& GetDefaultDeviceName() const { return defaultDeviceName_; }
+    void SetScreenScale(double scale) { screenScale_ = scale; }
+    double GetScreenScale() const { return screenScale_; }
+
+    // The access levels, from the interface set above. Virtual, so that a
+    // main window that also serves the handlers' dialogs (HandlerUi) answers
+    // both with one override.
+    virtual bool IsDebugMode() const { return access_ && access_->IsDebugMode(); }
+    virtual bool IsManufacturerMode() const { return access_ && access_->IsManufacturerMode(); }
+    virtual bool IsDebugAndManufacturer() const { return access_ && access_->IsDebugAndManufacturer(); }
+
+    // --- registry (GUI thread) ---------------------------------------------
+    // The lookup of the whole program: the line-array handlers' and, in a
+    // main window that also derives from HandlerUi, the dialogs' (an override
+    // there that calls this one answers both).
+    CDeviceHandler* FindDevice(int devId) override;
+    const CDeviceHandler* FindDevice(int devId) const;
+    int GetDeviceCount() const { return devices_.GetCount(); }
+    // The handler at a position of the registry order.
+    CDeviceHandler& GetDevice(int index) { return devices_[index]; }
+    std::vector<int> GetDeviceIds() const;
+    // 0 and a copy of the record, or -1 (out untouched).
+    int GetDeviceInfo(int devId, DeviceInfo& out) const;
+    // 0 at the first real device whose connection text equals conn's, both
+    // connections set; out holds its record. -1 otherwise (out holds the last
+    // device's record). Virtual devices never match.
+    int FindDeviceByAddress(const ConnString& conn, DeviceInfo& out) const;
+    // The real device whose connection text is exactly `text`, or null.
+    CDeviceHandler* FindDeviceByAddress(const std::string& text) override;
+    // Appends the records of the real devices without a device view item
+    // (realOnly), or of the virtual devices with one; the count of out.
+    int GetVirtualDeviceInfos(std::vector<DeviceInfo>& out, bool realOnly) const;
+    // A device with a speaker table in which an output has a speaker assigned.
+    bool HasAssignedSpeaker(int devId);
+    // A device whose speaker parameters changed on an output since its
+    // speaker was stored or loaded.
+    bool HasSpeakerChanges(int devId) const;
+    // The devices the "Speaker Changed" window lists, in registry order.
+    std::vector<int> GetSpeakerChangedDevices() const;
+    // true when the name is not empty and no device other than devId bears it.
+    bool IsNameUsedByDevice(const std::string& name, int devId) const;
+    // The default device name followed by the first number 0..999 that no
+    // device bears; false (name unchanged) when all are taken. Stands in for
+    // the automatic renamer.
+    virtual bool MakeUniqueName(std::string& name) const;
+
+    // --- any thread ----------------------------------------------------------
+    // A device (only a real one with realOnly) has the dotted address `ip`.
+    bool IsDeviceIp(const std::string& ip, bool realOnly) const;
+    // Discovery's "#NOTIFY_MAC" text: queued for the delivery NOTIFY_DELAY_MS
+    // after the first request, which this arms. False when the queue is full.
+    bool AddNotifyMac(const std::string& mac);
+    // While it is off (the remove-all job clears it while it runs), device
+    // notifications are dropped and the handlers leave the device tree alone.
+    void SetTreeUpdates(bool on) { treeUpdates_ = on; }
+    bool GetTreeUpdates() const { return treeUpdates_.load(); }
+
+    // --- operations on every device (GUI thread) ---------------------------
+    void SetMuteAll(bool on);
+    // The delivery of the queued notify requests (the time callback).
+    void BroadcastNotifyVector();
+    // Re-reads every device's address into the snapshot that IsDeviceIp reads.
+    void RefreshAddressSnapshot();
+
+    // --- adding devices (GUI thread) ---------------------------------------
+    // 0 when the device was added (info gets its id and name), -1 when not.
+    int GUI_AddDevice(DeviceInfo& info, bool isVirtual);
+    // A virtual device from an entry; the entry gets the new id and name.
+    void AddDeviceByMenu(NewBar_Group& entry);
+    // A device that a scan identified: its handler takes over the scan's link.
+    // scan: the scan that found it (null: the one set by SetScanLinkProvider).
+    void AddPhysicalDevice(DeviceInfo info, ScanLinkProvider* scan = nullptr);
+
+    // --- views and selection -------------------------------------------------
+    void DeviceInit();
+    // Builds the device view and the monitor view of the device.
+    void CreateDevGUI(const DeviceInfo& info);
+    int GUI_AddDeviceControl(const DeviceInfo& info, bool isVirtual);
+    // Any thread. keepTab: the device tabs already show the device.
+    void GUI_SelectDevice(int devId, int keepTab) override;
+    int GetSelectedDevice() const { return selectedDevice_; }
+    // The device view editor's "show": pane 1 or 2 to the front, then select.
+    void ShowDevicePane(int devId, int pane);
+
+    // --- removing (GUI thread; re-posts itself) ----------------------------
+    // A connected device is disconnected first and removed when its handler
+    // reports the disconnect; any other is shut down and deleted.
+    void GUI_RemoveDevice(int devId, bool removeFromTree) override;
+
+    // --- HandlerHost ------------------------------------------------------------
+    std::unique_ptr<DeviceLink> CreateLink() override;
+    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler& handler) override;
+    void SetDeviceTabTitle(int devId, const std::string& name) override;
+    void RemoveDeviceTab(int devId) override;
+    void RemoveDeviceScreens(int devId) override;
+    void RemoveTreeNode(int devId) override;
+    void OpenVirtualDeviceDialog(int) override {}
+    void SpeakerManagerFill(int, int) override {}
+    bool IsDebugManufacturerAccess() const override { return IsDebugAndManufacturer(); }
+    bool HasViewItem(int devId) const override;
+    std::vector<int> GetViewGuiParams(int devId) const override;
+    void UpdateViewItems(const std::vector<int>& devIds) override;
+    int FindTreeRow(int devId) const override;
+    bool IsTreeRowValid(int row) const override;
+    void SetTreeRowHighlight(int row, bool on) override;
+    bool IsRemoveAllRunning() const override { return !treeUpdates_.load(); }
+    bool IsClosing() const override { return closing_.load(); }
+
+    // --- LineArrayHost ----------------------------------------------------------
+    void SetLinkMark(int devId, bool on) override;
+
+protected:
+    // Set by the main window when the program closes.
+    void SetClosing(bool on) { closing_ = on; }
+    // Deletes every handler in registry order (the registry is empty after).
+    void DeleteAllDevices();
+
+private:
+    ValueRegistry& Registry() const;
+    // Gives a handler its dialogs and, for the line-array families, this registry.
+    void Attach(CDeviceHandler& handler);
+
+    CDispatchBase dispatcher_;
+    std::unique_ptr<IOCPPool> ownPool_;
+    IOCPPool* pool_ = nullptr;
+    ValueRegistry* registry_ = nullptr;
+    const AccessLevels* access_ = nullptr;
+    const ProductTable* products_ = nullptr;
+    ScreenMap* screens_ = nullptr;
+    DevicePanes* panes_ = nullptr;
+    DeviceViewItems* viewItems_ = nullptr;
+    HandlerUi* handlerUi_ = nullptr;
+    ScanLinkProvider* scanLinks_ = nullptr;
+    int manufacturerId_ = 0;
+    std::string defaultDeviceName_ = "DEVICE";
+    double screenScale_ = 1.0;
+
+    OrderedMap<int, CDeviceHandler> devices_;
+    int selectedDevice_ = -1;
+    std::atomic<bool> treeUpdates_{true};
+    std::atomic<bool> closing_{false};
+
+    struct Address {
+        std::uint32_t ip = 0;
+        bool real = false;
+    };
+    mutable std::mutex addressLock_;
+    std::vector<Address> addresses_;
+
+    std::mutex notifyLock_;
+    std::vector<std::string> notifyMacs_;
+    bool notifyArmed_ = false;
+    // The id of the one-shot delivery callback.
+    char notifyTimer_ = 0;
+
+    // Posted calls and tile clicks reach the system only while it lives.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};

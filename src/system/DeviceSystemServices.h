@@ -1,0 +1,111 @@
+#pragma once
+// What the device system needs of the program around it, in small interfaces
+// that the main window implements over its login, device-type table, screens,
+// dock panes, device view editor and scan dialogs, and that tests replace
+// with fakes. Every call comes on the GUI thread.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDeviceHandler;
+class ComClass;
+class DeviceTile;
+
+// The user's access levels.
+class AccessLevels {
+public:
+    virtual ~AccessLevels() = default;
+    virtual bool IsDebugMode() const = 0;
+    virtual bool IsManufacturerMode() const = 0;
+    // Both the debug and the manufacturer level are active at once.
+    virtual bool IsDebugAndManufacturer() const = 0;
+};
+
+// One product of the device-type table.
+struct ProductEntry {
+    int Type = 0;
+    // The product's icon file; empty when the product has none.
+    std::filesystem::path iconPath;
+};
+
+// The device-type table, looked up by product name.
+class ProductTable {
+public:
+    virtual ~ProductTable() = default;
+    virtual bool FindProduct(const std::string& productName, ProductEntry& out) const = 0;
+};
+
+// The screens built from GUI descriptions: the device view (which 0) and the
+// monitor view (which 1) of each device id.
+class ScreenMap {
+public:
+    virtual ~ScreenMap() = default;
+    // Clears the id's screen (creating it when absent) and fills it with a
+    // clone of the product's template for the active access level, bound to
+    // the device. False when there is no template: the screen stays empty.
+    virtual bool BuildScreen(int devId, int which, const std::string& productName, int typeId) = 0;
+    virtual void ZoomScreen(int devId, double scale) = 0;
+    virtual void RemoveScreens(int devId) = 0;
+};
+
+// The device panes of the main window: the device tabs (one page per device
+// view, keyed by device id), the meter bridge (one column per monitor view)
+// and the device tree (one node per real device, holding its tile).
+class DevicePanes {
+public:
+    virtual ~DevicePanes() = default;
+
+    // The placeholder page shown while no device exists: key 0, title " ".
+    virtual void InitDeviceTabs() = 0;
+    virtual void AddDevicePage(int devId, const std::string& title) = 0;
+    virtual void SetDevicePageTitle(int devId, const std::string& title) = 0;
+    virtual void RemoveDevicePage(int devId) = 0;
+    // The key of the current page (0: the placeholder, -1: none).
+    virtual int GetCurrentPage() const = 0;
+    // Brings the page of the key forward; nothing when no page has it.
+    virtual void SetCurrentPage(int devId) = 0;
+
+    virtual void AddMeterColumn(int devId) = 0;
+    virtual void RemoveMeterColumn(int devId) = 0;
+
+    // The tile of a handler; the handler owns it.
+    virtual std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler& handler) = 0;
+    // A root node showing the icon and the tile, with the cursor on it; a
+    // left click on the tile runs `click`.
+    virtual void AddTreeNode(int devId, DeviceTile& tile, const std::filesystem::path& icon,
+                             std::function<void()> click) = 0;
+    virtual void RemoveTreeNode(int devId) = 0;
+    virtual int FindTreeRow(int devId) const = 0;
+    virtual bool IsTreeRowValid(int row) const = 0;
+    virtual void SetTreeRowHighlight(int row, bool on) = 0;
+    // The tile's mark for a chain whose linked units are not all connected.
+    virtual void SetLinkMark(int devId, bool on) = 0;
+
+    // Brings a dock pane to the front: 1 the device tabs, 2 the group tabs.
+    virtual void ShowPane(int pane) = 0;
+    // The device system is being destroyed: forget it.
+    virtual void DetachSystem() {}
+};
+
+// The device view editor's items, one per device placed in the view.
+class DeviceViewItems {
+public:
+    virtual ~DeviceViewItems() = default;
+    // The index of the device's item, -1 when none.
+    virtual int FindByDevId(int devId) const = 0;
+    virtual std::vector<int> GetGuiParams(int devId) const = 0;
+    virtual void UpdateFromMap(const std::vector<int>& devIds) = 0;
+    virtual void RemoveDevId(int devId) = 0;
+};
+
+// The links that an identification scan opened, by connection text
+// ("ETHER:a.b.c.d"). The scan keeps owning the link object; a handler takes
+// its connection over.
+class ScanLinkProvider {
+public:
+    virtual ~ScanLinkProvider() = default;
+    virtual ComClass* FindScanLink(const std::string& connectionText) = 0;
+};

@@ -1,0 +1,326 @@
+#include "system/ui/DevicePanesWidget.h"
+
+#include "devices/ui/DeviceCtrl.h"
+#include "devices/ui/DeviceCtrlHandlerAdapter.h"
+#include "foundation/ui/DeviceTree.h"
+#include "system/DeviceSystem.h"
+#include "system/ui/MeterBridgeList.h"
+
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kTileHeight = 20;
+constexpr int kIconColumnWidth = 26;
+
+// The adapter a tile asks, made before the tile that keeps a pointer to it.
+struct TileAdapterHolder {
+    explicit TileAdapterHolder(CDeviceHandler& handler) : adapter(handler) {}
+    DeviceCtrlHandlerAdapter adapter;
+};
+
+// A device's tile together with its view of the handler.
+class SystemTile : private TileAdapterHolder, public DeviceCtrl {
+public:
+    SystemTile(CDeviceHandler& handler, DeviceCtrlMain* main, DeviceCtrlPrompts* prompts)
+        : TileAdapterHolder(handler), DeviceCtrl(main, &adapter, prompts)
+    {
+    }
+};
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+DevicePanesWidget::DevicePanesWidget(DeviceSystem& system, DeviceCtrlMain* main, DeviceCtrlPrompts* prompts,
+                                     QWidget* parent)
+    : QWidget(parent), system_(&system), main_(main), prompts_(prompts), tabs_(new QTabWidget), tree_(new QTreeWidget),
+      meters_(new MeterBridgeList)
+{
+    tabs_->setObjectName("DeviceView");
+    tree_->setObjectName("DeviceTree");
+    tree_->setColumnCount(2);
+    tree_->setHeaderHidden(true);
+    tree_->setRootIsDecorated(false);
+    tree_->setIndentation(0);
+    tree_->header()->setStretchLastSection(true);
+    tree_->setColumnWidth(0, kIconColumnWidth);
+
+    auto* top = new QSplitter(Qt::Horizontal);
+    top->addWidget(tree_);
+    top->addWidget(tabs_);
+    top->setStretchFactor(1, 1);
+    auto* all = new QSplitter(Qt::Vertical);
+    all->addWidget(top);
+    all->addWidget(meters_);
+    all->setStretchFactor(0, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(all);
+
+    connect(tabs_, &QTabWidget::currentChanged, this, &DevicePanesWidget::OnCurrentTabChanged);
+    system.SetPanes(this);
+}
+
+DevicePanesWidget::~DevicePanesWidget()
+{
+    // The tiles outlive the tree: their handlers delete them.
+    for (auto& [id, tile] : tiles_)
+        if (tile) {
+            tile->setParent(nullptr);
+            tile->hide();
+        }
+    tiles_.clear();
+    if (system_ && system_->GetPanes() == this)
+        system_->SetPanes(nullptr);
+}
+
+// --- device tabs -------------------------------------------------------------------
+
+int DevicePanesWidget::TabKey(int index) const
+{
+    const QVariant key = tabs_->tabBar()->tabData(index);
+    return key.isValid() ? key.toInt() : -1;
+}
+
+int DevicePanesWidget::TabIndex(int key) const
+{
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (TabKey(i) == key)
+            return i;
+    return -1;
+}
+
+void DevicePanesWidget::InitDeviceTabs()
+{
+    if (TabIndex(0) >= 0)
+        return;
+    auto* dummy = new QWidget;
+    dummy->setObjectName("DummyTab");
+    systemChange_ = true;
+    const int i = tabs_->addTab(dummy, " ");
+    tabs_->tabBar()->setTabData(i, 0);
+    systemChange_ = false;
+}
+
+void DevicePanesWidget::AddDevicePage(int devId, const std::string& title)
+{
+    QWidget* page = screens_ ? screens_(devId, 0) : nullptr;
+    if (!page) {
+        page = new QWidget;
+        page->setObjectName("DeviceViewPage");
+    }
+    systemChange_ = true;
+    const int i = tabs_->addTab(page, Q(title));
+    tabs_->tabBar()->setTabData(i, devId);
+    systemChange_ = false;
+}
+
+void DevicePanesWidget::SetDevicePageTitle(int devId, const std::string& title)
+{
+    const int i = TabIndex(devId);
+    if (i >= 0)
+        tabs_->setTabText(i, Q(title));
+}
+
+void DevicePanesWidget::RemoveDevicePage(int devId)
+{
+    const int i = TabIndex(devId);
+    if (i < 0)
+        return;
+    QWidget* page = tabs_->widget(i);
+    systemChange_ = true;
+    tabs_->removeTab(i);
+    systemChange_ = false;
+    delete page;
+}
+
+int DevicePanesWidget::GetCurrentPage() const
+{
+    return TabKey(tabs_->currentIndex());
+}
+
+void DevicePanesWidget::SetCurrentPage(int devId)
+{
+    const int i = TabIndex(devId);
+    if (i < 0)
+        return;
+    systemChange_ = true;
+    tabs_->setCurrentIndex(i);
+    systemChange_ = false;
+}
+
+void DevicePanesWidget::OnCurrentTabChanged(int index)
+{
+    if (systemChange_ || !system_ || index < 0)
+        return;
+    system_->GUI_SelectDevice(TabKey(index), true);
+}
+
+// --- meter bridge -----------------------------------------------------------------------
+
+void DevicePanesWidget::AddMeterColumn(int devId)
+{
+    // A device's views are built anew when it is added again under its id.
+    RemoveMeterColumn(devId);
+    QWidget* cell = screens_ ? screens_(devId, 1) : nullptr;
+    if (!cell) {
+        cell = new QWidget;
+        cell->setObjectName("MonitorView");
+    }
+    meters_->Add(devId, cell, 1);
+}
+
+void DevicePanesWidget::RemoveMeterColumn(int devId)
+{
+    meters_->Remove(meters_->Find(devId));
+}
+
+// --- device tree ----------------------------------------------------------------------------
+
+std::unique_ptr<DeviceTile> DevicePanesWidget::CreateTile(CDeviceHandler& handler)
+{
+    return std::make_unique<SystemTile>(handler, main_, prompts_);
+}
+
+void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::filesystem::path& icon,
+                                    std::function<void()> click)
+{
+    auto* ctrl = dynamic_cast<DeviceCtrl*>(&tile);
+    if (!ctrl)
+        return;
+    if (QTreeWidgetItem* old = FindNode(devId))
+        DropNode(old);
+    ctrl->SetClickAction(std::move(click));
+    ctrl->SetData(devId);
+
+    auto* node = new QTreeWidgetItem(tree_);
+    node->setData(0, kKeyRole, devId);
+    const QString iconFile = QString::fromStdString(icon.string());
+    QIcon picture;
+    if (!iconFile.isEmpty() && QFileInfo::exists(iconFile))
+        picture = QIcon(iconFile);
+    // The generic device picture stands for a product without an icon.
+    if (picture.isNull())
+        picture = style()->standardIcon(QStyle::SP_ComputerIcon);
+    node->setIcon(0, picture);
+
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(ctrl, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch(1);
+    ctrl->setFixedSize(ctrl->minimumSizeHint().width(), kTileHeight + 2);
+    ctrl->show();
+    node->setSizeHint(1, QSize(ctrl->minimumSizeHint().width(), kTileHeight + 2));
+    tree_->setItemWidget(node, 1, holder);
+    SetListObject(node, ctrl);
+    tiles_[devId] = ctrl;
+    tree_->setCurrentItem(node);
+
+    // A handler deleted without a shutdown takes its tile along; its node
+    // goes once the tile is gone (not inside the tile's destruction).
+    QPointer<DevicePanesWidget> self(this);
+    connect(ctrl, &QObject::destroyed, this, [self, devId] {
+        QTimer::singleShot(0, self, [self, devId] {
+            if (!self)
+                return;
+            auto it = self->tiles_.find(devId);
+            if (it != self->tiles_.end() && !it->second) {
+                self->tiles_.erase(it);
+                if (QTreeWidgetItem* n = self->FindNode(devId))
+                    delete n;
+            }
+        });
+    });
+}
+
+QTreeWidgetItem* DevicePanesWidget::FindNode(int devId) const
+{
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        if (tree_->topLevelItem(i)->data(0, kKeyRole).toInt() == devId)
+            return tree_->topLevelItem(i);
+    return nullptr;
+}
+
+void DevicePanesWidget::DropNode(QTreeWidgetItem* node)
+{
+    const int devId = node->data(0, kKeyRole).toInt();
+    auto it = tiles_.find(devId);
+    if (it != tiles_.end()) {
+        if (it->second) {
+            disconnect(it->second, &QObject::destroyed, this, nullptr);
+            it->second->hide();
+            it->second->setParent(nullptr);
+        }
+        tiles_.erase(it);
+    }
+    delete node;
+}
+
+void DevicePanesWidget::RemoveTreeNode(int devId)
+{
+    if (QTreeWidgetItem* node = FindNode(devId))
+        DropNode(node);
+}
+
+DeviceCtrl* DevicePanesWidget::TileOf(int devId) const
+{
+    auto it = tiles_.find(devId);
+    return it == tiles_.end() ? nullptr : it->second.data();
+}
+
+int DevicePanesWidget::FindTreeRow(int devId) const
+{
+    QTreeWidgetItem* node = FindNode(devId);
+    return node ? tree_->indexOfTopLevelItem(node) : -1;
+}
+
+bool DevicePanesWidget::IsTreeRowValid(int row) const
+{
+    return row >= 0 && row < tree_->topLevelItemCount();
+}
+
+void DevicePanesWidget::SetTreeRowHighlight(int row, bool on)
+{
+    QTreeWidgetItem* node = IsTreeRowValid(row) ? tree_->topLevelItem(row) : nullptr;
+    if (!node)
+        return;
+    const QBrush brush = on ? QBrush(QColor(255, 255, 0)) : QBrush();
+    node->setBackground(0, brush);
+    node->setBackground(1, brush);
+}
+
+void DevicePanesWidget::SetLinkMark(int devId, bool on)
+{
+    if (DeviceCtrl* tile = TileOf(devId))
+        tile->SetLinkMark(on);
+}
+
+void DevicePanesWidget::ShowPane(int pane)
+{
+    if (pane != 1 && pane != 2)
+        return;
+    QWidget* target = pane == 1 ? static_cast<QWidget*>(tabs_) : groupPane_.data();
+    for (QWidget* w = target; w; w = w->parentWidget())
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
+            dock->show();
+            dock->raise();
+            break;
+        }
+    emit paneRequested(pane);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The device panes of the main window over Qt widgets: the device tabs (a
+// placeholder page under key 0, then one page per device view, keyed by
+// device id), the device tree (one root node per real device: its product
+// icon and its tile) and the meter bridge (one column per monitor view).
+//
+// The panes sit side by side in this widget; the main window may move each
+// of them into a dock of its own. A page the user selects is reported to the
+// device system as a selection that keeps the tab; pages brought forward by
+// the system are not reported back.
+//
+// Tiles belong to their handlers: a node holds its tile in a container of
+// its own, and gives it back (never deletes it) when the node goes, also when
+// these panes are destroyed before the devices. GUI thread only.
+
+#include "system/DeviceSystemServices.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class DeviceCtrl;
+class DeviceCtrlMain;
+class DeviceCtrlPrompts;
+class DeviceSystem;
+class MeterBridgeList;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class DevicePanesWidget : public QWidget, public DevicePanes {
+    Q_OBJECT
+public:
+    // The widget of a device's screen: which 0 the device view, 1 the monitor
+    // view. Null (or no source) gives an empty page or column.
+    using ScreenSource = std::function<QWidget*(int devId, int which)>;
+
+    // Attaches itself to the system as its panes. main and prompts serve the
+    // tiles' menus and dialogs; either may be null (a tile without menus).
+    DevicePanesWidget(DeviceSystem& system, DeviceCtrlMain* main, DeviceCtrlPrompts* prompts,
+                      QWidget* parent = nullptr);
+    ~DevicePanesWidget() override;
+
+    void SetScreenSource(ScreenSource source) { screens_ = std::move(source); }
+    // The group pane that ShowPane(2) brings forward.
+    void SetGroupPane(QWidget* pane) { groupPane_ = pane; }
+
+    QTabWidget* DeviceTabs() const { return tabs_; }
+    QTreeWidget* DeviceTree() const { return tree_; }
+    MeterBridgeList* MeterBridge() const { return meters_; }
+    // The key of a tab, -1 for a bad index.
+    int TabKey(int index) const;
+    int TabIndex(int key) const;
+    // The tile of a device's node, or null.
+    DeviceCtrl* TileOf(int devId) const;
+
+    // DevicePanes
+    void InitDeviceTabs() override;
+    void AddDevicePage(int devId, const std::string& title) override;
+    void SetDevicePageTitle(int devId, const std::string& title) override;
+    void RemoveDevicePage(int devId) override;
+    int GetCurrentPage() const override;
+    void SetCurrentPage(int devId) override;
+    void AddMeterColumn(int devId) override;
+    void RemoveMeterColumn(int devId) override;
+    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler& handler) override;
+    void AddTreeNode(int devId, DeviceTile& tile, const std::filesystem::path& icon,
+                     std::function<void()> click) override;
+    void RemoveTreeNode(int devId) override;
+    int FindTreeRow(int devId) const override;
+    bool IsTreeRowValid(int row) const override;
+    void SetTreeRowHighlight(int row, bool on) override;
+    void SetLinkMark(int devId, bool on) override;
+    void ShowPane(int pane) override;
+    void DetachSystem() override { system_ = nullptr; }
+
+signals:
+    // ShowPane asked for pane 1 (device tabs) or 2 (group tabs).
+    void paneRequested(int pane);
+
+private:
+    void OnCurrentTabChanged(int index);
+    QTreeWidgetItem* FindNode(int devId) const;
+    // Hands the node's tile back to its handler and deletes the node.
+    void DropNode(QTreeWidgetItem* node);
+
+    DeviceSystem* system_;
+    DeviceCtrlMain* main_;
+    DeviceCtrlPrompts* prompts_;
+    ScreenSource screens_;
+    QTabWidget* tabs_;
+    QTreeWidget* tree_;
+    MeterBridgeList* meters_;
+    QPointer<QWidget> groupPane_;
+    // The tiles shown in the tree, by device id.
+    std::map<int, QPointer<DeviceCtrl>> tiles_;
+    // Set while the system changes the pages, so that only the user's
+    // choices are reported as selections.
+    bool systemChange_ = false;
+};

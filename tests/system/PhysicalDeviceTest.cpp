@@ -1,0 +1,223 @@
+// Devices found by a scan, added against emulated devices on loopback: the
+// handler takes over the link the scan opened and runs its connect sequence
+// on it; the refusals of the in-use, manufacturer and product checks.
+
+#include "SystemFixture.h"
+#include "devices/VORN3FARSKDeviceHandler.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/SharedRoutines.h"
+
+namespace {
+
+constexpr int kWait = 15000; // generous: the machine is shared
+constexpr int kMaker = 7;
+
+// The links of a scan, by connection text.
+class ScanLinks : public ScanLinkProvider {
+public:
+    std::map<std::string, std::unique_ptr<ComClass>> links;
+    ComClass* FindScanLink(const std::string& text) override
+    {
+        auto it = links.find(text);
+        return it == links.end() ? nullptr : it->second.get();
+    }
+};
+
+class PhysicalTest : public SystemTest {
+protected:
+    void SetUp() override
+    {
+        SystemTest::SetUp();
+        sys.SetScanLinkProvider(&scan);
+        sys.SetManufacturerId(kMaker);
+        products.products["Vorn24"] = {112, {}};
+        products.products["Vorn44-SP"] = {120, {}};
+        products.products["Drevo-8D"] = {99, {}};
+        products.products["Prototype"] = {0, {}};
+    }
+    void TearDown() override
+    {
+        SystemTest::TearDown();
+        scan.links.clear();
+        emu.Stop();
+    }
+
+    dspemu::EmuDevice* Emulate(const std::string& address, int type)
+    {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, type, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
+        EXPECT_NE(d, nullptr) << emu.Error();
+        if (d)
+            d->Objects().Load(data.objects);
+        return d;
+    }
+    // The scan's open link to an emulated device.
+    void ScanConnect(dspemu::EmuDevice& d)
+    {
+        auto link = std::make_unique<ComClass>(pool);
+        ASSERT_EQ(link->Connect(0, d.Address(), d.Port()), 0);
+        ComClass* l = link.get();
+        ASSERT_TRUE(pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait));
+        scan.links["ETHER:" + d.Address()] = std::move(link);
+    }
+    // The record the identification scan makes of a device.
+    static DeviceInfo Found(const std::string& address, const std::string& product, int maker = kMaker)
+    {
+        DeviceInfo info;
+        info.DevName = product;
+        info.Kennung = maker;
+        std::vector<int> ip;
+        EXPECT_TRUE(ParseIP(address, ip));
+        info.Con.SetEthernet(ip);
+        return info;
+    }
+    bool WaitOnline(CDeviceHandler* h)
+    {
+        return h && pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait);
+    }
+
+    ScanLinks scan;
+    dspemu::Emulator emu;
+};
+
+} // namespace
+
+TEST_F(PhysicalTest, AFoundDeviceTakesOverTheScanLinkAndComesOnline)
+{
+    dspemu::EmuDevice* d = Emulate("127.0.0.1", 112);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(emu.Start());
+    ASSERT_NO_FATAL_FAILURE(ScanConnect(*d));
+    ComClass* scanLink = scan.links.at("ETHER:127.0.0.1").get();
+
+    LogCapture log;
+    DeviceInfo info = Found("127.0.0.1", "Vorn24 \t\r\n\v\f");
+    info.UserName = "Stage left  ";
+    info.Serial = 1234;
+    sys.AddPhysicalDevice(info);
+    CDeviceHandler* h = sys.FindDeviceByAddress("ETHER:127.0.0.1");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->GetInfo().Type, 112);
+    EXPECT_EQ(h->GetInfo().DevName, "Vorn24");
+    EXPECT_EQ(h->GetInfo().UserName, "Stage left");
+    EXPECT_TRUE(h->IsRealDevice());
+    ASSERT_TRUE(WaitOnline(h));
+    EXPECT_TRUE(h->IsConnected());
+    // One connection only: the scan's, now the handler's.
+    EXPECT_EQ(d->AcceptedCount(), 1);
+    EXPECT_NE(scanLink->GetState(), ComClass::ST_CONNECTED);
+    EXPECT_FALSE(log.Has("Orvilla3::AddPhysicalDevice: No Connection found for:ETHER:127.0.0.1"));
+    EXPECT_NE(h->GetTile(), nullptr);
+    EXPECT_EQ(sys.GetSelectedDevice(), h->GetDevId());
+    // Found again by a later scan: already in use.
+    const int count = sys.GetDeviceCount();
+    sys.AddPhysicalDevice(Found("127.0.0.1", "Vorn24"));
+    EXPECT_EQ(sys.GetDeviceCount(), count);
+    EXPECT_TRUE(log.Has("Orvilla3::AddPhysicalDevice: Device already in use: ETHER:127.0.0.1"));
+    EXPECT_EQ(d->AcceptedCount(), 1);
+}
+
+TEST_F(PhysicalTest, FoundDevicesAreCheckedBeforeTheyAreAdded)
+{
+    struct Case {
+        const char* what;
+        const char* product;
+        int maker;
+        bool debug;
+        int type; // 0: not added
+        const char* line;
+    } cases[] = {
+        {"own maker", "Vorn44-SP", kMaker, false, 120, nullptr},
+        {"foreign maker", "Vorn44-SP", kMaker + 1, false, 0,
+         "Orvilla3::ScanBus: Device with wrong man_id found and reject"},
+        {"foreign maker at debug level", "Vorn44-SP", kMaker + 1, true, 120, nullptr},
+        {"unknown product", "Mystery", kMaker, false, 99, nullptr},
+        {"product of type 0", "Prototype", kMaker, false, 0, nullptr},
+        {"product of type 0 at debug level", "Prototype", kMaker, true, 0,
+         "Orvilla3::GUI_AddDevice: Could not find the objectlist for device type 0"},
+    };
+    int last = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        access.debug = c.debug;
+        LogCapture log;
+        const std::string address = "127.0.0." + std::to_string(++last);
+        const int before = sys.GetDeviceCount();
+        sys.AddPhysicalDevice(Found(address, c.product, c.maker));
+        CDeviceHandler* h = sys.FindDeviceByAddress("ETHER:" + address);
+        if (c.type) {
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(h->GetInfo().Type, c.type);
+            // No scan link for it: kept in the registry, offline, with the line.
+            EXPECT_TRUE(log.Has("Orvilla3::AddPhysicalDevice: No Connection found for:ETHER:" + address));
+            EXPECT_FALSE(h->IsConnected());
+        } else {
+            EXPECT_EQ(h, nullptr);
+            EXPECT_EQ(sys.GetDeviceCount(), before);
+        }
+        if (c.line) {
+            EXPECT_TRUE(log.Has(c.line));
+        }
+    }
+}
+
+TEST_F(PhysicalTest, OnlyARealDeviceMakesAnAddressInUse)
+{
+    DeviceInfo virt;
+    virt.Type = 112;
+    virt.Con.SetEthernet({127, 0, 0, 90});
+    ASSERT_EQ(sys.GUI_AddDevice(virt, true), 0);
+    sys.AddPhysicalDevice(Found("127.0.0.90", "Vorn24"));
+    CDeviceHandler* real = sys.FindDeviceByAddress("ETHER:127.0.0.90");
+    ASSERT_NE(real, nullptr);
+    EXPECT_NE(real->GetDevId(), virt.DevId);
+    // A real device blocks the address whether it is connected or not.
+    LogCapture log;
+    sys.AddPhysicalDevice(Found("127.0.0.90", "Vorn24"));
+    EXPECT_EQ(sys.GetDeviceCount(), 2);
+    EXPECT_TRUE(log.Has("Orvilla3::AddPhysicalDevice: Device already in use: ETHER:127.0.0.90"));
+}
+
+TEST_F(PhysicalTest, AChainOfLineArrayControllersFindsItsUnitsThroughTheRegistry)
+{
+    std::vector<dspemu::EmuDevice*> devs;
+    for (int i = 0; i < 3; ++i) {
+        dspemu::EmuDevice* d = Emulate("127.0.0." + std::to_string(1 + i), 99);
+        ASSERT_NE(d, nullptr);
+        d->Objects().SetInts(15, 1, {i + 1});
+        d->Objects().SetInts(15, 2, {i == 0 ? 2 : 0});
+        devs.push_back(d);
+    }
+    ASSERT_TRUE(emu.Start());
+    std::vector<CDeviceHandler*> units;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(ScanConnect(*devs[static_cast<size_t>(i)]));
+        DeviceInfo info = Found(devs[static_cast<size_t>(i)]->Address(), "Drevo-8D");
+        info.ChainPos = i + 1;
+        info.Followers = i == 0 ? 2 : 0;
+        sys.AddPhysicalDevice(info);
+        CDeviceHandler* h = sys.FindDeviceByAddress("ETHER:" + devs[static_cast<size_t>(i)]->Address());
+        ASSERT_NE(h, nullptr);
+        units.push_back(h);
+    }
+    for (CDeviceHandler* h : units)
+        ASSERT_TRUE(WaitOnline(h));
+    for (dspemu::EmuDevice* d : devs)
+        EXPECT_EQ(d->AcceptedCount(), 1);
+
+    auto* leader = dynamic_cast<VORN3FARSKDeviceHandler*>(units[0]);
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->GetLineArrayHost(), &sys);
+    ASSERT_EQ(leader->FindLinkedDevice(), 2);
+    const auto linked = leader->GetLinkedDevices();
+    EXPECT_EQ(linked[0], units[1]->GetDevId());
+    EXPECT_EQ(linked[1], units[2]->GetDevId());
+    // Only the first unit of the chain is shown.
+    EXPECT_GE(panes.PageIndex(units[0]->GetDevId()), 0);
+    EXPECT_EQ(panes.PageIndex(units[1]->GetDevId()), -1);
+    EXPECT_EQ(panes.PageIndex(units[2]->GetDevId()), -1);
+}

@@ -1,0 +1,307 @@
+// The device panes over Qt widgets, built offscreen and driven with QTest:
+// the device tabs, the device tree with the tiles and the meter bridge, as
+// the device system fills them, and what a user's choice in them selects.
+
+#include "../system/SystemFixture.h"
+#include "devices/ui/DeviceCtrl.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "system/ui/DevicePanesWidget.h"
+#include "system/ui/MeterBridgeList.h"
+
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class PanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sys.SetIOCPPool(&pool);
+        sys.SetValueRegistry(&registry);
+        sys.SetProductTable(&products);
+        for (int type : {112, 114, 120})
+            AddTemplate(type);
+        panes = std::make_unique<DevicePanesWidget>(sys, nullptr, nullptr);
+        panes->resize(900, 500);
+        sys.DeviceInit();
+    }
+    void TearDown() override
+    {
+        panes.reset();
+        sys.DeleteAllDevices();
+    }
+    void AddTemplate(int type)
+    {
+        const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
+        ASSERT_NE(list, nullptr);
+        auto lock = sys.GetDispatcher().Lock();
+        sys.GetDispatcher().templates.Add(static_cast<std::uint32_t>(type), std::make_unique<ObjectList>(*list));
+    }
+    int Add(int type, int last, const std::string& name, bool isVirtual = false)
+    {
+        DeviceInfo info;
+        info.Type = type;
+        info.UserName = name;
+        if (last > 0)
+            info.Con.SetEthernet({127, 0, 0, last});
+        return sys.GUI_AddDevice(info, isVirtual) == 0 ? info.DevId : -1;
+    }
+    QTabWidget& Tabs() { return *panes->DeviceTabs(); }
+    QTreeWidget& Tree() { return *panes->DeviceTree(); }
+
+    ManualGuiPump pump;
+    IOCPPool pool{2};
+    ValueRegistry registry;
+    FakeProducts products;
+    TestSystem sys;
+    std::unique_ptr<DevicePanesWidget> panes;
+};
+
+} // namespace
+
+TEST_F(PanesTest, TheTabsShowThePlaceholderThenOnePagePerDeviceView)
+{
+    ASSERT_EQ(Tabs().count(), 1);
+    EXPECT_EQ(Tabs().tabText(0), " ");
+    EXPECT_EQ(panes->TabKey(0), 0);
+    EXPECT_EQ(Tabs().widget(0)->objectName(), "DummyTab");
+
+    const int v = Add(112, 0, "", true);
+    const int r = Add(120, 3, "Front");
+    ASSERT_EQ(Tabs().count(), 3);
+    EXPECT_EQ(Tabs().tabText(1), "DEVICE0");
+    EXPECT_EQ(panes->TabKey(1), v);
+    EXPECT_EQ(Tabs().tabText(2), "Front");
+    EXPECT_EQ(panes->GetCurrentPage(), r);
+    EXPECT_EQ(Tabs().currentIndex(), 2);
+
+    // One meter column per device, none in the tree for the virtual one.
+    EXPECT_EQ(panes->MeterBridge()->GetCount(), 2);
+    EXPECT_EQ(panes->MeterBridge()->Find(v), 0);
+    EXPECT_EQ(panes->MeterBridge()->Find(r), 1);
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(panes->FindTreeRow(r), 0);
+    EXPECT_EQ(panes->FindTreeRow(v), -1);
+
+    // A new name reaches the page's title and the tile.
+    sys.FindDevice(r)->SetDeviceName("Front-L");
+    EXPECT_EQ(Tabs().tabText(2), "Front-L");
+    ASSERT_NE(panes->TileOf(r), nullptr);
+    EXPECT_EQ(panes->TileOf(r)->NameLabel().text(), "Front-L");
+}
+
+TEST_F(PanesTest, TheTreeShowsEachRealDeviceWithItsTile)
+{
+    const int a = Add(112, 4, "Left");
+    const int b = Add(120, 5, "Right");
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    DeviceCtrl* ta = panes->TileOf(a);
+    DeviceCtrl* tb = panes->TileOf(b);
+    ASSERT_NE(ta, nullptr);
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(static_cast<DeviceTile*>(ta), sys.FindDevice(a)->GetTile());
+    EXPECT_EQ(ta->GetDevId(), a);
+    EXPECT_EQ(tb->height(), 22);
+    EXPECT_FALSE(Tree().topLevelItem(0)->icon(0).isNull());
+    // The cursor is on the newest node, and only the selected device's tile is marked.
+    EXPECT_EQ(Tree().currentItem(), Tree().topLevelItem(1));
+    EXPECT_FALSE(ta->IsSelected());
+    EXPECT_TRUE(tb->IsSelected());
+}
+
+TEST_F(PanesTest, ATileClickAndATabChoiceSelectTheDevice)
+{
+    const int a = Add(112, 6, "One");
+    const int b = Add(120, 7, "Two");
+    panes->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+
+    DeviceCtrl* ta = panes->TileOf(a);
+    ASSERT_NE(ta, nullptr);
+    QTest::mouseClick(ta, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(sys.GetSelectedDevice(), a);
+    EXPECT_EQ(panes->GetCurrentPage(), a);
+    EXPECT_TRUE(ta->IsSelected());
+    EXPECT_FALSE(panes->TileOf(b)->IsSelected());
+
+    // The user's page choice selects its device; the placeholder selects none.
+    const int bIndex = panes->TabIndex(b);
+    QTest::mouseClick(Tabs().tabBar(), Qt::LeftButton, Qt::NoModifier, Tabs().tabBar()->tabRect(bIndex).center());
+    EXPECT_EQ(Tabs().currentIndex(), bIndex);
+    EXPECT_EQ(sys.GetSelectedDevice(), b);
+    EXPECT_TRUE(panes->TileOf(b)->IsSelected());
+    QTest::mouseClick(Tabs().tabBar(), Qt::LeftButton, Qt::NoModifier, Tabs().tabBar()->tabRect(0).center());
+    EXPECT_EQ(sys.GetSelectedDevice(), 0);
+    EXPECT_FALSE(ta->IsSelected());
+    EXPECT_FALSE(panes->TileOf(b)->IsSelected());
+}
+
+TEST_F(PanesTest, ShowDevicePaneBringsTheDockForward)
+{
+    QMainWindow window;
+    auto* dock = new QDockWidget("Devices", &window);
+    dock->setWidget(panes.release());
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    auto* p = static_cast<DevicePanesWidget*>(dock->widget());
+    dock->hide();
+    QSignalSpy asked(p, &DevicePanesWidget::paneRequested);
+    const int a = Add(112, 8, "A");
+    Add(112, 9, "B");
+
+    sys.ShowDevicePane(a, 3);
+    EXPECT_EQ(asked.count(), 0);
+    EXPECT_TRUE(dock->isHidden());
+    sys.ShowDevicePane(a, 1);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toInt(), 1);
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_EQ(sys.GetSelectedDevice(), a);
+    EXPECT_EQ(p->GetCurrentPage(), a);
+    // The window goes before the devices: their tiles stay theirs.
+}
+
+TEST_F(PanesTest, RemovingADeviceEmptiesItsPlaces)
+{
+    const int a = Add(112, 11, "Gone");
+    const int b = Add(114, 12, "Stays");
+    QPointer<DeviceCtrl> tile = panes->TileOf(a);
+    sys.GUI_RemoveDevice(a, true);
+    EXPECT_TRUE(tile.isNull());
+    EXPECT_EQ(panes->TabIndex(a), -1);
+    EXPECT_EQ(panes->FindTreeRow(a), -1);
+    EXPECT_EQ(panes->MeterBridge()->Find(a), -1);
+    EXPECT_EQ(panes->FindTreeRow(b), 0);
+    EXPECT_EQ(panes->MeterBridge()->GetCount(), 1);
+
+    // A handler deleted without a shutdown leaves no empty node behind.
+    sys.DeleteAllDevices();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_EQ(Tabs().count(), 1);
+    EXPECT_EQ(panes->MeterBridge()->GetCount(), 0);
+}
+
+TEST_F(PanesTest, PanesDestroyedBeforeTheDevicesLeaveTheTilesToTheirHandlers)
+{
+    const int a = Add(112, 13, "Kept");
+    QPointer<DeviceCtrl> tile = panes->TileOf(a);
+    panes.reset();
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_EQ(sys.GetPanes(), nullptr);
+    // The system works on without panes, and its devices still own their tiles.
+    EXPECT_GT(Add(120, 14, "Later"), 0);
+    sys.DeleteAllDevices();
+    EXPECT_TRUE(tile.isNull());
+}
+
+TEST_F(PanesTest, MeterBridgeKeepsItsColumnsByKey)
+{
+    MeterBridgeList list;
+    list.Add(5, new QLabel("five"), 1);
+    list.Add(9, new QLabel("nine"), 1);
+    list.Add(7, nullptr, 1);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Find(9), 1);
+    EXPECT_EQ(list.Find(7), -1);
+    QPointer<QWidget> five = list.GetCell(0);
+    list.Remove(0);
+    list.Remove(3);
+    list.Remove(-1);
+    EXPECT_TRUE(five.isNull());
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetKey(0), 9);
+}
+
+// Run under Xvfb with VELTANO_SHOT_DIR set: the panes with a two-input and a
+// four-input module found on emulated devices and one virtual device, saved
+// as a picture. Without the variable the test only checks what it shows.
+TEST_F(PanesTest, TwoFoundModulesAndAVirtualDevice)
+{
+    products.products["Vorn24"] = {112, {}};
+    products.products["Vorn44-SP"] = {120, {}};
+    dspemu::Emulator emu;
+    struct Module {
+        const char* address;
+        int type;
+        const char* product;
+        const char* name;
+    } modules[] = {{"127.0.0.1", 112, "Vorn24", "Stage-L"}, {"127.0.0.2", 120, "Vorn44-SP", "Delay-Line"}};
+    std::vector<dspemu::EmuDevice*> devs;
+    for (const Module& m : modules) {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, m.type, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice(m.address, 0);
+        ASSERT_NE(d, nullptr) << emu.Error();
+        d->Objects().Load(data.objects);
+        devs.push_back(d);
+    }
+    ASSERT_TRUE(emu.Start());
+
+    struct Links : ScanLinkProvider {
+        std::map<std::string, std::unique_ptr<ComClass>> links;
+        ComClass* FindScanLink(const std::string& t) override
+        {
+            auto it = links.find(t);
+            return it == links.end() ? nullptr : it->second.get();
+        }
+    } scan;
+    std::vector<int> ids;
+    for (size_t i = 0; i < devs.size(); ++i) {
+        auto link = std::make_unique<ComClass>(pool);
+        ASSERT_EQ(link->Connect(0, devs[i]->Address(), devs[i]->Port()), 0);
+        ComClass* l = link.get();
+        ASSERT_TRUE(pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, 15000));
+        scan.links["ETHER:" + devs[i]->Address()] = std::move(link);
+        DeviceInfo info;
+        info.DevName = modules[i].product;
+        info.UserName = modules[i].name;
+        info.Con.SetEthernet({127, 0, 0, static_cast<int>(i) + 1});
+        sys.AddPhysicalDevice(info, &scan);
+        CDeviceHandler* h = sys.FindDeviceByAddress("ETHER:" + devs[i]->Address());
+        ASSERT_NE(h, nullptr);
+        ids.push_back(h->GetDevId());
+    }
+    for (int id : ids) {
+        CDeviceHandler* h = sys.FindDevice(id);
+        ASSERT_TRUE(pump.RunUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
+            },
+            15000));
+    }
+    const int virt = Add(114, 0, "Spare", true);
+    sys.GUI_SelectDevice(ids[0], false);
+    panes->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    for (int i = 0; i < 20; ++i) {
+        pump.RunPending();
+        QCoreApplication::processEvents();
+    }
+
+    EXPECT_EQ(Tabs().count(), 4);
+    EXPECT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_EQ(panes->FindTreeRow(virt), -1);
+    EXPECT_EQ(panes->MeterBridge()->GetCount(), 3);
+    EXPECT_TRUE(panes->TileOf(ids[0])->IsSelected());
+
+    const QByteArray dir = qgetenv("VELTANO_SHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        EXPECT_TRUE(panes->grab().save(QString::fromLocal8Bit(dir) + "/device_panes.png"));
+    }
+    sys.DeleteAllDevices();
+    scan.links.clear();
+    emu.Stop();
+}
