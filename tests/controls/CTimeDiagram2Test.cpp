@@ -42,15 +42,15 @@ bool IsRed(QColor c)
     return c.red() > 200 && c.green() < 80 && c.blue() < 80;
 }
 
-struct Diagram : ::testing::Test {
+struct TimeDiagram : ::testing::Test {
     CountingPump pump;
     CTimeDiagram2 d;
-    Diagram() { d.resize(204, 104); } // plot 200 x 100
+    TimeDiagram() { d.resize(204, 104); } // plot 200 x 100
 };
 
 } // namespace
 
-TEST_F(Diagram, ResultCodesOfTheSetters)
+TEST_F(TimeDiagram, ResultCodesOfTheSetters)
 {
     EXPECT_EQ(d.SetValue(0, 1), -1);
     EXPECT_EQ(d.SetChannelCount(0), -2);
@@ -76,7 +76,7 @@ TEST_F(Diagram, ResultCodesOfTheSetters)
     EXPECT_EQ(d.GetChannel(1)->mode, 1);
 }
 
-TEST_F(Diagram, PeriodBoundsIgnoreTheSign)
+TEST_F(TimeDiagram, PeriodBoundsIgnoreTheSign)
 {
     struct Case {
         int period;
@@ -93,7 +93,7 @@ TEST_F(Diagram, PeriodBoundsIgnoreTheSign)
     }
 }
 
-TEST_F(Diagram, EventModePlotsEveryValueNewestFirst)
+TEST_F(TimeDiagram, EventModePlotsEveryValueNewestFirst)
 {
     ASSERT_EQ(d.SetChannelCount(1), 0);
     for (int v : {5, 7, 9})
@@ -104,7 +104,7 @@ TEST_F(Diagram, EventModePlotsEveryValueNewestFirst)
     EXPECT_FALSE(d.IsSampling());
 }
 
-TEST_F(Diagram, TimedModeKeepsTheLastValueOfEachPeriodOrTheMinimum)
+TEST_F(TimeDiagram, TimedModeKeepsTheLastValueOfEachPeriodOrTheMinimum)
 {
     ASSERT_EQ(d.SetTimeMode(1), 0);
     ASSERT_EQ(d.SetChannelCount(2), 0);
@@ -133,7 +133,7 @@ TEST_F(Diagram, TimedModeKeepsTheLastValueOfEachPeriodOrTheMinimum)
     EXPECT_TRUE(pump.armed.empty());
 }
 
-TEST_F(Diagram, TheRingKeepsTheLargerOfHistoryAndWidth)
+TEST_F(TimeDiagram, TheRingKeepsTheLargerOfHistoryAndWidth)
 {
     ASSERT_EQ(d.SetChannelCount(1), 0);
     for (int i = 0; i < 1500; ++i)
@@ -150,7 +150,7 @@ TEST_F(Diagram, TheRingKeepsTheLargerOfHistoryAndWidth)
     EXPECT_EQ(wide.GetChannel(0)->points.size(), 1501u);
 }
 
-TEST_F(Diagram, ValuesAreScaledOntoThePlotHeightAndRescaledWhenItChanges)
+TEST_F(TimeDiagram, ValuesAreScaledOntoThePlotHeightAndRescaledWhenItChanges)
 {
     ASSERT_EQ(d.SetChannelCount(1), 0);
     d.SetValue(0, 250);
@@ -170,7 +170,7 @@ TEST_F(Diagram, ValuesAreScaledOntoThePlotHeightAndRescaledWhenItChanges)
     EXPECT_EQ(uip.GetPlotWidth(), 20);
 }
 
-TEST_F(Diagram, BarsAreDrawnFromTheValueDownToTheBottom)
+TEST_F(TimeDiagram, BarsAreDrawnFromTheValueDownToTheBottom)
 {
     d.resize(24, 104);
     ASSERT_EQ(d.SetChannelCount(1), 0);
@@ -185,7 +185,7 @@ TEST_F(Diagram, BarsAreDrawnFromTheValueDownToTheBottom)
     }
 }
 
-TEST_F(Diagram, ThePlainMeterDrawsTheSameGeometryWithoutSmoothing)
+TEST_F(TimeDiagram, ThePlainMeterDrawsTheSameGeometryWithoutSmoothing)
 {
     CUIPMeter uip;
     uip.resize(24, 100);
@@ -199,7 +199,7 @@ TEST_F(Diagram, ThePlainMeterDrawsTheSameGeometryWithoutSmoothing)
     EXPECT_FALSE(IsRed(img.pixelColor(12, 2 + 76)));
 }
 
-TEST_F(Diagram, ASinglePointDrawsNothing)
+TEST_F(TimeDiagram, ASinglePointDrawsNothing)
 {
     for (int mode : {0, 1, 2}) {
         CTimeDiagram2 one;
@@ -219,7 +219,7 @@ TEST_F(Diagram, ASinglePointDrawsNothing)
     }
 }
 
-TEST_F(Diagram, DotsRunFromTheNewestAtTheLeftToTheOlderOnes)
+TEST_F(TimeDiagram, DotsRunFromTheNewestAtTheLeftToTheOlderOnes)
 {
     d.resize(14, 104); // plot 10 x 100
     ASSERT_EQ(d.SetChannelCount(1), 0);
