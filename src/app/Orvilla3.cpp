@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <mutex>
@@ -186,6 +187,10 @@ void Orvilla3::RunMainLoop()
 {
     QEventLoop loop;
     connect(this, &Orvilla3::closed, &loop, &QEventLoop::quit);
+    // Without a window manager (a bare X server) maximising does nothing:
+    // the window then still covers the screen.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     if (isVisible())
         loop.exec();
