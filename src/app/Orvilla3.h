@@ -235,6 +235,7 @@ public:
     void ManuSettingsDlg();
     void SystemSettingsDlg();
     void SystemLoadDlg();
+    // Automatic reconnect attempts that the device handlers make.
     int GetMaxRetries() const;
 
     // ---- Device windows: edit dialog, info window, object-list editor (issue 58)
@@ -347,7 +348,8 @@ public:
     // CheckDeviceName, IsDeviceInGroup, InvertDirection; members `devices`
     // (the handler list), `selectedDevice` (selectedDeviceId), the device
     // tree, tab controls, screen collections and meter-bridge column list,
-    // the live-data counter and mode, and `treeUpdates` (also called
+    // the live-data counter and mode, the group type templates and zoom
+    // factors of new group screens, and `treeUpdates` (also called
     // notificationsOn).
     //
     // ---- Held by `discovery` (issues 20-23, 63) ---------------------------
@@ -455,7 +457,12 @@ protected:
     bool informUpdateRequired = true;
     bool informDevicesSameName = false;
     int debugLevel = 4;
-    // The status text field (issue 37).
+    // Automatic reconnect attempts of the device handlers, and whether they
+    // are made at all (user settings, issue 43).
+    int maxRetries = 3;
+    bool automaticReconnect = true;
+    // The status text field (issue 37). The main image list (Orvilla2Img)
+    // comes with the menus and toolbar (issues 37, 43).
 };
 
 // The main window while it lives (published right after construction).

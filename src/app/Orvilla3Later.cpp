@@ -450,7 +450,7 @@ void Orvilla3::SystemLoadDlg()
 
 int Orvilla3::GetMaxRetries() const
 {
-    return -1;
+    return maxRetries;
 }
 
 void Orvilla3::VirtualDeviceDlg(int, int)
