@@ -1,5 +1,6 @@
 #include "app/AppMain.h"
 
+#include "app/ModeDlg3C.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
@@ -27,7 +28,7 @@ void PauseWithEvents(std::chrono::milliseconds ms)
 void FillDefaults(StartupEnv& env)
 {
     if (!env.makeLogin)
-        env.makeLogin = [] { return std::make_unique<PasswordDlg2C>(); };
+        env.makeLogin = [] { return std::make_unique<PasswordDlg2C>(std::make_shared<QtLoginDialogs>()); };
     if (!env.makeMainWindow)
         env.makeMainWindow = [](AppPrompts& p) { return std::make_unique<Orvilla3>(p); };
     if (!env.runEventLoop)
@@ -63,8 +64,9 @@ int GuiMainFn_(StartupEnv env)
     std::unique_ptr<PasswordDlg2C> login = env.makeLogin();
     g_LoginDlg = login.get();
     const int loggedIn = login->Run();
-    // The password is needed only by the login; it does not stay in memory.
-    ClearManufacturerPassword();
+    // The password text served the login; only a salted hash stays, for a
+    // later change of level.
+    SealManufacturerPassword();
 
     auto progress = std::make_unique<ProgressWindow>();
 

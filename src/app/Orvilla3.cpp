@@ -57,7 +57,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     programFolder = GetProgramDir();
     // The dialogs that take the main window as owner are built with it as parent.
     // The settings of the last run; a missing or broken file leaves the defaults.
-    LoadFramedFile(programFolder / ConfigFileName, [this](FramedStream& s) { Serialize(s); });
+    LoadSettings(programFolder / ConfigFileName);
     // No system-wide hot key for the Alt key: on Windows it only kept Alt from
     // opening the menu; grabbing it on a desktop would take it from every other
     // program.
@@ -91,19 +91,26 @@ Orvilla3::~Orvilla3()
     GUI_DeviceClose();
 
     if (initDone)
-        StoreSettings();
+        StoreSettingsAndLayout();
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }
 
-void Orvilla3::StoreSettings()
+void Orvilla3::StoreSettingsAndLayout()
 {
     std::string error;
-    if (!StoreFramedFile(programFolder / ConfigFileName, [this](FramedStream& s) { Serialize(s); }, &error))
+    if (!StoreSettings(programFolder / ConfigFileName, &error)) {
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
+        prompts.Information(error);
+    }
     // The dock layout is skipped silently when it cannot be written.
     const QByteArray state = saveState();
     SaveFileAtomic(programFolder / DockLayoutFileName, std::string_view(state.constData(), state.size()));
+}
+
+void Orvilla3::Serialize(FramedStream& s)
+{
+    UserSettings::Serialize(s);
 }
 
 void Orvilla3::SetThreadWaitBounds(const ThreadWaitBounds& bounds)

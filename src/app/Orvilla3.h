@@ -13,6 +13,7 @@
 //   CDispatchObject<int>, <char>, <float>
 //                         typed receivers of value changes (the main window
 //                         follows every value once the dock panes exist)
+//   UserSettings          the settings kept in config.bin, by their names
 //
 // Host interfaces of the layers below, and what serves each:
 //   HandlerHost, LineArrayHost   the DeviceSystem base (device handlers' host)
@@ -36,6 +37,7 @@
 // description; the issue that builds each group is named at the group.
 
 #include "app/core/AppPrompts.h"
+#include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
@@ -72,7 +74,8 @@ class Orvilla3 : public QMainWindow,
                  public CDispatchObject0,
                  public CDispatchObject<int>,
                  public CDispatchObject<char>,
-                 public CDispatchObject<float> {
+                 public CDispatchObject<float>,
+                 public UserSettings {
     Q_OBJECT
 public:
     // Bounds of the wait for the UDP threads at destruction: `steps` polls
@@ -127,8 +130,9 @@ public:
     void SetProgress(int pos, int total, const std::string& text);
     void CloseProgress();
 
-    // ---- User settings file (issue 19) -----------------------------------
-    // Reads or writes the fields of config.bin; one operation for both directions.
+    // ---- User settings file -----------------------------------------------
+    // Reads or writes the fields of config.bin (UserSettings); one operation
+    // for both directions.
     virtual void Serialize(FramedStream& s);
 
     // ---- Main window initialisation, dock panes, timer, toolbar (issue 37) --
@@ -378,8 +382,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override; // Paint (issue 37): the centred background image
 
-    // Stores config.bin and the dock layout (only when initDone).
-    void StoreSettings();
+    // Stores config.bin and the dock layout (only when initDone); a failed
+    // write of config.bin is reported with its path.
+    void StoreSettingsAndLayout();
     // The members in declaration order; each is built in this order and
     // destroyed in the reverse order (the destructor finishes the worker pool
     // first, so no job outlives a member it uses).
@@ -400,8 +405,7 @@ protected:
     // Device type names whose devices the SuperUser level may edit. Nothing
     // fills it yet, so the SuperUser queries answer false.
     std::vector<std::string> superUserTypes;
-    // File path of each system shortcut slot, slot 1 first (issue 41).
-    std::vector<std::string> systemSlots;
+    // systemSlots: in UserSettings.
 
     // The settings, progress-and-wait, object-list editor, meter bridge,
     // speaker manager, library mixer, product manager and placeholder
@@ -442,21 +446,17 @@ protected:
     int monitorItemHeight = 160;
     int monitorColumns = 6;
 
-    std::string defaultDeviceName = "DEVICE";
-    bool runInWorker = false;
+    // defaultDeviceName, runInWorker, liteMode, changeIpAddress,
+    // userCanEditSpeakerLibrary, userCanEditPresetLibrary,
+    // mergeSpecialParameters, informUpdateRequired, informDevicesSameName and
+    // debugLevel: in UserSettings.
+
     // Started device firmware updates not yet ended.
     int fwUpdatesRunning = 0;
-    bool liteMode = false;
-    std::string changeIpAddress = "192.168.10.20";
-    bool userCanEditSpeakerLibrary = false;
-    bool userCanEditPresetLibrary = true;
     // Set by Init as its last step; settings are stored at destruction only then.
     bool initDone = false;
+    // "Clear firmware on update": not stored, off at every start.
     bool clearFirmware = false;
-    bool mergeSpecialParameters = false;
-    bool informUpdateRequired = true;
-    bool informDevicesSameName = false;
-    int debugLevel = 4;
     // Automatic reconnect attempts of the device handlers, and whether they
     // are made at all (user settings, issue 43).
     int maxRetries = 3;

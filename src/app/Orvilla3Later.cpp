@@ -24,13 +24,6 @@ QImage Orvilla3::GetImage(const std::string&)
 
 void Orvilla3::SyncDeviceView() {}
 
-// ---- User settings file
-void Orvilla3::Serialize(FramedStream&)
-{
-    // The fields of config.bin (issue 19). Until then the file holds the
-    // frame alone, and reading it changes nothing.
-}
-
 // ---- Main window initialisation
 int Orvilla3::Init()
 {

@@ -172,8 +172,8 @@ TEST_F(GuiMainTest, ClosingShowsProgressStopsDiscoveryAsksThenDestroysInOrder)
         EXPECT_GT(at, last) << step;
         last = at;
     }
-    // Initialisation did not finish: nothing stored.
-    EXPECT_EQ(home.Files(), (std::vector<std::string>{"ident.dat", "idents.dat$"}));
+    // Initialisation did not finish: no settings or layout stored; the login state is.
+    EXPECT_EQ(home.Files(), (std::vector<std::string>{"ident.dat", "idents.dat$", "login.bin"}));
 }
 
 TEST_F(GuiMainTest, ThreadsStillRunningAtTheEndEndTheProcessOnlyAfterTheLoginIsWritten)

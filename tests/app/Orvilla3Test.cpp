@@ -125,8 +125,11 @@ TEST(Orvilla3, SettingsAndLayoutAreStoredOnlyWhenInitialisationFinished)
         w.initDone = true;
     }
     EXPECT_EQ(home.Files(), (std::vector<std::string>{"config.bin", "docklayout.dat"}));
-    // config.bin is a well-formed frame that the next start reads.
-    EXPECT_TRUE(LoadFramedFile(home.dir / "config.bin", [](FramedStream&) {}));
+    // config.bin is a settings file that the next start reads.
+    UserSettings read;
+    read.defaultDeviceName = "changed";
+    EXPECT_TRUE(read.LoadSettings(home.dir / "config.bin"));
+    EXPECT_EQ(read, UserSettings{});
     EXPECT_GT(fs::file_size(home.dir / "docklayout.dat"), 0u);
 }
 

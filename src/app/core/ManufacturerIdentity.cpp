@@ -21,6 +21,18 @@ namespace {
 constexpr std::size_t MaxIdentsFile = 1u << 20;
 constexpr std::size_t MaxIdentFile = 1u << 16;
 
+// The sealed password (GUI thread only).
+std::string sealedPasswordHash;
+bool sealedAliasTarget = false;
+
+void Wipe(std::string& text)
+{
+    volatile char* p = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        p[i] = 0;
+    text.clear();
+}
+
 constexpr const char* TableMissingText = "idents.dat$ not found";
 constexpr const char* NotIdentifiedText = "Could not identify the manufacturer";
 
@@ -148,13 +160,40 @@ bool EqualConstantTime(std::string_view a, std::string_view b)
 
 bool CheckManufacturerPassword(std::string_view entered)
 {
+    // An empty entry is never a password, also not of a record that has none.
+    if (entered.empty())
+        return false;
+    if (!sealedPasswordHash.empty())
+        return SecretSettings::VerifyPasswordHash(sealedPasswordHash, entered);
     return EqualConstantTime(entered, g_ManufacturerPassword);
+}
+
+bool CheckManufacturerLevelPassword(std::string_view entered)
+{
+    const auto settings = SecretSettings::Current();
+    // Every check runs, so the time taken does not tell which one matched.
+    const bool own = CheckManufacturerPassword(entered);
+    const bool master = settings->CheckMasterPassword(entered);
+    const bool alias =
+        sealedPasswordHash.empty()
+            ? settings->CheckManufacturerAlias(g_ManufacturerId, entered, g_ManufacturerPassword)
+            : sealedAliasTarget && settings->CheckManufacturerAliasPassword(g_ManufacturerId, entered);
+    return own || master || alias;
+}
+
+void SealManufacturerPassword()
+{
+    if (g_ManufacturerPassword.empty() && !sealedPasswordHash.empty())
+        return;
+    const auto settings = SecretSettings::Current();
+    sealedAliasTarget = settings->IsManufacturerAliasTarget(g_ManufacturerId, g_ManufacturerPassword);
+    sealedPasswordHash = SecretSettings::MakePasswordHash(g_ManufacturerPassword);
+    Wipe(g_ManufacturerPassword);
 }
 
 void ClearManufacturerPassword()
 {
-    volatile char* p = g_ManufacturerPassword.data();
-    for (std::size_t i = 0; i < g_ManufacturerPassword.size(); ++i)
-        p[i] = 0;
-    g_ManufacturerPassword.clear();
+    Wipe(g_ManufacturerPassword);
+    sealedPasswordHash.clear();
+    sealedAliasTarget = false;
 }

@@ -86,10 +86,18 @@ bool IdentifyManufacturer(AppPrompts& prompts);
 // run-time GUI-file key (prefix + name).
 void SelectManufacturer(const ManufacturerRecord& record);
 
-// True when entered equals the manufacturer password; the time taken does not
-// depend on where the two texts differ.
+// True when entered equals the manufacturer password: compared in constant
+// time while the text is held, against its salted hash once sealed.
 bool CheckManufacturerPassword(std::string_view entered);
-// Overwrites the password in memory and empties it.
+// The manufacturer level's password check: the manufacturer password, the
+// master password, or the alias password that stands for the manufacturer
+// password (SecretSettings).
+bool CheckManufacturerLevelPassword(std::string_view entered);
+// After the start-up login: keeps only a salted hash of the password (and
+// whether the settings' alias stands for it) and clears the text, so that a
+// later change of level can still check it.
+void SealManufacturerPassword();
+// Overwrites the password in memory and empties it (also the sealed form).
 void ClearManufacturerPassword();
 
 // Constant-time comparison of two texts (the length is not hidden).
