@@ -409,7 +409,8 @@ protected:
 
     // The settings, progress-and-wait, object-list editor, meter bridge,
     // speaker manager, library mixer, product manager and placeholder
-    // dialogs and the file selector: issues 43, 58, 59, 42, 60, 19.
+    // dialogs: issues 43, 58, 59, 42, 60; the file selector's folders and
+    // history are in UserSettings.
 
     // The value dispatcher with all parameter lists.
     CDispatchBase dispatcher;
