@@ -2,7 +2,10 @@
 // (offscreen), beside a program that shows an empty QMainWindow, each started
 // as its own process several times in the same run. Prints the figures.
 //
-//   startup_bench [runs]        (the installation: VELTANO_HOME, else data/)
+//   startup_bench [runs]
+//
+// The program runs on a copy of the identity files of data/ in a temporary
+// folder, since it writes its login state beside itself.
 
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,8 +123,13 @@ int main(int argc, char** argv)
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!getenv("VELTANO_HOME"))
-        setenv("VELTANO_HOME", VELTANO_DATA_DIR, 1);
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() / "veltano_startup_bench";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    for (const char* f : {"ident.dat", "idents.dat$"})
+        fs::copy_file(fs::path(VELTANO_DATA_DIR) / f, home / f);
+    setenv("VELTANO_HOME", home.c_str(), 1);
     std::printf("startup_bench: main() to the shown main window, offscreen, each run its own process\n");
     std::printf("installation: %s\n", getenv("VELTANO_HOME"));
     std::vector<double> veltano, empty;
@@ -131,5 +140,7 @@ int main(int argc, char** argv)
     }
     Report("Veltano (identify, login, window)", veltano);
     Report("empty QMainWindow", empty);
+    std::printf("(the login polls the Ctrl key for one second before the window opens)\n");
+    fs::remove_all(home);
     return 0;
 }
