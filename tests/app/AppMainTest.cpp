@@ -163,9 +163,9 @@ TEST_F(GuiMainTest, ClosingShowsProgressStopsDiscoveryAsksThenDestroysInOrder)
     EXPECT_EQ(ValueRegistry::Get().GetOwnerAs<Orvilla3>(), nullptr);
     EXPECT_EQ(exitCalls, 0);
 
-    const std::vector<std::string> order = {"login run",      "registry owner set",        "loop returned",
-                                            "Orvilla3::EarlyClose", "store question", "Orvilla3::GUI_DeviceClose",
-                                            "login written"};
+    const std::vector<std::string> order = {
+        "login run",      "registry owner set",        "loop returned", "Orvilla3::EarlyClose",
+        "store question", "Orvilla3::GUI_DeviceClose", "login written"};
     int last = -1;
     for (const auto& step : order) {
         const int at = log.Find(step);

@@ -143,6 +143,7 @@ TEST_F(LoginTest, StartUpTable)
         std::vector<std::string> messages;
         std::uint32_t written;
     } cases[] = {
+        // clang-format off
         {"nothing requested", ~0u, "", -1, {}, {}, false, 0, false, 1, 0, {}, {}, 0},
         {"Ctrl held at the last poll", ~0u, "", 9, {Answer{0, false}}, {}, true, 0, false, 1, 0, {}, {}, 0},
         {"manufacturer, right password", M_REQ, "", -1, {Answer{1, false}}, {"maker-pw"}, true, 1, false, 1, M_ACT,
@@ -173,6 +174,7 @@ TEST_F(LoginTest, StartUpTable)
         {"debug, wrong password: silently off", 0, "", 0, {Answer{0, true}}, {"debug-px"}, true, 0, false, 1, 0,
          {"Password for Debug"}, {}, 0},
         {"debug switched off", D_REQ, "", 0, {Answer{0, false}}, {}, true, 0, true, 1, 0, {}, {}, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,7 +298,7 @@ TEST_F(LoginTest, TheSuperUserPasswordIsStoredOnlyAsASaltedHash)
         login->Run();
         EXPECT_FALSE(login->HasSuperUserPassword());
         login->SetSuperUserPassword("a-new-password-of-24-chr");
-        login->SetSuperUserPassword(""); // leaves it as it was
+        login->SetSuperUserPassword("");             // leaves it as it was
         EXPECT_FALSE(login->HasSuperUserPassword()); // in force at the next start
     }
     const std::string stored = ReadLogin().second;

@@ -1,5 +1,5 @@
-#include "app/core/IdentityFiles.h"
 #include "app/core/ManufacturerIdentity.h"
+#include "app/core/IdentityFiles.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CRijndael.h"
 #include "foundation/DevicePorts.h"
@@ -221,12 +221,12 @@ TEST(IdentityFiles, DescriptionsAreReadStrictly)
         {"installation: K\nmanufacturer: K; 7; Name with blanks; p;w\n", false}, // five fields
         {"installation: K\nmanufacturer: K; 7; Name with blanks; secret\n", true},
         {"# comment\n\ninstallation: K\r\nmanufacturer: K ; -3 ; N ; P\r\n", true},
-        {"manufacturer: K; 7; N; P\n", false},                                   // no installation
-        {"installation: K\ninstallation: L\n", false},                           // two installations
-        {"installation: K\nmanufacturer: K; seven; N; P\n", false},              // id not a number
-        {"installation: K\nmanufacturer: K; 99999999999; N; P\n", false},        // id out of range
-        {"installation: K\nmanufacturer: ; 7; N; P\n", false},                   // empty key
-        {"installation: K\nvendor: K; 7; N; P\n", false},                        // unknown entry
+        {"manufacturer: K; 7; N; P\n", false},                            // no installation
+        {"installation: K\ninstallation: L\n", false},                    // two installations
+        {"installation: K\nmanufacturer: K; seven; N; P\n", false},       // id not a number
+        {"installation: K\nmanufacturer: K; 99999999999; N; P\n", false}, // id out of range
+        {"installation: K\nmanufacturer: ; 7; N; P\n", false},            // empty key
+        {"installation: K\nvendor: K; 7; N; P\n", false},                 // unknown entry
         {"installation:\n", false},
     };
     for (const auto& c : cases) {

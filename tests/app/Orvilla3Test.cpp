@@ -23,7 +23,6 @@ namespace {
 // Opens what a test needs to see of the main window.
 class TestMain : public Orvilla3 {
 public:
-    using Orvilla3::Orvilla3;
     using Orvilla3::changeIpAddress;
     using Orvilla3::debugLevel;
     using Orvilla3::defaultDeviceName;
@@ -32,6 +31,7 @@ public:
     using Orvilla3::initDone;
     using Orvilla3::liteMode;
     using Orvilla3::mergeSpecialParameters;
+    using Orvilla3::Orvilla3;
     using Orvilla3::runInWorker;
     using Orvilla3::superUserTypes;
     using Orvilla3::systemSlots;

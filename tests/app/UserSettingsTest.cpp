@@ -1,5 +1,5 @@
-#include "app/Orvilla3.h"
 #include "app/core/UserSettings.h"
+#include "app/Orvilla3.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FramedStream.h"
 #include "foundation/Log.h"
@@ -47,6 +47,7 @@ std::string Bytes(UserSettings u)
 TEST(UserSettings, TheDefaultFileHoldsTheFieldsInTheirOrder)
 {
     using namespace std::string_literals;
+    // clang-format off
     const std::string body = "\0\0"s                     // file dialogs: no folders, no history
                              "\0\0"s                     // AUTOUPDATE, SYSTEMEDITABLE unset
                              "\0"s "\x06" "DEVICE"s      // no slots, default device name
@@ -58,6 +59,7 @@ TEST(UserSettings, TheDefaultFileHoldsTheFieldsInTheirOrder)
                              "\0\x01\0\x01\0"s           // speaker, preset, merge, inform update, inform name
                              "\x04\0\0\0"s               // debugLevel
                              "\0"s;                      // liteMode
+    // clang-format on
     const std::string bytes = Bytes(UserSettings{});
     ASSERT_EQ(bytes.size(), 4 + body.size() + 8);
     EXPECT_EQ(bytes.substr(0, 4), "data");
@@ -89,8 +91,12 @@ TEST(UserSettings, BrokenFilesLeaveTheDefaults)
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"missing", ""}, {"truncated", good.substr(0, good.size() / 2)}, {"wrong magic", wrongMagic},
-        {"wrong end magic", wrongEnd}, {"wrong count", wrongCount}, {"text", "defaultDeviceName=X\n"},
+        {"missing", ""},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"wrong magic", wrongMagic},
+        {"wrong end magic", wrongEnd},
+        {"wrong count", wrongCount},
+        {"text", "defaultDeviceName=X\n"},
     };
     for (const auto& c : cases) {
         fs::remove(dir / "config.bin");
@@ -117,8 +123,8 @@ TEST(UserSettings, ReadingRepairsTheNameAndClearsTheWorkerFlag)
         std::string name = c.name, first = "a", last = "b", ip = "c";
         bool f = false, t = true;
         std::int32_t level = 4;
-        raw % none % none % unset % unset % none % name % unset % first % last % one % ip % f % t % f % t % f %
-            level % f;
+        raw % none % none % unset % unset % none % name % unset % first % last % one % ip % f % t % f % t % f % level %
+            f;
         std::uint32_t magic = FramedStream::MagicBegin;
         FramedStream framed;
         framed % magic;

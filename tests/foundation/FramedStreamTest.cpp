@@ -1,5 +1,5 @@
-#include "foundation/DevicePorts.h"
 #include "foundation/FramedStream.h"
+#include "foundation/DevicePorts.h"
 
 #include "TestDir.h"
 
@@ -125,14 +125,17 @@ TEST(FramedStream, FilesAreWrittenWholeAndReadBack)
     const auto dir = FreshTestDir("framed");
     Sample in{1, true, "file", {"x"}};
     std::string error;
-    ASSERT_TRUE(StoreFramedFile(dir / "config.bin", [&](FramedStream& s) { in.Serialize(s); }, &error)) << error;
+    ASSERT_TRUE(StoreFramedFile(
+        dir / "config.bin", [&](FramedStream& s) { in.Serialize(s); }, &error))
+        << error;
     Sample out;
     Sample copy = out;
     EXPECT_TRUE(LoadFramedFile(dir / "config.bin", [&](FramedStream& s) { copy.Serialize(s); }));
     EXPECT_EQ(copy, in);
     EXPECT_FALSE(LoadFramedFile(dir / "missing.bin", [&](FramedStream& s) { out.Serialize(s); }));
     // Into a folder that does not exist: refused, and the message names the path.
-    EXPECT_FALSE(StoreFramedFile(dir / "no" / "config.bin", [&](FramedStream& s) { in.Serialize(s); }, &error));
+    EXPECT_FALSE(StoreFramedFile(
+        dir / "no" / "config.bin", [&](FramedStream& s) { in.Serialize(s); }, &error));
     EXPECT_NE(error.find("config.bin"), std::string::npos);
 }
 
@@ -143,8 +146,9 @@ TEST(DevicePorts, PortsFollowTheManufacturerId)
         int first;
         int second;
     } cases[] = {
-        {0, 3000, 3001}, {5, 3005, 3000}, {7, 3007, 3000}, {-3, 3000, 3001}, {1, 3001, 3000},
-        {62535, 65535, 3000}, {62536, 3000, 3001}, {2147483647, 3000, 3001}, {-2147483647 - 1, 3000, 3001},
+        {0, 3000, 3001},     {5, 3005, 3000},          {7, 3007, 3000},
+        {-3, 3000, 3001},    {1, 3001, 3000},          {62535, 65535, 3000},
+        {62536, 3000, 3001}, {2147483647, 3000, 3001}, {-2147483647 - 1, 3000, 3001},
     };
     for (const auto& c : cases) {
         const DevicePorts p = DevicePortsFromManufacturerId(c.id);

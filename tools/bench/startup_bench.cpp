@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,8 +107,8 @@ void Report(const char* what, std::vector<double> v)
         std::printf("%-34s failed\n", what);
         return;
     }
-    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%zu runs)\n", what, v[v.size() / 2],
-                v.front(), v.back(), v.size());
+    std::printf("%-34s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%zu runs)\n", what, v[v.size() / 2], v.front(),
+                v.back(), v.size());
 }
 
 } // namespace

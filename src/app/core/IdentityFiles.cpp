@@ -119,8 +119,7 @@ bool CheckIdentityFiles(const std::filesystem::path& dir, const IdentityDescript
     };
     std::string data;
     std::string key;
-    if (!LoadFileBounded(dir / IdentFileName, data, 1u << 16) ||
-        !LoadFramed(data, [&](FramedStream& s) { s % key; }))
+    if (!LoadFileBounded(dir / IdentFileName, data, 1u << 16) || !LoadFramed(data, [&](FramedStream& s) { s % key; }))
         return fail((dir / IdentFileName).string() + ": missing or not a framed identity key");
     if (key != d.installationKey)
         return fail((dir / IdentFileName).string() + ": holds another installation key");

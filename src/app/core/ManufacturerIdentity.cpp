@@ -138,8 +138,8 @@ IdentifyResult IdentifyManufacturerIn(const std::filesystem::path& dir, AppPromp
         return IdentifyResult::NotIdentified;
     }
     SelectManufacturer(*record);
-    LogAt(LOG_INFO, "IdentifyManufacturer: man_id=" + std::to_string(g_ManufacturerId.load()) + " " +
-                        g_ManufacturerName);
+    LogAt(LOG_INFO,
+          "IdentifyManufacturer: man_id=" + std::to_string(g_ManufacturerId.load()) + " " + g_ManufacturerName);
     return IdentifyResult::Identified;
 }
 
@@ -174,10 +174,9 @@ bool CheckManufacturerLevelPassword(std::string_view entered)
     // Every check runs, so the time taken does not tell which one matched.
     const bool own = CheckManufacturerPassword(entered);
     const bool master = settings->CheckMasterPassword(entered);
-    const bool alias =
-        sealedPasswordHash.empty()
-            ? settings->CheckManufacturerAlias(g_ManufacturerId, entered, g_ManufacturerPassword)
-            : sealedAliasTarget && settings->CheckManufacturerAliasPassword(g_ManufacturerId, entered);
+    const bool alias = sealedPasswordHash.empty()
+                           ? settings->CheckManufacturerAlias(g_ManufacturerId, entered, g_ManufacturerPassword)
+                           : sealedAliasTarget && settings->CheckManufacturerAliasPassword(g_ManufacturerId, entered);
     return own || master || alias;
 }
 

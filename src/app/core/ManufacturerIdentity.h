@@ -72,8 +72,8 @@ inline constexpr const char* IdentsFileName = "idents.dat$";
 // What went wrong, for the caller and the tests; the message box says it.
 enum class IdentifyResult {
     Identified,
-    TableMissing,   // "idents.dat$ not found"
-    NotIdentified,  // "Could not identify the manufacturer"
+    TableMissing,  // "idents.dat$ not found"
+    NotIdentified, // "Could not identify the manufacturer"
 };
 
 // Reads the two files from dir and publishes the identity; on failure shows

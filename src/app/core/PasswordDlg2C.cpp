@@ -79,7 +79,8 @@ bool PasswordDlg2C::LoadLogin()
 {
     std::int32_t f = 0;
     std::string hash;
-    if (!LoadFramedFile(loginFile_, [&](FramedStream& s) { s % f % hash; }, 1 << 16)) {
+    if (!LoadFramedFile(
+            loginFile_, [&](FramedStream& s) { s % f % hash; }, 1 << 16)) {
         flags = 0;
         superUserPassword_.clear();
         newSuperUserPassword_.clear();
@@ -100,7 +101,8 @@ bool PasswordDlg2C::StoreLogin(std::string* error)
     flags = f;
     std::int32_t word = static_cast<std::int32_t>(f);
     std::string hash = newSuperUserPassword_;
-    return StoreFramedFile(loginFile_, [&](FramedStream& s) { s % word % hash; }, error);
+    return StoreFramedFile(
+        loginFile_, [&](FramedStream& s) { s % word % hash; }, error);
 }
 
 bool PasswordDlg2C::HasSuperUserPassword() const
@@ -177,8 +179,8 @@ void PasswordDlg2C::ModeDialog()
     case ModeDialogState::SuperUser:
         if (!(atOpen & SUPERUSER_ACTIVE) && dialogs_->AskPassword("Password for SuperUser", entered)) {
             const auto settings = SecretSettings::Current();
-            const bool own = HasSuperUserPassword() &&
-                             SecretSettings::VerifyPasswordHash(superUserPassword_, First16(entered));
+            const bool own =
+                HasSuperUserPassword() && SecretSettings::VerifyPasswordHash(superUserPassword_, First16(entered));
             const bool master = settings->CheckMasterPassword(First16(entered));
             if (own || master) {
                 Set(flags, SUPERUSER_ACTIVE);

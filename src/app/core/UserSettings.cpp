@@ -55,5 +55,6 @@ bool UserSettings::LoadSettings(const std::filesystem::path& file)
 bool UserSettings::StoreSettings(const std::filesystem::path& file, std::string* error) const
 {
     UserSettings copy = *this;
-    return StoreFramedFile(file, [&](FramedStream& s) { copy.Serialize(s); }, error);
+    return StoreFramedFile(
+        file, [&](FramedStream& s) { copy.Serialize(s); }, error);
 }
