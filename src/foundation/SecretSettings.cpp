@@ -245,6 +245,16 @@ bool SecretSettings::CheckManufacturerAlias(int manufacturerId, std::string_view
            VerifyPasswordHash(aliasTargetHash_, manufacturerPassword);
 }
 
+bool SecretSettings::IsManufacturerAliasTarget(int manufacturerId, std::string_view manufacturerPassword) const
+{
+    return manufacturerId == aliasId_ && VerifyPasswordHash(aliasTargetHash_, manufacturerPassword);
+}
+
+bool SecretSettings::CheckManufacturerAliasPassword(int manufacturerId, std::string_view entered) const
+{
+    return manufacturerId == aliasId_ && VerifyPasswordHash(aliasPasswordHash_, entered);
+}
+
 std::string SecretSettings::MakePasswordHash(std::string_view password)
 {
     std::random_device rd;

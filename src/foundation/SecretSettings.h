@@ -83,6 +83,10 @@ public:
     // the same outcome as replacing the entered text and comparing the two.
     bool CheckManufacturerAlias(int manufacturerId, std::string_view entered,
                                 std::string_view manufacturerPassword) const;
+    // The two halves of CheckManufacturerAlias, for a caller that keeps only
+    // the outcome of the second once it has cleared the manufacturer password.
+    bool IsManufacturerAliasTarget(int manufacturerId, std::string_view manufacturerPassword) const;
+    bool CheckManufacturerAliasPassword(int manufacturerId, std::string_view entered) const;
 
     // Password hashes. MakePasswordHash draws a random salt; the second form is
     // deterministic. VerifyPasswordHash is false for a malformed hash.

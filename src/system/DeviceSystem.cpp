@@ -12,6 +12,9 @@
 #include "system/SystemIds.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cctype>
 
 namespace {
@@ -56,6 +59,38 @@ void DeviceSystem::DeleteAllDevices()
     }
     selectedDevice_ = -1;
     RefreshAddressSnapshot();
+}
+
+void DeviceSystem::StoreDeviceParam()
+{
+    // Each store waits up to 3 s for its device's answer: run them side by
+    // side (at most 50 at once) so a large system closes in seconds.
+    std::vector<CDeviceHandler*> handlers;
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        handlers.push_back(&devices_[i]);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    const size_t count = std::min<size_t>(50, handlers.size());
+    for (size_t w = 0; w < count; ++w)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < handlers.size(); i = next++)
+                handlers[i]->StoreParameters();
+        });
+    for (auto& t : workers)
+        t.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SetStatus("Parameter stored on devices", 5000, 0);
+}
+
+void DeviceSystem::GUI_DeviceClose()
+{
+    LogAlways("Orvilla3::GUI_DeviceClose");
+    CheckMainThread("Orvilla3::GUI_DeviceClose");
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        devices_[i].ChangeDeviceState(CDS_DISCONNECT, 0);
+    if (devices_.GetCount() > 0 && closeDelayMs_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(closeDelayMs_));
+    DeleteAllDevices();
 }
 
 ValueRegistry& DeviceSystem::Registry() const
@@ -342,7 +377,7 @@ int DeviceSystem::GUI_AddDevice(DeviceInfo& info, bool isVirtual)
     // every way out.
     CurrentSerialScope serial(Registry(), info.Serial > 0 ? static_cast<std::uint32_t>(info.Serial) : 0u);
 
-    if (info.ChainPos > 1 && !IsDebugAndManufacturer()) {
+    if (info.ChainPos > 1 && !DebugAndManufacturerAccess()) {
         if (info.UserName.empty()) {
             LogAt(LOG_WARNING, "Orvilla3::GUI_AddDevice: NAME ERROR");
             info.UserName = "empty";
@@ -393,7 +428,7 @@ void DeviceSystem::AddPhysicalDevice(DeviceInfo info, ScanLinkProvider* scan)
             return;
         }
     }
-    if (info.Kennung != manufacturerId_ && !IsDebugMode()) {
+    if (info.Kennung != manufacturerId_ && !DebugAccess()) {
         LogAt(LOG_INFO, "Orvilla3::ScanBus: Device with wrong man_id found and reject");
         return;
     }
@@ -402,7 +437,7 @@ void DeviceSystem::AddPhysicalDevice(DeviceInfo info, ScanLinkProvider* scan)
 
     ProductEntry product;
     if (products_ && products_->FindProduct(info.DevName, product)) {
-        if (product.Type <= 0 && !IsDebugMode())
+        if (product.Type <= 0 && !DebugAccess())
             return;
         info.Type = product.Type;
     } else {

@@ -70,12 +70,13 @@ public:
     void SetScreenScale(double scale) { screenScale_ = scale; }
     double GetScreenScale() const { return screenScale_; }
 
-    // The access levels, from the interface set above. Virtual, so that a
-    // main window that also serves the handlers' dialogs (HandlerUi) answers
-    // both with one override.
-    virtual bool IsDebugMode() const { return access_ && access_->IsDebugMode(); }
-    virtual bool IsManufacturerMode() const { return access_ && access_->IsManufacturerMode(); }
-    virtual bool IsDebugAndManufacturer() const { return access_ && access_->IsDebugAndManufacturer(); }
+    // The access levels, from the interface set above (none: the user level).
+    // A main window that also serves the handlers' dialogs (HandlerUi) can be
+    // its own AccessLevels: one override then answers both. Not named like the
+    // queries themselves, which the main window keeps as static functions.
+    bool DebugAccess() const { return access_ && access_->IsDebugMode(); }
+    bool ManufacturerAccess() const { return access_ && access_->IsManufacturerMode(); }
+    bool DebugAndManufacturerAccess() const { return access_ && access_->IsDebugAndManufacturer(); }
 
     // --- registry (GUI thread) ---------------------------------------------
     // The lookup of the whole program: the line-array handlers' and, in a
@@ -164,7 +165,7 @@ public:
     void RemoveTreeNode(int devId) override;
     void OpenVirtualDeviceDialog(int) override {}
     void SpeakerManagerFill(int, int) override {}
-    bool IsDebugManufacturerAccess() const override { return IsDebugAndManufacturer(); }
+    bool IsDebugManufacturerAccess() const override { return DebugAndManufacturerAccess(); }
     bool HasViewItem(int devId) const override;
     std::vector<int> GetViewGuiParams(int devId) const override;
     void UpdateViewItems(const std::vector<int>& devIds) override;
@@ -173,6 +174,20 @@ public:
     void SetTreeRowHighlight(int row, bool on) override;
     bool IsRemoveAllRunning() const override { return !treeUpdates_.load(); }
     bool IsClosing() const override { return closing_.load(); }
+
+    // --- closing (main window's destructor) ----------------------------------
+    // Every device stores its current parameters in the device, in parallel
+    // jobs; single failures are not reported. Then the status text.
+    void StoreDeviceParam();
+    // Removes every group; no group exists before group management.
+    virtual void ClearGroups() {}
+    // GUI thread: disconnects every device, gives the transport threads time
+    // to finish the disconnects, then deletes every handler.
+    void GUI_DeviceClose();
+    // The main window's status field; nothing without one.
+    virtual void SetStatus(const std::string& text, int ms, std::uint32_t rgb) { (void)text, (void)ms, (void)rgb; }
+    // The pause between the disconnects and the deletion; tests shorten it.
+    void SetCloseDelayMs(int ms) { closeDelayMs_ = ms; }
 
     // --- LineArrayHost ----------------------------------------------------------
     void SetLinkMark(int devId, bool on) override;
@@ -189,6 +204,7 @@ private:
     void Attach(CDeviceHandler& handler);
 
     CDispatchBase dispatcher_;
+    int closeDelayMs_ = 2000;
     std::unique_ptr<IOCPPool> ownPool_;
     IOCPPool* pool_ = nullptr;
     ValueRegistry* registry_ = nullptr;

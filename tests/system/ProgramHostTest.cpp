@@ -7,13 +7,17 @@
 
 namespace {
 
-class Program : public TestSystem, public HandlerUi {
+class Program : public TestSystem, public HandlerUi, public AccessLevels {
 public:
     bool debug = false;
     bool manufacturer = false;
     ProgressReporter progress{std::weak_ptr<ProgressSink>()};
 
-    Program() { SetHandlerUi(this); }
+    Program()
+    {
+        SetHandlerUi(this);
+        SetAccessLevels(this);
+    }
     ~Program() override { DeleteAllDevices(); }
 
     bool IsDebugMode() const override { return debug; }

@@ -1,0 +1,112 @@
+#include "app/AppMain.h"
+
+#include "app/ModeDlg3C.h"
+#include "app/Orvilla3.h"
+#include "app/core/ManufacturerIdentity.h"
+#include "app/core/PasswordDlg2C.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/ui/ProgressWindow.h"
+#include "model/ValueRegistry.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void PauseWithEvents(std::chrono::milliseconds ms)
+{
+    QDeadlineTimer deadline(ms.count());
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+}
+
+void FillDefaults(StartupEnv& env)
+{
+    if (!env.makeLogin)
+        env.makeLogin = [] { return std::make_unique<PasswordDlg2C>(std::make_shared<QtLoginDialogs>()); };
+    if (!env.makeMainWindow)
+        env.makeMainWindow = [](AppPrompts& p) { return std::make_unique<Orvilla3>(p); };
+    if (!env.runEventLoop)
+        env.runEventLoop = [](Orvilla3& w) { w.RunMainLoop(); };
+    if (!env.pause)
+        env.pause = PauseWithEvents;
+    if (!env.exitProcess)
+        env.exitProcess = [](int code) {
+            std::fflush(nullptr);
+            std::_Exit(code);
+        };
+    if (!env.identify)
+        env.identify = [](AppPrompts& p) { return IdentifyManufacturer(p); };
+}
+
+} // namespace
+
+int GuiMainFn_(StartupEnv env)
+{
+    using namespace std::chrono_literals;
+    FillDefaults(env);
+    AppPrompts& prompts = *env.prompts;
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    for (int i = 0; i < 3; ++i)
+        (void)std::rand();
+
+    if (!env.identify(prompts)) {
+        prompts.Information("Error on loading SystemFiles. Killing Application");
+        return 0;
+    }
+
+    std::unique_ptr<PasswordDlg2C> login = env.makeLogin();
+    g_LoginDlg = login.get();
+    const int loggedIn = login->Run();
+    // The password text served the login; only a salted hash stays, for a
+    // later change of level.
+    SealManufacturerPassword();
+
+    auto progress = std::make_unique<ProgressWindow>();
+
+    if (loggedIn == 1) {
+        std::unique_ptr<Orvilla3> main = env.makeMainWindow(prompts);
+        g_MainWindow = main.get();
+        ValueRegistry::Get().SetOwner(main.get());
+        main->Init();
+        env.runEventLoop(*main);
+
+        g_AppClosing = true;
+        KillTimeCallback(main->MainTimerId());
+        progress->SetText("closing...");
+        progress->SetTotal(4);
+        progress->Open();
+        for (int i = 0; i < 2; ++i) {
+            progress->Step();
+            env.pause(100ms);
+        }
+        main->EarlyClose();
+        progress->Step();
+        env.pause(100ms);
+        main->AskStoreSystem();
+        progress->Step();
+        env.pause(100ms);
+        ValueRegistry::Get().SetOwner(nullptr);
+        main.reset();
+    }
+
+    env.pause(500ms);
+    // The login object writes the login state when it goes: it goes before
+    // any decision to end the process, so that state is never lost.
+    progress.reset();
+    g_LoginDlg = nullptr;
+    login.reset();
+
+    const int running = g_ThreadsStillRunning.load();
+    if (running != 0) {
+        LogAlways("GuiMainFn_: " + std::to_string(running) + " thread(s) still running; ending the process");
+        env.exitProcess(0);
+    }
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "app/Orvilla3.h"
+
+#include "app/core/PasswordDlg2C.h"
+#include "devices/CDeviceHandler.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/CryptClass2.h"
+#include "foundation/FramedStream.h"
+#include "foundation/Log.h"
+#include "platform/ProgramDir.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLocale>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+std::atomic<Orvilla3*> g_MainWindow{nullptr};
+std::atomic<bool> g_AppClosing{false};
+std::atomic<int> g_ThreadsStillRunning{0};
+
+namespace {
+
+std::mutex boundsLock;
+Orvilla3::ThreadWaitBounds threadWaitBounds;
+
+constexpr const char* ConfigFileName = "config.bin";
+constexpr const char* DockLayoutFileName = "docklayout.dat";
+
+// A file name taken from an installed file may not leave the folder it is
+// looked up in: its last component only, and never "", "." or "..".
+std::string SafeFileName(const std::string& name)
+{
+    const auto cut = name.find_last_of("/\\");
+    std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (last.empty() || last == "." || last == "..")
+        return {};
+    for (unsigned char c : last)
+        if (c < 0x20 || c == 0x7f)
+            return {};
+    return last;
+}
+
+} // namespace
+
+Orvilla3::Orvilla3(AppPrompts& prompts_)
+    : QMainWindow(nullptr), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
+      prompts(prompts_), discovery(*this), deEncrypter(this)
+{
+    // Texts, numbers and dates of the program are English (United States).
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The IP-range scan dialog's default range 192.168.1.0 .. 192.168.1.50 is
+    // set by the dialog itself (issue 23).
+    programFolder = GetProgramDir();
+    SetIOCPPool(&transportPool);
+    SetAccessLevels(&loginAccess);
+    // The dialogs that take the main window as owner are built with it as parent.
+    // The settings of the last run; a missing or broken file leaves the defaults.
+    LoadSettings(programFolder / ConfigFileName);
+    // No system-wide hot key for the Alt key: on Windows it only kept Alt from
+    // opening the menu; grabbing it on a desktop would take it from every other
+    // program.
+}
+
+Orvilla3::~Orvilla3()
+{
+    // Values must not reach a half-destroyed main window from transport threads.
+    StopDispatch();
+
+    StoreDeviceParam();
+
+    discovery.udpRun = 0;
+    const ThreadWaitBounds bounds = GetThreadWaitBounds();
+    for (int i = 0; i < bounds.steps && discovery.GetUdpThreadCount() != 0; ++i)
+        std::this_thread::sleep_for(bounds.step);
+    int left = discovery.GetUdpThreadCount();
+    if (left != 0) {
+        LogAt(LOG_WARNING, "~Orvilla3: ERROR not all treads stopped " + std::to_string(left));
+        std::this_thread::sleep_for(bounds.extra);
+        left = discovery.GetUdpThreadCount();
+    }
+    g_ThreadsStillRunning = left;
+
+    // Jobs of the pool use the devices, the dispatcher and the dialogs: they
+    // end before any of those goes (the pool alone would only wait when it is
+    // itself destroyed, after the members declared behind it).
+    worker.Finish();
+
+    ClearGroups();
+    GUI_DeviceClose();
+
+    if (initDone)
+        StoreSettingsAndLayout();
+    if (g_MainWindow.load() == this)
+        g_MainWindow = nullptr;
+}
+
+void Orvilla3::StoreSettingsAndLayout()
+{
+    std::string error;
+    if (!StoreSettings(programFolder / ConfigFileName, &error)) {
+        LogAt(LOG_WARNING, "~Orvilla3: " + error);
+        prompts.Information(error);
+    }
+    // The dock layout is skipped silently when it cannot be written.
+    const QByteArray state = saveState();
+    SaveFileAtomic(programFolder / DockLayoutFileName, std::string_view(state.constData(), state.size()));
+}
+
+void Orvilla3::Serialize(FramedStream& s)
+{
+    UserSettings::Serialize(s);
+}
+
+void Orvilla3::SetThreadWaitBounds(const ThreadWaitBounds& bounds)
+{
+    std::lock_guard<std::mutex> g(boundsLock);
+    threadWaitBounds = bounds;
+}
+
+Orvilla3::ThreadWaitBounds Orvilla3::GetThreadWaitBounds()
+{
+    std::lock_guard<std::mutex> g(boundsLock);
+    return threadWaitBounds;
+}
+
+// ---- Access queries --------------------------------------------------------
+
+bool Orvilla3::IsDebugMode()
+{
+    const PasswordDlg2C* login = g_LoginDlg.load();
+    return login && login->IsDebug();
+}
+
+bool Orvilla3::IsManufacturerMode()
+{
+    const PasswordDlg2C* login = g_LoginDlg.load();
+    return login && login->IsManufacturer();
+}
+
+bool Orvilla3::IsDebugAndManufacturer()
+{
+    const PasswordDlg2C* login = g_LoginDlg.load();
+    return login && login->IsDebug() && login->IsManufacturer();
+}
+
+bool Orvilla3::IsSuperUserType(const std::string& typeName)
+{
+    const PasswordDlg2C* login = g_LoginDlg.load();
+    const Orvilla3* main = g_MainWindow.load();
+    if (!login || !main || !login->IsSuperUser())
+        return false;
+    const auto& types = main->superUserTypes;
+    return std::find(types.begin(), types.end(), typeName) != types.end();
+}
+
+bool Orvilla3::IsSuperUserDevice(int devId)
+{
+    const PasswordDlg2C* login = g_LoginDlg.load();
+    const Orvilla3* main = g_MainWindow.load();
+    // superUserTypes is never filled, so no call gets as far as the device
+    // lookup; when it is, the lookup must be one that any thread may make.
+    if (!login || !main || !login->IsSuperUser() || main->superUserTypes.empty())
+        return false;
+    const CDeviceHandler* handler = main->FindDevice(devId);
+    if (!handler)
+        return false;
+    const auto& types = main->superUserTypes;
+    return std::find(types.begin(), types.end(), handler->GetInfo().TypeName) != types.end();
+}
+
+QImage Orvilla3::LoadToolbarImage(const std::string& fileName) const
+{
+    const std::string name = SafeFileName(fileName);
+    if (name.empty())
+        return {};
+    for (const auto& path : {programFolder / name, programFolder / "Grafik" / name}) {
+        QImage image;
+        if (image.load(QString::fromStdString(path.string())))
+            return image;
+    }
+    return {};
+}
+
+int Orvilla3::CryptData(std::string& out, const std::string& in, const std::string& key)
+{
+    return CryptClass2::CryptData(out, in, key);
+}
+
+// ---- Event loop and closing --------------------------------------------------
+
+void Orvilla3::RunMainLoop()
+{
+    QEventLoop loop;
+    connect(this, &Orvilla3::closed, &loop, &QEventLoop::quit);
+    // Without a window manager (a bare X server) maximising does nothing:
+    // the window then still covers the screen.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+    if (isVisible())
+        loop.exec();
+}
+
+void Orvilla3::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    emit shown();
+}
+
+void Orvilla3::closeEvent(QCloseEvent* e)
+{
+    QMainWindow::closeEvent(e);
+    if (e->isAccepted())
+        emit closed();
+}
+
+void Orvilla3::paintEvent(QPaintEvent* e)
+{
+    QMainWindow::paintEvent(e);
+}
+
+void Orvilla3::EarlyClose()
+{
+    LogAlways("Orvilla3::EarlyClose");
+    discovery.udpRun = 0;
+    // The network view (issue 21) stops here too, without waiting for its thread.
+}

@@ -1,0 +1,482 @@
+#pragma once
+// The main window, and at the same time the application object: one instance,
+// built by the main function after a successful login and destroyed by it at
+// the end of the closing sequence. It owns the value dispatcher with all
+// parameter lists, the device system (its base), the discovery object, the
+// worker pool and the transport pool, the embedded dialogs, and the user's
+// settings kept in config.bin.
+//
+// Bases:
+//   QMainWindow           the window, its dock panes and their saved layout
+//   DeviceSystem          devices, groups and their handlers (toolkit-free)
+//   CDispatchObject0      the subscriber base: dispatcher and subscriptions
+//   CDispatchObject<int>, <char>, <float>
+//                         typed receivers of value changes (the main window
+//                         follows every value once the dock panes exist)
+//   UserSettings          the settings kept in config.bin, by their names
+//
+// Host interfaces of the layers below, and what serves each:
+//   HandlerHost, LineArrayHost   the DeviceSystem base (device handlers' host)
+//   HandlerUi                    the DeviceSystem base (FindDevice) and the
+//                                device panes of the system's Qt part
+//   DeviceCtrlMain               an adapter member of the device panes that
+//                                forwards to the static access queries below
+//                                and to DeviceSystem (a virtual IsDebugMode
+//                                cannot share the static query's name)
+//   DeviceCtrlPrompts            the device panes' Qt prompts
+//   DeEncrypterHost              deEncrypter, filled by InitWindows from
+//                                IsDebugMode and g_GuiFileKey
+//   FwUpdatePrompts              the firmware-update dialogs of the single
+//                                device update (issue 61)
+//
+// Threads: created, used and destroyed on the GUI thread. Worker jobs use it
+// from pool threads and post what touches windows to the GUI thread. The
+// static access queries only read the login flags and answer on any thread.
+//
+// Operations still to be built answer the "none" or failure value of their
+// description; the issue that builds each group is named at the group.
+
+#include "app/core/AppPrompts.h"
+#include "app/core/UserSettings.h"
+#include "discovery/Discovery.h"
+#include "foundation/CoWork.h"
+#include "foundation/IOCPPool.h"
+#include "foundation/ui/DeEncrypter.h"
+#include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/CDispatchObject0.h"
+#include "model/DeviceObjectMap.h"
+#include "system/DeviceSystem.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ConnString;
+class DeviceInfo;
+class FramedStream;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QPainter;
+struct FwUpdateJob;
+struct NewBar_Group;
+class CFactory;
+
+class Orvilla3 : public QMainWindow,
+                 public DeviceSystem,
+                 public CDispatchObject0,
+                 public CDispatchObject<int>,
+                 public CDispatchObject<char>,
+                 public CDispatchObject<float>,
+                 public UserSettings {
+    Q_OBJECT
+public:
+    // Bounds of the wait for the UDP threads at destruction: `steps` polls
+    // `step` apart, then, if threads still run, one log line and `extra` more.
+    struct ThreadWaitBounds {
+        int steps = 20;
+        std::chrono::milliseconds step{100};
+        std::chrono::milliseconds extra{1000};
+    };
+
+    // prompts: the message boxes of the main window (the caller keeps it).
+    explicit Orvilla3(AppPrompts& prompts);
+    ~Orvilla3() override;
+
+    // ---- Main window object ---------------------------------------------
+    // Access queries, from any thread; false while g_LoginDlg is null.
+    static bool IsDebugMode();
+    static bool IsManufacturerMode();
+    static bool IsDebugAndManufacturer();
+    static bool IsSuperUserDevice(int devId);
+    static bool IsSuperUserType(const std::string& typeName);
+    // The product's SuperUser flag, whatever the login level; false without one.
+    static bool GetProductSuperUser(const std::string& productName);
+    // The cached image of that file while g_MainWindow is set, else empty (issue 24).
+    static QImage GetImage(const std::string& fileName);
+    // The image file in programFolder, else in its folder "Grafik"; empty when neither loads.
+    QImage LoadToolbarImage(const std::string& fileName) const;
+    // Adds to the device view every device and group it does not show yet (device view editor).
+    void SyncDeviceView();
+
+    // The event loop of the main window: shown maximised; returns when it is closed.
+    virtual void RunMainLoop();
+
+    // ---- Start-up and shutdown -------------------------------------------
+    // Stops what may still start work, before the store question: clears
+    // udpRun so the UDP threads leave their loops, and stops the network
+    // view without waiting for its thread.
+    void EarlyClose();
+
+    // Tests shorten the destructor's wait for the UDP threads.
+    static void SetThreadWaitBounds(const ThreadWaitBounds& bounds);
+    static ThreadWaitBounds GetThreadWaitBounds();
+
+    // ---- Foundation services ---------------------------------------------
+    // Keys a fresh file cipher with key and the fixed nonce and runs in
+    // through it; 0, or -1 when the key is refused (out then empty).
+    static int CryptData(std::string& out, const std::string& in, const std::string& key);
+    // Progress window of the main window (issue 36, with the version window).
+    void ShowProgress(int total, const std::string& text);
+    void ShowProgressPercent(const std::string& text);
+    void StepProgress(const std::string& text);
+    void SetProgress(int pos, int total, const std::string& text);
+    void CloseProgress();
+
+    // ---- User settings file -----------------------------------------------
+    // Reads or writes the fields of config.bin (UserSettings); one operation
+    // for both directions.
+    virtual void Serialize(FramedStream& s);
+
+    // ---- Main window initialisation, dock panes, timer, toolbar (issue 37) --
+    int Init();
+    virtual void DockInit();
+    void OnTimer();
+    void SetStatus(const std::string& text, int ms, std::uint32_t rgb);
+    void MainToolBar(QToolBar& bar);
+    void DefaultToolBar(QToolBar& bar);
+    int ParseXMLToolbar(const std::string& fileName);
+
+    // ---- Device-type table and GUI style (issue 28) ----------------------
+    void LoadProductNames();
+    void CheckGUIs();
+    CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
+    void LoadStyle();
+    void SetStyleText(const std::string& style, bool skipSlider);
+    void XmlizeStyle();
+
+    // ---- Loading of the installed XML files (issue 36) -------------------
+    void LoadingXMLFiles();
+    int ImportVirtualObjects(int& step, int total);
+    int ImportObjectList(int& step, int total);
+    int ImportGroupObjects(int& step, int total);
+    int ImportGUIs(int& step, int total);
+    void FindGuiFiles();
+    void ImportOldGui();
+    int ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode);
+
+    // ---- System-wide device operations (issue 41) ------------------------
+    void ClearSystem();
+    void ClearSystemThread();
+    void RemoveAll();
+    void RemoveAllThread();
+    void ReconnectAllThread(bool reconnect);
+    void ScanNetworkCB();
+    void SetDeviceTypeCB(int devId);
+    bool AcceptDeviceDrop();
+    void DeviceTreeDrag();
+    void AddDeviceMenu(QMenu& menu);
+    // System files and shortcut slots.
+    virtual bool IsSystemEmpty() const;
+    void ImportExportSystem(bool exportSystem);
+    int ImportSystemFile(const std::string& content);
+    void OpenSystemSlot(int slot);
+
+    // ---- Commands, internal signals and queries; meter bridge; receive
+    //      configuration (issue 42) ----------------------------------------
+    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
+    void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    // The store question at closing; asked only when the system is not empty.
+    void AskStoreSystem();
+    int GUICommands(int command, int devId);
+    void AddDeviceOfType(int typeId, const std::string& typeName);
+    void AddEditorObject(NewBar_Group& entry);
+    void DefaultLayout();
+    int GetDeviceObjectString(int devId, std::uint16_t id, std::uint16_t sid, std::string& out) const;
+    std::string GetDspTypeName(int typeId) const;
+    void GetNewGroupScreen(CFactory** out, int unused, int typeId);
+    std::string GetTitle() const;
+    std::vector<int> GetViewItemsOfDevice(int devId) const;
+    void InvertChainDirection(int devId);
+    bool IsDeviceSelected(int devId) const;
+    bool IsNameUsedByDevice(const std::string& name, int groupUid) const;
+    void MergeDevices(const std::vector<DeviceInfo>& first, const std::vector<DeviceInfo>& second);
+    void ReceiveConfigFromNetwork();
+    void SendConfigToNetwork();
+    void StartReconnectAll(bool reconnect);
+    void MeterBridge();
+    void MergerOpen(int which);
+    void MergerCloseIfOpen();
+
+    // ---- Menus, dialog set-up, settings dialogs (issue 43) ---------------
+    void MainMenu(QMenuBar& bar);
+    void FileMenu(QMenu& menu);
+    void SystemMenu(QMenu& menu);
+    void SettingsMenu(QMenu& menu);
+    void ToolsMenu(QMenu& menu);
+    void AdminMenu(QMenu& menu);
+    void HelpMenu(QMenu& menu);
+    void LanguageMenu(QMenu& menu);
+    void DeviceListMenu(QMenu& menu);
+    void DeviceMenu(int devId, QMenu& menu);
+    void SetLanguage(int code);
+    void ShowAbout();
+    void ShowLibraryOverview();
+    void EditLibrary();
+    void RunAutoRenamer();
+    void RunUpdater();
+    void OpenNetworkView();
+    void InitWindows();
+    void EncryptDlg();
+    void ShowDeviceSpeakerChanged(const std::vector<int>& devIds);
+    void CloseManuSettingsCB();
+    void CloseUserSettingsCB();
+    void CloseSpeakerChangedCB();
+    void CloseSpeakerHelpCB();
+    void CloseSpeakerManagerCB();
+    void EditObjectsDeviceCB();
+    void FillSpeakerDropList();
+    void FillSpeakerGrid();
+    void UserSettingsDlg();
+    void ManuSettingsDlg();
+    void SystemSettingsDlg();
+    void SystemLoadDlg();
+    // Automatic reconnect attempts that the device handlers make.
+    int GetMaxRetries() const;
+
+    // ---- Device windows: edit dialog, info window, object-list editor (issue 58)
+    void VirtualDeviceDlg(int devId, int mode);
+    void ShowInfoDlg(int devId);
+    void EditObjectsDlg(int devId, int mode);
+    void ChangeObjectCB(int devId, int row, int unused);
+
+    // ---- Speaker manager (issue 59) --------------------------------------
+    void SpeakerManagerFill(int devId, int channel);
+    void SpeakerManagerDlg();
+    void OpenSpeakerManager(int devId);
+    void ShowSpeakerManagerHelp();
+    void SetSpeakerDlg();
+    void StoreSpeakerDlg();
+    void StoreSpeakerCB(int channel);
+    void SpeakerSelectedCB();
+    void ImportChannelSpeaker();
+    void MarkSpeakerChanged();
+    void CheckOutputSpeaker();
+    void UpdateActualSpeakers();
+
+    // ---- Product manager and FIR import (issue 60) -----------------------
+    void ProductManager();
+    void InitProductManager();
+    void FillProductGrid();
+    void ProductManagerAddCB();
+    void ProductManagerDuplicateCB();
+    void ProductManagerStoreCB();
+    void ProductManagerExitCB();
+    void ProductSettingsCB();
+    int LoadFirFilter(int devId, bool bank, int n);
+    int BypassFir(int devId, bool bank, int n);
+
+    // ---- Firmware update of one device and the hierarchy scan (issue 61) --
+    void UpdateSingleFirmware(int devId);
+    void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, const std::string& address);
+    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job);
+    void UpdateFirmwareGuiThread();
+    void ScanHierarchy();
+    void StartDaisyChainThread();
+
+    // ---- Library mixer (the library issue) -------------------------------
+    void InitLibraryMixer();
+    void OpenLibraryMixer();
+    void CloseLibraryMixer();
+    void CloseLibMixerHelp();
+    void ResetLibraryMixer();
+    void FillLibTypeLists();
+    void FillPresetDeviceList();
+    void FillSpeakerDeviceList();
+    void ShowLibraryInMixer();
+    void NewPresetLibraries();
+    void NewSpeakerLibraries();
+    void RenamePresetLibMixer();
+    void RenameSpeakerLibMixer();
+    void SetMixerPresetLib(bool main);
+    void SetMixerSpeakerLib(bool main);
+    int GetPresetLibrarySize(int typeId) const;
+    int GetSpeakerLibrarySize(int typeId) const;
+    bool LibMixerPresetMatches(const std::string& typeName, int typeId) const;
+    bool LibMixerSpeakerMatches(const std::string& typeName, int typeId) const;
+    void ClearSelectedPresets();
+    void ClearSelectedSpeakers();
+    void CheckPresetLibForExport();
+    void CheckSpeakerLibForExport();
+    void ExportPresetLibMixer();
+    void ExportSpeakerLibMixer();
+    void ImportLibraryFileLibMixer(bool main, bool speaker);
+    void ImportPresetFileLibMixer();
+    void ImportSpeakerFileLibMixer();
+    void ImportLibMixerCB();
+    int ImportPresetLibMixerCB(const std::string& library, bool main, bool speaker);
+    int ReadPresetFileForLib(const std::string& path, int slot);
+    int ReadSpeakerFileForLib(const std::string& path, int slot);
+    int ReadPresetLibFileForLib(const std::string& path, bool main);
+    int ReadSpeakerLibFileForLib(const std::string& path, bool main);
+    int ReadSettingFileForLib(const std::string& path);
+    void LibMixerDeviceDropCB();
+    void LibMixerPresetDeviceDropCB();
+    void LibMixerSpeakerDeviceDropCB();
+    void DragPresetMixerLeft();
+    void DragPresetMixerRight();
+    void DragSpeakerMixerLeft();
+    void DragSpeakerMixerRight();
+    void DnDInsertPresetMixerLeft();
+    void DnDInsertPresetMixerRight();
+    void DnDInsertSpeakerMixerLeft();
+    void DnDInsertSpeakerMixerRight();
+    void WriteDropPresetMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
+    void WriteDropSpeakerMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
+
+    // ---- Held by the DeviceSystem base (issues 18, 38, 39, 40, 62) --------
+    // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
+    // GetVirtualDeviceInfos, HasAssignedSpeaker, HasSpeakerChanges, SetMuteAll,
+    // SetMuteAllDevices, ChangeGroupValueOnDevices, BroadcastNotifyVector,
+    // FindGroupHandler, GetGroupInfo, AddDeviceByMenu, AddDevicesByList,
+    // AddPhysicalDevice, GUI_AddDevice, ScanBus, CreateDevGUI, DeviceInit,
+    // GUI_AddDeviceControl, GUI_SelectDevice, SetMon, ShowDevicePane,
+    // ShowDeviceInPane, GUI_DeviceClose, GUI_RemoveDevice, RemoveDevice,
+    // RemoveDeviceFromSystem, RemoveItemsFromSystem, SetDeviceName,
+    // StoreDeviceParam, RefreshLiveDataMode, RefreshLiveDataThread,
+    // DevicesToXML, ParseXML, ParseXML0, SaveSystemXML, SystemToXML,
+    // FindDeviceAndMerge, GetVirtualDeviceInfos, MergeDevice, Group_SetValue,
+    // AddDeviceToGroup, AddGroupByMenu, AddNewBarEntry, ChangeDevIdInGroups,
+    // CheckForGrouping, ClearGroups, CreateGroupGUI, FindGroupIndex,
+    // GUI_AddGroup, GUI_RemoveGroup, GUI_SelectGroup, GetDeviceScreen,
+    // GroupInit, GroupCommand, ForwardGroupValue, MakeGroupName,
+    // RemoveDeviceFromGroup, RestoreGroups, UpdateGroupValuesFromTable,
+    // CheckDeviceName, IsDeviceInGroup, InvertDirection; members `devices`
+    // (the handler list), `selectedDevice` (selectedDeviceId), the device
+    // tree, tab controls, screen collections and meter-bridge column list,
+    // the live-data counter and mode, the group type templates and zoom
+    // factors of new group screens, and `treeUpdates` (also called
+    // notificationsOn).
+    //
+    // ---- Held by `discovery` (issues 20-23, 63) ---------------------------
+    // UDPReceiveThread, UDPSendThread, ParseUdpRequest, UpdatePingList,
+    // GetPingEntry, GetPingList, WhenUdpRequest, SendChangeIP, SendNotify,
+    // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread,
+    // CreateDeviceThread2, CreateRealDevicesCB, AskUpdate, NeedsUpdate,
+    // ShowNetworkView; members `pingList`, `invalidIpCount`, `udpRun` (also
+    // called runFlag) and the UDP thread count `udpThreadCount` (also called
+    // workerCount), both on the discovery object.
+
+    // The discovery object's run flag and thread count.
+    Discovery& GetDiscovery() { return discovery; }
+    MyCoWork::CoWork& GetWorker() { return worker; }
+    bool IsInitDone() const { return initDone; }
+    // The id of the repeating main timer (OnTimer), which the closing sequence removes.
+    const void* MainTimerId() const { return this; }
+    const std::filesystem::path& GetProgramFolder() const { return programFolder; }
+
+signals:
+    void shown();
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override; // Paint (issue 37): the centred background image
+
+    // Stores config.bin and the dock layout (only when initDone); a failed
+    // write of config.bin is reported with its path.
+    void StoreSettingsAndLayout();
+    // The members in declaration order; each is built in this order and
+    // destroyed in the reverse order (the destructor finishes the worker pool
+    // first, so no job outlives a member it uses).
+
+    AppPrompts& prompts;
+
+    // CreateRealDevicesDialogC (issue 22), the loading progress and the
+    // information field (issue 37) come first.
+
+    // The library mixer's four libraries.
+    DeviceObjectMap mainPresetLibrary;
+    DeviceObjectMap secondPresetLibrary;
+    DeviceObjectMap mainSpeakerLibrary;
+    DeviceObjectMap secondSpeakerLibrary;
+
+    // The product manager's drop lists and edit fields (issue 60).
+
+    // Device type names whose devices the SuperUser level may edit. Nothing
+    // fills it yet, so the SuperUser queries answer false.
+    std::vector<std::string> superUserTypes;
+    // systemSlots: in UserSettings.
+
+    // The settings, progress-and-wait, object-list editor, meter bridge,
+    // speaker manager, library mixer, product manager and placeholder
+    // dialogs: issues 43, 58, 59, 42, 60; the file selector's folders and
+    // history are in UserSettings.
+
+    // The value dispatcher with all parameter lists is the DeviceSystem's
+    // (GetDispatcher), which the handlers file their lists in.
+
+    // The four screen collections (issue 25) and the two product tables
+    // (issue 28).
+
+    // The main window's worker pool: loading, reconnecting, clearing,
+    // scans and firmware updates run here.
+    MyCoWork::CoWork worker;
+
+    // UDP discovery with its run flag `udpRun` and thread count `udpThreadCount`.
+    Discovery discovery;
+
+    // Library, merge, updater and renamer dialogs (library issue), version
+    // window (issue 36), scan dialogs and network view (issues 21, 23),
+    // receive configuration (issue 42), speaker manager (issue 59).
+
+    // Folder of the installation (the program directory).
+    std::filesystem::path programFolder;
+
+    // Menu bar, tool bar and their entries (issues 37, 43); status bar,
+    // device tree, tab controls, monitor list (issues 18, 37); device-view
+    // editor (device view issue); the two UDP threads (issue 20).
+
+    // The transport's completion-port pool; Init makes it run 4 workers.
+    // Every device link of the DeviceSystem runs on it.
+    IOCPPool transportPool{0};
+
+    // The login's access levels as the DeviceSystem asks for them.
+    struct LoginAccess : AccessLevels {
+        bool IsDebugMode() const override { return Orvilla3::IsDebugMode(); }
+        bool IsManufacturerMode() const override { return Orvilla3::IsManufacturerMode(); }
+        bool IsDebugAndManufacturer() const override { return Orvilla3::IsDebugAndManufacturer(); }
+    } loginAccess;
+
+    // The file enciphering dialog (set up by InitWindows).
+    DeEncrypter deEncrypter;
+
+    // Layout of the monitor-screen list.
+    int monitorItemWidth = 160;
+    int monitorItemHeight = 160;
+    int monitorColumns = 6;
+
+    // defaultDeviceName, runInWorker, liteMode, changeIpAddress,
+    // userCanEditSpeakerLibrary, userCanEditPresetLibrary,
+    // mergeSpecialParameters, informUpdateRequired, informDevicesSameName and
+    // debugLevel: in UserSettings.
+
+    // Started device firmware updates not yet ended.
+    int fwUpdatesRunning = 0;
+    // Set by Init as its last step; settings are stored at destruction only then.
+    bool initDone = false;
+    // "Clear firmware on update": not stored, off at every start.
+    bool clearFirmware = false;
+    // Automatic reconnect attempts of the device handlers, and whether they
+    // are made at all (user settings, issue 43).
+    int maxRetries = 3;
+    bool automaticReconnect = true;
+    // The status text field (issue 37). The main image list (Orvilla2Img)
+    // comes with the menus and toolbar (issues 37, 43).
+};
+
+// The main window while it lives (published right after construction).
+extern std::atomic<Orvilla3*> g_MainWindow;
+// Set once when the event loop has returned; read by transport and worker threads.
+extern std::atomic<bool> g_AppClosing;
+// UDP threads still counted when the main window was destroyed.
+extern std::atomic<int> g_ThreadsStillRunning;

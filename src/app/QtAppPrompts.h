@@ -1,0 +1,12 @@
+#pragma once
+// The message boxes of the program, shown with Qt (plain text only).
+
+#include "app/core/AppPrompts.h"
+
+class QWidget;
+
+class QtAppPrompts : public AppPrompts {
+public:
+    void Information(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+};

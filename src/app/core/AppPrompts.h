@@ -1,0 +1,14 @@
+#pragma once
+// The message boxes of the start-up and closing sequence. The program shows
+// them with Qt; tests answer them and record what was asked.
+
+#include <string>
+
+class AppPrompts {
+public:
+    virtual ~AppPrompts() = default;
+    // An information box with one OK button.
+    virtual void Information(const std::string& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+};

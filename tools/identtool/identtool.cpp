@@ -1,0 +1,70 @@
+// Makes the identity files of an installation (ident.dat, idents.dat$) from a
+// text description, or checks that existing files hold it.
+//
+//   identtool make  DESCRIPTION DIR [--settings FILE]
+//   identtool check DESCRIPTION DIR [--settings FILE]
+//
+// The table is enciphered under the file key of the settings file given with
+// --settings (the installation's settings file); without it, under the file
+// key the program uses when its settings file does not set one. The key is
+// never taken from the command line, where other users could read it.
+
+#include "app/core/IdentityFiles.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/SecretSettings.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "Usage: identtool make|check DESCRIPTION DIR [--settings FILE]\n"
+                         "  make   writes DIR/ident.dat and DIR/idents.dat$ from DESCRIPTION\n"
+                         "  check  tells whether the two files in DIR hold exactly DESCRIPTION\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 && argc != 6)
+        return Usage();
+    const std::string mode = argv[1];
+    if (mode != "make" && mode != "check")
+        return Usage();
+    SecretSettings settings;
+    if (argc == 6) {
+        if (std::string(argv[4]) != "--settings")
+            return Usage();
+        settings = SecretSettings::LoadFrom(argv[5]);
+    }
+    std::string text;
+    if (!LoadFileBounded(argv[2], text, 1u << 20)) {
+        std::fprintf(stderr, "identtool: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    IdentityDescription d;
+    std::string error;
+    if (!ParseIdentityDescription(text, d, &error)) {
+        std::fprintf(stderr, "identtool: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    if (mode == "make") {
+        if (!WriteIdentityFiles(argv[3], d, settings.FileKey(), &error)) {
+            std::fprintf(stderr, "identtool: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("identtool: wrote %zu record(s) for installation %s\n", d.table.GetCount(),
+                    d.installationKey.c_str());
+        return 0;
+    }
+    if (!CheckIdentityFiles(argv[3], d, settings.FileKey(), &error)) {
+        std::fprintf(stderr, "identtool: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("identtool: the files match %s\n", argv[2]);
+    return 0;
+}
