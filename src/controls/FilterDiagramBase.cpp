@@ -376,22 +376,9 @@ int FilterDiagramBase::Compute(int index, DiagramGraph* record, DiagramPoint*, D
     case SUMMATION:
         break;
     case LININTERP:
-    case LINREDUCT: {
-        const std::vector<DiagramPoint>& p = record->points;
-        if (p.size() == 1) {
-            for (DiagramPoint& cp : c->points)
-                cp.y += p[0].y;
-        } else {
-            for (size_t k = 1; k < p.size(); ++k) {
-                const DiagramPoint& a = p[k - 1];
-                const DiagramPoint& b = p[k];
-                for (DiagramPoint& cp : c->points)
-                    if (a.x <= cp.x && cp.x < b.x)
-                        cp.y += a.y + (b.y - a.y) * (cp.x - a.x) / (b.x - a.x);
-            }
-        }
+    case LINREDUCT:
+        AddInterpolation(record->points, c->points);
         break;
-    }
     default:
         return -1;
     }
@@ -399,6 +386,22 @@ int FilterDiagramBase::Compute(int index, DiagramGraph* record, DiagramPoint*, D
     if (notify)
         Notify(id, 0, keyflags & K_MOUSELEFT);
     return static_cast<int>(c->points.size());
+}
+
+void FilterDiagramBase::AddInterpolation(const std::vector<DiagramPoint>& p, std::vector<DiagramPoint>& curve)
+{
+    if (p.size() == 1) {
+        for (DiagramPoint& cp : curve)
+            cp.y += p[0].y;
+        return;
+    }
+    for (size_t k = 1; k < p.size(); ++k) {
+        const DiagramPoint& a = p[k - 1];
+        const DiagramPoint& b = p[k];
+        for (DiagramPoint& cp : curve)
+            if (a.x <= cp.x && cp.x < b.x)
+                cp.y += a.y + (b.y - a.y) * (cp.x - a.x) / (b.x - a.x);
+    }
 }
 
 void FilterDiagramBase::OnParamChanged(int index, int pointindex, const DiagramPoint* previous, uint32_t keyflags)
@@ -587,16 +590,9 @@ void FilterDiagramBase::LinkCurve(int id, int sumid)
         // No curve of its own to sample through (linked to itself or to a
         // filter): the record's y become the straight-line interpolation of
         // the summed response at its x, and no other graph is touched.
-        const std::vector<DiagramPoint>& s = graphs[sci].second.points;
-        for (DiagramPoint& p : r.points) {
+        for (DiagramPoint& p : r.points)
             p.y = 0.0f;
-            for (size_t k = 1; k < s.size(); ++k) {
-                const DiagramPoint& a = s[k - 1];
-                const DiagramPoint& b = s[k];
-                if (a.x <= p.x && p.x < b.x)
-                    p.y += a.y + (b.y - a.y) * (p.x - a.x) / (b.x - a.x);
-            }
-        }
+        AddInterpolation(graphs[sci].second.points, r.points);
     }
     Notify(rid, 0, 0);
     InvalidateCache();

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class FilterDiagramBase : public CDiagram {
     Q_OBJECT
@@ -97,6 +98,12 @@ public:
     int pointcount;
     bool loggrid = true;
     bool autorecompute = false;
+
+    // Adds to every curve point the straight-line interpolation through the
+    // points p (in list order): a point with p[k-1].x <= x < p[k].x gets the
+    // value on that segment, points outside get nothing; one point adds its y
+    // everywhere.
+    static void AddInterpolation(const std::vector<DiagramPoint>& p, std::vector<DiagramPoint>& curve);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
