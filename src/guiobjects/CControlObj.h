@@ -38,6 +38,9 @@ public:
     bool Refresh() override
     {
         RefreshAll();
+        // A template's copy learns its device here, when it is moved to one.
+        if (!inInit_)
+            CheckElem();
         return true;
     }
 
@@ -121,18 +124,25 @@ protected:
     void InitCommon(uint32_t deviceId, const CInit& record)
     {
         CBase::Init(deviceId, record);
+        inInit_ = true;
         Refresh();
+        inInit_ = false;
         ReadObjectBaseParams<T>(this->init, *this);
         CheckElem();
     }
 
-    // One log line when the data object is known and elem indexes none of its elements.
+    // One log line, once per object, when its device lacks the data object or
+    // elem indexes none of the object's elements.
     void CheckElem()
     {
+        if (checked_)
+            return;
         CDispatchBase* d = this->GetDispatcher();
         const auto& subs = this->GetSubscriptions();
-        if (!d || subs.empty())
+        // A template's copy is initialised for no device before it is moved to one.
+        if (!d || subs.empty() || !d->GetObjectList(subs.front().devId))
             return;
+        checked_ = true;
         std::unique_ptr<ObjectO> o = d->CopyObject(subs.front().devId, subs.front().Key());
         if (!o) {
             LogAt(LOG_WARNING, "CControlObj::Init: " + DescribeElement(this->init) + " type " +
@@ -144,4 +154,8 @@ protected:
                             std::to_string(this->elem) + " lies outside the data object's " +
                                 std::to_string(o->GetCount()) + " elements: the object shows nothing");
     }
+
+private:
+    bool inInit_ = false;
+    bool checked_ = false;
 };

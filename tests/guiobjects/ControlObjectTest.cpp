@@ -399,3 +399,92 @@ TEST_F(OptionTest, CloneGivesTheSameClassValueTypeAndFollowsTheSourcesDevice)
     std::unique_ptr<CBase> lc(static_cast<CBase&>(l).Clone());
     EXPECT_EQ(typeid(*lc), typeid(CLabelObj<char>));
 }
+
+// --- descriptions ------------------------------------------------------------
+
+#include "StubObjects.h"
+#include "guiobjects/DeviceControlMap.h"
+
+namespace {
+
+struct BadDescription : ControlFixture {
+    ObjectCreatorRegistry creators;
+    DeviceControlMap map;
+    CFactory screen;
+
+    BadDescription()
+    {
+        RegisterStubs(creators);
+        RegisterControlObjects(creators);
+        map.dispatcher = &d;
+        map.SetCreators(&creators);
+    }
+    int Read(const std::string& body)
+    {
+        const int r = map.ParseXML("<root><guilist><desc>bad</desc><head><deviceinfo><type>" + std::to_string(kType) +
+                                       "</type><name>n</name><guityp>DEVGUI</guityp></deviceinfo></head><body>" + body +
+                                       "</body></guilist></root>",
+                                   GUI_PARSE_TEMPLATE, 0, "");
+        if (map.GetCount() > 0) {
+            screen.CopyFrom(*map.GetScreen(0));
+            screen.RetargetDevice(kDev);
+        }
+        return r;
+    }
+    template <class O> O* Find(const std::string& name)
+    {
+        for (auto& [key, o] : screen.objects)
+            if (o->init.name == name)
+                return dynamic_cast<O*>(o);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(BadDescription, IsBuiltAsFarAsPossibleWithOneLineNamingElementAndParameter)
+{
+    const std::string body =
+        "<control type=\"GROUP\" id=\"3\" sid=\"17\" name=\"grp\"><left a=\"0\" size=\"300\"/><top a=\"0\" "
+        "size=\"200\"/>"
+        "<control type=\"NOSUCH\" id=\"3\" sid=\"17\" name=\"unknown\"/>"
+        "<control type=\"LABEL\" id=\"99\" sid=\"9\" name=\"missing\"/>"
+        "<control type=\"LABEL\" id=\"3\" sid=\"18\" name=\"numberless\"><param><SetMax>lots</SetMax><elem>x</elem>"
+        "</param></control>"
+        "<control type=\"BUTTONOPTION\" id=\"3\" sid=\"17\" name=\"far\"><param><elem>99</elem></param></control>"
+        "<control type=\"BUTTONOPTION\" id=\"3\" sid=\"17\" name=\"wide\"><param><bit_elem>40</bit_elem></param>"
+        "</control>"
+        "<control type=\"BUTTONOPTION\" id=\"3\" sid=\"17\" name=\"img\"><param><Imagepath>../../x.png</Imagepath>"
+        "</param></control></control>";
+    EXPECT_EQ(Read(body), 0);
+    EXPECT_EQ(screen.objects.size(), 6u) << "everything but the unknown keyword";
+    struct Case {
+        const char* element;
+        const char* param;
+    } cases[] = {
+        {"'unknown' (id 3, sid 17) type 'NOSUCH'", "left out"},
+        {"'missing' (id 99, sid 9)", "no such data object"},
+        {"'numberless' (id 3, sid 18)", "\"SetMax\""},
+        {"'numberless' (id 3, sid 18)", "\"elem\""},
+        {"'far' (id 3, sid 17)", "\"elem\""},
+        {"'wide' (id 3, sid 17)", "\"bit_elem\""},
+        {"'img' (id 3, sid 17)", "\"Imagepath\""},
+    };
+    for (const auto& c : cases) {
+        int n = 0;
+        for (const auto& l : log)
+            n += l.find(c.element) != std::string::npos && l.find(c.param) != std::string::npos;
+        EXPECT_EQ(n, 1) << c.element << " " << c.param;
+    }
+    // What was built works: the option far from its element shows nothing, the others follow values.
+    auto* wide = Find<CButtonOptionObj<int>>("wide");
+    ASSERT_NE(wide, nullptr);
+    Publish<int>(kInt, {1});
+    EXPECT_TRUE(wide->isChecked());
+    EXPECT_FALSE(Find<CButtonOptionObj<int>>("far")->isChecked());
+    auto* numberless = Find<CLabelObj<spec_dataobj::gain>>("numberless");
+    ASSERT_NE(numberless, nullptr);
+    Publish<int>(kGain, {25});
+    EXPECT_EQ(numberless->text(), "2.5");
+    EXPECT_EQ(numberless->elem, 0);
+}
