@@ -488,3 +488,54 @@ TEST_F(BadDescription, IsBuiltAsFarAsPossibleWithOneLineNamingElementAndParamete
     EXPECT_EQ(numberless->text(), "2.5");
     EXPECT_EQ(numberless->elem, 0);
 }
+
+namespace {
+
+// An option that records the range calls and every change it receives.
+struct CountingOption : CButtonOptionObj<spec_dataobj::gain> {
+    std::vector<std::string> calls;
+    int received = 0;
+    void SetMin(spec_dataobj::gain v) override
+    {
+        calls.push_back("min " + std::to_string(v.value));
+        CButtonOptionObj::SetMin(v);
+    }
+    void SetMax(spec_dataobj::gain v) override
+    {
+        calls.push_back("max " + std::to_string(v.value));
+        CButtonOptionObj::SetMax(v);
+    }
+    void OnDispatch(uint32_t dev, ObjectT<int>& o, uint32_t flags) override
+    {
+        ++received;
+        CButtonOptionObj::OnDispatch(dev, o, flags);
+    }
+};
+
+} // namespace
+
+TEST_F(OptionTest, TheRangeFlagSetsMinimumThenMaximumAndOnlyThatFlagTouchesTheRange)
+{
+    CountingOption o;
+    Bind(o, Record(OT_BUTTONOPTION, kGain, "r"));
+    o.calls.clear();
+    Publish<int>(kGain, {5});
+    EXPECT_TRUE(o.calls.empty());
+    Publish<int>(kGain, {5}, kDev, DF_UPDATE_RANGE);
+    EXPECT_EQ(o.calls, (std::vector<std::string>{"min -1000", "max 1000"}));
+}
+
+TEST_F(OptionTest, TheSenderIsNeverToldOfItsOwnWriteWhileItsPeersAre)
+{
+    CountingOption a, b;
+    a.resize(60, 20);
+    Bind(a, Record(OT_BUTTONOPTION, kGain, "a"));
+    Bind(b, Record(OT_BUTTONOPTION, kGain, "b"));
+    const int aBefore = a.received, bBefore = b.received;
+    QTest::mouseClick(&a, Qt::LeftButton);
+    EXPECT_EQ(a.received, aBefore);
+    EXPECT_EQ(b.received, bBefore + 1);
+    EXPECT_TRUE(b.isChecked());
+    ASSERT_EQ(handler.entries.size(), 1u);
+    EXPECT_EQ(handler.entries[0].values, std::vector<double>{10});
+}
