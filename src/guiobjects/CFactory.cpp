@@ -170,8 +170,12 @@ int CFactory::CloneChildren(FactoryObjects& objects, CBase* dest, const QWidget*
             continue;
         if (auto* b = dynamic_cast<CBase*>(w)) {
             CBase* k = b->Clone();
-            if (!k)
+            if (!k) {
+                // The rest of the screen is still worth having.
+                LogAt(LOG_WARNING, "CFactory::CloneChildren: " + DescribeElement(b->init) + " type '" +
+                                       GuiXml::EscapeText(b->GetTypeName()) + "' could not be copied: left out");
                 continue;
+            }
             objects.emplace_back(k->GetKey(), k);
             dest->AddChild(k, 0);
             CloneChildren(objects, k, w);

@@ -6,7 +6,10 @@
 
 #include "guiobjects/CControlObj.h"
 
+#include <QFontInfo>
 #include <QLabel>
+
+#include <algorithm>
 
 template <class T> class CLabelObj : public CControlObj<QLabel, T> {
 public:
@@ -17,6 +20,7 @@ public:
         label = this;
         // Device and description texts are never read as markup.
         label->setTextFormat(Qt::PlainText);
+        fontSize = QFontInfo(label->font()).pixelSize();
     }
 
     bool Init(uint32_t deviceId, const CInit& record) override
@@ -35,6 +39,16 @@ public:
         return o;
     }
     std::string GetTypeName() const override { return "LABEL"; }
+    // The font's height from its unzoomed size, so zooms never compound.
+    void SetZoom(float factor) override
+    {
+        if (factor == zoom)
+            return;
+        zoom = factor;
+        QFont f = label->font();
+        f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(fontSize) * factor)));
+        label->setFont(f);
+    }
 
     void OnDispatch(uint32_t devId, ObjectT<U>& object, uint32_t flags) override;
 
@@ -52,6 +66,8 @@ public:
     void SetMin(T) override {}
 
     QLabel* label = nullptr;
+    float zoom = 1.0f;
+    int fontSize = 13; // pixel height at zoom 1
 };
 
 extern template class CLabelObj<char>;
