@@ -127,8 +127,8 @@ void CFactory::Clear()
     while (!objects.empty()) {
         CBase* o = objects.back().second;
         objects.pop_back();
-        if (QWidget* w = WidgetOf(o))
-            w->setParent(nullptr);
+        // Deleting the control takes it out of its parent; making it a
+        // window first would cost a top-level widget per object.
         delete o;
     }
 }
