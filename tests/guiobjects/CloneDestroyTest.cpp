@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include <cstdlib>
 #include <typeinfo>
 
 using spec_dataobj::gain;
@@ -233,4 +234,32 @@ TEST_F(Screens, SetLabelAnswersPerClass)
     EXPECT_EQ(l->text(), "Level");
     EXPECT_EQ(o->SetLabel("Level"), 0);
     EXPECT_TRUE(o->Caption().text().isEmpty());
+}
+
+TEST_F(Screens, OneTemplateOnTwoDevicesSideBySide)
+{
+    QWidget window;
+    window.resize(1000, 360);
+    auto a = For(kDev);
+    auto b = For(kDev2);
+    a->setParent(&window);
+    b->setParent(&window);
+    a->setGeometry(0, 0, 400, 220);
+    b->setGeometry(420, 0, 580, 340);
+    b->Zoom(1.5f, 1.5f);
+    Publish<int>(kGain, {-35}, kDev);
+    Publish<int>(kGain, {60}, kDev2);
+    Publish<int>(kVolt, {2301}, kDev2);
+    Publish<int>(kInt, {1}, kDev2);
+    EXPECT_EQ(Find<CLabelObj<gain>>(*a, "g")->text(), "-3.5");
+    EXPECT_EQ(Find<CLabelObj<gain>>(*b, "g")->text(), "6.0");
+    EXPECT_TRUE(Find<CButtonOptionObj<int>>(*b, "o")->isChecked());
+    EXPECT_FALSE(Find<CButtonOptionObj<int>>(*a, "o")->isChecked());
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        window.show();
+        QTest::qWait(100);
+        window.grab().save(QString::fromUtf8(dir) + "/template-two-devices.png");
+    }
+    a->setParent(nullptr);
+    b->setParent(nullptr);
 }
