@@ -2,8 +2,25 @@
 
 #include "guiobjects/ErrorDlgC.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<int> g_live{0};
+}
+
+CBase::CBase()
+{
+    ++g_live;
+}
+
+int CBase::LiveCount()
+{
+    return g_live.load();
+}
+
 CBase::~CBase()
 {
+    --g_live;
     StopDispatch();
     if (IsAttached())
         UnregisterAll();

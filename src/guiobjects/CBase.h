@@ -24,9 +24,12 @@ class xml_node;
 
 class CBase : public CDispatchObject0 {
 public:
-    CBase() = default;
+    CBase();
     // Unregisters every subscription first.
     ~CBase() override;
+
+    // GUI objects alive in the process (leak and double-delete checks).
+    static int LiveCount();
 
     // Adds the child's control to this object's control. 0.
     virtual int AddChild(CBase* child, int unused) = 0;

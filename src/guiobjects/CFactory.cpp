@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "guiobjects/GuiXml.h"
+#include "guiobjects/ObjectParams.h"
 #include "guiobjects/ObjectTypeMap.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
@@ -64,6 +65,16 @@ ValueClass Classify(const ObjectO* o, int& failCode)
     return VC_INT;
 }
 
+// The element a log line is about: its name, id, sid and type keyword.
+std::string DescribeControl(const pugi::xml_node& control)
+{
+    CInit r;
+    r.name = control.attribute("name").value();
+    r.id = static_cast<uint16_t>(Attr(control, "id"));
+    r.sid = static_cast<uint16_t>(Attr(control, "sid"));
+    return DescribeElement(r) + " type '" + GuiXml::EscapeText(control.attribute("type").value()) + "'";
+}
+
 QWidget* WidgetOf(CBase* b)
 {
     return dynamic_cast<QWidget*>(b);
@@ -116,8 +127,8 @@ void CFactory::Clear()
     while (!objects.empty()) {
         CBase* o = objects.back().second;
         objects.pop_back();
-        if (QWidget* w = WidgetOf(o))
-            w->setParent(nullptr);
+        // Deleting the control takes it out of its parent; making it a
+        // window first would cost a top-level widget per object.
         delete o;
     }
 }
@@ -159,8 +170,12 @@ int CFactory::CloneChildren(FactoryObjects& objects, CBase* dest, const QWidget*
             continue;
         if (auto* b = dynamic_cast<CBase*>(w)) {
             CBase* k = b->Clone();
-            if (!k)
+            if (!k) {
+                // The rest of the screen is still worth having.
+                LogAt(LOG_WARNING, "CFactory::CloneChildren: " + DescribeElement(b->init) + " type '" +
+                                       GuiXml::EscapeText(b->GetTypeName()) + "' could not be copied: left out");
                 continue;
+            }
             objects.emplace_back(k->GetKey(), k);
             dest->AddChild(k, 0);
             CloneChildren(objects, k, w);
@@ -290,7 +305,7 @@ int CFactory::ParseXML0(const pugi::xml_node& guilist, uint32_t deviceId, int fl
                 if (Is(b, "control")) {
                     if (int r = ParseXMLObject0(b, nullptr, deviceId, flags, ctx); r < 0) {
                         LogAt(LOG_WARNING, "CFactory::ParseXML0: Error parsing control ret= " + std::to_string(r) +
-                                               " desc=" + ctx.desc);
+                                               " desc=" + ctx.desc + " " + DescribeControl(b));
                         return GUI_SCREEN_CONTROL_FAILED;
                     }
                 } else if (Is(b, "controlgroup")) {
@@ -298,8 +313,9 @@ int CFactory::ParseXML0(const pugi::xml_node& guilist, uint32_t deviceId, int fl
                         if (!Is(g, "control"))
                             continue;
                         if (int r = ParseXMLObject0(g, nullptr, deviceId, flags, ctx); r < 0) {
-                            LogAt(LOG_WARNING, "CFactory::ParseXML0: Error parsing controlgroup ret= " +
-                                                   std::to_string(r) + " desc=" + ctx.desc + "\n");
+                            LogAt(LOG_WARNING,
+                                  "CFactory::ParseXML0: Error parsing controlgroup ret= " + std::to_string(r) +
+                                      " desc=" + ctx.desc + " " + DescribeControl(g) + "\n");
                             return GUI_NOOBJ_OTHER;
                         }
                     }
@@ -383,7 +399,9 @@ int CFactory::ParseXMLControl(CBase* object, const pugi::xml_node& control, uint
         if (n == "control") {
             r.hasChildren = true;
             // A nested control that fails is left out; its parent stays.
-            ParseXMLObject0(c, object, deviceId, flags, ctx, depth + 1);
+            if (int e = ParseXMLObject0(c, object, deviceId, flags, ctx, depth + 1); e < 0)
+                LogAt(LOG_WARNING,
+                      "CFactory::ParseXMLControl: " + DescribeControl(c) + " left out, ret= " + std::to_string(e));
         } else if (n == "window") {
             int v[4];
             for (int i = 0; i < 4; ++i) {

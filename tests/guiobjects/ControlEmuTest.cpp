@@ -1,0 +1,219 @@
+// A screen of label and option objects on a module of the installation's
+// own device type, its handler connected over loopback to an emulated device:
+// values the device pushes show within one publish tick, a click writes once,
+// and nothing received goes back to the device.
+
+#include "../devices/VornFixture.h"
+#include "devices/ComClassLink.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/IOCPPool.h"
+#include "guiobjects/CButtonOptionObj.h"
+#include "guiobjects/CLabelObj.h"
+#include "guiobjects/ControlObjects.h"
+#include "guiobjects/DeviceControlMap.h"
+
+#include <QTest>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kWait = 10000;
+constexpr int DEV = 5, TYPE = 112;
+
+std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w,
+                const std::string& params = "")
+{
+    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
+           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
+           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"24\"/>" +
+           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
+}
+
+// Labels of all seven value types and options with and without pictures.
+std::string FixtureScreen()
+{
+    const std::string body =
+        Ctl("LABEL", 1, 6, "int", 10, 10, 140) + Ctl("LABEL", 100, 10, "gain", 10, 40, 140) +
+        Ctl("LABEL", 50, 13, "quali", 10, 70, 140) + Ctl("LABEL", 6, 83, "temp", 10, 100, 140) +
+        Ctl("LABEL", 6, 80, "voltage", 10, 130, 140) + Ctl("LABEL", 48, 104, "float", 10, 160, 300) +
+        Ctl("LABEL", 9, 7, "char", 10, 190, 140) +
+        Ctl("BUTTONOPTION", 1, 6, "mode", 170, 10, 80, "<SetLabel>Mode</SetLabel>") +
+        Ctl("BUTTONOPTION", 100, 10, "gain on", 170, 40, 80, "<SetLabel>+1 dB</SetLabel>") +
+        Ctl("BUTTONOPTION", 34, 10, "sum", 170, 70, 80,
+            "<Imagepath>Grafik/warning2.png</Imagepath><SetLabel>Sum</SetLabel>") +
+        Ctl("BUTTONOPTION", 1, 6, "bit", 170, 100, 80, "<bit_elem>2</bit_elem><SetLabel>Bit 2</SetLabel>");
+    return "<?xml version=\"1.0\"?><root><guilist><desc>emu screen</desc><head><deviceinfo><type>" +
+           std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
+           "</deviceinfo></head><body>" + body + "</body></guilist></root>";
+}
+
+template <class O> O* Find(CFactory& screen, const std::string& name)
+{
+    for (auto& [key, o] : screen.objects)
+        if (o->init.name == name)
+            return dynamic_cast<O*>(o);
+    return nullptr;
+}
+
+class ControlOnEmulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
+        dev = emu.AddDevice();
+        ASSERT_NE(dev, nullptr) << emu.Error();
+        dspemu::DeviceTypeData data;
+        std::string error;
+        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
+        dev->Objects().Clear();
+        dev->Objects().Load(data.objects);
+        ASSERT_TRUE(emu.Start());
+
+        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
+        {
+            auto g = dispatcher.Lock();
+            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
+        }
+        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
+        info.DevId = DEV;
+        info.Type = TYPE;
+        info.DevName = "Vorn24";
+        info.Con.SetEthernet({127, 0, 0, 1});
+        handler = HandlerFactory::Create(info, &dispatcher, &host);
+        ASSERT_NE(handler, nullptr);
+        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        handler->SetUi(&ui);
+        ui.devices[DEV] = handler.get();
+        ComClass scan(pool);
+        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
+        handler->SetDeviceState(CDS_CONNECTED, 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        pump.RunPending();
+        ASSERT_EQ(handler->Wait(kWait), 1);
+
+        RegisterControlObjects(creators);
+        map.dispatcher = &dispatcher;
+        map.SetCreators(&creators);
+        ASSERT_EQ(map.ParseXML(FixtureScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
+        screen.resize(480, 230);
+        screen.CopyFrom(*map.GetScreen(0));
+        screen.RetargetDevice(DEV);
+        Tick();
+        dev->Record().Clear();
+    }
+    void TearDown() override
+    {
+        if (handler)
+            handler->GetLink().Stop(true);
+        screen.Clear();
+        handler.reset();
+        pump.RunPending();
+        SetGuiLocalLoop(nullptr);
+    }
+
+    // One publish tick of the handler, as the program's timer runs it.
+    void Tick()
+    {
+        pump.RunPending();
+        handler->PopulateLiveData();
+    }
+    // Waits until the model holds the pushed value (it arrives on a transport thread).
+    bool ModelHolds(int cls, int obj, int v)
+    {
+        return pump.RunUntil(
+            [&] {
+                std::vector<int> got;
+                return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
+            },
+            kWait);
+    }
+    std::vector<int> WritesTo(int cls, int obj)
+    {
+        std::vector<int> out;
+        for (const auto& e : dev->Record().Snapshot())
+            if (e.Command() == ASP_CMD_WRITE && e.cls == cls && e.obj == obj)
+                out.push_back(e.Int(0));
+        return out;
+    }
+    int AllWrites()
+    {
+        int n = 0;
+        for (const auto& e : dev->Record().Snapshot())
+            n += e.Command() == ASP_CMD_WRITE;
+        return n;
+    }
+
+    ManualGuiPump pump;
+    IOCPPool pool{4};
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = nullptr;
+    CDispatchBase dispatcher;
+    VornHost host;
+    ScriptUi ui;
+    DeviceInfo info;
+    std::unique_ptr<CDeviceHandler> handler;
+    ObjectCreatorRegistry creators;
+    DeviceControlMap map;
+    CFactory screen;
+};
+
+} // namespace
+
+TEST_F(ControlOnEmulator, PushedValuesShowAtTheNextTickAndAClickWritesOnceWithTheRawValue)
+{
+    auto* gainLabel = Find<CLabelObj<spec_dataobj::gain>>(screen, "gain");
+    auto* voltLabel = Find<CLabelObj<spec_dataobj::voltage>>(screen, "voltage");
+    auto* floatLabel = Find<CLabelObj<float>>(screen, "float");
+    auto* gainOption = Find<CButtonOptionObj<spec_dataobj::gain>>(screen, "gain on");
+    auto* modeOption = Find<CButtonOptionObj<int>>(screen, "mode");
+    ASSERT_TRUE(gainLabel && voltLabel && floatLabel && gainOption && modeOption);
+    ASSERT_NE(Find<CLabelObj<char>>(screen, "char"), nullptr);
+    ASSERT_NE(Find<CLabelObj<spec_dataobj::quali>>(screen, "quali"), nullptr);
+    ASSERT_NE(Find<CLabelObj<spec_dataobj::temp>>(screen, "temp"), nullptr);
+    ASSERT_NE(Find<CLabelObj<int>>(screen, "int"), nullptr);
+    EXPECT_EQ(voltLabel->text(), "230.00") << "the refresh after binding showed the stored value";
+
+    dev->Objects().SetInts(100, 10, {-35});
+    dev->Push(100, 10);
+    dev->Objects().SetInts(6, 80, {23412});
+    dev->Push(6, 80);
+    ASSERT_TRUE(ModelHolds(100, 10, -35));
+    ASSERT_TRUE(ModelHolds(6, 80, 23412));
+    Tick();
+    EXPECT_EQ(gainLabel->text(), "-3.5");
+    EXPECT_EQ(voltLabel->text(), "234.12");
+    EXPECT_FALSE(gainOption->isChecked());
+
+    dev->Objects().SetInts(100, 10, {10});
+    dev->Push(100, 10);
+    ASSERT_TRUE(ModelHolds(100, 10, 10));
+    Tick();
+    EXPECT_TRUE(gainOption->isChecked()) << "1.0 dB is the option's on value";
+    // Received values never go back to the device.
+    pump.RunUntil([] { return false; }, 200);
+    EXPECT_EQ(AllWrites(), 0);
+
+    QTest::mouseClick(modeOption, Qt::LeftButton);
+    // Writes leave in batches, a moment after they are made.
+    ASSERT_TRUE(pump.RunUntil([&] { return !WritesTo(1, 6).empty(); }, kWait));
+    pump.RunUntil([] { return false; }, 200);
+    Tick();
+    EXPECT_EQ(WritesTo(1, 6), std::vector<int>{1}) << "exactly one write entry";
+    EXPECT_EQ(dev->Objects().GetInts(1, 6), std::vector<int>{1});
+    EXPECT_EQ(Find<CLabelObj<int>>(screen, "int")->text(), "1") << "the other object of the parameter follows";
+    EXPECT_TRUE(Find<CButtonOptionObj<int>>(screen, "bit")->isChecked() == false);
+
+    // A screenshot of the live screen when asked for.
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        screen.SetErrorMark(0);
+        Find<CLabelObj<spec_dataobj::temp>>(screen, "temp")->SetErrorMark(DF_ERROR);
+        screen.show();
+        QTest::qWait(100);
+        screen.grab().save(QString::fromUtf8(dir) + "/control-objects-emu.png");
+    }
+}

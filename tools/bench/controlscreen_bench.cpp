@@ -1,0 +1,109 @@
+// A device screen of 2000 label and option objects built from its GUI
+// description: the template read, then its copy bound to one device and
+// refreshed from the model; per object.
+
+#include "guiobjects/ControlObjects.h"
+#include "guiobjects/DeviceControlMap.h"
+#include "model/CDispatchBase.h"
+#include "model/ObjectKey.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kObjects = 2000;
+constexpr int kDevType = 112;
+constexpr uint32_t kDev = 7;
+
+std::unique_ptr<ObjectList> List()
+{
+    auto l = std::make_unique<ObjectList>();
+    l->type = kDevType;
+    for (int sid = 0; sid < 40; ++sid) {
+        auto o = std::make_unique<ObjectT<int>>(3, static_cast<uint16_t>(sid));
+        o->dtype = static_cast<uint16_t>(sid % 5);
+        o->data = {sid * 7};
+        o->flags = OF_READABLE | OF_WRITEABLE;
+        l->AddObject(ObjectKey::Make(3, static_cast<uint16_t>(sid)), std::move(o));
+    }
+    return l;
+}
+
+std::string Description()
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<root><guilist><desc>bench</desc><head><deviceinfo><type>" +
+                       std::to_string(kDevType) +
+                       "</type><name>big</name><guityp>DEVGUI</guityp>"
+                       "<usermode>user</usermode></deviceinfo></head><body>\n";
+    for (int c = 0; c < kObjects; ++c) {
+        const bool option = c % 4 == 0;
+        text += std::string("<control type=\"") + (option ? "BUTTONOPTION" : "LABEL") + "\" id=\"3\" sid=\"" +
+                std::to_string(c % 40) + "\" name=\"Control " + std::to_string(c) + "\"><left a=\"" +
+                std::to_string(c % 40 * 30) + "\" size=\"28\"/><top a=\"" + std::to_string(c / 40 * 22) +
+                "\" size=\"20\"/><param>" + (option ? "<SetValue>1</SetValue><SetLabel>On</SetLabel>" : "") +
+                "<SetMax>100</SetMax><SetMin>-100</SetMin></param></control>\n";
+    }
+    return text + "</body></guilist></root>\n";
+}
+
+double Us(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CDispatchBase d;
+    d.SetObjectList(kDev, List());
+    {
+        auto g = d.Lock();
+        d.templates.Add(kDevType, List());
+    }
+    ObjectCreatorRegistry creators;
+    RegisterControlObjects(creators);
+    const std::string text = Description();
+    constexpr int kRounds = 5;
+    double readUs = 0, bindUs = 0, clearUs = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        DeviceControlMap map;
+        map.dispatcher = &d;
+        map.SetCreators(&creators);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (map.ParseXML(text, GUI_PARSE_TEMPLATE, 0, "") != 0 || map.GetCount() != 1) {
+            std::printf("reading the description failed\n");
+            return 1;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        CFactory screen;
+        screen.CopyFrom(*map.GetScreen(0));
+        screen.RetargetDevice(kDev);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (screen.objects.size() != static_cast<size_t>(kObjects)) {
+            std::printf("screen holds %zu objects\n", screen.objects.size());
+            return 1;
+        }
+        screen.Clear();
+        const auto t3 = std::chrono::steady_clock::now();
+        readUs += Us(t1 - t0);
+        bindUs += Us(t2 - t1);
+        clearUs += Us(t3 - t2);
+    }
+    std::printf("screen of %d label/option objects, mean of %d rounds:\n", kObjects, kRounds);
+    std::printf("  template read from the description: %8.1f ms  (%6.2f us per object)\n", readUs / kRounds / 1000,
+                readUs / kRounds / kObjects);
+    std::printf("  copy bound to a device + refresh:   %8.1f ms  (%6.2f us per object)\n", bindUs / kRounds / 1000,
+                bindUs / kRounds / kObjects);
+    std::printf("  total, description to live screen:  %8.1f ms  (%6.2f us per object)\n",
+                (readUs + bindUs) / kRounds / 1000, (readUs + bindUs) / kRounds / kObjects);
+    std::printf("  clearing the screen:                %8.1f ms  (%6.2f us per object)\n", clearUs / kRounds / 1000,
+                clearUs / kRounds / kObjects);
+    return 0;
+}
