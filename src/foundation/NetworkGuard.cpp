@@ -1,0 +1,34 @@
+#include "foundation/NetworkGuard.h"
+
+#include "foundation/Log.h"
+#include "foundation/SecretSettings.h"
+
+#include <arpa/inet.h>
+
+#include <string>
+
+namespace NetworkGuard {
+
+bool IsLoopbackOnly()
+{
+    return SecretSettings::Current()->LoopbackOnly();
+}
+
+bool IsLoopbackAddress(std::uint32_t address)
+{
+    return (ntohl(address) >> 24) == 127;
+}
+
+bool Allow(std::uint32_t address, std::string_view what)
+{
+    if (IsLoopbackAddress(address) || !IsLoopbackOnly())
+        return true;
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    LogAlways("NetworkGuard: " + std::string(what) + " to " + text + " refused (LoopbackOnly)");
+    return false;
+}
+
+} // namespace NetworkGuard
