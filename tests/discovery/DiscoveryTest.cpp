@@ -349,10 +349,12 @@ TEST_F(DiscoveryTest, ClearingTheRunFlagStopsBothThreadsPromptly)
     real.Start();
     EXPECT_EQ(real.udpThreadCount.load(), 2);
     ASSERT_TRUE(WaitFor([&] { return real.udpClient2.GetPort() != 0; }));
+    // As the main window's destructor does: clear the flag, wait for the count.
     const auto t0 = std::chrono::steady_clock::now();
-    real.Stop();
+    real.udpRun = false;
+    ASSERT_TRUE(WaitFor([&] { return real.udpThreadCount.load() == 0; }));
     EXPECT_LT(MsSince(t0), 1000);
-    EXPECT_FALSE(real.udpRun.load());
+    real.Stop();
     EXPECT_EQ(real.udpThreadCount.load(), 0);
 }
 

@@ -82,12 +82,15 @@ TEST(UdpSockets, TwoServersShareAPortAndBothSeeABroadcast)
     UDPServer a, b;
     ASSERT_TRUE(a.Bind(port));
     ASSERT_TRUE(b.Bind(port));
-    int one = 1;
-    int reusePort = 0;
-    socklen_t len = sizeof reusePort;
+    // Each socket must get its own copy of a broadcast: SO_REUSEPORT would
+    // spread datagrams across them instead.
+    int reuseAddr = 0, reusePort = 0;
+    socklen_t len = sizeof reuseAddr;
+    getsockopt(a.sock, SOL_SOCKET, SO_REUSEADDR, &reuseAddr, &len);
+    len = sizeof reusePort;
     getsockopt(a.sock, SOL_SOCKET, SO_REUSEPORT, &reusePort, &len);
+    EXPECT_NE(reuseAddr, 0);
     EXPECT_EQ(reusePort, 0);
-    (void)one;
     UDPBroadcastClient client(1);
     client.SetAddress("127.255.255.255", port);
     ASSERT_EQ(client.sendBroadcast("#GET_DEVINFO"), 0);
