@@ -35,7 +35,7 @@ const char* const kHelp =
     "  --device ADDR[:PORT][/TYPE]\n"
     "                         emulate a device on ADDR (repeatable; default 127.0.0.1); with --data or\n"
     "                         --objects, /TYPE gives this device's type (else --type); devices of one\n"
-    "                         type get consecutive serial numbers\n"
+    "                         type get consecutive serial numbers and MAC addresses\n"
     "  --port N               port of devices given without one (default 2101; 0 = any free port)\n"
     "  --objects FILE         load the devices' objects from this object-list file (plain, not enciphered)\n"
     "                         instead of the small built-in table\n"
@@ -238,6 +238,10 @@ int main(int argc, char** argv)
                 const std::vector<std::int32_t> serial = dev->Objects().GetInts(1, 3);
                 if (!serial.empty())
                     dev->Objects().SetInts(1, 3, {serial[0] + n});
+                // Their MAC addresses differ too: discovery tells devices apart by them.
+                const std::vector<std::int32_t> mac = dev->Objects().GetInts(6, 6);
+                if (mac.size() == 2)
+                    dev->Objects().SetInts(6, 6, {mac[0], std::int32_t(std::uint32_t(mac[1]) + (std::uint32_t(n) << 16))});
             }
             live.Add(dev->Objects(), type->live, std::uint32_t(dev->Port()));
             if (!type->library.Empty())
