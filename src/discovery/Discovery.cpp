@@ -51,17 +51,11 @@ void Discovery::SetPeriods(int sendPeriodMs, int agingPeriodMs)
     agingPeriodMs_ = std::max(1, agingPeriodMs);
 }
 
-int Discovery::InstallationId() const
-{
-    if (manufacturerId_ >= 0 || !system_)
-        return std::max(0, manufacturerId_);
-    return system_->GetManufacturerId();
-}
-
 void Discovery::Start()
 {
     if (receiveThread_.joinable() || sendThread_.joinable())
         return;
+    installationId_ = manufacturerId_ >= 0 || !system_ ? std::max(0, manufacturerId_) : system_->GetManufacturerId();
     udpRun = true;
     // Counted before the threads run, so that a Stop right after Start
     // always sees and waits for both.

@@ -45,8 +45,12 @@ public:
     // requests; may stay unset (then no device is "in the system").
     void SetDeviceSystem(DeviceSystem* system) { system_ = system; }
     // The installation's manufacturer id: the ports and the "#DEVINF2"/
-    // "#DEVINF3" acceptance; the device system's when unset.
-    void SetManufacturerId(int id) { manufacturerId_ = id; }
+    // "#DEVINF3" acceptance; the device system's (read by Start) when unset.
+    void SetManufacturerId(int id)
+    {
+        manufacturerId_ = id;
+        installationId_ = id < 0 ? 0 : id;
+    }
     // Both discovery ports instead of the manufacturer id's (tests: free ports).
     void SetPorts(int port1, int port2);
     // The requests' target: 255.255.255.255, or 127.255.255.255 under the
@@ -97,12 +101,15 @@ public:
     std::atomic<bool> udpPortsReady{false};
 
 private:
-    int InstallationId() const;
+    int InstallationId() const { return installationId_.load(); }
     bool IsFromLocalNetwork(std::uint32_t address) const;
     void SendCommand(const std::string& text, int port);
 
     DeviceSystem* system_ = nullptr;
     int manufacturerId_ = -1;
+    // Fixed when the threads start: the device system's setting belongs to
+    // the GUI thread and is not read by the receive thread.
+    std::atomic<int> installationId_{0};
     int fixedPort1_ = 0, fixedPort2_ = 0;
     std::string target_;
     int sendPeriodMs_ = 3000;
