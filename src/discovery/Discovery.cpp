@@ -151,9 +151,8 @@ void Discovery::RefreshAdapterNetworks()
 bool Discovery::IsFromLocalNetwork(std::uint32_t address) const
 {
     std::lock_guard<std::mutex> g(networksLock_);
-    return std::any_of(networks_.begin(), networks_.end(), [&](const auto& n) {
-        return n.first != 0 && (address & n.second) == (n.first & n.second);
-    });
+    return std::any_of(networks_.begin(), networks_.end(),
+                       [&](const auto& n) { return n.first != 0 && (address & n.second) == (n.first & n.second); });
 }
 
 void Discovery::ParseUdpRequest(const UdpRequest& req)
@@ -166,7 +165,8 @@ void Discovery::ParseUdpRequest(const UdpRequest& req)
         PingListEntry e;
         if (!BuildPingListEntry(UdpParser::MainWindow, m, req.GetAddressText(), req.GetPort(), InstallationId(), e))
             return;
-        if (!IsValidDeviceKey(e.key) || !IsValidDeviceType(e.type) || !IsFromLocalNetwork(ntohl(req.from.sin_addr.s_addr)))
+        if (!IsValidDeviceKey(e.key) || !IsValidDeviceType(e.type) ||
+            !IsFromLocalNetwork(ntohl(req.from.sin_addr.s_addr)))
             return;
         UpdatePingList(e);
         return;
@@ -208,8 +208,9 @@ void Discovery::AgePingList()
     std::lock_guard<std::mutex> g(pingListLock_);
     for (PingListEntry& e : pingList_)
         e.ttl -= AGING_STEP_MS;
-    pingList_.erase(std::remove_if(pingList_.begin(), pingList_.end(), [](const PingListEntry& e) { return e.ttl <= 0; }),
-                    pingList_.end());
+    pingList_.erase(
+        std::remove_if(pingList_.begin(), pingList_.end(), [](const PingListEntry& e) { return e.ttl <= 0; }),
+        pingList_.end());
 }
 
 void Discovery::GetPingList(std::vector<PingListEntry>& out, bool onlyNew) const

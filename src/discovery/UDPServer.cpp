@@ -58,8 +58,8 @@ bool UDPServer::Receive(UdpRequest& req)
     socklen_t len = sizeof req.from;
     // MSG_TRUNC makes the call report the datagram's real length, so that an
     // oversize datagram is recognised instead of being processed cut short.
-    const ssize_t n = recvfrom(sock, buf.data(), buf.size(), MSG_TRUNC | MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&req.from), &len);
+    const ssize_t n =
+        recvfrom(sock, buf.data(), buf.size(), MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&req.from), &len);
     req.fromLen = static_cast<int>(len);
     if (n < 1 || n > maxLength)
         return false;

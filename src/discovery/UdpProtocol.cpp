@@ -31,13 +31,12 @@ constexpr KindRow kStarRows[] = {
     {"*DEBUG", UdpKind::Debug, '_', 0},
 };
 constexpr KindRow kHashRows[] = {
-    {"#DEVINFO", UdpKind::DevInfo, '_', 3},  {"#DEVINF2", UdpKind::DevInf2, '_', 4},
-    {"#DEVINF3", UdpKind::DevInf3, ';', 4},  {"#DEBUG", UdpKind::Debug, '_', 0},
+    {"#DEVINFO", UdpKind::DevInfo, '_', 3},      {"#DEVINF2", UdpKind::DevInf2, '_', 4},
+    {"#DEVINF3", UdpKind::DevInf3, ';', 4},      {"#DEBUG", UdpKind::Debug, '_', 0},
     {"#NOTIFY_MAC", UdpKind::NotifyMac, '=', 2},
 };
 
-template <std::size_t N>
-UdpMessage Classify(std::string_view text, const KindRow (&rows)[N])
+template <std::size_t N> UdpMessage Classify(std::string_view text, const KindRow (&rows)[N])
 {
     UdpMessage m;
     for (const KindRow& row : rows) {
@@ -202,8 +201,8 @@ std::string MakeChangeIpText(const std::vector<int>& address, std::string_view k
     if (address.size() != 4)
         return {};
     char buf[100];
-    std::snprintf(buf, sizeof buf, "*CHANGEIP=%.3d.%.3d.%.3d.%.3d:%.*s", address[0], address[1], address[2],
-                  address[3], static_cast<int>(key.size()), key.data());
+    std::snprintf(buf, sizeof buf, "*CHANGEIP=%.3d.%.3d.%.3d.%.3d:%.*s", address[0], address[1], address[2], address[3],
+                  static_cast<int>(key.size()), key.data());
     return buf;
 }
 

@@ -14,14 +14,14 @@
 
 // One device that answered a discovery request.
 struct PingListEntry {
-    int port = 0;        // UDP source port of the reply (host order)
-    std::string key;     // the device's MAC address as 12 hexadecimal digits
-    std::string ip;      // sender's address, dotted
-    std::string type;    // device type text
-    int ttl = 0;         // remaining lifetime in ms
-    int role = 0;        // 0 Single, 1 Leader, 2 Follower
-    int leaderId = 0;    // state number of a Leader, else 0
-    int followerId = 0;  // state number of a Follower, else 0
+    int port = 0;       // UDP source port of the reply (host order)
+    std::string key;    // the device's MAC address as 12 hexadecimal digits
+    std::string ip;     // sender's address, dotted
+    std::string type;   // device type text
+    int ttl = 0;        // remaining lifetime in ms
+    int role = 0;       // 0 Single, 1 Leader, 2 Follower
+    int leaderId = 0;   // state number of a Leader, else 0
+    int followerId = 0; // state number of a Follower, else 0
     bool isFollower = false;
 };
 

@@ -3,9 +3,9 @@
 // system behind them. The clock is scaled: a send period of 40 ms and an aging
 // pass every 20 ms, so an entry lives 15 passes, about 300 ms.
 
+#include "discovery/Discovery.h"
 #include "../system/SystemFixture.h"
 #include "DiscoveryTestKit.h"
-#include "discovery/Discovery.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
@@ -259,12 +259,12 @@ TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFo
     const std::vector<std::string> bad = {
         "*PING",
         "#DEBUG_hello",
-        "#DEVINFO_DSP_0011223344G0",                        // not hex
-        "#DEVINFO_DSP_0011223344A",                         // 11 digits
+        "#DEVINFO_DSP_0011223344G0",                          // not hex
+        "#DEVINFO_DSP_0011223344A",                           // 11 digits
         "#DEVINFO_" + std::string(33, 'T') + "_0011223344A1", // type too long
-        "#DEVINFO_DS\x7fP_0011223344A2",                    // not printable
-        "#DEVINF2_DSP_0011223344A3_9",                      // another maker
-        "#DEVINFO_DSP",                                     // too short
+        "#DEVINFO_DS\x7fP_0011223344A2",                      // not printable
+        "#DEVINF2_DSP_0011223344A3_9",                        // another maker
+        "#DEVINFO_DSP",                                       // too short
     };
     for (const std::string& text : bad)
         ASSERT_TRUE(responder.SendText(*noisy, text));
@@ -321,7 +321,8 @@ TEST_F(DiscoveryTest, CommandsReachTheDeviceOnTheirPortInItsDialectAndOnlyOnceTa
     disc.SendNotify(h.key, h.port);
     disc.SendChangeIP({10, 0, 0, 5}, s.key, s.port);
     disc.SendNotify(s.key, 4); // a port of neither client
-    ASSERT_TRUE(WaitFor([&] { return !responder.Commands(*starDev).empty() && !responder.Commands(*hashDev).empty(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return !responder.Commands(*starDev).empty() && !responder.Commands(*hashDev).empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(responder.Commands(*hashDev), std::vector<std::string>{"#NOTIFY=" + h.key});
     EXPECT_EQ(responder.Commands(*starDev), std::vector<std::string>{"*CHANGEIP=010.000.000.005:" + s.key});

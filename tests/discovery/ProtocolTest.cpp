@@ -89,21 +89,33 @@ TEST(UdpProtocol, DeviceReportsAreReadByEachParsersRules)
 TEST(UdpProtocol, KindsAreDecidedByTheFirstMatchingPrefixAndFieldCount)
 {
     const std::pair<const char*, UdpKind> cases[] = {
-        {"#DEBUG_anything", UdpKind::Debug},      {"*DEBUG", UdpKind::Debug},
-        {"#NOTIFY_MAC=0011223344AA", UdpKind::NotifyMac}, {"#NOTIFY_MAC=", UdpKind::None},
-        {"*NOTIFY_MAC=0011223344AA", UdpKind::None}, {"#DEVINFOX_T_K", UdpKind::DevInfo},
-        {"#GET_DEVINFO", UdpKind::None},          {"*GETDEVINFO", UdpKind::None},
+        {"#DEBUG_anything", UdpKind::Debug},
+        {"*DEBUG", UdpKind::Debug},
+        {"#NOTIFY_MAC=0011223344AA", UdpKind::NotifyMac},
+        {"#NOTIFY_MAC=", UdpKind::None},
+        {"*NOTIFY_MAC=0011223344AA", UdpKind::None},
+        {"#DEVINFOX_T_K", UdpKind::DevInfo},
+        {"#GET_DEVINFO", UdpKind::None},
+        {"*GETDEVINFO", UdpKind::None},
     };
     for (const auto& [text, kind] : cases)
         EXPECT_EQ(ParseUdpText(text).kind, kind) << text;
-    EXPECT_EQ(ParseUdpText("#NOTIFY_MAC==0011223344AA").fields, (std::vector<std::string>{"#NOTIFY_MAC", "0011223344AA"}));
+    EXPECT_EQ(ParseUdpText("#NOTIFY_MAC==0011223344AA").fields,
+              (std::vector<std::string>{"#NOTIFY_MAC", "0011223344AA"}));
 }
 
 TEST(UdpProtocol, NumbersAreReadAsAtoiWithoutEverThrowing)
 {
     const std::pair<const char*, int> cases[] = {
-        {"42", 42}, {"  -7x", -7}, {"+5", 5}, {"abc", 0}, {"", 0}, {"-", 0},
-        {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1}, {"\t12", 12},
+        {"42", 42},
+        {"  -7x", -7},
+        {"+5", 5},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"99999999999999999999", 2147483647},
+        {"-99999999999999999999", -2147483647 - 1},
+        {"\t12", 12},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(UdpAtoi(text), value) << text;

@@ -17,10 +17,8 @@ TEST(DiscoveryResponder, ReportsCarryTheDevicesKeyTypeAndManufacturerInTheirKind
         const char* text;
     };
     const Case cases[] = {
-        {"#DEVINFO", 0, "#DEVINFO_EMU-DSP_001A2B3C4D5E"},
-        {"*DEVINFO", 7, "*DEVINFO_EMU-DSP_001A2B3C4D5E_7"},
-        {"#DEVINF2", 0, "#DEVINF2_EMU-DSP_001A2B3C4D5E_9"},
-        {"#DEVINF2", 120, "#DEVINF2_EMU-DSP_001A2B3C4D5E_120_9"},
+        {"#DEVINFO", 0, "#DEVINFO_EMU-DSP_001A2B3C4D5E"},     {"*DEVINFO", 7, "*DEVINFO_EMU-DSP_001A2B3C4D5E_7"},
+        {"#DEVINF2", 0, "#DEVINF2_EMU-DSP_001A2B3C4D5E_9"},   {"#DEVINF2", 120, "#DEVINF2_EMU-DSP_001A2B3C4D5E_120_9"},
         {"#DEVINF3", 3, "#DEVINF3;EMU-DSP;001A2B3C4D5E;3;9"},
     };
     dspemu::Emulator emu;

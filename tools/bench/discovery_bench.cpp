@@ -69,8 +69,8 @@ void ParseFigures()
         for (int r = 0; r < rounds; ++r)
             for (const std::string& t : texts) {
                 PingListEntry e;
-                if (BuildPingListEntry(parser, ParseUdpText(t), "127.0.0.2", 3007, 7, e) &&
-                    IsValidDeviceKey(e.key) && IsValidDeviceType(e.type))
+                if (BuildPingListEntry(parser, ParseUdpText(t), "127.0.0.2", 3007, 7, e) && IsValidDeviceKey(e.key) &&
+                    IsValidDeviceType(e.type))
                     ++kept;
             }
         g_sink = kept;
@@ -81,7 +81,8 @@ void ParseFigures()
         long long n = 0;
         for (int r = 0; r < rounds; ++r)
             for (const std::string& t : texts) {
-                const char sep = t.find(';') != std::string::npos ? ';' : (t.find('=') != std::string::npos ? '=' : '_');
+                const char sep =
+                    t.find(';') != std::string::npos ? ';' : (t.find('=') != std::string::npos ? '=' : '_');
                 std::vector<std::string> fields;
                 std::size_t start = 0;
                 for (std::size_t p; (p = t.find(sep, start)) != std::string::npos; start = p + 1)

@@ -241,7 +241,8 @@ int main(int argc, char** argv)
                 // Their MAC addresses differ too: discovery tells devices apart by them.
                 const std::vector<std::int32_t> mac = dev->Objects().GetInts(6, 6);
                 if (mac.size() == 2)
-                    dev->Objects().SetInts(6, 6, {mac[0], std::int32_t(std::uint32_t(mac[1]) + (std::uint32_t(n) << 16))});
+                    dev->Objects().SetInts(6, 6,
+                                           {mac[0], std::int32_t(std::uint32_t(mac[1]) + (std::uint32_t(n) << 16))});
             }
             live.Add(dev->Objects(), type->live, std::uint32_t(dev->Port()));
             if (!type->library.Empty())

@@ -70,7 +70,8 @@ std::string DeviceKey(EmuDevice& dev)
         inet_pton(AF_INET, dev.Address().c_str(), &a);
         const std::uint32_t ip = ntohl(a.s_addr);
         const std::int32_t hi = static_cast<std::int32_t>(0x027F0000u | ((ip >> 8) & 0xFFFFu));
-        const std::int32_t lo = static_cast<std::int32_t>(((ip & 0xFFu) << 24) | (static_cast<std::uint32_t>(dev.Port()) & 0xFFFFu) << 8);
+        const std::int32_t lo =
+            static_cast<std::int32_t>(((ip & 0xFFu) << 24) | (static_cast<std::uint32_t>(dev.Port()) & 0xFFFFu) << 8);
         std::vector<std::uint8_t> bytes;
         for (std::int32_t x : {hi, lo})
             for (int k = 0; k < 4; k++)

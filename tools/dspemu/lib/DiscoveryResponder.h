@@ -23,10 +23,10 @@
 namespace dspemu {
 
 struct UdpDiscoveryConfig {
-    int dialect = 1;                // 1: '#' requests ("#GET_DEVINFO"), 2: '*' ("*GETDEVINFO")
+    int dialect = 1;                 // 1: '#' requests ("#GET_DEVINFO"), 2: '*' ("*GETDEVINFO")
     std::string report = "#DEVINFO"; // "*DEVINFO", "#DEVINFO", "#DEVINF2" or "#DEVINF3"
-    int state = 0;                  // module state number; 0 (Single) sends none
-    int port = 0;                   // 0: the dialect's port from the device's manufacturer id
+    int state = 0;                   // module state number; 0 (Single) sends none
+    int port = 0;                    // 0: the dialect's port from the device's manufacturer id
     std::string broadcast = "127.255.255.255";
 };
 
