@@ -93,8 +93,14 @@ void Discovery::UDPReceiveThread()
             if (!server.Receive(req))
                 continue;
             ParseUdpRequest(req);
-            if (WhenUdpRequest)
+            if (!WhenUdpRequest)
+                continue;
+            // The thread must outlive a failing listener.
+            try {
                 WhenUdpRequest(req);
+            } catch (...) {
+                LogAt(LOG_WARNING, "Orvilla3::UDPReceiveThread: WhenUdpRequest failed");
+            }
         }
         if (MsSince(lastAging) > agingPeriodMs_) {
             AgePingList();
