@@ -52,14 +52,18 @@ public:
     ~InjectedAdapters() { SetAdapterTableSource(nullptr); }
 };
 
-// The installation settings while it lives.
+// The installation settings while it lives; the previous ones afterwards.
+// (The whole suite runs under the network guard: LoopbackOnlyEnvironment.cpp.)
 class InjectedSettings {
 public:
-    explicit InjectedSettings(const std::string& text)
+    explicit InjectedSettings(const std::string& text) : previous_(SecretSettings::Current())
     {
         SecretSettings::Install(std::make_shared<SecretSettings>(SecretSettings::Parse(text)));
     }
-    ~InjectedSettings() { SecretSettings::Install(nullptr); }
+    ~InjectedSettings() { SecretSettings::Install(previous_); }
+
+private:
+    std::shared_ptr<const SecretSettings> previous_;
 };
 
 // Polls pred every few ms until it holds or timeoutMs passed.

@@ -166,8 +166,9 @@ TEST(UdpSockets, TheGuardSettingIsReadFromTheInstallationAndRefusesMalformedValu
     EXPECT_TRUE(SecretSettings::Parse("LoopbackOnly=1").LoopbackOnly());
     EXPECT_FALSE(SecretSettings::Parse("LoopbackOnly=yes", &problems).LoopbackOnly());
     EXPECT_EQ(problems.size(), 1u);
-    // The sample installation the tests run on switches it on.
-    SecretSettings::Install(nullptr);
+    // The sample installation switches it on.
+    EXPECT_TRUE(SecretSettings::LoadFrom(std::string(VELTANO_DATA_DIR) + "/secrets.ini").LoopbackOnly());
+    // And so does this suite, whatever the program directory it runs in.
     EXPECT_TRUE(NetworkGuard::IsLoopbackOnly());
 }
 
