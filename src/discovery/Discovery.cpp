@@ -76,8 +76,11 @@ void Discovery::Stop()
 void Discovery::UDPReceiveThread()
 {
     int p1 = fixedPort1_, p2 = fixedPort2_;
-    if (p1 <= 0 || p2 <= 0)
-        GetPortsFromManufacturerId(InstallationId(), p1, p2);
+    if (p1 <= 0 || p2 <= 0) {
+        const DevicePorts ports = DevicePortsFromManufacturerId(InstallationId());
+        p1 = ports.first;
+        p2 = ports.second;
+    }
     udpPort1 = p1;
     udpPort2 = p2;
     udpPortsReady = true;

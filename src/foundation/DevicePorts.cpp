@@ -1,8 +1,11 @@
 #include "foundation/DevicePorts.h"
 
-void GetPortsFromManufacturerId(int id, int& devPort, int& clientPort)
+DevicePorts DevicePortsFromManufacturerId(int manufacturerId)
 {
-    // An unset (negative) id stands for no manufacturer: the base ports.
-    devPort = 3000 + (id < 0 ? 0 : id);
-    clientPort = devPort == 3000 ? 3001 : 3000;
+    DevicePorts p;
+    // 65535 - 3000: beyond it 3000 + id is no port at all (and would overflow an int near INT_MAX).
+    if (manufacturerId > 0 && manufacturerId <= 65535 - 3000)
+        p.first = 3000 + manufacturerId;
+    p.second = p.first == 3000 ? 3001 : 3000;
+    return p;
 }

@@ -148,9 +148,8 @@ TEST(UdpProtocol, PortsFollowTheManufacturerId)
 {
     const int cases[][3] = {{0, 3000, 3001}, {7, 3007, 3000}, {5, 3005, 3000}, {-3, 3000, 3001}};
     for (const auto& c : cases) {
-        int a = 0, b = 0;
-        GetPortsFromManufacturerId(c[0], a, b);
-        EXPECT_EQ(a, c[1]) << c[0];
-        EXPECT_EQ(b, c[2]) << c[0];
+        const DevicePorts p = DevicePortsFromManufacturerId(c[0]);
+        EXPECT_EQ(p.first, c[1]) << c[0];
+        EXPECT_EQ(p.second, c[2]) << c[0];
     }
 }

@@ -36,9 +36,7 @@ TEST(DiscoveryResponder, ReportsCarryTheDevicesKeyTypeAndManufacturerInTheirKind
         EXPECT_EQ(responder.ReportOf(*dev), c.text);
         EXPECT_EQ(responder.KeyOf(*dev), "001A2B3C4D5E");
         // Without a port of its own the device takes its maker's '#' port.
-        int p1 = 0, p2 = 0;
-        GetPortsFromManufacturerId(9, p1, p2);
-        EXPECT_EQ(responder.PortOf(*dev), p1);
+        EXPECT_EQ(responder.PortOf(*dev), DevicePortsFromManufacturerId(9).first);
     }
     dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.3", 0);
     dspemu::UdpDiscoveryConfig bad;

@@ -167,9 +167,8 @@ bool DiscoveryResponder::Add(EmuDevice& dev, const UdpDiscoveryConfig& cfg)
     d->cfg = cfg;
     d->port = cfg.port;
     if (d->port <= 0) {
-        int p1 = 0, p2 = 0;
-        GetPortsFromManufacturerId(ManufacturerId(dev), p1, p2);
-        d->port = cfg.dialect == 1 ? p1 : p2;
+        const DevicePorts ports = DevicePortsFromManufacturerId(ManufacturerId(dev));
+        d->port = cfg.dialect == 1 ? ports.first : ports.second;
     }
     d->key = DeviceKey(dev);
     d->report = ReportText(cfg, TypeText(dev), d->key, ManufacturerId(dev));
