@@ -34,6 +34,8 @@ bool ParseDotted(const std::string& text, std::uint32_t& out)
 
 Discovery::Discovery() = default;
 
+Discovery::Discovery(DeviceSystem& system) : system_(&system) {}
+
 Discovery::~Discovery()
 {
     Stop();
@@ -56,17 +58,18 @@ void Discovery::Start()
     if (receiveThread_.joinable() || sendThread_.joinable())
         return;
     installationId_ = manufacturerId_ >= 0 || !system_ ? std::max(0, manufacturerId_) : system_->GetManufacturerId();
-    udpRun = true;
-    // Counted before the threads run, so that a Stop right after Start
-    // always sees and waits for both.
-    udpThreadCount += 2;
+    udpRun = 1;
+    // Counted before the threads run, so that an owner that clears the flag
+    // right after Start always waits for both.
+    UdpThreadStarted();
+    UdpThreadStarted();
     receiveThread_ = std::thread([this] { UDPReceiveThread(); });
     sendThread_ = std::thread([this] { UDPSendThread(); });
 }
 
 void Discovery::Stop()
 {
-    udpRun = false;
+    udpRun = 0;
     if (receiveThread_.joinable())
         receiveThread_.join();
     if (sendThread_.joinable())
@@ -113,7 +116,7 @@ void Discovery::UDPReceiveThread()
     }
     servers[0].Close();
     servers[1].Close();
-    --udpThreadCount;
+    UdpThreadEnded();
 }
 
 void Discovery::UDPSendThread()
@@ -136,7 +139,7 @@ void Discovery::UDPSendThread()
         }
         std::this_thread::sleep_for(pause);
     }
-    --udpThreadCount;
+    UdpThreadEnded();
 }
 
 void Discovery::RefreshAdapterNetworks()

@@ -36,7 +36,9 @@ public:
     static constexpr int AGING_STEP_MS = 1000;
 
     Discovery();
-    ~Discovery();
+    // The main window's form: the device system it derives from.
+    explicit Discovery(DeviceSystem& system);
+    virtual ~Discovery();
     Discovery(const Discovery&) = delete;
     Discovery& operator=(const Discovery&) = delete;
 
@@ -62,9 +64,10 @@ public:
     // Called on the receive thread with every datagram, after the parser.
     std::function<void(UdpRequest)> WhenUdpRequest;
 
-    // Sets udpRun and starts the receive thread, then the send thread.
+    // Sets udpRun and starts the receive thread, then the send thread;
+    // nothing while they run.
     void Start();
-    // Clears udpRun and waits for both threads.
+    // Clears udpRun and waits for both threads (the destructor does too).
     void Stop();
 
     // --- any thread -----------------------------------------------------------
@@ -92,8 +95,14 @@ public:
     // Re-reads the local adapter networks that senders must lie in.
     void RefreshAdapterNetworks();
 
-    std::atomic<bool> udpRun{false};
+    // 1 while the threads may run (also called the run flag): each checks it
+    // in its loop. The owner clears it and waits for udpThreadCount to reach 0.
+    std::atomic<int> udpRun{0};
+    // The running discovery threads (also called the worker count).
     std::atomic<int> udpThreadCount{0};
+    void UdpThreadStarted() { ++udpThreadCount; }
+    void UdpThreadEnded() { --udpThreadCount; }
+    int GetUdpThreadCount() const { return udpThreadCount.load(); }
     UDPBroadcastClient udpClient1{1};
     UDPBroadcastClient udpClient2{2};
     std::atomic<int> udpPort1{3001};

@@ -344,15 +344,16 @@ TEST_F(DiscoveryTest, ACommandGoesOutInBothDialectsWhenBothClientsShareThePort)
 
 TEST_F(DiscoveryTest, ClearingTheRunFlagStopsBothThreadsPromptly)
 {
-    Discovery real; // the program's own periods
+    Discovery real(sys); // as the main window builds it, with the program's own periods
     Configure(real, port1, port2);
     real.SetPeriods(3000, 1000);
     real.Start();
-    EXPECT_EQ(real.udpThreadCount.load(), 2);
+    EXPECT_EQ(real.GetUdpThreadCount(), 2);
+    EXPECT_EQ(real.udpRun.load(), 1);
     ASSERT_TRUE(WaitFor([&] { return real.udpClient2.GetPort() != 0; }));
     // As the main window's destructor does: clear the flag, wait for the count.
     const auto t0 = std::chrono::steady_clock::now();
-    real.udpRun = false;
+    real.udpRun = 0;
     ASSERT_TRUE(WaitFor([&] { return real.udpThreadCount.load() == 0; }));
     EXPECT_LT(MsSince(t0), 1000);
     real.Stop();
