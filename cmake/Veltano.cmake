@@ -79,7 +79,9 @@ endfunction()
 
 # veltano_test(<name> [QT] [OWN_MAIN] [DEPS ...])
 # One GoogleTest executable from every .cpp of the current folder. Qt tests run
-# on the offscreen platform; every test gets the sample installation in data/.
+# on the offscreen platform (their main sets it); every test gets the sample
+# installation in data/. The test properties take one environment entry only:
+# the discovery script splits a list into separate properties.
 # OWN_MAIN: the folder brings its own main() (a Qt test that needs a
 # QApplication for the whole run).
 function(veltano_test name)
@@ -110,7 +112,7 @@ function(veltano_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELTANO_HOME=${CMAKE_SOURCE_DIR}/data"
+    PROPERTIES ENVIRONMENT "VELTANO_HOME=${CMAKE_SOURCE_DIR}/data"
                TIMEOUT 300)
 endfunction()
 

@@ -31,7 +31,7 @@ int Orvilla3::Init()
     // come with issues 37 and 20; what is here already runs as it will.
     setWindowTitle(QString::fromStdString(GetTitle()));
     transportPool.SetThreadCount(4);
-    discovery.udpRun = 1;
+    discovery.Start();
     // initDone is set as the last step of the complete set-up (issue 37), so
     // that a program closed before it finished stores nothing.
     return 0;

@@ -2,6 +2,7 @@
 
 #include "cfgtool/ConBase.h"
 #include "foundation/Log.h"
+#include "foundation/NetworkGuard.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -68,6 +69,8 @@ int Asp::Open(const std::string& address, int port)
 
 int Asp::Connect()
 {
+    if (!NetworkGuard::Allow(peer_, "TCP connect"))
+        return -1;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;

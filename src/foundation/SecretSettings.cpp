@@ -209,6 +209,12 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
             hashKey(key, Trim(value), s.aliasPasswordHash_);
         } else if (key == "ManufacturerAliasTargetHash") {
             hashKey(key, Trim(value), s.aliasTargetHash_);
+        } else if (key == "LoopbackOnly") {
+            const std::string_view v = Trim(value);
+            if (v == "0" || v == "1")
+                s.loopbackOnly_ = v == "1";
+            else
+                problem(key, "malformed value for");
         } else {
             problem(key, "unknown key");
         }

@@ -28,6 +28,8 @@
 //   ManufacturerAliasPasswordHash  text (hash here) stands for another password
 //   ManufacturerAliasTargetHash    (hash here) before it is compared with the
 //                                  manufacturer password of the identity record
+//   LoopbackOnly                   0 (default) or 1: the network guard refuses every
+//                                  send, connect and ping outside 127.0.0.0/8
 //
 // Password hash form: "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>"
 // (PBKDF2-HMAC-SHA256). Passwords are kept and compared only in this form; the
@@ -75,6 +77,8 @@ public:
     // RuntimeKeyPrefix followed by the manufacturer name.
     std::string RuntimeFileKey(std::string_view manufacturerName) const;
     std::uint32_t EraseGuardValue() const { return eraseGuardValue_; }
+    // The network guard (foundation/NetworkGuard.h).
+    bool LoopbackOnly() const { return loopbackOnly_; }
 
     bool CheckMasterPassword(std::string_view entered) const;
     bool CheckDebugPassword(std::string_view entered) const;
@@ -105,4 +109,5 @@ private:
     int aliasId_;
     std::string aliasPasswordHash_;
     std::string aliasTargetHash_;
+    bool loopbackOnly_ = false;
 };

@@ -1,5 +1,7 @@
 #include "foundation/SocketConnector.h"
 
+#include "foundation/NetworkGuard.h"
+
 #include "platform/CompletionPort.h"
 
 #include <cerrno>
@@ -123,6 +125,10 @@ int SocketConnector::Connect(const std::string& text)
     std::memcpy(&addr, res->ai_addr, res->ai_addrlen);
     socklen_t addrLen = res->ai_addrlen;
     freeaddrinfo(res);
+    if (!NetworkGuard::Allow(reinterpret_cast<const sockaddr_in&>(addr).sin_addr.s_addr, "TCP connect")) {
+        SetError(where + ": refused by the network guard");
+        return -1;
+    }
 
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {

@@ -1,10 +1,14 @@
 // Qt widget tests need one QApplication for the whole run (offscreen platform).
+#include "foundation/NetworkGuard.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The main window starts discovery: nothing of it may leave loopback.
+    NetworkGuard::ForceLoopbackOnly();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

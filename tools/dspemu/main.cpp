@@ -2,6 +2,7 @@
 // program and its tools. Tests use the emulator library in-process instead.
 
 #include "dspemu/DeviceTypeSource.h"
+#include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/FirmwareEmu.h"
 #include "dspemu/ModuleIdentity.h"
@@ -34,7 +35,7 @@ const char* const kHelp =
     "  --device ADDR[:PORT][/TYPE]\n"
     "                         emulate a device on ADDR (repeatable; default 127.0.0.1); with --data or\n"
     "                         --objects, /TYPE gives this device's type (else --type); devices of one\n"
-    "                         type get consecutive serial numbers\n"
+    "                         type get consecutive serial numbers and MAC addresses\n"
     "  --port N               port of devices given without one (default 2101; 0 = any free port)\n"
     "  --objects FILE         load the devices' objects from this object-list file (plain, not enciphered)\n"
     "                         instead of the small built-in table\n"
@@ -56,6 +57,14 @@ const char* const kHelp =
     "  --fw-erase-delay MS    acknowledge the firmware erase after MS milliseconds\n"
     "  --module-identity      a fresh module for the configuration tool: mode word -1 until the\n"
     "                         personalisation writes (2,1), (2,2), (2,3) arrive; they become (1,5), (1,3), (1,6)\n"
+    "  --udp-dialect D        UDP discovery: answer the requests of dialect D, '#' (default) or '*', on that\n"
+    "                         dialect's port (from the device's manufacturer id (1,5)), by broadcast on\n"
+    "                         127.255.255.255 from the device's own address\n"
+    "  --udp-report KIND      the device report sent: *DEVINFO, #DEVINFO (default), #DEVINF2, #DEVINF3\n"
+    "                         (key, type text and manufacturer id from the device's (6,6), (9,7), (1,5))\n"
+    "  --udp-state N          module state number in the reports: 0 Single (default), 1..99 Leader,\n"
+    "                         100 or more Follower\n"
+    "  --udp-port N           discovery port instead of the dialect's\n"
     "  --help                 show this text\n"
     "\n"
     "Reads of known objects are answered with their value, reads of class 0 and of unknown\n"
@@ -99,6 +108,7 @@ int main(int argc, char** argv)
     dspemu::Faults faults;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
     dspemu::FirmwareEmu::Delays fwDelays;
+    dspemu::UdpDiscoveryConfig udp;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -151,6 +161,18 @@ int main(int argc, char** argv)
             fwDelays.headerMs = fwDelays.pageMs = fwDelays.commitMs = std::max(0, std::atoi(v.c_str()));
         } else if (a == "--fw-erase-delay" && value(v)) {
             fwDelays.eraseMs = std::max(0, std::atoi(v.c_str()));
+        } else if (a == "--udp-dialect" && value(v)) {
+            if (v != "#" && v != "*")
+                return Fail("unknown UDP dialect " + v);
+            udp.dialect = v == "#" ? 1 : 2;
+        } else if (a == "--udp-report" && value(v)) {
+            if (!dspemu::DiscoveryResponder::IsReportKind(v))
+                return Fail("unknown UDP report " + v);
+            udp.report = v;
+        } else if (a == "--udp-state" && value(v)) {
+            udp.state = std::atoi(v.c_str());
+        } else if (a == "--udp-port" && value(v)) {
+            udp.port = std::max(0, std::atoi(v.c_str()));
         } else if (a == "--silent") {
             faults.silent = true;
         } else {
@@ -186,6 +208,7 @@ int main(int argc, char** argv)
     dspemu::LiveValueTicker live;
 
     dspemu::Emulator emu;
+    dspemu::DiscoveryResponder responder;
     std::vector<std::unique_ptr<dspemu::FirmwareEmu>> loaders;
     for (const std::string& d : devices) {
         std::string addr = d;
@@ -215,6 +238,11 @@ int main(int argc, char** argv)
                 const std::vector<std::int32_t> serial = dev->Objects().GetInts(1, 3);
                 if (!serial.empty())
                     dev->Objects().SetInts(1, 3, {serial[0] + n});
+                // Their MAC addresses differ too: discovery tells devices apart by them.
+                const std::vector<std::int32_t> mac = dev->Objects().GetInts(6, 6);
+                if (mac.size() == 2)
+                    dev->Objects().SetInts(6, 6,
+                                           {mac[0], std::int32_t(std::uint32_t(mac[1]) + (std::uint32_t(n) << 16))});
             }
             live.Add(dev->Objects(), type->live, std::uint32_t(dev->Port()));
             if (!type->library.Empty())
@@ -229,17 +257,24 @@ int main(int argc, char** argv)
         if (!record.empty() && !dev->Record().SetFile(record))
             return Fail("cannot write " + record);
         std::printf("dspemu: device on %s:%d\n", dev->Address().c_str(), dev->Port());
+        if (responder.Add(*dev, udp))
+            std::printf("dspemu: UDP discovery on port %d as %s\n", responder.PortOf(*dev),
+                        responder.ReportOf(*dev).c_str());
+        else
+            std::printf("dspemu: no UDP discovery for %s: %s\n", dev->Address().c_str(), responder.Error().c_str());
     }
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (!emu.Start())
         return Fail("cannot start");
+    responder.Start();
     if (fromList && liveMs > 0)
         live.Start(liveMs);
     while (!g_stop)
         pause();
     live.Stop();
+    responder.Stop();
     emu.Stop();
     loaders.clear();
     return 0;

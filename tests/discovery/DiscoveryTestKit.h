@@ -1,0 +1,79 @@
+#pragma once
+// Shared helpers of the discovery tests: free loopback ports, the injected
+// adapter table and settings, and a bounded wait. Nothing here ever sends
+// outside 127.0.0.0/8.
+
+#include "foundation/LocalAdapters.h"
+#include "foundation/SecretSettings.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A UDP port that nothing uses right now.
+inline int FreeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    return ntohs(sa.sin_port);
+}
+
+inline std::uint32_t Ip(int a, int b, int c, int d)
+{
+    return (std::uint32_t(a) << 24) | (std::uint32_t(b) << 16) | (std::uint32_t(c) << 8) | std::uint32_t(d);
+}
+
+// The adapter table while it lives (host-order address and mask pairs).
+class InjectedAdapters {
+public:
+    explicit InjectedAdapters(std::vector<std::pair<std::uint32_t, std::uint32_t>> nets)
+    {
+        SetAdapterTableSource([nets](std::vector<AdapterRow>& rows) {
+            int index = 1;
+            for (const auto& [addr, mask] : nets)
+                rows.push_back({index++, addr, mask, 1});
+            return true;
+        });
+    }
+    ~InjectedAdapters() { SetAdapterTableSource(nullptr); }
+};
+
+// The installation settings while it lives; the previous ones afterwards.
+// (The whole suite runs under the network guard: LoopbackOnlyEnvironment.cpp.)
+class InjectedSettings {
+public:
+    explicit InjectedSettings(const std::string& text) : previous_(SecretSettings::Current())
+    {
+        SecretSettings::Install(std::make_shared<SecretSettings>(SecretSettings::Parse(text)));
+    }
+    ~InjectedSettings() { SecretSettings::Install(previous_); }
+
+private:
+    std::shared_ptr<const SecretSettings> previous_;
+};
+
+// Polls pred every few ms until it holds or timeoutMs passed.
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
