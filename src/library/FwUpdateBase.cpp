@@ -119,6 +119,12 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
 {
     wait_.Update([&] { hwVersion_ = swVersion_ = dateWord_ = answers_ = 0; });
     address_ = address;
+    if (!FwImageFits(job.image)) {
+        // Refused before the device is even reached: nothing is erased.
+        LogAlways("FwUpdateBase::UpdateFirmware: image too large: " + std::to_string(job.image.size()) +
+                  " bytes, the module addresses at most " + std::to_string(FW_MAX_IMAGE_BYTES) + ". IP=" + address);
+        return Fail(4);
+    }
     std::vector<int> words;
     ImageToWords(job.image, words);
     const int total = int(words.size() / FW_PAGE_WORDS) + 4;

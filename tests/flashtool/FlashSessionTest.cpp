@@ -176,6 +176,14 @@ TEST(FlashSession, InstallationChecksTheImageAndRunsOnItsOwnThread)
     EXPECT_EQ(message, "binary - File not found");
     EXPECT_FALSE(t.s.InstallFirmware((dir / "none.bin").string(), 1, 2, false, &message));
     EXPECT_EQ(message, "binary - File not found");
+    // One page more than the module addresses: its last page would overwrite the first of class 4.
+    const std::string tooLarge(FW_MAX_IMAGE_BYTES + 1, '\x11');
+    ASSERT_TRUE(SaveFileAtomic(dir / "large.bin", tooLarge));
+    t.s.Config.Checksum = ComputeChecksum(tooLarge);
+    EXPECT_FALSE(t.s.InstallFirmware((dir / "large.bin").string(), 1, 2, false, &message));
+    EXPECT_EQ(message, "binary - File too large");
+    std::filesystem::remove(dir / "large.bin");
+    EXPECT_EQ(t.Run(tooLarge), -1);
     EXPECT_TRUE(t.link->Writes().empty());
 
     t.s.Config.Checksum = ComputeChecksum(image);

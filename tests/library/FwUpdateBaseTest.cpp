@@ -53,6 +53,16 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<Sent>& s)
 
 } // namespace
 
+TEST(FwUpdateBase, AnImageLargerThanTheAddressablePagesIsRefusedBeforeAnythingIsSent)
+{
+    Updater u;
+    EXPECT_EQ(u.fw.UpdateFirmware("127.0.0.1", Job(std::string(FW_MAX_IMAGE_BYTES + 1, '\x5A')), 3), -1);
+    EXPECT_TRUE(u.link->SentEntries().empty());
+    EXPECT_EQ(u.link->Port(), 0); // never connected
+    ASSERT_FALSE(u.progress.empty());
+    EXPECT_EQ(u.progress.back().first, -1);
+}
+
 TEST(FwUpdateBase, SendsTheMessagesInOrderWithTheirValues)
 {
     Updater u;
