@@ -350,3 +350,39 @@ TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
     connector.Shutdown();
     SetLogSink(nullptr);
 }
+
+TEST_F(LinkTest, APeerThatReadsNothingEndsTheLinkOnceTheWaitingWritesReachTheBound)
+{
+    // A listener that accepts and then never reads a byte.
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    listen(lfd, 4);
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    LinkHarness link(pool, clock.timer, clock.Tick());
+    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
+    ASSERT_TRUE(link.WaitConnected(kWait));
+    int peer = accept(lfd, nullptr, nullptr);
+    int small = 4096;
+    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    SocketConnection* c = link.connector.GetSocketConnection();
+    std::vector<std::uint8_t> block(1000, 0x42);
+    std::size_t written = 0, mostPending = 0;
+    // Far more than the bound and the kernel's buffers together.
+    for (int i = 0; i < 40000 && link.Disconnects() == 0; i++) {
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, i % 200, block.data(), int(block.size()), true);
+        written += block.size();
+        mostPending = std::max(mostPending, c->BytesPending());
+    }
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait)) << written << " bytes written";
+    EXPECT_LE(mostPending, SocketConnection::MAX_PENDING_BYTES);
+    EXPECT_LT(written, std::size_t(20) << 20);
+    // The failed writes gave their memory back.
+    EXPECT_TRUE(link.WaitFor([&] { return c->BytesPending() == 0; }, kWait)) << c->BytesPending();
+    close(peer);
+    close(lfd);
+}
