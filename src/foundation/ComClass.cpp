@@ -495,6 +495,19 @@ int ComClass::AddEntry(int head, int cls, int obj, const void* payload, int leng
     return r < 0 ? r : 0;
 }
 
+int ComClass::Flush()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    Link* l = link_.get();
+    if (!l || l->state.load() != ST_CONNECTED)
+        return -1;
+    std::lock_guard<std::mutex> b(l->builderLock);
+    if (!l->builder)
+        return -1;
+    l->builder->Flush();
+    return 0;
+}
+
 int ComClass::Read(int cls, int obj, bool flush)
 {
     return AddEntry(ASP_HEAD_READ, cls, obj, nullptr, 0, flush);

@@ -4,7 +4,7 @@
 #include "foundation/FirmwareConfig.h"
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
-#include "library/AspLink.h"
+#include "library/ComFwLink.h"
 #include "library/FwImage.h"
 
 #include <ctime>
@@ -23,7 +23,7 @@ std::string Str(int v) { return std::to_string(v); }
 
 } // namespace
 
-FwUpdateBase::FwUpdateBase(IOCPPool& pool) : FwUpdateBase(std::make_unique<AspLink>(pool)) {}
+FwUpdateBase::FwUpdateBase(IOCPPool& pool) : FwUpdateBase(std::make_unique<ComFwLink>(pool)) {}
 
 FwUpdateBase::FwUpdateBase(std::unique_ptr<FwLink> link) : link_(std::move(link))
 {
