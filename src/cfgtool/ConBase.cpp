@@ -1,7 +1,7 @@
 #include "cfgtool/ConBase.h"
 
 #include "cfgtool/Asp.h"
-#include "cfgtool/Connection.h"
+#include "cfgtool/ConReceiver.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -191,13 +191,13 @@ bool ConBase::SkipEvent()
     return true;
 }
 
-void ConBase::SetReceiver(Connection* receiver)
+void ConBase::SetReceiver(ConReceiver* receiver)
 {
     std::lock_guard<std::mutex> g(receiverLock_);
     receiver_ = receiver;
 }
 
-void ConBase::ClearReceiver(Connection* receiver)
+void ConBase::ClearReceiver(ConReceiver* receiver)
 {
     std::lock_guard<std::mutex> g(receiverLock_);
     if (receiver_ == receiver)

@@ -24,7 +24,7 @@
 
 class Asp;
 class Device;
-class Connection;
+class ConReceiver;
 
 class ConBase {
 public:
@@ -68,9 +68,9 @@ public:
     bool SkipEvent();
 
     // The receiver of every event from now on (nullptr: none).
-    void SetReceiver(Connection* receiver);
+    void SetReceiver(ConReceiver* receiver);
     // Clears the receiver if it still is `receiver`.
-    void ClearReceiver(Connection* receiver);
+    void ClearReceiver(ConReceiver* receiver);
 
     // Ticks not yet handled by the I/O thread.
     int PendingTicks() const { return ticks_.load(); }
@@ -98,7 +98,7 @@ private:
     std::deque<ConEvent> events_;
 
     std::mutex receiverLock_; // held while notifying, so a receiver never dies mid-call
-    Connection* receiver_ = nullptr;
+    ConReceiver* receiver_ = nullptr;
 
     std::atomic<int> ticks_{0};
     std::atomic<bool> stop_{false};

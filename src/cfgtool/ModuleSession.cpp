@@ -207,8 +207,9 @@ bool ModuleSession::Ready(const char* who)
 
 void ModuleSession::Pause(int ms)
 {
-    // The original blocked the GUI thread here; refusing commands until the
-    // pause is over paces the module the same way and keeps the window alive.
+    // The module needs this pause between commands. Waiting it out on the GUI
+    // thread would freeze the window; refusing commands until it is over
+    // paces the module just as well and keeps the window alive.
     if (!GetGuiThreadService())
         return;
     busy_ = true;

@@ -8,7 +8,7 @@
 // Everything else runs on the GUI thread.
 
 #include "cfgtool/ConEvent.h"
-#include "cfgtool/Connection.h"
+#include "cfgtool/ConReceiver.h"
 #include "cfgtool/ModuleIdentity.h"
 
 #include <atomic>
