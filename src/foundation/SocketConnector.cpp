@@ -1,5 +1,6 @@
 #include "foundation/SocketConnector.h"
 
+#include "foundation/GuiThread.h"
 #include "platform/CompletionPort.h"
 
 #include <cerrno>
@@ -34,6 +35,14 @@ SocketConnector::~SocketConnector()
 {
     // The owner is letting go: it hears nothing more from this link.
     ReleaseNotifications();
+    // A drain waiting on the GUI thread does nothing from now on; one that is
+    // running holds the token, and is waited for.
+    std::weak_ptr<int> token = alive_;
+    alive_.reset();
+    while (!token.expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (GetGuiThreadService())
+        KillTimeCallback(this);
     Close(true);
     Shutdown();
     conn_.reset();
@@ -183,12 +192,54 @@ int SocketConnector::Close(bool reset)
 {
     if (!conn_)
         return 0;
-    if (!reset) {
-        // Let the writes already started leave before the socket goes.
+    if (reset) {
+        draining_ = false;
+    } else if (conn_->WritesPending() > 0 && IsGuiThread()) {
+        // Let the writes already started leave before the socket goes, without
+        // holding the GUI thread: a time callback looks again every few ms.
+        if (draining_)
+            return 0;
+        draining_ = true;
+        const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);
+        SetTimeCallback(
+            -5,
+            [this, end, alive = std::weak_ptr<int>(alive_)] {
+                const std::shared_ptr<int> held = alive.lock();
+                if (!held)
+                    return;
+                if (conn_->WritesPending() > 0 && MsLeft(end) > 0)
+                    return;
+                KillTimeCallback(this);
+                std::lock_guard<std::mutex> guard(connectLock_);
+                if (draining_) {
+                    draining_ = false;
+                    CloseNow();
+                }
+            },
+            this);
+        return 0;
+    } else {
         const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);
         while (conn_->WritesPending() > 0 && MsLeft(end) > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return reset ? CloseReset() : CloseNow();
+}
+
+int SocketConnector::CloseNow()
+{
+    return CloseSocket(false);
+}
+
+int SocketConnector::CloseReset()
+{
+    return CloseSocket(true);
+}
+
+int SocketConnector::CloseSocket(bool reset)
+{
+    if (!conn_)
+        return 0;
     int fd;
     {
         std::lock_guard<std::mutex> g(conn_->sockLock_);

@@ -9,7 +9,9 @@
 //
 // Disconnect is orderly: writes already started are given a bounded time to
 // leave, then the socket is closed with FIN so the bytes in flight still reach
-// the device. Abort closes with a reset and drops them.
+// the device. On the GUI thread that wait is a time callback, so the window
+// keeps painting; elsewhere the caller waits. Abort closes with a reset and
+// drops them.
 
 #include "foundation/Connector0.h"
 #include "foundation/SocketConnection.h"
@@ -43,10 +45,17 @@ public:
 
 private:
     int Close(bool reset);
+    // Close the socket now (FIN, or reset), whatever is still waiting; under connectLock_.
+    int CloseNow();
+    int CloseReset();
+    int CloseSocket(bool reset);
     void SetError(const std::string& e);
 
     std::unique_ptr<SocketConnection> conn_;
     std::mutex connectLock_; // one Connect or Disconnect at a time
     mutable std::mutex errorLock_;
     std::string error_;
+    // A drain waiting on the GUI thread; it does nothing once this is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    bool draining_ = false; // under connectLock_
 };
