@@ -35,14 +35,10 @@ SocketConnector::~SocketConnector()
 {
     // The owner is letting go: it hears nothing more from this link.
     ReleaseNotifications();
-    // A drain waiting on the GUI thread does nothing from now on; one that is
-    // running holds the token, and is waited for.
-    std::weak_ptr<int> token = alive_;
-    alive_.reset();
-    while (!token.expired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (GetGuiThreadService())
-        KillTimeCallback(this);
+    // A drain still running gives up; it closes nothing after this.
+    draining_ = false;
+    if (drainer_.joinable())
+        drainer_.join();
     Close(true);
     Shutdown();
     conn_.reset();
@@ -50,6 +46,10 @@ SocketConnector::~SocketConnector()
 
 void SocketConnector::Shutdown()
 {
+    // Whoever shuts the link down waits for its operations: a drain still
+    // running (bounded) ends first and closes the socket.
+    if (drainer_.joinable())
+        drainer_.join();
     if (conn_)
         conn_->Shutdown();
 }
@@ -196,27 +196,19 @@ int SocketConnector::Close(bool reset)
         draining_ = false;
     } else if (conn_->WritesPending() > 0 && IsGuiThread()) {
         // Let the writes already started leave before the socket goes, without
-        // holding the GUI thread: a time callback looks again every few ms.
-        if (draining_)
+        // holding the GUI thread: a thread of its own waits (bounded) and closes.
+        if (draining_.exchange(true))
             return 0;
-        draining_ = true;
-        const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);
-        SetTimeCallback(
-            -5,
-            [this, end, alive = std::weak_ptr<int>(alive_)] {
-                const std::shared_ptr<int> held = alive.lock();
-                if (!held)
-                    return;
-                if (conn_->WritesPending() > 0 && MsLeft(end) > 0)
-                    return;
-                KillTimeCallback(this);
-                std::lock_guard<std::mutex> guard(connectLock_);
-                if (draining_) {
-                    draining_ = false;
-                    CloseNow();
-                }
-            },
-            this);
+        // A previous drain has given up its flag, so it is closing or gone.
+        if (drainer_.joinable())
+            drainer_.join();
+        drainer_ = std::thread([this] {
+            const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);
+            while (draining_ && conn_->WritesPending() > 0 && MsLeft(end) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (draining_.exchange(false))
+                CloseSocket(false);
+        });
         return 0;
     } else {
         const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);

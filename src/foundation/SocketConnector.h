@@ -9,14 +9,16 @@
 //
 // Disconnect is orderly: writes already started are given a bounded time to
 // leave, then the socket is closed with FIN so the bytes in flight still reach
-// the device. On the GUI thread that wait is a time callback, so the window
-// keeps painting; elsewhere the caller waits. Abort closes with a reset and
+// the device. On the GUI thread that wait runs on a thread of its own, so the
+// window keeps painting; elsewhere the caller waits. Abort closes with a reset and
 // drops them.
 
 #include "foundation/Connector0.h"
 #include "foundation/SocketConnection.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 
 class SocketConnector : public Connector0 {
@@ -55,7 +57,8 @@ private:
     std::mutex connectLock_; // one Connect or Disconnect at a time
     mutable std::mutex errorLock_;
     std::string error_;
-    // A drain waiting on the GUI thread; it does nothing once this is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    bool draining_ = false; // under connectLock_
+    // The drain of an orderly close asked for on the GUI thread: it runs on
+    // this thread, and the flag is taken by whoever closes first.
+    std::thread drainer_;
+    std::atomic<bool> draining_{false};
 };

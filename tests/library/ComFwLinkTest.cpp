@@ -57,6 +57,8 @@ TEST(ComFwLink, ALostLinkIsReplacedByTheNextConnectAndKeepsReporting)
     EXPECT_EQ(link.Connect("127.0.0.1", dev->Port()), -4);
     EXPECT_EQ(link.Host(), "127.0.0.1");
 
+    // The connect completes before the emulator has taken the connection.
+    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
     dev->CloseConnections();
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 2; }));
     EXPECT_EQ(heard.changes[1], FwLink::CON_LOST);
