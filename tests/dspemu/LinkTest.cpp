@@ -408,7 +408,8 @@ TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
     int peer = accept(lfd, nullptr, nullptr);
     std::vector<std::uint8_t> block(1000, 0x42);
     SocketConnection* c = link.connector.GetSocketConnection();
-    for (int i = 0; i < 3000 && c->WritesPending() == 0; i++)
+    // Enough that the kernel's buffers are full and writes stay waiting.
+    for (int i = 0; i < 20000 && c->BytesPending() < (std::size_t(256) << 10); i++)
         link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, 1, block.data(), int(block.size()), true);
     ASSERT_GT(c->WritesPending(), 0);
 
