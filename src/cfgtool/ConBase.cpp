@@ -1,7 +1,7 @@
 #include "cfgtool/ConBase.h"
 
 #include "cfgtool/Asp.h"
-#include "cfgtool/Connection.h"
+#include "cfgtool/ConReceiver.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -38,6 +38,14 @@ ConBase::~ConBase()
         io_.join();
     if (tick_.joinable())
         tick_.join();
+    // A connect still running ends within its time-out and adds nothing now.
+    std::vector<std::thread> opens;
+    {
+        std::lock_guard<std::mutex> o(openLock_);
+        opens.swap(opens_);
+    }
+    for (auto& t : opens)
+        t.join();
     std::lock_guard<std::mutex> g(lock_);
     for (auto& d : devices_)
         d->Close();
@@ -81,6 +89,33 @@ int ConBase::Open(const std::string& address, int port)
     ev.device = id;
     ev.kind = CE_CONNECTED;
     PostEvent(id, std::move(ev));
+    return id;
+}
+
+int ConBase::OpenAsync(const std::string& address, int port)
+{
+    int id;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        id = ++idCounter_;
+    }
+    std::lock_guard<std::mutex> g(openLock_);
+    opens_.emplace_back([this, id, address, port] {
+        // Opened before it joins the list: the I/O thread never sees a link
+        // that is half set up.
+        auto link = std::make_shared<Asp>(this);
+        const bool up = link->Open(address, port) == 0;
+        ConEvent ev;
+        ev.device = id;
+        if (up && !Stopping()) {
+            link->id = id;
+            std::lock_guard<std::mutex> l(lock_);
+            devices_.push_back(link);
+        }
+        ev.kind = up && !Stopping() ? CE_CONNECTED : CE_CLOSED;
+        if (!Stopping())
+            PostEvent(id, std::move(ev));
+    });
     return id;
 }
 
@@ -191,13 +226,13 @@ bool ConBase::SkipEvent()
     return true;
 }
 
-void ConBase::SetReceiver(Connection* receiver)
+void ConBase::SetReceiver(ConReceiver* receiver)
 {
     std::lock_guard<std::mutex> g(receiverLock_);
     receiver_ = receiver;
 }
 
-void ConBase::ClearReceiver(Connection* receiver)
+void ConBase::ClearReceiver(ConReceiver* receiver)
 {
     std::lock_guard<std::mutex> g(receiverLock_);
     if (receiver_ == receiver)

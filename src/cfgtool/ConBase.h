@@ -24,7 +24,7 @@
 
 class Asp;
 class Device;
-class Connection;
+class ConReceiver;
 
 class ConBase {
 public:
@@ -43,7 +43,13 @@ public:
     ConBase& operator=(const ConBase&) = delete;
 
     // Opens a link; its id (unique within the run), or 0 when the connection failed.
+    // Blocks for up to the connect time-out.
     int Open(const std::string& address, int port);
+    // Starts opening a link on a thread of its own and returns its id at once
+    // (for the GUI thread, which must not wait for a dead address). The link
+    // joins the list and posts its connected event when the connection is up;
+    // a failed one posts a closed event for the id and never joins.
+    int OpenAsync(const std::string& address, int port);
     // -2 when the link is not open; else closes it, posts one closed event, 0.
     int Close(int id);
     bool IsOpen(int id) const;
@@ -68,9 +74,9 @@ public:
     bool SkipEvent();
 
     // The receiver of every event from now on (nullptr: none).
-    void SetReceiver(Connection* receiver);
+    void SetReceiver(ConReceiver* receiver);
     // Clears the receiver if it still is `receiver`.
-    void ClearReceiver(Connection* receiver);
+    void ClearReceiver(ConReceiver* receiver);
 
     // Ticks not yet handled by the I/O thread.
     int PendingTicks() const { return ticks_.load(); }
@@ -98,7 +104,10 @@ private:
     std::deque<ConEvent> events_;
 
     std::mutex receiverLock_; // held while notifying, so a receiver never dies mid-call
-    Connection* receiver_ = nullptr;
+    ConReceiver* receiver_ = nullptr;
+
+    std::mutex openLock_; // opens_
+    std::vector<std::thread> opens_;
 
     std::atomic<int> ticks_{0};
     std::atomic<bool> stop_{false};

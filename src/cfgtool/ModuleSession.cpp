@@ -34,10 +34,16 @@ bool ModuleSession::LinkOpen() const
 
 ModuleSession::ConnectResult ModuleSession::OnConnect(const std::string& address, int port)
 {
+    if (connecting_ != 0)
+        return CONNECT_PENDING;
     if (device_ != 0) {
         // The closed event resets the device, the flags and the identity.
         Base().Close(device_);
         return CONNECT_CLOSED;
+    }
+    if (IsGuiThread()) {
+        connecting_ = Base().OpenAsync(address, port);
+        return CONNECT_PENDING;
     }
     const int id = Base().Open(address, port);
     if (id == 0)
@@ -119,6 +125,8 @@ void ModuleSession::Handle(const ConEvent& ev)
         break;
     case CE_CLOSED:
         LogAt(LOG_INFO, "KavroConfig::MsgCallback: CLOSED");
+        if (ev.device == connecting_)
+            connecting_ = 0; // the connect failed
         if (!Base().IsOpen(ev.device))
             Base().Remove(ev.device);
         if (ev.device == device_) {
@@ -131,6 +139,11 @@ void ModuleSession::Handle(const ConEvent& ev)
         LogAt(LOG_INFO, "KavroConfig::MsgCallback: CONNECTED");
         if (Base().IsOpen(ev.device))
             device_ = ev.device;
+        if (ev.device == connecting_) {
+            connecting_ = 0;
+            if (device_ == ev.device)
+                RequestDeviceInfo();
+        }
         break;
     default:
         break;
@@ -207,8 +220,9 @@ bool ModuleSession::Ready(const char* who)
 
 void ModuleSession::Pause(int ms)
 {
-    // The original blocked the GUI thread here; refusing commands until the
-    // pause is over paces the module the same way and keeps the window alive.
+    // The module needs this pause between commands. Waiting it out on the GUI
+    // thread would freeze the window; refusing commands until it is over
+    // paces the module just as well and keeps the window alive.
     if (!GetGuiThreadService())
         return;
     busy_ = true;

@@ -8,7 +8,7 @@
 // Everything else runs on the GUI thread.
 
 #include "cfgtool/ConEvent.h"
-#include "cfgtool/Connection.h"
+#include "cfgtool/ConReceiver.h"
 #include "cfgtool/ModuleIdentity.h"
 
 #include <atomic>
@@ -30,9 +30,15 @@ public:
     explicit ModuleSession(ConBase& base);
     ~ModuleSession() override;
 
-    enum ConnectResult { CONNECT_OPENED, CONNECT_CLOSED, CONNECT_FAILED };
-    // Closes the held link, or opens one and requests the identity.
+    enum ConnectResult { CONNECT_OPENED, CONNECT_CLOSED, CONNECT_FAILED, CONNECT_PENDING };
+    // Closes the held link, or opens one and requests the identity. On the GUI
+    // thread the connect runs on its own thread (CONNECT_PENDING): the window
+    // keeps painting while an address that never answers is tried, and the
+    // identity is requested when the connected event arrives. A press while a
+    // connect is pending changes nothing.
     ConnectResult OnConnect(const std::string& address, int port);
+    // A connect started on the GUI thread has not finished yet.
+    bool Connecting() const { return connecting_ != 0; }
     void RequestDeviceInfo();
 
     // Any thread: hands the events over to the GUI thread.
@@ -84,6 +90,7 @@ private:
 
     int device_ = 0;
     int connected_ = 0;
+    int connecting_ = 0; // id of the link being opened on its own thread
     int identifier_ = 0;
     int hardware_ = 0;
     int software_ = 0;

@@ -321,7 +321,8 @@ int ImportFile(CDeviceHandler& h, Kind kind, std::unique_ptr<ObjectList>& out)
     copy->SetDirty(static_cast<uint32_t>(-1), false);
     copy->name.clear();
     copy->type = -1; // the file says which type it is for
-    const int parsed = ParseObjectList(*copy, bytes, k.mask, kind == Kind::Preset);
+    ObjectXmlParse parse(name);
+    const int parsed = ParseObjectList(*copy, bytes, k.mask, kind == Kind::Preset, GetLengthUnit(), &parse);
     // A file that is not an object list (or deciphers to garbage) is not of
     // this device's kind.
     if (parsed != 0 || copy->name != h.GetInfo().DevName) {

@@ -569,31 +569,31 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
     }
     if (!templ)
         return -1;
-    DeviceObjectMap library;
-    if (ParseObjectListFile(library, bytes, static_cast<uint32_t>(-1), templ.get(), true) != 0) {
-        ui->ShowMessage("", "Incompatible library type", "OK");
-        return -1;
-    }
-    // Every entry is checked before anything is stored: its type, its device,
-    // and that the slot its comment names exists on this device.
+    // Every entry is checked as it is read, before the next one is: its type,
+    // its device, and that the slot its comment names exists on this device.
     const int presets = h.GetPresetCount();
     const int lo = speaker ? presets + 1 : 0;
     const int hi = speaker ? presets + h.GetSpeakerCount() : presets;
-    for (int i = 0; i < library.GetCount(); ++i) {
-        const ObjectList& e = library[i];
-        if (e.GetType() != d.Type) {
-            ui->ShowMessage("", "Incompatible library type", "OK");
-            return -1;
-        }
-        if (e.name != d.DevName) {
-            ui->ShowMessage("", "Incompatible device", "OK");
-            return -1;
-        }
+    ObjectXmlParse parse(name);
+    std::string refusal = "Incompatible library type";
+    parse.acceptList = [&](const ObjectList& e, std::string& why) {
         const int slot = SlotOf(e);
-        if (slot < lo || slot > hi) {
-            ui->ShowMessage("", "Incompatible library type", "OK");
-            return -1;
-        }
+        if (e.GetType() != d.Type)
+            why = "Incompatible library type";
+        else if (e.name != d.DevName)
+            why = "Incompatible device";
+        else if (slot < lo || slot > hi)
+            why = "Incompatible library type";
+        else
+            return true;
+        refusal = why;
+        return false;
+    };
+    DeviceObjectMap library;
+    if (ParseObjectListFile(library, bytes, static_cast<uint32_t>(-1), templ.get(), true, GetLengthUnit(), &parse) !=
+        0) {
+        ui->ShowMessage("", refusal, "OK");
+        return -1;
     }
     const uint32_t nameKey = Key(9, speaker ? 6 : 9);
     h.SetLocalChars(nameKey, StringToChars("empty", 16), HandlerFlags::FILL, false);

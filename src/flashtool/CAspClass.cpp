@@ -1,6 +1,6 @@
 #include "flashtool/CAspClass.h"
 
-#include "library/AspLink.h"
+#include "library/ComFwLink.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::unique_ptr<IOCPPool> OwnPool()
 
 } // namespace
 
-CAspClass::CAspClass() : pool_(OwnPool()), link_(std::make_unique<AspLink>(*pool_)) { Bind(); }
+CAspClass::CAspClass() : pool_(OwnPool()), link_(std::make_unique<ComFwLink>(*pool_)) { Bind(); }
 
 CAspClass::CAspClass(std::unique_ptr<FwLink> link) : link_(std::move(link)) { Bind(); }
 

@@ -197,6 +197,8 @@ bool FlashSession::InstallFirmware(const std::string& imagePath, int fwVersion, 
     _FWUpdate job;
     if (!LoadFileBounded(imagePath, job.image, MAX_IMAGE_BYTES) || job.image.empty())
         return refuse("binary - File not found");
+    if (!FwImageFits(job.image))
+        return refuse("binary - File too large");
     if (ComputeChecksum(job.image) != Config.Checksum)
         return refuse("invalid binary");
     job.name = std::filesystem::path(imagePath).stem().string();
@@ -240,6 +242,11 @@ bool FlashSession::Send(int cls, int obj, const std::vector<int>& values, bool a
 
 int FlashSession::UpdateFirmware(const _FWUpdate& job, bool eraseBoth)
 {
+    if (!FwImageFits(job.image)) {
+        // Pages past the last address would overwrite the image's start.
+        LogAt(LOG_WARNING, "UpdateFirmware: image too large: " + std::to_string(job.image.size()) + " bytes");
+        return -1;
+    }
     const std::vector<int> name = PackName16(job.name);
     // The last 1-3 bytes of an image that is not whole words are completed
     // with zero bytes and sent; dropping them would install a cut image.

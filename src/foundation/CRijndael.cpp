@@ -26,18 +26,20 @@ constexpr std::uint8_t Mul(std::uint8_t a, std::uint8_t b)
 
 // The S-box is the multiplicative inverse in GF(2^8) followed by the affine
 // map; deriving it keeps every table consistent with the field arithmetic.
+// Inverses come from the powers of the generator 3 (x^-1 = 3^(255 - log x)):
+// a few thousand steps, well inside any compiler's constant-evaluation limit.
 constexpr std::array<std::uint8_t, 256> MakeSBox()
 {
+    std::array<std::uint8_t, 256> power{}, log{};
+    std::uint8_t v = 1;
+    for (int i = 0; i < 255; ++i) {
+        power[i] = v;
+        log[v] = static_cast<std::uint8_t>(i);
+        v = static_cast<std::uint8_t>(v ^ XTime(v)); // v * 3
+    }
     std::array<std::uint8_t, 256> s{};
     for (int x = 0; x < 256; ++x) {
-        std::uint8_t inv = 0;
-        if (x != 0) {
-            for (int y = 1; y < 256; ++y)
-                if (Mul(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) == 1) {
-                    inv = static_cast<std::uint8_t>(y);
-                    break;
-                }
-        }
+        const std::uint8_t inv = x == 0 ? 0 : power[(255 - log[x]) % 255];
         std::uint8_t b = inv;
         std::uint8_t r = 0x63;
         for (int i = 0; i < 5; ++i) {
@@ -50,6 +52,7 @@ constexpr std::array<std::uint8_t, 256> MakeSBox()
 }
 
 constexpr auto S = MakeSBox();
+static_assert(S[0] == 0x63 && S[1] == 0x7c && S[0x53] == 0xed && S[0xff] == 0x16);
 
 constexpr std::array<std::uint8_t, 256> MakeInvSBox()
 {

@@ -280,29 +280,14 @@ void ComClass::Link::OnRead(Connection& c, BufferStream& in)
     std::lock_guard<std::mutex> rx(rxLock);
     rxOwner = std::this_thread::get_id();
     PacketBuilder<ASPPacket>* pb = builder.get(); // replaced only under rxLock
-    std::size_t append = in.GetPos();
-    in.SetSize(append);
     if (pb) {
         const bool loading = in.IsLoading();
-        in.Seek(parsePos);
-        in.SetLoading();
-        pb->Parse(in);
-        parsePos = in.GetPos();
-        if (!loading)
-            in.SetStoring();
+        pb->ParseReceived(in, parsePos, REWIND_AT);
+        if (loading)
+            in.SetLoading();
+    } else {
+        in.SetSize(in.GetPos());
     }
-    if (append > REWIND_AT && parsePos > 0) {
-        // Also when a frame is still incomplete: under steady traffic the
-        // reads rarely end on a frame boundary, and a buffer that is only
-        // rewound when everything was consumed would grow without end.
-        const std::size_t rest = append - parsePos;
-        if (rest > 0)
-            std::memmove(in.Data(), in.Data() + parsePos, rest);
-        append = rest;
-        parsePos = 0;
-        in.SetSize(append);
-    }
-    in.Seek(append);
     rxOwner = std::thread::id();
     c.StartRead();
 }
@@ -493,6 +478,19 @@ int ComClass::AddEntry(int head, int cls, int obj, const void* payload, int leng
         return -1;
     const int r = l->builder->AddEntry(head, cls, obj, payload, length, flush);
     return r < 0 ? r : 0;
+}
+
+int ComClass::Flush()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    Link* l = link_.get();
+    if (!l || l->state.load() != ST_CONNECTED)
+        return -1;
+    std::lock_guard<std::mutex> b(l->builderLock);
+    if (!l->builder)
+        return -1;
+    l->builder->Flush();
+    return 0;
 }
 
 int ComClass::Read(int cls, int obj, bool flush)

@@ -96,6 +96,8 @@ public:
     // Sends the characters up to, not including, the first zero.
     int WriteString(int cls, int obj, const std::vector<char>& text, bool flush);
     int WriteI32(int cls, int obj, int value, bool flush);
+    // Sends the entries of the open batch now. 0; -1 unless connected.
+    int Flush();
     // now: Kill, 0. Otherwise 0 nothing to stop, 1 stopping (the clean-up is
     // posted to the GUI thread), -1 no connector.
     int Stop(bool now);

@@ -32,11 +32,11 @@ std::string IOCPLogMask::FormatErrorLine(int number, std::string_view method, st
     return out;
 }
 
-void IOCPLogMask::Error(std::string_view method, std::string_view message, std::source_location where) const
+void IOCPLogMask::Error(std::string_view method, std::string_view message, const char* file, unsigned line) const
 {
     if (!WritesErrors())
         return;
     const int number = NextNumber.fetch_add(1, std::memory_order_relaxed);
     // The line carries its own line ends; the sink receives it whole.
-    LogAlways(FormatErrorLine(number, method, where.file_name(), where.line(), message));
+    LogAlways(FormatErrorLine(number, method, file, line, message));
 }

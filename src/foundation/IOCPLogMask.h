@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -27,8 +26,10 @@ public:
 
     // Writes an error line for `method` (such as "Connection::OnError") when
     // the masks allow it. The source position is the caller's.
-    void Error(std::string_view method, std::string_view message,
-               std::source_location where = std::source_location::current()) const;
+    // (The position comes from the compilers' built-ins rather than
+    // std::source_location, which not every supported compiler provides.)
+    void Error(std::string_view method, std::string_view message, const char* file = __builtin_FILE(),
+               unsigned line = __builtin_LINE()) const;
 
     // The line exactly as written, for a given running number.
     static std::string FormatErrorLine(int number, std::string_view method, std::string_view file, unsigned line,

@@ -249,3 +249,28 @@ void PacketBuilder<ASPPacket>::Parse(BufferStream& in)
     errors_ += parser_.GetErrors() - errorsBefore;
     in.Seek(pos + used);
 }
+
+void PacketBuilder<ASPPacket>::ParseReceived(BufferStream& in, std::size_t& parsePos, std::size_t rewindAt)
+{
+    std::size_t append = in.GetPos();
+    in.SetSize(append);
+    if (parsePos > append)
+        parsePos = append;
+    in.Seek(parsePos);
+    in.SetLoading();
+    Parse(in);
+    parsePos = in.GetPos();
+    in.SetStoring();
+    if (append > rewindAt && parsePos > 0) {
+        // Also when a frame is still incomplete: under steady traffic the
+        // reads rarely end on a frame boundary, and a buffer that is only
+        // rewound when everything was consumed would grow without end.
+        const std::size_t rest = append - parsePos;
+        if (rest > 0)
+            std::memmove(in.Data(), in.Data() + parsePos, rest);
+        append = rest;
+        parsePos = 0;
+        in.SetSize(append);
+    }
+    in.Seek(append);
+}

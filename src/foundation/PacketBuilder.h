@@ -97,6 +97,14 @@ public:
     // Closes and sends the open frame; 0.
     int Flush();
 
+    // One step of a link's receive path: `in` holds received bytes up to its
+    // write position, parsed up to parsePos. Parses every complete frame that
+    // was appended (an incomplete one waits for the next read), then, once
+    // the append point lies beyond rewindAt, moves what is left to the front
+    // so the buffer cannot grow without end under steady traffic. On return
+    // `in` is storing at its new append point and parsePos is updated.
+    void ParseReceived(BufferStream& in, std::size_t& parsePos, std::size_t rewindAt);
+
     static int ParseFrame(const std::uint8_t* p, int& state, int available)
     {
         return ASPFrameParser::ParseFrame(p, state, available);

@@ -1,5 +1,7 @@
 #include "foundation/SecretSettings.h"
 
+#include "foundation/AtomicFile.h"
+
 #include "foundation/Log.h"
 #include "foundation/Sha256.h"
 #include "platform/ProgramDir.h"
@@ -132,12 +134,17 @@ void SecretSettings::Install(std::shared_ptr<const SecretSettings> settings)
 
 SecretSettings SecretSettings::LoadFrom(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!LoadFileBounded(file, text, MaxFileSize)) {
+        // Missing, unreadable or larger than any settings file: the defaults,
+        // as for a file that is not there (and said so when it is there).
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec))
+            LogAt(LOG_WARNING, "SecretSettings::LoadFrom: cannot read " + file.string() + " (more than " +
+                                   std::to_string(MaxFileSize) + " bytes or unreadable)");
         return SecretSettings();
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str());
+    }
+    return Parse(text);
 }
 
 SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::string>* problems)

@@ -52,6 +52,8 @@
 class SecretSettings {
 public:
     static constexpr const char* FileName = "secrets.ini";
+    // Largest settings file read; real ones are a few hundred bytes.
+    static constexpr std::size_t MaxFileSize = 64 * 1024;
 
     // The built-in defaults.
     SecretSettings();

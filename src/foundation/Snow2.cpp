@@ -31,42 +31,46 @@ constexpr std::uint8_t BetaPow(int n)
     return r;
 }
 
-constexpr std::uint32_t Pack(std::uint8_t c, int e0, int e1, int e2, int e3)
+// The four powers are computed once per table, not once per entry: the
+// tables then take a few thousand steps to build, well inside any compiler's
+// constant-evaluation limit.
+constexpr Table MakeTimesBetaPowers(int e0, int e1, int e2, int e3)
 {
-    return (std::uint32_t(MulPoly(c, BetaPow(e0), kBetaPoly)) << 24) |
-           (std::uint32_t(MulPoly(c, BetaPow(e1), kBetaPoly)) << 16) |
-           (std::uint32_t(MulPoly(c, BetaPow(e2), kBetaPoly)) << 8) | MulPoly(c, BetaPow(e3), kBetaPoly);
+    const std::uint8_t p0 = BetaPow(e0), p1 = BetaPow(e1), p2 = BetaPow(e2), p3 = BetaPow(e3);
+    Table t{};
+    for (int i = 0; i < 256; ++i) {
+        const auto c = static_cast<std::uint8_t>(i);
+        t[i] = (std::uint32_t(MulPoly(c, p0, kBetaPoly)) << 24) | (std::uint32_t(MulPoly(c, p1, kBetaPoly)) << 16) |
+               (std::uint32_t(MulPoly(c, p2, kBetaPoly)) << 8) | MulPoly(c, p3, kBetaPoly);
+    }
+    return t;
 }
 
 constexpr Table MakeMulAlpha()
 {
-    Table t{};
-    for (int c = 0; c < 256; ++c)
-        t[c] = Pack(static_cast<std::uint8_t>(c), 23, 245, 48, 239);
-    return t;
+    return MakeTimesBetaPowers(23, 245, 48, 239);
 }
 
 constexpr Table MakeDivAlpha()
 {
-    Table t{};
-    for (int c = 0; c < 256; ++c)
-        t[c] = Pack(static_cast<std::uint8_t>(c), 16, 39, 6, 64);
-    return t;
+    return MakeTimesBetaPowers(16, 39, 6, 64);
 }
 
 // The FSM's S-box is one column of the AES round (SubBytes, MixColumn) with
 // byte 0 of the column in the least significant position.
 constexpr std::array<std::uint8_t, 256> MakeAesSBox()
 {
+    // Inverses from the powers of the generator 3: x^-1 = 3^(255 - log x).
+    std::array<std::uint8_t, 256> power{}, log{};
+    std::uint8_t v = 1;
+    for (int i = 0; i < 255; ++i) {
+        power[i] = v;
+        log[v] = static_cast<std::uint8_t>(i);
+        v = MulPoly(v, 3, 0x1b);
+    }
     std::array<std::uint8_t, 256> s{};
     for (int x = 0; x < 256; ++x) {
-        std::uint8_t inv = 0;
-        if (x)
-            for (int y = 1; y < 256; ++y)
-                if (MulPoly(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x1b) == 1) {
-                    inv = static_cast<std::uint8_t>(y);
-                    break;
-                }
+        const std::uint8_t inv = x ? power[(255 - log[x]) % 255] : 0;
         std::uint8_t b = inv, r = 0x63;
         for (int i = 0; i < 5; ++i) {
             r ^= b;

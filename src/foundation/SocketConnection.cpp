@@ -1,6 +1,10 @@
 #include "foundation/SocketConnection.h"
 
 #include "foundation/SocketConnector.h"
+#include "platform/CompletionPort.h"
+
+#include <string>
+#include <sys/socket.h>
 
 SocketConnection::SocketConnection(SocketConnector& connector, IOCPPool& pool)
     : Connection(connector, pool), sconnector_(connector)
@@ -37,28 +41,55 @@ void SocketConnection::Flush()
     std::vector<std::uint8_t> data = PickData();
     if (data.empty())
         return;
-    std::lock_guard<std::mutex> g(sockLock_);
-    if (socket_ < 0) {
-        // Nothing to send on: the link is already down and its owner has
-        // heard (or will hear) the disconnect.
-        return;
-    }
-    IOCPOV* ov = TakeOV(socket_);
-    ov->buffer = std::move(data);
-    // Counted until its completion (done or failed) has been handled.
-    BindHandler(*ov, [this](IOCPOV& r) {
-        Dispatch(r);
-        writes_--;
-    });
-    writes_++;
-    if (sconnector_.InitiateWrite(*ov) < 0) {
-        ov->operation = IOCPOV::DISCONNECTED;
-        ov->buffer.clear();
-        if (pool_.PostQueue(*ov) != 0) {
-            writes_--;
-            pool_.ReleaseOV(*ov);
+    // The stream's buffer is sized for its largest batch and more: a write
+    // that waits keeps only its own bytes.
+    if (data.capacity() > data.size() + data.size() / 4)
+        data.shrink_to_fit();
+    const std::size_t cost = data.size() + RECORD_COST;
+    int dropped = -1;
+    {
+        std::lock_guard<std::mutex> g(sockLock_);
+        if (socket_ < 0) {
+            // Nothing to send on: the link is already down and its owner has
+            // heard (or will hear) the disconnect.
+            return;
+        }
+        if (pendingBytes_.load() + cost > MAX_PENDING_BYTES) {
+            // The peer has stopped reading. Closing with a reset fails the
+            // writes in wait (their memory goes back) and ends the link as a
+            // dead peer would.
+            logMask.Error("SocketConnection::Flush", "peer reads nothing, " +
+                                                         std::to_string(pendingBytes_.load()) +
+                                                         " bytes waiting: link ended");
+            dropped = socket_;
+            socket_ = -1;
+            linger l{1, 0};
+            setsockopt(dropped, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            platform::CloseSocket(dropped);
+        } else {
+            IOCPOV* ov = TakeOV(socket_);
+            ov->buffer = std::move(data);
+            // Counted until its completion (done or failed) has been handled.
+            BindHandler(*ov, [this, cost](IOCPOV& r) {
+                Dispatch(r);
+                pendingBytes_ -= cost;
+                writes_--;
+            });
+            writes_++;
+            pendingBytes_ += cost;
+            if (sconnector_.InitiateWrite(*ov) < 0) {
+                ov->operation = IOCPOV::DISCONNECTED;
+                ov->buffer.clear();
+                if (pool_.PostQueue(*ov) != 0) {
+                    pendingBytes_ -= cost;
+                    writes_--;
+                    pool_.ReleaseOV(*ov);
+                }
+            }
         }
     }
+    if (dropped >= 0)
+        PostDisconnect(dropped);
 }
 
 int SocketConnection::StartRead(int)

@@ -4,6 +4,7 @@
 #include "foundation/Connection.h"
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 
 class SocketConnector;
@@ -11,13 +12,20 @@ class SocketConnector;
 class SocketConnection : public Connection {
 public:
     static constexpr int READ_SIZE = 1500;
+    // Most bytes (each write counted with its record) that may wait to be
+    // written on one link. A peer that keeps the link open but reads nothing
+    // would otherwise make every write wait in memory for ever; past this the
+    // link is ended and reported lost like a dead peer.
+    static constexpr std::size_t MAX_PENDING_BYTES = std::size_t(2) << 20;
+    static constexpr std::size_t RECORD_COST = 256;
 
     SocketConnection(SocketConnector& connector, IOCPPool& pool);
     ~SocketConnection() override;
 
     // One overlapped write of everything written so far. A write that cannot
-    // even be started ends the link (delivered as a disconnect), so the bytes
-    // are never lost without a report.
+    // even be started, or that would put more than MAX_PENDING_BYTES in wait,
+    // ends the link (delivered as a disconnect), so the bytes are never lost
+    // without a report.
     void Flush() override;
     std::string Dump() const override;
     // One overlapped read of READ_SIZE bytes. 0 started, -1 failed; a read
@@ -27,6 +35,8 @@ public:
     int GetSocket() const;
     // Writes started and not yet completed.
     int WritesPending() const { return writes_.load(); }
+    // Bytes of the writes started and not yet completed, records included.
+    std::size_t BytesPending() const { return pendingBytes_.load(); }
 
 private:
     friend class SocketConnector;
@@ -38,4 +48,5 @@ private:
     mutable std::mutex sockLock_;
     int socket_ = -1;
     std::atomic<int> writes_{0};
+    std::atomic<std::size_t> pendingBytes_{0};
 };

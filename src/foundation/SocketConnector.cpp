@@ -1,7 +1,7 @@
 #include "foundation/SocketConnector.h"
 
+#include "foundation/GuiThread.h"
 #include "foundation/NetworkGuard.h"
-
 #include "platform/CompletionPort.h"
 
 #include <cerrno>
@@ -36,6 +36,10 @@ SocketConnector::~SocketConnector()
 {
     // The owner is letting go: it hears nothing more from this link.
     ReleaseNotifications();
+    // A drain still running gives up; it closes nothing after this.
+    draining_ = false;
+    if (drainer_.joinable())
+        drainer_.join();
     Close(true);
     Shutdown();
     conn_.reset();
@@ -43,6 +47,10 @@ SocketConnector::~SocketConnector()
 
 void SocketConnector::Shutdown()
 {
+    // Whoever shuts the link down waits for its operations: a drain still
+    // running (bounded) ends first and closes the socket.
+    if (drainer_.joinable())
+        drainer_.join();
     if (conn_)
         conn_->Shutdown();
 }
@@ -189,12 +197,46 @@ int SocketConnector::Close(bool reset)
 {
     if (!conn_)
         return 0;
-    if (!reset) {
-        // Let the writes already started leave before the socket goes.
+    if (reset) {
+        draining_ = false;
+    } else if (conn_->WritesPending() > 0 && IsGuiThread()) {
+        // Let the writes already started leave before the socket goes, without
+        // holding the GUI thread: a thread of its own waits (bounded) and closes.
+        if (draining_.exchange(true))
+            return 0;
+        // A previous drain has given up its flag, so it is closing or gone.
+        if (drainer_.joinable())
+            drainer_.join();
+        drainer_ = std::thread([this] {
+            const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);
+            while (draining_ && conn_->WritesPending() > 0 && MsLeft(end) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (draining_.exchange(false))
+                CloseSocket(false);
+        });
+        return 0;
+    } else {
         const auto end = Clock::now() + std::chrono::milliseconds(DRAIN_TIMEOUT_MS);
         while (conn_->WritesPending() > 0 && MsLeft(end) > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return reset ? CloseReset() : CloseNow();
+}
+
+int SocketConnector::CloseNow()
+{
+    return CloseSocket(false);
+}
+
+int SocketConnector::CloseReset()
+{
+    return CloseSocket(true);
+}
+
+int SocketConnector::CloseSocket(bool reset)
+{
+    if (!conn_)
+        return 0;
     int fd;
     {
         std::lock_guard<std::mutex> g(conn_->sockLock_);

@@ -9,12 +9,16 @@
 //
 // Disconnect is orderly: writes already started are given a bounded time to
 // leave, then the socket is closed with FIN so the bytes in flight still reach
-// the device. Abort closes with a reset and drops them.
+// the device. On the GUI thread that wait runs on a thread of its own, so the
+// window keeps painting; elsewhere the caller waits. Abort closes with a reset and
+// drops them.
 
 #include "foundation/Connector0.h"
 #include "foundation/SocketConnection.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 
 class SocketConnector : public Connector0 {
@@ -43,10 +47,18 @@ public:
 
 private:
     int Close(bool reset);
+    // Close the socket now (FIN, or reset), whatever is still waiting; under connectLock_.
+    int CloseNow();
+    int CloseReset();
+    int CloseSocket(bool reset);
     void SetError(const std::string& e);
 
     std::unique_ptr<SocketConnection> conn_;
     std::mutex connectLock_; // one Connect or Disconnect at a time
     mutable std::mutex errorLock_;
     std::string error_;
+    // The drain of an orderly close asked for on the GUI thread: it runs on
+    // this thread, and the flag is taken by whoever closes first.
+    std::thread drainer_;
+    std::atomic<bool> draining_{false};
 };

@@ -51,6 +51,11 @@ std::vector<int> PackName16(std::string_view name)
     return out;
 }
 
+bool FwImageFits(std::string_view image)
+{
+    return image.size() <= FW_MAX_IMAGE_BYTES;
+}
+
 void FwPageAddress(int page, int& cls, int& obj)
 {
     if (page < 246) {

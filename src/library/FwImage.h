@@ -3,6 +3,7 @@
 // bits are reversed, 64 words to a page, each page written to its own
 // (class, object) pair; and the small header values that precede it.
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
@@ -10,6 +11,15 @@
 
 constexpr int FW_PAGE_WORDS = 64;
 constexpr int FW_PAGE_BYTES = FW_PAGE_WORDS * 4;
+// Pages that have an address of their own: 502 in classes 2 and 3, and in
+// class 4 as many as a 16-bit object number carries. A page beyond would go
+// out under an earlier page's number and overwrite it.
+constexpr int FW_MAX_PAGES = 502 + 65536;
+constexpr std::size_t FW_MAX_IMAGE_BYTES = std::size_t(FW_MAX_PAGES) * FW_PAGE_BYTES;
+
+// True when every page of the image has its own address (checked before
+// anything is erased).
+bool FwImageFits(std::string_view image);
 
 // The byte with its bit order reversed (bit i becomes bit 7 - i).
 unsigned char MirrorByte(unsigned char b);
@@ -26,7 +36,8 @@ void ImageToWords(std::string_view image, std::vector<int>& words);
 std::vector<int> PackName16(std::string_view name);
 
 // Where page p goes: pages 0..245 to class 2, objects 10..255; 246..501 to
-// class 3, objects 0..255; from 502 on to class 4, objects 0 upward.
+// class 3, objects 0..255; from 502 on to class 4, objects 0 upward (pages
+// below FW_MAX_PAGES only).
 void FwPageAddress(int page, int& cls, int& obj);
 
 // (day << 24) | (month << 16) | year of the UTC date of t.

@@ -1,8 +1,8 @@
 #pragma once
 // The link a firmware sequence talks through: connect, read and write ints by
 // (class, object), and hear of values, acknowledgements, errors and connection
-// changes. The connection wrapper of the transport implements it
-// (ComClassLink); tests may put a scripted link in its place.
+// changes. ComFwLink implements it over the connection wrapper of the
+// transport; tests may put a scripted link in its place.
 //
 // Callbacks are set before Connect and run on the link's own threads, never
 // with a lock of the link held.

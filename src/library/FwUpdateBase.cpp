@@ -4,7 +4,7 @@
 #include "foundation/FirmwareConfig.h"
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
-#include "library/AspLink.h"
+#include "library/ComFwLink.h"
 #include "library/FwImage.h"
 
 #include <ctime>
@@ -23,7 +23,7 @@ std::string Str(int v) { return std::to_string(v); }
 
 } // namespace
 
-FwUpdateBase::FwUpdateBase(IOCPPool& pool) : FwUpdateBase(std::make_unique<AspLink>(pool)) {}
+FwUpdateBase::FwUpdateBase(IOCPPool& pool) : FwUpdateBase(std::make_unique<ComFwLink>(pool)) {}
 
 FwUpdateBase::FwUpdateBase(std::unique_ptr<FwLink> link) : link_(std::move(link))
 {
@@ -119,6 +119,12 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
 {
     wait_.Update([&] { hwVersion_ = swVersion_ = dateWord_ = answers_ = 0; });
     address_ = address;
+    if (!FwImageFits(job.image)) {
+        // Refused before the device is even reached: nothing is erased.
+        LogAlways("FwUpdateBase::UpdateFirmware: image too large: " + std::to_string(job.image.size()) +
+                  " bytes, the module addresses at most " + std::to_string(FW_MAX_IMAGE_BYTES) + ". IP=" + address);
+        return Fail(4);
+    }
     std::vector<int> words;
     ImageToWords(job.image, words);
     const int total = int(words.size() / FW_PAGE_WORDS) + 4;

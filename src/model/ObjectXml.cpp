@@ -5,9 +5,12 @@
 #include "model/SpecDataObj.h"
 #include "model/ValueFormat.h"
 
+#include "foundation/Log.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -549,7 +552,13 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
             // variable one follows the same bound as any stored value.
             if (valuesOnly && (maxcount < 0 || *count > maxcount))
                 continue;
-            data.resize(static_cast<size_t>(*count), def);
+            // Every growth is paid for, also when the vector would still have
+            // the capacity: a count going up and down must not cost time
+            // without bound either.
+            const size_t wanted = static_cast<size_t>(*count);
+            if (wanted > data.size() && reader.parse && !reader.parse->Charge(wanted - data.size(), n))
+                return OX_FAILED;
+            data.resize(wanted, def);
         } else if (tag == "initial") {
             if (!initGiven && !valuesOnly)
                 init = def;
@@ -682,6 +691,90 @@ bool LoadObjectXmlDocument(pugi::xml_document& doc, std::string_view text)
     return true;
 }
 
+// ---------------------------------------------------------------- the budget
+
+namespace {
+
+size_t BudgetFor(size_t inputBytes)
+{
+    const size_t perByte = inputBytes > kXmlBudgetCap / kXmlUnitsPerByte ? kXmlBudgetCap : inputBytes * kXmlUnitsPerByte;
+    return std::min(kXmlBudgetCap, kXmlBudgetBase + perByte);
+}
+
+// The size of a subtree's text as written without blanks: names, values and
+// attributes plus the least markup around them. A lower bound of the text it
+// was parsed from, so a budget taken from it is never larger.
+size_t ContentSize(const pugi::xml_node& top)
+{
+    size_t size = 0;
+    pugi::xml_node n = top;
+    while (n) {
+        size += std::strlen(n.name()) + std::strlen(n.value()) + 2;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            size += std::strlen(a.name()) + std::strlen(a.value()) + 4;
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != top && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+    return size;
+}
+
+} // namespace
+
+ObjectXmlParse::ObjectXmlParse(std::string source_, size_t inputBytes) : source(std::move(source_))
+{
+    if (inputBytes > 0) {
+        unitsLeft_ = BudgetFor(inputBytes);
+        budgetSet_ = true;
+    }
+}
+
+void ObjectXmlParse::SetInput(std::string_view text)
+{
+    text_ = text;
+    unitsLeft_ = BudgetFor(text.size());
+    budgetSet_ = true;
+}
+
+void ObjectXmlParse::SetInput(const pugi::xml_node& subtree)
+{
+    unitsLeft_ = BudgetFor(ContentSize(subtree));
+    budgetSet_ = true;
+}
+
+void ObjectXmlParse::Fail(const std::string& why, const pugi::xml_node& at)
+{
+    if (!error.empty())
+        return; // the first reason is the one that counts
+    error = source;
+    const ptrdiff_t offset = at ? at.offset_debug() : -1;
+    if (offset >= 0 && static_cast<size_t>(offset) <= text_.size() && !text_.empty()) {
+        const size_t line = 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + offset, '\n'));
+        error += ", line " + std::to_string(line);
+    } else if (offset >= 0) {
+        error += ", offset " + std::to_string(offset);
+    }
+    error += ": " + why;
+}
+
+bool ObjectXmlParse::Charge(size_t units, const pugi::xml_node& at)
+{
+    if (units <= unitsLeft_) {
+        unitsLeft_ -= units;
+        return true;
+    }
+    unitsLeft_ = 0;
+    Fail(std::string("<") + (at ? at.name() : "") + "> asks for more memory than a document of this size may take",
+         at);
+    return false;
+}
+
 namespace {
 
 pugi::xml_node RootOf(const pugi::xml_node& document)
@@ -694,26 +787,42 @@ pugi::xml_node RootOf(const pugi::xml_node& document)
     return first;
 }
 
+// What a copy of a list costs: every object and every element of it.
+size_t ListUnits(const ObjectList& list)
+{
+    size_t units = kXmlListUnits;
+    for (int i = 0; i < list.GetCount(); ++i)
+        units += kXmlObjectUnits + static_cast<size_t>(std::max(list[i].GetCount(), 0));
+    return units;
+}
+
 int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, uint32_t key, uint32_t mask,
              bool create, ObjectXmlReader& reader)
 {
     pugi::xml_node copy = FirstElement(object);
-    if (!copy || std::strcmp(copy.name(), "copy") != 0)
-        return OX_FAILED; // malformed copy form
+    if (!copy || std::strcmp(copy.name(), "copy") != 0) {
+        reader.parse->Fail("malformed copy form", object);
+        return OX_FAILED;
+    }
     const uint32_t sourceKey =
         ObjectKey::Make(static_cast<uint16_t>(IntAttr(copy, "id")), static_cast<uint16_t>(IntAttr(copy, "sid")));
     const ObjectO* source = list.Find(sourceKey);
-    if (!source)
+    if (!source) {
+        reader.parse->Fail("copy of an object the list does not hold", object);
         return OX_FAILED;
+    }
     if (existing && !create) {
         // A user's file may not replace a live object's description: take the
         // values into the object that is there.
         reader.valuesOnly = true;
         reader.scale = DtypeScale(existing->dtype);
-        existing->ReadXml(object, reader);
+        if (existing->ReadXml(object, reader) < 0)
+            return OX_FAILED;
         existing->flags |= OF_CLEAN;
         return OX_OK;
     }
+    if (!reader.parse->Charge(kXmlObjectUnits + static_cast<size_t>(std::max(source->GetCount(), 0)), object))
+        return OX_FAILED;
     std::unique_ptr<ObjectO> made = source->Clone();
     reader.scale = dynamic_cast<ObjectT<int>*>(made.get()) ? DtypeScale(made->dtype) : 1;
     reader.attributes = copy;
@@ -725,9 +834,8 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
     return OX_OK;
 }
 
-} // namespace
-
-int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create, int lengthUnit)
+int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create, int lengthUnit,
+                      ObjectXmlParse& parse)
 {
     const uint32_t key =
         ObjectKey::Make(static_cast<uint16_t>(IntAttr(object, "id")), static_cast<uint16_t>(IntAttr(object, "sid")));
@@ -736,10 +844,13 @@ int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t
         return OX_OK;
 
     ObjectXmlReader reader(lengthUnit);
+    reader.parse = &parse;
     const std::string_view dtype = object.attribute("dtype").value();
     if (dtype == "copy")
         return CopyForm(list, object, existing, key, mask, create, reader);
 
+    if (!existing && !parse.Charge(kXmlObjectUnits, object))
+        return OX_FAILED;
     std::unique_ptr<ObjectO> made;
     if (dtype == "int" || dtype == "float" || dtype == "char" || dtype == "string") {
         if (existing) {
@@ -760,13 +871,16 @@ int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t
         reader.scale = DtypeScale(code);
         if (existing) {
             // Scaled values only fit integer objects.
-            if (!dynamic_cast<ObjectT<int>*>(existing))
+            if (!dynamic_cast<ObjectT<int>*>(existing)) {
+                parse.Fail("scaled value for an object that is not an integer", object);
                 return OX_FAILED;
+            }
         } else {
             made = std::make_unique<ObjectT<int>>();
             made->dtype = code;
         }
     } else {
+        parse.Fail("unknown dtype \"" + std::string(dtype) + "\"", object);
         return OX_FAILED;
     }
 
@@ -786,8 +900,6 @@ int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t
     return OX_OK;
 }
 
-namespace {
-
 void ReadText(const pugi::xml_node& n, std::string& field)
 {
     if (auto t = TextOf(n))
@@ -801,20 +913,20 @@ void ReadInt(const pugi::xml_node& n, int& field)
             field = *v;
 }
 
-int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mask, bool create, int unit)
+int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mask, bool create, int unit,
+                    ObjectXmlParse& parse)
 {
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element || std::strcmp(n.name(), "object") != 0)
             continue;
-        if (CreateObjectByDtype(list, n, mask, create, unit) < 0)
+        if (ReadObjectElement(list, n, mask, create, unit, parse) < 0)
             return OX_FAILED;
     }
     return OX_OK;
 }
 
-} // namespace
-
-int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t mask, bool create, int lengthUnit)
+int ReadDeviceXml(ObjectList& list, const pugi::xml_node& objectlist, uint32_t mask, bool create, int lengthUnit,
+                  ObjectXmlParse& parse)
 {
     for (pugi::xml_node n = objectlist.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
@@ -853,6 +965,7 @@ int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t 
             }
         } else if (tag == "body") {
             if (create) {
+                // One slot per `object` element of the text: bounded by its size.
                 size_t objects = 0;
                 for (pugi::xml_node b = n.child("object"); b; b = b.next_sibling("object"))
                     ++objects;
@@ -863,10 +976,10 @@ int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t 
                     continue;
                 const std::string_view bt = b.name();
                 if (bt == "object") {
-                    if (CreateObjectByDtype(list, b, mask, create, lengthUnit) < 0)
+                    if (ReadObjectElement(list, b, mask, create, lengthUnit, parse) < 0)
                         return OX_FAILED;
                 } else if (bt == "objectgroup") {
-                    if (ReadBodyObjects(list, b, mask, create, lengthUnit) < 0)
+                    if (ReadBodyObjects(list, b, mask, create, lengthUnit, parse) < 0)
                         return OX_FAILED;
                 }
             }
@@ -875,32 +988,32 @@ int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t 
     return OX_OK;
 }
 
-int ParseObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create, int lengthUnit)
+int ReadObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create, int lengthUnit,
+                   ObjectXmlParse& parse)
 {
     pugi::xml_node root = RootOf(document);
-    if (!root)
+    if (!root) {
+        parse.Fail("not an object list (no root element)", document);
         return OX_FAILED;
+    }
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
         if (n.type() == pugi::node_element && std::strcmp(n.name(), "objectlist") == 0)
-            if (ParseDeviceXML(list, n, mask, create, lengthUnit) < 0)
+            if (ReadDeviceXml(list, n, mask, create, lengthUnit, parse) < 0)
                 return OX_FAILED;
     return OX_OK;
 }
 
-int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool create, int lengthUnit)
-{
-    pugi::xml_document doc;
-    if (!LoadObjectXmlDocument(doc, text))
-        return OX_FAILED;
-    return ParseObjectList(list, doc, mask, create, lengthUnit);
-}
-
-int ParseObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uint32_t mask, const ObjectList* templ,
-                        bool create, int lengthUnit)
+int ReadObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uint32_t mask, const ObjectList* templ,
+                       bool create, int lengthUnit, ObjectXmlParse& parse)
 {
     pugi::xml_node root = RootOf(document);
-    if (!root)
+    if (!root) {
+        parse.Fail("not an object list (no root element)", document);
         return OX_FAILED;
+    }
+    // Read into a map of its own: a refused document leaves nothing behind.
+    DeviceObjectMap staged;
+    const size_t templateUnits = templ ? ListUnits(*templ) : kXmlListUnits;
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
@@ -909,34 +1022,123 @@ int ParseObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, ui
             for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
                 const std::string_view ht = h.name();
                 if (ht == "comment")
-                    ReadText(h, map.comment);
+                    ReadText(h, staged.comment);
                 else if (ht == "version")
-                    ReadText(h, map.version);
+                    ReadText(h, staged.version);
                 else if (ht == "title")
-                    ReadText(h, map.title);
+                    ReadText(h, staged.title);
                 else if (ht == "intern_version")
-                    ReadText(h, map.intern_version);
+                    ReadText(h, staged.intern_version);
             }
         } else if (tag == "objectlist") {
+            // A template copy costs the whole template, however short the element.
+            if (!parse.Charge(templateUnits, n))
+                return OX_FAILED;
             auto list = templ ? std::make_unique<ObjectList>(*templ) : std::make_unique<ObjectList>();
             if (templ)
                 list->SetDirty(0xFFFFFFFFu, false);
-            if (ParseDeviceXML(*list, n, mask, create, lengthUnit) < 0)
+            if (ReadDeviceXml(*list, n, mask, create, lengthUnit, parse) < 0)
                 return OX_FAILED;
+            std::string why;
+            if (parse.acceptList && !parse.acceptList(*list, why)) {
+                parse.Fail(why.empty() ? "list refused" : why, n);
+                return OX_FAILED;
+            }
             const uint32_t key = static_cast<uint32_t>(list->type);
-            map.Add(key, std::move(list));
+            staged.Add(key, std::move(list));
         }
     }
+    auto take = [](std::string& to, std::string& from) {
+        if (!from.empty())
+            to = std::move(from);
+    };
+    take(map.comment, staged.comment);
+    take(map.version, staged.version);
+    take(map.title, staged.title);
+    take(map.intern_version, staged.intern_version);
+    // Taken from the back: each removal from the front would move the rest.
+    std::vector<std::pair<uint32_t, std::unique_ptr<ObjectList>>> lists;
+    for (int i = staged.GetCount() - 1; i >= 0; --i) {
+        const uint32_t key = staged.GetKey(i);
+        lists.emplace_back(key, staged.Detach(i));
+    }
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        map.Add(it->first, std::move(it->second));
     return OX_OK;
 }
 
-int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t mask, const ObjectList* templ,
-                        bool create, int lengthUnit)
+// Runs one parse with the caller's context or one of its own, with a budget
+// from `input` when none is set; the reason of a refusal goes to the log.
+template <class Input, class Read> int RunParse(ObjectXmlParse* parse, const Input& input, Read read)
 {
-    pugi::xml_document doc;
-    if (!LoadObjectXmlDocument(doc, text))
-        return OX_FAILED;
-    return ParseObjectListFile(map, doc, mask, templ, create, lengthUnit);
+    ObjectXmlParse own;
+    ObjectXmlParse& p = parse ? *parse : own;
+    if (!p.HasBudget())
+        p.SetInput(input);
+    const int r = read(p);
+    if (r < 0 && !p.error.empty())
+        LogAt(LOG_WARNING, "object list refused: " + p.error);
+    return r;
+}
+
+} // namespace
+
+int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create, int lengthUnit,
+                        ObjectXmlParse* parse)
+{
+    return RunParse(parse, object, [&](ObjectXmlParse& p) {
+        return ReadObjectElement(list, object, mask, create, lengthUnit, p);
+    });
+}
+
+int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t mask, bool create, int lengthUnit,
+                   ObjectXmlParse* parse)
+{
+    return RunParse(parse, objectlist, [&](ObjectXmlParse& p) {
+        return ReadDeviceXml(list, objectlist, mask, create, lengthUnit, p);
+    });
+}
+
+int ParseObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create, int lengthUnit,
+                    ObjectXmlParse* parse)
+{
+    return RunParse(parse, document, [&](ObjectXmlParse& p) {
+        return ReadObjectList(list, document, mask, create, lengthUnit, p);
+    });
+}
+
+int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool create, int lengthUnit,
+                    ObjectXmlParse* parse)
+{
+    return RunParse(parse, text, [&](ObjectXmlParse& p) {
+        pugi::xml_document doc;
+        if (!LoadObjectXmlDocument(doc, text)) {
+            p.Fail("malformed XML", {});
+            return static_cast<int>(OX_FAILED);
+        }
+        return ReadObjectList(list, doc, mask, create, lengthUnit, p);
+    });
+}
+
+int ParseObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uint32_t mask, const ObjectList* templ,
+                        bool create, int lengthUnit, ObjectXmlParse* parse)
+{
+    return RunParse(parse, document, [&](ObjectXmlParse& p) {
+        return ReadObjectListFile(map, document, mask, templ, create, lengthUnit, p);
+    });
+}
+
+int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t mask, const ObjectList* templ,
+                        bool create, int lengthUnit, ObjectXmlParse* parse)
+{
+    return RunParse(parse, text, [&](ObjectXmlParse& p) {
+        pugi::xml_document doc;
+        if (!LoadObjectXmlDocument(doc, text)) {
+            p.Fail("malformed XML", {});
+            return static_cast<int>(OX_FAILED);
+        }
+        return ReadObjectListFile(map, doc, mask, templ, create, lengthUnit, p);
+    });
 }
 
 // ---------------------------------------------------------------- writers

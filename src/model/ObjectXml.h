@@ -17,7 +17,9 @@
 //
 // Documents are parsed without DTD or entity processing. Every document
 // written is well-formed UTF-8. Counts read from a file are bounded before
-// anything is allocated.
+// anything is allocated, and each parse has a budget in proportion to the size
+// of the text it reads (see ObjectXmlParse): a short document cannot ask for
+// millions of elements or thousands of template copies.
 
 #include "model/DeviceObjectMap.h"
 #include "model/LengthUnit.h"
@@ -25,12 +27,27 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 // Largest element count an object may take from a file.
 constexpr int kMaxXmlElementCount = 1 << 20;
+
+// The budget of one parse, in units of one value element (4 bytes). An object
+// made costs kXmlObjectUnits on top of its elements, a list made costs
+// kXmlListUnits on top of the template copied into it. A parse may spend
+// kXmlBudgetBase plus kXmlUnitsPerByte per byte of its text, and never more
+// than kXmlBudgetCap. The installed lists spend well under one unit per byte.
+constexpr size_t kXmlObjectUnits = 32;
+constexpr size_t kXmlListUnits = 64;
+constexpr size_t kXmlBudgetBase = size_t{1} << 20;
+constexpr size_t kXmlUnitsPerByte = 8;
+constexpr size_t kXmlBudgetCap = size_t{1} << 26;
+
+class ObjectXmlParse;
 
 // What one object reader works with; passed down to ObjectT<T>::ReadXml.
 class ObjectXmlReader {
@@ -45,6 +62,44 @@ public:
     // Where the attributes come from when not from the element itself (the
     // copy form takes its name from its `copy` child).
     pugi::xml_node attributes;
+    // The budget charged for what the reader allocates; none: unbounded
+    // (only for texts the program wrote itself).
+    ObjectXmlParse* parse = nullptr;
+};
+
+// One parse of a document: its name for messages, its budget and, for a
+// multi-list document, a check of each list as soon as it is read. When the
+// parse is refused, `error` says why, naming the source and the line.
+class ObjectXmlParse {
+public:
+    // `source` names the document in messages (its file name); `inputBytes`
+    // is the size of the text the budget is proportional to.
+    explicit ObjectXmlParse(std::string source = "document", size_t inputBytes = 0);
+
+    // Sets the budget for a text of that size (the text parsers do it).
+    void SetInput(std::string_view text);
+    // Sets the budget for a subtree already parsed, from the size of its content.
+    void SetInput(const pugi::xml_node& subtree);
+
+    // Takes `units` from the budget for what `at` asks; false (and the error
+    // set) when the budget cannot pay for them, before anything is allocated.
+    bool Charge(size_t units, const pugi::xml_node& at);
+    // Records a refusal at `at`.
+    void Fail(const std::string& why, const pugi::xml_node& at);
+
+    size_t UnitsLeft() const { return unitsLeft_; }
+    bool HasBudget() const { return budgetSet_; }
+
+    std::string source;
+    // Called with each list of a multi-list document before the next one is
+    // read; false refuses the document (with `why` as the error).
+    std::function<bool(const ObjectList& list, std::string& why)> acceptList;
+    std::string error;
+
+private:
+    std::string_view text_;
+    size_t unitsLeft_ = 0;
+    bool budgetSet_ = false;
 };
 
 // Result codes of the readers.
@@ -57,27 +112,34 @@ enum ObjectXmlResult : int {
 // document empty) for malformed text.
 bool LoadObjectXmlDocument(pugi::xml_document& doc, std::string_view text);
 
+// Every parser takes an optional ObjectXmlParse; without one it makes its own
+// (named "document"), so every parse has a budget: from the size of the text,
+// or for a node from the size of its subtree's content. A parse past its
+// budget fails before allocating, with the reason logged.
+
 // Single-list document into `list`. 0, or -1 (malformed text, first element not
-// `root`, an object that failed); objects read before a failure stay.
+// `root`, an object that failed, the budget spent); objects read before a
+// failure stay, so callers parse into a copy they drop on failure.
 int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool create,
-                    int lengthUnit = GetLengthUnit());
+                    int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 int ParseObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create,
-                    int lengthUnit = GetLengthUnit());
+                    int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 
 // Multi-list document into `map` (its lists and its head texts). With a
-// template each list starts as a copy of it with every clean bit cleared.
+// template each list starts as a copy of it with every clean bit cleared. On
+// failure `map` is left as it was.
 int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t mask, const ObjectList* templ,
-                        bool create, int lengthUnit = GetLengthUnit());
+                        bool create, int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 int ParseObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uint32_t mask, const ObjectList* templ,
-                        bool create, int lengthUnit = GetLengthUnit());
+                        bool create, int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 
 // The content of one `objectlist` element into `list`.
 int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t mask, bool create,
-                   int lengthUnit = GetLengthUnit());
+                   int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 
 // One `object` element into `list`: 0 (read or passed over), -1 failed.
 int CreateObjectByDtype(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create,
-                        int lengthUnit = GetLengthUnit());
+                        int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 
 // A complete single-list document with one `objectlist` element.
 std::string WriteObjectList(const ObjectList& list, uint32_t mask, bool full, bool relative);

@@ -4,7 +4,7 @@
 
 #include "cfgtool/Asp.h"
 #include "cfgtool/ConBase.h"
-#include "cfgtool/Connection.h"
+#include "cfgtool/ConReceiver.h"
 
 #include <gtest/gtest.h>
 

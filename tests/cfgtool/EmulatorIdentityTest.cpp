@@ -22,7 +22,9 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
     ManualGuiPump pump;
     ConBase base{ConBase::Options{true, false}};
     ModuleSession session(base);
-    ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_OPENED);
+    // On the GUI thread the connect runs on its own thread.
+    ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_PENDING);
+    ASSERT_TRUE(pump.RunUntil([&] { return session.LinkOpen(); }, 5000));
     ASSERT_TRUE(pump.RunUntil([&] { return session.Has(ModuleSession::F_DATE) && !session.Name(3).empty(); }, 5000));
     EXPECT_TRUE(session.Connected());
     EXPECT_EQ(SerialText(session.Serial()), "00100234");
@@ -78,7 +80,9 @@ TEST(EmulatorIdentity, AModuleThatReportsAModeWordIsNotInitialisedAgain)
     ModuleSession session(base);
     std::vector<std::string> status;
     session.WhenStatus = [&](const std::string& text, int) { status.push_back(text); };
-    ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_OPENED);
+    // On the GUI thread the connect runs on its own thread.
+    ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_PENDING);
+    ASSERT_TRUE(pump.RunUntil([&] { return session.LinkOpen(); }, 5000));
     ASSERT_TRUE(pump.RunUntil([&] { return session.Has(ModuleSession::F_MODE) && session.Connected(); }, 5000));
     EXPECT_EQ(session.ModeWord(), 0x00031122);
 

@@ -5,12 +5,17 @@
 
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ModuleSession.h"
+#include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +54,9 @@ struct SessionFixture : ::testing::Test {
     // after it has received the requests.
     void ConnectAndRead(bool answers = true)
     {
-        ASSERT_EQ(session.OnConnect("127.0.0.1", peer.Port()), ModuleSession::CONNECT_OPENED);
+        // On the GUI thread the connect runs on its own thread.
+        ASSERT_EQ(session.OnConnect("127.0.0.1", peer.Port()), ModuleSession::CONNECT_PENDING);
+        ASSERT_TRUE(pump.RunUntil([&] { return session.LinkOpen(); }, 5000));
         if (answers) {
             ASSERT_TRUE(pump.RunUntil([&] { return session.Name(3) == "Lib"; }, 5000));
             return;
@@ -251,4 +258,42 @@ TEST(ModuleSession, ACallbackPostedBeforeDestructionDoesNothing)
     }
     EXPECT_EQ(pump.RunPending(), 1);
     EXPECT_EQ(base.HasEvents(), 1) << "nobody took the event";
+}
+
+TEST(ModuleSession, AConnectToAnAddressThatNeverAnswersLeavesTheGuiThreadFree)
+{
+    // A listener whose backlog is full: a further connect is never answered.
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    int filler = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    listen(lfd, 0);
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    connect(filler, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+
+    ManualGuiPump pump;
+    ConBase base{ConBase::Options{true, false}};
+    ModuleSession session(base);
+    int changes = 0;
+    session.WhenChanged = [&] { changes++; };
+    ASSERT_EQ(session.OnConnect("127.0.0.1", ntohs(sa.sin_port)), ModuleSession::CONNECT_PENDING);
+    EXPECT_TRUE(session.Connecting());
+    // Another press while it is pending changes nothing.
+    EXPECT_EQ(session.OnConnect("127.0.0.1", ntohs(sa.sin_port)), ModuleSession::CONNECT_PENDING);
+    // The event loop keeps running while the connect waits for its time-out.
+    int served = 0;
+    for (int i = 0; i < 5 && session.Connecting(); i++) {
+        PostToGui([&] { served++; });
+        pump.RunPending();
+    }
+    EXPECT_EQ(served, 5);
+    ASSERT_TRUE(pump.RunUntil([&] { return !session.Connecting(); }, 5000));
+    EXPECT_FALSE(session.LinkOpen());
+    EXPECT_EQ(session.Device(), 0);
+    EXPECT_GE(changes, 1) << "the window hears that the connect failed";
+    close(filler);
+    close(lfd);
 }

@@ -113,7 +113,7 @@ TEST_F(Window, ShowsTheModuleAndPersonalisesIt)
     W_<QLineEdit>("IP")->setText("127.0.0.1");
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     Click("CONNECT");
-    EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Close"; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMLIBNAME") == "Lib"; }, 5000));
     EXPECT_TRUE(Online()->IsOnline());
     EXPECT_EQ(Text("DSPMODSERIAL"), "59312345");
@@ -148,7 +148,8 @@ TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
     W_<QLineEdit>("IP")->setText("127.0.0.1");
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     Click("CONNECT");
-    ASSERT_TRUE(peer.WaitFor([&] { return peer.Entries().size() >= 10; }));
+    // The window serves its events while the link opens and the requests go out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Entries().size() >= 10; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Close");
     EXPECT_FALSE(Online()->IsOnline());

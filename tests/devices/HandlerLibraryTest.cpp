@@ -132,6 +132,30 @@ TEST_F(LibraryTransferTest, ImportRefusesWholeFileBeforeStoringAnything)
     EXPECT_TRUE(link->Writes().empty());
 }
 
+TEST_F(LibraryTransferTest, ImportChecksEachEntryBeforeReadingTheNext)
+{
+    // A refused entry followed by a tail of lists that would each cost a whole
+    // template copy: the refusal comes from the entry, before the tail is read.
+    const auto path = WriteLibrary({{3, 1}}, "Other");
+    std::string text;
+    {
+        std::ifstream in(path);
+        std::getline(in, text, '\0');
+    }
+    std::string tail;
+    for (int i = 0; i < 20000; i++)
+        tail += "<objectlist/>";
+    const std::size_t end = text.rfind("</root>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, tail);
+    std::ofstream(path) << text;
+    ui.messages.clear();
+    ui.answers = {path};
+    EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Incompatible device"});
+    EXPECT_TRUE(link->Writes().empty());
+}
+
 TEST_F(LibraryTransferTest, ImportStopsAtARefusedStoreAndSaysSo)
 {
     storeAnswer = StoreAnsweringProxy::Error;

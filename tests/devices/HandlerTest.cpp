@@ -228,11 +228,15 @@ TEST_F(HandlerTest, WriteRouting)
 
 TEST_F(HandlerTest, SpeakerAssignmentPausesOnlyWhenItSends)
 {
-    // Disconnected: the single-value write returns at once, the vector form after the pause.
-    auto t = Clock::now();
+    // Disconnected: the single-value write returns without pausing, the vector
+    // form after the pause. A pause serves the GUI thread's events, so work
+    // posted before a call tells whether it paused, whatever the machine's load.
+    bool servedEarly = false;
+    PostToGui([&] { servedEarly = true; });
     EXPECT_EQ(handler->SendWriteI32(5, 14, 3), 0);
-    EXPECT_LT(MsSince(t), 100);
-    t = Clock::now();
+    EXPECT_FALSE(servedEarly) << "no pause without sending";
+    pump.RunPending();
+    auto t = Clock::now();
     EXPECT_EQ(handler->SendWrite(5, 15, std::vector<int>{3}), 0);
     EXPECT_GE(MsSince(t), 120);
 
@@ -244,9 +248,11 @@ TEST_F(HandlerTest, SpeakerAssignmentPausesOnlyWhenItSends)
     EXPECT_GE(MsSince(t), 120);
     EXPECT_TRUE(served) << "the pause on the GUI thread serves its events";
     EXPECT_EQ(link->Writes().size(), 1u);
-    t = Clock::now();
+    bool servedLate = false;
+    PostToGui([&] { servedLate = true; });
     handler->SendWriteI32(5, 22, 3);
-    EXPECT_LT(MsSince(t), 100);
+    EXPECT_FALSE(servedLate) << "only the speaker assignment pauses";
+    pump.RunPending();
 }
 
 TEST_F(HandlerTest, InitDeviceSendsTheNameOnlyWhenAsked)

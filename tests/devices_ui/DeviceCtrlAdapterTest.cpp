@@ -5,7 +5,7 @@
 #include "devices/ui/DeviceCtrlHandlerAdapter.h"
 #include "TileFakes.h"
 #include "devices/CVorn24DeviceHandler.h"
-#include "devices/NullHandlerHost.h"
+#include "NullHandlerHost.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
 

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace dspemu;
 
@@ -242,4 +249,64 @@ TEST(Emulator, SeveralDevicesOnLoopbackOnlyAndARecordFile)
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
     EXPECT_NE(line.find("frame=1 conn=1 head=0x18 class=1 object=3 len=0"), std::string::npos) << line;
+}
+
+TEST_F(EmulatorTest, AClientThatReadsNoAnswersIsNoLongerReadOnceItsQueueIsFull)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(std::uint16_t(dev->Port()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Reads of an object the device lacks: every answer is larger than its request.
+    ASPFrameWriter w;
+    while (w.Fits(0))
+        w.Add(ASP_HEAD_READ, 0, 1000);
+    const std::vector<std::uint8_t> frame = w.Finish();
+    std::size_t sent = 0, offset = 0;
+    bool stalled = false;
+    while (!stalled && sent < (std::size_t(256) << 20)) {
+        const ssize_t n = send(fd, frame.data() + offset, frame.size() - offset, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += std::size_t(n);
+            offset = (offset + std::size_t(n)) % frame.size();
+            continue;
+        }
+        ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) << std::strerror(errno);
+        pollfd p{fd, POLLOUT, 0};
+        stalled = poll(&p, 1, 1500) == 0; // the emulator has stopped taking requests
+    }
+    EXPECT_TRUE(stalled) << sent << " bytes taken";
+    // Queue bound, kernel buffers and one read slice: well under what was offered.
+    EXPECT_LT(sent, std::size_t(64) << 20);
+    // The emulator still serves everybody else.
+    EmuClient other(dev->Port());
+    ASSERT_TRUE(other.Connected());
+    other.Send(ReadFrame({{0, 1000}}));
+    auto got = other.ReadEntries(1, kWait);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], Error(0, 1000, ERR_NO_OBJECT));
+    close(fd);
+}
+
+TEST(Recorder, KeepsABoundedWindowOfTheLatestEntries)
+{
+    Recorder r;
+    const std::size_t total = Recorder::MAX_ENTRIES + 1000;
+    for (std::size_t i = 0; i < total; i++)
+        r.Add(RecordedEntry{{}, i + 1, 1, 0, 1, int(i % 60000), {}});
+    EXPECT_LE(r.Count(), Recorder::MAX_ENTRIES);
+    EXPECT_EQ(r.Count() + r.Dropped(), total);
+    EXPECT_EQ(r.Snapshot().back().frame, total);
+
+    // Large payloads are bounded by their bytes long before the entry count.
+    Recorder big;
+    for (int i = 0; i < 10000; i++)
+        big.Add(RecordedEntry{{}, std::uint64_t(i + 1), 1, 0, 1, 1, std::vector<std::uint8_t>(4096)});
+    EXPECT_LE(big.Count() * 4096, Recorder::MAX_BYTES);
+    EXPECT_GT(big.Dropped(), 0u);
 }

@@ -188,6 +188,39 @@ TEST_F(LibrarySlotsTest, StoreCommandsNamingSlotsTheDeviceLacksAreRefused)
     }
 }
 
+TEST_F(LibrarySlotsTest, SlotCountsAClientWritesAreTakenWithinTheirBound)
+{
+    // Counts at the ends of the int range: no slot arithmetic may overflow,
+    // and no client can make the device keep millions of slots.
+    constexpr int kMax = LibrarySlots::MAX_SLOTS;
+    struct Case {
+        int presets, speakers, obj, slot;
+        bool stored;
+    };
+    const Case cases[] = {
+        {2147483647, 2147483647, 13, 2147483647, false}, {2147483647, 2147483647, 13, kMax + 1, true},
+        {2147483647, 2147483647, 12, kMax + 1, false},   {2147483647, 2147483647, 12, kMax, true},
+        {-2147483647 - 1, 5, 13, 1, true},                {-2147483647 - 1, 5, 12, 1, false},
+        {3, -2147483647 - 1, 13, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.presets) + "/" + std::to_string(c.speakers) + " slot " + std::to_string(c.slot));
+        auto got = Exchange(std::move(Request()
+                                          .Write(5, LibrarySlots::PRESET_COUNT, c.presets)
+                                          .Write(5, LibrarySlots::SPEAKER_COUNT, c.speakers)
+                                          .Write(5, c.obj, c.slot)));
+        std::vector<EmuEntry> answers;
+        for (const auto& e : got)
+            if (e.cls == 5 && e.obj == c.obj)
+                answers.push_back(e);
+        ASSERT_EQ(answers.size(), 1u);
+        if (c.stored)
+            EXPECT_EQ(answers[0], (EmuEntry{ASP_CMD_ACK | ASP_TYPE_INT, 5, c.obj, {}}));
+        else
+            EXPECT_EQ(answers[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, c.obj, Int(ERR_NO_SLOT)}));
+    }
+}
+
 TEST_F(LibrarySlotsTest, SpeakerSlotsHoldOutputZerosSpeakerAndLoadOntoAnyOutput)
 {
     Exchange(std::move(Request().Write(30, 1, 77).Write(5, 13, kPresets + 2)));

@@ -4,7 +4,9 @@
 #include "EmuClient.h"
 #include "LinkHarness.h"
 #include "dspemu/Emulator.h"
+#include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ManualGuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -349,4 +351,83 @@ TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
     connector.Disconnect();
     connector.Shutdown();
     SetLogSink(nullptr);
+}
+
+TEST_F(LinkTest, APeerThatReadsNothingEndsTheLinkOnceTheWaitingWritesReachTheBound)
+{
+    // A listener that accepts and then never reads a byte.
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    listen(lfd, 4);
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    LinkHarness link(pool, clock.timer, clock.Tick());
+    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
+    ASSERT_TRUE(link.WaitConnected(kWait));
+    int peer = accept(lfd, nullptr, nullptr);
+    int small = 4096;
+    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+
+    SocketConnection* c = link.connector.GetSocketConnection();
+    std::vector<std::uint8_t> block(1000, 0x42);
+    std::size_t written = 0, mostPending = 0;
+    // Far more than the bound and the kernel's buffers together.
+    for (int i = 0; i < 40000 && link.Disconnects() == 0; i++) {
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, i % 200, block.data(), int(block.size()), true);
+        written += block.size();
+        mostPending = std::max(mostPending, c->BytesPending());
+    }
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait)) << written << " bytes written";
+    EXPECT_LE(mostPending, SocketConnection::MAX_PENDING_BYTES);
+    EXPECT_LT(written, std::size_t(20) << 20);
+    // The failed writes gave their memory back.
+    EXPECT_TRUE(link.WaitFor([&] { return c->BytesPending() == 0; }, kWait)) << c->BytesPending();
+    close(peer);
+    close(lfd);
+}
+
+TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
+{
+    // A peer that reads nothing: the writes stay pending, and the drain lasts
+    // its whole time limit.
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+    listen(lfd, 4);
+    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ManualGuiPump pump; // this thread is the GUI thread from here on
+    LinkHarness link(pool, clock.timer, clock.Tick());
+    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
+    ASSERT_TRUE(link.WaitConnected(kWait));
+    int peer = accept(lfd, nullptr, nullptr);
+    std::vector<std::uint8_t> block(1000, 0x42);
+    SocketConnection* c = link.connector.GetSocketConnection();
+    // Enough that the kernel's buffers are full and writes stay waiting.
+    for (int i = 0; i < 20000 && c->BytesPending() < (std::size_t(256) << 10); i++)
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, 1, block.data(), int(block.size()), true);
+    ASSERT_GT(c->WritesPending(), 0);
+
+    // Returns with the writes still waiting; the GUI thread goes on serving
+    // its events while the drain runs, and the link ends after the drain's limit.
+    EXPECT_EQ(link.connector.Disconnect(), 0);
+    EXPECT_TRUE(link.connector.IsConnected());
+    bool served = false;
+    PostToGui([&] { served = true; });
+    pump.RunPending();
+    EXPECT_TRUE(served);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (link.connector.IsConnected() && std::chrono::steady_clock::now() < end) {
+        pump.AdvanceTime(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(link.connector.IsConnected());
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait));
+    close(peer);
+    close(lfd);
 }

@@ -3,7 +3,7 @@
 #include "dspemu/FirmwareEmu.h"
 #include "flashtool/FlashSession.h"
 #include "foundation/IOCPPool.h"
-#include "library/AspLink.h"
+#include "library/ComFwLink.h"
 #include "library/FwImage.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ struct Flash : ::testing::Test {
     }
     std::unique_ptr<FlashSession> Connected()
     {
-        auto s = std::make_unique<FlashSession>(std::make_unique<AspLink>(pool));
+        auto s = std::make_unique<FlashSession>(std::make_unique<ComFwLink>(pool));
         s->Timings = {1, 0, 1, 5000, 5000, 2000, 2000};
         s->WhenOnline = [this](bool on) {
             std::lock_guard<std::mutex> g(m);

@@ -1,4 +1,4 @@
-#include "../library/ScriptedLink.h"
+#include "../library/ScriptedFwLink.h"
 
 #include "flashtool/FlashSession.h"
 #include "foundation/AtomicFile.h"
@@ -20,10 +20,10 @@ struct Session {
     std::atomic<int> installed{0};
     std::mutex m;
     std::condition_variable cv;
-    ScriptedLink* link;
+    ScriptedFwLink* link;
     FlashSession s;
 
-    Session() : link(new ScriptedLink), s(std::unique_ptr<FwLink>(link))
+    Session() : link(new ScriptedFwLink), s(std::unique_ptr<FwLink>(link))
     {
         // Scaled down, with room for a loaded machine; pacing pauses kept tiny.
         s.Timings = {1, 0, 1, 2000, 2000, 2000, 2000};
@@ -79,14 +79,14 @@ TEST(FlashSession, EachStepIsTriedOnceAndAFailureStopsTheSequence)
     struct Case {
         const char* what;
         int cls, obj;
-        ScriptedLink::Kind kind;
+        ScriptedFwLink::Kind kind;
         int lastSentObj; // the last write that went out
     } cases[] = {
-        {"erase error", 2, 9, ScriptedLink::ERROR, 9},
-        {"page error", 2, 10, ScriptedLink::ERROR, 10},
-        {"page not acknowledged", 2, 10, ScriptedLink::SILENT, 10},
-        {"finish not acknowledged", 2, 5, ScriptedLink::SILENT, 5},
-        {"link lost on a page", 2, 10, ScriptedLink::DROP, 10},
+        {"erase error", 2, 9, ScriptedFwLink::ERROR, 9},
+        {"page error", 2, 10, ScriptedFwLink::ERROR, 10},
+        {"page not acknowledged", 2, 10, ScriptedFwLink::SILENT, 10},
+        {"finish not acknowledged", 2, 5, ScriptedFwLink::SILENT, 5},
+        {"link lost on a page", 2, 10, ScriptedFwLink::DROP, 10},
     };
     for (const Case& c : cases) {
         Session t;
@@ -95,7 +95,7 @@ TEST(FlashSession, EachStepIsTriedOnceAndAFailureStopsTheSequence)
         t.s.Timings.eraseOne = 100;
         ASSERT_EQ(t.s.Connect(0, "127.0.0.1", 2000), 0);
         t.link->OnWrite = [&](const Sent& s) {
-            return ScriptedLink::Answer{s.cls == c.cls && s.obj == c.obj ? c.kind : ScriptedLink::ACK, 3};
+            return ScriptedFwLink::Answer{s.cls == c.cls && s.obj == c.obj ? c.kind : ScriptedFwLink::ACK, 3};
         };
         EXPECT_EQ(t.Run(std::string(600, 'q')), -1) << c.what;
         const std::vector<Sent> w = t.link->Writes();
@@ -176,6 +176,14 @@ TEST(FlashSession, InstallationChecksTheImageAndRunsOnItsOwnThread)
     EXPECT_EQ(message, "binary - File not found");
     EXPECT_FALSE(t.s.InstallFirmware((dir / "none.bin").string(), 1, 2, false, &message));
     EXPECT_EQ(message, "binary - File not found");
+    // One page more than the module addresses: its last page would overwrite the first of class 4.
+    const std::string tooLarge(FW_MAX_IMAGE_BYTES + 1, '\x11');
+    ASSERT_TRUE(SaveFileAtomic(dir / "large.bin", tooLarge));
+    t.s.Config.Checksum = ComputeChecksum(tooLarge);
+    EXPECT_FALSE(t.s.InstallFirmware((dir / "large.bin").string(), 1, 2, false, &message));
+    EXPECT_EQ(message, "binary - File too large");
+    std::filesystem::remove(dir / "large.bin");
+    EXPECT_EQ(t.Run(tooLarge), -1);
     EXPECT_TRUE(t.link->Writes().empty());
 
     t.s.Config.Checksum = ComputeChecksum(image);
@@ -203,7 +211,7 @@ TEST(FlashSession, DestroyingTheSessionEndsARunningInstallation)
         Session t;
         t.s.Timings.eraseOne = 60000;
         t.link->OnWrite = [](const Sent& s) {
-            return ScriptedLink::Answer{s.obj == 9 ? ScriptedLink::SILENT : ScriptedLink::ACK};
+            return ScriptedFwLink::Answer{s.obj == 9 ? ScriptedFwLink::SILENT : ScriptedFwLink::ACK};
         };
         ASSERT_EQ(t.s.Connect(0, "127.0.0.1", 2000), 0);
         t.s.Config.Checksum = ComputeChecksum(std::string(4096, 'b'));

@@ -1,4 +1,4 @@
-#include "../library/ScriptedLink.h"
+#include "../library/ScriptedFwLink.h"
 
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/AtomicFile.h"
@@ -44,7 +44,7 @@ bool Until(const std::function<bool()>& pred, int ms = 20000)
 }
 
 struct Window {
-    ScriptedLink* link = new ScriptedLink;
+    ScriptedFwLink* link = new ScriptedFwLink;
     Prompts prompts;
     KavroConfig w{std::unique_ptr<FwLink>(link)};
     Window()
@@ -129,7 +129,7 @@ TEST(KavroConfig, InstallsWhileTheWindowKeepsRunning)
     t.link->OnWrite = [](const Sent& s) {
         if (s.cls == 2 && s.obj >= 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        return ScriptedLink::Answer{};
+        return ScriptedFwLink::Answer{};
     };
     t.Connect();
     t.prompts.chosen = cfg.string();

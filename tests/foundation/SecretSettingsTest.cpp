@@ -125,6 +125,21 @@ TEST(SecretSettings, CurrentReadsTheFileInTheProgramDirectory)
     SecretSettings::Reload();
 }
 
+TEST(SecretSettings, AFileLargerThanAnySettingsFileIsNotRead)
+{
+    const auto dir = std::filesystem::path(VELTANO_TEST_TMP) / "secretsettings-large";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / SecretSettings::FileName;
+    for (std::size_t padding : {std::size_t(0), SecretSettings::MaxFileSize}) {
+        {
+            std::ofstream f(file, std::ios::binary | std::ios::trunc);
+            f << "RuntimeKeyPrefix=PREFIX9\n" << std::string(padding, '#');
+        }
+        EXPECT_EQ(SecretSettings::LoadFrom(file).RuntimeKeyPrefix(), padding ? "VEXMORN" : "PREFIX9") << padding;
+    }
+    std::filesystem::remove(file);
+}
+
 TEST(SecretSettings, PasswordHashesAreSaltedAndRejectMalformedForms)
 {
     const std::string a = SecretSettings::MakePasswordHash("secret");

@@ -42,13 +42,21 @@ TEST(FwImage, NameIsSixteenBytesLowByteFirst)
 
 TEST(FwImage, PagesMapToClassAndObject)
 {
-    const int table[][3] = {{0, 2, 10}, {245, 2, 255}, {246, 3, 0}, {501, 3, 255}, {502, 4, 0}, {600, 4, 98}};
+    const int table[][3] = {{0, 2, 10},  {245, 2, 255}, {246, 3, 0},
+                            {501, 3, 255}, {502, 4, 0}, {600, 4, 98}, {FW_MAX_PAGES - 1, 4, 65535}};
     for (const auto& t : table) {
         int cls = 0, obj = 0;
         FwPageAddress(t[0], cls, obj);
         EXPECT_EQ(cls, t[1]) << "page " << t[0];
         EXPECT_EQ(obj, t[2]) << "page " << t[0];
     }
+}
+
+TEST(FwImage, AnImageFitsWhileEveryPageHasItsOwnAddress)
+{
+    EXPECT_TRUE(FwImageFits(std::string(FW_MAX_IMAGE_BYTES, '\0')));
+    // One byte more starts a page that a 16-bit object number cannot carry.
+    EXPECT_FALSE(FwImageFits(std::string(FW_MAX_IMAGE_BYTES + 1, '\0')));
 }
 
 TEST(FwImage, DateWordIsDayMonthYearInUtc)

@@ -1,4 +1,4 @@
-#include "ScriptedLink.h"
+#include "ScriptedFwLink.h"
 
 #include "foundation/AtomicFile.h"
 #include "foundation/FirmwareConfig.h"
@@ -16,11 +16,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Updater {
-    ScriptedLink* link;
+    ScriptedFwLink* link;
     FwUpdateBase fw;
     std::vector<std::pair<int, int>> progress;
 
-    Updater() : link(new ScriptedLink), fw(std::unique_ptr<FwLink>(link))
+    Updater() : link(new ScriptedFwLink), fw(std::unique_ptr<FwLink>(link))
     {
         fw.Port = 2101;
         // Waits long enough for a loaded machine; the failing cases end early
@@ -52,6 +52,16 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<Sent>& s)
 }
 
 } // namespace
+
+TEST(FwUpdateBase, AnImageLargerThanTheAddressablePagesIsRefusedBeforeAnythingIsSent)
+{
+    Updater u;
+    EXPECT_EQ(u.fw.UpdateFirmware("127.0.0.1", Job(std::string(FW_MAX_IMAGE_BYTES + 1, '\x5A')), 3), -1);
+    EXPECT_TRUE(u.link->SentEntries().empty());
+    EXPECT_EQ(u.link->Port(), 0); // never connected
+    ASSERT_FALSE(u.progress.empty());
+    EXPECT_EQ(u.progress.back().first, -1);
+}
 
 TEST(FwUpdateBase, SendsTheMessagesInOrderWithTheirValues)
 {
@@ -107,15 +117,15 @@ TEST(FwUpdateBase, RetriesAPageAndAnEraseUpToThreeTimes)
     struct Case {
         const char* what;
         int cls, obj;
-        ScriptedLink::Kind kind;
+        ScriptedFwLink::Kind kind;
         int failures;
         int result;
     } cases[] = {
-        {"page errors twice", 2, 10, ScriptedLink::ERROR, 2, 0},
-        {"page errors three times", 2, 10, ScriptedLink::ERROR, 3, -1},
-        {"page silent three times", 2, 10, ScriptedLink::SILENT, 3, -1},
-        {"erase answered with a value", 2, 9, ScriptedLink::VALUE, 2, 0},
-        {"erase silent three times", 2, 9, ScriptedLink::SILENT, 3, -1},
+        {"page errors twice", 2, 10, ScriptedFwLink::ERROR, 2, 0},
+        {"page errors three times", 2, 10, ScriptedFwLink::ERROR, 3, -1},
+        {"page silent three times", 2, 10, ScriptedFwLink::SILENT, 3, -1},
+        {"erase answered with a value", 2, 9, ScriptedFwLink::VALUE, 2, 0},
+        {"erase silent three times", 2, 9, ScriptedFwLink::SILENT, 3, -1},
     };
     for (const Case& c : cases) {
         Updater u;
@@ -123,9 +133,9 @@ TEST(FwUpdateBase, RetriesAPageAndAnEraseUpToThreeTimes)
         u.link->OnWrite = [&](const Sent& s) {
             if (s.cls == c.cls && s.obj == c.obj && left > 0) {
                 --left;
-                return ScriptedLink::Answer{c.kind, 9};
+                return ScriptedFwLink::Answer{c.kind, 9};
             }
-            return ScriptedLink::Answer{};
+            return ScriptedFwLink::Answer{};
         };
         EXPECT_EQ(u.fw.UpdateFirmware("127.0.0.1", Job(std::string(300, 'y')), 0), c.result) << c.what;
         int attempts = 0;
@@ -141,7 +151,7 @@ TEST(FwUpdateBase, ALostLinkEndsTheWaitAtOnce)
     Updater u;
     u.fw.Timings.pageAck = 60000;
     u.link->OnWrite = [](const Sent& s) {
-        return ScriptedLink::Answer{s.cls == 2 && s.obj == 11 ? ScriptedLink::DROP : ScriptedLink::ACK};
+        return ScriptedFwLink::Answer{s.cls == 2 && s.obj == 11 ? ScriptedFwLink::DROP : ScriptedFwLink::ACK};
     };
     const auto start = Clock::now();
     EXPECT_EQ(u.fw.UpdateFirmware("127.0.0.1", Job(std::string(1024, 'z')), 0), -1);

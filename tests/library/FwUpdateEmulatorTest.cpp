@@ -3,7 +3,7 @@
 #include "dspemu/FirmwareEmu.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/SecretSettings.h"
-#include "library/AspLink.h"
+#include "library/ComFwLink.h"
 #include "library/FwImage.h"
 #include "library/FwUpdateBase.h"
 
@@ -41,7 +41,7 @@ struct Bench : ::testing::Test {
 
     std::unique_ptr<FwUpdateBase> Updater(dspemu::EmuDevice& dev)
     {
-        auto fw = std::make_unique<FwUpdateBase>(std::make_unique<AspLink>(pool));
+        auto fw = std::make_unique<FwUpdateBase>(std::make_unique<ComFwLink>(pool));
         fw->Port = dev.Port();
         // Generous for a loaded machine; only the fault cases run into them.
         fw->Timings = {5000, 5000, 10, 5000, 5000, 5000, 1500, 10};

@@ -5,7 +5,7 @@
 
 #include "devices/ComClassLink.h"
 #include "devices/HandlerFactory.h"
-#include "devices/NullHandlerHost.h"
+#include "NullHandlerHost.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"

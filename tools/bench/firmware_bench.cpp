@@ -9,7 +9,7 @@
 #include "dspemu/FirmwareEmu.h"
 #include "flashtool/FlashSession.h"
 #include "foundation/IOCPPool.h"
-#include "library/AspLink.h"
+#include "library/ComFwLink.h"
 #include "library/FwImage.h"
 #include "library/FwUpdateBase.h"
 
@@ -44,7 +44,7 @@ int main()
     IOCPPool pool(4);
 
     {
-        FwUpdateBase fw(std::make_unique<AspLink>(pool));
+        FwUpdateBase fw(std::make_unique<ComFwLink>(pool));
         fw.Port = dev->Port();
         FwUpdateJob job;
         job.name = "bench";
@@ -61,7 +61,7 @@ int main()
                     bound / s, bound + pages * 0.020, (bound + pages * 0.020) / s);
     }
     {
-        FlashSession session(std::make_unique<AspLink>(pool));
+        FlashSession session(std::make_unique<ComFwLink>(pool));
         session.Config.Checksum = 0;
         if (session.Connect(0, "127.0.0.1", dev->Port()) != 0) {
             std::printf("flashtool: connect failed\n");

@@ -15,7 +15,7 @@
 #include "devices/ComClassLink.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
-#include "devices/NullHandlerHost.h"
+#include "NullHandlerHost.h"
 #include "dspemu/Emulator.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ManualGuiPump.h"

@@ -8,7 +8,7 @@
 
 #include "devices/HandlerFlags.h"
 #include "devices/LineArrayHost.h"
-#include "devices/NullHandlerHost.h"
+#include "NullHandlerHost.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"

@@ -24,6 +24,8 @@ long long NowMs()
         .count();
 }
 
+constexpr std::size_t kMaxReadSlice = 256 * 1024;
+
 void NonBlocking(int fd)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -48,7 +50,18 @@ struct Emulator::Conn {
     std::deque<Pending> pending;
     std::deque<std::vector<std::uint8_t>> units;
     std::size_t unitOffset = 0;
+    std::size_t queued = 0; // bytes in `pending` and `units` together
     bool dead = false;
+
+    // A client that does not read its answers is no longer read past this:
+    // its requests wait in the kernel instead of answers piling up here.
+    static constexpr std::size_t MAX_QUEUED = std::size_t(4) << 20;
+    bool Full() const { return queued > MAX_QUEUED; }
+    void Push(Pending p)
+    {
+        queued += p.bytes.size();
+        pending.push_back(std::move(p));
+    }
 };
 
 Emulator::Emulator()
@@ -182,7 +195,7 @@ void Emulator::Run()
         for (const Listener& l : listeners)
             fds.push_back({l.fd, POLLIN, 0});
         for (auto& c : conns_)
-            fds.push_back({c->fd, short(POLLIN | (c->units.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back({c->fd, short((c->Full() ? 0 : POLLIN) | (c->units.empty() ? 0 : POLLOUT)), 0});
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
             return;
         if (fds[0].revents) {
@@ -199,8 +212,10 @@ void Emulator::Run()
         for (std::size_t k = 0; k < polled; k++) {
             Conn& c = *conns_[k];
             short ev = fds[i + k].revents;
-            if (ev & (POLLIN | POLLHUP | POLLERR))
+            if ((ev & POLLIN) || (!c.Full() && (ev & (POLLHUP | POLLERR))))
                 Read(c);
+            else if (ev & POLLERR)
+                Close(c, false);
             if (!c.dead && (ev & POLLOUT))
                 Write(c);
         }
@@ -238,7 +253,9 @@ void Emulator::Read(Conn& c)
         if (n < 0)
             break;
         c.in.insert(c.in.end(), buf, buf + n);
-        if (std::size_t(n) < sizeof buf)
+        // A client that sends without pause is parsed a slice at a time, so
+        // its answers are queued (and the queue's bound checked) in between.
+        if (std::size_t(n) < sizeof buf || c.in.size() >= kMaxReadSlice)
             break;
     }
     const Faults f = c.dev->GetFaults();
@@ -259,13 +276,13 @@ void Emulator::Read(Conn& c)
         for (auto& a : answers) {
             std::vector<std::uint8_t> d = Dress(*c.dev, std::move(a), f);
             if (!f.severalFramesPerWrite) {
-                c.pending.push_back({due, std::move(d), f.oneByteWrites});
+                c.Push({due, std::move(d), f.oneByteWrites});
                 continue;
             }
             unit.insert(unit.end(), d.begin(), d.end());
         }
         if (!unit.empty())
-            c.pending.push_back({due, std::move(unit), f.oneByteWrites});
+            c.Push({due, std::move(unit), f.oneByteWrites});
     });
     c.in.erase(c.in.begin(), c.in.begin() + long(used));
 }
@@ -287,7 +304,7 @@ void Emulator::Enqueue(Conn& c, std::vector<std::uint8_t> bytes, const Faults& f
 {
     // Unasked traffic keeps its place behind answers that are still delayed.
     long long due = c.pending.empty() ? NowMs() : c.pending.back().due;
-    c.pending.push_back({due, std::move(bytes), f.oneByteWrites});
+    c.Push({due, std::move(bytes), f.oneByteWrites});
 }
 
 void Emulator::Release(Conn& c, long long nowMs)
@@ -317,6 +334,7 @@ void Emulator::Write(Conn& c)
         c.unitOffset += std::size_t(n);
         if (c.unitOffset < u.size())
             return;
+        c.queued -= std::min(c.queued, u.size());
         c.units.pop_front();
         c.unitOffset = 0;
     }

@@ -53,14 +53,16 @@ int LibrarySlots::FirstInt(int cls, int obj) const
     return v.empty() ? 0 : v[0];
 }
 
+// The counts are objects any client may write: taken within 0..MAX_SLOTS, so
+// slot arithmetic cannot overflow and stored slots cannot grow without bound.
 int LibrarySlots::PresetCount() const
 {
-    return FirstInt(5, PRESET_COUNT);
+    return std::clamp(FirstInt(5, PRESET_COUNT), 0, MAX_SLOTS);
 }
 
 int LibrarySlots::SpeakerCount() const
 {
-    return FirstInt(5, SPEAKER_COUNT);
+    return std::clamp(FirstInt(5, SPEAKER_COUNT), 0, MAX_SLOTS);
 }
 
 LibrarySlots::Values LibrarySlots::Capture(const std::vector<ObjectRef>& refs) const

@@ -1,7 +1,8 @@
 #pragma once
 // The numbered libraries an emulated device keeps: preset slots 0 to P (slot 0
 // holds the device setting) and speaker slots P + 1 to P + S, with P and S the
-// device's own counts (5, 4) and (5, 5) at the time of each command.
+// device's own counts (5, 4) and (5, 5) at the time of each command (each
+// taken within 0..MAX_SLOTS).
 //
 // The device works on one set of live objects; the slots hold copies of parts
 // of it. What a device does with its command objects:
@@ -55,6 +56,8 @@ public:
     static constexpr int PRESET_COUNT = 4, SPEAKER_COUNT = 5, CURRENT_PRESET = 10, ACTIVE_PRESET = 11;
     static constexpr int STORE_PRESET = 12, STORE_SPEAKER = 13, SPEAKER_OF_OUTPUT = 14;
     static constexpr int MAX_OUTPUTS = 8;
+    // Most slots of either kind a device is taken to have, whatever its count objects say.
+    static constexpr int MAX_SLOTS = 1000;
 
     LibrarySlots(ObjectStore& store, LibraryLayout layout);
 

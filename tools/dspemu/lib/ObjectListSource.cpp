@@ -86,8 +86,9 @@ bool ReadObjectListFile(const std::string& path, DeviceObjectMap& map, std::stri
         error = "cannot read object list " + path;
         return false;
     }
-    if (ParseObjectListFile(map, text.str(), 0xFFFFFFFFu, nullptr, true) < 0) {
-        error = "not an object-list file: " + path;
+    ObjectXmlParse parse(path);
+    if (ParseObjectListFile(map, text.str(), 0xFFFFFFFFu, nullptr, true, GetLengthUnit(), &parse) < 0) {
+        error = "not an object-list file: " + (parse.error.empty() ? path : parse.error);
         return false;
     }
     return true;

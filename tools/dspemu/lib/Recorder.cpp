@@ -1,5 +1,6 @@
 #include "dspemu/Recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dspemu {
@@ -22,7 +23,17 @@ void Recorder::Add(RecordedEntry e)
             file_ << Format(e, origin_) << '\n';
             file_.flush();
         }
+        bytes_ += e.payload.size();
         entries_.push_back(std::move(e));
+        if (entries_.size() > MAX_ENTRIES || bytes_ > MAX_BYTES) {
+            // A quarter at a time: the cost of moving the rest is spread over
+            // the many entries added before the next trim.
+            const std::size_t drop = std::max<std::size_t>(1, entries_.size() / 4);
+            for (std::size_t i = 0; i < drop; i++)
+                bytes_ -= entries_[i].payload.size();
+            entries_.erase(entries_.begin(), entries_.begin() + long(drop));
+            dropped_ += drop;
+        }
     }
     changed_.notify_all();
 }
@@ -39,10 +50,17 @@ std::size_t Recorder::Count() const
     return entries_.size();
 }
 
+std::size_t Recorder::Dropped() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return dropped_;
+}
+
 void Recorder::Clear()
 {
     std::lock_guard<std::mutex> g(lock_);
     entries_.clear();
+    bytes_ = 0;
 }
 
 bool Recorder::WaitFor(const std::function<bool(const std::vector<RecordedEntry>&)>& pred, int timeoutMs) const

@@ -28,11 +28,20 @@ struct RecordedEntry {
     std::int32_t Int(std::size_t i) const;
 };
 
+// The record is a window: past MAX_ENTRIES entries or MAX_BYTES of payload
+// the oldest quarter goes, so a client that sends for ever cannot make the
+// emulator grow for ever. The file, when set, still gets every entry.
 class Recorder {
 public:
+    static constexpr std::size_t MAX_ENTRIES = 200000;
+    static constexpr std::size_t MAX_BYTES = std::size_t(32) << 20;
+
     void Add(RecordedEntry e);
     std::vector<RecordedEntry> Snapshot() const;
+    // Entries held now (at most MAX_ENTRIES).
     std::size_t Count() const;
+    // Entries dropped from the front of the window so far.
+    std::size_t Dropped() const;
     void Clear();
     // Waits until pred(entries) holds or the time-out passes; returns whether it held.
     bool WaitFor(const std::function<bool(const std::vector<RecordedEntry>&)>& pred, int timeoutMs) const;
@@ -45,6 +54,8 @@ private:
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
     std::vector<RecordedEntry> entries_;
+    std::size_t bytes_ = 0;   // payload bytes held
+    std::size_t dropped_ = 0; // entries dropped from the front
     std::ofstream file_;
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };

@@ -1,4 +1,4 @@
-#include "cfgtool/Connection.h"
+#include "cfgtool/ConReceiver.h"
 
 #include "cfgtool/ConBase.h"
 

@@ -18,7 +18,7 @@ struct Sent {
     std::vector<int> values;
 };
 
-class ScriptedLink : public FwLink {
+class ScriptedFwLink : public FwLink {
 public:
     enum Kind { ACK, ERROR, SILENT, DROP, VALUE };
     struct Answer {
@@ -33,8 +33,8 @@ public:
     int FailWritesFrom = -1;
     bool RefuseConnect = false;
 
-    ScriptedLink() : worker_([this] { Run(); }) {}
-    ~ScriptedLink() override
+    ScriptedFwLink() : worker_([this] { Run(); }) {}
+    ~ScriptedFwLink() override
     {
         {
             std::lock_guard<std::mutex> g(lock_);

@@ -5,9 +5,9 @@
 
 class ConBase;
 
-class Connection {
+class ConReceiver {
 public:
-    virtual ~Connection() = default;
+    virtual ~ConReceiver() = default;
     virtual void Notify(int device) { OnEvent(device); }
     virtual void OnEvent(int device) = 0;
 };
@@ -15,7 +15,7 @@ public:
 // A receiver that registers itself with the manager for its whole life: the
 // last one constructed receives all events; destruction unregisters it before
 // its members go, so no notification reaches a dying object.
-class Connection_Main : public Connection {
+class Connection_Main : public ConReceiver {
 public:
     explicit Connection_Main(ConBase& base);
     ~Connection_Main() override;
