@@ -37,11 +37,13 @@
 // description; the issue that builds each group is named at the group.
 
 #include "app/core/AppPrompts.h"
+#include "app/core/ProductNames.h"
 #include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
+#include "guiobjects/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -402,8 +404,8 @@ protected:
 
     // The product manager's drop lists and edit fields (issue 60).
 
-    // Device type names whose devices the SuperUser level may edit. Nothing
-    // fills it yet, so the SuperUser queries answer false.
+    // Device type names whose devices the SuperUser level may edit: the
+    // table's entries with their SuperUser flag, filled by LoadProductNames.
     std::vector<std::string> superUserTypes;
     // systemSlots: in UserSettings.
 
@@ -415,8 +417,14 @@ protected:
     // The value dispatcher with all parameter lists is the DeviceSystem's
     // (GetDispatcher), which the handlers file their lists in.
 
-    // The four screen collections (issue 25) and the two product tables
-    // (issue 28).
+    // The four screen collections (issue 25); of them, the templates read
+    // from the installed GUI descriptions, which GetTemplateFactory and
+    // CheckGUIs look screens up in.
+    DeviceControlMap guiTemplates;
+    // The device-type table loaded at start-up, which everything reads, and
+    // the product manager's working copy.
+    PRODUCTNAMES productNames;
+    PRODUCTNAMES productNamesEdit;
 
     // The main window's worker pool: loading, reconnecting, clearing,
     // scans and firmware updates run here.
