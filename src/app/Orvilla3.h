@@ -37,6 +37,7 @@
 // description; the issue that builds each group is named at the group.
 
 #include "app/core/AppPrompts.h"
+#include "app/ProgramStyle.h"
 #include "app/core/ProductNames.h"
 #include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
@@ -57,6 +58,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -151,8 +153,11 @@ public:
     void CheckGUIs();
     CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
     void LoadStyle();
+    // Stores the text and the skip-slider flag, then LoadStyle.
     void SetStyleText(const std::string& style, bool skipSlider);
-    void XmlizeStyle();
+    // Reads (or writes) the program's colours, "Button" and "Logo" of a style element.
+    void XmlizeStyle(pugi::xml_node& style, bool storing);
+    const ProgramStyle& GetProgramStyle() const { return programStyle; }
 
     // ---- Loading of the installed XML files (issue 36) -------------------
     void LoadingXMLFiles();
@@ -425,6 +430,14 @@ protected:
     // the product manager's working copy.
     PRODUCTNAMES productNames;
     PRODUCTNAMES productNamesEdit;
+
+    // The style text last handed to SetStyleText and its skip-slider flag
+    // (set from the loading worker, read on the GUI thread), and what the
+    // style gave: the program's colours, button looks and logo.
+    std::mutex styleLock;
+    std::string styleText;
+    bool styleSkipSlider = false;
+    ProgramStyle programStyle;
 
     // The main window's worker pool: loading, reconnecting, clearing,
     // scans and firmware updates run here.

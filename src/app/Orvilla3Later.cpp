@@ -81,12 +81,6 @@ int Orvilla3::ParseXMLToolbar(const std::string&)
 }
 
 // ---- Device-type table and GUI style
-void Orvilla3::LoadStyle() {}
-
-void Orvilla3::SetStyleText(const std::string&, bool) {}
-
-void Orvilla3::XmlizeStyle() {}
-
 // ---- Loading of the installed XML files
 void Orvilla3::LoadingXMLFiles() {}
 
