@@ -61,3 +61,61 @@ TEST(InstalledData, TheStyleFileHasAStyleElementWhosePicturesAreInstalled)
     EXPECT_FALSE(QImage(QString::fromStdString((kData / style.child("Logo").attribute("image").value()).string()))
                      .isNull());
 }
+
+#include "app/Orvilla3.h"
+#include "controls/StylerSkin.h"
+#include "guiobjects/ImageCache.h"
+#include "platform/ProgramDir.h"
+
+#include "AppTestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// A window of buttons, edit fields and the logo before and after the sample
+// style; with VELTANO_SHOTS set, both looks are saved there as PNG files.
+TEST(InstalledData, TheSampleStyleRecoloursButtonsEditFieldsAndShowsTheLogo)
+{
+    SetProgramDirOverride(kData);
+    ImageCache cache;
+    ImageCache::Install(&cache);
+    std::string text;
+    ASSERT_TRUE(LoadFileBounded(kData / "#GUI" / "style.xml", text, 1 << 20));
+    {
+        RecordingPrompts prompts;
+        Orvilla3 main(prompts);
+        StylerSkin::ApplyStandard();
+        QWidget w;
+        auto* box = new QVBoxLayout(&w);
+        box->addWidget(new QPushButton("Connect"));
+        box->addWidget(new QPushButton("Store"));
+        box->addWidget(new QLineEdit("Vorn24"));
+        box->addWidget(new QLineEdit("192.168.0.10"));
+        auto* logo = new QLabel;
+        box->addWidget(logo);
+        w.resize(320, 220);
+        w.show();
+        const QPixmap before = w.grab();
+
+        main.SetStyleText(text, false);
+        logo->setPixmap(QPixmap::fromImage(main.GetProgramStyle().Logo));
+        w.setPalette(QApplication::palette());
+        const QPixmap after = w.grab();
+
+        EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(214, 222, 232));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(250, 251, 253));
+        EXPECT_FALSE(main.GetProgramStyle().Logo.isNull());
+        EXPECT_EQ(main.GetProgramStyle().button[2].state.pixelColor(0, 0), QColor(255, 128, 0));
+        EXPECT_FALSE(main.GetProgramStyle().button[0].state.isNull());
+        EXPECT_NE(before.toImage(), after.toImage());
+        if (const char* shots = std::getenv("VELTANO_SHOTS")) {
+            before.save(QString::fromStdString((fs::path(shots) / "style_before.png").string()));
+            after.save(QString::fromStdString((fs::path(shots) / "style_after.png").string()));
+        }
+    }
+    ImageCache::Install(nullptr);
+    SetProgramDirOverride({});
+}
