@@ -67,8 +67,8 @@ void Orvilla3::LoadStyle()
     }
     if (skip)
         return;
-    for (const char* name : {"Grafik/Slider_button.png", "Grafik/Slider_button2.png", "Grafik/Slider_back.png",
-                             "Grafik/Slider_back2.png"})
+    for (const char* name :
+         {"Grafik/Slider_button.png", "Grafik/Slider_button2.png", "Grafik/Slider_back.png", "Grafik/Slider_back2.png"})
         GetCachedImage(name);
     StylerSkin::RefreshAll();
     StylerSkin::RefreshAll();

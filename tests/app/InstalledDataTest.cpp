@@ -32,12 +32,13 @@ TEST(InstalledData, TheEncipheredTableHoldsItsSourceAndEveryTypeHasItsPictures)
         << "run identtool products after editing the source";
     ASSERT_EQ(t.GetCount(), 9);
     ASSERT_EQ(t.ToXmlText(), expected.ToXmlText()) << "productname2.xml$ is not current";
-    t.ImportIcons(kData,
-                  [](const fs::path& p) -> std::shared_ptr<const void> {
-                      QImage img(QString::fromStdString(p.string()));
-                      return img.isNull() ? nullptr : std::make_shared<const QImage>(img);
-                  },
-                  0);
+    t.ImportIcons(
+        kData,
+        [](const fs::path& p) -> std::shared_ptr<const void> {
+            QImage img(QString::fromStdString(p.string()));
+            return img.isNull() ? nullptr : std::make_shared<const QImage>(img);
+        },
+        0);
     for (int i = 0; i < t.GetCount(); ++i) {
         EXPECT_EQ(t[i].IconPath.parent_path().filename(), t[i].ProductName);
         EXPECT_NE(t[i].ExtendedDatas.Picture, nullptr) << t[i].ProductName;
@@ -58,8 +59,8 @@ TEST(InstalledData, TheStyleFileHasAStyleElementWhosePicturesAreInstalled)
         if (std::string(a.name()).rfind("im", 0) == 0) {
             EXPECT_FALSE(QImage(QString::fromStdString((kData / a.value()).string())).isNull()) << a.value();
         }
-    EXPECT_FALSE(QImage(QString::fromStdString((kData / style.child("Logo").attribute("image").value()).string()))
-                     .isNull());
+    EXPECT_FALSE(
+        QImage(QString::fromStdString((kData / style.child("Logo").attribute("image").value()).string())).isNull());
 }
 
 #include "app/Orvilla3.h"

@@ -121,8 +121,8 @@ TEST(Orvilla3Products, AtManufacturerLevelTwoMissingFilesAreReported)
     EXPECT_EQ(s.w.productNames.GetCount(), 0);
     // The plain table wins at that level.
     s.WriteCiphered(kTable);
-    ASSERT_TRUE(SaveFileAtomic(s.home.dir / "productname2.xml",
-                               "<L><Product><ProductName>Plain</ProductName></Product></L>"));
+    ASSERT_TRUE(
+        SaveFileAtomic(s.home.dir / "productname2.xml", "<L><Product><ProductName>Plain</ProductName></Product></L>"));
     s.w.LoadProductNames();
     ASSERT_EQ(s.w.productNames.GetCount(), 1);
     EXPECT_EQ(s.w.productNames[0].ProductName, "Plain");

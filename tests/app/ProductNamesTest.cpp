@@ -59,7 +59,8 @@ TEST(ProductNames, AbsentOrEmptyElementsKeepTheDefaults)
 
 TEST(ProductNames, ABoolIsTrueOnlyForOne)
 {
-    const std::pair<const char*, bool> cases[] = {{"1", true}, {"0", false}, {"true", false}, {"01", false}, {"", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {"0", false}, {"true", false}, {"01", false}, {"", false}};
     for (const auto& [value, expected] : cases) {
         const PRODUCTNAMES t = Read(Doc(std::string("<Product><Enable value=\"") + value + "\"/><SuperUser value=\"" +
                                         value + "\"/></Product>"));
@@ -81,15 +82,15 @@ TEST(ProductNames, TheIconNameIsCutToItsFileNamePart)
 
 TEST(ProductNames, FieldsReferencesAndExtendedDataAreRead)
 {
-    const PRODUCTNAMES t = Read(Doc(
-        "<Product><ProductName>Vorn24</ProductName><DSPModuleName>Mod</DSPModuleName><Type value=\"112\"/>"
-        "<UserDevGUI><Name>U</Name><Typ value=\"0\"/><Mode value=\"0\"/></UserDevGUI>"
-        "<ManMonGUI><Name>MM</Name><Typ value=\"1\"/><Mode value=\"1\"/></ManMonGUI>"
-        "<DebDevGUI><Typ value=\"0\"/><Mode value=\"2\"/></DebDevGUI>"
-        "<ExtendedDatas><LogicDimension cx=\"0.25\" cy=\"2\"/><3D-Dimension><x value=\"3\"/><y value=\"4\"/>"
-        "<z value=\"5\"/></3D-Dimension><ImageName>pic.png</ImageName><Language id=\"\"/></ExtendedDatas></Product>"
-        "<Product><ExtendedDatas><3D-Dimension x=\"7\" y=\"8\" z=\"9\"/><Language id=\"DE-DE\"/></ExtendedDatas>"
-        "</Product>"));
+    const PRODUCTNAMES t = Read(
+        Doc("<Product><ProductName>Vorn24</ProductName><DSPModuleName>Mod</DSPModuleName><Type value=\"112\"/>"
+            "<UserDevGUI><Name>U</Name><Typ value=\"0\"/><Mode value=\"0\"/></UserDevGUI>"
+            "<ManMonGUI><Name>MM</Name><Typ value=\"1\"/><Mode value=\"1\"/></ManMonGUI>"
+            "<DebDevGUI><Typ value=\"0\"/><Mode value=\"2\"/></DebDevGUI>"
+            "<ExtendedDatas><LogicDimension cx=\"0.25\" cy=\"2\"/><3D-Dimension><x value=\"3\"/><y value=\"4\"/>"
+            "<z value=\"5\"/></3D-Dimension><ImageName>pic.png</ImageName><Language id=\"\"/></ExtendedDatas></Product>"
+            "<Product><ExtendedDatas><3D-Dimension x=\"7\" y=\"8\" z=\"9\"/><Language id=\"DE-DE\"/></ExtendedDatas>"
+            "</Product>"));
     ASSERT_EQ(t.GetCount(), 2);
     const PRODUCTNAME& e = t[0];
     EXPECT_EQ(e.DSPModuleName, "Mod");
@@ -153,10 +154,10 @@ TEST(ProductNames, WritingSetsTypeNamesKeepsTheOrderAndEscapesText)
     EXPECT_NE(text.find("A&lt;&amp;&gt;"), std::string::npos);
     EXPECT_NE(text.find("<3D-Dimension"), std::string::npos) << "written under its own name";
     std::size_t at = 0;
-    for (const char* tag : {"<ProductName>", "<DSPModuleName", "<Type ", "<UserDevGUI>", "<UserMonGUI>", "<ManDevGUI>",
-                            "<ManMonGUI>", "<DebDevGUI>", "<DebMonGUI>", "<DeviceIconName>", "<Enable ",
-                            "<SuperUser ", "<ExtendedDatas>", "<LogicDimension", "<3D-Dimension", "<ImageName",
-                            "<TypeName>", "<ControlType", "<Language"}) {
+    for (const char* tag :
+         {"<ProductName>", "<DSPModuleName", "<Type ", "<UserDevGUI>", "<UserMonGUI>", "<ManDevGUI>", "<ManMonGUI>",
+          "<DebDevGUI>", "<DebMonGUI>", "<DeviceIconName>", "<Enable ", "<SuperUser ", "<ExtendedDatas>",
+          "<LogicDimension", "<3D-Dimension", "<ImageName", "<TypeName>", "<ControlType", "<Language"}) {
         const std::size_t next = text.find(tag, at);
         ASSERT_NE(next, std::string::npos) << tag << " after " << at << "\n" << text;
         at = next;
@@ -217,17 +218,18 @@ TEST(ProductNames, TheFilesAreChosenByTheAccessLevel)
     for (const auto& c : cases) {
         ProgramDirScope home("products_levels");
         if (c.plain) {
-            ASSERT_TRUE(SaveFileAtomic(home.dir / ProductFilePlain, Doc("<Product><ProductName>plain</ProductName></Product>")));
+            ASSERT_TRUE(SaveFileAtomic(home.dir / ProductFilePlain,
+                                       Doc("<Product><ProductName>plain</ProductName></Product>")));
         }
         if (c.ciphered) {
             std::string out;
-            ASSERT_EQ(CryptClass2::CryptData(out, Doc("<Product><ProductName>ciphered</ProductName></Product>"), kKey), 0);
+            ASSERT_EQ(CryptClass2::CryptData(out, Doc("<Product><ProductName>ciphered</ProductName></Product>"), kKey),
+                      0);
             ASSERT_TRUE(SaveFileAtomic(home.dir / ProductFileCiphered, out));
         }
         PRODUCTNAMES t;
         EXPECT_EQ(LoadProductTableFrom(home.dir, c.manufacturer, kKey, t), c.result);
-        EXPECT_EQ(t.GetCount() ? t[0].ProductName : std::string(), c.found)
-            << c.plain << c.ciphered << c.manufacturer;
+        EXPECT_EQ(t.GetCount() ? t[0].ProductName : std::string(), c.found) << c.plain << c.ciphered << c.manufacturer;
     }
 }
 
@@ -282,8 +284,14 @@ TEST(ProductNames, NamesFromFilesStayInsideTheirFolder)
 {
     const fs::path f = "/inst/Grafik";
     const std::pair<const char*, const char*> cases[] = {
-        {"a.png", "/inst/Grafik/a.png"}, {"x/../b.png", "/inst/Grafik/b.png"}, {"..", ""}, {".", ""}, {"", ""},
-        {"a\\..", ""},                   {"bad\nname", ""},                     {"C:\\w\\c.png", "/inst/Grafik/c.png"},
+        {"a.png", "/inst/Grafik/a.png"},
+        {"x/../b.png", "/inst/Grafik/b.png"},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"a\\..", ""},
+        {"bad\nname", ""},
+        {"C:\\w\\c.png", "/inst/Grafik/c.png"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(SafePathInside(f, text), fs::path(expected)) << text;

@@ -1,5 +1,5 @@
-#include "app/Orvilla3.h"
 #include "app/ProgramStyle.h"
+#include "app/Orvilla3.h"
 #include "controls/StylerSkin.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/ManualGuiPump.h"
@@ -81,8 +81,11 @@ TEST(ProgramStyle, PartialColoursKeepWhatTheyDoNotName)
 TEST(ProgramStyle, ButtonColoursAreNumbersInCNotation)
 {
     const std::pair<const char*, QColor> cases[] = {
-        {"0xFF8000", QColor(255, 128, 0)}, {"16744448", QColor(255, 128, 0)}, {"077", QColor(0, 0, 63)},
-        {"orange", QColor(0, 0, 0)},       {"", QColor(0, 0, 0)},
+        {"0xFF8000", QColor(255, 128, 0)},
+        {"16744448", QColor(255, 128, 0)},
+        {"077", QColor(0, 0, 63)},
+        {"orange", QColor(0, 0, 0)},
+        {"", QColor(0, 0, 0)},
     };
     for (const auto& [text, colour] : cases)
         EXPECT_EQ(ColourOfNumber(ParseCNumber(text)), colour) << text;

@@ -133,8 +133,8 @@ enum class ProductLoadResult {
 // The loading rules by level, in dir: at manufacturer level the plain file
 // first, then the enciphered one; otherwise the enciphered one only. key is
 // the run-time key of the file cipher.
-ProductLoadResult LoadProductTableFrom(const std::filesystem::path& dir, bool manufacturerMode,
-                                       const std::string& key, PRODUCTNAMES& table);
+ProductLoadResult LoadProductTableFrom(const std::filesystem::path& dir, bool manufacturerMode, const std::string& key,
+                                       PRODUCTNAMES& table);
 // The table written whole and enciphered under key to path (a temporary file
 // renamed into place); false with *error naming the path.
 bool WriteProductTableTo(const std::filesystem::path& path, PRODUCTNAMES& table, const std::string& key,
