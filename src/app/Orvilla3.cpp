@@ -57,6 +57,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     programFolder = GetProgramDir();
     SetIOCPPool(&transportPool);
     SetAccessLevels(&loginAccess);
+    SetProductTable(&productNames);
     // The dialogs that take the main window as owner are built with it as parent.
     // The settings of the last run; a missing or broken file leaves the defaults.
     LoadSettings(programFolder / ConfigFileName);

@@ -37,11 +37,14 @@
 // description; the issue that builds each group is named at the group.
 
 #include "app/core/AppPrompts.h"
+#include "app/ProgramStyle.h"
+#include "app/core/ProductNames.h"
 #include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
+#include "guiobjects/DeviceControlMap.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -55,6 +58,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -149,8 +153,11 @@ public:
     void CheckGUIs();
     CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
     void LoadStyle();
+    // Stores the text and the skip-slider flag, then LoadStyle.
     void SetStyleText(const std::string& style, bool skipSlider);
-    void XmlizeStyle();
+    // Reads (or writes) the program's colours, "Button" and "Logo" of a style element.
+    void XmlizeStyle(pugi::xml_node& style, bool storing);
+    const ProgramStyle& GetProgramStyle() const { return programStyle; }
 
     // ---- Loading of the installed XML files (issue 36) -------------------
     void LoadingXMLFiles();
@@ -402,8 +409,8 @@ protected:
 
     // The product manager's drop lists and edit fields (issue 60).
 
-    // Device type names whose devices the SuperUser level may edit. Nothing
-    // fills it yet, so the SuperUser queries answer false.
+    // Device type names whose devices the SuperUser level may edit: the
+    // table's entries with their SuperUser flag, filled by LoadProductNames.
     std::vector<std::string> superUserTypes;
     // systemSlots: in UserSettings.
 
@@ -415,8 +422,22 @@ protected:
     // The value dispatcher with all parameter lists is the DeviceSystem's
     // (GetDispatcher), which the handlers file their lists in.
 
-    // The four screen collections (issue 25) and the two product tables
-    // (issue 28).
+    // The four screen collections (issue 25); of them, the templates read
+    // from the installed GUI descriptions, which GetTemplateFactory and
+    // CheckGUIs look screens up in.
+    DeviceControlMap guiTemplates;
+    // The device-type table loaded at start-up, which everything reads, and
+    // the product manager's working copy.
+    PRODUCTNAMES productNames;
+    PRODUCTNAMES productNamesEdit;
+
+    // The style text last handed to SetStyleText and its skip-slider flag
+    // (set from the loading worker, read on the GUI thread), and what the
+    // style gave: the program's colours, button looks and logo.
+    std::mutex styleLock;
+    std::string styleText;
+    bool styleSkipSlider = false;
+    ProgramStyle programStyle;
 
     // The main window's worker pool: loading, reconnecting, clearing,
     // scans and firmware updates run here.

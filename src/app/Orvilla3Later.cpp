@@ -10,12 +10,6 @@
 #include "foundation/Log.h"
 
 // ---- Main window object
-bool Orvilla3::GetProductSuperUser(const std::string&)
-{
-    // No product table yet (issue 28): no product, so no SuperUser flag.
-    return false;
-}
-
 QImage Orvilla3::GetImage(const std::string&)
 {
     // The image cache comes with the GUI object base (issue 24).
@@ -87,21 +81,6 @@ int Orvilla3::ParseXMLToolbar(const std::string&)
 }
 
 // ---- Device-type table and GUI style
-void Orvilla3::LoadProductNames() {}
-
-void Orvilla3::CheckGUIs() {}
-
-CFactory* Orvilla3::GetTemplateFactory(const std::string&, int, int)
-{
-    return nullptr;
-}
-
-void Orvilla3::LoadStyle() {}
-
-void Orvilla3::SetStyleText(const std::string&, bool) {}
-
-void Orvilla3::XmlizeStyle() {}
-
 // ---- Loading of the installed XML files
 void Orvilla3::LoadingXMLFiles() {}
 

@@ -420,8 +420,9 @@ public:
     void GetPresetNameFromLibrary();
     void GetSpeakerNameFromLibrary();
     void ApplyLibraryPreset(int n);
-    // The device's library folder: products/<model text>, the model text made
-    // safe to be one name component; empty when it cannot be.
+    // The device's library folder: Products/<model text> (the one products
+    // folder of the installation), the model text made safe to be one name
+    // component; empty when it cannot be.
     std::filesystem::path GetLibraryFolder() const;
     // Runs a long transfer (a whole library) as a job of the handler's
     // transfer worker; on the GUI thread its events are served meanwhile, so

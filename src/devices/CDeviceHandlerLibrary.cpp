@@ -147,7 +147,7 @@ std::filesystem::path CDeviceHandler::GetLibraryFolder() const
     for (unsigned char ch : name)
         if (ch < 0x20 || ch == 0x7F || ch == ':')
             return {};
-    const std::filesystem::path base = (ui_->GetProgramFolder() / "products").lexically_normal();
+    const std::filesystem::path base = (ui_->GetProgramFolder() / "Products").lexically_normal();
     const std::filesystem::path folder = (base / name).lexically_normal();
     if (folder.parent_path() != base)
         return {};
@@ -460,7 +460,7 @@ void ExportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
     spec.patterns = "*" + ext;
     spec.folder = h.GetLibraryFolder();
     if (spec.folder.empty())
-        spec.folder = ui->GetProgramFolder() / "products";
+        spec.folder = ui->GetProgramFolder() / "Products";
     else
         spec.proposedName = spec.folder.filename().string();
     auto chosen = ui->ChooseFile(spec);
@@ -537,7 +537,7 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
     spec.patterns = manufacturer ? "*" + plain + " *" + crypt : "*" + crypt;
     spec.folder = h.GetLibraryFolder();
     if (spec.folder.empty())
-        spec.folder = ui->GetProgramFolder() / "products";
+        spec.folder = ui->GetProgramFolder() / "Products";
     auto chosen = ui->ChooseFile(spec);
     if (!chosen)
         return -1;

@@ -238,7 +238,7 @@ TEST(Orvilla3, AccessQueriesFollowTheLoginFromAnyThread)
     EXPECT_FALSE(Orvilla3::IsSuperUserDevice(1));
     login.flags = 0;
     EXPECT_FALSE(Orvilla3::IsSuperUserType("Vorn24"));
-    // The product flag does not depend on the level; no product table yet.
+    // The product flag does not depend on the level; no table is loaded here.
     EXPECT_FALSE(Orvilla3::GetProductSuperUser("Vorn24"));
 
     g_LoginDlg = nullptr;

@@ -224,9 +224,9 @@ TEST_F(LibraryTransferTest, LibraryFolderTakesOnlyAnOrdinaryModelName)
         const char* model;
         std::filesystem::path expected;
     };
-    const Case cases[] = {{"DSP-44", dir / "products" / "DSP-44"},
-                          {"../../etc", dir / "products" / "etc"},
-                          {"a\\b", dir / "products" / "b"},
+    const Case cases[] = {{"DSP-44", dir / "Products" / "DSP-44"},
+                          {"../../etc", dir / "Products" / "etc"},
+                          {"a\\b", dir / "Products" / "b"},
                           {"..", {}},
                           {"", {}},
                           {"bad\x01name", {}}};

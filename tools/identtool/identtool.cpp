@@ -3,6 +3,12 @@
 //
 //   identtool make  DESCRIPTION DIR [--settings FILE]
 //   identtool check DESCRIPTION DIR [--settings FILE]
+//   identtool products SOURCE OUTFILE MANUFACTURER [--settings FILE]
+//
+// "products" makes the enciphered device-type table (productname2.xml$) from
+// its plain source, under the run-time key of the manufacturer named (the
+// settings' run-time key prefix followed by the name), and reads it back to
+// prove it loads.
 //
 // The table is enciphered under the file key of the settings file given with
 // --settings (the installation's settings file); without it, under the file
@@ -10,7 +16,9 @@
 // never taken from the command line, where other users could read it.
 
 #include "app/core/IdentityFiles.h"
+#include "app/core/ProductNames.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
 
 #include <cstdio>
@@ -22,14 +30,56 @@ int Usage()
 {
     std::fprintf(stderr, "Usage: identtool make|check DESCRIPTION DIR [--settings FILE]\n"
                          "  make   writes DIR/ident.dat and DIR/idents.dat$ from DESCRIPTION\n"
-                         "  check  tells whether the two files in DIR hold exactly DESCRIPTION\n");
+                         "  check  tells whether the two files in DIR hold exactly DESCRIPTION\n"
+                         "       identtool products SOURCE OUTFILE MANUFACTURER [--settings FILE]\n"
+                         "  products  enciphers the device-type table SOURCE into OUTFILE\n");
     return 2;
+}
+
+int MakeProducts(int argc, char** argv)
+{
+    if (argc != 5 && argc != 7)
+        return Usage();
+    SecretSettings settings;
+    if (argc == 7) {
+        if (std::string(argv[5]) != "--settings")
+            return Usage();
+        settings = SecretSettings::LoadFrom(argv[6]);
+    }
+    std::string text;
+    if (!LoadFileBounded(argv[2], text, MaxProductFileBytes)) {
+        std::fprintf(stderr, "identtool: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    PRODUCTNAMES table;
+    if (!table.LoadXmlText(text)) {
+        std::fprintf(stderr, "identtool: %s is not a well-formed device-type table\n", argv[2]);
+        return 1;
+    }
+    const std::string key = settings.RuntimeFileKey(argv[4]);
+    std::string error;
+    if (!WriteProductTableTo(argv[3], table, key, &error)) {
+        std::fprintf(stderr, "identtool: %s\n", error.c_str());
+        return 1;
+    }
+    std::string ciphered;
+    std::string plain;
+    PRODUCTNAMES back;
+    if (!LoadFileBounded(argv[3], ciphered, MaxProductFileBytes) || CryptClass2::CryptData(plain, ciphered, key) != 0 ||
+        !back.LoadXmlText(plain) || back.GetCount() != table.GetCount()) {
+        std::fprintf(stderr, "identtool: %s does not read back\n", argv[3]);
+        return 1;
+    }
+    std::printf("identtool: wrote %d device type(s) to %s\n", table.GetCount(), argv[3]);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "products")
+        return MakeProducts(argc, argv);
     if (argc != 4 && argc != 6)
         return Usage();
     const std::string mode = argv[1];
