@@ -57,6 +57,13 @@ int BandCountOf(std::uint32_t flags)
 
 int CDeviceHandler::InitGroupSlots(int channels, int slots, int capacity, int bands)
 {
+    // Families set the slots up again whenever they refresh their tables; the
+    // groups the device is in stay as long as the layout does not change.
+    if (groupAllocation_.GetChannelCount() == std::max(channels, 0) &&
+        groupAllocation_.GetSlotCount() == std::max(slots, 0) &&
+        groupAllocation_.GetBandSlotCount() == std::max(bands, 0) &&
+        groupInfos_.size() == static_cast<std::size_t>(std::max(capacity, 0)))
+        return 0;
     groupAllocation_.Init(channels, slots, bands);
     groupInfos_.assign(static_cast<std::size_t>(std::max(capacity, 0)), CGroupInfo());
     return 0;
@@ -194,8 +201,6 @@ int CDeviceHandler::GSubscribe(const DUID& id, int channel, bool subscribe, int 
             if (g.HasChannel(channel))
                 g.RemoveChannel(channel);
             ReleaseChannel(id, channel);
-            if (g.channels.empty())
-                g.Reset();
             return -2;
         }
         return 0;
