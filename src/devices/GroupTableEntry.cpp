@@ -1,7 +1,5 @@
 #include "devices/GroupTableEntry.h"
 
-#include "foundation/SharedRoutines.h"
-
 #include <cstdio>
 
 void GroupTableEntry::Reset()
@@ -56,7 +54,18 @@ int GroupTableEntry::FromTable(const int* t, std::size_t count)
     if (t[0] != 0)
         for (int i = 0; i < 4; ++i)
             id.SetWord(i, t[i]);
-    name = IntsToString(std::vector<int>(t + 4, t + 8), 0);
+    // Byte k of the name sits in bits 8 (k mod 4) of int 4 + k / 4; it ends
+    // at the first zero byte.
+    char bytes[16];
+    int length = 0;
+    while (length < 16) {
+        const auto word = static_cast<std::uint32_t>(t[4 + length / 4]);
+        const char c = static_cast<char>((word >> (8 * (length % 4))) & 0xFFu);
+        if (c == '\0')
+            break;
+        bytes[length++] = c;
+    }
+    name.assign(bytes, static_cast<std::size_t>(length));
     mask = static_cast<std::uint32_t>(t[8]);
     reserved = t[9];
     for (int i = 0; i < 4; ++i)
@@ -76,9 +85,9 @@ std::vector<int> GroupTableEntry::ToTable() const
     for (int i = 0; i < 4; ++i)
         t[static_cast<std::size_t>(i)] = id.Word(i);
     // At most 16 bytes: a longer name is cut, never spilled into the mask.
-    const std::vector<int> packed = StringToInts4B(name.substr(0, 16));
-    for (std::size_t i = 0; i < 4 && i < packed.size(); ++i)
-        t[4 + i] = packed[i];
+    for (std::size_t k = 0; k < name.size() && k < 16; ++k)
+        t[4 + k / 4] = static_cast<int>(static_cast<std::uint32_t>(t[4 + k / 4]) |
+                                        (static_cast<std::uint32_t>(static_cast<unsigned char>(name[k])) << (8 * (k % 4))));
     t[8] = static_cast<int>(mask);
     t[9] = reserved;
     for (int i = 0; i < 4; ++i)
