@@ -397,7 +397,7 @@ public:
     // --- device groups ------------------------------------------------------
     // The group slots of the device's inputs and its group records; every
     // group operation runs on the GUI thread.
-    int InitGroupSlots(int channels, int slots, int capacity, int bands);
+    int InitGroupSlots(int channels, int slotCount, int capacity, int bands);
     // Index of the record of the group; -1 for the empty id, -2 when absent.
     int FindGroup(const DUID& id) const;
     // Joins a group the device is not in yet on the channels of the mask;

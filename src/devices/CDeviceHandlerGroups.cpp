@@ -106,7 +106,7 @@ int CDeviceHandler::JoinChannel(int record, int channel, int slot)
     const int s = groupAllocation_.AddGroup(channel, g.id, slot);
     if (s < 0)
         return s;
-    const GroupSlot& gs = groupAllocation_.Channel(channel).slots[static_cast<std::size_t>(s)];
+    const GroupSlot& gs = groupAllocation_.Channel(channel).groupSlots[static_cast<std::size_t>(s)];
     g.channels.insert(channel);
     for (int k = 0; k < 3; ++k)
         g.lists[k].push_back({gs.valueKeys[k], channel, s, 0});
@@ -127,7 +127,7 @@ void CDeviceHandler::ReleaseChannel(const DUID& id, int channel)
     if (channel < 0 || channel >= groupAllocation_.GetChannelCount())
         return;
     const ChannelGroupSlots& ch = groupAllocation_.Channel(channel);
-    for (const GroupSlot& s : ch.slots) {
+    for (const GroupSlot& s : ch.groupSlots) {
         if (s.IsFree() || !(s.id == id))
             continue;
         WriteGroupIdWords(s.idKey, DUID(), kForce);
@@ -265,7 +265,8 @@ int CDeviceHandler::SetGroupEntry(const DUID& id, const std::vector<int>& values
     // The device keeps whatever arrives: a short or damaged entry would sit
     // in its table and be dropped by every later import.
     if (values.size() != static_cast<std::size_t>(GroupTableEntry::TABLE_INTS) ||
-        GroupTableEntry::CheckSum(values.data(), GroupTableEntry::TABLE_INTS - 1) != static_cast<uint32_t>(values[29])) {
+        GroupTableEntry::CheckSum(values.data(), GroupTableEntry::TABLE_INTS - 1) !=
+            static_cast<uint32_t>(values[29])) {
         LogAt(LOG_NOTE, "CDeviceHandler::SetGroupEntry: [" + std::to_string(GetDevId()) +
                             "] ERROR entry refused, count=" + std::to_string(values.size()));
         return -1;
@@ -298,7 +299,7 @@ int CDeviceHandler::ClearGroups(bool resetDevice)
     if (resetDevice)
         for (int c = 0; c < groupAllocation_.GetChannelCount(); ++c) {
             const ChannelGroupSlots& ch = groupAllocation_.Channel(c);
-            for (const GroupSlot& s : ch.slots) {
+            for (const GroupSlot& s : ch.groupSlots) {
                 WriteGroupIdWords(s.idKey, DUID(), kForce);
                 for (uint32_t k : s.valueKeys)
                     SetLocalValueI32(k, 0, kForce, false);
@@ -376,8 +377,8 @@ int CDeviceHandler::ImportVerifyInfoTable(GroupTableSet& set)
         if (e.FormatFlag() == 1) {
             const int bc = e.BandCount();
             const std::uint32_t bands = bc == 0 ? 5u : bc <= 6 ? static_cast<std::uint32_t>(bc) : 0u;
-            g.flags = (g.flags & ~0x7FFFu) | (CGroupInfo::RESET_FLAGS & 0xFFu) | CGroupInfo::FLAG_EQ | 0x100u |
-                      (bands << 11);
+            g.flags =
+                (g.flags & ~0x7FFFu) | (CGroupInfo::RESET_FLAGS & 0xFFu) | CGroupInfo::FLAG_EQ | 0x100u | (bands << 11);
         }
     }
 
@@ -392,8 +393,9 @@ int CDeviceHandler::ImportVerifyInfoTable(GroupTableSet& set)
                 continue;
             const int r = GSubscribe(IdFromWords(w.data()), c, true, j - 1);
             if (r != 0)
-                LogAt(LOG_NOTE, "ImportVerifyInfoTable: devid=" + devid + " ERROR importing CH=" + std::to_string(c + 1) +
-                                    " slot=" + std::to_string(j) + " Error=" + std::to_string(r));
+                LogAt(LOG_NOTE, "ImportVerifyInfoTable: devid=" + devid +
+                                    " ERROR importing CH=" + std::to_string(c + 1) + " slot=" + std::to_string(j) +
+                                    " Error=" + std::to_string(r));
         }
 
     for (int j = 0; j < taken; ++j) {
@@ -408,8 +410,9 @@ int CDeviceHandler::ImportVerifyInfoTable(GroupTableSet& set)
         }
         const std::uint32_t expected = set[mine[static_cast<std::size_t>(j)]].mask;
         if (m != expected)
-            LogAt(LOG_NOTE, "ImportVerifyInfoTable: Not all Channels are subscribed mask=" + std::to_string(m ^ expected) +
-                                " should=" + std::to_string(expected) + " entry=" + std::to_string(j));
+            LogAt(LOG_NOTE,
+                  "ImportVerifyInfoTable: Not all Channels are subscribed mask=" + std::to_string(m ^ expected) +
+                      " should=" + std::to_string(expected) + " entry=" + std::to_string(j));
     }
 
     for (std::size_t j = 0; j < groupInfos_.size(); ++j) {
@@ -484,7 +487,7 @@ int CDeviceHandler::UpdateGroupValuesFromTable()
         }
     }
     for (int c = 0; c < groupAllocation_.GetChannelCount(); ++c)
-        for (const GroupSlot& s : groupAllocation_.Channel(c).slots)
+        for (const GroupSlot& s : groupAllocation_.Channel(c).groupSlots)
             WriteGroupIdWords(s.idKey, s.id, 0);
     return 0;
 }

@@ -25,7 +25,7 @@ void CGroupAllocation::Init(int channels, int slotsPerChannel, int bandSlotsPerC
             g.valueKeys[0] = K(100 + c, 11 + s);
             g.valueKeys[1] = K(100 + c, 21 + s);
             g.valueKeys[2] = K(100 + c, 31 + s);
-            ch.slots.push_back(g);
+            ch.groupSlots.push_back(g);
         }
         for (int b = 0; b < bandCount_; ++b) {
             BandSlot band;
@@ -44,7 +44,7 @@ int CGroupAllocation::AddGroup(int channel, const DUID& id, int slot)
         return -3;
     if (!ValidChannel(channel))
         return -1;
-    auto& slots = channels_[static_cast<std::size_t>(channel)].slots;
+    auto& slots = channels_[static_cast<std::size_t>(channel)].groupSlots;
     if (slot != -1 && (slot < 0 || slot >= slotCount_ || !slots[static_cast<std::size_t>(slot)].IsFree()))
         return -3;
     const int state = SlotState(channel, id);
@@ -72,7 +72,7 @@ int CGroupAllocation::SlotState(int channel, const DUID& id) const
     if (!ValidChannel(channel))
         return -2;
     bool free = false;
-    const auto& slots = channels_[static_cast<std::size_t>(channel)].slots;
+    const auto& slots = channels_[static_cast<std::size_t>(channel)].groupSlots;
     for (int s = 0; s < static_cast<int>(slots.size()); ++s) {
         if (slots[static_cast<std::size_t>(s)].IsFree())
             free = true;
@@ -112,7 +112,7 @@ void CGroupAllocation::Release(int channel, const DUID& id)
     if (!ValidChannel(channel))
         return;
     auto& ch = channels_[static_cast<std::size_t>(channel)];
-    for (auto& s : ch.slots)
+    for (auto& s : ch.groupSlots)
         if (!s.IsFree() && s.id == id)
             s.id = DUID();
     for (auto& b : ch.bands)
@@ -123,7 +123,7 @@ void CGroupAllocation::Release(int channel, const DUID& id)
 void CGroupAllocation::Reset()
 {
     for (auto& ch : channels_) {
-        for (auto& s : ch.slots)
+        for (auto& s : ch.groupSlots)
             s.id = DUID();
         for (auto& b : ch.bands)
             b.id = DUID();

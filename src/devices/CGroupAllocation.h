@@ -25,7 +25,7 @@ struct BandSlot {
 };
 
 struct ChannelGroupSlots {
-    std::vector<GroupSlot> slots;
+    std::vector<GroupSlot> groupSlots;
     std::vector<BandSlot> bands;
 };
 

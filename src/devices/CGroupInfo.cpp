@@ -21,7 +21,8 @@ int CGroupInfo::RemoveChannel(int channel)
         return -1;
     }
     for (auto& l : lists)
-        l.erase(std::remove_if(l.begin(), l.end(), [channel](const GroupObjectEntry& e) { return e.channel == channel; }),
-                l.end());
+        l.erase(
+            std::remove_if(l.begin(), l.end(), [channel](const GroupObjectEntry& e) { return e.channel == channel; }),
+            l.end());
     return 0;
 }

@@ -16,8 +16,8 @@
 struct GroupObjectEntry {
     std::uint32_t key = 0; // class in the low, object in the high 16 bits
     int channel = 0;
-    int slot = 0;       // group slot, or band slot for band entries
-    int groupBand = 0;  // band entries: 5 for the group's first band, ...
+    int slot = 0;      // group slot, or band slot for band entries
+    int groupBand = 0; // band entries: 5 for the group's first band, ...
 };
 
 class CGroupInfo {

@@ -86,8 +86,9 @@ std::vector<int> GroupTableEntry::ToTable() const
         t[static_cast<std::size_t>(i)] = id.Word(i);
     // At most 16 bytes: a longer name is cut, never spilled into the mask.
     for (std::size_t k = 0; k < name.size() && k < 16; ++k)
-        t[4 + k / 4] = static_cast<int>(static_cast<std::uint32_t>(t[4 + k / 4]) |
-                                        (static_cast<std::uint32_t>(static_cast<unsigned char>(name[k])) << (8 * (k % 4))));
+        t[4 + k / 4] =
+            static_cast<int>(static_cast<std::uint32_t>(t[4 + k / 4]) |
+                             (static_cast<std::uint32_t>(static_cast<unsigned char>(name[k])) << (8 * (k % 4))));
     t[8] = static_cast<int>(mask);
     t[9] = reserved;
     for (int i = 0; i < 4; ++i)

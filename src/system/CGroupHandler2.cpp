@@ -60,9 +60,8 @@ int CGroupHandler2::Group_AddDevice(int devId, const _GroupInfoGui& record, int 
     std::vector<_GROUPSTATE> states;
     if (h->GetChannelGroupStates(record, states) < 0)
         return -2;
-    const int state = channel >= 0 && channel < static_cast<int>(states.size())
-                          ? states[static_cast<std::size_t>(channel)]
-                          : -1;
+    const int state =
+        channel >= 0 && channel < static_cast<int>(states.size()) ? states[static_cast<std::size_t>(channel)] : -1;
     if (state == GROUPSTATE_MEMBER) {
         AddMember(devId);
         SyncDevice(devId);
@@ -150,8 +149,8 @@ int CGroupHandler2::GetGroupIntValue(int groupid, int cls, int obj, int& out) co
 std::string CGroupHandler2::Dump() const
 {
     const std::string line(42, '=');
-    return line + "\n" + "Class CGroupHandler\n" + "TypeName: " + info_.TypeName + "\n" + "UserName: " +
-           info_.UserName + "\n" + "Type: " + std::to_string(info_.Type) + "\n" +
+    return line + "\n" + "Class CGroupHandler\n" + "TypeName: " + info_.TypeName + "\n" +
+           "UserName: " + info_.UserName + "\n" + "Type: " + std::to_string(info_.Type) + "\n" +
            "groupid: " + std::to_string(info_.groupid) + "\n" + "ActGroupid: " + std::to_string(info_.ActGroupid) +
            "\n" + line + "\n";
 }

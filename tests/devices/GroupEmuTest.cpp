@@ -320,7 +320,7 @@ TEST_F(GroupEmuTest, ChannelStatesFollowTheRecordMode)
         ASSERT_EQ(h.GAddAndSubscribe(Gid(0x90 + g), "F", 0x8, 0x0871), 0);
     EXPECT_EQ(h.GetChannelGroupStates(record, states), 0);
     EXPECT_EQ(states, (std::vector<_GROUPSTATE>{GROUPSTATE_CAN_JOIN, GROUPSTATE_CAN_JOIN, GROUPSTATE_MEMBER,
-                                               GROUPSTATE_CANNOT_JOIN}));
+                                                GROUPSTATE_CANNOT_JOIN}));
 }
 
 // A table entry as a device of the group would hold it.
@@ -509,8 +509,8 @@ TEST_F(GroupEmuTest, StoredTablesCarryTheViewsValuesAndTablesGiveThemBack)
     }()));
     // Free records read back as empty entries; both devices wrote the same ints.
     GroupTableEntry free;
-    ASSERT_TRUE(pump.RunUntil([&] { return Emu(0).GetInts(16, 19).size() == 30 && Emu(0).GetInts(16, 19)[0] == -1; },
-                              kWait));
+    ASSERT_TRUE(
+        pump.RunUntil([&] { return Emu(0).GetInts(16, 19).size() == 30 && Emu(0).GetInts(16, 19)[0] == -1; }, kWait));
     ASSERT_EQ(free.FromTable(Emu(0).GetInts(16, 10 + 9)), 0);
     EXPECT_TRUE(free.IsEmpty());
     EXPECT_TRUE(Holds(1, 16, 10, Emu(0).GetInts(16, 10)));

@@ -65,8 +65,8 @@ TEST(GroupTableEntryTest, ValuesAtTheirLimitsSurviveARoundTrip)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const GroupTableEntry e = MakeEntry(Id(0x100, -5, 7, 9), "Stage Left", c.gain, c.mute, c.delay,
-                                            {c.band, {2, 500, 30, 707}});
+        const GroupTableEntry e =
+            MakeEntry(Id(0x100, -5, 7, 9), "Stage Left", c.gain, c.mute, c.delay, {c.band, {2, 500, 30, 707}});
         const std::vector<int> t = e.ToTable();
         ASSERT_EQ(t.size(), 30u);
         GroupTableEntry back;
@@ -194,10 +194,10 @@ TEST(GroupAllocationTest, SlotObjectsAndAddGroupCodes)
     CGroupAllocation a;
     EXPECT_EQ(a.AddGroup(0, Id(1), -1), -3) << "no channels";
     a.Init(2, 5, 10);
-    EXPECT_EQ(a.Channel(1).slots[2].idKey, K(101, 3));
-    EXPECT_EQ(a.Channel(1).slots[2].valueKeys[0], K(101, 13));
-    EXPECT_EQ(a.Channel(1).slots[2].valueKeys[1], K(101, 23));
-    EXPECT_EQ(a.Channel(1).slots[2].valueKeys[2], K(101, 33));
+    EXPECT_EQ(a.Channel(1).groupSlots[2].idKey, K(101, 3));
+    EXPECT_EQ(a.Channel(1).groupSlots[2].valueKeys[0], K(101, 13));
+    EXPECT_EQ(a.Channel(1).groupSlots[2].valueKeys[1], K(101, 23));
+    EXPECT_EQ(a.Channel(1).groupSlots[2].valueKeys[2], K(101, 33));
     EXPECT_EQ(a.Channel(0).bands[9].keys[0], K(50, 66));
     EXPECT_EQ(a.Channel(0).bands[9].keys[3], K(50, 69));
 
@@ -222,7 +222,7 @@ TEST(GroupAllocationTest, SlotObjectsAndAddGroupCodes)
 
     a.Reset();
     EXPECT_EQ(a.SlotState(0, Id(1)), CGroupAllocation::SLOT_FREE_BUT_NOT_HELD);
-    EXPECT_TRUE(a.Channel(0).slots[3].IsFree());
+    EXPECT_TRUE(a.Channel(0).groupSlots[3].IsFree());
 }
 
 TEST(GroupAllocationTest, BandSlotsAreReservedInOrderAndRunOut)

@@ -621,7 +621,7 @@ TEST_F(VornFilterTest, ChannelNamesTakeTheDevicesCountsAndSetUpTheGroupSlots)
         const CGroupAllocation& slots = h.GetGroupAllocation();
         ASSERT_EQ(slots.GetChannelCount(), c.inputs);
         EXPECT_EQ(slots.GetSlotCount(), 5);
-        EXPECT_EQ(slots.Channel(c.inputs - 1).slots.front().idKey, K(100 + c.inputs - 1, 1));
+        EXPECT_EQ(slots.Channel(c.inputs - 1).groupSlots.front().idKey, K(100 + c.inputs - 1, 1));
         EXPECT_EQ(slots.Channel(c.inputs - 1).bands.size(), 10u);
         EXPECT_EQ(h.GetGroupInfos().size(), 10u);
 

@@ -183,7 +183,10 @@ struct Logs {
 
 class GroupHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); }); }
+    void SetUp() override
+    {
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
+    }
     void TearDown() override
     {
         group.reset();
@@ -273,7 +276,7 @@ TEST_F(GroupHandlerTest, GroupObjectsFanOutToEveryMember)
         int cls, obj, value, kind, band;
     };
     const Case cases[] = {
-        {62003, 10, -60, 1, 0}, {62003, 11, 1, 2, 0},   {62003, 12, 960, 3, 0}, {62010, 30, 2, 5, 5},
+        {62003, 10, -60, 1, 0},  {62003, 11, 1, 2, 0},   {62003, 12, 960, 3, 0}, {62010, 30, 2, 5, 5},
         {62010, 35, 2500, 8, 6}, {62010, 40, -30, 6, 7}, {62010, 45, 700, 7, 8},
     };
     for (const Case& c : cases) {
@@ -535,7 +538,8 @@ TEST_F(GroupHandlerTest, DumpExportAndParse)
     const Case cases[] = {
         {"<group type=\"1102\" name=\"A\"><head><objectlist/><bogus/></head><gui/></group>", {"A -"}, 0},
         {"<group type=\"1102\" name=\"B\"><conninfo/><head/><gui/><extra/></group>", {}, 0},
-        {"<group type=\"1102\" name=\"C\"><head><objectlist><body><object id=\"62003\" sid=\"10\" dtype=\"nope\"/></body></objectlist>"
+        {"<group type=\"1102\" name=\"C\"><head><objectlist><body><object id=\"62003\" sid=\"10\" "
+         "dtype=\"nope\"/></body></objectlist>"
          "</head></group>",
          {},
          -1},
