@@ -804,14 +804,17 @@ void CDeviceHandler::SetObjectMax(int id, int sid, int max)
     });
 }
 
-void CDeviceHandler::LeaveSystem(int x, bool)
+void CDeviceHandler::LeaveSystem(int x, bool clearGroupParams)
 {
     if (!IsRealDevice()) {
         Shutdown(x != 0);
         return;
     }
     SetFlagBits(FLAG_SYSTEM_MEMBER, false);
-    // Clearing the group parameters or slots belongs to the group hooks.
+    if (clearGroupParams)
+        ClearGroupParam(1);
+    else
+        ClearGroups(false);
 }
 
 int CDeviceHandler::Wait(int timeoutMs)

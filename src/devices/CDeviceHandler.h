@@ -26,6 +26,10 @@
 #include "devices/PendingKeys.h"
 #include "foundation/CoWork.h"
 #include "foundation/DeviceInfo.h"
+#include "devices/CGroupAllocation.h"
+#include "devices/CGroupInfo.h"
+#include "devices/GroupTableEntry.h"
+#include "deviceview/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -95,17 +99,6 @@ struct ModeRecord {
     int extra2 = 0;
     int extra3 = 0;
     std::string name;
-};
-
-// The group slots of a device: per input channel the group objects of each
-// slot and a table of the channel's EQ bands.
-struct GroupSlotTable {
-    int channels = 0;
-    int slotCount = 0;
-    // Per channel: (100 + c, 1 + j), (100 + c, 11 + j), (100 + c, 21 + j), (100 + c, 31 + j) for each slot j.
-    std::vector<std::vector<uint32_t>> slotObjects;
-    // Per channel, per band b: (50 + c, 30 + 4b) .. (50 + c, 33 + 4b).
-    std::vector<std::vector<std::vector<uint32_t>>> bandObjects;
 };
 
 class CDeviceHandler : public CDispatchObject0,
@@ -216,8 +209,8 @@ public:
     virtual int GetActualPreset();
     virtual int SetActualPreset(int n);
     virtual int GetChannelSpeaker(int channel);
-    // Writes the device's group tables (16, 10 + i); the group hooks fill it in.
-    virtual int StoreGroupTables() { return 0; }
+    // Writes the device's group table (16, 10 + i) from its group records.
+    virtual int StoreGroupTables() { return StoreGroupTable(); }
     // The keys of the family's mute objects: standby remembers their values and
     // leaving standby gives them back. A family without them is unmuted whole.
     virtual std::vector<uint32_t> GetMuteKeys() const { return {}; }
@@ -379,8 +372,6 @@ public:
     void ImportPresetFromMenu() { TileAction("Import Preset from File"); }
     void SpeakerManagerFromMenu();
     std::vector<HandlerMenuEntry> ExportSpeakerFromMenu() { return ShowSpeakerExportMenu(); }
-    // Group memberships of the device: first field the group's key, -1 none.
-    std::vector<std::vector<int>> groupMemberships;
     // The speaker-file chooser keeps its folder between uses.
     std::filesystem::path speakerFolder;
 
@@ -400,14 +391,44 @@ public:
     virtual bool HasGroupAssignments();
     bool HasGroupTable();
     std::vector<int> GetGroupList();
-    // Sets up the group slots of the device's inputs; keeps the memberships it
-    // already has and adds empty ones up to `groups`. 0.
-    int InitGroupSlots(int channels, int slots, int groups, int bands);
-    const GroupSlotTable& GetGroupSlots() const { return groupSlots_; }
     // The block copier with the device type's copy table.
     CP2 cp2;
-    // Copies the group memberships of another handler (a merge takes them over).
-    void CopyGroupMemberships(const CDeviceHandler& other) { groupMemberships = other.groupMemberships; }
+
+    // --- device groups ------------------------------------------------------
+    // The group slots of the device's inputs and its group records; every
+    // group operation runs on the GUI thread.
+    int InitGroupSlots(int channels, int slotCount, int capacity, int bands);
+    // Index of the record of the group; -1 for the empty id, -2 when absent.
+    int FindGroup(const DUID& id) const;
+    // Joins a group the device is not in yet on the channels of the mask;
+    // the record's index when already in it. 0, -1 no free record, -2 a
+    // channel cannot take the group (nothing joined then).
+    int GAddAndSubscribe(const DUID& id, const std::string& name, std::uint32_t mask, std::uint32_t flags);
+    // Adds or removes one channel of a group the device is in (slot -1: the
+    // first free one). 0, -2 refused, or the code of FindGroup.
+    int GSubscribe(const DUID& id, int channel, bool subscribe, int slot);
+    int LeaveGroup(const DUID& id);
+    int SetGroupName(const DUID& id, const std::string& name);
+    // Kinds 1-3: group values 1 to 3; 5-8: band P0, P2, P3, P1 of the group
+    // band. The record's index, or -1.
+    int SetGroupValue(const DUID& id, int kind, int band, int value);
+    // Stores a whole table entry of the group as (16, 10 + record). 0; -1 when
+    // the group is absent or the entry is not 30 ints with a valid sum.
+    virtual int SetGroupEntry(const DUID& id, const std::vector<int>& values);
+    // Per channel: 2 holds the group, 1 has a free slot, 0 has none. 0, or
+    // -10 / -11 for a record whose mode this device cannot group.
+    int GetChannelGroupStates(const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states) const;
+    int ClearGroups(bool resetDevice);
+    // Rebuilds records and slots from the device's objects and adds its table
+    // entries to the set. 0, or -1 when the device claims over 100 entries.
+    int ImportVerifyInfoTable(GroupTableSet& set);
+    int UpdateGroupValuesFromTable();
+    int StoreGroupTable();
+    const CGroupAllocation& GetGroupAllocation() const { return groupAllocation_; }
+    const std::vector<CGroupInfo>& GetGroupInfos() const { return groupInfos_; }
+    bool IsInAnyGroup() const;
+    // Takes over the group slots and records of another handler (a merge).
+    void CopyGroupMemberships(const CDeviceHandler& other);
 
     // Library transfers.
     virtual int LoadPresetLibraryFromFileToDSPDlg();
@@ -499,5 +520,10 @@ private:
     MyCoWork::CoWork transferJobs_;
     std::atomic<bool> transferBusy_{false};
     HandlerUi* ui_ = nullptr;
-    GroupSlotTable groupSlots_;
+    // The group operations' steps.
+    int JoinChannel(int record, int channel, int slot);
+    void ReleaseChannel(const DUID& id, int channel);
+    void WriteGroupIdWords(std::uint32_t key, const DUID& id, int flags);
+    CGroupAllocation groupAllocation_;
+    std::vector<CGroupInfo> groupInfos_;
 };

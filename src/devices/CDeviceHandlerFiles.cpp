@@ -527,11 +527,7 @@ std::vector<HandlerMenuEntry> CDeviceHandler::ShowMenue()
         return m;
     }
     add("Remove Device", 15, [h] { h->RemoveFromMenu(); });
-    bool inGroup = false;
-    for (const auto& g : h->groupMemberships)
-        if (!g.empty() && g[0] != -1)
-            inGroup = true;
-    if (!inGroup)
+    if (!h->IsInAnyGroup())
         add("Clear Group Param", 15, [h] { h->ClearGroupParamFromMenu(); });
     m.push_back(HandlerMenuEntry::Separator());
     add("Export Preset to File", 20, [h] { h->ExportPresetFromMenu(); });

@@ -153,7 +153,7 @@ int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
 {
     // Channels 0 .. inputs - 1. A family whose input count answers 0 still
     // has the inputs its group slots were set up for, and at least one.
-    const int channels = std::max({GetInputCount(), groupSlots_.channels, 1});
+    const int channels = std::max({GetInputCount(), groupAllocation_.GetChannelCount(), 1});
     if (c < 0 || c >= channels) {
         LogAt(LOG_NOTE, "CDeviceHandler::DoGroup: ERROR channel " + std::to_string(c));
         return -1;
@@ -196,9 +196,7 @@ int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
 
 int CDeviceHandler::ClearGroupParam(int)
 {
-    for (auto& m : groupMemberships)
-        if (!m.empty())
-            m[0] = -1;
+    ClearGroups(false);
     CDispatchBase* d = GetDispatcherBase();
     if (!d)
         return 0;
@@ -218,29 +216,6 @@ int CDeviceHandler::ClearGroupParam(int)
     return 0;
 }
 
-int CDeviceHandler::InitGroupSlots(int channels, int slots, int groups, int bands)
-{
-    GroupSlotTable t;
-    t.channels = std::max(channels, 0);
-    t.slotCount = std::max(slots, 0);
-    for (int c = 0; c < t.channels; ++c) {
-        std::vector<uint32_t> objs;
-        for (int j = 0; j < t.slotCount; ++j)
-            for (int base : {1, 11, 21, 31})
-                objs.push_back(Key(100 + c, base + j));
-        t.slotObjects.push_back(std::move(objs));
-        std::vector<std::vector<uint32_t>> table;
-        for (int b = 0; b < bands; ++b)
-            table.push_back({Key(50 + c, 30 + 4 * b), Key(50 + c, 31 + 4 * b), Key(50 + c, 32 + 4 * b),
-                             Key(50 + c, 33 + 4 * b)});
-        t.bandObjects.push_back(std::move(table));
-    }
-    groupSlots_ = std::move(t);
-    while (static_cast<int>(groupMemberships.size()) < groups)
-        groupMemberships.push_back({-1});
-    return 0;
-}
-
 bool CDeviceHandler::HasGroupAssignments()
 {
     for (int k = 100; k <= 107; ++k)
@@ -251,30 +226,6 @@ bool CDeviceHandler::HasGroupAssignments()
                     !v.empty() && v[0] != 0)
                     return true;
             }
-    return false;
-}
-
-bool CDeviceHandler::HasGroupTable()
-{
-    std::vector<int> count;
-    const uint32_t devId = static_cast<uint32_t>(GetDevId());
-    CDispatchBase* d = GetDispatcherBase();
-    if (!d->GetValues<int>(devId, Key(16, 2), count) || count.empty())
-        return false;
-    // A device holds at most a few tables; a wild count must not walk far.
-    const int n = std::clamp(count[0], 0, 64);
-    for (int i = 0; i < n; ++i) {
-        std::vector<int> t;
-        if (!d->GetValues<int>(devId, Key(16, 10 + i), t) || t.size() < 30)
-            continue;
-        uint32_t sum = 0;
-        for (int j = 0; j < 29; ++j)
-            sum += static_cast<uint32_t>(t[static_cast<size_t>(j)]);
-        if (sum != static_cast<uint32_t>(t[29]))
-            continue;
-        if (t[0] != -1 && t[0] != 0)
-            return true;
-    }
     return false;
 }
 

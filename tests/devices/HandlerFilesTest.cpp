@@ -177,7 +177,10 @@ TEST_F(FilesTest, DeviceMenuFollowsLevelTypeAndState)
     handler->SetFlagBits(CDeviceHandler::FLAG_ONLINE, true);
     handler->speakers = 72;
     handler->SetSpeakerSupport(true, 4);
-    handler->groupMemberships = {{5, 0}};
+    handler->InitGroupSlots(2, 5, 10, 10);
+    DUID group;
+    group.SetWord(0, 5);
+    ASSERT_EQ(handler->GAddAndSubscribe(group, "G", 1, 0x2871), 0);
     ui.debug = ui.manufacturer = true;
     m = handler->ShowMenue();
     for (const char* t : {"Show Info", "Edit Objects", "Preset Library", "Export Speaker to File", "Speaker Manager",

@@ -41,12 +41,18 @@ TEST_F(FilesTest, SystemElementRoundTripsIntoAnotherDevice)
 
     // The virtual device merges onto the real one.
     ui.devices[VDEV] = target.get();
-    target->groupMemberships = {{9, 1}};
+    target->InitGroupSlots(2, 5, 10, 10);
+    handler->InitGroupSlots(2, 5, 10, 10);
+    DUID group;
+    group.SetWord(0, 9);
+    ASSERT_EQ(target->GAddAndSubscribe(group, "G", 2, 0x2871), 0);
     SetValue(7, 1, 99, VDEV);
     EXPECT_EQ(target->MergeDevice(DEV), -1); // only a real device takes a merge
     EXPECT_EQ(handler->MergeDevice(VDEV), 0);
     EXPECT_EQ(Value(7, 1), 99);
-    EXPECT_EQ(handler->groupMemberships, target->groupMemberships);
+    EXPECT_EQ(handler->FindGroup(group), 0);
+    EXPECT_EQ(handler->GetGroupAllocation().SlotState(1, group), 0);
+    EXPECT_EQ(handler->GetGroupInfos()[0].channels, std::set<int>{1});
     EXPECT_TRUE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
 }
 
@@ -130,11 +136,16 @@ TEST_F(FilesTest, GroupAssignmentsTablesAndClearing)
     dispatcher.SetValue<int>(DEV, &key, t, HandlerFlags::NOT_USER, nullptr);
     EXPECT_FALSE(handler->HasGroupTable());
 
-    handler->groupMemberships = {{4, 0}};
+    handler->InitGroupSlots(2, 5, 10, 10);
+    DUID group;
+    group.SetWord(0, 4);
+    ASSERT_EQ(handler->GAddAndSubscribe(group, "G", 1, 0x2871), 0);
     EXPECT_EQ(handler->ClearGroupParam(1), 0);
     EXPECT_EQ(Value(51, 40), 7);
     EXPECT_EQ(Value(7, 3), 8);
-    EXPECT_EQ(handler->groupMemberships[0][0], -1);
+    EXPECT_EQ(handler->FindGroup(group), -2);
+    EXPECT_FALSE(handler->IsInAnyGroup());
+    EXPECT_EQ(handler->GetGroupAllocation().SlotState(0, group), CGroupAllocation::SLOT_FREE_BUT_NOT_HELD);
 }
 
 TEST_F(FilesTest, BlockHooksPassTheKindsSectionsAndEffects)

@@ -618,12 +618,12 @@ TEST_F(VornFilterTest, ChannelNamesTakeTheDevicesCountsAndSetUpTheGroupSlots)
         EXPECT_EQ(h.GetInputDelayCount(), 7);
         EXPECT_EQ(h.GetLibrarySpeakerCount(), 72) << "the library keeps the constructor's count";
         EXPECT_EQ(IntOf(id, 7, 70), 5) << "only a full refresh resets the mode words";
-        const GroupSlotTable& slots = h.GetGroupSlots();
-        EXPECT_EQ(slots.channels, c.inputs);
-        ASSERT_EQ(slots.slotObjects.size(), static_cast<size_t>(c.inputs));
-        EXPECT_EQ(slots.slotObjects.back().front(), K(100 + c.inputs - 1, 1));
-        EXPECT_EQ(slots.bandObjects.back().size(), 10u);
-        EXPECT_EQ(h.groupMemberships.size(), 10u);
+        const CGroupAllocation& slots = h.GetGroupAllocation();
+        ASSERT_EQ(slots.GetChannelCount(), c.inputs);
+        EXPECT_EQ(slots.GetSlotCount(), 5);
+        EXPECT_EQ(slots.Channel(c.inputs - 1).groupSlots.front().idKey, K(100 + c.inputs - 1, 1));
+        EXPECT_EQ(slots.Channel(c.inputs - 1).bands.size(), 10u);
+        EXPECT_EQ(h.GetGroupInfos().size(), 10u);
 
         Link(id).ClearSent();
         h.RefreshChannelNames(1);
