@@ -6,6 +6,7 @@
 #include "foundation/CryptClass2.h"
 #include "foundation/FramedStream.h"
 #include "foundation/Log.h"
+#include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
 
 #include <QCloseEvent>
@@ -55,6 +56,8 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // The IP-range scan dialog's default range 192.168.1.0 .. 192.168.1.50 is
     // set by the dialog itself (issue 23).
     programFolder = GetProgramDir();
+    // The object classes of the GUI descriptions, before any screen is read.
+    RegisterControlObjects();
     SetIOCPPool(&transportPool);
     SetAccessLevels(&loginAccess);
     SetProductTable(&productNames);

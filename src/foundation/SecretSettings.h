@@ -4,11 +4,12 @@
 // from here; a key that the file does not set keeps the built-in default, so an
 // installation without the file behaves exactly as the defaults below say.
 //
-// File: GetProgramDir() / "secrets.ini". One "Key=Value" per line; blank lines
-// and lines starting with '#' or ';' are ignored; blanks around the key are
-// ignored, the value is everything after the first '=' (only a trailing '\r'
-// is dropped, so keys with blanks at their ends survive). Unknown keys and
-// malformed values are reported by key name and otherwise ignored.
+// File: GetProgramDir() / "veltano.ini", the installation settings file. One
+// "Key=Value" per line; blank lines and lines starting with '#' or ';' are
+// ignored; blanks around the key are ignored, the value is everything after
+// the first '=' (only a trailing '\r' is dropped, so keys with blanks at
+// their ends survive). Unknown keys and malformed values are reported by key
+// name and otherwise ignored.
 //
 //   key                            default / meaning
 //   FileKey                        the fixed file key (17 characters); its first
@@ -51,7 +52,7 @@
 
 class SecretSettings {
 public:
-    static constexpr const char* FileName = "secrets.ini";
+    static constexpr const char* FileName = "veltano.ini";
     // Largest settings file read; real ones are a few hundred bytes.
     static constexpr std::size_t MaxFileSize = 64 * 1024;
 

@@ -167,7 +167,7 @@ TEST(UdpSockets, TheGuardSettingIsReadFromTheInstallationAndRefusesMalformedValu
     EXPECT_FALSE(SecretSettings::Parse("LoopbackOnly=yes", &problems).LoopbackOnly());
     EXPECT_EQ(problems.size(), 1u);
     // The sample installation switches it on.
-    EXPECT_TRUE(SecretSettings::LoadFrom(std::string(VELTANO_DATA_DIR) + "/secrets.ini").LoopbackOnly());
+    EXPECT_TRUE(SecretSettings::LoadFrom(std::string(VELTANO_DATA_DIR) + "/veltano.ini").LoopbackOnly());
     // And so does this suite, whatever the program directory it runs in.
     EXPECT_TRUE(NetworkGuard::IsLoopbackOnly());
 }
