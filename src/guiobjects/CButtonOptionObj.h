@@ -13,6 +13,8 @@ public:
     using VT = ValueTraits<T>;
 
     CButtonOptionObj();
+    // Silenced before its own members and bases go (see CControlObj).
+    ~CButtonOptionObj() override { this->StopDispatch(); }
 
     bool Init(uint32_t deviceId, const CInit& record) override;
     // A new option of the same value type, initialised from this one's record.

@@ -32,6 +32,12 @@ public:
         // Never the first focus of a screen.
         X::setFocusPolicy(Qt::ClickFocus);
     }
+    // The receiver and value parts are destroyed before CBaseT's destructor
+    // would stop notifications, so a call in flight could land in a half-gone
+    // object: no new call starts from here on, and those running on other
+    // threads are waited for. Each object class does the same first thing in
+    // its own destructor, for its own members.
+    ~CControlObj() override { this->StopDispatch(); }
 
     // Pulls every subscribed data object of the receiver's exact type and
     // hands it to OnDispatch with the range flag. True.

@@ -125,11 +125,12 @@ void CFactory::Clear()
 {
     // Last first: children were added after their parents, so they go before them.
     while (!objects.empty()) {
-        CBase* o = objects.back().second;
+        // Out of the list before it goes, so nothing walking the list meets it.
+        std::unique_ptr<CBase> o = std::move(objects.back().second);
         objects.pop_back();
         // Deleting the control takes it out of its parent; making it a
         // window first would cost a top-level widget per object.
-        delete o;
+        o.reset();
     }
 }
 
@@ -176,7 +177,7 @@ int CFactory::CloneChildren(FactoryObjects& objects, CBase* dest, const QWidget*
                                        GuiXml::EscapeText(b->GetTypeName()) + "' could not be copied: left out");
                 continue;
             }
-            objects.emplace_back(k->GetKey(), k);
+            objects.emplace_back(k->GetKey(), std::unique_ptr<CBase>(k));
             dest->AddChild(k, 0);
             CloneChildren(objects, k, w);
         } else {
@@ -214,7 +215,7 @@ void CFactory::Zoom(float rectFactor, float zoom)
     (void)rectFactor;
     zoomScale_ = zoom;
     for (const auto& [key, o] : objects) {
-        if (QWidget* w = WidgetOf(o))
+        if (QWidget* w = WidgetOf(o.get()))
             SetLogPos(w, ScaleWord(o->init.x, zoom), ScaleWord(o->init.y, zoom));
         o->SetZoom(zoom);
     }
@@ -237,22 +238,25 @@ void CFactory::BroadcastEnableForBeam(int index, bool enable)
 void CFactory::DropObject(CBase* object)
 {
     QWidget* w = WidgetOf(object);
-    std::vector<CBase*> doomed;
+    std::vector<std::unique_ptr<CBase>> doomed;
+    bool listed = false;
     for (auto it = objects.begin(); it != objects.end();) {
-        QWidget* ow = WidgetOf(it->second);
-        if (it->second == object || (w && ow && w->isAncestorOf(ow))) {
-            doomed.push_back(it->second);
+        QWidget* ow = WidgetOf(it->second.get());
+        if (it->second.get() == object || (w && ow && w->isAncestorOf(ow))) {
+            listed = listed || it->second.get() == object;
+            doomed.push_back(std::move(it->second));
             it = objects.erase(it);
         } else {
             ++it;
         }
     }
-    if (std::find(doomed.begin(), doomed.end(), object) == doomed.end())
-        doomed.push_back(object);
+    // An object that never made it into the list is still this screen's to delete.
+    if (!listed)
+        doomed.emplace_back(object);
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-        if (QWidget* dw = WidgetOf(*it))
+        if (QWidget* dw = WidgetOf(it->get()))
             dw->setParent(nullptr);
-        delete *it;
+        it->reset();
     }
 }
 
@@ -365,7 +369,7 @@ int CFactory::ParseXMLObject0(const pugi::xml_node& control, CBase* parent, uint
     CBase* object = creators_ ? creators_->Create(typeId, vc) : nullptr;
     if (!object)
         return failCode;
-    objects.emplace_back(object->GetKey(), object);
+    objects.emplace_back(object->GetKey(), std::unique_ptr<CBase>(object));
     if (designMode)
         object->SetDesign(true);
 

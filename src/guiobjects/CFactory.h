@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,11 @@ namespace pugi {
 class xml_node;
 }
 
-// Objects of a screen in creation order, keyed by their GetKey.
-using FactoryObjects = std::vector<std::pair<uintptr_t, CBase*>>;
+// Objects of a screen in creation order, keyed by their full GetKey. The
+// list is the one owner of each object: its control is deleted by it, last
+// added first, never by the Qt parent (a deleted child leaves its parent's
+// list, so the parent finds nothing left to delete).
+using FactoryObjects = std::vector<std::pair<uintptr_t, std::unique_ptr<CBase>>>;
 
 // Flags of the reader.
 enum GuiParseFlags : int {

@@ -22,6 +22,8 @@ public:
         label->setTextFormat(Qt::PlainText);
         fontSize = QFontInfo(label->font()).pixelSize();
     }
+    // Silenced before its own members and bases go (see CControlObj).
+    ~CLabelObj() override { this->StopDispatch(); }
 
     bool Init(uint32_t deviceId, const CInit& record) override
     {

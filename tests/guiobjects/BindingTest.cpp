@@ -74,7 +74,7 @@ TEST_F(Binding, CopyOntoADeviceSubscribesEveryObjectForThatDeviceOnly)
         const uint32_t k = ObjectKey::Make(o->init.id, o->init.sid);
         EXPECT_EQ(o->GetSubscriptions()[0].devId, 12u);
         const auto on12 = SubscribersOf(d, 12, k);
-        EXPECT_NE(std::find(on12.begin(), on12.end(), o), on12.end()) << o->init.name;
+        EXPECT_NE(std::find(on12.begin(), on12.end(), o.get()), on12.end()) << o->init.name;
         EXPECT_TRUE(SubscribersOf(d, 0, k).empty()) << o->init.name;
     }
     EXPECT_EQ(FindObject<StubObj>(screen, "g1")->refreshes, 1) << "retargeted objects pull their values";
@@ -127,7 +127,7 @@ TEST_F(Binding, ZoomScalesFromTheDesignSoZoomsNeverCompound)
     screen.show();
     std::vector<QRect> design;
     for (const auto& [key, o] : screen.objects)
-        design.push_back(dynamic_cast<QWidget*>(o)->geometry());
+        design.push_back(dynamic_cast<QWidget*>(o.get())->geometry());
     auto* e = FindObject<StubObj>(screen, "e");
     EXPECT_EQ(e->geometry(), QRect(10, 120, 29, 33));
 
@@ -141,7 +141,7 @@ TEST_F(Binding, ZoomScalesFromTheDesignSoZoomsNeverCompound)
 
     screen.Zoom(1.0f / 1.5f, 1.0f);
     for (size_t i = 0; i < screen.objects.size(); ++i)
-        EXPECT_EQ(dynamic_cast<QWidget*>(screen.objects[i].second)->geometry(), design[i])
+        EXPECT_EQ(dynamic_cast<QWidget*>(screen.objects[i].second.get())->geometry(), design[i])
             << screen.objects[i].second->init.name;
     EXPECT_EQ(e->zooms, (std::vector<float>{1.5f, 1.0f})) << "told the absolute scale";
 
@@ -168,7 +168,7 @@ TEST_F(Binding, SecondBeamBroadcastsReachEditObjectsOnly)
     screen.BroadcastSecondBeamIndex(4);
     screen.BroadcastEnableForBeam(4, true);
     for (const auto& [key, o] : screen.objects) {
-        auto* s = dynamic_cast<StubObj*>(o);
+        auto* s = dynamic_cast<StubObj*>(o.get());
         if (!s)
             continue;
         const bool edit = s->GetTypeName() == "EDIT";

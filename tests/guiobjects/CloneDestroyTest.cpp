@@ -77,7 +77,7 @@ struct Screens : ControlFixture {
     {
         for (auto& [key, o] : s.objects)
             if (o->init.name == name)
-                return dynamic_cast<O*>(o);
+                return dynamic_cast<O*>(o.get());
         return nullptr;
     }
     std::unique_ptr<CFactory> For(uint32_t dev)
@@ -143,7 +143,7 @@ TEST_F(Screens, ATemplateCopiedForTwoDevicesFollowsEachDeviceAlone)
     EXPECT_EQ(a->objects[0].second->init.name, "grp");
     EXPECT_EQ(a->objects[1].second->init.name, "g");
     for (auto& [key, o] : a->objects)
-        EXPECT_EQ(key, reinterpret_cast<uintptr_t>(static_cast<CDispatchObject0*>(o))) << "the full address";
+        EXPECT_EQ(key, reinterpret_cast<uintptr_t>(static_cast<CDispatchObject0*>(o.get()))) << "the full address";
 
     Publish<int>(kGain, {35}, kDev2);
     EXPECT_EQ(Find<CLabelObj<gain>>(*b, "g")->text(), "3.5");
@@ -186,12 +186,15 @@ TEST_F(Screens, DeletingOneObjectLeavesTheOthersWorkingAndItsControlLeavesThePar
     auto* g = Find<CLabelObj<gain>>(*s, "g");
     QWidget* parent = g->parentWidget();
     ASSERT_NE(parent, nullptr);
+    std::unique_ptr<CBase> owned;
     for (auto it = s->objects.begin(); it != s->objects.end(); ++it)
-        if (it->second == g) {
+        if (it->second.get() == g) {
+            owned = std::move(it->second);
             s->objects.erase(it);
             break;
         }
-    delete g;
+    ASSERT_NE(owned, nullptr);
+    owned.reset();
     for (QObject* c : parent->children())
         EXPECT_NE(c, static_cast<QObject*>(static_cast<QLabel*>(g))) << "its control left the parent";
     std::vector<CBase*> subscribers;
@@ -215,14 +218,14 @@ TEST_F(Screens, ZoomScalesFontsFromTheirSizeAndRectanglesFromTheirRecord)
 
     std::vector<QRect> before;
     for (auto& [key, o] : s->objects)
-        before.push_back(dynamic_cast<QWidget*>(o)->geometry());
+        before.push_back(dynamic_cast<QWidget*>(o.get())->geometry());
     s->Zoom(1.5f, 1.5f);
     auto* grp = Find<QWidget>(*s, "grp");
     EXPECT_EQ(grp->geometry().left(), 10) << "7 x 1.5";
     EXPECT_EQ(Find<CButtonOptionObj<int>>(*s, "o")->zoom, 1.5f);
     s->Zoom(1.0f / 1.5f, 1.0f);
     for (size_t i = 0; i < s->objects.size(); ++i)
-        EXPECT_EQ(dynamic_cast<QWidget*>(s->objects[i].second)->geometry(), before[i]) << i;
+        EXPECT_EQ(dynamic_cast<QWidget*>(s->objects[i].second.get())->geometry(), before[i]) << i;
 }
 
 TEST_F(Screens, SetLabelAnswersPerClass)

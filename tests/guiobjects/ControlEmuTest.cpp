@@ -16,7 +16,11 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <typeinfo>
 
 namespace {
 
@@ -54,7 +58,7 @@ template <class O> O* Find(CFactory& screen, const std::string& name)
 {
     for (auto& [key, o] : screen.objects)
         if (o->init.name == name)
-            return dynamic_cast<O*>(o);
+            return dynamic_cast<O*>(o.get());
     return nullptr;
 }
 
@@ -216,4 +220,239 @@ TEST_F(ControlOnEmulator, PushedValuesShowAtTheNextTickAndAClickWritesOnceWithTh
         QTest::qWait(100);
         screen.grab().save(QString::fromUtf8(dir) + "/control-objects-emu.png");
     }
+}
+
+namespace {
+
+// Two emulated devices of one type, each on a loopback port of its own and
+// each with its own handler; one template screen copied for both.
+class TwoDevicesOnEmulator : public ::testing::Test {
+protected:
+    struct Side {
+        int devId = 0;
+        dspemu::EmuDevice* dev = nullptr;
+        DeviceInfo info;
+        std::unique_ptr<CDeviceHandler> handler;
+        std::unique_ptr<CFactory> screen;
+    };
+
+    void SetUp() override
+    {
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
+        dspemu::DeviceTypeData data;
+        std::string error;
+        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
+        a.devId = DEV;
+        b.devId = DEV + 1;
+        for (Side* s : {&a, &b}) {
+            s->dev = emu.AddDevice();
+            ASSERT_NE(s->dev, nullptr) << emu.Error();
+            s->dev->Objects().Clear();
+            s->dev->Objects().Load(data.objects);
+        }
+        ASSERT_NE(a.dev->Port(), b.dev->Port());
+        ASSERT_TRUE(emu.Start());
+        {
+            auto g = dispatcher.Lock();
+            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
+        }
+        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
+        for (Side* s : {&a, &b})
+            ASSERT_NO_FATAL_FAILURE(Connect(*s));
+
+        RegisterControlObjects(creators);
+        map.dispatcher = &dispatcher;
+        map.SetCreators(&creators);
+        ASSERT_EQ(map.ParseXML(FixtureScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
+        for (Side* s : {&a, &b}) {
+            s->screen = NewScreen(s->devId);
+            Tick();
+            s->dev->Record().Clear();
+        }
+    }
+    void TearDown() override
+    {
+        for (Side* s : {&a, &b})
+            if (s->handler)
+                s->handler->GetLink().Stop(true);
+        for (Side* s : {&a, &b}) {
+            s->screen.reset();
+            s->handler.reset();
+        }
+        pump.RunPending();
+        SetGuiLocalLoop(nullptr);
+    }
+
+    void Connect(Side& s)
+    {
+        dispatcher.SetObjectList(s.devId, DeviceList(TYPE));
+        s.info.DevId = s.devId;
+        s.info.Type = TYPE;
+        s.info.DevName = "Vorn24";
+        s.info.Con.SetEthernet({127, 0, 0, 1});
+        s.handler = HandlerFactory::Create(s.info, &dispatcher, &host);
+        ASSERT_NE(s.handler, nullptr);
+        s.handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        s.handler->SetUi(&ui);
+        ui.devices[s.devId] = s.handler.get();
+        ComClass scan(pool);
+        ASSERT_EQ(scan.Connect(0, "127.0.0.1", s.dev->Port()), 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_EQ(s.handler->GetLink().PickConnection(scan), 0);
+        s.handler->SetDeviceState(CDS_CONNECTED, 0);
+        ASSERT_TRUE(
+            pump.RunUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        pump.RunPending();
+        ASSERT_EQ(s.handler->Wait(kWait), 1);
+    }
+    // A copy of the template bound to one device, as the program opens one.
+    std::unique_ptr<CFactory> NewScreen(int devId)
+    {
+        auto s = std::make_unique<CFactory>();
+        s->resize(480, 230);
+        s->CopyFrom(*map.GetScreen(0));
+        s->RetargetDevice(devId);
+        return s;
+    }
+    void Tick()
+    {
+        pump.RunPending();
+        for (Side* s : {&a, &b})
+            if (s->handler)
+                s->handler->PopulateLiveData();
+    }
+    bool ModelHolds(int devId, int cls, int obj, int v)
+    {
+        return pump.RunUntil(
+            [&] {
+                std::vector<int> got;
+                return dispatcher.GetValues<int>(devId, K(cls, obj), got) && !got.empty() && got[0] == v;
+            },
+            kWait);
+    }
+    static int Writes(dspemu::EmuDevice* dev, int cls, int obj)
+    {
+        int n = 0;
+        for (const auto& e : dev->Record().Snapshot())
+            n += e.Command() == ASP_CMD_WRITE && (cls < 0 || (e.cls == cls && e.obj == obj));
+        return n;
+    }
+
+    ManualGuiPump pump;
+    IOCPPool pool{4};
+    dspemu::Emulator emu;
+    CDispatchBase dispatcher;
+    VornHost host;
+    ScriptUi ui;
+    ObjectCreatorRegistry creators;
+    DeviceControlMap map;
+    Side a, b;
+};
+
+} // namespace
+
+TEST_F(TwoDevicesOnEmulator, EachCopyOfOneTemplateFollowsAndWritesOnlyItsOwnDevice)
+{
+    auto* gainA = Find<CLabelObj<spec_dataobj::gain>>(*a.screen, "gain");
+    auto* gainB = Find<CLabelObj<spec_dataobj::gain>>(*b.screen, "gain");
+    ASSERT_TRUE(gainA && gainB);
+    ASSERT_NE(gainA, gainB);
+    EXPECT_EQ(typeid(*gainA), typeid(*gainB));
+    const QString before = gainA->text();
+
+    // A push on device B changes only B's screen.
+    b.dev->Objects().SetInts(100, 10, {-35});
+    b.dev->Push(100, 10);
+    ASSERT_TRUE(ModelHolds(b.devId, 100, 10, -35));
+    Tick();
+    EXPECT_EQ(gainB->text(), "-3.5");
+    EXPECT_EQ(gainA->text(), before);
+    std::vector<int> onA;
+    ASSERT_TRUE(dispatcher.GetValues<int>(a.devId, K(100, 10), onA));
+    EXPECT_NE(onA, std::vector<int>{-35});
+
+    // And the other way round, so A's screen is shown to be live too.
+    a.dev->Objects().SetInts(100, 10, {60});
+    a.dev->Push(100, 10);
+    ASSERT_TRUE(ModelHolds(a.devId, 100, 10, 60));
+    Tick();
+    EXPECT_EQ(gainA->text(), "6.0");
+    EXPECT_EQ(gainB->text(), "-3.5");
+
+    // An option click on A's screen writes only to A.
+    const std::vector<int> modeOnB = b.dev->Objects().GetInts(1, 6);
+    QTest::mouseClick(Find<CButtonOptionObj<int>>(*a.screen, "mode"), Qt::LeftButton);
+    ASSERT_TRUE(pump.RunUntil([&] { return Writes(a.dev, 1, 6) > 0; }, kWait));
+    pump.RunUntil([] { return false; }, 300);
+    Tick();
+    EXPECT_EQ(Writes(a.dev, 1, 6), 1);
+    EXPECT_EQ(a.dev->Objects().GetInts(1, 6), std::vector<int>{1});
+    EXPECT_EQ(Writes(b.dev, -1, -1), 0) << "device B received no write at all";
+    EXPECT_EQ(b.dev->Objects().GetInts(1, 6), modeOnB);
+    EXPECT_EQ(Find<CLabelObj<int>>(*a.screen, "int")->text(), "1");
+    EXPECT_EQ(Find<CLabelObj<int>>(*b.screen, "int")->text(), QString::number(modeOnB.at(0)));
+    EXPECT_FALSE(Find<CButtonOptionObj<int>>(*b.screen, "mode")->isChecked());
+
+    // Both devices side by side, B's copy zoomed 1.5, when a screenshot is asked for.
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        QWidget window;
+        window.setWindowTitle("One template, two emulated devices");
+        window.resize(500 + 720 + 20, 360);
+        a.screen->setParent(&window);
+        b.screen->setParent(&window);
+        a.screen->setGeometry(0, 0, 480, 230);
+        b.screen->setGeometry(500, 0, 720, 345);
+        b.screen->Zoom(1.5f, 1.5f);
+        window.show();
+        QTest::qWait(100);
+        window.grab().save(QString::fromUtf8(dir) + "/template-two-emulated-devices.png");
+        a.screen->setParent(nullptr);
+        b.screen->setParent(nullptr);
+    }
+}
+
+// The device pushes values as fast as the handler publishes them while copies
+// of the screen are made and destroyed between and during the publish ticks:
+// no value may reach an object that is gone (the sanitizer builds check it).
+TEST_F(TwoDevicesOnEmulator, ScreensDestroyedWhileTheDevicePushesLeaveNoCallToADeletedObject)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> pushes{0};
+    std::thread pusher([&] {
+        int v = 0;
+        while (!stop.load()) {
+            b.dev->Objects().SetInts(100, 10, {v % 100 - 50});
+            b.dev->Push(100, 10);
+            b.dev->Objects().SetInts(6, 80, {20000 + v % 5000});
+            b.dev->Push(6, 80);
+            b.dev->Objects().SetInts(1, 6, {v & 1});
+            b.dev->Push(1, 6);
+            ++v;
+            pushes.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int liveBefore = CBase::LiveCount();
+    for (int round = 0; round < 40; ++round) {
+        auto screen = NewScreen(b.devId);
+        Tick();
+        Tick();
+        if (round % 2)
+            b.screen.reset(); // the long-lived copy goes too, and comes back below
+        screen.reset();
+        Tick();
+        if (!b.screen)
+            b.screen = NewScreen(b.devId);
+    }
+    stop = true;
+    pusher.join();
+    ASSERT_GT(pushes.load(), 0);
+    Tick();
+    EXPECT_EQ(CBase::LiveCount(), liveBefore);
+    // What is left still follows the device.
+    b.dev->Objects().SetInts(100, 10, {-12});
+    b.dev->Push(100, 10);
+    ASSERT_TRUE(ModelHolds(b.devId, 100, 10, -12));
+    Tick();
+    EXPECT_EQ(Find<CLabelObj<spec_dataobj::gain>>(*b.screen, "gain")->text(), "-1.2");
 }

@@ -435,7 +435,7 @@ struct BadDescription : ControlFixture {
     {
         for (auto& [key, o] : screen.objects)
             if (o->init.name == name)
-                return dynamic_cast<O*>(o);
+                return dynamic_cast<O*>(o.get());
         return nullptr;
     }
 };

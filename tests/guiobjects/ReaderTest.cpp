@@ -44,7 +44,7 @@ TEST_F(Reader, TemplateScreenHoldsItsObjectsUnboundInTree)
     for (const auto& [key, o] : s.objects) {
         EXPECT_TRUE(o->GetSubscriptions().empty()) << "templates subscribe to nothing";
         EXPECT_EQ(o->GetDispatcher(), &d);
-        if (auto* label = dynamic_cast<StubBase<QLabel>*>(o)) {
+        if (auto* label = dynamic_cast<StubBase<QLabel>*>(o.get())) {
             EXPECT_EQ(label->inits, 0) << "templates are not initialised";
         }
     }
@@ -157,7 +157,7 @@ TEST_F(Reader, CreatorIsChosenByTheDataObjectsValueClass)
                                 std::to_string(c.sid) + "\" name=\"n\"/>";
         ASSERT_TRUE(doc.load_string(xml.c_str()));
         ASSERT_EQ(screen.ParseXMLObject0(doc.first_child(), nullptr, 0, GUI_PARSE_TEMPLATE, ctx), 0);
-        auto* made = dynamic_cast<StubObj*>(screen.objects.back().second);
+        auto* made = dynamic_cast<StubObj*>(screen.objects.back().second.get());
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->vc, c.vc) << c.id << "/" << c.sid;
         EXPECT_EQ(made->init.id, c.id);
@@ -325,7 +325,7 @@ TEST_F(Reader, AWorkerHandsTheDocumentToTheManualPumpAndWaits)
     EXPECT_EQ(result, 0);
     ASSERT_EQ(map.GetCount(), 1);
     for (const auto& [key, o] : map.GetScreen(0)->objects)
-        EXPECT_EQ(dynamic_cast<StubObj*>(o)->thread, gui) << "widgets are built on the GUI thread only";
+        EXPECT_EQ(dynamic_cast<StubObj*>(o.get())->thread, gui) << "widgets are built on the GUI thread only";
     // On the GUI thread itself the reader runs at once.
     EXPECT_EQ(map.ParseXMLOnGuiThread(Doc(Label("c")), 1, 0, ""), 0);
     EXPECT_EQ(map.GetCount(), 2);
@@ -343,7 +343,7 @@ TEST_F(Reader, AWorkerHandsTheDocumentToTheQtServiceAndWaits)
     worker.join();
     EXPECT_EQ(result, 0);
     ASSERT_EQ(map.GetCount(), 1);
-    EXPECT_EQ(dynamic_cast<StubObj*>(map.GetScreen(0)->objects[0].second)->thread, std::this_thread::get_id());
+    EXPECT_EQ(dynamic_cast<StubObj*>(map.GetScreen(0)->objects[0].second.get())->thread, std::this_thread::get_id());
 }
 
 TEST_F(Reader, AWorkerWithoutGuiThreadIsRefusedAndBuildsNothing)

@@ -118,10 +118,13 @@ inline void RegisterStubs(ObjectCreatorRegistry& reg)
 inline void ExpectScreenInvariant(const CFactory& screen)
 {
     std::vector<const CBase*> listed;
-    for (const auto& [key, o] : screen.objects) {
+    for (const auto& [key, owned] : screen.objects) {
+        const CBase* o = owned.get();
         EXPECT_EQ(std::count(listed.begin(), listed.end(), o), 0) << "listed twice: " << o->init.name;
         listed.push_back(o);
         EXPECT_EQ(key, o->GetKey());
+        EXPECT_EQ(key, reinterpret_cast<uintptr_t>(static_cast<const CDispatchObject0*>(o)))
+            << "the key is the object's whole address: " << o->init.name;
         auto* w = dynamic_cast<const QWidget*>(o);
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(screen.isAncestorOf(w)) << "outside the tree: " << o->init.name;
@@ -136,6 +139,6 @@ template <class T> T* FindObject(const CFactory& screen, const std::string& name
 {
     for (const auto& [key, o] : screen.objects)
         if (o->init.name == name)
-            return dynamic_cast<T*>(o);
+            return dynamic_cast<T*>(o.get());
     return nullptr;
 }

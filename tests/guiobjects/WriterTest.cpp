@@ -92,7 +92,7 @@ TEST_F(Writer, TheOldSliderIsWrittenAsSliderAndReadsBackAsTheNewOne)
     screen.type = kDevType;
     auto* old = new StubObj;
     old->init = CInit(OT_SLIDER, PackPos(ALIGN_RIGHT, 5, 40), PackPos(ALIGN_TOP, 0, 8), "old", 3, 17);
-    screen.objects.emplace_back(old->GetKey(), old);
+    screen.objects.emplace_back(old->GetKey(), std::unique_ptr<CBase>(old));
     screen.AddChild(old, 0);
     const std::string text = screen.ToXml();
     EXPECT_NE(text.find("type=\"SLIDER\""), std::string::npos);
