@@ -29,6 +29,8 @@
 #include "devices/CGroupAllocation.h"
 #include "devices/CGroupInfo.h"
 #include "devices/GroupTableEntry.h"
+#include "deviceview/ChangeGroupValueHelper.h"
+#include "deviceview/DUID.h"
 #include "deviceview/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
@@ -211,6 +213,12 @@ public:
     virtual int GetChannelSpeaker(int channel);
     // Writes the device's group table (16, 10 + i) from its group records.
     virtual int StoreGroupTables() { return StoreGroupTable(); }
+    // A group value change from the device view; no family applies one: -1.
+    virtual int ChangeGroupValue(const DUID& id, const ChangeGroupValueHelper& change)
+    {
+        (void)id, (void)change;
+        return -1;
+    }
     // The keys of the family's mute objects: standby remembers their values and
     // leaving standby gives them back. A family without them is unmuted whole.
     virtual std::vector<uint32_t> GetMuteKeys() const { return {}; }

@@ -278,6 +278,20 @@ void DeviceSystem::SetMuteAll(bool on)
         devices_[i].SetMuteAll(on);
 }
 
+int DeviceSystem::ChangeGroupValueOnDevices(const DUID& id, const ChangeGroupValueHelper& change, int devId)
+{
+    if (devId != -1) {
+        CDeviceHandler* h = FindDevice(devId);
+        if (!h)
+            return 0;
+        h->ChangeGroupValue(id, change);
+        return 1;
+    }
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        devices_[i].ChangeGroupValue(id, change);
+    return devices_.GetCount();
+}
+
 void DeviceSystem::BroadcastNotifyVector()
 {
     // Removed before the delivery, not after it: a request that arrives

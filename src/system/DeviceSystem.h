@@ -126,6 +126,9 @@ public:
 
     // --- operations on every device (GUI thread) ---------------------------
     void SetMuteAll(bool on);
+    // The device view's group value change, to every handler (devId -1) or
+    // to the one with that id; the count of handlers it reached.
+    int ChangeGroupValueOnDevices(const DUID& id, const ChangeGroupValueHelper& change, int devId);
     // The delivery of the queued notify requests (the time callback).
     void BroadcastNotifyVector();
     // Re-reads every device's address into the snapshot that IsDeviceIp reads.

@@ -403,3 +403,19 @@ TEST_F(SystemTest, GuiOperationsOffTheGuiThreadAreRepostedOrLogged)
     EXPECT_EQ(sys.GetSelectedDevice(), a);
     EXPECT_EQ(sys.FindDevice(b), nullptr);
 }
+
+TEST_F(SystemTest, AGroupValueChangeReachesEveryDeviceOrTheOneNamed)
+{
+    const int a = AddVirtual(112);
+    const int b = AddVirtual(120);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    DUID id;
+    ChangeGroupValueHelper change;
+    EXPECT_EQ(sys.ChangeGroupValueOnDevices(id, change, -1), 2);
+    EXPECT_EQ(sys.ChangeGroupValueOnDevices(id, change, b), 1);
+    // No device has that id: nothing is reached.
+    EXPECT_EQ(sys.ChangeGroupValueOnDevices(id, change, b + 1000), 0);
+    // The device families apply no group value from the view.
+    EXPECT_EQ(sys.FindDevice(a)->ChangeGroupValue(id, change), -1);
+}
