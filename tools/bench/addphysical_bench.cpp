@@ -5,6 +5,7 @@
 // made directly on a host that shows nothing, their lists filed by hand, in
 // the same run. Prints its figures; asserts nothing.
 
+#include "NullHandlerHost.h"
 #include "devices/ComClassLink.h"
 #include "devices/HandlerFactory.h"
 #include "dspemu/DeviceTypeSource.h"
@@ -53,26 +54,10 @@ std::string Address(int i)
 }
 
 // A program around the handlers that shows nothing.
-class BareHost : public HandlerHost {
+class BareHost : public NullHandlerHost {
 public:
     explicit BareHost(IOCPPool& pool) : pool_(pool) {}
     std::unique_ptr<DeviceLink> CreateLink() override { return std::make_unique<ComClassLink>(pool_); }
-    std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler&) override { return nullptr; }
-    void SetDeviceTabTitle(int, const std::string&) override {}
-    void RemoveDeviceTab(int) override {}
-    void RemoveDeviceScreens(int) override {}
-    void RemoveTreeNode(int) override {}
-    void OpenVirtualDeviceDialog(int) override {}
-    void SpeakerManagerFill(int, int) override {}
-    bool IsDebugManufacturerAccess() const override { return false; }
-    bool HasViewItem(int) const override { return false; }
-    std::vector<int> GetViewGuiParams(int) const override { return {}; }
-    void UpdateViewItems(const std::vector<int>&) override {}
-    int FindTreeRow(int) const override { return -1; }
-    bool IsTreeRowValid(int) const override { return false; }
-    void SetTreeRowHighlight(int, bool) override {}
-    bool IsRemoveAllRunning() const override { return false; }
-    bool IsClosing() const override { return false; }
 
 private:
     IOCPPool& pool_;
