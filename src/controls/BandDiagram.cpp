@@ -69,34 +69,14 @@ void BandDiagram::SetFreq(int id, float freq, bool recompute, bool notify)
 {
     int index = -1;
     DiagramGraph* r = BandRecord(id, &index);
-    if (!r)
-        return;
-    if (!r->points.empty()) {
-        const DiagramPoint copy = r->points[0];
-        r->points[0].x = freq;
-        MoveHandle(index, r, &r->points[0], &copy, 0, notify);
-    }
-    if (recompute) {
-        RecomputeFilter(id, 0, true, notify);
-        Refresh();
-    }
+    SetHandleCoordinate(id, index, r, 0, true, freq, recompute, notify);
 }
 
 void BandDiagram::SetGain(int id, float gain, bool recompute, bool notify)
 {
     int index = -1;
     DiagramGraph* r = BandRecord(id, &index);
-    if (!r)
-        return;
-    if (!r->points.empty()) {
-        const DiagramPoint copy = r->points[0];
-        r->points[0].y = gain;
-        MoveHandle(index, r, &r->points[0], &copy, 0, notify);
-    }
-    if (recompute) {
-        RecomputeFilter(id, 0, true, notify);
-        Refresh();
-    }
+    SetHandleCoordinate(id, index, r, 0, false, gain, recompute, notify);
 }
 
 void BandDiagram::SetQ(int id, float q, bool recompute, bool notify)

@@ -446,6 +446,22 @@ void FilterDiagramBase::AddPoint(int index, int, const DiagramPoint* point, int)
         pointcallback(id);
 }
 
+void FilterDiagramBase::SetHandleCoordinate(int id, int index, DiagramGraph* record, size_t point, bool isX,
+                                            float value, bool recompute, bool notify)
+{
+    if (!record)
+        return;
+    if (record->points.size() > point) {
+        const DiagramPoint copy = record->points[point];
+        (isX ? record->points[point].x : record->points[point].y) = value;
+        MoveHandle(index, record, &record->points[point], &copy, 0, notify);
+    }
+    if (recompute) {
+        RecomputeFilter(id, 0, true, notify);
+        Refresh();
+    }
+}
+
 void FilterDiagramBase::RecomputeFilter(int id, uint32_t flags, bool clear, bool notify)
 {
     if (id < 0)

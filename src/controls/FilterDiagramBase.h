@@ -73,6 +73,12 @@ public:
     virtual void AddPoint(int index, int, const DiagramPoint* point, int);
 
     void RecomputeFilter(int id, uint32_t flags, bool clear, bool notify);
+    // An owner's setter of one handle coordinate: point `point` of the record
+    // (graph `index`, filter `id`) takes `value` as its x or y, goes through
+    // the handle rules as a move from where it was, and the record is
+    // recomputed when asked. Nothing without a record.
+    void SetHandleCoordinate(int id, int index, DiagramGraph* record, size_t point, bool isX, float value,
+                             bool recompute, bool notify);
     // Spacing of the grid (not the axis: that is DiagramAxes::SetLogX).
     void SetLogX(bool log);
     int LinkedCurveOf(int id);

@@ -77,17 +77,8 @@ void LimExpAgcDiagram::SetThreshold(int id, float t, bool recompute, bool notify
 {
     int index = -1;
     DiagramGraph* r = DynRecord(id, &index);
-    if (!r)
-        return;
-    if (r->points.size() >= 2) {
-        const DiagramPoint copy = r->points[1];
-        r->points[1].x = t;
-        MoveHandle(index, r, &r->points[1], &copy, 0, notify);
-    }
-    if (recompute) {
-        RecomputeFilter(id, 0, true, notify);
-        Refresh();
-    }
+    // The threshold handle is the record's second point.
+    SetHandleCoordinate(id, index, r, 1, true, t, recompute, notify);
 }
 
 void LimExpAgcDiagram::SetRatio(int id, float ratio, bool recompute, bool notify)
