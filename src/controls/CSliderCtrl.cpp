@@ -143,6 +143,16 @@ void CSliderCtrl::UpdateActionRefresh()
     update();
 }
 
+void CSliderCtrl::TakeStep(int v)
+{
+    if (v == value)
+        return;
+    value = v;
+    if (WhenSlideFinish)
+        WhenSlideFinish();
+    UpdateActionRefresh();
+}
+
 void CSliderCtrl::Dec()
 {
     int v;
@@ -150,12 +160,7 @@ void CSliderCtrl::Dec()
         v = std::max(min, max);
     else
         v = CSlider::StepDown(value, std::min(min, max), step, stepsnap);
-    if (v == value)
-        return;
-    value = v;
-    if (WhenSlideFinish)
-        WhenSlideFinish();
-    UpdateActionRefresh();
+    TakeStep(v);
 }
 
 void CSliderCtrl::Inc()
@@ -165,12 +170,7 @@ void CSliderCtrl::Inc()
         v = std::min(min, max);
     else
         v = CSlider::StepUp(value, std::max(min, max), step, stepsnap);
-    if (v == value)
-        return;
-    value = v;
-    if (WhenSlideFinish)
-        WhenSlideFinish();
-    UpdateActionRefresh();
+    TakeStep(v);
 }
 
 int CSliderCtrl::SliderToClient(int v) const

@@ -80,6 +80,8 @@ private:
     void SyncThumb();
     void LeftDown(int p);
     void UpdateActionRefresh();
+    // A key step to v: the finish and action callbacks when the value changes.
+    void TakeStep(int v);
     int Along(const QPointF& pt) const { return IsVertical() ? static_cast<int>(pt.y()) : static_cast<int>(pt.x()); }
     int ThumbExtent() const { return IsVertical() ? thumbsize.height() : thumbsize.width(); }
     void FitToBack();
