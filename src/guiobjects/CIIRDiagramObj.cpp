@@ -31,10 +31,10 @@ struct Rgb {
     int r, g, b;
 };
 constexpr Rgb kBandColors[28] = {
-    {138, 43, 226}, {95, 158, 160}, {0, 0, 139},    {189, 183, 107}, {0, 100, 0},    {173, 255, 47}, {255, 20, 147},
-    {244, 164, 96}, {210, 105, 30}, {211, 211, 211}, {160, 32, 240}, {139, 69, 19},  {255, 0, 255},  {0, 191, 255},
-    {0, 139, 139},  {132, 112, 255}, {0, 255, 255},  {112, 128, 144}, {173, 255, 47}, {189, 183, 107}, {32, 178, 170},
-    {255, 165, 0},  {255, 127, 0},  {255, 20, 147},  {255, 105, 180}, {205, 92, 92},  {255, 96, 0},   {255, 215, 0},
+    {138, 43, 226}, {95, 158, 160},  {0, 0, 139},     {189, 183, 107}, {0, 100, 0},    {173, 255, 47},  {255, 20, 147},
+    {244, 164, 96}, {210, 105, 30},  {211, 211, 211}, {160, 32, 240},  {139, 69, 19},  {255, 0, 255},   {0, 191, 255},
+    {0, 139, 139},  {132, 112, 255}, {0, 255, 255},   {112, 128, 144}, {173, 255, 47}, {189, 183, 107}, {32, 178, 170},
+    {255, 165, 0},  {255, 127, 0},   {255, 20, 147},  {255, 105, 180}, {205, 92, 92},  {255, 96, 0},    {255, 215, 0},
 };
 
 // A product truncated to an int; values an int cannot hold saturate, NaN is 0.
@@ -172,6 +172,8 @@ bool CIIRDiagramObj::Init(uint32_t deviceId, const CInit& record)
     uselimits = true;
     ApplyLimits(kMinFreq, kMaxFreq, kMinGain, kMaxGain, kMinQ, kMaxQ);
 
+    // The sum is drawn by its own record (its curve stays invisible), so red
+    // goes where the bands' handle colour goes.
     AddFilter(SUMMATION, 1000.0f, 0.0f, 10.0f, QColor(255, 0, 0), QColor(127, 0, 0), true, -1, false);
     autorecompute = true;
 
@@ -210,14 +212,15 @@ bool CIIRDiagramObj::AddBand(int band, bool draggable)
     const uint32_t dev = subscriptions.front().devId;
     for (int k = 0; k < 4; ++k)
         Subscribe(dev, init.id, static_cast<uint16_t>(FilterId(band) + k));
-    const int id = AddFilter(bandmag::IIR_BYPASS, 1000.0f, 10.0f, 10.0f, BandColor(band), HandleColor(band), true,
+    // The diagram takes the handles' colour first and the curve's second.
+    const int id = AddFilter(bandmag::IIR_BYPASS, 1000.0f, 10.0f, 10.0f, HandleColor(band), BandColor(band), true,
                              FilterId(band), draggable);
     bands.push_back({band, id, draggable});
     if (id < 0)
         LogAt(LOG_WARNING, "CIIRDiagramObj::AddBand: band " + std::to_string(band) + " has no curve in the diagram");
     else if (id != FilterId(band))
-        LogAt(LOG_DEBUG, "CIIRDiagramObj::AddBand: band " + std::to_string(band) + " is drawn as id " +
-                             std::to_string(id));
+        LogAt(LOG_DEBUG,
+              "CIIRDiagramObj::AddBand: band " + std::to_string(band) + " is drawn as id " + std::to_string(id));
     Refresh();
     return true;
 }
@@ -286,8 +289,8 @@ bool CIIRDiagramObj::Refresh()
         return false;
     auto intObject = [&](int objectNumber) {
         std::unique_ptr<ObjectO> o = d->CopyObject(dev, ObjectKey::Make(init.id, static_cast<uint16_t>(objectNumber)));
-        return std::unique_ptr<ObjectT<int>>(dynamic_cast<ObjectT<int>*>(o.get()) ? static_cast<ObjectT<int>*>(o.release())
-                                                                                  : nullptr);
+        return std::unique_ptr<ObjectT<int>>(
+            dynamic_cast<ObjectT<int>*>(o.get()) ? static_cast<ObjectT<int>*>(o.release()) : nullptr);
     };
 
     // The limits of the parameters of the bands shown.
@@ -359,8 +362,8 @@ void CIIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
         // Only the band types: a record kind of the diagram's own (summation,
         // interpolation) from a device would turn the band into something else.
         if (!bandmag::IsBandType(v)) {
-            LogAt(LOG_INFO, "CIIRDiagramObj::OnDispatch: band " + std::to_string(band) + " type " +
-                                std::to_string(v) + " is no filter type: ignored");
+            LogAt(LOG_INFO, "CIIRDiagramObj::OnDispatch: band " + std::to_string(band) + " type " + std::to_string(v) +
+                                " is no filter type: ignored");
             return;
         }
         ChangeType(id, v, true, false);
@@ -399,9 +402,10 @@ void CIIRDiagramObj::ParamChangeCB(int id, int code, uint32_t flags)
         const int f = Scaled(GetFreq(id), 1);
         if (f < 10 || f > 100000)
             LogAt(LOG_WARNING, "CIIRDiagramObj::ParamChangeCB: ERROR FREQ=" + std::to_string(f));
-        Write(base + 1,
-              ClampToObject(base + 1, f, static_cast<int>(std::lround(minfreq)), static_cast<int>(std::lround(maxfreq))),
-              dragging);
+        Write(
+            base + 1,
+            ClampToObject(base + 1, f, static_cast<int>(std::lround(minfreq)), static_cast<int>(std::lround(maxfreq))),
+            dragging);
         break;
     }
     case 3: {

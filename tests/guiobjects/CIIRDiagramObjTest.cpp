@@ -40,7 +40,7 @@ void AddBands(ObjectList& l)
         l.AddObject(ObjectKey::Make(kEq, sid), std::move(o));
     };
     for (int b = 0; b <= 5; ++b) {
-        const Limits lim = b == 1 ? Limits{5, 90000, -300, 300, 10, 50000}
+        const Limits lim = b == 1   ? Limits{5, 90000, -300, 300, 10, 50000}
                            : b == 5 ? Limits{30, 24000, -200, 120, 200, 30000}
                                     : Limits{20, 20000, -150, 150, 100, 20000};
         const uint16_t s = static_cast<uint16_t>(4 * b + 10);
@@ -225,6 +225,21 @@ TEST_F(CIIRDiagramObjTest, RemovingABandOrAllUnsubscribesAndDropsTheirCurves)
     EXPECT_FALSE(d.GetSubscribersOf(kDev, Key(27), subs));
 }
 
+TEST_F(CIIRDiagramObjTest, ASecondInitDropsTheFormerBandsAndTheirSubscriptions)
+{
+    BindWith({{"Band", "2"}, {"Band", "4"}});
+    CInit r = Diagram({{"Band", "3"}});
+    o.Init(kDev, r);
+    o.RegisterAll();
+    EXPECT_EQ(BandNumbers(), std::vector<int>{3});
+    for (int sid : {18, 19, 26, 29})
+        EXPECT_EQ(SubscriptionsTo(sid), 0) << sid;
+    std::vector<CIIRDiagramObj*> subs;
+    EXPECT_FALSE(d.GetSubscribersOf(kDev, Key(27), subs));
+    EXPECT_TRUE(d.GetSubscribersOf(kDev, Key(23), subs));
+    EXPECT_EQ(o.GetGraphCount(), 4) << "the sum and band 3, each with its curve";
+}
+
 TEST_F(CIIRDiagramObjTest, WithoutASubscriptionNoBandIsAddedOrShown)
 {
     EXPECT_FALSE(o.AddBand(1, true));
@@ -242,7 +257,8 @@ TEST_F(CIIRDiagramObjTest, TheDeviceSystemSwitchesBandsThroughTheGroupView)
     EXPECT_TRUE(g.HasBand(31));
     EXPECT_TRUE(o.GetBands().back().draggable);
     const int id = CIIRDiagramObj::FilterId(31);
-    EXPECT_EQ(o.GetGraph(id)->color, ToQColor(HsvToRgb(36.0f, 1.0f, 1.0f)));
+    EXPECT_EQ(o.GetGraph(o.LinkedCurveOf(id))->linecolor, ToQColor(HsvToRgb(36.0f, 1.0f, 1.0f)));
+    EXPECT_EQ(o.GetGraph(id)->color, CIIRDiagramObj::HandleColor(31));
     g.RemoveBand(31);
     EXPECT_FALSE(g.HasBand(31));
     EXPECT_EQ(SubscriptionsTo(id), 0);
@@ -255,9 +271,14 @@ TEST_F(CIIRDiagramObjTest, BandColoursComeFromTheTableThenFromTheHue)
         QColor colour;
     };
     const Case cases[] = {
-        {0, {138, 43, 226}},  {5, {173, 255, 47}},  {9, {211, 211, 211}},
-        {14, {0, 139, 139}},  {22, {255, 127, 0}},  {27, {255, 215, 0}},
-        {28, ToQColor(HsvToRgb(288.0f, 1, 1))},     {31, ToQColor(HsvToRgb(36.0f, 1, 1))},
+        {0, {138, 43, 226}},
+        {5, {173, 255, 47}},
+        {9, {211, 211, 211}},
+        {14, {0, 139, 139}},
+        {22, {255, 127, 0}},
+        {27, {255, 215, 0}},
+        {28, ToQColor(HsvToRgb(288.0f, 1, 1))},
+        {31, ToQColor(HsvToRgb(36.0f, 1, 1))},
         {40, ToQColor(HsvToRgb(0.0f, 1, 1))},
     };
     for (const Case& c : cases) {
@@ -266,6 +287,14 @@ TEST_F(CIIRDiagramObjTest, BandColoursComeFromTheTableThenFromTheHue)
         EXPECT_EQ(h, QColor(c.colour.red() / 2, c.colour.green() / 2, c.colour.blue() / 2)) << c.band;
     }
     EXPECT_EQ(CIIRDiagramObj::HandleColor(0), QColor(69, 21, 113));
+
+    // Curves in the band's colour, handles in the half shade.
+    BindWith({{"Band", "0"}, {"VBand", "28"}});
+    for (int b : {0, 28}) {
+        const int id = CIIRDiagramObj::FilterId(b);
+        EXPECT_EQ(o.GetGraph(o.LinkedCurveOf(id))->linecolor, CIIRDiagramObj::BandColor(b)) << b;
+        EXPECT_EQ(o.GetGraph(id)->color, CIIRDiagramObj::HandleColor(b)) << b;
+    }
 }
 
 TEST_F(CIIRDiagramObjTest, DeviceValuesMoveTheCurveWithoutAnyWriteBack)

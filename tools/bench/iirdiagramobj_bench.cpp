@@ -100,14 +100,14 @@ int main(int argc, char** argv)
         o.render(&p);
     });
 
-    std::printf("recompute %d bands + sum at %d points: %8.1f us (%5.1f %% of a 16 ms frame)\n", Bands,
-                o.pointcount, all, 100.0 * all / FrameMicros);
+    std::printf("recompute %d bands + sum at %d points: %8.1f us (%5.1f %% of a 16 ms frame)\n", Bands, o.pointcount,
+                all, 100.0 * all / FrameMicros);
     std::printf("one drag step (rules, 2 model writes, band + sum): %8.1f us (%5.1f %% of a 16 ms frame)\n", drag,
                 100.0 * drag / FrameMicros);
     std::printf("full repaint of the 800x400 diagram:            %8.1f us (%5.1f %% of a 16 ms frame)\n", paint,
                 100.0 * paint / FrameMicros);
-    std::printf("drag step + repaint:                             %8.1f us (%5.1f %% of a 16 ms frame)\n",
-                drag + paint, 100.0 * (drag + paint) / FrameMicros);
+    std::printf("drag step + repaint:                             %8.1f us (%5.1f %% of a 16 ms frame)\n", drag + paint,
+                100.0 * (drag + paint) / FrameMicros);
     std::printf("(last frequency written during the drag: %d Hz)\n", stored.empty() ? -1 : stored[0]);
     return 0;
 }
