@@ -471,5 +471,8 @@ void CIIRDiagramObj::SetReadOnly(bool ro)
 {
     CObjectBase0::SetReadOnly(ro);
     SetEditable(!ro);
+    // Only handles that can be grabbed are drawn as squares.
+    for (const Band& b : bands)
+        SetGraphHandleSize(b.id, !ro && b.draggable ? 12 : 1);
     InvalidateCache();
 }

@@ -474,6 +474,7 @@ TEST_F(CIIRDiagramObjTest, ReadOnlyBlocksDragsAndWrites)
     EXPECT_FALSE(o.IsEditable());
     const int id = CIIRDiagramObj::FilterId(0);
     Publish<int>(Key(10), {IIR_PEAKEQ});
+    EXPECT_EQ(o.GetGraph(id)->handlesize, 1) << "no handle square to grab";
     Show();
     const QPoint at = OnPixel(id, 1000.0f, 0.0f);
     const float f = o.GetFreq(id);
@@ -488,6 +489,8 @@ TEST_F(CIIRDiagramObjTest, ReadOnlyBlocksDragsAndWrites)
     o.SetReadOnly(false);
     EXPECT_FALSE(o.IsReadOnly());
     EXPECT_TRUE(o.IsEditable());
+    EXPECT_EQ(o.GetGraph(id)->handlesize, 12);
+    EXPECT_EQ(o.GetFreq(id), f) << "the band keeps its values";
 }
 
 TEST_F(CIIRDiagramObjTest, NarrowDiagramsGridOnlyOnPowersOfTenByTheirRealWidth)
