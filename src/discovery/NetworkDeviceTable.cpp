@@ -253,7 +253,7 @@ void NetworkDeviceTable::RefreshLocked()
         auto it = lastTurn.find(r.ip);
         r.colour = it == lastTurn.end() ? UNIQUE_COLOUR : TurnColour(it->second);
     }
-    CheckValidityLocked();
+    CheckValidityLocked(count);
     for (DeviceListRow& r : rows_) {
         if (r.makerRow)
             r.selectEnabled = r.module != "Follower";
@@ -265,14 +265,23 @@ void NetworkDeviceTable::RefreshLocked()
 int NetworkDeviceTable::CheckValidityLocked()
 {
     std::unordered_map<std::string, int> count;
+    count.reserve(rows_.size() * 2);
     for (const DeviceListRow& r : rows_)
         ++count[r.ip];
+    return CheckValidityLocked(count);
+}
+
+int NetworkDeviceTable::CheckValidityLocked(const std::unordered_map<std::string, int>& count)
+{
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> nets = AdapterNetworksLocked();
     int invalid = 0;
     for (DeviceListRow& r : rows_) {
         if (!IsMakerText(r.maker))
             continue;
         std::uint32_t ip = 0;
-        const bool valid = ParseDotted(r.ip, ip) && InAdapterNetworkLocked(ip) && count[r.ip] <= 1;
+        auto it = count.find(r.ip);
+        const bool valid =
+            ParseDotted(r.ip, ip) && InNetworks(nets, ip) && (it == count.end() || it->second <= 1);
         r.validity = valid ? "Valid" : "Invalid";
         if (!valid)
             ++invalid;
@@ -628,14 +637,22 @@ std::vector<std::string> NetworkDeviceTable::GetSweepPrefixes() const
     return PrefixesLocked();
 }
 
-bool NetworkDeviceTable::InAdapterNetworkLocked(std::uint32_t ip) const
+std::vector<std::pair<std::uint32_t, std::uint32_t>> NetworkDeviceTable::AdapterNetworksLocked() const
 {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> nets;
     for (const AdapterListRow& a : adapters_) {
         if (!a.selected && a.type != "dynamic primary IP")
             continue;
         std::uint32_t addr = 0, mask = 0;
-        if (!ParseDotted(a.address, addr) || !ParseDotted(a.mask, mask) || mask == 0)
-            continue;
+        if (ParseDotted(a.address, addr) && ParseDotted(a.mask, mask) && mask != 0)
+            nets.emplace_back(addr, mask);
+    }
+    return nets;
+}
+
+bool NetworkDeviceTable::InNetworks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nets, std::uint32_t ip)
+{
+    for (const auto& [addr, mask] : nets) {
         if ((ip & mask) != (addr & mask))
             continue;
         // /31 and /32 have no network or broadcast address of their own.
@@ -645,6 +662,11 @@ bool NetworkDeviceTable::InAdapterNetworkLocked(std::uint32_t ip) const
         return true;
     }
     return false;
+}
+
+bool NetworkDeviceTable::InAdapterNetworkLocked(std::uint32_t ip) const
+{
+    return InNetworks(AdapterNetworksLocked(), ip);
 }
 
 bool NetworkDeviceTable::IsInAdapterNetwork(const std::string& ip) const

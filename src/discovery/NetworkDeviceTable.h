@@ -19,6 +19,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One row as it travels from the thread that found it to the GUI thread.
@@ -198,6 +200,10 @@ private:
     bool WriteLocked(const NetworkDeviceRow& row);
     void RefreshLocked();
     int CheckValidityLocked();
+    int CheckValidityLocked(const std::unordered_map<std::string, int>& rowsPerAddress);
+    // (address, mask) of the adapters whose networks count for validity.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> AdapterNetworksLocked() const;
+    static bool InNetworks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nets, std::uint32_t ip);
     void RemoveIdsLocked(const std::vector<int>& ids);
     std::vector<int> OutsideSweepLocked() const;
     std::vector<std::string> PrefixesLocked() const;
