@@ -60,9 +60,9 @@ NetworkDeviceTable::NetworkDeviceTable(std::function<int()> random)
 {
     if (!random)
         random = [] { return std::rand(); };
-    fixedColours_ = {{0, 0, 128},    {0, 128, 128},  {210, 105, 30}, {139, 69, 19},  {205, 92, 92},
-                     {139, 0, 139},  {128, 128, 0},  {85, 107, 47},  {138, 43, 226}, {75, 0, 130},
-                     {30, 144, 255}, {0, 0, 205},    {184, 134, 11}, {218, 165, 32}};
+    fixedColours_ = {{0, 0, 128},    {0, 128, 128}, {210, 105, 30}, {139, 69, 19},  {205, 92, 92},
+                     {139, 0, 139},  {128, 128, 0}, {85, 107, 47},  {138, 43, 226}, {75, 0, 130},
+                     {30, 144, 255}, {0, 0, 205},   {184, 134, 11}, {218, 165, 32}};
     // Light colours only: 170..255 in each component, so that the text stays
     // readable on the table's light background and no component wraps round
     // to a dark value.
@@ -280,8 +280,7 @@ int NetworkDeviceTable::CheckValidityLocked(const std::unordered_map<std::string
             continue;
         std::uint32_t ip = 0;
         auto it = count.find(r.ip);
-        const bool valid =
-            ParseDotted(r.ip, ip) && InNetworks(nets, ip) && (it == count.end() || it->second <= 1);
+        const bool valid = ParseDotted(r.ip, ip) && InNetworks(nets, ip) && (it == count.end() || it->second <= 1);
         r.validity = valid ? "Valid" : "Invalid";
         if (!valid)
             ++invalid;
@@ -335,11 +334,10 @@ void NetworkDeviceTable::RemoveIdsLocked(const std::vector<int>& ids)
 {
     if (ids.empty())
         return;
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
-                               [&](const DeviceListRow& r) {
-                                   return std::find(ids.begin(), ids.end(), r.id) != ids.end();
-                               }),
-                rows_.end());
+    rows_.erase(
+        std::remove_if(rows_.begin(), rows_.end(),
+                       [&](const DeviceListRow& r) { return std::find(ids.begin(), ids.end(), r.id) != ids.end(); }),
+        rows_.end());
 }
 
 void NetworkDeviceTable::RemoveRows(const std::vector<int>& ids)
@@ -420,8 +418,7 @@ bool NetworkDeviceTable::SetSelected(int id, bool on)
 {
     std::lock_guard<std::mutex> g(lock_);
     const int i = IndexOfIdLocked(id);
-    if (i < 0 || !rows_[static_cast<std::size_t>(i)].makerRow ||
-        !rows_[static_cast<std::size_t>(i)].selectEnabled)
+    if (i < 0 || !rows_[static_cast<std::size_t>(i)].makerRow || !rows_[static_cast<std::size_t>(i)].selectEnabled)
         return false;
     rows_[static_cast<std::size_t>(i)].selected = on;
     return true;

@@ -29,9 +29,9 @@ struct NetworkDeviceRow {
     std::string type;  // device type text, or the reverse name of another maker's host
     std::string maker; // "Corvanta" for the maker's devices, "Non-Corvanta" for ping-found hosts
     std::string mac;
-    int time = 0;      // ping reply time in ms; 0 for discovery rows
-    int port = 0;      // discovery port of the reply; 0 for ping rows
-    int role = 0;      // 0 Single, 1 Leader, 2 Follower
+    int time = 0; // ping reply time in ms; 0 for discovery rows
+    int port = 0; // discovery port of the reply; 0 for ping rows
+    int role = 0; // 0 Single, 1 Leader, 2 Follower
     int slaveId = 0;
 };
 
@@ -42,37 +42,37 @@ struct RowColour {
 
 // One device row as the view shows it (the column each field fills in brackets).
 struct DeviceListRow {
-    int id = 0;               // "#"
-    std::string ip;           // "IP"
-    std::string validity;     // "IP Validity": empty, "Valid" or "Invalid"
-    std::string name;         // "Name"
-    std::string maker;        // "Device"
-    std::string mac;          // "Mac"
-    int port = 0;             // "Port"
-    int time = 0;             // "Time"
-    int maxTime = 0;          // "Max Time"
-    int minTime = 0;          // "Min Time"
-    int timeout = 0;          // "Timeout"
-    bool makerRow = false;    // the maker's row: it has Select, Signal, Recv, Module and SlaveID cells
-    bool selected = false;    // "Select"
+    int id = 0;            // "#"
+    std::string ip;        // "IP"
+    std::string validity;  // "IP Validity": empty, "Valid" or "Invalid"
+    std::string name;      // "Name"
+    std::string maker;     // "Device"
+    std::string mac;       // "Mac"
+    int port = 0;          // "Port"
+    int time = 0;          // "Time"
+    int maxTime = 0;       // "Max Time"
+    int minTime = 0;       // "Min Time"
+    int timeout = 0;       // "Timeout"
+    bool makerRow = false; // the maker's row: it has Select, Signal, Recv, Module and SlaveID cells
+    bool selected = false; // "Select"
     bool selectEnabled = true;
-    std::string status;       // "IP Change Status"
-    std::string module;       // "Module"
-    int slaveId = 0;          // "SlaveID"
+    std::string status; // "IP Change Status"
+    std::string module; // "Module"
+    int slaveId = 0;    // "SlaveID"
     RowColour colour{89, 89, 89};
-    bool hidden = false;      // another maker's row while they are filtered out
+    bool hidden = false; // another maker's row while they are filtered out
 };
 
 // One line of the adapter table.
 struct AdapterListRow {
-    int line = 0;          // "#": from 1
-    std::string index;     // "Index"
-    std::string address;   // "Adaptor IP"
-    std::string mask;      // "NetMask"
-    std::string type;      // "Type"
-    std::string octet1;    // first octet and "."
-    std::string octet2;    // "Set": second octet and ".", unless setEditor
-    std::string octet3;    // "Range": third octet and ".", unless rangeEditor
+    int line = 0;        // "#": from 1
+    std::string index;   // "Index"
+    std::string address; // "Adaptor IP"
+    std::string mask;    // "NetMask"
+    std::string type;    // "Type"
+    std::string octet1;  // first octet and "."
+    std::string octet2;  // "Set": second octet and ".", unless setEditor
+    std::string octet3;  // "Range": third octet and ".", unless rangeEditor
     bool setEditor = false;
     bool rangeEditor = false;
     int setValue = 0;

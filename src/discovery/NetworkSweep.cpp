@@ -18,8 +18,8 @@ std::string UptimeLogPrefix()
 }
 
 NetworkSweep::NetworkSweep(PingerFactory pingers, std::function<std::vector<std::string>()> getPrefixes,
-                           std::function<void(std::vector<NetworkDeviceRow>)> writeTable,
-                           std::function<void()> ageRows, SweepTiming timing, int parallel)
+                           std::function<void(std::vector<NetworkDeviceRow>)> writeTable, std::function<void()> ageRows,
+                           SweepTiming timing, int parallel)
     : pingers_(std::move(pingers)), getPrefixes_(std::move(getPrefixes)), writeTable_(std::move(writeTable)),
       ageRows_(std::move(ageRows)), timing_(timing), parallel_(std::clamp(parallel, 1, 254))
 {
@@ -34,8 +34,8 @@ NetworkSweep::~NetworkSweep()
     for (int budget = timing_.destructorBudgetMs; !ThreadDone.load() && budget >= 0; budget -= 50)
         Pause(timing_.pollMs);
     if (stillRunning || !ThreadDone.load())
-        LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: ERROR RunThread=" +
-                  (stillRunning ? "1" : "0") + " ThreadDone=" + (ThreadDone.load() ? "1" : "0"));
+        LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: ERROR RunThread=" + (stillRunning ? "1" : "0") +
+                  " ThreadDone=" + (ThreadDone.load() ? "1" : "0"));
     else
         LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: SUCESSFULLY CLOSED");
 }

@@ -22,9 +22,9 @@
 // The pauses of the sweep (tests scale them down).
 struct SweepTiming {
     int pausesBetweenPasses = 5;
-    int passPauseMs = 500;     // each pause between passes; RunThread tested after each
-    int prefixPauseMs = 1000;  // before the second prefix of a pass
-    int pollMs = 50;           // EarlyClose's and the destructor's waits for ThreadDone
+    int passPauseMs = 500;    // each pause between passes; RunThread tested after each
+    int prefixPauseMs = 1000; // before the second prefix of a pass
+    int pollMs = 50;          // EarlyClose's and the destructor's waits for ThreadDone
     int earlyCloseBudgetMs = 10000;
     int destructorBudgetMs = 5000;
 };

@@ -73,8 +73,8 @@ void UDPThreadClass::ParseRequest(UdpRequest req)
     case UdpKind::DevInf2:
     case UdpKind::DevInf3: {
         PingListEntry e;
-        if (!BuildPingListEntry(UdpParser::NetworkView, m, req.GetAddressText(), req.GetPort(),
-                                owner->InstallationId(), e))
+        if (!BuildPingListEntry(UdpParser::NetworkView, m, req.GetAddressText(), req.GetPort(), owner->InstallationId(),
+                                e))
             return;
         if (!IsValidDeviceKey(e.key) || !IsValidDeviceType(e.type) || !owner->IsFromLocalNetwork(sender))
             return;

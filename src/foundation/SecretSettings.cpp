@@ -226,7 +226,8 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
                 problem(key, "malformed value for");
         } else if (key == "MakerMacPrefix") {
             const std::string_view v = Trim(value);
-            const bool hex = std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+            const bool hex =
+                std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
             if ((v.size() == 6 || v.empty()) && hex) {
                 s.makerMacPrefix_.clear();
                 for (char c : v)

@@ -11,20 +11,19 @@
 
 TEST(IcmpHelper, TheNeighbourTableGivesTwelveUpperCaseDigitsForCompleteEntriesOnly)
 {
-    const std::string table =
-        "IP address       HW type     Flags       HW address            Mask     Device\n"
-        "192.168.1.1      0x1         0x2         a4:2b:b0:01:02:0f     *        eth0\n"
-        "192.168.1.17     0x1         0x0         00:00:00:00:00:00     *        eth0\n"
-        "192.168.1.30     0x1         0x2         a4:2b:b0:01:02        *        eth0\n"
-        "192.168.1.31     0x1         0x2         a4;2b;b0;01;02;03     *        eth0\n"
-        "192.168.1.100    0x1         0x6         00:1A:2B:3C:4D:5E     *        wlan0\n"
-        "broken\n";
+    const std::string table = "IP address       HW type     Flags       HW address            Mask     Device\n"
+                              "192.168.1.1      0x1         0x2         a4:2b:b0:01:02:0f     *        eth0\n"
+                              "192.168.1.17     0x1         0x0         00:00:00:00:00:00     *        eth0\n"
+                              "192.168.1.30     0x1         0x2         a4:2b:b0:01:02        *        eth0\n"
+                              "192.168.1.31     0x1         0x2         a4;2b;b0;01;02;03     *        eth0\n"
+                              "192.168.1.100    0x1         0x6         00:1A:2B:3C:4D:5E     *        wlan0\n"
+                              "broken\n";
     const struct {
         const char* ip;
         const char* mac;
     } cases[] = {
-        {"192.168.1.1", "A42BB001020F"}, {"192.168.1.17", ""}, {"192.168.1.30", ""}, {"192.168.1.31", ""},
-        {"192.168.1.100", "001A2B3C4D5E"}, {"192.168.1.10", ""}, {"192.168.1", ""}, {"broken", ""},
+        {"192.168.1.1", "A42BB001020F"},   {"192.168.1.17", ""}, {"192.168.1.30", ""}, {"192.168.1.31", ""},
+        {"192.168.1.100", "001A2B3C4D5E"}, {"192.168.1.10", ""}, {"192.168.1", ""},    {"broken", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IcmpHelper::MacFromArpTable(table, c.ip), c.mac) << c.ip;

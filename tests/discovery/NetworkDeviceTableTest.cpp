@@ -24,7 +24,8 @@ NetworkDeviceRow Maker(const std::string& ip, const std::string& mac, int role =
     return r;
 }
 
-NetworkDeviceRow Other(const std::string& ip, const std::string& mac, int time = 3, const std::string& maker = "Non-Corvanta")
+NetworkDeviceRow Other(const std::string& ip, const std::string& mac, int time = 3,
+                       const std::string& maker = "Non-Corvanta")
 {
     NetworkDeviceRow r;
     r.ip = ip;
@@ -125,7 +126,8 @@ TEST(NetworkDeviceTable, ShortMacsAndOtherMakersRowsWithTheMakersPrefixAreDroppe
 TEST(NetworkDeviceTable, NetworkTextsArePlainPrintableAndBounded)
 {
     NetworkDeviceTable t;
-    NetworkDeviceRow r = Other("10.0.0.1", "AABBCC\x01\x1b" "DDEEFF");
+    NetworkDeviceRow r = Other("10.0.0.1", "AABBCC\x01\x1b"
+                                           "DDEEFF");
     r.type = "<b>name</b>\r\n\t" + std::string(200, 'x');
     ASSERT_TRUE(t.MT_WriteToTable(r));
     const DeviceListRow row = t.Rows().front();
@@ -346,9 +348,9 @@ TEST(NetworkDeviceTable, ValidityTakesTheAdaptersRealMasksAndRefusesNetworkBroad
         const char* ip;
         bool inside;
     } cases[] = {
-        {"192.168.1.50", true},  {"192.168.1.0", false},  {"192.168.1.255", false}, {"192.168.2.50", false},
-        {"172.16.200.9", true},  {"172.16.0.0", false},   {"172.16.255.255", false}, {"172.17.3.9", false},
-        {"172.16.3.0", true},    {"10.0.0.5", false},     {"10.0.0.6", false},       {"bad", false},
+        {"192.168.1.50", true},  {"192.168.1.0", false},   {"192.168.1.255", false},  {"192.168.2.50", false},
+        {"172.16.200.9", true},  {"172.16.0.0", false},    {"172.16.255.255", false}, {"172.17.3.9", false},
+        {"172.16.3.0", true},    {"10.0.0.5", false},      {"10.0.0.6", false},       {"bad", false},
         {"192.168.1.050", true}, {"192.168.1.1.1", false},
     };
     for (const auto& c : cases)
@@ -405,7 +407,7 @@ TEST(NetworkDeviceTable, AddressLookupsFindTheFirstRowAndItsMakerKind)
         const char* ip;
         int listed, kind, count;
     } cases[] = {
-        {"10.0.0.1", 0, 1, 2}, {"10.0.0.2", 1, 0, 1}, {"10.0.0.4", 3, 1, 1},
+        {"10.0.0.1", 0, 1, 2},   {"10.0.0.2", 1, 0, 1},  {"10.0.0.4", 3, 1, 1},
         {"10.0.0.3", -1, -1, 0}, {"10.0.0.", -1, -1, 0}, {"", -1, -1, 0},
     };
     for (const auto& c : cases) {
@@ -428,7 +430,8 @@ TEST(NetworkDeviceTable, TheSweepsResultsAreWrittenAndRowsOutsideItDropped)
     NetworkDeviceTable t;
     t.FillAdapterTable(kHomeAdapter);
     t.MT_WriteToTable(Other("10.9.9.9", "AAAAAAAAAA09"));
-    t.WriteTable({Other("192.168.1.7", "AAAAAAAAAA01"), Other("192.168.1.8", "AA"), Other("192.168.1.9", "AAAAAAAAAA02")});
+    t.WriteTable(
+        {Other("192.168.1.7", "AAAAAAAAAA01"), Other("192.168.1.8", "AA"), Other("192.168.1.9", "AAAAAAAAAA02")});
     EXPECT_EQ(Macs(t), (std::vector<std::string>{"AAAAAAAAAA01", "AAAAAAAAAA02"}));
 }
 

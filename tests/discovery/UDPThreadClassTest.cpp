@@ -153,7 +153,10 @@ TEST_F(UDPThreadClassTest, TheParserDropsWhatItDoesNotAccept)
         {From("127.0.0.2", 3007, "#DEVINF3;X;001A2B3C4D03;7"), true},
         {From("127.0.0.2", 3007, "#DEVINF2_EMU-DSP_001A2B3C4D04_120_9"), false},
         {From("127.0.0.2", 3007, "#DEVINFO_EMU-DSP_001A2B3C4D0"), false},
-        {From("127.0.0.2", 3007, "#DEVINFO_EMU\x01" "DSP_001A2B3C4D06"), false},
+        {From("127.0.0.2", 3007,
+              "#DEVINFO_EMU\x01"
+              "DSP_001A2B3C4D06"),
+         false},
         {From("127.0.0.2", 3007, "#DEVINFO_" + std::string(40, 'T') + "_001A2B3C4D07"), false},
         {From("10.1.2.3", 3007, "#DEVINFO_EMU-DSP_001A2B3C4D08"), false},
         {From("127.0.0.2", 3007, "#DEBUG_001A2B3C4D09"), false},

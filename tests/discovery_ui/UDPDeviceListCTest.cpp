@@ -50,7 +50,8 @@ QColor TextColour(const UDPDeviceListC& w, int row, int col = Col::ColIp)
     return w.DeviceTable()->model()->index(row, col).data(Qt::ForegroundRole).value<QBrush>().color();
 }
 
-NetworkDeviceRow Row(const std::string& ip, const std::string& mac, const std::string& maker, int role = 0, int port = 0)
+NetworkDeviceRow Row(const std::string& ip, const std::string& mac, const std::string& maker, int role = 0,
+                     int port = 0)
 {
     NetworkDeviceRow r;
     r.ip = ip;

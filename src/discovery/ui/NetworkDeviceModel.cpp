@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 const char* const NetworkDeviceModel::Headers[ColumnCount] = {
-    "#",        "IP",       "IP Validity", "Name",   "Device", "Mac",    "Port",   "Time",   "Max Time",
-    "Min Time", "Timeout", "Select",      "Signal", "Recv",   "IP Change Status", "Module", "SlaveID"};
+    "#",       "IP",     "IP Validity", "Name", "Device",           "Mac",    "Port",   "Time", "Max Time", "Min Time",
+    "Timeout", "Select", "Signal",      "Recv", "IP Change Status", "Module", "SlaveID"};
 
 namespace {
 
@@ -123,8 +123,6 @@ QVariant NetworkDeviceModel::data(const QModelIndex& index, int role) const
             return r->minTime;
         case ColTimeout:
             return r->timeout;
-        case ColSignal:
-            return r->makerRow ? QStringLiteral("Notify") : QVariant();
         case ColStatus:
             return QString::fromStdString(r->status);
         case ColModule:

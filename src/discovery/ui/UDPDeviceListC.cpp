@@ -27,12 +27,25 @@ struct DeviceColumn {
     bool hiddenLite;
 };
 const DeviceColumn kDeviceColumns[NetworkDeviceModel::ColumnCount] = {
-    {30, false, false},  {100, false, false}, {60, false, false}, {120, false, false}, {60, false, false},
-    {100, false, true},  {50, true, true},    {70, true, true},   {30, true, true},   {30, true, true},
-    {30, false, true},   {50, false, false},  {60, false, false}, {50, false, false}, {130, false, false},
-    {58, false, true},   {58, true, true}};
+    {30, false, false}, {100, false, false}, {60, false, false}, {120, false, false}, {60, false, false},
+    {100, false, true}, {50, true, true},    {70, true, true},   {30, true, true},    {30, true, true},
+    {30, false, true},  {50, false, false},  {60, false, false}, {50, false, false},  {130, false, false},
+    {58, false, true},  {58, true, true}};
 
-enum AdapterColumn { AcLine, AcIndex, AcAddress, AcMask, AcType, AcOctet1, AcSet, AcRange, AcHosts, AcScanRange, AcSelect, AcCount };
+enum AdapterColumn {
+    AcLine,
+    AcIndex,
+    AcAddress,
+    AcMask,
+    AcType,
+    AcOctet1,
+    AcSet,
+    AcRange,
+    AcHosts,
+    AcScanRange,
+    AcSelect,
+    AcCount
+};
 const char* const kAdapterHeaders[AcCount] = {"#",   "Index", "Adaptor IP", "NetMask",    "Type",  " ",
                                               "Set", "Range", " ",          "Scan Range", "Select"};
 const int kAdapterWidths[AcCount] = {40, 40, 100, 100, 150, 40, 45, 45, 40, 150, 60};
@@ -55,7 +68,7 @@ UDPDeviceListC::UDPDeviceListC(Discovery& owner, NetworkViewSetup setup, QWidget
     setObjectName("NetworkView");
     setWindowTitle("Network View");
     table_.SetMakerMacPrefix(!setup_.makerMacPrefix.empty() ? setup_.makerMacPrefix
-                                                           : SecretSettings::Current()->MakerMacPrefix());
+                                                            : SecretSettings::Current()->MakerMacPrefix());
     table_.WhenValidityChecked = [this](int invalid) {
         // The Auto button's look follows the count only while the window is shown.
         if (!udp_.notifyEnabled.load())
@@ -140,7 +153,8 @@ UDPDeviceListC::UDPDeviceListC(Discovery& owner, NetworkViewSetup setup, QWidget
     main->addLayout(bottom, 2);
     main->addLayout(buttons);
 
-    PingerFactory pingers = setup_.pingers ? setup_.pingers : PingerFactory([] { return std::make_unique<IcmpHelper>(); });
+    PingerFactory pingers =
+        setup_.pingers ? setup_.pingers : PingerFactory([] { return std::make_unique<IcmpHelper>(); });
     const std::weak_ptr<int> token = alive_;
     sweep_ = std::make_unique<NetworkSweep>(
         std::move(pingers), [this] { return table_.GetSweepPrefixes(); },
