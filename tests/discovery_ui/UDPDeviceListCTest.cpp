@@ -214,13 +214,16 @@ TEST_F(UDPDeviceListCTest, TheNotifyButtonOfARowWhoseAddressDoesNotParseSendsNot
     responder.SetSilent(*dev, true);
     ASSERT_TRUE(responder.Start());
     Discovery disc;
-    disc.SetPorts(port1, port1 + 1 == 65536 ? port1 - 1 : port1 + 1);
+    int port2 = FreeUdpPort();
+    while (port2 == port1)
+        port2 = FreeUdpPort();
+    disc.SetPorts(port1, port2);
     disc.SetBroadcastTarget("127.255.255.255");
     disc.SetPeriods(40, 20);
     disc.Start();
     ASSERT_TRUE(WaitFor([&] { return disc.udpClient1.GetPort() == port1; }));
     UDPDeviceListC w(disc, Setup());
-    w.Start(port1, port1);
+    w.Start(port1, port2);
     w.ShowNetworkView();
     const std::string key = responder.KeyOf(*dev);
     w.MT_WriteToTable(Row("127.0.0.256", key, "Corvanta", 0, port1));
