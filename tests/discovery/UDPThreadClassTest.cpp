@@ -218,3 +218,17 @@ TEST_F(UDPThreadClassTest, TheParserIsHookedOnConstructionAndUnhookedWhenTheClas
     }
     EXPECT_FALSE(other.WhenUdpRequest);
 }
+
+TEST(NetworkViewInstallation, TheSampleInstallationsMakerMacPrefixIsTheEmulatorsOwn)
+{
+    const std::string prefix = SecretSettings::LoadFrom(std::string(VELTANO_DATA_DIR) + "/veltano.ini").MakerMacPrefix();
+    ASSERT_EQ(prefix.size(), 6u);
+    dspemu::Emulator emu;
+    dspemu::DiscoveryResponder responder;
+    for (const char* address : {"127.0.0.2", "127.0.1.5"}) {
+        dspemu::EmuDevice* dev = emu.AddDevice(address, 0);
+        ASSERT_NE(dev, nullptr);
+        ASSERT_TRUE(responder.Add(*dev, {}));
+        EXPECT_EQ(responder.KeyOf(*dev).substr(0, 6), prefix) << address;
+    }
+}
