@@ -11,8 +11,8 @@
 // widget change happens on the GUI thread. Posted work that arrives after the
 // window has gone is dropped (a weak token).
 //
-// The IP change dialogs (double-click, "Auto ", "Expert ") belong to the
-// window's later parts; for now it emits the requests.
+// The address changes (double-click, "Auto ", "Expert ") are not built into
+// the window: it emits the requests, and their dialogs connect to them.
 
 #include "discovery/Discovery.h"
 #include "discovery/NetworkDeviceTable.h"
