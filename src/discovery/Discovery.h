@@ -109,9 +109,13 @@ public:
     std::atomic<int> udpPort2{3001};
     std::atomic<bool> udpPortsReady{false};
 
-private:
+    // The manufacturer id that "#DEVINF2"/"#DEVINF3" reports must carry (or 0),
+    // and whether a sender (host order) lies inside a local adapter network:
+    // the receive thread's other parsers apply the same acceptance.
     int InstallationId() const { return installationId_.load(); }
     bool IsFromLocalNetwork(std::uint32_t address) const;
+
+private:
     void SendCommand(const std::string& text, int port);
 
     DeviceSystem* system_ = nullptr;

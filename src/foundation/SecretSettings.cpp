@@ -6,6 +6,8 @@
 #include "foundation/Sha256.h"
 #include "platform/ProgramDir.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <mutex>
@@ -222,6 +224,17 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
                 s.loopbackOnly_ = v == "1";
             else
                 problem(key, "malformed value for");
+        } else if (key == "MakerMacPrefix") {
+            const std::string_view v = Trim(value);
+            const bool hex =
+                std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+            if ((v.size() == 6 || v.empty()) && hex) {
+                s.makerMacPrefix_.clear();
+                for (char c : v)
+                    s.makerMacPrefix_.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            } else {
+                problem(key, "malformed value for");
+            }
         } else {
             problem(key, "unknown key");
         }

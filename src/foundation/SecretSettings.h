@@ -31,6 +31,9 @@
 //                                  manufacturer password of the identity record
 //   LoopbackOnly                   0 (default) or 1: the network guard refuses every
 //                                  send, connect and ping outside 127.0.0.0/8
+//   MakerMacPrefix                 the six hex digits that begin the MAC address of
+//                                  every device of the maker (empty by default: no
+//                                  host found by ping is taken for one of them)
 //
 // Password hash form: "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>"
 // (PBKDF2-HMAC-SHA256). Passwords are kept and compared only in this form; the
@@ -82,6 +85,8 @@ public:
     std::uint32_t EraseGuardValue() const { return eraseGuardValue_; }
     // The network guard (foundation/NetworkGuard.h).
     bool LoopbackOnly() const { return loopbackOnly_; }
+    // Upper-case, six hex digits or empty.
+    const std::string& MakerMacPrefix() const { return makerMacPrefix_; }
 
     bool CheckMasterPassword(std::string_view entered) const;
     bool CheckDebugPassword(std::string_view entered) const;
@@ -113,4 +118,5 @@ private:
     std::string aliasPasswordHash_;
     std::string aliasTargetHash_;
     bool loopbackOnly_ = false;
+    std::string makerMacPrefix_;
 };

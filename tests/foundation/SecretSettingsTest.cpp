@@ -105,6 +105,30 @@ TEST(SecretSettings, FileKeysOverrideDefaultsAndBadLinesAreNamedWithoutValues)
         EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 
+TEST(SecretSettings, MakerMacPrefixIsSixHexDigitsInUpperCaseOrKeepsItsEmptyDefault)
+{
+    EXPECT_EQ(SecretSettings().MakerMacPrefix(), "");
+    const struct {
+        const char* line;
+        const char* prefix;
+        bool problem;
+    } cases[] = {
+        {"MakerMacPrefix=027f00", "027F00", false},
+        {"MakerMacPrefix= 00A0B1 ", "00A0B1", false},
+        {"MakerMacPrefix=", "", false},
+        {"MakerMacPrefix=027F0", "", true},
+        {"MakerMacPrefix=027F00A", "", true},
+        {"MakerMacPrefix=02:7F:00", "", true},
+        {"MakerMacPrefix=GG7F00", "", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        const SecretSettings s = SecretSettings::Parse(c.line, &problems);
+        EXPECT_EQ(s.MakerMacPrefix(), c.prefix) << c.line;
+        EXPECT_EQ(problems.size(), c.problem ? 1u : 0u) << c.line;
+    }
+}
+
 TEST(SecretSettings, CurrentReadsTheFileInTheProgramDirectory)
 {
     const auto dir = std::filesystem::path(VELTANO_TEST_TMP) / "secretsettings";

@@ -1,0 +1,165 @@
+#include "discovery/NetworkSweep.h"
+
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+std::string UptimeLogPrefix()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const long long ms = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "[%.3f] ", static_cast<double>(ms) * 0.001);
+    return buf;
+}
+
+NetworkSweep::NetworkSweep(PingerFactory pingers, std::function<std::vector<std::string>()> getPrefixes,
+                           std::function<void(std::vector<NetworkDeviceRow>)> writeTable, std::function<void()> ageRows,
+                           SweepTiming timing, int parallel)
+    : pingers_(std::move(pingers)), getPrefixes_(std::move(getPrefixes)), writeTable_(std::move(writeTable)),
+      ageRows_(std::move(ageRows)), timing_(timing), parallel_(std::clamp(parallel, 1, 254))
+{
+}
+
+NetworkSweep::~NetworkSweep()
+{
+    // A job still told to run would never end: stop it rather than hang here.
+    const bool stillRunning = RunThread.exchange(false);
+    if (job_.joinable())
+        job_.join();
+    for (int budget = timing_.destructorBudgetMs; !ThreadDone.load() && budget >= 0; budget -= 50)
+        Pause(timing_.pollMs);
+    if (stillRunning || !ThreadDone.load())
+        LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: ERROR RunThread=" + (stillRunning ? "1" : "0") +
+                  " ThreadDone=" + (ThreadDone.load() ? "1" : "0"));
+    else
+        LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: SUCESSFULLY CLOSED");
+}
+
+void NetworkSweep::Pause(int ms) const
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+}
+
+void NetworkSweep::Start()
+{
+    if (job_.joinable())
+        return;
+    ThreadDone = false;
+    RunThread = true;
+    job_ = std::thread([this] { RunSweepJob(); });
+}
+
+void NetworkSweep::EarlyClose(bool noWait)
+{
+    LogAlways(UptimeLogPrefix() + "UDPDeviceListC::EarlyClose");
+    RunThread = false;
+    if (!noWait)
+        for (int budget = timing_.earlyCloseBudgetMs; !ThreadDone.load() && budget >= 0; budget -= 50)
+            Pause(timing_.pollMs);
+    LogAlways(UptimeLogPrefix() + "UDPDeviceListC::EarlyClose 1 ThreadDone=" + (ThreadDone.load() ? "1" : "0"));
+}
+
+void NetworkSweep::RunSweepJob()
+{
+    while (RunThread.load()) {
+        try {
+            SweepThread();
+        } catch (...) {
+            LogAt(LOG_WARNING, "UDPDeviceListC::SweepThread: pass failed");
+        }
+        for (int i = 0; i < timing_.pausesBetweenPasses && RunThread.load(); ++i)
+            Pause(timing_.passPauseMs);
+    }
+    ThreadDone = true;
+}
+
+void NetworkSweep::SweepThread()
+{
+    std::vector<std::string> prefixes = getPrefixes_ ? getPrefixes_() : std::vector<std::string>{};
+    std::vector<NetworkDeviceRow> results;
+    {
+        std::lock_guard<std::mutex> g(statsLock_);
+        pinged_.clear();
+    }
+    if (!prefixes.empty()) {
+        const int count = std::min<int>(static_cast<int>(prefixes.size()), MAX_PREFIXES);
+        for (int p = 0; p < count; ++p) {
+            if (p > 0)
+                Pause(timing_.prefixPauseMs);
+            if (!RunThread.load())
+                break;
+            const std::string prefix = prefixes[static_cast<std::size_t>(p)];
+            std::atomic<int> next{FIRST_HOST};
+            auto worker = [&] {
+                for (;;) {
+                    const int host = next.fetch_add(1);
+                    if (host > LAST_HOST || !RunThread.load())
+                        return;
+                    ScanOtherDevices(prefix + std::to_string(host), results);
+                }
+            };
+            const int n = std::min(parallel_, LAST_HOST - FIRST_HOST + 1);
+            std::vector<std::thread> pool;
+            pool.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i)
+                pool.emplace_back(worker);
+            for (std::thread& t : pool)
+                t.join();
+        }
+        if (writeTable_)
+            writeTable_(std::move(results));
+    }
+    if (ageRows_)
+        ageRows_();
+}
+
+void NetworkSweep::ScanOtherDevices(const std::string& address, std::vector<NetworkDeviceRow>& results)
+{
+    const int now = ++inFlight_;
+    for (int seen = maxInFlight_.load(); now > seen && !maxInFlight_.compare_exchange_weak(seen, now);) {
+    }
+    {
+        std::lock_guard<std::mutex> g(statsLock_);
+        pinged_.push_back(address);
+        if (std::find(pingThreads_.begin(), pingThreads_.end(), std::this_thread::get_id()) == pingThreads_.end())
+            pingThreads_.push_back(std::this_thread::get_id());
+    }
+    NetworkDeviceRow row;
+    bool found = false;
+    try {
+        std::unique_ptr<Pinger> pinger = pingers_ ? pingers_() : nullptr;
+        const int time = pinger ? pinger->Ping(address) : -1;
+        if (time >= 0) {
+            row.ip = address;
+            row.mac = pinger->GetMac(address);
+            row.type = pinger->GetHostName(address);
+            row.maker = NetworkDeviceTable::OTHER_MAKER;
+            row.time = time;
+            found = true;
+        }
+    } catch (...) {
+        LogAt(LOG_WARNING, "UDPDeviceListC::ScanOtherDevices: ping failed");
+    }
+    --inFlight_;
+    if (!found)
+        return;
+    std::lock_guard<std::mutex> g(resultLock_);
+    results.push_back(std::move(row));
+}
+
+std::vector<std::string> NetworkSweep::PingedAddresses() const
+{
+    std::lock_guard<std::mutex> g(statsLock_);
+    return pinged_;
+}
+
+std::vector<std::thread::id> NetworkSweep::PingThreads() const
+{
+    std::lock_guard<std::mutex> g(statsLock_);
+    return pingThreads_;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The network view's sweep of other makers' hosts. A job thread runs passes
+// while RunThread is set: each pass pings every host number 1..254 of at most
+// two sweep prefixes ("a.b.c."), a bounded number of pings at a time, hands
+// the hosts that answered (with their MAC and reverse name) to WriteTable and
+// then asks for one ageing pass (AgeRows); both callbacks post their work to
+// the GUI thread themselves. Between passes the job pauses five times.
+//
+// Nothing here runs on the GUI thread except EarlyClose and the destructor,
+// which wait for the job within fixed budgets.
+
+#include "discovery/NetworkDeviceTable.h"
+#include "discovery/Pinger.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The pauses of the sweep (tests scale them down).
+struct SweepTiming {
+    int pausesBetweenPasses = 5;
+    int passPauseMs = 500;    // each pause between passes; RunThread tested after each
+    int prefixPauseMs = 1000; // before the second prefix of a pass
+    int pollMs = 50;          // EarlyClose's and the destructor's waits for ThreadDone
+    int earlyCloseBudgetMs = 10000;
+    int destructorBudgetMs = 5000;
+};
+
+class NetworkSweep {
+public:
+    static constexpr int MAX_PREFIXES = 2;
+    static constexpr int FIRST_HOST = 1;
+    static constexpr int LAST_HOST = 254;
+    // Pings in flight at once: enough to cover a /24 within a few time-outs
+    // without a thread per address.
+    static constexpr int DEFAULT_PARALLEL = 32;
+
+    NetworkSweep(PingerFactory pingers, std::function<std::vector<std::string>()> getPrefixes,
+                 std::function<void(std::vector<NetworkDeviceRow>)> writeTable, std::function<void()> ageRows,
+                 SweepTiming timing = {}, int parallel = DEFAULT_PARALLEL);
+    ~NetworkSweep();
+    NetworkSweep(const NetworkSweep&) = delete;
+    NetworkSweep& operator=(const NetworkSweep&) = delete;
+
+    // Sets RunThread and starts the job; nothing when it runs already.
+    void Start();
+    // Clears RunThread; unless noWait, waits for ThreadDone within the budget.
+    void EarlyClose(bool noWait);
+
+    // One pass (the job's body; public for the tests).
+    void SweepThread();
+    // One address job: its own pinger; a host that answers is appended.
+    void ScanOtherDevices(const std::string& address, std::vector<NetworkDeviceRow>& results);
+
+    std::atomic<bool> RunThread{false};
+    std::atomic<bool> ThreadDone{false};
+
+    // Figures for tests: the most pings seen in flight at once, the addresses
+    // pinged by the last pass, and the threads that ran a ping.
+    int MaxInFlight() const { return maxInFlight_.load(); }
+    std::vector<std::string> PingedAddresses() const;
+    std::vector<std::thread::id> PingThreads() const;
+
+private:
+    void RunSweepJob();
+    void Pause(int ms) const;
+
+    PingerFactory pingers_;
+    std::function<std::vector<std::string>()> getPrefixes_;
+    std::function<void(std::vector<NetworkDeviceRow>)> writeTable_;
+    std::function<void()> ageRows_;
+    SweepTiming timing_;
+    int parallel_;
+
+    std::thread job_;
+    std::mutex resultLock_;
+    std::atomic<int> inFlight_{0};
+    std::atomic<int> maxInFlight_{0};
+    mutable std::mutex statsLock_;
+    std::vector<std::string> pinged_;
+    std::vector<std::thread::id> pingThreads_;
+};
+
+// "[<seconds since system start, three decimals>] " for the view's lifecycle log lines.
+std::string UptimeLogPrefix();

@@ -1,0 +1,22 @@
+#pragma once
+// What the network view's sweep asks of one host: an echo with its round-trip
+// time, the MAC address from the neighbour table, and the reverse name. The
+// sweep builds one pinger per address job (IcmpHelper on a real system; tests
+// inject their own answers).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class Pinger {
+public:
+    virtual ~Pinger() = default;
+    // Round-trip time in ms of one echo, or -1 when none came back in time.
+    virtual int Ping(const std::string& host) = 0;
+    // Twelve upper-case hex digits, or empty when the neighbour table has none.
+    virtual std::string GetMac(const std::string& ip) = 0;
+    // The reverse name, or "---" when there is none.
+    virtual std::string GetHostName(const std::string& ip) = 0;
+};
+
+using PingerFactory = std::function<std::unique_ptr<Pinger>()>;

@@ -1,0 +1,192 @@
+// The network view's sweep with injected ping answers: the addresses of at
+// most two prefixes, a bounded number of pings at once and never on the
+// caller's thread, the results and the ageing handed on, and the job's
+// start, early close and destruction within their budgets (pauses scaled).
+
+#include "discovery/NetworkSweep.h"
+#include "DiscoveryTestKit.h"
+#include "NetworkViewTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+SweepTiming Fast()
+{
+    SweepTiming t;
+    t.passPauseMs = 2;
+    t.prefixPauseMs = 2;
+    t.pollMs = 1;
+    return t;
+}
+
+struct SweepOutput {
+    std::mutex lock;
+    std::vector<std::vector<NetworkDeviceRow>> written;
+    std::atomic<int> aged{0};
+    std::vector<std::string> prefixes;
+    std::function<void(std::vector<NetworkDeviceRow>)> Write()
+    {
+        return [this](std::vector<NetworkDeviceRow> rows) {
+            std::lock_guard<std::mutex> g(lock);
+            written.push_back(std::move(rows));
+        };
+    }
+    std::function<void()> Age()
+    {
+        return [this] { ++aged; };
+    }
+    std::function<std::vector<std::string>()> Prefixes()
+    {
+        return [this] {
+            std::lock_guard<std::mutex> g(lock);
+            return prefixes;
+        };
+    }
+};
+
+} // namespace
+
+TEST(NetworkSweep, APassPingsEveryHostOfAtMostTwoPrefixesBoundedAndOffTheCallersThread)
+{
+    FakeHosts hosts;
+    hosts.pingMs = 2;
+    hosts.hosts["127.0.1.7"] = {4, "AABBCCDDEE01", "seven"};
+    hosts.hosts["127.0.2.254"] = {9, "AABBCCDDEE02", "---"};
+    hosts.hosts["127.0.3.1"] = {1, "AABBCCDDEE03", "never"};
+    SweepOutput out;
+    out.prefixes = {"127.0.1.", "127.0.2.", "127.0.3."};
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 8);
+    sweep.RunThread = true;
+    sweep.SweepThread();
+    sweep.RunThread = false;
+
+    const std::vector<std::string> pinged = sweep.PingedAddresses();
+    std::set<std::string> expected;
+    for (const char* p : {"127.0.1.", "127.0.2."})
+        for (int h = 1; h <= 254; ++h)
+            expected.insert(p + std::to_string(h));
+    EXPECT_EQ(pinged.size(), 508u);
+    EXPECT_EQ(std::set<std::string>(pinged.begin(), pinged.end()), expected);
+    EXPECT_LE(sweep.MaxInFlight(), 8);
+    EXPECT_GT(sweep.MaxInFlight(), 1);
+    for (std::thread::id id : sweep.PingThreads()) {
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
+
+    ASSERT_EQ(out.written.size(), 1u);
+    std::vector<NetworkDeviceRow> rows = out.written[0];
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.ip < b.ip; });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].ip, "127.0.1.7");
+    EXPECT_EQ(rows[0].type, "seven");
+    EXPECT_EQ(rows[0].maker, "Non-Corvanta");
+    EXPECT_EQ(rows[0].mac, "AABBCCDDEE01");
+    EXPECT_EQ(rows[0].time, 4);
+    EXPECT_EQ(rows[0].port, 0);
+    EXPECT_EQ(rows[1].type, "---");
+    EXPECT_EQ(out.aged.load(), 1);
+}
+
+TEST(NetworkSweep, WithoutPrefixesNothingIsPingedYetRowsAge)
+{
+    FakeHosts hosts;
+    SweepOutput out;
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast());
+    sweep.RunThread = true;
+    sweep.SweepThread();
+    sweep.RunThread = false;
+    EXPECT_EQ(hosts.pings.load(), 0);
+    EXPECT_TRUE(out.written.empty());
+    EXPECT_EQ(out.aged.load(), 1);
+}
+
+TEST(NetworkSweep, TheJobRunsPassesUntilEarlyCloseWhichWaitsForItsEnd)
+{
+    CapturedLines log;
+    FakeHosts hosts;
+    hosts.hosts["127.0.0.9"] = {1, "AABBCCDDEE09"};
+    SweepOutput out;
+    out.prefixes = {"127.0.0."};
+    {
+        NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast());
+        sweep.Start();
+        ASSERT_TRUE(WaitFor([&] { return out.aged.load() >= 3; }));
+        EXPECT_FALSE(sweep.ThreadDone.load());
+        sweep.EarlyClose(false);
+        EXPECT_TRUE(sweep.ThreadDone.load());
+        EXPECT_FALSE(sweep.RunThread.load());
+        const int passes = out.aged.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(out.aged.load(), passes);
+    }
+    EXPECT_EQ(log.Count("UDPDeviceListC::EarlyClose 1 ThreadDone=1"), 1);
+    EXPECT_EQ(log.Count("UDPDeviceListC::~UDPDeviceList: SUCESSFULLY CLOSED"), 1);
+    EXPECT_EQ(log.Count("ERROR"), 0);
+    // Every lifecycle line starts with the seconds since system start.
+    for (const std::string& l : log.Lines()) {
+        if (l.find("UDPDeviceListC::") != std::string::npos) {
+            EXPECT_EQ(l.front(), '[') << l;
+        }
+    }
+}
+
+TEST(NetworkSweep, ClearingRunThreadStopsAPassBetweenPings)
+{
+    FakeHosts hosts;
+    hosts.pingMs = 5;
+    SweepOutput out;
+    out.prefixes = {"127.0.1.", "127.0.2."};
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 2);
+    sweep.Start();
+    ASSERT_TRUE(WaitFor([&] { return hosts.pings.load() >= 4; }));
+    sweep.EarlyClose(false);
+    EXPECT_TRUE(sweep.ThreadDone.load());
+    EXPECT_LT(hosts.pings.load(), 100);
+}
+
+TEST(NetworkSweep, ClosingWithoutWaitingReturnsAtOnceAndTheDestructorStillWaitsForTheJob)
+{
+    CapturedLines log;
+    FakeHosts hosts;
+    hosts.pingMs = 20;
+    SweepOutput out;
+    out.prefixes = {"127.0.1."};
+    auto sweep = std::make_unique<NetworkSweep>(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 4);
+    sweep->Start();
+    ASSERT_TRUE(WaitFor([&] { return hosts.pings.load() >= 1; }));
+    sweep->EarlyClose(true);
+    EXPECT_EQ(log.Count("EarlyClose 1 ThreadDone=0"), 1);
+    sweep.reset();
+    EXPECT_EQ(log.Count("SUCESSFULLY CLOSED"), 1);
+}
+
+TEST(NetworkSweep, AViewThatNeverStartedItsJobWaitsItsBudgetAndLogsTheError)
+{
+    CapturedLines log;
+    FakeHosts hosts;
+    SweepOutput out;
+    SweepTiming t = Fast();
+    t.destructorBudgetMs = 500; // 11 polls of 1 ms
+    const auto start = std::chrono::steady_clock::now();
+    {
+        NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), t);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(log.Count("UDPDeviceListC::~UDPDeviceList: ERROR RunThread=0 ThreadDone=0"), 1);
+}
+
+TEST(NetworkSweep, ADestructorWithoutEarlyCloseStopsTheJobInsteadOfHanging)
+{
+    CapturedLines log;
+    FakeHosts hosts;
+    SweepOutput out;
+    {
+        NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast());
+        sweep.Start();
+        ASSERT_TRUE(WaitFor([&] { return out.aged.load() >= 1; }));
+    }
+    EXPECT_EQ(log.Count("ERROR RunThread=1 ThreadDone=1"), 1);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Helpers of the network view's tests: a captured log and a pinger whose
+// answers the test sets, which records how many pings run at once.
+
+#include "discovery/Pinger.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Every log line, from any thread, while it lives.
+class CapturedLines {
+public:
+    CapturedLines()
+    {
+        SetLogSink([this](std::string_view l) {
+            std::lock_guard<std::mutex> g(lock_);
+            lines_.emplace_back(l);
+        });
+    }
+    ~CapturedLines() { SetLogSink(nullptr); }
+    int Count(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+// The hosts that answer, shared by every pinger the factory builds.
+struct FakeHosts {
+    struct Host {
+        int time = 1;
+        std::string mac;
+        std::string name = "---";
+    };
+    std::map<std::string, Host> hosts;
+    int pingMs = 0; // how long each ping takes
+    std::atomic<int> pings{0};
+
+    PingerFactory Factory()
+    {
+        return [this] { return std::make_unique<FakePinger>(*this); };
+    }
+
+    class FakePinger : public Pinger {
+    public:
+        explicit FakePinger(FakeHosts& h) : h_(h) {}
+        int Ping(const std::string& host) override
+        {
+            ++h_.pings;
+            if (h_.pingMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(h_.pingMs));
+            auto it = h_.hosts.find(host);
+            return it == h_.hosts.end() ? -1 : it->second.time;
+        }
+        std::string GetMac(const std::string& ip) override { return h_.hosts.at(ip).mac; }
+        std::string GetHostName(const std::string& ip) override { return h_.hosts.at(ip).name; }
+
+    private:
+        FakeHosts& h_;
+    };
+};
