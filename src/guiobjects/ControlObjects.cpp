@@ -1,7 +1,11 @@
 #include "guiobjects/ControlObjects.h"
 
 #include "guiobjects/CButtonOptionObj.h"
+#include "guiobjects/CFIRDiagramObj.h"
+#include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CLimExpDiagramObj.h"
+#include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -16,6 +20,15 @@ template <class T> CBase* CreateObject(int typeId)
         return new CButtonOptionObj<T>;
     case OT_LABEL:
         return new CLabelObj<T>;
+    // One class for every value type: the diagram reads its own data objects.
+    case OT_FIRDIAGRAM:
+        return new CFIRDiagramObj;
+    case OT_XOVDIAGRAM:
+        return new CXOVDiagramObj;
+    case OT_LIMEXPDIAGRAM:
+        return new CLimExpDiagramObj;
+    case OT_FIRVIEWER:
+        return new CFirViewerObj;
     default:
         return nullptr;
     }
@@ -55,6 +68,10 @@ bool HasControlClass(int typeId)
     switch (typeId == 39 ? 40 : typeId) {
     case OT_BUTTONOPTION:
     case OT_LABEL:
+    case OT_FIRDIAGRAM:
+    case OT_XOVDIAGRAM:
+    case OT_LIMEXPDIAGRAM:
+    case OT_FIRVIEWER:
         return true;
     default:
         return false;
