@@ -9,6 +9,8 @@
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
+#include "guiobjects/CFIRDiagramObj.h"
+#include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CXOVDiagramObj.h"
@@ -38,15 +40,17 @@ std::string Ctl(const char* type, int id, int sid, const char* name, int x, int 
 }
 
 // Output 1's crossover (high- and low-pass slopes), its RMS limiter (float
-// ratio) and peak limiter (whole-number ratio) as dynamic curves, and a label
-// of the high-pass frequency that follows drags.
+// ratio) and peak limiter (whole-number ratio) as dynamic curves, its FIR
+// block's response and first band, the viewer of its FIR coefficients, and a
+// label of the high-pass frequency that follows drags.
 std::string DiagramScreen()
 {
     const std::string body =
         Ctl("XOVDIAGRAM", 60, 10, "xover", 0, 0, 420, 260, "<Band>0</Band><Band>1</Band>") +
         Ctl("LIMEXPDIAGRAM", 28, 10, "dyn", 420, 0, 320, 260,
             "<Band>0</Band><Band>8</Band><Dynamic>true</Dynamic>") +
-        Ctl("LABEL", 60, 11, "hpfreq", 10, 270, 100, 24);
+        Ctl("FIRDIAGRAM", 40, 1, "fir", 0, 260, 420, 260, "<Band>0</Band>") +
+        Ctl("FIRViewer", 40, 100, "viewer", 420, 260, 320, 260) + Ctl("LABEL", 60, 11, "hpfreq", 10, 525, 100, 24);
     return "<?xml version=\"1.0\"?><root><guilist><desc>diagram screen</desc><head><deviceinfo><type>" +
            std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
@@ -110,13 +114,15 @@ protected:
         map.dispatcher = &dispatcher;
         map.SetCreators(&creators);
         ASSERT_EQ(map.ParseXML(DiagramScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(760, 300);
+        screen.resize(760, 560);
         screen.CopyFrom(*map.GetScreen(0));
         screen.RetargetDevice(DEV);
         Tick();
         xov = Find<CXOVDiagramObj>(screen, "xover");
         dyn = Find<CLimExpDiagramObj>(screen, "dyn");
-        ASSERT_TRUE(xov && dyn);
+        fir = Find<CFIRDiagramObj>(screen, "fir");
+        viewer = Find<CFirViewerObj>(screen, "viewer");
+        ASSERT_TRUE(xov && dyn && fir && viewer);
         dev->Record().Clear();
     }
     void TearDown() override
@@ -194,10 +200,13 @@ protected:
     CFactory screen;
     CXOVDiagramObj* xov = nullptr;
     CLimExpDiagramObj* dyn = nullptr;
+    CFIRDiagramObj* fir = nullptr;
+    CFirViewerObj* viewer = nullptr;
 };
 
 using CXOVDiagramObjOnEmulator = DiagramEmuFixture;
 using CLimExpDiagramObjOnEmulator = DiagramEmuFixture;
+using CFIRDiagramObjOnEmulator = DiagramEmuFixture;
 
 } // namespace
 
@@ -295,4 +304,118 @@ TEST_F(CLimExpDiagramObjOnEmulator, PushedCurvesMoveAndADraggedRatioIsSentOnceAs
     EXPECT_FLOAT_EQ(AsFloat(w.at({28, 16}).front()), c.GetRatio(10));
     EXPECT_GT(c.GetRatio(10), 0.25f) << "dragged down: a flatter curve, a larger ratio";
     EXPECT_EQ(w.count({28, 96}), 0u) << "no float goes to the whole-number ratio";
+}
+
+TEST_F(CFIRDiagramObjOnEmulator, PushedResponsesAndCoefficientsRedrawAndAPointDragWritesTheVectorOnce)
+{
+    IIRDiagram& c = *fir->Control();
+    // A response of 512 magnitudes falling from 0 dB, and a 16-tap boxcar in
+    // the block's 1024 coefficients.
+    std::vector<float> mags(512);
+    for (size_t k = 0; k < mags.size(); ++k)
+        mags[k] = 1.0f / (1.0f + static_cast<float>(k) / 64.0f);
+    mags[5] = 0.0f;
+    dev->Objects().SetFloats(40, 101, mags);
+    dev->Push(40, 101);
+    std::vector<float> coefs(1024, 0.0f);
+    std::fill(coefs.begin(), coefs.begin() + 16, 1.0f / 16.0f);
+    dev->Objects().SetFloats(40, 100, coefs);
+    dev->Push(40, 100);
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            std::vector<float> got;
+            return dispatcher.GetValues<float>(DEV, K(40, 101), got) && got.size() == 512 &&
+                   dispatcher.GetValues<float>(DEV, K(40, 100), got) && got.size() == 1024 && got[15] == 1.0f / 16.0f;
+        },
+        kWait));
+    Tick();
+    const auto& pts = c.GetGraph(fir->ResponseId())->points;
+    ASSERT_EQ(pts.size(), 512u);
+    EXPECT_EQ(pts[1].x, 93.75f);
+    EXPECT_EQ(pts[5].y, -130.0f);
+    EXPECT_NEAR(pts[64].y, 20 * std::log10(0.5), 1e-4);
+    ASSERT_EQ(viewer->Control()->GetGraphCount(), 1);
+    EXPECT_EQ(viewer->Control()->GetGraph(0)->points.size(), 512u);
+    EXPECT_EQ(viewer->Control()->GetGraph(0)->points[1].x, 93.75f);
+    EXPECT_NEAR(viewer->Control()->GetGraph(0)->points[0].y, 0.0f, 1e-4) << "the boxcar's DC gain is 1";
+
+    // The device's rate moves the points at once.
+    dev->Objects().SetInts(40, 1, {48000});
+    dev->Push(40, 1);
+    ASSERT_TRUE(ModelHolds<int>(40, 1, 48000));
+    Tick();
+    EXPECT_EQ(pts[1].x, 46.875f);
+    Settle();
+    EXPECT_TRUE(Writes().empty()) << "received values never go back";
+
+    screen.show();
+    QApplication::processEvents();
+    // A point of the response well inside the plot, dragged down by 20 pixels.
+    const int k = 200;
+    const QPoint at = Px(c, pts[k].x, pts[k].y);
+    QTest::mousePress(&c, Qt::LeftButton, {}, at);
+    ASSERT_FALSE(c.selection.empty());
+    const int picked = c.selection.front().y();
+    for (int s = 1; s <= 4; ++s)
+        MoveHeld(c, at + QPoint(0, 5 * s));
+    Settle();
+    EXPECT_TRUE(Writes().empty()) << "nothing leaves while the point is held";
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, at + QPoint(0, 20));
+    ASSERT_TRUE(pump.RunUntil([&] { return Writes().count({40, 101}) != 0; }, kWait));
+    Settle();
+    const auto w = Writes();
+    EXPECT_EQ(w.size(), 1u);
+    EXPECT_EQ(w.at({40, 101}).size(), 1u) << "one write entry for the vector";
+    const std::vector<float> stored = dev->Objects().GetFloats(40, 101);
+    ASSERT_EQ(stored.size(), 512u);
+    int changed = 0;
+    for (size_t i = 0; i < stored.size(); ++i)
+        changed += stored[i] != mags[i];
+    EXPECT_EQ(changed, 1) << "only the moved point's magnitude changes";
+    EXPECT_LT(stored[static_cast<size_t>(picked)], mags[static_cast<size_t>(picked)]);
+    EXPECT_EQ(stored[5], 0.0f) << "a held 0 stays 0";
+}
+
+TEST_F(CXOVDiagramObjOnEmulator, ScreenOfAllFourWithDeviceValuesAndAHandleMidDrag)
+{
+    // Values of every block, as the device reports them.
+    dev->Objects().SetInts(60, 16, {-30});
+    dev->Push(60, 16);
+    dev->Objects().SetInts(28, 10, {-200});
+    dev->Push(28, 10);
+    dev->Objects().SetFloats(28, 16, {0.6f});
+    dev->Push(28, 16);
+    std::vector<float> mags(512);
+    for (size_t k = 0; k < mags.size(); ++k)
+        mags[k] = 1.0f + 0.5f * std::sin(static_cast<float>(k) / 40.0f);
+    dev->Objects().SetFloats(40, 101, mags);
+    dev->Push(40, 101);
+    dev->Objects().SetInts(40, 10, {1});
+    dev->Push(40, 10);
+    std::vector<float> coefs(1024, 0.0f);
+    for (size_t k = 0; k < coefs.size(); ++k)
+        coefs[k] = std::exp(-static_cast<float>(k) / 6.0f) * (k % 2 ? -0.4f : 0.4f);
+    dev->Objects().SetFloats(40, 100, coefs);
+    dev->Push(40, 100);
+    ASSERT_TRUE(ModelHolds<int>(40, 10, 1));
+    ASSERT_TRUE(ModelHolds<float>(28, 16, 0.6f));
+    ASSERT_TRUE(ModelHolds<float>(40, 100, 0.4f));
+    Tick();
+    EXPECT_EQ(viewer->Control()->GetGraph(0)->points.size(), 512u);
+    EXPECT_FLOAT_EQ(dyn->Control()->GetRatio(10), 0.6f);
+
+    screen.show();
+    QApplication::processEvents();
+    XOverDiagram& c = *xov->Control();
+    const QPoint at = Px(c, c.GetFreq(14), c.GetGain(14));
+    QTest::mousePress(&c, Qt::LeftButton, {}, at);
+    MoveHeld(c, at + QPoint(-40, 40));
+    QApplication::processEvents();
+    EXPECT_LT(c.GetFreq(14), 3000.0f);
+    Shot("diagrams-mid-drag.png");
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, at + QPoint(-40, 40));
+    ASSERT_TRUE(pump.RunUntil([&] { return Writes().count({60, 15}) != 0; }, kWait));
+    Settle();
+    for (const auto& [key, values] : Writes())
+        EXPECT_EQ(values.size(), 1u) << key.first << "/" << key.second;
 }
