@@ -217,9 +217,16 @@ TEST_F(CXOVDiagramObjTest, AMouseDragWritesEveryMoveFlaggedAndTheReleaseOnce)
     probe.Subscribe(kDev, XOV, 15);
     const QPoint at = Px(c, c.GetFreq(14), c.GetGain(14));
     const size_t h = handler.entries.size();
+    const std::vector<DiagramPoint> before = c.GetGraph(c.LinkedCurveOf(14))->points;
     QTest::mousePress(&c, Qt::LeftButton, {}, at);
     for (int k = 1; k <= 5; ++k)
         MoveHeld(c, at + QPoint(10 * k, 0));
+    const std::vector<DiagramPoint>& during = c.GetGraph(c.LinkedCurveOf(14))->points;
+    ASSERT_EQ(during.size(), before.size());
+    int moved = 0;
+    for (size_t k = 0; k < during.size(); ++k)
+        moved += during[k].y != before[k].y;
+    EXPECT_GT(moved, 0) << "the slope's curve follows its handle while it is dragged";
     EXPECT_EQ(handler.entries.size(), h) << "nothing reaches the device while the button is held";
     ASSERT_GE(probe.entries.size(), 5u);
     for (const auto& e : probe.entries)
