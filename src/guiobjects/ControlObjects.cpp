@@ -2,7 +2,11 @@
 
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CIIRDiagramObj.h"
+#include "guiobjects/CFIRDiagramObj.h"
+#include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CLimExpDiagramObj.h"
+#include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -20,6 +24,15 @@ template <class T> CBase* CreateObject(int typeId)
     case OT_IIRDIAGRAM:
         // Its band parameters are integers whatever the description's value type.
         return new CIIRDiagramObj;
+    // One class for every value type: the diagram reads its own data objects.
+    case OT_FIRDIAGRAM:
+        return new CFIRDiagramObj;
+    case OT_XOVDIAGRAM:
+        return new CXOVDiagramObj;
+    case OT_LIMEXPDIAGRAM:
+        return new CLimExpDiagramObj;
+    case OT_FIRVIEWER:
+        return new CFirViewerObj;
     default:
         return nullptr;
     }
@@ -60,6 +73,10 @@ bool HasControlClass(int typeId)
     case OT_BUTTONOPTION:
     case OT_LABEL:
     case OT_IIRDIAGRAM:
+    case OT_FIRDIAGRAM:
+    case OT_XOVDIAGRAM:
+    case OT_LIMEXPDIAGRAM:
+    case OT_FIRVIEWER:
         return true;
     default:
         return false;

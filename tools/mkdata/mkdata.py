@@ -66,6 +66,7 @@ PRESETS = 24
 SPEAKERS = 72
 MANUFACTURER_ID = 7   # must match the identity file of the installation
 FIR_TAPS = 1024
+FIR_MAGNITUDES = 512
 
 
 class Obj:
@@ -460,6 +461,54 @@ def link_switches(n):
 # ---------------------------------------------------------------------------
 # Families
 
+def module_diagram_objects(outputs, speakers):
+    """What the FIR, crossover and dynamics diagrams of the modules bind to: the FIR block's rate,
+    magnitude response and bands; beyond the slope modes and
+    corner frequencies and the limiter rows: each slope's gain (tenths of a dB) and Q
+    (thousandths) beside its mode and frequency, and each limiter's ratio six above its
+    threshold, a float on the RMS limiters and a whole number on the peak limiters."""
+    proc = DSPPROC | (SPKLIB if speakers else 0)
+    out = []
+    for c in range(outputs):
+        xc = dict(flags=DSP, mark=proc, inc_id=1, ch=c)
+        for base, kind in ((10, "Hp"), (14, "Lp")):
+            out += [
+                Obj(60 + c, base + 2, f"Out{c + 1}{kind}Gain", dtype="gain", fn="xovgain",
+                    lo=-150, hi=150, **xc),
+                Obj(60 + c, base + 3, f"Out{c + 1}{kind}Q", dtype="quali", fn="xovquali",
+                    lo=500, hi=2000, default=707, **xc),
+            ]
+    for c in range(outputs):
+        # the FIR block's sample rate, its magnitude response (linear, element k at
+        # k * rate / (2 * count) Hz) and two parametric bands beside its coefficients
+        fc = dict(mark=proc, inc_id=1, ch=c)
+        out += [
+            Obj(40 + c, 1, f"Out{c + 1}FirRate", flags=LIVE, lo=48000, hi=192000, default=96000,
+                inc_id=1, ch=c),
+            Obj(40 + c, 101, f"Out{c + 1}FirMag", dtype="float", flags=DSP, count=1,
+                maxcount=FIR_MAGNITUDES, lo=0.0, hi=10.0, default=1.0, initial=[1.0], **fc),
+        ]
+        for b in range(2):
+            o = 10 + 4 * b
+            name = f"Out{c + 1}FirEq{b + 1}"
+            out += [
+                Obj(40 + c, o, f"{name}Mode", fn="firmode", hi=12, flags=DSP, **fc),
+                Obj(40 + c, o + 1, f"{name}Freq", fn="firfreq", lo=20, hi=20000, default=1000,
+                    flags=DSP, **fc),
+                Obj(40 + c, o + 2, f"{name}Gain", dtype="gain", fn="firgain", lo=-150, hi=150,
+                    flags=DSP, **fc),
+                Obj(40 + c, o + 3, f"{name}Q", dtype="quali", fn="firquali", lo=100, hi=20000,
+                    default=1000, flags=DSP, **fc),
+            ]
+    for c in range(min(outputs, 8)):
+        lc = dict(ch=c, inc_sid=10, flags=DSP, mark=proc)
+        out.append(Obj(28, 16 + 10 * c, f"Out{c + 1}RmsRatio", dtype="float", lo=0.0, hi=1.0,
+                       default=0.5, **lc))
+        out.append(Obj(28, 96 + 10 * c, f"Out{c + 1}PeakRatio", lo=1, hi=100, default=10,
+                       **lc))
+    return out
+
+
 def module_family(type_id, model, inputs, speakers):
     """DSP amplifier modules with two or four inputs and four outputs."""
     outputs = 4
@@ -480,6 +529,7 @@ def module_family(type_id, model, inputs, speakers):
     objs += group_table_objects(10)
     objs += input_objects(inputs, groups=True)
     objs += output_objects(outputs, speakers, 28, second_limiter=29 if inputs == 4 else None)
+    objs += module_diagram_objects(outputs, speakers)
     # internal objects of this family
     objs += speaker_test_views(outputs)
     objs += [

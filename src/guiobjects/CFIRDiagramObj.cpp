@@ -1,0 +1,374 @@
+#include "guiobjects/CFIRDiagramObj.h"
+
+#include "guiobjects/DiagramObjectPull.h"
+#include "guiobjects/LogPos.h"
+#include "model/ObjectKey.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+CFIRDiagramObj::CFIRDiagramObj()
+    : CBaseT<IIRDiagramCtrl>(), CDispatchObject<int>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
+      CDispatchObject<float>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
+      CDispatchObject<char>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))), control(this)
+{
+    control->SetListener([this](int id, int code, uint32_t button) { ParamChangeCB(id, code, button); });
+    control->pointcallback = [this](int id) { OnResponseChanged(id); };
+    control->title = "FIRDiagram";
+    control->xcaption = "Freq [Hz]";
+    control->ycaption = "Gain [dB]";
+    control->DiagramAxes::SetLogX(true);
+    control->DiagramAxes::SetLogY(false);
+}
+
+CFIRDiagramObj::~CFIRDiagramObj()
+{
+    StopDispatch();
+    control->SetListener(nullptr);
+    control->pointcallback = nullptr;
+}
+
+CFIRDiagramObj* CFIRDiagramObj::Clone()
+{
+    auto* o = new CFIRDiagramObj;
+    if (o->CopyFrom(*this) < 0) {
+        delete o;
+        return nullptr;
+    }
+    return o;
+}
+
+void CFIRDiagramObj::SetLimits(float flo, float fhi, float glo, float ghi, float qlo, float qhi)
+{
+    control->minfreq = flo;
+    control->ReinitAll(false);
+    control->maxfreq = fhi;
+    control->ReinitAll(false);
+    control->mingain = glo;
+    control->ReinitAll(false);
+    control->maxgain = ghi;
+    control->ReinitAll(false);
+    control->minq = qlo;
+    control->ReinitAll(false);
+    control->maxq = qhi;
+    control->ReinitAll(true);
+}
+
+void CFIRDiagramObj::SetVisibleRange(bool asDefault)
+{
+    const float r[4] = {static_cast<float>(std::min(xFrom, xTo)), static_cast<float>(std::max(xFrom, xTo)),
+                        static_cast<float>(std::max(yFrom, yTo)), static_cast<float>(std::min(yFrom, yTo))};
+    control->SetRange(r, asDefault);
+}
+
+bool CFIRDiagramObj::Init(uint32_t deviceId, const CInit& record)
+{
+    control->ClearGraphs(false);
+    bands.clear();
+    responseId = -1;
+    shownY_.clear();
+    if (IsAttached())
+        UnregisterAll();
+    subscriptions.clear();
+    CBase::Init(deviceId, record);
+
+    SetLimits(10.0f, 240000.0f, GAIN_LO, GAIN_HI, Q_LO, Q_HI);
+    RestoreResponse();
+    control->SetLimits(static_cast<float>(xFrom), static_cast<float>(xTo), static_cast<float>(yFrom),
+                       static_cast<float>(yTo));
+    SetVisibleRange(true);
+    taps = 256;
+    if (init.params.Has("Taps")) {
+        const auto n = ScanBandNumber(init.params.Get("Taps"));
+        taps = n ? *n : INT_MIN;
+    }
+    responseId = control->AddFilter(FilterDiagramBase::LINREDUCT, 48000.0f, 0.0f, static_cast<float>(taps),
+                                    QColor(0, 255, 255), QColor(0, 127, 127), true, -1, true);
+    Subscribe(deviceId, init.id, MAGNITUDE_SID);
+    control->autorecompute = true;
+    for (const std::string& text : init.params.GetAll("Band")) {
+        const auto b = ScanBandNumber(text);
+        if (b && *b >= 0 && *b <= MAX_BAND)
+            AddBand(*b);
+    }
+    if (init.params.Has("Readonly"))
+        SetReadOnly(true);
+    const LogPos y = UnpackPos(init.y);
+    if (y.b - y.a < 100) {
+        control->ysteps = {20.0f};
+        float r[4];
+        control->GetRange(r[0], r[1], r[3], r[2]);
+        control->SetRange(r, false);
+    }
+    control->SetPointCount(64);
+    Refresh();
+    return true;
+}
+
+bool CFIRDiagramObj::AddBand(int band)
+{
+    if (subscriptions.empty())
+        return false;
+    const int s = 4 * band + 10;
+    if (std::find(bands.begin(), bands.end(), s) != bands.end())
+        return false;
+    const uint32_t dev = subscriptions.front().devId;
+    for (int k = 0; k < 4; ++k)
+        Subscribe(dev, init.id, static_cast<uint16_t>(s + k));
+    QColor colour, second;
+    BandColours(band, colour, second);
+    const int id =
+        control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 10.0f, 10.0f, colour, second, false, s, true);
+    bands.push_back(id);
+    Refresh();
+    return true;
+}
+
+bool CFIRDiagramObj::Refresh()
+{
+    CDispatchBase* d = GetDispatcher();
+    if (subscriptions.empty() || !d)
+        return false;
+    std::unique_ptr<ObjectList> list = d->CopyObjectList(subscriptions.front().devId);
+    if (!list)
+        return false;
+    rangeFlags[0] = rangeFlags[1] = rangeFlags[2] = true;
+    float lo[3] = {FREQ_LO, GAIN_LO, Q_LO};
+    float hi[3] = {FREQ_HI, GAIN_HI, Q_HI};
+    const double scale[3] = {1.0, 10.0, 1000.0};
+    for (const int s : bands) {
+        if (!list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(s))))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const ObjectO* o = list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(s + 1 + k)));
+            if (!o || typeid(*o) != typeid(ObjectT<int>))
+                continue;
+            const auto& io = static_cast<const ObjectT<int>&>(*o);
+            const float a = static_cast<float>(io.min / scale[k]);
+            const float b = static_cast<float>(io.max / scale[k]);
+            if (rangeFlags[k]) {
+                lo[k] = a;
+                hi[k] = b;
+                rangeFlags[k] = false;
+            } else {
+                lo[k] = std::min(lo[k], a);
+                hi[k] = std::max(hi[k], b);
+            }
+        }
+    }
+    SetLimits(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
+    RestoreResponse();
+    SetVisibleRange(true);
+    PullDiagramValues(*this, *this, *this, *this);
+    return true;
+}
+
+void CFIRDiagramObj::RestoreResponse()
+{
+    // Re-applying the records' types (after every limit) lays the response
+    // record out afresh on the diagram's own grid: put back the points of the
+    // response held, or the taps' grid before any response arrived.
+    if (!control->GetGraph(responseId))
+        return;
+    if (length != 0) {
+        RebuildPoints();
+        ShowMagnitudes();
+    } else {
+        control->SetReduceGrid(responseId, 48000, taps);
+        shownY_.clear();
+    }
+}
+
+void CFIRDiagramObj::RebuildPoints()
+{
+    DiagramGraph* r = control->GetGraph(responseId);
+    if (!r)
+        return;
+    r->points.resize(static_cast<size_t>(length / 2), DiagramPoint(0.0f, 0.0f));
+    if (length != 0) {
+        const float rate = static_cast<float>(sampleRate);
+        for (size_t k = 0; k < r->points.size(); ++k) {
+            r->points[k].x = rate * static_cast<float>(k) / static_cast<float>(length);
+            r->points[k].y = 0.0f;
+        }
+    }
+    shownY_.assign(r->points.size(), std::nanf(""));
+    control->InvalidateCache();
+    control->update();
+}
+
+void CFIRDiagramObj::ShowMagnitudes()
+{
+    DiagramGraph* r = control->GetGraph(responseId);
+    if (!r)
+        return;
+    const size_t n = std::min(r->points.size(), magnitudes.size());
+    shownY_.resize(r->points.size(), std::nanf(""));
+    for (size_t k = 0; k < n; ++k) {
+        const float m = magnitudes[k];
+        float y = FLOOR_DB;
+        if (m > 0.0f) {
+            const float db = static_cast<float>(20.0 * std::log10(static_cast<double>(m)));
+            if (db >= FLOOR_DB)
+                y = db;
+        }
+        r->points[k].y = y;
+        shownY_[k] = y;
+    }
+    control->InvalidateCache();
+    control->update();
+}
+
+void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+{
+    (void)devId;
+    (void)flags;
+    lastResult_ = -1;
+    if (object.data.empty())
+        return;
+    const int v = object.data.front();
+    const int i = ObjectKey::Id(object.GetKey());
+    const int s = ObjectKey::Sid(object.GetKey());
+    lastResult_ = 0;
+    if (i == init.id) {
+        if (s == 0) {
+            control->LinkCurve(responseId, -1);
+            return;
+        }
+        if (s == 1) {
+            if (v >= 9600 && v <= 200000 && v != sampleRate) {
+                sampleRate = v;
+                // The points move with the rate at once, not only at the next
+                // change of the response's length.
+                if (length != 0) {
+                    RebuildPoints();
+                    ShowMagnitudes();
+                }
+            }
+            return;
+        }
+        if (s == 2 || s == 3)
+            return;
+    }
+    const int d = s - 10;
+    const int b = d / 4;
+    const int p = d - 4 * b;
+    const int t = 4 * b + 10;
+    if (p < 0) {
+        lastResult_ = -1;
+        return;
+    }
+    switch (p) {
+    case 0:
+        control->ChangeType(t, v, true, false);
+        control->GetTypeName(t, std::to_string(b + 1).c_str());
+        break;
+    case 1:
+        control->SetFreq(t, static_cast<float>(v), true, false);
+        break;
+    case 2:
+        control->SetGain(t, static_cast<float>(v / 10.0), true, false);
+        break;
+    default:
+        control->SetQ(t, static_cast<float>(v / 1000.0), true, false);
+        break;
+    }
+}
+
+void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
+{
+    (void)devId;
+    (void)flags;
+    lastResult_ = 0;
+    if (object.GetKey() != ObjectKey::Make(init.id, MAGNITUDE_SID) || object.data.empty())
+        return;
+    const size_t before = magnitudes.size();
+    magnitudes = object.data;
+    if (magnitudes.size() != before) {
+        length = static_cast<int>(std::min<size_t>(magnitudes.size(), INT_MAX / 2) * 2);
+        RebuildPoints();
+    }
+    ShowMagnitudes();
+}
+
+void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
+{
+    (void)devId;
+    (void)object;
+    (void)flags;
+}
+
+void CFIRDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
+{
+    if (subscriptions.empty() || std::find(bands.begin(), bands.end(), id) == bands.end())
+        return;
+    CDispatchBase* d = GetDispatcher();
+    if (!d)
+        return;
+    int value = 0;
+    int sid = 0;
+    switch (code) {
+    case 2:
+        value = static_cast<int>(std::trunc(control->GetFreq(id)));
+        sid = id + 1;
+        break;
+    case 3:
+        value = static_cast<int>(std::trunc(static_cast<double>(control->GetGain(id)) * 10.0));
+        sid = id + 2;
+        break;
+    case 4:
+        value = static_cast<int>(std::trunc(static_cast<double>(control->GetQ(id)) * 1000.0));
+        sid = id + 3;
+        break;
+    default:
+        return;
+    }
+    const DispatchSubscription& first = subscriptions.front();
+    const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
+    d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u,
+                     static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
+}
+
+void CFIRDiagramObj::OnResponseChanged(int id)
+{
+    if (subscriptions.empty() || id != responseId)
+        return;
+    const DiagramGraph* r = control->GetGraph(responseId);
+    CDispatchBase* d = GetDispatcher();
+    if (!r || !d)
+        return;
+    // Points the user left alone keep the magnitude held for them (a 0 or a
+    // negative one stays what it was instead of coming back from the floor).
+    std::vector<float> out(r->points.size());
+    for (size_t k = 0; k < out.size(); ++k) {
+        const float y = r->points[k].y;
+        if (k < magnitudes.size() && k < shownY_.size() && y == shownY_[k])
+            out[k] = magnitudes[k];
+        else
+            out[k] = static_cast<float>(std::pow(10.0, static_cast<double>(y * 0.05f)));
+    }
+    const DispatchSubscription& first = subscriptions.front();
+    const uint32_t key = ObjectKey::Make(first.id, MAGNITUDE_SID);
+    d->SetValue<float>(first.devId, &key, out, 0u, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
+}
+
+const char* CFIRDiagramObj::GetText()
+{
+    titleText_ = control->title.toStdString();
+    return titleText_.c_str();
+}
+
+int CFIRDiagramObj::SetLabel(const std::string& text)
+{
+    control->title = QString::fromStdString(text);
+    control->InvalidateCache();
+    control->update();
+    return 0;
+}
+
+void CFIRDiagramObj::SetReadOnly(bool ro)
+{
+    CObjectBase0::SetReadOnly(ro);
+    control->SetEditable(!ro);
+}

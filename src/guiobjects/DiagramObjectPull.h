@@ -1,0 +1,33 @@
+#pragma once
+// Small pieces the filter-diagram objects share without sharing a base: the
+// pull of every subscribed data object into the receiver of its exact element
+// type, the colour pair of a band, and the reading of "Band" numbers.
+
+#include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+
+#include <QColor>
+
+#include <optional>
+#include <string>
+
+// The flag with which pulled values arrive: take over the data object's range.
+constexpr uint32_t DIAGRAM_PULL_FLAGS = 0x400000;
+// The dispatch flag of a value written while a handle is still dragged: only
+// the screen's other objects of the same parameter follow, the device handler
+// hears nothing.
+constexpr uint32_t DIAGRAM_DRAG_FLAGS = 0x10000;
+
+// Integer, float and byte-string data objects in three passes, in that order,
+// each subscription looked up in its own device's list (a copy taken under the
+// dispatcher's lock, so a transport thread storing meanwhile cannot tear it).
+void PullDiagramValues(CDispatchObject0& owner, CDispatchObject<int>& ints, CDispatchObject<float>& floats,
+                       CDispatchObject<char>& chars);
+
+// The band's colour (hue (b mod 10) * 36 degrees, full saturation and value)
+// and its half-intensity partner.
+void BandColours(int band, QColor& colour, QColor& second);
+
+// A "Band" text as a decimal integer (leading blanks and a sign allowed,
+// reading stops at the first non-digit); empty without digits.
+std::optional<int> ScanBandNumber(const std::string& text);
