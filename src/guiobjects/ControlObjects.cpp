@@ -1,7 +1,10 @@
 #include "guiobjects/ControlObjects.h"
 
+#include "guiobjects/CArrayCtrlObj.h"
+#include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -16,6 +19,12 @@ template <class T> CBase* CreateObject(int typeId)
         return new CButtonOptionObj<T>;
     case OT_LABEL:
         return new CLabelObj<T>;
+    case OT_BUTTON:
+        return new CButtonObj<T>;
+    case OT_MUX2TO2:
+        return new CMux2to2Obj<T>;
+    case OT_ARRAYCTRL:
+        return new CArrayCtrlObj<T>;
     default:
         return nullptr;
     }
@@ -55,6 +64,9 @@ bool HasControlClass(int typeId)
     switch (typeId == 39 ? 40 : typeId) {
     case OT_BUTTONOPTION:
     case OT_LABEL:
+    case OT_BUTTON:
+    case OT_MUX2TO2:
+    case OT_ARRAYCTRL:
         return true;
     default:
         return false;
