@@ -10,10 +10,10 @@
 
 namespace {
 
-// Program changes of the table never count as a user's choice.
-struct Quiet {
-    explicit Quiet(int& n) : n_(n) { ++n_; }
-    ~Quiet() { --n_; }
+// Counts the nesting of a program change or of a user gesture.
+struct Count {
+    explicit Count(int& n) : n_(n) { ++n_; }
+    ~Count() { --n_; }
     int& n_;
 };
 
@@ -28,16 +28,34 @@ MyArrayCtrl::MyArrayCtrl(QWidget* parent) : QTableWidget(parent)
     defaultLineCy_ = verticalHeader()->defaultSectionSize();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                if (quiet_ > 0 || !current.isValid() || current.row() < 0)
+                if (quiet_ > 0 || gesture_ == 0 || !current.isValid() || current.row() < 0)
                     return;
                 if (WhenRowChosen)
                     WhenRowChosen(current.row());
             });
 }
 
+void MyArrayCtrl::mousePressEvent(QMouseEvent* e)
+{
+    Count g(gesture_);
+    QTableWidget::mousePressEvent(e);
+}
+
+void MyArrayCtrl::mouseMoveEvent(QMouseEvent* e)
+{
+    Count g(gesture_);
+    QTableWidget::mouseMoveEvent(e);
+}
+
+void MyArrayCtrl::keyPressEvent(QKeyEvent* e)
+{
+    Count g(gesture_);
+    QTableWidget::keyPressEvent(e);
+}
+
 void MyArrayCtrl::Reset()
 {
-    Quiet q(quiet_);
+    Count q(quiet_);
     clear();
     setRowCount(0);
     setColumnCount(0);
@@ -49,7 +67,7 @@ void MyArrayCtrl::AddColumns(int n)
 {
     if (n <= 0)
         return;
-    Quiet q(quiet_);
+    Count q(quiet_);
     const int from = columnCount();
     const int to = std::min(MAX_COLUMNS, from + std::min(n, MAX_COLUMNS));
     if (to - from < n)
@@ -65,7 +83,7 @@ void MyArrayCtrl::AddRows(int n)
 {
     if (n <= 0)
         return;
-    Quiet q(quiet_);
+    Count q(quiet_);
     const int limit = std::max(GetRowLimit(), rowCount());
     const int to = static_cast<int>(std::min<int64_t>(limit, static_cast<int64_t>(rowCount()) + n));
     if (to - rowCount() < n)
@@ -81,7 +99,7 @@ int MyArrayCtrl::GetRowLimit() const
 
 void MyArrayCtrl::SetDimensions(int rows, int columns)
 {
-    Quiet q(quiet_);
+    Count q(quiet_);
     Reset();
     if (rows > MAX_DECLARED_ROWS) {
         LogAt(LOG_WARNING, "MyArrayCtrl::SetDimensions: " + std::to_string(rows) + " rows refused, at most " +
@@ -103,7 +121,7 @@ bool MyArrayCtrl::SetCell(int row, int column, const QString& text)
     }
     if (column >= columnCount())
         return false;
-    Quiet q(quiet_);
+    Count q(quiet_);
     if (row >= rowCount())
         setRowCount(row + 1);
     if (QTableWidgetItem* it = item(row, column))
@@ -151,7 +169,7 @@ bool MyArrayCtrl::SetLineCy(int height)
 
 void MyArrayCtrl::SetCurrentRowQuiet(int row)
 {
-    Quiet q(quiet_);
+    Count q(quiet_);
     if (row < 0 || row >= rowCount()) {
         setCurrentIndex(QModelIndex());
         clearSelection();

@@ -48,8 +48,16 @@ public:
     // A row the user made current (keyboard or mouse); never -1.
     std::function<void(int)> WhenRowChosen;
 
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     int quiet_ = 0;
+    // Inside a user's click or key: only then is a new current row a choice
+    // (the view also moves it by itself, on focus or when rows come and go).
+    int gesture_ = 0;
     int declaredRows_ = 0;
     int defaultLineCy_ = 0;
 };

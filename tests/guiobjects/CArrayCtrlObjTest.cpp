@@ -7,6 +7,8 @@
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QTest>
 
@@ -181,6 +183,20 @@ TEST_F(CArrayCtrlObjTest, AUserRowChoiceWritesOnceInTheValueTypesForm)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(*g, 2));
     ASSERT_EQ(handler.entries.size(), 1u);
     EXPECT_EQ(handler.entries[0].values, std::vector<double>{20}) << "row 2 as a gain is stored as 20";
+}
+
+TEST_F(CArrayCtrlObjTest, FocusAndRowsComingAndGoingAreNoChoice)
+{
+    auto a = Make(kInt, {{"Cols", "2"}, {"Rows", "3"}});
+    a->show();
+    // The view makes a row current by itself when it gets the focus.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(a.get(), &in);
+    Publish<int>(kInt, {2});
+    a->removeRow(2);
+    a->SetSize(0, 2);
+    a->SetCell(4, 1, "x");
+    EXPECT_TRUE(handler.entries.empty());
 }
 
 TEST_F(CArrayCtrlObjTest, ReadonlyWritesNothingAndShowsTheDevicesRowAgain)
