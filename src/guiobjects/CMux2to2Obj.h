@@ -56,14 +56,19 @@ public:
     T GetValue() override;
     // Sends the row of state number v (its whole display value).
     void SetValue(T v) override { SendState(VT::Whole(v)); }
-    T GetMax() override { return T{}; }
+    // No range of its own: stepping cannot move it.
+    T GetMax() override { return GetValue(); }
     void SetMax(T) override {}
-    T GetMin() override { return T{}; }
+    T GetMin() override { return GetValue(); }
     void SetMin(T) override {}
-    // A state of the button: key = the value's whole number, meant as a row.
+    // A state of the button: key = the value's whole number, meant as a row;
+    // an empty label shows the value's text.
     void AddValue(T v, const std::string& label) override
     {
-        button->AddStateLabel(QVariant(static_cast<int>(VT::Whole(v))), QString::fromStdString(label));
+        std::string text = label;
+        if (text.empty())
+            AppendValueText<T>(text, VT::Raw(v));
+        button->AddStateLabel(QVariant(static_cast<int>(VT::Whole(v))), QString::fromStdString(text));
     }
 
     // Two one-element writes, first parameter first. False when nothing was sent.

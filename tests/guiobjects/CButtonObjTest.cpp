@@ -3,8 +3,11 @@
 
 #include "ControlFixture.h"
 #include "ImageSetFixture.h"
+#include "TestObjects.h"
 
+#include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CButtonObj.h"
+#include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QTest>
@@ -263,4 +266,39 @@ TEST(CButtonObjCreation, TheTypeIdsBuildTheirClassForEveryValueClass)
     EXPECT_EQ(GetObjectTypeId("BUTTON"), OT_BUTTON);
     EXPECT_EQ(GetObjectTypeId("MUX2TO2"), OT_MUX2TO2);
     EXPECT_EQ(GetObjectTypeId("ARRAYCTRL"), OT_ARRAYCTRL);
+}
+
+TEST(CButtonObjTree, ButtonMultiplexerAndTableHangInTheirParentInOrderPlacedByTheirWords)
+{
+    QWidget window;
+    TestGroupObj group;
+    group.init.x = PackPos(ALIGN_SIZE, 0, 0);
+    group.init.y = PackPos(ALIGN_SIZE, 0, 0);
+    window.resize(400, 300);
+    window.show();
+    group.GetCtrl()->setParent(&window);
+    group.show();
+    CButtonObj<int> button;
+    CMux2to2Obj<int> mux;
+    CArrayCtrlObj<int> table;
+    button.init = CInit(OT_BUTTON, PackPos(ALIGN_LEFT, 10, 80), PackPos(ALIGN_TOP, 5, 24), "b", 1, 1);
+    mux.init = CInit(OT_MUX2TO2, PackPos(ALIGN_RIGHT, 10, 60), PackPos(ALIGN_TOP, 5, 24), "m", 1, 2);
+    table.init = CInit(OT_ARRAYCTRL, PackPos(ALIGN_SIZE, 10, 10), PackPos(ALIGN_SIZE, 40, 10), "t", 1, 3);
+    EXPECT_EQ(group.AddChild(&button, 0), 0);
+    EXPECT_EQ(group.AddChild(&mux, 0), 0);
+    EXPECT_EQ(group.AddChild(&table, 0), 0);
+    std::vector<QWidget*> order;
+    for (QObject* c : group.children())
+        if (auto* w = qobject_cast<QWidget*>(c); w && (w == &button || w == &mux || w == &table))
+            order.push_back(w);
+    EXPECT_EQ(order, (std::vector<QWidget*>{&button, &mux, &table})) << "each appended last";
+    EXPECT_EQ(button.geometry(), QRect(10, 5, 80, 24));
+    EXPECT_EQ(mux.geometry(), QRect(330, 5, 60, 24));
+    EXPECT_EQ(table.geometry(), QRect(10, 40, 380, 250));
+    window.resize(500, 300);
+    EXPECT_EQ(mux.geometry(), QRect(430, 5, 60, 24));
+    EXPECT_EQ(table.geometry(), QRect(10, 40, 480, 250));
+    button.setParent(nullptr);
+    mux.setParent(nullptr);
+    table.setParent(nullptr);
 }

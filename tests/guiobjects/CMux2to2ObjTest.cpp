@@ -72,6 +72,14 @@ TEST_F(CMux2to2ObjTest, AddValGivesTheStatesInOrderAndWithoutItTheValueIsNull)
     EXPECT_TRUE(none->button->GetText().isEmpty()) << "the element's name is not shown";
 }
 
+TEST_F(CMux2to2ObjTest, AnEmptyLabelShowsTheStateNumber)
+{
+    auto m = Make(kInt, "3//");
+    EXPECT_EQ(m->button->GetText(), "3");
+    EXPECT_EQ(m->GetMin(), 3) << "no range: minimum and maximum are the state";
+    EXPECT_EQ(m->GetMax(), 3);
+}
+
 TEST_F(CMux2to2ObjTest, AClickSendsTwoOneElementWritesFirstParameterFirst)
 {
     auto m = Make(kInt, "0/Off/1/A/2/B/");
