@@ -53,6 +53,19 @@ void MyArrayCtrl::keyPressEvent(QKeyEvent* e)
     QTableWidget::keyPressEvent(e);
 }
 
+void MyArrayCtrl::focusInEvent(QFocusEvent* e)
+{
+    // The view would make its first row current on focus: a table whose
+    // parameter selects no row would show one it does not hold.
+    const bool had = currentIndex().isValid();
+    QTableWidget::focusInEvent(e);
+    if (!had && currentIndex().isValid()) {
+        Count q(quiet_);
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+    }
+}
+
 void MyArrayCtrl::Reset()
 {
     Count q(quiet_);
@@ -171,7 +184,7 @@ void MyArrayCtrl::SetCurrentRowQuiet(int row)
 {
     Count q(quiet_);
     if (row < 0 || row >= rowCount()) {
-        setCurrentIndex(QModelIndex());
+        selectionModel()->clearCurrentIndex();
         clearSelection();
         return;
     }

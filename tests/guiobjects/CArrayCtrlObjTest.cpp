@@ -187,11 +187,14 @@ TEST_F(CArrayCtrlObjTest, AUserRowChoiceWritesOnceInTheValueTypesForm)
 
 TEST_F(CArrayCtrlObjTest, FocusAndRowsComingAndGoingAreNoChoice)
 {
+    Publish<int>(kInt, {-1});
     auto a = Make(kInt, {{"Cols", "2"}, {"Rows", "3"}});
     a->show();
+    EXPECT_EQ(a->currentRow(), -1) << "the parameter holds no row";
     // The view makes a row current by itself when it gets the focus.
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(a.get(), &in);
+    EXPECT_EQ(a->currentRow(), -1) << "the focus chooses no row the parameter does not hold";
     Publish<int>(kInt, {2});
     a->removeRow(2);
     a->SetSize(0, 2);
