@@ -100,8 +100,8 @@ void MyArrayCtrl::AddRows(int n)
     const int limit = std::max(GetRowLimit(), rowCount());
     const int to = static_cast<int>(std::min<int64_t>(limit, static_cast<int64_t>(rowCount()) + n));
     if (to - rowCount() < n)
-        LogAt(LOG_WARNING, "MyArrayCtrl: " + std::to_string(n) + " rows asked, the table holds at most " +
-                               std::to_string(limit));
+        LogAt(LOG_WARNING,
+              "MyArrayCtrl: " + std::to_string(n) + " rows asked, the table holds at most " + std::to_string(limit));
     setRowCount(to);
 }
 

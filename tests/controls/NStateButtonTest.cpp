@@ -96,11 +96,11 @@ TEST_F(NStateButtonTest, ArrowsKeypadPlusMinusAndTheWheelStepWithoutFiring)
         int index; // after the key, starting at 1
     };
     const Case cases[] = {
-        {Qt::Key_Left, Qt::NoModifier, 0},       {Qt::Key_Down, Qt::NoModifier, 0},
-        {Qt::Key_Up, Qt::NoModifier, 2},         {Qt::Key_Right, Qt::NoModifier, 2},
-        {Qt::Key_Plus, Qt::KeypadModifier, 2},   {Qt::Key_Minus, Qt::KeypadModifier, 0},
-        {Qt::Key_Right, Qt::ShiftModifier, 2},   {Qt::Key_Minus, Qt::NoModifier, 1},
-        {Qt::Key_Plus, Qt::NoModifier, 1},       {Qt::Key_Right, Qt::ControlModifier, 1},
+        {Qt::Key_Left, Qt::NoModifier, 0},     {Qt::Key_Down, Qt::NoModifier, 0},
+        {Qt::Key_Up, Qt::NoModifier, 2},       {Qt::Key_Right, Qt::NoModifier, 2},
+        {Qt::Key_Plus, Qt::KeypadModifier, 2}, {Qt::Key_Minus, Qt::KeypadModifier, 0},
+        {Qt::Key_Right, Qt::ShiftModifier, 2}, {Qt::Key_Minus, Qt::NoModifier, 1},
+        {Qt::Key_Plus, Qt::NoModifier, 1},     {Qt::Key_Right, Qt::ControlModifier, 1},
         {Qt::Key_Left, Qt::AltModifier, 1},
     };
     for (const Case& c : cases) {

@@ -44,16 +44,17 @@ std::string Screen()
         Ctl("BUTTON", 8, 22, "Reset level", 10, 10, 120, 28, "<SetValue2>0</SetValue2><SetValue>1</SetValue>") +
         Ctl("BUTTON", 16, 1, "View 4,5", 10, 45, 120, 28,
             "<SetValue>4,5</SetValue><color1>0x3060c0</color1><color2>0xff00</color2><Color>255,255,255</Color>") +
-        Ctl("BUTTON", 8, 22, "Skinned", 10, 80, 120, 28, "<SetValue>2</SetValue><Stylepath>knob,4,4,20,20</Stylepath>") +
+        Ctl("BUTTON", 8, 22, "Skinned", 10, 80, 120, 28,
+            "<SetValue>2</SetValue><Stylepath>knob,4,4,20,20</Stylepath>") +
         Ctl("BUTTON", 8, 22, "Picture", 10, 115, 120, 40, "<Imagepath>Grafik/logo.png</Imagepath>") +
         Ctl("MUX2TO2", 8, 42, "route", 10, 165, 120, 28,
             "<AddVal>0/Off/1/A to 2/2/B to 1/3/B both/4/A both/5/All/6/All B/7/All A/</AddVal>") +
         Ctl("ARRAYCTRL", 5, 10, "presets", 150, 10, 200, 190,
             "<Cols>2</Cols><Rows>6</Rows><ColWidths>40 140</ColWidths><RowDefaultHeight>24</RowDefaultHeight>") +
         Ctl("ARRAYCTRL", 60001, 100, "library", 360, 10, 200, 190, "<ColWidths>40 140</ColWidths>");
-    return "<?xml version=\"1.0\"?><root><guilist><desc>buttons</desc><head><deviceinfo><type>" +
-           std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
-           "</deviceinfo></head><body>" + body + "</body></guilist></root>";
+    return "<?xml version=\"1.0\"?><root><guilist><desc>buttons</desc><head><deviceinfo><type>" + std::to_string(TYPE) +
+           "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" + "</deviceinfo></head><body>" +
+           body + "</body></guilist></root>";
 }
 
 template <class O> O* Find(CFactory& screen, const std::string& name)

@@ -15,8 +15,8 @@
 namespace {
 
 struct CArrayCtrlObjTest : ControlFixture {
-    template <class T = int> std::unique_ptr<CArrayCtrlObj<T>> Make(uint32_t key,
-                                                                     std::vector<std::pair<std::string, std::string>> params = {})
+    template <class T = int>
+    std::unique_ptr<CArrayCtrlObj<T>> Make(uint32_t key, std::vector<std::pair<std::string, std::string>> params = {})
     {
         auto a = std::make_unique<CArrayCtrlObj<T>>();
         a->resize(300, 200);
@@ -27,10 +27,7 @@ struct CArrayCtrlObjTest : ControlFixture {
         return a;
     }
     // Where a click lands on a row's first cell.
-    static QPoint RowPoint(MyArrayCtrl& t, int row)
-    {
-        return t.visualRect(t.model()->index(row, 0)).center();
-    }
+    static QPoint RowPoint(MyArrayCtrl& t, int row) { return t.visualRect(t.model()->index(row, 0)).center(); }
 };
 
 } // namespace
@@ -46,8 +43,13 @@ TEST_F(CArrayCtrlObjTest, WithoutParametersTheTableIsEmptyAndNoRowIsCurrent)
 
 TEST_F(CArrayCtrlObjTest, ColsAndRowsEntriesAddUpAndBadCountsAddNothing)
 {
-    auto a = Make(kInt, {{"Cols", "2"}, {"Cols", "3 columns"}, {"Cols", "-4"}, {"Cols", "x"},
-                         {"Rows", "4"}, {"Rows", "0"}, {"Rows", "1"}});
+    auto a = Make(kInt, {{"Cols", "2"},
+                         {"Cols", "3 columns"},
+                         {"Cols", "-4"},
+                         {"Cols", "x"},
+                         {"Rows", "4"},
+                         {"Rows", "0"},
+                         {"Rows", "1"}});
     EXPECT_EQ(a->columnCount(), 5);
     EXPECT_EQ(a->rowCount(), 5);
     EXPECT_TRUE(a->horizontalHeaderItem(0)->text().isEmpty()) << "no header text";

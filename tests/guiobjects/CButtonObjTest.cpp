@@ -22,8 +22,9 @@ namespace {
 struct CButtonObjTest : ControlFixture {
     InstalledPictures pictures;
 
-    template <class T> std::unique_ptr<CButtonObj<T>> Make(uint32_t key, std::vector<std::pair<std::string, std::string>> params = {},
-                                                           const std::string& name = "btn")
+    template <class T>
+    std::unique_ptr<CButtonObj<T>> Make(uint32_t key, std::vector<std::pair<std::string, std::string>> params = {},
+                                        const std::string& name = "btn")
     {
         auto b = std::make_unique<CButtonObj<T>>();
         b->resize(100, 30);
@@ -125,9 +126,15 @@ TEST_F(CButtonObjTest, ColourTextsReadLikeStrtolBaseZeroClampedTo32Bits)
         QColor colour;
     };
     const Case cases[] = {
-        {"0xff00", QColor(0, 255, 0)},       {"red", QColor(0, 0, 0)},        {"-1", QColor(255, 255, 255)},
-        {"  255", QColor(0, 0, 255)},        {"010", QColor(0, 0, 8)},        {"0x123456", QColor(0x12, 0x34, 0x56)},
-        {"99999999999", QColor(255, 255, 255)}, {"-99999999999", QColor(0, 0, 0)}, {"+0x10", QColor(0, 0, 16)},
+        {"0xff00", QColor(0, 255, 0)},
+        {"red", QColor(0, 0, 0)},
+        {"-1", QColor(255, 255, 255)},
+        {"  255", QColor(0, 0, 255)},
+        {"010", QColor(0, 0, 8)},
+        {"0x123456", QColor(0x12, 0x34, 0x56)},
+        {"99999999999", QColor(255, 255, 255)},
+        {"-99999999999", QColor(0, 0, 0)},
+        {"+0x10", QColor(0, 0, 16)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ButtonColorFromText(c.text), c.colour) << c.text;
@@ -166,7 +173,8 @@ TEST_F(CButtonObjTest, AStyleSetWithOnlyItsPressedFileChangesOnlyThePressedLookD
 TEST_F(CButtonObjTest, AStyleSetLoadsEveryNumberedFileAndSpotsStayWithEachButton)
 {
     for (int n = 1; n <= 4; ++n)
-        pictures.files["face_" + std::to_string(n) + ".png"] = InstalledPictures::Framed(12, 12, 3, Qt::gray, Qt::white);
+        pictures.files["face_" + std::to_string(n) + ".png"] =
+            InstalledPictures::Framed(12, 12, 3, Qt::gray, Qt::white);
     auto plain = Make<int>(kInt, {{"Stylepath", "face"}});
     auto spotted = Make<int>(kInt, {{"Stylepath", "face,4,4,4,4"}});
     for (int s = 0; s < 4; ++s) {

@@ -14,8 +14,9 @@ namespace {
 struct CMux2to2ObjTest : ControlFixture {
     static constexpr const char* kAllStates = "0/S0/1/S1/2/S2/3/S3/4/S4/5/S5/6/S6/7/S7/";
 
-    template <class T = int> std::unique_ptr<CMux2to2Obj<T>> Make(uint32_t key, const std::string& addVal,
-                                                                   std::vector<std::pair<std::string, std::string>> more = {})
+    template <class T = int>
+    std::unique_ptr<CMux2to2Obj<T>> Make(uint32_t key, const std::string& addVal,
+                                         std::vector<std::pair<std::string, std::string>> more = {})
     {
         auto m = std::make_unique<CMux2to2Obj<T>>();
         m->resize(80, 24);
