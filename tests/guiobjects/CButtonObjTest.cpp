@@ -146,6 +146,13 @@ TEST_F(CButtonObjTest, ColourLooksArePaintedPerState)
     EXPECT_EQ(b->style.color[FocusableButtonStyle::HOT], QColor(0, 255, 0));
     EXPECT_FALSE(b->style.color[FocusableButtonStyle::PRESSED].isValid()) << "no colour3: the standard face";
     EXPECT_EQ(PixelOf(*b, 3, 3), QColor(0, 0, 255));
+    b->setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_EQ(b->LookIndex(), FocusableButtonStyle::HOT);
+    EXPECT_EQ(PixelOf(*b, 3, 3), QColor(0, 255, 0)) << "the hot state is green";
+    b->setDown(true);
+    EXPECT_EQ(b->LookIndex(), FocusableButtonStyle::PRESSED);
+    EXPECT_NE(PixelOf(*b, 3, 3), QColor(0, 255, 0)) << "pressed has no colour: the standard face";
+    b->setDown(false);
     b->SetReadOnly(true);
     EXPECT_EQ(PixelOf(*b, 3, 3), QColor(255, 0, 0));
 }
