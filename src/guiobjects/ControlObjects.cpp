@@ -1,5 +1,7 @@
 #include "guiobjects/ControlObjects.h"
 
+#include "guiobjects/CArrayCtrlObj.h"
+#include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CIIRDiagramObj.h"
 #include "guiobjects/CFIRDiagramObj.h"
@@ -7,6 +9,7 @@
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CXOVDiagramObj.h"
+#include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -33,6 +36,12 @@ template <class T> CBase* CreateObject(int typeId)
         return new CLimExpDiagramObj;
     case OT_FIRVIEWER:
         return new CFirViewerObj;
+    case OT_BUTTON:
+        return new CButtonObj<T>;
+    case OT_MUX2TO2:
+        return new CMux2to2Obj<T>;
+    case OT_ARRAYCTRL:
+        return new CArrayCtrlObj<T>;
     default:
         return nullptr;
     }
@@ -77,6 +86,9 @@ bool HasControlClass(int typeId)
     case OT_XOVDIAGRAM:
     case OT_LIMEXPDIAGRAM:
     case OT_FIRVIEWER:
+    case OT_BUTTON:
+    case OT_MUX2TO2:
+    case OT_ARRAYCTRL:
         return true;
     default:
         return false;

@@ -1,0 +1,304 @@
+// Buttons, a multiplexer and tables on a screen of the installation's own
+// device type, its handler connected over loopback to an emulated device: a
+// press reaches the device as the writes it makes, in order; a pushed pair
+// shows its state; a table follows a pushed row and writes the row a user
+// clicks; nothing received goes back to the device.
+
+#include "../devices/VornFixture.h"
+#include "ImageSetFixture.h"
+
+#include "controls/NStateButton.h"
+#include "devices/ComClassLink.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/IOCPPool.h"
+#include "guiobjects/CArrayCtrlObj.h"
+#include "guiobjects/CButtonObj.h"
+#include "guiobjects/CMux2to2Obj.h"
+#include "guiobjects/ControlObjects.h"
+#include "guiobjects/DeviceControlMap.h"
+
+#include <QHBoxLayout>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kWait = 10000;
+constexpr int DEV = 5, TYPE = 112;
+
+std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w, int h,
+                const std::string& params = "")
+{
+    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
+           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
+           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" + std::to_string(h) + "\"/>" +
+           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
+}
+
+std::string Screen()
+{
+    const std::string body =
+        Ctl("BUTTON", 8, 22, "Reset level", 10, 10, 120, 28, "<SetValue2>0</SetValue2><SetValue>1</SetValue>") +
+        Ctl("BUTTON", 16, 1, "View 4,5", 10, 45, 120, 28,
+            "<SetValue>4,5</SetValue><color1>0x3060c0</color1><color2>0xff00</color2><Color>255,255,255</Color>") +
+        Ctl("BUTTON", 8, 22, "Skinned", 10, 80, 120, 28,
+            "<SetValue>2</SetValue><Stylepath>knob,4,4,20,20</Stylepath>") +
+        Ctl("BUTTON", 8, 22, "Picture", 10, 115, 120, 40, "<Imagepath>Grafik/logo.png</Imagepath>") +
+        Ctl("MUX2TO2", 8, 42, "route", 10, 165, 120, 28,
+            "<AddVal>0/Off/1/A to 2/2/B to 1/3/B both/4/A both/5/All/6/All B/7/All A/</AddVal>") +
+        Ctl("ARRAYCTRL", 5, 10, "presets", 150, 10, 200, 190,
+            "<Cols>2</Cols><Rows>6</Rows><ColWidths>40 140</ColWidths><RowDefaultHeight>24</RowDefaultHeight>") +
+        Ctl("ARRAYCTRL", 60001, 100, "library", 360, 10, 200, 190, "<ColWidths>40 140</ColWidths>");
+    return "<?xml version=\"1.0\"?><root><guilist><desc>buttons</desc><head><deviceinfo><type>" + std::to_string(TYPE) +
+           "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" + "</deviceinfo></head><body>" +
+           body + "</body></guilist></root>";
+}
+
+template <class O> O* Find(CFactory& screen, const std::string& name)
+{
+    for (auto& [key, o] : screen.objects)
+        if (o->init.name == name)
+            return dynamic_cast<O*>(o.get());
+    return nullptr;
+}
+
+class ButtonsOnEmulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pictures.files["knob_1.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(200, 200, 200));
+        pictures.files["knob_2.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(230, 230, 120));
+        pictures.files["knob_3.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(120, 120, 230));
+        pictures.files["logo.png"] = InstalledPictures::Framed(30, 30, 6, Qt::darkGreen, Qt::yellow);
+
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
+        dev = emu.AddDevice();
+        ASSERT_NE(dev, nullptr) << emu.Error();
+        dspemu::DeviceTypeData data;
+        std::string error;
+        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
+        dev->Objects().Clear();
+        dev->Objects().Load(data.objects);
+        ASSERT_TRUE(emu.Start());
+
+        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
+        {
+            auto g = dispatcher.Lock();
+            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
+        }
+        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
+        info.DevId = DEV;
+        info.Type = TYPE;
+        info.DevName = "Vorn24";
+        info.Con.SetEthernet({127, 0, 0, 1});
+        handler = HandlerFactory::Create(info, &dispatcher, &host);
+        ASSERT_NE(handler, nullptr);
+        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        handler->SetUi(&ui);
+        ui.devices[DEV] = handler.get();
+        ComClass scan(pool);
+        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
+        handler->SetDeviceState(CDS_CONNECTED, 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        pump.RunPending();
+        ASSERT_EQ(handler->Wait(kWait), 1);
+
+        RegisterControlObjects(creators);
+        map.dispatcher = &dispatcher;
+        map.SetCreators(&creators);
+        ASSERT_EQ(map.ParseXML(Screen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
+        screen.resize(580, 210);
+        screen.CopyFrom(*map.GetScreen(0));
+        screen.RetargetDevice(DEV);
+        Tick();
+        dev->Record().Clear();
+    }
+    void TearDown() override
+    {
+        if (handler)
+            handler->GetLink().Stop(true);
+        screen.Clear();
+        handler.reset();
+        pump.RunPending();
+        SetGuiLocalLoop(nullptr);
+    }
+
+    void Tick()
+    {
+        pump.RunPending();
+        handler->PopulateLiveData();
+    }
+    bool ModelHolds(int cls, int obj, int v)
+    {
+        return pump.RunUntil(
+            [&] {
+                std::vector<int> got;
+                return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
+            },
+            kWait);
+    }
+    // Every write the device received, in order, with its values.
+    struct Write {
+        int cls, obj;
+        std::vector<int> values;
+        bool operator==(const Write&) const = default;
+    };
+    std::vector<Write> Writes()
+    {
+        std::vector<Write> out;
+        for (const auto& e : dev->Record().Snapshot())
+            if (e.Command() == ASP_CMD_WRITE) {
+                Write w{e.cls, e.obj, {}};
+                for (size_t i = 0; i < e.payload.size() / 4; ++i)
+                    w.values.push_back(e.Int(i));
+                out.push_back(std::move(w));
+            }
+        return out;
+    }
+    // Waits until n writes arrived, then a little longer for any surplus.
+    std::vector<Write> WaitWrites(size_t n)
+    {
+        pump.RunUntil([&] { return Writes().size() >= n; }, kWait);
+        pump.RunUntil([] { return false; }, 250);
+        return Writes();
+    }
+
+    InstalledPictures pictures;
+    ManualGuiPump pump;
+    IOCPPool pool{4};
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = nullptr;
+    CDispatchBase dispatcher;
+    VornHost host;
+    ScriptUi ui;
+    DeviceInfo info;
+    std::unique_ptr<CDeviceHandler> handler;
+    ObjectCreatorRegistry creators;
+    DeviceControlMap map;
+    CFactory screen;
+};
+
+} // namespace
+
+TEST_F(ButtonsOnEmulator, APressReachesTheDeviceAsItsWritesInOrder)
+{
+    auto* reset = Find<CButtonObj<int>>(screen, "Reset level");
+    auto* list = Find<CButtonObj<int>>(screen, "View 4,5");
+    ASSERT_TRUE(reset && list);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    auto w = WaitWrites(2);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0], (Write{8, 22, {0}})) << "the pre-press value first";
+    EXPECT_EQ(w[1], (Write{8, 22, {1}})) << "then the press value";
+    EXPECT_EQ(dev->Objects().GetInts(8, 22), std::vector<int>{1});
+
+    dev->Record().Clear();
+    QTest::mouseClick(list, Qt::LeftButton);
+    w = WaitWrites(1);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].cls, 16);
+    EXPECT_EQ(w[0].obj, 1);
+    EXPECT_EQ(dev->Objects().GetInts(16, 1), (std::vector<int>{4, 5})) << "the whole list, as one write";
+}
+
+TEST_F(ButtonsOnEmulator, AMultiplexerWritesItsPairAndShowsAPushedPair)
+{
+    auto* mux = Find<CMux2to2Obj<int>>(screen, "route");
+    ASSERT_NE(mux, nullptr);
+    dev->Objects().SetInts(8, 42, {0});
+    dev->Objects().SetInts(8, 43, {0});
+    dev->Push(8, 42);
+    dev->Push(8, 43);
+    ASSERT_TRUE(ModelHolds(8, 42, 0));
+    ASSERT_TRUE(ModelHolds(8, 43, 0));
+    Tick();
+    EXPECT_EQ(mux->button->GetData(), QVariant(0));
+    dev->Record().Clear();
+
+    QTest::mouseClick(mux, Qt::LeftButton);
+    WaitWrites(2);
+    dev->Record().Clear();
+    QTest::mouseClick(mux, Qt::LeftButton);
+    const auto w = WaitWrites(2);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0], (Write{8, 42, {0x0100}})) << "state 2: the first parameter first";
+    EXPECT_EQ(w[1], (Write{8, 43, {0x0001}}));
+    EXPECT_EQ(dev->Objects().GetInts(8, 42), std::vector<int>{0x0100});
+    EXPECT_EQ(dev->Objects().GetInts(8, 43), std::vector<int>{0x0001});
+
+    dev->Record().Clear();
+    dev->Objects().SetInts(8, 42, {0x0101});
+    dev->Objects().SetInts(8, 43, {0x0100});
+    dev->Push(8, 42);
+    dev->Push(8, 43);
+    ASSERT_TRUE(ModelHolds(8, 43, 0x0100));
+    ASSERT_TRUE(ModelHolds(8, 42, 0x0101));
+    Tick();
+    EXPECT_EQ(mux->button->GetData(), QVariant(6));
+    EXPECT_EQ(mux->button->GetText(), "All B");
+    pump.RunUntil([] { return false; }, 250);
+    EXPECT_TRUE(Writes().empty()) << "a pushed pair is not written back";
+}
+
+TEST_F(ButtonsOnEmulator, ATableFollowsAPushedRowAndWritesTheRowAUserClicks)
+{
+    auto* presets = Find<CArrayCtrlObj<int>>(screen, "presets");
+    auto* library = Find<CArrayCtrlObj<int>>(screen, "library");
+    ASSERT_TRUE(presets && library);
+    for (int r = 0; r < 6; ++r) {
+        presets->SetCell(r, 0, std::to_string(r));
+        presets->SetCell(r, 1, "Preset " + std::to_string(r));
+    }
+    dev->Objects().SetInts(5, 10, {4});
+    dev->Push(5, 10);
+    ASSERT_TRUE(ModelHolds(5, 10, 4));
+    Tick();
+    EXPECT_EQ(presets->currentRow(), 4);
+    pump.RunUntil([] { return false; }, 250);
+    EXPECT_TRUE(Writes().empty()) << "a received row is not echoed";
+
+    // The handler shapes and fills the tables of its parameter.
+    handler->RefreshChannelNames(0);
+    pump.RunPending();
+    ASSERT_GT(library->rowCount(), 0);
+    EXPECT_EQ(library->columnCount(), 2);
+    EXPECT_EQ(library->GetCell(0, 0), "1");
+    EXPECT_EQ(library->GetCell(0, 1), "--------");
+
+    screen.show();
+    const QPoint at = presets->visualRect(presets->model()->index(2, 1)).center();
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const auto w = WaitWrites(1);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0], (Write{5, 10, {2}}));
+    EXPECT_EQ(dev->Objects().GetInts(5, 10), std::vector<int>{2});
+
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        auto* mux = Find<CMux2to2Obj<int>>(screen, "route");
+        QTest::mouseClick(mux, Qt::LeftButton);
+        QTest::mouseClick(mux, Qt::LeftButton);
+        QWidget window;
+        window.setWindowTitle("Buttons, multiplexer and tables on an emulated device");
+        auto* row = new QHBoxLayout(&window);
+        screen.setParent(&window);
+        screen.setMinimumSize(580, 210);
+        row->addWidget(&screen);
+        auto* nstate = new NStateButton;
+        nstate->setMinimumSize(110, 28);
+        nstate->AddStateLabel(0, "Low");
+        nstate->AddStateLabel(1, "Mid");
+        nstate->AddStateLabel(2, "High");
+        nstate->SetIndex(1);
+        row->addWidget(nstate, 0, Qt::AlignTop);
+        window.resize(740, 230);
+        window.show();
+        QTest::qWait(150);
+        window.grab().save(QString::fromUtf8(dir) + "/buttons-mux-array-emu.png");
+        screen.setParent(nullptr);
+    }
+}
