@@ -120,7 +120,7 @@ void CVorn24DeviceHandler::BuildCopyTable()
     t.AddTable2(E_FIR, S_OUT, {{40, 100, 1}, {9, 200, 0x100}}, 1, 0);
     t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
     t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x14000001, 1, 0);
-    cp2.GetObjectTable(t);
+    cp2.SetObjectTable(t);
 }
 
 CVorn24DeviceHandler::ModeClipboard& CVorn24DeviceHandler::Clipboard() const

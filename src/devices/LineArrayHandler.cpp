@@ -73,7 +73,7 @@ void LineArrayHandler::BuildCopyTable(int outputs, int beamClass)
     t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
     t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
     t.AddTable(E_BEAM, beamClass, S_OUT, {10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
-    cp2.GetObjectTable(t);
+    cp2.SetObjectTable(t);
 }
 
 // --- presets and names ---------------------------------------------------------

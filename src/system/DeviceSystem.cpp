@@ -9,6 +9,7 @@
 #include "foundation/ProgressReporter.h"
 #include "foundation/SharedRoutines.h"
 #include "model/ValueRegistry.h"
+#include "system/BlockClipboard.h"
 #include "system/SystemIds.h"
 
 #include <algorithm>
@@ -672,4 +673,16 @@ void DeviceSystem::SetLinkMark(int devId, bool on)
 {
     if (panes_)
         panes_->SetLinkMark(devId, on);
+}
+
+int DeviceSystem::CopyBlockEffects(CDeviceHandler& handler, int mode, const std::vector<int>& effects, int channel)
+{
+    return BlockClipboard::CopyByObjectTable(handler.cp2, dispatcher_, static_cast<uint32_t>(handler.GetDevId()), mode,
+                                             effects, channel);
+}
+
+int DeviceSystem::PasteBlockEffects(CDeviceHandler& handler, int mode, const std::vector<int>& effects, int channel)
+{
+    return BlockClipboard::Paste(handler.cp2, dispatcher_, static_cast<uint32_t>(handler.GetDevId()), mode, effects,
+                                 channel);
 }

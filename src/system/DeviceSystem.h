@@ -129,6 +129,12 @@ public:
     // The device view's group value change, to every handler (devId -1) or
     // to the one with that id; the count of handlers it reached.
     int ChangeGroupValueOnDevices(const DUID& id, const ChangeGroupValueHelper& change, int devId);
+    // The program-wide block clipboard for a handler's block commands: copy
+    // the blocks `mode` and `effects` select from `channel` of the handler's
+    // device, or paste the clipboard there (HandlerUi's copy and paste; a main
+    // window that also derives from HandlerUi overrides those with these).
+    int CopyBlockEffects(CDeviceHandler& handler, int mode, const std::vector<int>& effects, int channel);
+    int PasteBlockEffects(CDeviceHandler& handler, int mode, const std::vector<int>& effects, int channel);
     // The delivery of the queued notify requests (the time callback).
     void BroadcastNotifyVector();
     // Re-reads every device's address into the snapshot that IsDeviceIp reads.

@@ -684,13 +684,13 @@ TEST_F(LineArrayTest, FactoryMakesTheLineArrayClassesAndTheTableCoversEveryId)
         const int outputs = c.column ? 16 : 8;
         const auto gain = h->cp2.Table().Block(E_GAIN, S_OUT, outputs - 1);
         ASSERT_EQ(gain.size(), 1u);
-        EXPECT_EQ(gain[0].cls, 26);
-        EXPECT_EQ(gain[0].obj, 10 * outputs);
+        EXPECT_EQ(gain[0].id, 26);
+        EXPECT_EQ(gain[0].sid, 10 * outputs);
         const auto beam = h->cp2.Table().Block(E_BEAM, S_OUT, 1);
         ASSERT_EQ(beam.size(), 8u);
-        EXPECT_EQ(beam.front().cls, (c.column ? 16 : 14) + 1);
-        EXPECT_EQ(beam.front().obj, 10);
-        EXPECT_EQ(beam.back().obj, 17);
+        EXPECT_EQ(beam.front().id, (c.column ? 16 : 14) + 1);
+        EXPECT_EQ(beam.front().sid, 10);
+        EXPECT_EQ(beam.back().sid, 17);
         EXPECT_EQ(h->cp2.Table().Block(E_DYNEQ, S_OUT, 0).size(), 16u);
         EXPECT_EQ(h->cp2.Table().Block(E_IIR, S_IN, 1).size(), 60u);
         h.reset();

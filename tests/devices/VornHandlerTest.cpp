@@ -75,24 +75,24 @@ TEST_F(VornTest, CopyTablesHoldEveryBlockOfEveryChannel)
         EXPECT_EQ(t.outputs, 4);
         int in = 0, out = 0;
         for (const auto& e : t.Entries())
-            (e.section == S_IN ? in : out)++;
+            (e.Section == S_IN ? in : out)++;
         EXPECT_EQ(in, c.inputEntries);
         EXPECT_EQ(out, c.outputEntries);
         // Input EQ of the last input: 15 bands of 4 objects on class 50 + ch, object step 4 per band.
         const auto eq = t.Block(E_IIR, S_IN, c.inputs - 1);
         ASSERT_EQ(eq.size(), 60u);
-        EXPECT_EQ(eq.back().cls, 50 + c.inputs - 1);
-        EXPECT_EQ(eq.back().obj, 13 + 4 * 14);
-        EXPECT_EQ(eq.back().band, 14);
+        EXPECT_EQ(eq.back().id, 50 + c.inputs - 1);
+        EXPECT_EQ(eq.back().sid, 13 + 4 * 14);
+        EXPECT_EQ(eq.back().Band, 14);
         // Output FIR of channel 3: its coefficients and its text.
         const auto fir = t.Block(E_FIR, S_OUT, 3);
         ASSERT_EQ(fir.size(), 2u);
-        EXPECT_EQ(std::make_pair(fir[0].cls, fir[0].obj), std::make_pair(43, 100));
-        EXPECT_EQ(std::make_pair(fir[1].cls, fir[1].obj), std::make_pair(9, 203));
+        EXPECT_EQ(std::make_pair(fir[0].id, fir[0].sid), std::make_pair(43, 100));
+        EXPECT_EQ(std::make_pair(fir[1].id, fir[1].sid), std::make_pair(9, 203));
         // Output gains are ten objects apart; the dynamic EQ has no object 8.
-        EXPECT_EQ(t.Block(E_GAIN, S_OUT, 2)[0].obj, 30);
+        EXPECT_EQ(t.Block(E_GAIN, S_OUT, 2)[0].sid, 30);
         for (const auto& e : t.Block(E_DYNEQ, S_OUT, 1))
-            EXPECT_NE(e.obj, 8);
+            EXPECT_NE(e.sid, 8);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "model/DeviceObjectMap.h"
+#include "model/ObjectKey.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
 
@@ -113,4 +114,19 @@ TEST(ObjectDump, ListAndMapDumps)
     DeviceObjectMap m;
     m.Add(0xFFFFFFFFu, std::make_unique<ObjectList>(l));
     EXPECT_EQ(m.Dump(), "DeviceObjectMap: \nCount: 1\n[0] = 4294967295" + l.Dump(true) + "\n");
+}
+
+TEST(ObjectDump, TheKeyTextNamesClassObjectAndTheJoinedKeyUnsigned)
+{
+    const struct {
+        uint16_t id, sid;
+        const char* text;
+    } cases[] = {
+        {9, 8, "Obj [9/8]($524297)"},
+        {0, 0, "Obj [0/0]($0)"},
+        {65535, 65535, "Obj [65535/65535]($4294967295)"},
+        {60001, 15, "Obj [60001/15]($1043041)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ObjectKey::ToText(ObjectKey::Make(c.id, c.sid)), c.text);
 }

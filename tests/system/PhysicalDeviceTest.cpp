@@ -221,3 +221,44 @@ TEST_F(PhysicalTest, AChainOfLineArrayControllersFindsItsUnitsThroughTheRegistry
     EXPECT_EQ(panes.PageIndex(units[1]->GetDevId()), -1);
     EXPECT_EQ(panes.PageIndex(units[2]->GetDevId()), -1);
 }
+
+TEST_F(PhysicalTest, ABlockCopiedOnOneDevicePastesIntoAnotherDevicesChannel)
+{
+    dspemu::EmuDevice* a = Emulate("127.0.0.1", 112);
+    dspemu::EmuDevice* b = Emulate("127.0.0.2", 112);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(emu.Start());
+    std::vector<CDeviceHandler*> hs;
+    for (dspemu::EmuDevice* d : {a, b}) {
+        ASSERT_NO_FATAL_FAILURE(ScanConnect(*d));
+        sys.AddPhysicalDevice(Found(d->Address(), "Vorn24"));
+        hs.push_back(sys.FindDeviceByAddress("ETHER:" + d->Address()));
+        ASSERT_TRUE(WaitOnline(hs.back()));
+    }
+    // Output 2's crossover on the first device as the user set it: high pass
+    // and low pass, mode and frequency.
+    const std::map<int, int> values = {{10, 3}, {11, 120}, {14, 4}, {15, 8000}};
+    const auto devA = static_cast<uint32_t>(hs[0]->GetDevId());
+    for (const auto& [obj, v] : values) {
+        const uint32_t key = ObjectKey::Make(61, static_cast<uint16_t>(obj));
+        sys.GetDispatcher().SetValue<int>(devA, &key, {v}, 0, nullptr);
+    }
+    ASSERT_TRUE(pump.RunUntil([&] { return a->Objects().GetInts(61, 15) == std::vector<std::int32_t>{8000}; }, kWait));
+    b->Record().Clear();
+
+    // Copied from output 2 (channel 1), pasted into output 3 (channel 2) of the second device.
+    sys.CopyBlockEffects(*hs[0], 0x1020, {E_XOVER}, 1);
+    sys.PasteBlockEffects(*hs[1], 0x1020, {E_XOVER}, 2);
+    ASSERT_TRUE(b->Record().WaitFor(
+        [&](const std::vector<dspemu::RecordedEntry>& es) {
+            std::map<int, int> got;
+            for (const auto& e : es)
+                if (e.cls == 62 && e.payload.size() >= 4)
+                    got[e.obj] = e.Int(0);
+            return got == values;
+        },
+        kWait));
+    for (const auto& e : b->Record().Snapshot())
+        EXPECT_NE(e.cls, 61) << "the source channel's objects of the target are not written";
+    EXPECT_EQ(b->Objects().GetInts(62, 15), std::vector<std::int32_t>{8000});
+}

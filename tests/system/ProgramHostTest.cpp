@@ -35,8 +35,14 @@ public:
     void OpenDeviceTypeDialog(int) override {}
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
     const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
-    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
+    int CopyBlockEffects(CDeviceHandler& h, int m, const std::vector<int>& e, int c) override
+    {
+        return DeviceSystem::CopyBlockEffects(h, m, e, c);
+    }
+    int PasteBlockEffects(CDeviceHandler& h, int m, const std::vector<int>& e, int c) override
+    {
+        return DeviceSystem::PasteBlockEffects(h, m, e, c);
+    }
     const ProgressReporter& Progress() const override { return progress; }
 };
 
@@ -68,4 +74,31 @@ TEST(ProgramHost, OneOverrideServesTheRegistryTheHandlersAndTheDialogs)
     EXPECT_TRUE(h->GetUi()->IsDebugMode());
     EXPECT_EQ(static_cast<LineArrayHost&>(program).FindDevice(unit.DevId), h);
     EXPECT_TRUE(static_cast<HandlerHost&>(program).IsDebugManufacturerAccess());
+}
+
+TEST(ProgramHost, TheHandlersBlockCommandsGoThroughTheProgramsClipboard)
+{
+    ManualGuiPump pump;
+    IOCPPool pool{1};
+    Program program;
+    program.SetIOCPPool(&pool);
+    {
+        auto lock = program.GetDispatcher().Lock();
+        program.GetDispatcher().templates.Add(112, std::make_unique<ObjectList>(*TemplateLists().Find(112)));
+    }
+    DeviceInfo one, two;
+    one.Type = two.Type = 112;
+    ASSERT_EQ(program.GUI_AddDevice(one, true), 0);
+    ASSERT_EQ(program.GUI_AddDevice(two, true), 0);
+    CDispatchBase& d = program.GetDispatcher();
+    const uint32_t hp = ObjectKey::Make(61, 11), target = ObjectKey::Make(62, 11);
+    d.SetValue<int>(static_cast<uint32_t>(one.DevId), &hp, {250}, 0, nullptr);
+
+    // Kind 4: the crossover of one output; copied from output 2, pasted into output 3.
+    EXPECT_EQ(program.FindDevice(one.DevId)->CopyBlock(0, 4, 1), 0);
+    EXPECT_EQ(program.FindDevice(two.DevId)->PasteBlock(0, 4, 2), 0);
+    std::vector<int> v;
+    ASSERT_TRUE(d.GetValues<int>(static_cast<uint32_t>(two.DevId), target, v));
+    EXPECT_EQ(v, std::vector<int>{250});
+    program.DeleteAllDevices();
 }
