@@ -12,18 +12,13 @@
 // drag writes the whole vector once, at release, replacing only the
 // magnitudes of points the user moved.
 
-#include "controls/IIRDiagram.h"
+#include "guiobjects/IIRDiagramCtrl.h"
 #include "guiobjects/CBaseT.h"
 #include "guiobjects/CObjectBase.h"
 #include "model/CDispatchObject.h"
 
 #include <vector>
 
-// The diagram as the object holds it: 256 grid points until Init asks for fewer.
-class IIRDiagramCtrl : public IIRDiagram {
-public:
-    IIRDiagramCtrl() : IIRDiagram(256) {}
-};
 
 class CFIRDiagramObj : public CBaseT<IIRDiagramCtrl>,
                        public CDispatchObject<int>,

@@ -16,7 +16,7 @@
 // GUI thread only: dispatcher notifications and the diagram's listener both
 // run there.
 
-#include "controls/IIRDiagram.h"
+#include "guiobjects/IIRDiagramCtrl.h"
 #include "guiobjects/CBaseT.h"
 #include "guiobjects/CObjectBase.h"
 #include "model/CDispatchObject.h"
@@ -28,11 +28,6 @@
 #include <string>
 #include <vector>
 
-// The diagram as a default-constructible control: 256 points until Init.
-class IIRDiagramCtrl : public IIRDiagram {
-public:
-    IIRDiagramCtrl() : IIRDiagram(256) {}
-};
 
 class CIIRDiagramObj : public CBaseT<IIRDiagramCtrl>,
                        public CDispatchObject<int>,
