@@ -91,12 +91,24 @@ void DeviceSystem::StoreDeviceParam()
                 ++shared.done;
             }
         });
-    // The window stays painted while the devices answer; a handler's own
-    // wait refuses a second operation on the same device meanwhile.
-    while (shared.done.load() < handlers.size())
+    // The window stays painted while the devices answer, with the progress
+    // of the stores shown; a handler's own wait refuses a second operation
+    // on the same device meanwhile.
+    const int total = static_cast<int>(handlers.size());
+    if (total > 0)
+        ShowProgress(total, "Storing parameters on devices");
+    size_t shown = 0;
+    while (shared.done.load() < handlers.size()) {
         RunGuiLocalLoop(10);
+        if (const size_t done = shared.done.load(); done != shown) {
+            shown = done;
+            SetProgress(static_cast<int>(done), total, "");
+        }
+    }
     for (auto& t : workers)
         t.join();
+    if (total > 0)
+        CloseProgress();
     PauseKeepingGuiAlive(100);
     SetStatus("Parameter stored on devices", 5000, 0);
 }

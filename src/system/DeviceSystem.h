@@ -266,7 +266,10 @@ public:
     // The main window's status field; nothing without one.
     virtual void SetStatus(const std::string& text, int ms, std::uint32_t rgb) { (void)text, (void)ms, (void)rgb; }
     // The main window's progress display; nothing without one.
+    virtual void ShowProgress(int total, const std::string& text) { (void)total, (void)text; }
+    virtual void SetProgress(int pos, int total, const std::string& text) { (void)pos, (void)total, (void)text; }
     virtual void StepProgress(const std::string& text) { (void)text; }
+    virtual void CloseProgress() {}
     // The longest wait for the disconnects; tests shorten it.
     void SetCloseDelayMs(int ms) { closeDelayMs_ = ms; }
 

@@ -105,6 +105,11 @@ public:
         return false;
     }
     void StepProgress(const std::string& text) override { progress.push_back(text); }
+    void ShowProgress(int total, const std::string& text) override
+    {
+        progress.push_back("show " + std::to_string(total) + " " + text);
+    }
+    void CloseProgress() override { progress.push_back("close"); }
     void SetStatus(const std::string& text, int ms, std::uint32_t) override
     {
         status.push_back(text + "/" + std::to_string(ms));

@@ -223,6 +223,7 @@ TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
     sys.StoreDeviceParam();
     EXPECT_TRUE(served) << "events are served while the devices answer";
     EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    EXPECT_EQ(sys.progress, (std::vector<std::string>{"show 3 Storing parameters on devices", "close"}));
     // Every device got its store command, all of them before the slowest
     // answer could have come: the stores ran side by side.
     std::vector<std::chrono::steady_clock::time_point> sent;
