@@ -72,6 +72,8 @@ void DeviceSystem::StoreDeviceParam()
     // thread. Only the store command and the wait for its answer go to the
     // jobs, each on its own handler, so a large system stores in about the
     // time of its slowest device instead of the sum of all.
+    if (storing_)
+        return;
     std::vector<CDeviceHandler*> handlers;
     for (int i = 0; i < devices_.GetCount(); ++i) {
         devices_[i].PublishStoredParameters();
@@ -81,6 +83,7 @@ void DeviceSystem::StoreDeviceParam()
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
     } shared;
+    storing_ = true;
     std::vector<std::thread> workers;
     const size_t count = std::min<size_t>(STORE_JOBS, handlers.size());
     workers.reserve(count);
@@ -109,6 +112,11 @@ void DeviceSystem::StoreDeviceParam()
         t.join();
     if (total > 0)
         CloseProgress();
+    storing_ = false;
+    std::vector<std::pair<int, bool>> removals;
+    removals.swap(deferredRemovals_);
+    for (const auto& [devId, removeFromTree] : removals)
+        GUI_RemoveDevice(devId, removeFromTree);
     PauseKeepingGuiAlive(100);
     SetStatus("Parameter stored on devices", 5000, 0);
 }
@@ -617,6 +625,10 @@ void DeviceSystem::GUI_RemoveDevice(int devId, bool removeFromTree)
         return;
     }
     CheckMainThread("Orvilla3::GUI_RemoveDevice");
+    if (storing_) {
+        deferredRemovals_.emplace_back(devId, removeFromTree);
+        return;
+    }
     CDeviceHandler* h = FindDevice(devId);
     if (!h) {
         LogAt(LOG_WARNING, "Orvilla3::RemoveDevice:ERROR no Device.Devid=" + std::to_string(devId));

@@ -319,6 +319,11 @@ private:
     mutable std::mutex groupTemplateLock_;
     std::map<int, std::unique_ptr<ObjectList>> groupTemplates_;
 
+    // While the stores run, the jobs use the handlers: a removal that comes
+    // meanwhile waits until they are done.
+    bool storing_ = false;
+    std::vector<std::pair<int, bool>> deferredRemovals_;
+
     bool liveDataMode_ = false;
     std::atomic<int> liveDataCount_{0};
     // The id of the live-data time callback.

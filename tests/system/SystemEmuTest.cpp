@@ -218,12 +218,19 @@ TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
         devices[i]->SetFaults(f);
         devices[i]->Record().Clear();
     }
+    // A device removed while the stores run goes once they are done.
+    const int virt = AddVirtual(kType);
     bool served = false;
-    PostToGui([&] { served = true; });
+    PostToGui([&] {
+        served = true;
+        sys.GUI_RemoveDevice(virt, true);
+        EXPECT_NE(sys.FindDevice(virt), nullptr);
+    });
     sys.StoreDeviceParam();
+    EXPECT_EQ(sys.FindDevice(virt), nullptr);
     EXPECT_TRUE(served) << "events are served while the devices answer";
     EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
-    EXPECT_EQ(sys.progress, (std::vector<std::string>{"show 3 Storing parameters on devices", "close"}));
+    EXPECT_EQ(sys.progress, (std::vector<std::string>{"show 4 Storing parameters on devices", "close"}));
     // Every device got its store command, all of them before the slowest
     // answer could have come: the stores ran side by side.
     std::vector<std::chrono::steady_clock::time_point> sent;
