@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <thread>
-#include <cctype>
 
 namespace {
 
@@ -134,7 +134,8 @@ void DeviceSystem::GUI_DeviceClose()
         const auto end = Clock::now() + std::chrono::milliseconds(closeDelayMs_);
         auto anyConnected = [this] {
             for (int i = 0; i < devices_.GetCount(); ++i)
-                if (const int st = devices_[i].GetConState(); st == DeviceLink::CONNECTED || st == DeviceLink::CONNECTING || st == DeviceLink::STOPPING)
+                if (const int st = devices_[i].GetConState();
+                    st == DeviceLink::CONNECTED || st == DeviceLink::CONNECTING || st == DeviceLink::STOPPING)
                     return true;
             return false;
         };

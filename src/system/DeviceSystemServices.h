@@ -138,20 +138,14 @@ public:
     // The editor's group side. An editor without groups keeps the defaults.
     // Places a device in the view; guiParams is the device's stored view
     // record (its place and caption word).
-    virtual void AddDeviceAt(const DeviceInfo& info, const std::vector<int>& guiParams)
-    {
-        (void)info, (void)guiParams;
-    }
+    virtual void AddDeviceAt(const DeviceInfo& info, const std::vector<int>& guiParams) { (void)info, (void)guiParams; }
     // Adds a "Group1CH" control from a group table entry; the editor hands an
     // add-list entry for it back to the system (DeviceSystem::AddNewBarEntry),
     // which creates the group's handler.
     virtual void AddGroupControl(const GroupTableEntry& entry) { (void)entry; }
     // Creates the group's control from the description and, when given, a
     // "GroupCtrl" element.
-    virtual void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element)
-    {
-        (void)info, (void)element;
-    }
+    virtual void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) { (void)info, (void)element; }
     // The XML of the group control with the id; empty when none.
     virtual std::string FindGroupByUid(const DUID& id)
     {

@@ -218,8 +218,8 @@ TEST_F(GroupSystemTest, RemovingAGroupTakesAllOfItAway)
     EXPECT_EQ(tabs.Index(g), -1);
     EXPECT_FALSE(HasList(g));
     EXPECT_EQ(editor.removedIds, std::vector<int>{g});
-    EXPECT_EQ(sys.progress,
-              (std::vector<std::string>{"Remove Group=" + std::to_string(g), "Remove Group=" + std::to_string(g) + "DONE"}));
+    EXPECT_EQ(sys.progress, (std::vector<std::string>{"Remove Group=" + std::to_string(g),
+                                                      "Remove Group=" + std::to_string(g) + "DONE"}));
     EXPECT_TRUE(log.Has("Orvilla3::GUI_RemoveGroup: groupid=" + std::to_string(g)));
     // A value written under the removed id reaches nobody.
     EXPECT_EQ(sys.GetDispatcher().GetObjectList(static_cast<std::uint32_t>(g)), nullptr);

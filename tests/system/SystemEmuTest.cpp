@@ -287,8 +287,8 @@ TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
         for (auto [cls, obj] : {std::pair{16, 2}, {16, 10}, {100, 1}, {100, 2}, {101, 1}, {101, 2}})
             link.Read(cls, obj, false);
         link.Read(0, 999, true);
-        ASSERT_TRUE(pump.RunUntil([&] { return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0); },
-                                  kWait));
+        ASSERT_TRUE(pump.RunUntil(
+            [&] { return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0); }, kWait));
     }
     ASSERT_EQ(sys.RestoreGroups(false), 0);
     ASSERT_EQ(editor.groupControls.size(), 1u);

@@ -2,8 +2,8 @@
 // come and go, built offscreen; a user's click on a tab is announced, the
 // system's own selections are not.
 
-#include "../system/GroupFixture.h"
 #include "system/ui/GroupTabBar.h"
+#include "../system/GroupFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
