@@ -329,11 +329,21 @@ int CDeviceHandler::SendWriteI32(int cls, int obj, int value)
 
 int CDeviceHandler::StoreParameters()
 {
+    PublishStoredParameters();
+    return SendStoreCommand();
+}
+
+void CDeviceHandler::PublishStoredParameters()
+{
     if (host_) {
         const std::vector<int> params = host_->GetViewGuiParams(GetDevId());
         SetLocalValues(Key(16, 1), params, 0, false);
     }
     StoreGroupTables();
+}
+
+int CDeviceHandler::SendStoreCommand()
+{
     SendWriteI32(5, 12, 0);
     return Wait(STORE_WAIT_MS);
 }

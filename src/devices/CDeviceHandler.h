@@ -161,7 +161,14 @@ public:
     virtual int SendWriteFloat(int cls, int obj, const std::vector<float>& values);
     virtual int SendWrite(int cls, int obj, const std::vector<int>& values);
     virtual int SendWriteI32(int cls, int obj, int value) override;
+    // PublishStoredParameters, then SendStoreCommand.
     virtual int StoreParameters();
+    // The first half of a store: the view parameters and the group tables
+    // into the model, and so to the device (GUI thread: it reaches controls).
+    void PublishStoredParameters();
+    // The second half: the store command (5, 12) and the wait for its answer
+    // (up to STORE_WAIT_MS); any thread. The result of Wait.
+    int SendStoreCommand();
     // The device mode word; the base has none to write.
     virtual int SetDeviceMode(int) { return -1; }
     // 0 when the device holds a mode record, else -1.

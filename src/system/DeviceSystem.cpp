@@ -1,6 +1,7 @@
 #include "system/DeviceSystem.h"
 
 #include "devices/ComClassLink.h"
+#include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFactory.h"
 #include "devices/LineArrayHandler.h"
 #include "foundation/GuiThread.h"
@@ -14,9 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <thread>
-#include <cctype>
 
 namespace {
 
@@ -44,7 +45,10 @@ DeviceSystem::~DeviceSystem()
 {
     closing_ = true;
     KillTimeCallback(&notifyTimer_);
+    KillTimeCallback(&liveDataTimer_);
     alive_.reset();
+    // Groups first: their clean-up reaches the tabs, screens and devices.
+    DeleteAllGroups();
     DeleteAllDevices();
     if (panes_)
         panes_->DetachSystem();
@@ -64,22 +68,57 @@ void DeviceSystem::DeleteAllDevices()
 
 void DeviceSystem::StoreDeviceParam()
 {
-    // Each store waits up to 3 s for its device's answer: run them side by
-    // side (at most 50 at once) so a large system closes in seconds.
+    CheckMainThread("Orvilla3::StoreDeviceParam");
+    // Re-publishing the parameters reaches the controls: it stays on the GUI
+    // thread. Only the store command and the wait for its answer go to the
+    // jobs, each on its own handler, so a large system stores in about the
+    // time of its slowest device instead of the sum of all.
+    if (storing_)
+        return;
     std::vector<CDeviceHandler*> handlers;
-    for (int i = 0; i < devices_.GetCount(); ++i)
+    for (int i = 0; i < devices_.GetCount(); ++i) {
+        devices_[i].PublishStoredParameters();
         handlers.push_back(&devices_[i]);
-    std::atomic<size_t> next{0};
+    }
+    struct Shared {
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> done{0};
+    } shared;
+    storing_ = true;
     std::vector<std::thread> workers;
-    const size_t count = std::min<size_t>(50, handlers.size());
+    const size_t count = std::min<size_t>(STORE_JOBS, handlers.size());
+    workers.reserve(count);
     for (size_t w = 0; w < count; ++w)
-        workers.emplace_back([&] {
-            for (size_t i = next++; i < handlers.size(); i = next++)
-                handlers[i]->StoreParameters();
+        workers.emplace_back([&shared, &handlers] {
+            for (size_t i = shared.next++; i < handlers.size(); i = shared.next++) {
+                handlers[i]->SendStoreCommand();
+                ++shared.done;
+            }
         });
+    // The window stays painted while the devices answer, with the progress
+    // of the stores shown; a handler's own wait refuses a second operation
+    // on the same device meanwhile.
+    const int total = static_cast<int>(handlers.size());
+    if (total > 0)
+        ShowProgress(total, "Storing parameters on devices");
+    size_t shown = 0;
+    while (shared.done.load() < handlers.size()) {
+        RunGuiLocalLoop(10);
+        if (const size_t done = shared.done.load(); done != shown) {
+            shown = done;
+            SetProgress(static_cast<int>(done), total, "");
+        }
+    }
     for (auto& t : workers)
         t.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (total > 0)
+        CloseProgress();
+    storing_ = false;
+    std::vector<std::pair<int, bool>> removals;
+    removals.swap(deferredRemovals_);
+    for (const auto& [devId, removeFromTree] : removals)
+        GUI_RemoveDevice(devId, removeFromTree);
+    PauseKeepingGuiAlive(100);
     SetStatus("Parameter stored on devices", 5000, 0);
 }
 
@@ -89,8 +128,21 @@ void DeviceSystem::GUI_DeviceClose()
     CheckMainThread("Orvilla3::GUI_DeviceClose");
     for (int i = 0; i < devices_.GetCount(); ++i)
         devices_[i].ChangeDeviceState(CDS_DISCONNECT, 0);
-    if (devices_.GetCount() > 0 && closeDelayMs_ > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(closeDelayMs_));
+    if (devices_.GetCount() > 0 && closeDelayMs_ > 0) {
+        // Bounded by the close delay, and shorter when every link has closed
+        // before; events are served meanwhile.
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::milliseconds(closeDelayMs_);
+        auto anyConnected = [this] {
+            for (int i = 0; i < devices_.GetCount(); ++i)
+                if (const int st = devices_[i].GetConState();
+                    st == DeviceLink::CONNECTED || st == DeviceLink::CONNECTING || st == DeviceLink::STOPPING)
+                    return true;
+            return false;
+        };
+        while (anyConnected() && Clock::now() < end)
+            RunGuiLocalLoop(10);
+    }
     DeleteAllDevices();
 }
 
@@ -575,24 +627,133 @@ void DeviceSystem::GUI_RemoveDevice(int devId, bool removeFromTree)
         return;
     }
     CheckMainThread("Orvilla3::GUI_RemoveDevice");
+    if (storing_) {
+        deferredRemovals_.emplace_back(devId, removeFromTree);
+        return;
+    }
     CDeviceHandler* h = FindDevice(devId);
     if (!h) {
         LogAt(LOG_WARNING, "Orvilla3::RemoveDevice:ERROR no Device.Devid=" + std::to_string(devId));
         return;
     }
+    for (int i = 0; i < groups_.GetCount(); ++i)
+        groups_[i].ClearDevices({devId});
     if (h->IsConnected()) {
         // Finished when the handler posts this call again after its disconnect.
         h->removePending = true;
         h->ChangeDeviceState(CDS_DISCONNECT, 0);
         return;
     }
+    DeleteDevice(devId, removeFromTree);
+}
+
+void DeviceSystem::DeleteDevice(int devId, bool removeFromTree)
+{
     std::unique_ptr<CDeviceHandler> gone = devices_.Detach(devices_.Find(devId));
     gone->Shutdown(removeFromTree);
     gone.reset();
+    if (selectedDevice_ == devId)
+        selectedDevice_ = -1;
     RemoveDeviceScreens(devId);
     if (viewItems_)
         viewItems_->RemoveDevId(devId);
     RefreshAddressSnapshot();
+}
+
+void DeviceSystem::RemoveDeviceFromSystem(int devId, int mode, bool showProgress, bool resetDeviceGroups)
+{
+    if (showProgress)
+        StepProgress("Remove Device=" + std::to_string(devId));
+    TakeOutOfSystem(devId, mode, resetDeviceGroups);
+}
+
+void DeviceSystem::TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups)
+{
+    CheckMainThread("Orvilla3::RemoveDeviceFromSystem");
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h) {
+        LogAt(LOG_INFO, "Orvilla3::RemoveDeviceFromSystem:ERROR no Device. Devid=" + std::to_string(devId));
+        return;
+    }
+    LogAt(LOG_DEBUG, "Orvilla3::RemoveDeviceFromSystem: Devid=" + std::to_string(devId));
+    for (int i = 0; i < groups_.GetCount(); ++i)
+        groups_[i].ClearDevices({devId});
+    if (!h->IsRealDevice()) {
+        DeleteDevice(devId, mode != 0);
+        return;
+    }
+    // A real device keeps its link, registry entry and tile: it becomes a
+    // found device that a merge or the editor can bring back.
+    if (!resetDeviceGroups)
+        h->StoreGroupTable();
+    h->LeaveSystem(mode, resetDeviceGroups);
+    if (viewItems_)
+        viewItems_->RemoveDevId(devId);
+    if (resetDeviceGroups)
+        h->StoreGroupTable();
+}
+
+void DeviceSystem::RemoveItemsFromSystem(const std::vector<int>& ids, bool resetDeviceGroups)
+{
+    // A copy: the editor may hand its own list, which the removals change.
+    const std::vector<int> list = ids;
+    for (int id : list) {
+        TakeOutOfSystem(id, 1, resetDeviceGroups);
+        GUI_RemoveGroup(id, false, false, true);
+    }
+}
+
+bool DeviceSystem::SetDeviceName(int devId, const std::string& name)
+{
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h) {
+        LogAt(LOG_WARNING, "Orvilla3::SetDeviceName: ERROR unkown device=" + std::to_string(devId));
+        return false;
+    }
+    h->InitDevice(name, true, false);
+    return true;
+}
+
+// --- live data ----------------------------------------------------------------------------------
+
+void DeviceSystem::RefreshLiveDataMode(bool on)
+{
+    const bool old = liveDataMode_;
+    liveDataMode_ = on;
+    if (!old && on) {
+        ++liveDataCount_;
+        std::weak_ptr<int> alive = alive_;
+        SetTimeCallback(
+            0,
+            [this, alive] {
+                if (alive.lock())
+                    RefreshLiveDataThread();
+            },
+            &liveDataTimer_);
+    } else if (old && !on) {
+        KillTimeCallback(&liveDataTimer_);
+        --liveDataCount_;
+    }
+}
+
+void DeviceSystem::RefreshLiveDataThread()
+{
+    CheckMainThread("Orvilla3::RefreshLiveDataThread");
+    ++liveDataCount_;
+    // A handler's tick may remove devices (a lost chain member): walk the ids.
+    for (int id : GetDeviceIds())
+        if (CDeviceHandler* h = FindDevice(id))
+            h->PopulateLiveData();
+    if (--liveDataCount_ > 0) {
+        std::weak_ptr<int> alive = alive_;
+        SetTimeCallback(
+            LIVE_DATA_PERIOD_MS,
+            [this, alive] {
+                if (alive.lock())
+                    RefreshLiveDataThread();
+            },
+            &liveDataTimer_);
+    }
 }
 
 // --- HandlerHost -------------------------------------------------------------------------------

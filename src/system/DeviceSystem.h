@@ -18,11 +18,16 @@
 #include "devices/LineArrayHost.h"
 #include "model/CDispatchBase.h"
 #include "model/OrderedMap.h"
+#include "system/CGroupHandler2.h"
 #include "system/DeviceSystemServices.h"
+#include "system/GroupCommandParam.h"
+#include "system/GroupHandlerHost.h"
+#include "system/GroupInfo.h"
 #include "system/NewBar_Group.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,7 +36,7 @@
 class IOCPPool;
 class ValueRegistry;
 
-class DeviceSystem : public HandlerHost, public LineArrayHost {
+class DeviceSystem : public HandlerHost, public LineArrayHost, public GroupHandlerHost {
 public:
     // The most notify requests kept between two deliveries; more are dropped.
     static constexpr size_t MAX_NOTIFY_MACS = 64;
@@ -57,6 +62,7 @@ public:
     void SetPanes(DevicePanes* panes) { panes_ = panes; }
     DevicePanes* GetPanes() const { return panes_; }
     void SetViewItems(DeviceViewItems* items) { viewItems_ = items; }
+    void SetGroupTabs(GroupTabs* tabs) { groupTabs_ = tabs; }
     // The dialogs and prompts every new handler uses.
     void SetHandlerUi(HandlerUi* ui) { handlerUi_ = ui; }
     // The links of the scan that posts AddPhysicalDevice without naming its own.
@@ -161,9 +167,77 @@ public:
     void ShowDevicePane(int devId, int pane);
 
     // --- removing (GUI thread; re-posts itself) ----------------------------
-    // A connected device is disconnected first and removed when its handler
-    // reports the disconnect; any other is shut down and deleted.
+    // The device leaves every group first. A connected device is then
+    // disconnected and removed when its handler reports the disconnect; any
+    // other is shut down and deleted.
     void GUI_RemoveDevice(int devId, bool removeFromTree) override;
+    // Takes a device out of the system: a virtual one is deleted; a real one
+    // stays registered and connected, leaves the groups and the editor, and
+    // its group table is stored before clearing (resetDeviceGroups false) or
+    // after it (true).
+    void RemoveDeviceFromSystem(int devId, int mode, bool showProgress, bool resetDeviceGroups);
+    // The editor's deletion: each id out of the system, then its group.
+    void RemoveItemsFromSystem(const std::vector<int>& ids, bool resetDeviceGroups);
+    // false for an id that no device has; else the name is sent to the device.
+    bool SetDeviceName(int devId, const std::string& name);
+
+    // --- live data (GUI thread) --------------------------------------------
+    static constexpr int LIVE_DATA_PERIOD_MS = 100;
+    // Switches the tick that lets every handler publish what arrived.
+    void RefreshLiveDataMode(bool on);
+    bool GetLiveDataMode() const { return liveDataMode_; }
+    int GetLiveDataCount() const { return liveDataCount_.load(); }
+    // One tick: every handler's PopulateLiveData in registry order; re-arms
+    // while the mode holds its share of the count.
+    void RefreshLiveDataThread();
+
+    // --- groups (GUI thread) -------------------------------------------------
+    // The object list template of a group type (1102, 1103).
+    void AddGroupTemplate(int type, std::unique_ptr<ObjectList> list);
+    // The group list's tab with key 0.
+    void GroupInit();
+    // 0; -2 no template for the type; -3 a type other than 1102 and 1103.
+    // d gets the group's id (and its name when it had none).
+    int GUI_AddGroup(GroupInfo& d);
+    // The entry becomes a group; it gets the group id and final name back.
+    void AddGroupByMenu(NewBar_Group& entry);
+    // The editor's add callback: a group type or an entry without type name
+    // is a group, any other a virtual device.
+    void AddNewBarEntry(NewBar_Group& entry);
+    // "GROUP_" and the first number 0..999 that neither a device nor a group
+    // bears; false (name empty) when all are taken.
+    bool MakeGroupName(std::string& name) const;
+    GroupScreen* CreateGroupGUI(const GroupInfo& d);
+    void GUI_SelectGroup(int groupid, bool skip);
+    void GUI_RemoveGroup(int groupid, bool keepMembers, bool showProgress, bool leave);
+    // Deletes every group handler, first to last.
+    virtual void ClearGroups();
+    CGroupHandler2* FindGroupHandler(int groupid);
+    // The position of the group with the id (first four words), -1 for the
+    // empty id or no match.
+    int FindGroupIndex(const DUID& id) const;
+    int GetGroupCount() const { return groups_.GetCount(); }
+    CGroupHandler2& GetGroup(int index) { return groups_[index]; }
+    int AddDeviceToGroup(int devId, const _GroupInfoGui& record, int channel);
+    int RemoveDeviceFromGroup(int devId, const _GroupInfoGui& record, int channel);
+    void ChangeDevIdInGroups(int oldId, int newId) override;
+    void UpdateGroupValuesFromTable(int devId) override;
+    int Group_SetValue(int devId, const DUID& id, int kind, int band, int value) override;
+    int Group_SetValue(int devId, const DUID& id, const std::vector<int>& entry) override;
+    // The editor's group commands 0 to 7; any other does nothing.
+    void CheckForGrouping(int command, _GROUP_COMMAND_PARAM& p);
+    // The older form: the device's channel states for the group into states.
+    int CheckForGrouping(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states);
+    // Rebuilds every group from the group tables the devices hold.
+    int RestoreGroups(bool virtualOnly);
+
+    // --- GroupHandlerHost ------------------------------------------------------
+    void RenameGroupTab(int groupid, const std::string& name) override;
+    void RemoveGroupTab(int groupid) override;
+    GroupScreen* FindGroupScreen(int groupid) override;
+    void RemoveGroupScreen(int groupid) override;
+    std::string FindGroupByUid(const DUID& id) override;
+    void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) override;
 
     // --- HandlerHost ------------------------------------------------------------
     std::unique_ptr<DeviceLink> CreateLink() override;
@@ -185,17 +259,24 @@ public:
     bool IsClosing() const override { return closing_.load(); }
 
     // --- closing (main window's destructor) ----------------------------------
-    // Every device stores its current parameters in the device, in parallel
-    // jobs; single failures are not reported. Then the status text.
+    // Every device stores its current parameters in the device, all at once
+    // (up to STORE_JOBS together), each waiting for its own answer; returns
+    // when all are done, serving events meanwhile. Single failures are not
+    // reported. Then the status text.
+    static constexpr int STORE_JOBS = 50;
     void StoreDeviceParam();
-    // Removes every group; no group exists before group management.
-    virtual void ClearGroups() {}
-    // GUI thread: disconnects every device, gives the transport threads time
-    // to finish the disconnects, then deletes every handler.
+    // GUI thread: disconnects every device, waits (serving events) until the
+    // disconnects are done or the close delay has passed, then deletes every
+    // handler.
     void GUI_DeviceClose();
     // The main window's status field; nothing without one.
     virtual void SetStatus(const std::string& text, int ms, std::uint32_t rgb) { (void)text, (void)ms, (void)rgb; }
-    // The pause between the disconnects and the deletion; tests shorten it.
+    // The main window's progress display; nothing without one.
+    virtual void ShowProgress(int total, const std::string& text) { (void)total, (void)text; }
+    virtual void SetProgress(int pos, int total, const std::string& text) { (void)pos, (void)total, (void)text; }
+    virtual void StepProgress(const std::string& text) { (void)text; }
+    virtual void CloseProgress() {}
+    // The longest wait for the disconnects; tests shorten it.
     void SetCloseDelayMs(int ms) { closeDelayMs_ = ms; }
 
     // --- LineArrayHost ----------------------------------------------------------
@@ -206,6 +287,14 @@ protected:
     void SetClosing(bool on) { closing_ = on; }
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
+    void DeleteAllGroups();
+    // The editor's group command 4: with build, the device's groups read
+    // from its group table, each handed to the editor as a group control.
+    virtual int BuildGroupsFromTable(CDeviceHandler& h, bool build);
+    // Takes the handler out of the registry and deletes it after its shutdown.
+    void DeleteDevice(int devId, bool removeFromTree);
+    // What RemoveDeviceFromSystem does after the progress step.
+    void TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups);
 
 private:
     ValueRegistry& Registry() const;
@@ -222,6 +311,7 @@ private:
     ScreenMap* screens_ = nullptr;
     DevicePanes* panes_ = nullptr;
     DeviceViewItems* viewItems_ = nullptr;
+    GroupTabs* groupTabs_ = nullptr;
     HandlerUi* handlerUi_ = nullptr;
     ScanLinkProvider* scanLinks_ = nullptr;
     int manufacturerId_ = 0;
@@ -229,6 +319,21 @@ private:
     double screenScale_ = 1.0;
 
     OrderedMap<int, CDeviceHandler> devices_;
+    OrderedMap<int, CGroupHandler2> groups_;
+    // Guards the group templates (the editor's and the system file's adds
+    // may come while a template is added).
+    mutable std::mutex groupTemplateLock_;
+    std::map<int, std::unique_ptr<ObjectList>> groupTemplates_;
+
+    // While the stores run, the jobs use the handlers: a removal that comes
+    // meanwhile waits until they are done.
+    bool storing_ = false;
+    std::vector<std::pair<int, bool>> deferredRemovals_;
+
+    bool liveDataMode_ = false;
+    std::atomic<int> liveDataCount_{0};
+    // The id of the live-data time callback.
+    char liveDataTimer_ = 0;
     int selectedDevice_ = -1;
     std::atomic<bool> treeUpdates_{true};
     std::atomic<bool> closing_{false};

@@ -4,6 +4,8 @@
 // dock panes, device view editor and scan dialogs, and that tests replace
 // with fakes. Every call comes on the GUI thread.
 
+#include "foundation/DeviceInfo.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +15,14 @@
 class CDeviceHandler;
 class ComClass;
 class DeviceTile;
+class GroupScreen;
+struct DUID;
+struct GroupInfo;
+struct GroupTableEntry;
+
+namespace pugi {
+class xml_node;
+}
 
 // The user's access levels.
 class AccessLevels {
@@ -49,6 +59,31 @@ public:
     virtual bool BuildScreen(int devId, int which, const std::string& productName, int typeId) = 0;
     virtual void ZoomScreen(int devId, double scale) = 0;
     virtual void RemoveScreens(int devId) = 0;
+    // A group's screen: cleared (created when absent) and filled with a clone
+    // of the group type's template, bound to the group id. False when there
+    // is no template: the screen stays empty.
+    virtual bool BuildGroupScreen(int groupid, const std::string& typeName, int type)
+    {
+        (void)groupid, (void)typeName, (void)type;
+        return false;
+    }
+    virtual GroupScreen* FindGroupScreen(int /*groupid*/) { return nullptr; }
+};
+
+// The group list of the group pane: one tab per group keyed by the group id,
+// labelled with its name, beside the tab with key 0.
+class GroupTabs {
+public:
+    virtual ~GroupTabs() = default;
+    // Adds the tab with key 0 and the label " ".
+    virtual void InitGroupTabs() = 0;
+    virtual void AddGroupTab(int key, const std::string& label) = 0;
+    virtual void SetGroupTabLabel(int key, const std::string& label) = 0;
+    virtual void RemoveGroupTab(int key) = 0;
+    // The key of the current tab, -1 when none.
+    virtual int GetCurrentGroupTab() const = 0;
+    // Nothing when no tab has the key.
+    virtual void SetCurrentGroupTab(int key) = 0;
 };
 
 // The device panes of the main window: the device tabs (one page per device
@@ -99,6 +134,24 @@ public:
     virtual std::vector<int> GetGuiParams(int devId) const = 0;
     virtual void UpdateFromMap(const std::vector<int>& devIds) = 0;
     virtual void RemoveDevId(int devId) = 0;
+
+    // The editor's group side. An editor without groups keeps the defaults.
+    // Places a device in the view; guiParams is the device's stored view
+    // record (its place and caption word).
+    virtual void AddDeviceAt(const DeviceInfo& info, const std::vector<int>& guiParams) { (void)info, (void)guiParams; }
+    // Adds a "Group1CH" control from a group table entry; the editor hands an
+    // add-list entry for it back to the system (DeviceSystem::AddNewBarEntry),
+    // which creates the group's handler.
+    virtual void AddGroupControl(const GroupTableEntry& entry) { (void)entry; }
+    // Creates the group's control from the description and, when given, a
+    // "GroupCtrl" element.
+    virtual void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) { (void)info, (void)element; }
+    // The XML of the group control with the id; empty when none.
+    virtual std::string FindGroupByUid(const DUID& id)
+    {
+        (void)id;
+        return {};
+    }
 };
 
 // The links that an identification scan opened, by connection text

@@ -1,0 +1,308 @@
+// Removing, taking out, renaming, closing, storing and rebuilding groups
+// against emulated devices on loopback.
+
+#include "GroupFixture.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ASPPacket.h"
+#include "foundation/ComClass.h"
+#include "foundation/SharedRoutines.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr int kWait = 15000; // generous: the machine is shared
+constexpr int kMaker = 7;
+constexpr int kType = 114;
+
+class ScanLinks : public ScanLinkProvider {
+public:
+    std::map<std::string, std::unique_ptr<ComClass>> links;
+    ComClass* FindScanLink(const std::string& text) override
+    {
+        auto it = links.find(text);
+        return it == links.end() ? nullptr : it->second.get();
+    }
+};
+
+bool IsWrite(const dspemu::RecordedEntry& e, int cls, int obj)
+{
+    return e.cls == cls && e.obj == obj && e.Command() == ASP_CMD_WRITE;
+}
+
+class SystemEmuTest : public GroupSystemTest {
+protected:
+    void SetUp() override
+    {
+        GroupSystemTest::SetUp();
+        sys.SetScanLinkProvider(&scan);
+        sys.SetManufacturerId(kMaker);
+        products.products["Vorn24-SP"] = {kType, {}};
+    }
+    void TearDown() override
+    {
+        sys.ClearGroups();
+        sys.SetCloseDelayMs(kWait);
+        sys.GUI_DeviceClose();
+        scan.links.clear();
+        emu.Stop();
+        GroupSystemTest::TearDown();
+    }
+
+    dspemu::EmuDevice* Emulate(const std::string& address)
+    {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
+        EXPECT_NE(d, nullptr) << emu.Error();
+        if (d)
+            d->Objects().Load(data.objects);
+        return d;
+    }
+    // Found by a scan and added; its id once the device is online, or -1.
+    int Connect(dspemu::EmuDevice& d)
+    {
+        auto link = std::make_unique<ComClass>(pool);
+        if (link->Connect(0, d.Address(), d.Port()) != 0)
+            return -1;
+        ComClass* l = link.get();
+        if (!pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
+            return -1;
+        const std::string text = "ETHER:" + d.Address();
+        scan.links[text] = std::move(link);
+        DeviceInfo info;
+        info.DevName = "Vorn24-SP";
+        info.Kennung = kMaker;
+        std::vector<int> ip;
+        ParseIP(d.Address(), ip);
+        info.Con.SetEthernet(ip);
+        sys.AddPhysicalDevice(info);
+        CDeviceHandler* h = sys.FindDeviceByAddress(text);
+        if (!h || !pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+            return -1;
+        return h->GetDevId();
+    }
+    bool WaitWrite(dspemu::EmuDevice& d, int cls, int obj)
+    {
+        return d.Record().WaitFor(
+            [&](const std::vector<dspemu::RecordedEntry>& es) {
+                return std::any_of(es.begin(), es.end(), [&](const auto& e) { return IsWrite(e, cls, obj); });
+            },
+            kWait);
+    }
+
+    ScanLinks scan;
+    dspemu::Emulator emu;
+};
+
+} // namespace
+
+TEST_F(SystemEmuTest, AConnectedDeviceIsRemovedOnceItsLinkHasClosed)
+{
+    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    ASSERT_TRUE(emu.Start());
+    const int id = Connect(*d);
+    ASSERT_GT(id, 0);
+    const int g = AddGroup("Front");
+    ASSERT_EQ(sys.AddDeviceToGroup(id, Record(g), 0), 0);
+
+    sys.GUI_RemoveDevice(id, true);
+    CDeviceHandler* h = sys.FindDevice(id);
+    ASSERT_NE(h, nullptr) << "still registered until the disconnect is reported";
+    EXPECT_TRUE(h->removePending);
+    EXPECT_TRUE(Members(g).empty()) << "but out of its groups at once";
+    ASSERT_TRUE(pump.RunUntil([&] { return sys.FindDevice(id) == nullptr; }, kWait));
+    EXPECT_FALSE(panes.HasNode(id));
+    EXPECT_FALSE(HasList(id));
+    EXPECT_TRUE(pump.RunUntil([&] { return d->ConnectionCount() == 0; }, kWait));
+}
+
+TEST_F(SystemEmuTest, ARealDeviceTakenOutKeepsItsLinkAndStoresItsTable)
+{
+    dspemu::EmuDevice* keep = Emulate("127.0.0.1");
+    dspemu::EmuDevice* reset = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*keep), b = Connect(*reset);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const int g = AddGroup("Front");
+    const _GroupInfoGui r = Record(g);
+    ASSERT_EQ(sys.AddDeviceToGroup(a, r, 0), 0);
+    ASSERT_EQ(sys.AddDeviceToGroup(b, r, 0), 0);
+    editor.items = {a, b};
+    keep->Record().Clear();
+    reset->Record().Clear();
+
+    sys.RemoveDeviceFromSystem(a, 1, false, false);
+    sys.RemoveDeviceFromSystem(b, 1, false, true);
+    for (int id : {a, b}) {
+        CDeviceHandler* h = sys.FindDevice(id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(h->IsConnected());
+        EXPECT_TRUE(panes.HasNode(id));
+        EXPECT_EQ(editor.FindByDevId(id), -1);
+    }
+    EXPECT_TRUE(Members(g).empty());
+    ASSERT_TRUE(WaitWrite(*keep, 16, 10));
+    ASSERT_TRUE(WaitWrite(*reset, 16, 10));
+    // The table as the devices now hold it: the group kept, or cleared.
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            const auto k = keep->Objects().GetInts(16, 10), z = reset->Objects().GetInts(16, 10);
+            return !k.empty() && !z.empty() && k[0] == r.uid.Word(0) && GroupTableEntry::IsEmptyIdWord(z[0]);
+        },
+        kWait));
+}
+
+TEST_F(SystemEmuTest, ANewNameReachesTheDevice)
+{
+    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    ASSERT_TRUE(emu.Start());
+    const int id = Connect(*d);
+    ASSERT_GT(id, 0);
+    d->Record().Clear();
+    ASSERT_TRUE(sys.SetDeviceName(id, "Stage_L"));
+    ASSERT_TRUE(WaitWrite(*d, 9, 8));
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            auto v = d->Objects().Get(9, 8);
+            return v && std::string(v->bytes.begin(), v->bytes.end()).rfind("Stage_L", 0) == 0;
+        },
+        kWait));
+}
+
+TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    bool served = false;
+    PostToGui([&] { served = true; });
+    // Far longer than any disconnect takes: the close ends when the links are closed.
+    sys.SetCloseDelayMs(60000);
+    const auto start = std::chrono::steady_clock::now();
+    sys.GUI_DeviceClose();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(served);
+    EXPECT_EQ(sys.GetDeviceCount(), 0);
+    EXPECT_FALSE(HasList(a));
+    EXPECT_FALSE(HasList(b));
+    EXPECT_TRUE(pump.RunUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }, kWait));
+}
+
+TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
+{
+    struct Case {
+        const char* address;
+        int delayMs;
+        bool silent;
+    } cases[] = {
+        {"127.0.0.1", 0, false},
+        {"127.0.0.2", 1200, false},
+        {"127.0.0.3", 0, true},
+    };
+    std::vector<dspemu::EmuDevice*> devices;
+    for (const Case& c : cases)
+        devices.push_back(Emulate(c.address));
+    ASSERT_TRUE(emu.Start());
+    for (size_t i = 0; i < devices.size(); ++i) {
+        ASSERT_GT(Connect(*devices[i]), 0) << cases[i].address;
+        dspemu::Faults f;
+        f.delayMs = cases[i].delayMs;
+        f.silent = cases[i].silent;
+        devices[i]->SetFaults(f);
+        devices[i]->Record().Clear();
+    }
+    // A device removed while the stores run goes once they are done.
+    const int virt = AddVirtual(kType);
+    bool served = false;
+    PostToGui([&] {
+        served = true;
+        sys.GUI_RemoveDevice(virt, true);
+        EXPECT_NE(sys.FindDevice(virt), nullptr);
+    });
+    sys.StoreDeviceParam();
+    EXPECT_EQ(sys.FindDevice(virt), nullptr);
+    EXPECT_TRUE(served) << "events are served while the devices answer";
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    EXPECT_EQ(sys.progress, (std::vector<std::string>{"show 4 Storing parameters on devices", "close"}));
+    // Every device got its store command, all of them before the slowest
+    // answer could have come: the stores ran side by side.
+    std::vector<std::chrono::steady_clock::time_point> sent;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const auto es = devices[i]->Record().Snapshot();
+        auto it = std::find_if(es.begin(), es.end(), [](const auto& e) { return IsWrite(e, 5, 12); });
+        ASSERT_NE(it, es.end()) << cases[i].address;
+        sent.push_back(it->time);
+    }
+    const auto [first, last] = std::minmax_element(sent.begin(), sent.end());
+    EXPECT_LT(*last - *first, std::chrono::milliseconds(1000));
+    // The silent device's store timed out; the others' answers came.
+    EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.3")->GetWaitResult(), -2);
+    EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.2")->GetWaitResult(), 1);
+    EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.1")->GetWaitResult(), 1);
+}
+
+TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
+{
+    // Three devices hold one group; the first met holds a different entry.
+    auto entry = [](int gain) {
+        GroupTableEntry e;
+        e.id.SetWord(0, 256 | (0x55 << 16));
+        e.id.SetWord(1, 0x48433147);
+        e.id.SetWord(2, 99);
+        e.id.SetWord(3, 3);
+        e.name = "Gain" + std::to_string(gain);
+        e.mask = 1;
+        e.SetFormat(1, 5);
+        e.V1 = GroupTableEntry::PackV1(gain);
+        return e;
+    };
+    const int gains[3] = {-30, -10, -10};
+    std::vector<dspemu::EmuDevice*> devices;
+    for (int i = 0; i < 3; ++i) {
+        dspemu::EmuDevice* d = Emulate("127.0.0." + std::to_string(i + 1));
+        const GroupTableEntry e = entry(gains[i]);
+        d->Objects().SetInts(16, 2, {1});
+        d->Objects().SetInts(16, 10, e.ToTable());
+        std::vector<int> w;
+        e.id.AppendTo(w);
+        d->Objects().SetInts(100, 1, w);
+        devices.push_back(d);
+    }
+    ASSERT_TRUE(emu.Start());
+    std::vector<int> ids;
+    for (dspemu::EmuDevice* d : devices) {
+        const int id = Connect(*d);
+        ASSERT_GT(id, 0);
+        ids.push_back(id);
+        // The device loads its own objects on request; here the group
+        // objects are read as the configuration reception reads them.
+        DeviceLink& link = sys.FindDevice(id)->GetLink();
+        for (auto [cls, obj] : {std::pair{16, 2}, {16, 10}, {100, 1}, {100, 2}, {101, 1}, {101, 2}})
+            link.Read(cls, obj, false);
+        link.Read(0, 999, true);
+        ASSERT_TRUE(pump.RunUntil(
+            [&] { return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0); }, kWait));
+    }
+    ASSERT_EQ(sys.RestoreGroups(false), 0);
+    ASSERT_EQ(editor.groupControls.size(), 1u);
+    EXPECT_EQ(editor.groupControls[0].name, "Gain-10");
+    const int gi = sys.FindGroupIndex(entry(0).id);
+    ASSERT_GE(gi, 0);
+    std::vector<int> members;
+    sys.GetGroup(gi).GetMembers(members);
+    EXPECT_EQ(members, ids);
+    // Every device still holds the group in the slot it had.
+    for (dspemu::EmuDevice* d : devices) {
+        const auto w = d->Objects().GetInts(100, 1);
+        ASSERT_EQ(w.size(), 4u);
+        EXPECT_EQ(w[0], entry(0).id.Word(0));
+        EXPECT_EQ(w[3], entry(0).id.Word(3));
+    }
+}
