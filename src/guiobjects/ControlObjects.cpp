@@ -1,7 +1,12 @@
 #include "guiobjects/ControlObjects.h"
 
 #include "guiobjects/CButtonOptionObj.h"
+#include "guiobjects/CDropListObj.h"
+#include "guiobjects/CGroup.h"
+#include "guiobjects/CGroupScroller.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CPresetObj.h"
+#include "guiobjects/CSplit.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -16,6 +21,18 @@ template <class T> CBase* CreateObject(int typeId)
         return new CButtonOptionObj<T>;
     case OT_LABEL:
         return new CLabelObj<T>;
+    // Containers and the lists show no value of their own type: one class
+    // for every value type.
+    case OT_GROUP:
+        return new CGroup;
+    case OT_GROUPSCROLLER:
+        return new CGroupScroller;
+    case OT_SPLIT:
+        return new CSplit;
+    case OT_DROPLIST:
+        return new CDropListObj;
+    case OT_PRESET:
+        return new CPresetObj;
     default:
         return nullptr;
     }
@@ -55,6 +72,11 @@ bool HasControlClass(int typeId)
     switch (typeId == 39 ? 40 : typeId) {
     case OT_BUTTONOPTION:
     case OT_LABEL:
+    case OT_GROUP:
+    case OT_GROUPSCROLLER:
+    case OT_SPLIT:
+    case OT_DROPLIST:
+    case OT_PRESET:
         return true;
     default:
         return false;
