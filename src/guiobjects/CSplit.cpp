@@ -8,6 +8,9 @@
 
 CSplit::CSplit()
 {
+    // A splitter makes every child widget a pane, the error mark too; a
+    // container shows no value and so never an error mark.
+    info.setParent(nullptr);
     setChildrenCollapsible(false);
     QObject::connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
         if (!applying)
@@ -24,6 +27,9 @@ int CSplit::AddChild(CBase* child, int unused)
     if (!c || c == this)
         return 0;
     addWidget(c);
+    // Copies and the writer walk the children in their list order, which a
+    // splitter's own stacking changes: keep it the order of the panes.
+    c->raise();
     c->show();
     ApplyPositions();
     return 0;
