@@ -146,11 +146,13 @@ void CPresetObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flag
     (void)flags;
     if (object.id == LIB_CLASS && object.sid == SLOT_TABLE) {
         slotUsed.assign(object.data.begin(), object.data.end());
-        RebuildList();
-        // The names that arrive rebuild the list again, each one.
+        // The names that arrive rebuild the list again, each one; the unused
+        // slots' "[empty]" shows at once, or a table without a used slot would
+        // leave the placeholders up for good.
         for (int k = 1; k <= SLOTS; ++k)
             for (int base : {PRESET_NAME, FAMILY_NAME, AMPTYPE_NAME})
                 UpdateName(devId, static_cast<uint16_t>(k + base), nullptr);
+        RebuildList();
     } else if (object.id == NAME_CLASS) {
         UpdateName(devId, object.sid, &object);
         RebuildList();
