@@ -14,6 +14,11 @@
 #include "guiobjects/ControlObjects.h"
 #include "guiobjects/DeviceControlMap.h"
 
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QTest>
+
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -227,4 +232,119 @@ TEST_F(DropListOnEmulator, TheModuleHandlerRefillsTheListWithTheDevicesPresetNam
     for (const auto& e : dev->Record().Snapshot())
         writes += e.Command() == ASP_CMD_WRITE;
     EXPECT_EQ(writes, 0) << "the refill keeps the value without writing it";
+}
+
+namespace {
+
+// A module that keeps a slot table and the three names of each slot with its
+// preset library; slots 1 and 2 hold presets.
+class PresetOnEmulator : public ListsOnEmulator {
+protected:
+    void Prepare(dspemu::EmuDevice& d, ObjectList& list) override
+    {
+        std::vector<std::uint8_t> table(100, 0);
+        table[1] = table[2] = 1;
+        d.Objects().Define({5, dspemu::LibrarySlots::SLOT_TABLE, 0x08, 100, table});
+        list.RemoveObject(K(5, 15));
+        auto t = std::make_unique<ObjectT<char>>(5, 15);
+        t->data.assign(100, 0);
+        t->flags = OF_READABLE;
+        list.AddObject(K(5, 15), std::move(t));
+        for (int k = 1; k <= CPresetObj::SLOTS; ++k)
+            for (int base : {CPresetObj::FAMILY_NAME, CPresetObj::AMPTYPE_NAME}) {
+                const int sid = base + k;
+                d.Objects().Define({9, sid, 0x08, 16, {}});
+                auto n = std::make_unique<ObjectT<char>>(9, static_cast<uint16_t>(sid));
+                n->data.assign(16, 0);
+                n->flags = OF_READABLE | OF_WRITEABLE;
+                list.AddObject(K(9, sid), std::move(n));
+            }
+        d.Objects().SetText(9, CPresetObj::FAMILY_NAME + 1, "Club");
+        d.Objects().SetText(9, CPresetObj::AMPTYPE_NAME + 1, "D80");
+    }
+    // A split screen: a scrolling group with a bit-field drop list and its
+    // word on the left, the preset list on the right.
+    std::string Body() override
+    {
+        return "<control type=\"SPLIT\" id=\"0\" sid=\"0\" name=\"split\"><hfill a=\"0\" b=\"0\"/>"
+               "<vfill a=\"0\" b=\"0\"/><param><Horizontal>4500</Horizontal></param>"
+               "<control type=\"GROUPSCROLLER\" id=\"0\" sid=\"0\" name=\"scroll\"><param><PaneSize>300,400"
+               "</PaneSize></param>" +
+               Ctl("LABEL", 1, 6, "word", 10, 10, 120) +
+               Ctl("DROPLIST", 1, 6, "field", 10, 40, 140,
+                   "<bitpos>4</bitpos><bitlen>2</bitlen><AddVal>0/off/1/low/2/mid/3/high/</AddVal>") +
+               "</control><control type=\"GROUP\" id=\"0\" sid=\"0\" name=\"right\">" +
+               Ctl("PRESET", 5, 10, "presets", 10, 10, 260) + "</control></control>";
+    }
+
+    // Runs the GUI thread, virtual time included, until pred holds.
+    bool Settles(const std::function<bool()>& pred)
+    {
+        return pump.RunUntil(
+            [&] {
+                pump.AdvanceTime(50);
+                handler->PopulateLiveData();
+                return pred();
+            },
+            kWait);
+    }
+};
+
+} // namespace
+
+TEST_F(PresetOnEmulator, ShowsTheDevicesSlotsAndReadsThemAgainAfterAStore)
+{
+    auto* presets = Find<CPresetObj>(*screen, "presets");
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(Settles([&] { return presets->GetEntryLabel(0) == "1|Preset 1|Club|D80"; }))
+        << presets->GetEntryLabel(0);
+    EXPECT_EQ(presets->GetCount(), 99);
+    EXPECT_EQ(presets->GetEntryLabel(2), "3|[empty]|[empty]|[empty]");
+    EXPECT_EQ(presets->GetEntryLabel(1), "2|Preset 2||");
+    // Names are asked only for the used slots.
+    EXPECT_FALSE(Entries(ASP_CMD_READ, 9, 10).empty());
+    EXPECT_TRUE(Entries(ASP_CMD_READ, 9, 12).empty());
+
+    // Another program names slot 3 and stores the setting there.
+    dev->Objects().SetText(9, 12, "Night");
+    dev->Record().Clear();
+    const uint32_t store = K(5, 12);
+    dispatcher.SetValue<int>(DEV, &store, {3}, 0, nullptr);
+    ASSERT_TRUE(Settles([&] { return !Entries(ASP_CMD_WRITE, 5, 12).empty(); }));
+    ASSERT_TRUE(Settles([&] { return presets->GetEntryLabel(2) == "3|Night||"; })) << presets->GetEntryLabel(2);
+    EXPECT_FALSE(Entries(ASP_CMD_READ, 5, 15).empty()) << "the slot table was read again";
+    EXPECT_FALSE(Entries(ASP_CMD_READ, 5, 11).empty()) << "and the active slot";
+    EXPECT_TRUE(Settles([&] { return presets->GetValue() == 3; })) << "the stored preset is active";
+
+    // Choosing slot 1 writes the slot into the object's parameter.
+    dev->Record().Clear();
+    presets->activated(0);
+    ASSERT_TRUE(Settles([&] { return !WritesTo(5, 10).empty(); }));
+    EXPECT_EQ(WritesTo(5, 10), std::vector<int>{1});
+
+    // The split screen on the emulated device when a screenshot is asked for.
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        dev->Objects().SetInts(1, 6, {0x2F});
+        dev->Push(1, 6);
+        ASSERT_TRUE(ModelHolds(1, 6, 0x2F));
+        Tick();
+        screen->setWindowTitle("Split screen on an emulated module");
+        screen->resize(620, 260);
+        screen->show();
+        QTest::qWait(100);
+        presets->showPopup();
+        QTest::qWait(200);
+        QPixmap shot = screen->grab();
+        if (QWidget* popup = presets->view() ? presets->view()->window() : nullptr; popup && popup->isVisible()) {
+            QPixmap all(shot.width(), std::max(shot.height(), popup->y() - screen->y() + popup->height()));
+            all.fill(Qt::white);
+            QPainter p(&all);
+            p.drawPixmap(0, 0, shot);
+            p.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - screen->mapToGlobal(QPoint(0, 0)), popup->grab());
+            p.end();
+            shot = all;
+        }
+        shot.save(QString::fromUtf8(dir) + "/split-scroller-droplist-preset-emu.png");
+        presets->hidePopup();
+    }
 }
