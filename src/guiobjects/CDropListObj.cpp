@@ -184,8 +184,8 @@ void CDropListObj::SetValue(int v)
     std::unique_ptr<ObjectO> o = d->CopyObject(s.devId, s.Key());
     const auto* ints = dynamic_cast<const ObjectT<int>*>(o.get());
     if (o && !o->IsWriteable()) {
-        LogAt(LOG_INFO, "CDropListObj::SetValue: " + DescribeElement(init) +
-                            " data object is not writeable: nothing sent");
+        LogAt(LOG_INFO,
+              "CDropListObj::SetValue: " + DescribeElement(init) + " data object is not writeable: nothing sent");
         RefreshAll();
         return;
     }
@@ -201,8 +201,8 @@ void CDropListObj::SetValue(int v)
         // bit the device holds.
         if (!ints || elem < 0 || elem >= ints->GetCount()) {
             LogAt(LOG_WARNING, "CDropListObj::SetValue: " + DescribeElement(init) +
-                                   " the device's current value is unknown: the bit field " +
-                                   std::to_string(bitpos) + "+" + std::to_string(bitlen) + " is not written");
+                                   " the device's current value is unknown: the bit field " + std::to_string(bitpos) +
+                                   "+" + std::to_string(bitlen) + " is not written");
             return;
         }
         word = static_cast<int>(MergeField(static_cast<uint32_t>(ints->data[static_cast<size_t>(elem)]), v));

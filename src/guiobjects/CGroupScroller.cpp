@@ -38,8 +38,7 @@ bool CGroupScroller::Init(uint32_t deviceId, const CInit& record)
             designPane = pane.size();
             // The screen may have zoomed before the record was read again.
             if (zoom != 1.0f)
-                SetPaneSize(QSize(ScaleTruncated(designPane.width(), zoom),
-                                  ScaleTruncated(designPane.height(), zoom)));
+                SetPaneSize(QSize(ScaleTruncated(designPane.width(), zoom), ScaleTruncated(designPane.height(), zoom)));
         } else {
             LogParamIgnored(record, "PaneSize",
                             "needs a width and a height (\"" + record.params[i] + "\"): the pane fills the view");

@@ -182,7 +182,8 @@ void CPresetObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags
         // A refresh pulls these too; only a change from the device re-reads.
         if (flags == DF_UPDATE_RANGE)
             return;
-        SetTimeCallback(REREAD_DELAY_MS, [this] { ReadSlots(); }, this);
+        SetTimeCallback(
+            REREAD_DELAY_MS, [this] { ReadSlots(); }, this);
     }
 }
 

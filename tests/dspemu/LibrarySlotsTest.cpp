@@ -301,8 +301,8 @@ TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
             for (int c = 0; c < 2; ++c)
                 for (auto& e : clients[c]->ReadEntries(1, 50)) {
                     acked = acked || (c == 0 && e.head == (ASP_CMD_ACK | ASP_TYPE_INT));
-                    heard[c] = heard[c] ||
-                               (e.head == (ASP_CMD_VALUE | ASP_TYPE_INT) && e.cls == 5 && e.obj == 12 && e.Int() == slot);
+                    heard[c] = heard[c] || (e.head == (ASP_CMD_VALUE | ASP_TYPE_INT) && e.cls == 5 && e.obj == 12 &&
+                                            e.Int() == slot);
                 }
         }
         EXPECT_TRUE(acked) << slot;

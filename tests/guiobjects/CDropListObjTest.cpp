@@ -3,9 +3,9 @@
 // the flags words that rebuild or switch it, the device handler's refill and
 // the second-beam selector.
 
+#include "guiobjects/CDropListObj.h"
 #include "ControlFixture.h"
 #include "StubObjects.h"
-#include "guiobjects/CDropListObj.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/DeviceScreens.h"
 #include "model/ValueRegistry.h"

@@ -3,9 +3,9 @@
 // slot, what a choice and a click on the value area write, and the re-read
 // after a store that must never outlive the object.
 
+#include "guiobjects/CPresetObj.h"
 #include "ControlFixture.h"
 #include "foundation/ManualGuiPump.h"
-#include "guiobjects/CPresetObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QTest>

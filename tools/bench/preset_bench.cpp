@@ -107,8 +107,8 @@ int main(int argc, char** argv)
         }
         asked = requests.size();
     }
-    std::printf("slot table to all 99 names shown (%zu names asked, each answer rebuilds the list): %.2f ms\n",
-                asked, arrival / (kRounds - 1));
+    std::printf("slot table to all 99 names shown (%zu names asked, each answer rebuilds the list): %.2f ms\n", asked,
+                arrival / (kRounds - 1));
     std::printf("one rebuild of the full list of 99 entries: %.3f ms\n", rebuild / (kRounds - 1));
     return 0;
 }

@@ -176,7 +176,8 @@ std::optional<ObjectValue> LibrarySlots::SlotValue(int slot, int cls, int obj) c
 
 void LibrarySlots::MarkPresetSlot(int slot)
 {
-    if (auto table = store_.Get(5, SLOT_TABLE); table && table->type == 0x08 && std::size_t(slot) < table->bytes.size()) {
+    if (auto table = store_.Get(5, SLOT_TABLE);
+        table && table->type == 0x08 && std::size_t(slot) < table->bytes.size()) {
         table->bytes[std::size_t(slot)] = 1;
         store_.Write(5, SLOT_TABLE, table->bytes.data(), table->bytes.size());
     }
