@@ -603,6 +603,8 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
 
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
 {
+    if (ReadOnRequest(object, flags))
+        return;
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
@@ -662,6 +664,8 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
 
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
 {
+    if (ReadOnRequest(object, flags))
+        return;
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     if (cls == 34) {
@@ -690,6 +694,8 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
 
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
 {
+    if (ReadOnRequest(object, flags))
+        return;
     CountSpeakerChange(object, flags);
     SendFloatObject(devId, object, flags);
 }
@@ -1111,6 +1117,18 @@ int CDeviceHandler::GetObjectValueI32(int cls, int obj, int& out) const
 bool CDeviceHandler::HasObject(int cls, int obj) const
 {
     return dispatcher_ && dispatcher_->CopyObject(static_cast<uint32_t>(GetDevId()), Key(cls, obj)) != nullptr;
+}
+
+// A read publication (mode 4 with the flags word 1, as the preset list and
+// the loading job make it) asks for the device's value: it is no change, and
+// writing the model's copy back would overwrite what the device holds.
+bool CDeviceHandler::ReadOnRequest(const ObjectO& object, uint32_t flags)
+{
+    if (flags != READ_REQUEST)
+        return false;
+    if (IsRealDevice() && link_)
+        GetLink().Read(object.id, object.sid, true);
+    return true;
 }
 
 // --- controls ------------------------------------------------------------------

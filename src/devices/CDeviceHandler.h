@@ -318,6 +318,10 @@ public:
 
     // Controls of this device subscribed to a key.
     void ChangeDropList(uint32_t key, const std::vector<std::pair<int, std::string>>& list, bool keep);
+    // The flags word of a read publication: the device is asked for the value.
+    static constexpr uint32_t READ_REQUEST = 1;
+    // True when the change is a read publication; a real device is then read.
+    bool ReadOnRequest(const ObjectO& object, uint32_t flags);
     void ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text);
     void ChangeArrayCtrl(uint32_t key, int a, int b);
 

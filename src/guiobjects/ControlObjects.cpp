@@ -3,13 +3,18 @@
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
-#include "guiobjects/CIIRDiagramObj.h"
+#include "guiobjects/CDropListObj.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
+#include "guiobjects/CGroup.h"
+#include "guiobjects/CGroupScroller.h"
+#include "guiobjects/CIIRDiagramObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
-#include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/CMux2to2Obj.h"
+#include "guiobjects/CPresetObj.h"
+#include "guiobjects/CSplit.h"
+#include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -42,6 +47,18 @@ template <class T> CBase* CreateObject(int typeId)
         return new CMux2to2Obj<T>;
     case OT_ARRAYCTRL:
         return new CArrayCtrlObj<T>;
+    // Containers and the lists show no value of their own type: one class
+    // for every value type.
+    case OT_GROUP:
+        return new CGroup;
+    case OT_GROUPSCROLLER:
+        return new CGroupScroller;
+    case OT_SPLIT:
+        return new CSplit;
+    case OT_DROPLIST:
+        return new CDropListObj;
+    case OT_PRESET:
+        return new CPresetObj;
     default:
         return nullptr;
     }
@@ -89,6 +106,11 @@ bool HasControlClass(int typeId)
     case OT_BUTTON:
     case OT_MUX2TO2:
     case OT_ARRAYCTRL:
+    case OT_GROUP:
+    case OT_GROUPSCROLLER:
+    case OT_SPLIT:
+    case OT_DROPLIST:
+    case OT_PRESET:
         return true;
     default:
         return false;

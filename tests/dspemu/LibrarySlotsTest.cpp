@@ -280,3 +280,42 @@ TEST_F(LibrarySlotsTest, LoadEverythingSendsEveryObject)
 }
 
 } // namespace
+
+// A device that keeps a slot table with its presets: a store marks the slot,
+// makes it the active preset and is sent to every connection.
+TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
+{
+    dev->Objects().Define({5, LibrarySlots::SLOT_TABLE, 0x08, kPresets + 1, {}});
+    EmuClient other(dev->Port());
+    ASSERT_TRUE(other.Connected());
+    ASSERT_TRUE(dev->WaitForConnections(2, kWait));
+    EXPECT_FALSE(dev->Library()->IsSlotUsed(2));
+    // Everything up to the store's value sent after it, on both connections.
+    auto storeAndHear = [&](int slot) {
+        client->Send(Request().Write(5, 12, slot).Frame());
+        bool acked = false;
+        bool heard[2] = {false, false};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (!(acked && heard[0] && heard[1]) && std::chrono::steady_clock::now() < end) {
+            EmuClient* clients[2] = {client.get(), &other};
+            for (int c = 0; c < 2; ++c)
+                for (auto& e : clients[c]->ReadEntries(1, 50)) {
+                    acked = acked || (c == 0 && e.head == (ASP_CMD_ACK | ASP_TYPE_INT));
+                    heard[c] = heard[c] || (e.head == (ASP_CMD_VALUE | ASP_TYPE_INT) && e.cls == 5 && e.obj == 12 &&
+                                            e.Int() == slot);
+                }
+        }
+        EXPECT_TRUE(acked) << slot;
+        EXPECT_TRUE(heard[0]) << slot;
+        EXPECT_TRUE(heard[1]) << "the other program hears the store without asking";
+    };
+    storeAndHear(2);
+    EXPECT_TRUE(dev->Library()->IsSlotUsed(2));
+    EXPECT_FALSE(dev->Library()->IsSlotUsed(1));
+    EXPECT_EQ(Live(5, 11), 2);
+    // A slot the table cannot hold is stored but not marked.
+    dev->Objects().SetInts(5, 4, {kPresets + 5});
+    storeAndHear(kPresets + 3);
+    EXPECT_FALSE(dev->Library()->IsSlotUsed(kPresets + 3));
+    EXPECT_EQ(Live(5, 11), kPresets + 3);
+}

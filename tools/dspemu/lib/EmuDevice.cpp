@@ -196,6 +196,9 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
                 if (v && int(v->bytes.size()) <= ASP_MAX_PAYLOAD)
                     out.Add(ASP_CMD_VALUE | v->type, r.cls, r.obj, v->bytes.data(), int(v->bytes.size()));
             }
+            // After the answers due now, on every connection.
+            for (const ObjectRef& r : effect.push)
+                Push(r.cls, r.obj);
             if (DspDevice::IsStoreCommand(cls, obj)) {
                 if (store == StoreAnswer::Ack && effect.stored)
                     out.Add(ASP_CMD_ACK | ASP_TYPE_INT, cls, obj, nullptr, 0);

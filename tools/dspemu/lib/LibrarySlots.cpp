@@ -174,6 +174,30 @@ std::optional<ObjectValue> LibrarySlots::SlotValue(int slot, int cls, int obj) c
     return it->second;
 }
 
+void LibrarySlots::MarkPresetSlot(int slot)
+{
+    if (auto table = store_.Get(5, SLOT_TABLE);
+        table && table->type == 0x08 && std::size_t(slot) < table->bytes.size()) {
+        table->bytes[std::size_t(slot)] = 1;
+        store_.Write(5, SLOT_TABLE, table->bytes.data(), table->bytes.size());
+    }
+    if (store_.Get(5, ACTIVE_PRESET))
+        store_.SetInts(5, ACTIVE_PRESET, {slot});
+}
+
+bool LibrarySlots::HasSlotTable() const
+{
+    auto table = store_.Get(5, SLOT_TABLE);
+    return table && table->type == 0x08;
+}
+
+bool LibrarySlots::IsSlotUsed(int slot) const
+{
+    auto table = store_.Get(5, SLOT_TABLE);
+    return table && table->type == 0x08 && slot >= 0 && std::size_t(slot) < table->bytes.size() &&
+           table->bytes[std::size_t(slot)] != 0;
+}
+
 LibrarySlots::Effect LibrarySlots::AfterWrite(int cls, int obj)
 {
     Effect e;
@@ -187,10 +211,15 @@ LibrarySlots::Effect LibrarySlots::AfterWrite(int cls, int obj)
         } else if (obj == STORE_PRESET) {
             e.command = true;
             e.stored = StorePreset(n);
+            if (e.stored && n >= 1)
+                MarkPresetSlot(n);
         } else if (obj == STORE_SPEAKER) {
             e.command = true;
             e.stored = StoreSpeaker(n);
         }
+        // A device that keeps a slot table tells every program of the change.
+        if (e.command && e.stored && HasSlotTable())
+            e.push.push_back({cls, obj});
     } else if (cls == 1 && FirstInt(cls, obj) != 0) {
         if (obj == 100) {
             for (auto [c, o] : store_.Keys())

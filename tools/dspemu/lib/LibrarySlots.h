@@ -10,6 +10,12 @@
 // - (5, 14 + c) := n loads speaker slot n into the speaker objects of output c;
 // - (5, 12) := n stores the live setting (n = 0) or preset objects into slot n;
 // - (5, 13) := n stores the speaker objects of output 0 into speaker slot n;
+// - a preset stored into slot n >= 1 marks byte n of the slot table (5, 15),
+//   when the device keeps one as a byte object, and becomes the active preset
+//   (5, 11); the names of slot n, (9, 9 + n), (9, 399 + n) and (9, 499 + n),
+//   are objects of their own that the program writes before it stores;
+// - a device with a slot table sends the store object's value to every
+//   connection after each store, so each program sees the library change;
 // - (1, 100) := 1 sends every object's value, (1, 101) := 1 the preset
 //   objects' values, (1, 103) := 1 the speaker objects' values of every
 //   output, so the program sees what a load did.
@@ -54,7 +60,7 @@ class LibrarySlots {
 public:
     // Object numbers of the device's library commands.
     static constexpr int PRESET_COUNT = 4, SPEAKER_COUNT = 5, CURRENT_PRESET = 10, ACTIVE_PRESET = 11;
-    static constexpr int STORE_PRESET = 12, STORE_SPEAKER = 13, SPEAKER_OF_OUTPUT = 14;
+    static constexpr int STORE_PRESET = 12, STORE_SPEAKER = 13, SPEAKER_OF_OUTPUT = 14, SLOT_TABLE = 15;
     static constexpr int MAX_OUTPUTS = 8;
     // Most slots of either kind a device is taken to have, whatever its count objects say.
     static constexpr int MAX_SLOTS = 1000;
@@ -70,6 +76,7 @@ public:
         bool command = false; // a library store command
         bool stored = true;   // the store command's slot exists and was stored
         std::vector<ObjectRef> send; // objects whose values the device sends now
+        std::vector<ObjectRef> push; // objects whose values go to every connection
     };
     // Called after the device stored a write of (cls, obj).
     Effect AfterWrite(int cls, int obj);
@@ -82,6 +89,10 @@ public:
     // The value slot n holds for an object; nothing when the slot does not
     // keep that object.
     std::optional<ObjectValue> SlotValue(int slot, int cls, int obj) const;
+    // Whether the device keeps a slot table: (5, 15) as a byte object.
+    bool HasSlotTable() const;
+    // Whether the slot table marks preset slot n as used (false without a table).
+    bool IsSlotUsed(int slot) const;
 
 private:
     using Values = std::map<ObjectRef, ObjectValue>;
@@ -90,6 +101,7 @@ private:
     std::vector<ObjectRef> SpeakerObjects(int output) const;
     std::vector<ObjectRef> AllSpeakerObjects() const;
     int FirstInt(int cls, int obj) const;
+    void MarkPresetSlot(int slot);
 
     ObjectStore& store_;
     LibraryLayout layout_;
