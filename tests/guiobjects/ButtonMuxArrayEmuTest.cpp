@@ -42,8 +42,8 @@ std::string Screen()
 {
     const std::string body =
         Ctl("BUTTON", 8, 22, "Reset level", 10, 10, 120, 28, "<SetValue2>0</SetValue2><SetValue>1</SetValue>") +
-        Ctl("BUTTON", 16, 1, "View 4,5", 10, 45, 120, 28,
-            "<SetValue>4,5</SetValue><color1>0x3060c0</color1><color2>0xff00</color2><Color>255,255,255</Color>") +
+        Ctl("BUTTON", 16, 1, "View 4,5,6,7", 10, 45, 120, 28,
+            "<SetValue>4,5,6,7</SetValue><color1>0x3060c0</color1><color2>0xff00</color2><Color>255,255,255</Color>") +
         Ctl("BUTTON", 8, 22, "Skinned", 10, 80, 120, 28,
             "<SetValue>2</SetValue><Stylepath>knob,4,4,20,20</Stylepath>") +
         Ctl("BUTTON", 8, 22, "Picture", 10, 115, 120, 40, "<Imagepath>Grafik/logo.png</Imagepath>") +
@@ -188,7 +188,7 @@ protected:
 TEST_F(ButtonsOnEmulator, APressReachesTheDeviceAsItsWritesInOrder)
 {
     auto* reset = Find<CButtonObj<int>>(screen, "Reset level");
-    auto* list = Find<CButtonObj<int>>(screen, "View 4,5");
+    auto* list = Find<CButtonObj<int>>(screen, "View 4,5,6,7");
     ASSERT_TRUE(reset && list);
     QTest::mouseClick(reset, Qt::LeftButton);
     auto w = WaitWrites(2);
@@ -203,7 +203,7 @@ TEST_F(ButtonsOnEmulator, APressReachesTheDeviceAsItsWritesInOrder)
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].cls, 16);
     EXPECT_EQ(w[0].obj, 1);
-    EXPECT_EQ(dev->Objects().GetInts(16, 1), (std::vector<int>{4, 5})) << "the whole list, as one write";
+    EXPECT_EQ(dev->Objects().GetInts(16, 1), (std::vector<int>{4, 5, 6, 7})) << "the whole list, as one write";
 }
 
 TEST_F(ButtonsOnEmulator, AMultiplexerWritesItsPairAndShowsAPushedPair)
