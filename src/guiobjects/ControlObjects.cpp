@@ -1,7 +1,12 @@
 #include "guiobjects/ControlObjects.h"
 
+#include "guiobjects/CAnalogMeterObj.h"
+#include "guiobjects/CBarGraphObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CMeterBridgeObj.h"
+#include "guiobjects/CMeterObj.h"
+#include "guiobjects/CSliderObjs.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 template <class T> CBase* CreateObject(int typeId)
@@ -16,6 +21,18 @@ template <class T> CBase* CreateObject(int typeId)
         return new CButtonOptionObj<T>;
     case OT_LABEL:
         return new CLabelObj<T>;
+    case OT_SLIDER:
+        return new CSliderObj<T>;
+    case OT_SLIDER2:
+        return new CSlider2Obj<T>;
+    case OT_ANALOGMETER:
+        return new CAnalogMeterObj<T>;
+    case OT_METER:
+        return new CMeterObj<T>;
+    case OT_BARGRAPH:
+        return new CBarGraphObj<T>;
+    case OT_DEVICEMETER:
+        return new CMeterBridgeObj<T>;
     default:
         return nullptr;
     }
@@ -55,6 +72,12 @@ bool HasControlClass(int typeId)
     switch (typeId == 39 ? 40 : typeId) {
     case OT_BUTTONOPTION:
     case OT_LABEL:
+    case OT_SLIDER:
+    case OT_SLIDER2:
+    case OT_ANALOGMETER:
+    case OT_METER:
+    case OT_BARGRAPH:
+    case OT_DEVICEMETER:
         return true;
     default:
         return false;
