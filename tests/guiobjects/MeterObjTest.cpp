@@ -31,19 +31,15 @@ CInit With(CInit r, std::initializer_list<std::pair<const char*, const char*>> p
 
 // The fixture's device with a six-element level parameter beside the others.
 struct CMeterObjTest : ControlFixture {
-    static constexpr uint32_t kLevels = ObjectKey::Make(3, 40);
-    CMeterObjTest() { AddLevels(d); }
-    static void AddLevels(CDispatchBase& d)
+    static constexpr uint32_t kFour = ObjectKey::Make(3, 41);
+    CMeterObjTest()
     {
-        auto l = List();
-        auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(kLevels), ObjectKey::Sid(kLevels));
-        o->dtype = DT_GAIN;
-        o->data = {0, 0, 0, 0, 0, 0};
-        o->min = -600;
-        o->max = 0;
+        auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(kFour), ObjectKey::Sid(kFour));
+        o->data = {0, 0, 0, 0};
+        o->min = -1000;
+        o->max = 1000;
         o->flags = OF_READABLE | OF_WRITEABLE;
-        l->AddObject(kLevels, std::move(o));
-        d.SetObjectList(kDev, std::move(l));
+        d.GetObjectList(kDev)->AddObject(kFour, std::move(o));
     }
 };
 
@@ -116,18 +112,9 @@ TEST_F(CMeterObjTest, StepsAreHeldReversedInDisplayUnits)
 TEST_F(CMeterObjTest, OtherElementsBecomeMarkersInEightHuesAndOneElementLeavesThem)
 {
     CMeterObj<int> m;
-    Bind(m, With(Record(OT_METER, kLevels), {{"elem", "1"}}));
+    Bind(m, With(Record(OT_METER, kFour), {{"elem", "1"}}));
     handler.entries.clear();
-    d.SetObjectList(kDev, List());
-    {
-        auto l = List();
-        auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(kLevels), ObjectKey::Sid(kLevels));
-        o->data = {0, 0, 0, 0};
-        o->flags = OF_READABLE | OF_WRITEABLE;
-        l->AddObject(kLevels, std::move(o));
-        d.SetObjectList(kDev, std::move(l));
-    }
-    Publish<int>(kLevels, {10, 20, 30, 40});
+    Publish<int>(kFour, {10, 20, 30, 40});
     EXPECT_DOUBLE_EQ(m.GetData(), 20.0);
     ASSERT_EQ(m.marks.size(), 3u);
     const int hues[] = {0, 45, 90};
@@ -137,7 +124,7 @@ TEST_F(CMeterObjTest, OtherElementsBecomeMarkersInEightHuesAndOneElementLeavesTh
         EXPECT_EQ(m.marks[k].color.saturation(), 255);
         EXPECT_DOUBLE_EQ(m.marks[k].value, values[k]) << k;
     }
-    Publish<int>(kLevels, {1, 2, 3, 4});
+    Publish<int>(kFour, {1, 2, 3, 4});
     ASSERT_EQ(m.marks.size(), 3u);
     EXPECT_DOUBLE_EQ(m.marks[2].value, 4.0);
     // A parameter of two elements gives one marker.
