@@ -155,7 +155,8 @@ TEST_F(CMeterObjTest, AUserMoveWritesTheConvertedValueOnceAndReadonlyTakesNoMous
     const double shown = m.GetData();
     EXPECT_LT(shown, -1.0);
     EXPECT_EQ(handler.entries[0].key, kGain);
-    EXPECT_EQ(handler.entries[0].values.at(0), static_cast<double>(TruncScaled(shown, 10)));
+    // The meter shows what was written.
+    EXPECT_DOUBLE_EQ(ValueTraits<gain>::Shown(gain{static_cast<int>(handler.entries[0].values.at(0))}), shown);
 
     CMeterObj<gain> ro;
     ro.resize(30, 200);
