@@ -18,10 +18,7 @@
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/ImageCache.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <cstdlib>
 
@@ -252,17 +249,15 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
         ticker.Start(50);
         QWidget window;
         window.setWindowTitle("Level meters, bar graphs, dials, a meter bridge and sliders on an emulated module");
-        auto* outer = new QVBoxLayout(&window);
-        auto* row = new QHBoxLayout;
-        outer->addLayout(row);
         // The cloned, retargeted screen as the program shows it.
-        screen.setMinimumSize(800, 350);
-        row->addWidget(&screen);
-        // Beside it: the meter in its three drawing modes, a bar of every
+        screen.setParent(&window);
+        screen.setGeometry(0, 0, 800, 350);
+        // Below it: the meter in its three drawing modes, a bar of every
         // built-in set and a drawn slider, all on the same live device.
         std::vector<std::unique_ptr<CBase>> extra;
-        auto bind = [&](CBase* o, const char* keyword, int id, int sid, std::string params = "") {
-            CInit r(0, LOGPOS_DEFAULT, LOGPOS_DEFAULT, keyword, id, sid);
+        int x = 10;
+        auto bind = [&](CBase* o, const char* keyword, int id, int sid, int w, int h, std::string params = "") {
+            CInit r(0, PackPos(ALIGN_LEFT, x, w), PackPos(ALIGN_TOP, 370, h), keyword, id, sid);
             if (!params.empty()) {
                 const size_t eq = params.find('=');
                 r.params.Add(params.substr(0, eq), params.substr(eq + 1));
@@ -271,30 +266,24 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
             o->Init(DEV, r);
             o->RegisterAll();
             extra.emplace_back(o);
-            return o->GetCtrl();
+            QWidget* c = o->GetCtrl();
+            c->setParent(&window);
+            SetLogPos(c, r.x, r.y);
+            c->show();
+            x += w + 20;
         };
-        auto* side = new QHBoxLayout;
-        outer->addLayout(side);
         for (int mode = 0; mode < 3; ++mode) {
             auto* m = new CMeterObj<int>;
             m->SetDrawMode(mode);
-            QWidget* w = bind(m, "mode", 8, 13 + mode);
-            w->setFixedSize(30, 200);
-            side->addWidget(w);
+            bind(m, "mode", 8, 13 + mode, 30, 300);
         }
-        for (const char* set : {"medium", "dynamic", "dynamic2", "dynamic3"}) {
-            QWidget* w = bind(new CBarGraphObj<float>, "bar", 48, 104,
-                              std::string("DefaultSetting=") + set);
-            w->setFixedSize(60, 330);
-            side->addWidget(w);
-        }
-        QWidget* s = bind(new CSliderObj<int>, "slider", 8, 2);
-        s->setFixedSize(30, 200);
-        side->addWidget(s);
-        side->addStretch();
-        for (auto& o : extra)
-            o->GetCtrl()->setParent(&window);
-        window.resize(1200, 720);
+        for (const char* set : {"medium", "dynamic", "dynamic2", "dynamic3"})
+            bind(new CBarGraphObj<float>, "bar", 48, 104, 60, 330, std::string("DefaultSetting=") + set);
+        bind(new CSliderObj<int>, "slider", 8, 2, 50, 300);
+        // Levels from the middle of their ranges, so every control has something to show.
+        for (int o = 12; o <= 15; ++o)
+            dev->Objects().SetInts(8, o, {-100 * (o - 11)});
+        window.resize(820, 720);
         window.show();
         for (int t = 0; t < 40; ++t) {
             Tick();
@@ -304,9 +293,8 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
         }
         ticker.Stop();
         window.grab().save(QString::fromUtf8(dir) + "/meters-emu.png");
-        // The layout holds the extra controls; the objects own them.
-        for (auto& o : extra)
-            o->GetCtrl()->setParent(nullptr);
+        // The extra objects go before the window; the screen is the fixture's.
+        extra.clear();
         screen.setParent(nullptr);
     }
 }
