@@ -53,12 +53,12 @@ TEST_F(CAnalogMeterObjTest, ClassParametersAreWholeDisplayUnitsAndTheFirstEntryC
 {
     CAnalogMeterObj<gain> m;
     Bind(m, With(Record(OT_ANALOGMETER, kGain), {{"Steps", "5"},
-                                                  {"Peak", "3"},
-                                                  {"Angle_begin", "45deg"},
-                                                  {"Angle_end", "2.5"},
-                                                  {"Peak", "9"},
-                                                  {"SetMin", "-12.5"},
-                                                  {"SetMax", "12.5"}}));
+                                                 {"Peak", "3"},
+                                                 {"Angle_begin", "45deg"},
+                                                 {"Angle_end", "2.5"},
+                                                 {"Peak", "9"},
+                                                 {"SetMin", "-12.5"},
+                                                 {"SetMax", "12.5"}}));
     EXPECT_DOUBLE_EQ(m.GetStep(), 5.0);
     EXPECT_DOUBLE_EQ(m.GetPeak(), 3.0) << "3 dB, not 0.3";
     EXPECT_DOUBLE_EQ(m.GetAngleBegin(), 45.0);

@@ -207,8 +207,7 @@ TEST_F(CBarGraphObjTest, TheFourBuiltInSetsAreExact)
          {-0.5f, -1, -2, -3, -4, -5, -6, -8, -10, -12, -15, -18, -21, -24, -30, -36, -42, -48, -54, -60, -90},
          6,
          {grey, grey, grey},
-         {{-1, "- 1"}, {-4, "- 4"}, {-6, "- 6"}, {-12, "-12"}, {-24, "-24"}, {-36, "-36"}, {-48, "-48"},
-          {-60, "-60"}}},
+         {{-1, "- 1"}, {-4, "- 4"}, {-6, "- 6"}, {-12, "-12"}, {-24, "-24"}, {-36, "-36"}, {-48, "-48"}, {-60, "-60"}}},
         {"dynamic",
          Cat({{-1, -2, -3, -4, -5, -6, -7, -8, -9, -10}, Down(-12, -40, 2), {-50, -60}}),
          5,
@@ -223,8 +222,19 @@ TEST_F(CBarGraphObjTest, TheFourBuiltInSetsAreExact)
          Cat({Down(-1, -30, 1), Down(-32, -50, 2), {-55, -60, -65, -70}}),
          5,
          {r2, y2, g2},
-         {{-2, " dB"}, {-5, " -5"}, {-10, "-10"}, {-15, " -15"}, {-20, "-20"}, {-25, " -25"}, {-30, "-30"},
-          {-40, "-40"}, {-50, "-50"}, {-55, " "}, {-60, "-60"}, {-65, " "}, {-70, "-70"}}},
+         {{-2, " dB"},
+          {-5, " -5"},
+          {-10, "-10"},
+          {-15, " -15"},
+          {-20, "-20"},
+          {-25, " -25"},
+          {-30, "-30"},
+          {-40, "-40"},
+          {-50, "-50"},
+          {-55, " "},
+          {-60, "-60"},
+          {-65, " "},
+          {-70, "-70"}}},
     };
     const size_t counts[] = {21, 27, 31, 44};
     for (size_t s = 0; s < sets.size(); ++s) {
@@ -242,8 +252,7 @@ TEST_F(CBarGraphObjTest, TheFourBuiltInSetsAreExact)
             EXPECT_EQ(got[i].hi, 100.0f);
             EXPECT_EQ(got[i].oncolor, lit[zone]) << want.name << " " << i;
             EXPECT_EQ(got[i].offcolor, want.dark[zone]) << want.name << " " << i;
-            EXPECT_EQ(got[i].text, label == want.labels.end() ? QString() : label->second)
-                << want.name << " " << i;
+            EXPECT_EQ(got[i].text, label == want.labels.end() ? QString() : label->second) << want.name << " " << i;
         }
         EXPECT_EQ(b.GetFontHeight(), 10);
         EXPECT_EQ(b.align, s == 0 ? 1 : 2);

@@ -172,14 +172,23 @@ TEST_F(CSlider2ObjTest, ImageParametersFollowTheirPrecedence)
     const QImage none;
     const Case cases[] = {
         // A missing "Imagepath" sets no background and silences B1/B2.
-        {{{"Imagepath", "Grafik/nope.png"}, {"ImageB1", "Grafik/warning2.png"}}, none, none, defThumb,
+        {{{"Imagepath", "Grafik/nope.png"}, {"ImageB1", "Grafik/warning2.png"}},
+         none,
+         none,
+         defThumb,
          FindCachedImage(SLIDER_THUMB2_IMAGE)},
         // A loadable one serves twice; a missing K1 leaves the default thumb.
-        {{{"Imagepath", "Grafik/warning2.png"}, {"ImageK1", "Grafik/nope.png"}}, other, other, defThumb,
+        {{{"Imagepath", "Grafik/warning2.png"}, {"ImageK1", "Grafik/nope.png"}},
+         other,
+         other,
+         defThumb,
          FindCachedImage(SLIDER_THUMB2_IMAGE)},
         // B2 and K2 alone are ignored.
-        {{{"ImageB2", "Grafik/warning2.png"}, {"ImageK2", "Grafik/warning2.png"}}, defBack,
-         FindCachedImage(SLIDER_BACK2_IMAGE), defThumb, FindCachedImage(SLIDER_THUMB2_IMAGE)},
+        {{{"ImageB2", "Grafik/warning2.png"}, {"ImageK2", "Grafik/warning2.png"}},
+         defBack,
+         FindCachedImage(SLIDER_BACK2_IMAGE),
+         defThumb,
+         FindCachedImage(SLIDER_THUMB2_IMAGE)},
         // B1 without B2, K1 without K2: the first serves both states.
         {{{"ImageB1", "Grafik/warning2.png"}, {"ImageK1", "Grafik/warning2.png"}}, other, none, other, none},
         // A path out of the installation is no picture.
