@@ -365,3 +365,23 @@ TEST_F(CBarGraphObjTest, BarledAndBargraphBuildTheSameClass)
     EXPECT_EQ(typeid(*o), typeid(CBarGraphObj<gain>));
     EXPECT_EQ(o->GetTypeName(), "BARGRAPH");
 }
+
+TEST_F(CMeterObjTest, ACloneIsInitialisedAgainFromTheSameRecordAndOutlivesItsTemplate)
+{
+    auto* meter = new CMeterObj<gain>;
+    Bind(*meter, With(Record(OT_METER, kGain), {{"Steps", "0,-20"}, {"Horizontal", ""}}));
+    auto* bar = new CBarGraphObj<int>;
+    Bind(*bar, With(Record(OT_BARGRAPH, kInt), {{"AddVal", "0/-3,100,red,gray/"}, {"bit_elem", "1"}}));
+    std::unique_ptr<CMeterObj<gain>> meterCopy(meter->Clone());
+    std::unique_ptr<CBarGraphObj<int>> barCopy(bar->Clone());
+    ASSERT_TRUE(meterCopy && barCopy);
+    delete meter;
+    delete bar;
+    EXPECT_EQ(meterCopy->GetSteps(), (std::vector<double>{-20.0, 0.0}));
+    EXPECT_FALSE(meterCopy->GetFlags() & CMeter::VERTICAL);
+    EXPECT_EQ(barCopy->GetElements().size(), 1u);
+    Publish<int>(kGain, {-55});
+    Publish<int>(kInt, {2});
+    EXPECT_DOUBLE_EQ(meterCopy->GetData(), -20.0) << "the step reached by -5.5 dB";
+    EXPECT_DOUBLE_EQ(barCopy->GetData(), 1.0);
+}
