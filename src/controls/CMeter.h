@@ -89,6 +89,7 @@ public:
     CMeter& SetOrientation(bool vertical);
     CMeter& SetKeyIncrement(double inc);
     CMeter& SetFont(const QFont& f);
+    const QFont& GetFont() const { return font; }
     CMeter& SetIncDecToSteps(bool on);
     CMeter& RefreshLayout();
 

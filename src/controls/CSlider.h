@@ -35,6 +35,13 @@ public:
     int GetMin() const { return min; }
     int GetMax() const { return max; }
     int AddMark(int value, QColor colour);
+    // Removes every mark (an owner that sets its marks again starts from none).
+    void ClearMarks()
+    {
+        marks.clear();
+        marks.shrink_to_fit();
+        update();
+    }
     const std::vector<Mark>& GetMarks() const { return marks; }
     CSlider& SetBarColor(QColor c);
     CSlider& SetStep(int s, bool snap = true);

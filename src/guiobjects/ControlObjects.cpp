@@ -1,6 +1,8 @@
 #include "guiobjects/ControlObjects.h"
 
+#include "guiobjects/CAnalogMeterObj.h"
 #include "guiobjects/CArrayCtrlObj.h"
+#include "guiobjects/CBarGraphObj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CDropListObj.h"
@@ -11,8 +13,11 @@
 #include "guiobjects/CIIRDiagramObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
+#include "guiobjects/CMeterBridgeObj.h"
+#include "guiobjects/CMeterObj.h"
 #include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/CPresetObj.h"
+#include "guiobjects/CSliderObjs.h"
 #include "guiobjects/CSplit.h"
 #include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
@@ -59,6 +64,18 @@ template <class T> CBase* CreateObject(int typeId)
         return new CDropListObj;
     case OT_PRESET:
         return new CPresetObj;
+    case OT_SLIDER:
+        return new CSliderObj<T>;
+    case OT_SLIDER2:
+        return new CSlider2Obj<T>;
+    case OT_ANALOGMETER:
+        return new CAnalogMeterObj<T>;
+    case OT_METER:
+        return new CMeterObj<T>;
+    case OT_BARGRAPH:
+        return new CBarGraphObj<T>;
+    case OT_DEVICEMETER:
+        return new CMeterBridgeObj<T>;
     default:
         return nullptr;
     }
@@ -111,6 +128,12 @@ bool HasControlClass(int typeId)
     case OT_SPLIT:
     case OT_DROPLIST:
     case OT_PRESET:
+    case OT_SLIDER:
+    case OT_SLIDER2:
+    case OT_ANALOGMETER:
+    case OT_METER:
+    case OT_BARGRAPH:
+    case OT_DEVICEMETER:
         return true;
     default:
         return false;
