@@ -1,6 +1,7 @@
 #include "guiobjects/ControlObjects.h"
 
 #include "guiobjects/CButtonOptionObj.h"
+#include "guiobjects/CEditTextObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
@@ -16,6 +17,9 @@ template <class T> CBase* CreateObject(int typeId)
         return new CButtonOptionObj<T>;
     case OT_LABEL:
         return new CLabelObj<T>;
+    case OT_EDITTEXT:
+        // One class for every value type: it shows the characters of a text.
+        return new CEditTextObj;
     default:
         return nullptr;
     }
@@ -55,6 +59,7 @@ bool HasControlClass(int typeId)
     switch (typeId == 39 ? 40 : typeId) {
     case OT_BUTTONOPTION:
     case OT_LABEL:
+    case OT_EDITTEXT:
         return true;
     default:
         return false;

@@ -29,7 +29,7 @@ TEST(ControlObjectTable, AnswersEveryIdWithItsClassForEachValueTypeAndNullElsewh
 {
     for (int id = -1; id <= 46; ++id) {
         std::unique_ptr<CBase> o(CreateObject<int>(id));
-        const bool landed = id == OT_LABEL || id == OT_BUTTONOPTION;
+        const bool landed = id == OT_LABEL || id == OT_BUTTONOPTION || id == OT_EDITTEXT;
         EXPECT_EQ(o != nullptr, landed) << id;
         EXPECT_EQ(HasControlClass(id), landed) << id;
     }
