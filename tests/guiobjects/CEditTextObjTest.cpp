@@ -2,6 +2,7 @@
 
 #include "guiobjects/CEditTextObj.h"
 #include "ControlFixture.h"
+#include "controls/MyEditDoubleSpin.h"
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ObjectTypeMap.h"
 #include "model/ValueRegistry.h"
@@ -9,6 +10,9 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
 
 namespace {
 
@@ -416,4 +420,52 @@ TEST_F(CEditTextObjTest, AClonedObjectReadsTheSameParametersAndWritesItsOwnDevic
     EXPECT_EQ(c->style.paper, QColor(1, 2, 3));
     EXPECT_EQ(c->text(), "Drevo");
     EXPECT_EQ(c->GetTypeName(), "EDITTEXT");
+}
+
+// A styled text edit object and a spin field side by side, at zoom 1.0 and
+// 1.5: the font follows the zoom, the spin buttons follow the field's height.
+TEST_F(CEditTextObjTest, BesideASpinFieldAtTwoZoomsTheFontAndTheButtonsScale)
+{
+    QWidget shot;
+    shot.setWindowTitle("Text edit object and spin field, zoom 1.0 and 1.5");
+    shot.resize(420, 120);
+    // Resize events reach only shown widgets.
+    shot.show();
+    struct Row {
+        float zoom;
+        int y;
+    } rows[] = {{1.0f, 10}, {1.5f, 50}};
+    std::vector<std::unique_ptr<CEditTextObj>> texts;
+    for (const Row& row : rows) {
+        auto t = std::make_unique<CEditTextObj>();
+        Bind(*t, Params(kName, {{"Fontsize", "13"},
+                                {"Fontmode", "Bold"},
+                                {"Color", "20,40,120"},
+                                {"PaperCol", "255,250,220"},
+                                {"FocusCol", "255,255,255"}}));
+        t->setParent(&shot);
+        t->SetZoom(row.zoom);
+        const int h = static_cast<int>(24 * row.zoom);
+        t->setGeometry(10, row.y, static_cast<int>(160 * row.zoom), h);
+        EXPECT_EQ(t->font().pixelSize(), static_cast<int>(13 * row.zoom));
+
+        auto* spin = new MyEditDoubleSpin(&shot);
+        spin->MinMax(-80, 12);
+        spin->SetPattern("%.1f dB");
+        spin->SetData(-3.5);
+        QFont f = spin->font();
+        f.setPixelSize(static_cast<int>(13 * row.zoom));
+        spin->setFont(f);
+        spin->setGeometry(static_cast<int>(10 + 170 * row.zoom), row.y, static_cast<int>(100 * row.zoom), h);
+        spin->show();
+        t->show();
+        EXPECT_EQ(spin->spin.dec->width(), static_cast<int>(0.75 * h)) << row.zoom;
+        EXPECT_EQ(spin->spin.inc->x(), spin->width() - spin->spin.inc->width() + 2) << row.zoom;
+        texts.push_back(std::move(t));
+    }
+    EXPECT_EQ(texts[0]->text(), "Drevo");
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        QTest::qWait(100);
+        shot.grab().save(QString::fromUtf8(dir) + "/edittext-and-spin-zoom.png");
+    }
 }
