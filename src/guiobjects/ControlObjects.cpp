@@ -6,6 +6,7 @@
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CDropListObj.h"
+#include "guiobjects/CEditTextObj.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CGroup.h"
@@ -76,6 +77,9 @@ template <class T> CBase* CreateObject(int typeId)
         return new CBarGraphObj<T>;
     case OT_DEVICEMETER:
         return new CMeterBridgeObj<T>;
+    case OT_EDITTEXT:
+        // One class for every value type: it shows the characters of a text.
+        return new CEditTextObj;
     default:
         return nullptr;
     }
@@ -134,6 +138,7 @@ bool HasControlClass(int typeId)
     case OT_METER:
     case OT_BARGRAPH:
     case OT_DEVICEMETER:
+    case OT_EDITTEXT:
         return true;
     default:
         return false;

@@ -1,0 +1,208 @@
+// A text edit object on a module of the installation's own device type, its
+// handler connected over loopback to an emulated device: an edited name
+// reaches the device as its name object, an unchanged field sends nothing.
+
+#include "../devices/VornFixture.h"
+#include "devices/ComClassLink.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/IOCPPool.h"
+#include "guiobjects/CEditTextObj.h"
+#include "guiobjects/ControlObjects.h"
+#include "guiobjects/DeviceControlMap.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kEmuWait = 10000;
+constexpr int kEmuDev = 5, kEmuType = 112;
+
+std::string EditTextScreen()
+{
+    return "<?xml version=\"1.0\"?><root><guilist><desc>emu screen</desc><head><deviceinfo><type>" +
+           std::to_string(kEmuType) +
+           "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head><body>"
+           "<control type=\"EDITTEXT\" id=\"9\" sid=\"8\" name=\"device name\"><left a=\"10\" size=\"160\"/>"
+           "<top a=\"10\" size=\"24\"/><param><Fontsize>14</Fontsize></param></control>"
+           "</body></guilist></root>";
+}
+
+class CEditTextObjOnEmulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
+        dev = emu.AddDevice();
+        ASSERT_NE(dev, nullptr) << emu.Error();
+        dspemu::DeviceTypeData data;
+        std::string error;
+        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kEmuType, data, error)) << error;
+        dev->Objects().Clear();
+        dev->Objects().Load(data.objects);
+        ASSERT_TRUE(emu.Start());
+
+        dispatcher.SetObjectList(kEmuDev, DeviceList(kEmuType));
+        {
+            auto g = dispatcher.Lock();
+            dispatcher.templates.Add(kEmuType, DeviceList(kEmuType));
+        }
+        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
+        info.DevId = kEmuDev;
+        info.Type = kEmuType;
+        info.DevName = "Vorn24";
+        info.Con.SetEthernet({127, 0, 0, 1});
+        handler = HandlerFactory::Create(info, &dispatcher, &host);
+        ASSERT_NE(handler, nullptr);
+        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        handler->SetUi(&ui);
+        ui.devices[kEmuDev] = handler.get();
+        ComClass scan(pool);
+        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kEmuWait));
+        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
+        handler->SetDeviceState(CDS_CONNECTED, 0);
+        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kEmuWait));
+        pump.RunPending();
+        ASSERT_EQ(handler->Wait(kEmuWait), 1);
+
+        RegisterControlObjects(creators);
+        map.dispatcher = &dispatcher;
+        map.SetCreators(&creators);
+        ASSERT_EQ(map.ParseXML(EditTextScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
+        window.resize(200, 80);
+        window.setFocusPolicy(Qt::StrongFocus);
+        screen = new CFactory;
+        screen->setParent(&window);
+        screen->setGeometry(0, 0, 200, 60);
+        screen->CopyFrom(*map.GetScreen(0));
+        screen->RetargetDevice(kEmuDev);
+        Tick();
+        for (auto& [key, o] : screen->objects)
+            if (auto* e = dynamic_cast<CEditTextObj*>(o.get()))
+                edit = e;
+        ASSERT_NE(edit, nullptr);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        dev->Record().Clear();
+    }
+    void TearDown() override
+    {
+        if (handler)
+            handler->GetLink().Stop(true);
+        delete screen;
+        handler.reset();
+        pump.RunPending();
+        SetGuiLocalLoop(nullptr);
+    }
+
+    void Tick()
+    {
+        pump.RunPending();
+        handler->PopulateLiveData();
+    }
+    std::vector<dspemu::RecordedEntry> NameWrites()
+    {
+        std::vector<dspemu::RecordedEntry> out;
+        for (const auto& e : dev->Record().Snapshot())
+            if (e.Command() == ASP_CMD_WRITE && e.cls == 9 && e.obj == 8)
+                out.push_back(e);
+        return out;
+    }
+    // The text the emulated device holds as its name.
+    std::string DeviceName()
+    {
+        std::string s;
+        if (auto v = dev->Objects().Get(9, 8))
+            for (std::uint8_t b : v->bytes) {
+                if (!b)
+                    break;
+                s += static_cast<char>(b);
+            }
+        return s;
+    }
+    void Type(const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    // Long enough for a write to have left in its batch.
+    void Settle()
+    {
+        pump.RunUntil([] { return false; }, 300);
+    }
+
+    ManualGuiPump pump;
+    IOCPPool pool{4};
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = nullptr;
+    CDispatchBase dispatcher;
+    VornHost host;
+    ScriptUi ui;
+    DeviceInfo info;
+    std::unique_ptr<CDeviceHandler> handler;
+    ObjectCreatorRegistry creators;
+    DeviceControlMap map;
+    QWidget window;
+    CFactory* screen = nullptr;
+    CEditTextObj* edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSendsNothing)
+{
+    std::vector<char> model;
+    ASSERT_TRUE(dispatcher.GetValues<char>(kEmuDev, ObjectKey::Make(9, 8), model));
+    ASSERT_FALSE(edit->text().isEmpty());
+    EXPECT_EQ(edit->text().toStdString(), std::string(model.begin(), std::find(model.begin(), model.end(), '\0')))
+        << "the name the model holds";
+
+    // Focus in and out without an edit: no write at all.
+    edit->setFocus();
+    window.setFocus();
+    Settle();
+    EXPECT_TRUE(NameWrites().empty());
+
+    Type("Stage L");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kEmuWait));
+    Settle();
+    auto w = NameWrites();
+    ASSERT_EQ(w.size(), 1u) << "one write entry";
+    const std::string sent(w[0].payload.begin(), w[0].payload.end());
+    EXPECT_EQ(sent.substr(0, 7), "Stage L");
+    EXPECT_EQ(sent.find_first_not_of('\0', 7), std::string::npos) << "the rest of the name is cleared";
+    EXPECT_EQ(DeviceName(), "Stage L");
+
+    // The device renames itself; the field follows and leaving it keeps the new name.
+    dev->Objects().SetText(9, 8, "Remote");
+    dev->Push(9, 8);
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            Tick();
+            return edit->text() == "Remote";
+        },
+        kEmuWait));
+    dev->Record().Clear();
+    edit->setFocus();
+    window.setFocus();
+    Settle();
+    EXPECT_TRUE(NameWrites().empty());
+    EXPECT_EQ(DeviceName(), "Remote");
+
+    // The empty text empties the name.
+    Type("");
+    window.setFocus();
+    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kEmuWait));
+    Settle();
+    EXPECT_EQ(NameWrites().size(), 1u);
+    EXPECT_EQ(DeviceName(), "");
+}
