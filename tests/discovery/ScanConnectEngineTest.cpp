@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <mutex>
 
@@ -323,4 +325,41 @@ TEST_F(EngineTest, ClosingTheScansBetweenScanAndCreationClosesEveryLink)
     pump.RunPending();
     EXPECT_TRUE(a->WaitForConnections(0, 5000));
     EXPECT_TRUE(created.empty());
+}
+
+TEST_F(EngineTest, CreationsThatDoNotReportAreWaitedForOnlyUntilTheBudgetRunsOut)
+{
+    dspemu::EmuDevice* a = Device("127.0.0.101");
+    dspemu::EmuDevice* b = Device("127.0.0.102");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(emu.Start());
+    auto t = Fast();
+    t.createWaitMs = 150;
+    MakeEngine(t);
+    invalidIps = 1;
+    ui.answerOk = false;
+    LogLines log;
+    ASSERT_TRUE(engine->StartAutoscan({"127.0.0.101", "127.0.0.102"}));
+    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    pump.RunPending();
+    pump.AdvanceTime(2000); // the continuation posts the start of the creations
+    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::CREATING; }, kWait));
+    EXPECT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.networkViews, 0) << "Cancel changes nothing";
+
+    // The GUI thread is held up: nothing created reports, the worker gives up.
+    const auto start = std::chrono::steady_clock::now();
+    while (log.Count("Orvilla3::AddDeviceThreadCB: Timeout") == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kWait))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(log.Count("Orvilla3::AddDeviceThreadCB: Timeout"), 1);
+    EXPECT_TRUE(created.empty());
+    // When the GUI thread runs again, the creations still come before the
+    // clean-up and find their links.
+    ASSERT_TRUE(pump.RunUntil([&] { return ui.done == 1; }, kWait));
+    EXPECT_EQ(created.size(), 2u);
+    EXPECT_EQ(handlers.size(), 2u);
+    for (auto& [key, h] : handlers)
+        EXPECT_EQ(h->GetState(), ComClass::ST_CONNECTED) << key;
+    EXPECT_EQ(engine->ScannedCount(), 0);
 }
