@@ -11,9 +11,8 @@ namespace {
 
 // (1,3) (9,220) (9,221) go first: the link files the last two under the
 // serial number that the first reports.
-constexpr int kReads[][2] = {{1, 3},  {9, 220}, {9, 221}, {15, 1}, {15, 2}, {1, 3},  {1, 5},  {1, 6},
-                             {1, 13}, {1, 12},  {1, 23},  {1, 24}, {6, 6},  {9, 2},  {9, 6},  {9, 7},
-                             {9, 9},  {9, 8}};
+constexpr int kReads[][2] = {{1, 3},  {9, 220}, {9, 221}, {15, 1}, {15, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 13},
+                             {1, 12}, {1, 23},  {1, 24},  {6, 6},  {9, 2},  {9, 6}, {9, 7}, {9, 9}, {9, 8}};
 constexpr int kMinAnswers = 11;
 
 } // namespace

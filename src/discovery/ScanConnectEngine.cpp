@@ -37,8 +37,7 @@ std::string MacText(const ConnString& con)
 
 } // namespace
 
-ScanConnectEngine::ScanConnectEngine(IOCPPool& pool, ScanEngineUi& ui, ScanEngineConfig config,
-                                     ScanEngineTiming timing)
+ScanConnectEngine::ScanConnectEngine(IOCPPool& pool, ScanEngineUi& ui, ScanEngineConfig config, ScanEngineTiming timing)
     : pool_(pool), ui_(ui), config_(std::move(config)), timing_(timing)
 {
 }
@@ -138,7 +137,8 @@ void ScanConnectEngine::AutoscanCB(std::vector<std::string> ips)
         ui_.SetProgress(total, total);
         ui_.SetScanInput(true);
         ui_.AddLog(std::to_string(count) + " devices connected");
-        SetTimeCallback(timing_.continuationMs, [this] { OnConnect(true); }, this);
+        SetTimeCallback(
+            timing_.continuationMs, [this] { OnConnect(true); }, this);
     });
 }
 
@@ -170,8 +170,8 @@ void ScanConnectEngine::ConnectDevice(const std::string& ip, int timeoutMs)
         if (info.Kennung == -1)
             LogAt(LOG_WARNING, "EasyScanC::ConnectDevice:  IP=" + ip + "  ERROR No ID");
         else if (info.Kennung >= 1 && info.Kennung != config_.manufacturerId)
-            LogAt(LOG_WARNING, "EasyScanC::ConnectDevice:  IP=" + ip + "  ERROR Unmatching ID! Manufacturer ID: " +
-                                   std::to_string(config_.manufacturerId) +
+            LogAt(LOG_WARNING, "EasyScanC::ConnectDevice:  IP=" + ip +
+                                   "  ERROR Unmatching ID! Manufacturer ID: " + std::to_string(config_.manufacturerId) +
                                    ", Device ID: " + std::to_string(info.Kennung));
     }
     const int pos = ++progress_;
@@ -267,9 +267,8 @@ void ScanConnectEngine::CreateDeviceThread2()
     std::unique_lock<std::mutex> g(waitLock_);
     while (pending_ != 0 && !stopping_) {
         last = pending_;
-        const bool moved = waitCv_.wait_for(g, std::chrono::milliseconds(timing_.createWaitMs), [&] {
-            return stopping_ || pending_ != last;
-        });
+        const bool moved = waitCv_.wait_for(g, std::chrono::milliseconds(timing_.createWaitMs),
+                                            [&] { return stopping_ || pending_ != last; });
         if (!moved) {
             LogAt(LOG_NOTE, "Orvilla3::AddDeviceThreadCB: Timeout");
             break;

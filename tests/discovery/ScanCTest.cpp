@@ -113,17 +113,25 @@ TEST_F(ScanCTest, EachScenarioFillsCountsAndEndsAsTheDeviceAnswers)
          },
          nullptr},
         {"errors on (1,23) (1,24) (15,1) (15,2)",
-         [](dspemu::EmuDevice& d) { d.SetScenario({false, 0, {{1, 23}, {1, 24}, {15, 1}, {15, 2}}}); }, 0, 11,
+         [](dspemu::EmuDevice& d) {
+             d.SetScenario({false, 0, {{1, 23}, {1, 24}, {15, 1}, {15, 2}}});
+         },
+         0, 11,
          [](const DeviceInfo& i) {
              EXPECT_EQ(i.ChainPos, 0);
              EXPECT_EQ(i.Serial, 100234);
          },
          nullptr},
         {"and (6,6) too",
-         [](dspemu::EmuDevice& d) { d.SetScenario({false, 0, {{1, 23}, {1, 24}, {15, 1}, {15, 2}, {6, 6}}}); }, -3,
-         10, nullptr, "ScanC::Scan: Error get not all requests Ip=127.0.0.13 Msgs=10"},
-        {"error on (9,8)", [](dspemu::EmuDevice& d) { d.SetScenario({false, 0, {{9, 8}}}); }, -2, 14, nullptr,
-         "ScanC::OnError: 127.0.0.14 Obj(9,8) Errorcode=2"},
+         [](dspemu::EmuDevice& d) {
+             d.SetScenario({false, 0, {{1, 23}, {1, 24}, {15, 1}, {15, 2}, {6, 6}}});
+         },
+         -3, 10, nullptr, "ScanC::Scan: Error get not all requests Ip=127.0.0.13 Msgs=10"},
+        {"error on (9,8)",
+         [](dspemu::EmuDevice& d) {
+             d.SetScenario({false, 0, {{9, 8}}});
+         },
+         -2, 14, nullptr, "ScanC::OnError: 127.0.0.14 Obj(9,8) Errorcode=2"},
         {"(9,8) answered after the answer budget",
          [](dspemu::EmuDevice& d) {
              dspemu::ConnectionScenario s;
@@ -132,12 +140,20 @@ TEST_F(ScanCTest, EachScenarioFillsCountsAndEndsAsTheDeviceAnswers)
          },
          -2, 0, nullptr, nullptr},
         {"error on (9,6) counts with an empty speaker library",
-         [](dspemu::EmuDevice& d) { d.SetScenario({false, 0, {{9, 6}}}); }, 0, 15,
-         [](const DeviceInfo& i) { EXPECT_EQ(i.TypeName, ""); }, nullptr},
-        {"(6,6) with three values", [](dspemu::EmuDevice& d) { DefineInts(d, 6, 6, {1, 2, 3}); }, 0, 15,
-         [](const DeviceInfo& i) { EXPECT_TRUE(i.Con.bytes.empty()); }, nullptr},
+         [](dspemu::EmuDevice& d) {
+             d.SetScenario({false, 0, {{9, 6}}});
+         },
+         0, 15, [](const DeviceInfo& i) { EXPECT_EQ(i.TypeName, ""); }, nullptr},
+        {"(6,6) with three values",
+         [](dspemu::EmuDevice& d) {
+             DefineInts(d, 6, 6, {1, 2, 3});
+         },
+         0, 15, [](const DeviceInfo& i) { EXPECT_TRUE(i.Con.bytes.empty()); }, nullptr},
         {"served only after an accept delay within the budget",
-         [](dspemu::EmuDevice& d) { d.SetScenario({false, 400, {}}); }, 0, 15, nullptr, nullptr},
+         [](dspemu::EmuDevice& d) {
+             d.SetScenario({false, 400, {}});
+         },
+         0, 15, nullptr, nullptr},
     };
     std::vector<dspemu::EmuDevice*> devs;
     int n = 10;
@@ -283,8 +299,8 @@ TEST_F(ScanCTest, AListenerThatSendsGarbageGetsNoWrite)
 
 TEST_F(ScanCTest, TheConnectTimeOutIsClampedAndARefusedAddressFailsAfterIt)
 {
-    const std::pair<int, int> clamp[] = {{0, 500}, {200, 500}, {500, 500}, {3500, 3500}, {10000, 10000},
-                                         {60000, 10000}};
+    const std::pair<int, int> clamp[] = {{0, 500},     {200, 500},     {500, 500},
+                                         {3500, 3500}, {10000, 10000}, {60000, 10000}};
     for (auto [in, want] : clamp)
         EXPECT_EQ(ScanC::ClampTimeout(in), want) << in;
 

@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 

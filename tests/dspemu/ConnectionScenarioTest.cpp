@@ -38,11 +38,11 @@ TEST(ConnectionScenario, OptionsSetTheScenarioAndRefuseBadValues)
         const char* value;
         int result;
     } cases[] = {
-        {"--refuse", nullptr, 1},          {"--accept-delay", "250", 1}, {"--error-on", "9,8", 1},
-        {"--error-on", "1,23", 1},         {"--hold", "9,8=1800", 1},    {"--silent", nullptr, 0},
-        {"--accept-delay", "-5", -1},      {"--accept-delay", "x", -1},  {"--error-on", "9", -1},
-        {"--error-on", "9,8,7", -1},       {"--hold", "9,8", -1},        {"--hold", "9,8=ms", -1},
-        {"--error-on", "70000,1", -1},     {"--hold", nullptr, -1},
+        {"--refuse", nullptr, 1},      {"--accept-delay", "250", 1}, {"--error-on", "9,8", 1},
+        {"--error-on", "1,23", 1},     {"--hold", "9,8=1800", 1},    {"--silent", nullptr, 0},
+        {"--accept-delay", "-5", -1},  {"--accept-delay", "x", -1},  {"--error-on", "9", -1},
+        {"--error-on", "9,8,7", -1},   {"--hold", "9,8", -1},        {"--hold", "9,8=ms", -1},
+        {"--error-on", "70000,1", -1}, {"--hold", nullptr, -1},
     };
     dspemu::ConnectionScenario s;
     for (const Case& c : cases) {

@@ -198,7 +198,8 @@ void Emulator::Run()
         for (const Listener& l : listeners)
             fds.push_back({l.fd, POLLIN, 0});
         for (auto& c : conns_)
-            fds.push_back({c->fd, short((c->Full() || c->serveAt > now ? 0 : POLLIN) | (c->units.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back(
+                {c->fd, short((c->Full() || c->serveAt > now ? 0 : POLLIN) | (c->units.empty() ? 0 : POLLOUT)), 0});
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
             return;
         if (fds[0].revents) {

@@ -26,8 +26,7 @@ bool ScenarioOptionHasValue(const std::string& option)
     return option == "--accept-delay" || option == "--error-on" || option == "--hold";
 }
 
-int ParseScenarioOption(const std::string& option, const std::string* value, ConnectionScenario& s,
-                        std::string& error)
+int ParseScenarioOption(const std::string& option, const std::string* value, ConnectionScenario& s, std::string& error)
 {
     if (option == "--refuse") {
         s.refuse = true;
