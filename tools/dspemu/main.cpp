@@ -7,6 +7,7 @@
 #include "dspemu/FirmwareEmu.h"
 #include "dspemu/ModuleIdentity.h"
 #include "dspemu/ObjectListSource.h"
+#include "dspemu/ScenarioOptions.h"
 
 #include <algorithm>
 #include <csignal>
@@ -53,6 +54,10 @@ const char* const kHelp =
     "  --one-byte-writes      write every byte of the answers on its own\n"
     "  --several-frames       one frame per answer entry, all answers to a request in one write\n"
     "  --silent               read and record everything, answer nothing, keep TCP open\n"
+    "  --refuse               refuse every connection (nothing listens on the device's port)\n"
+    "  --accept-delay MS      serve a new connection only MS milliseconds after it was accepted\n"
+    "  --error-on CLS,OBJ     answer reads of this object with an error (code 2); repeatable\n"
+    "  --hold CLS,OBJ=MS      hold the answers to a request frame that reads this object back MS ms\n"
     "  --fw-ack-delay MS      acknowledge firmware header, page and finish writes after MS milliseconds\n"
     "  --fw-erase-delay MS    acknowledge the firmware erase after MS milliseconds\n"
     "  --module-identity      a fresh module for the configuration tool: mode word -1 until the\n"
@@ -93,6 +98,20 @@ int Fail(const std::string& why)
     return 2;
 }
 
+// A connection scenario option at argv[i] (its value taken); the error in error.
+int ScenarioOption(int argc, char** argv, int& i, dspemu::ConnectionScenario& s, std::string& error)
+{
+    const std::string option = argv[i];
+    std::string value;
+    const bool hasValue = dspemu::ScenarioOptionHasValue(option) && i + 1 < argc;
+    if (hasValue)
+        value = argv[i + 1];
+    const int r = dspemu::ParseScenarioOption(option, hasValue ? &value : nullptr, s, error);
+    if (r > 0 && hasValue)
+        ++i;
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +125,7 @@ int main(int argc, char** argv)
     int deviceType = -1;
     int liveMs = 200;
     dspemu::Faults faults;
+    dspemu::ConnectionScenario scenario;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
     dspemu::FirmwareEmu::Delays fwDelays;
     dspemu::UdpDiscoveryConfig udp;
@@ -173,6 +193,9 @@ int main(int argc, char** argv)
             udp.state = std::atoi(v.c_str());
         } else if (a == "--udp-port" && value(v)) {
             udp.port = std::max(0, std::atoi(v.c_str()));
+        } else if (int taken = ScenarioOption(argc, argv, i, scenario, v); taken != 0) {
+            if (taken < 0)
+                return Fail(v);
         } else if (a == "--silent") {
             faults.silent = true;
         } else {
@@ -249,6 +272,7 @@ int main(int argc, char** argv)
                 dev->EnableLibrary(type->library);
         }
         dev->SetFaults(faults);
+        dev->SetScenario(scenario);
         loaders.push_back(std::make_unique<dspemu::FirmwareEmu>(*dev));
         loaders.back()->SetDelays(fwDelays);
         if (moduleIdentity)

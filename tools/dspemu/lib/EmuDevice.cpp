@@ -67,6 +67,33 @@ void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode, int d
     storeDelayMs_ = std::max(delayMs, 0);
 }
 
+void EmuDevice::SetScenario(const ConnectionScenario& s)
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        scenario_ = s;
+        scenario_.acceptDelayMs = std::max(s.acceptDelayMs, 0);
+        scenario_.holdMs = std::max(s.holdMs, 0);
+    }
+    owner_.SetListening(*this, !s.refuse);
+}
+
+ConnectionScenario EmuDevice::GetScenario() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return scenario_;
+}
+
+bool EmuDevice::ScenarioError(const ConnectionScenario& s, int cls, int obj) const
+{
+    return std::find(s.errorOn.begin(), s.errorOn.end(), std::make_pair(cls, obj)) != s.errorOn.end();
+}
+
+int EmuDevice::ScenarioHold(const ConnectionScenario& s, int cls, int obj) const
+{
+    return s.holdCls == cls && s.holdObj == obj ? s.holdMs : 0;
+}
+
 LibrarySlots& EmuDevice::EnableLibrary(LibraryLayout layout)
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -154,8 +181,10 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
     LibrarySlots* library;
     std::uint64_t frameNo;
     WriteHook hook;
+    ConnectionScenario scenario;
     {
         std::lock_guard<std::mutex> g(lock_);
+        scenario = scenario_;
         f = faults_;
         store = storeAnswer_;
         storeError = storeError_;
@@ -173,7 +202,11 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
         switch (e.GetCommand()) {
         case ASP_CMD_READ: {
             auto v = cls == DspDevice::FENCE_CLASS ? std::nullopt : objects_.Get(cls, obj);
-            if (!v)
+            if (holdMs)
+                *holdMs = std::max(*holdMs, ScenarioHold(scenario, cls, obj));
+            if (ScenarioError(scenario, cls, obj))
+                out.Error(cls, obj, ERR_SCENARIO);
+            else if (!v)
                 out.Error(cls, obj, ERR_NO_OBJECT);
             else if (int(v->bytes.size()) > ASP_MAX_PAYLOAD)
                 out.Error(cls, obj, ERR_TOO_LARGE);

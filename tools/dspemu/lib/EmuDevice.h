@@ -33,6 +33,24 @@ constexpr std::int32_t ERR_NO_SLOT = 6;   // a store command naming a slot the d
 
 enum class StoreAnswer { Ack, Error, Silence };
 
+// Error code of the reads a connection scenario answers with an error.
+constexpr std::int32_t ERR_SCENARIO = 2;
+
+// How the device treats a client, per device: refuse connections (nothing
+// listens), serve a new connection only after a delay (the TCP handshake
+// itself completes at once, as with a device whose firmware is still busy),
+// answer chosen reads with an error, and hold the answers to the frame that
+// reads one chosen object back (answers leave in order, so those behind it
+// wait too).
+struct ConnectionScenario {
+    bool refuse = false;
+    int acceptDelayMs = 0;
+    std::vector<std::pair<int, int>> errorOn;
+    int holdCls = -1;
+    int holdObj = -1;
+    int holdMs = 0;
+};
+
 struct Faults {
     std::vector<std::uint8_t> garbage; // written before every answer frame
     bool badChecksums = false;         // answer frames carry wrong checksums
@@ -58,6 +76,11 @@ public:
     Faults GetFaults() const;
     // How the device answers the library store commands; delayMs holds the
     // answer (and, as the device answers in order, every later one) back.
+    // Takes effect at once: refusal for the next connect, the accept delay
+    // for connections accepted from then on, errors and holds for requests
+    // not yet answered.
+    void SetScenario(const ConnectionScenario& s);
+    ConnectionScenario GetScenario() const;
     void SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode = ERR_STORE, int delayMs = 0);
 
     // Gives the device numbered preset and speaker libraries over its objects
@@ -94,6 +117,8 @@ private:
     friend class Emulator;
     void SetPort(int port) { port_ = port; }
     void Queue(std::function<void()> action);
+    bool ScenarioError(const ConnectionScenario& s, int cls, int obj) const;
+    int ScenarioHold(const ConnectionScenario& s, int cls, int obj) const;
 
     Emulator& owner_;
     std::string address_;
@@ -105,6 +130,7 @@ private:
     StoreAnswer storeAnswer_ = StoreAnswer::Ack;
     std::int32_t storeError_ = ERR_STORE;
     int storeDelayMs_ = 0;
+    ConnectionScenario scenario_;
     std::unique_ptr<LibrarySlots> library_;
     WriteHook writeHook_;
     std::uint64_t frames_ = 0;

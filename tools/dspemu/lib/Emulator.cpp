@@ -52,6 +52,7 @@ struct Emulator::Conn {
     std::size_t unitOffset = 0;
     std::size_t queued = 0; // bytes in `pending` and `units` together
     bool dead = false;
+    long long serveAt = 0; // the device's accept delay: not read before this
 
     // A client that does not read its answers is no longer read past this:
     // its requests wait in the kernel instead of answers piling up here.
@@ -187,6 +188,8 @@ void Emulator::Run()
             Write(*c);
             if (!c->pending.empty())
                 timeout = int(std::max(0LL, std::min<long long>(timeout, c->pending.front().due - now)));
+            if (c->serveAt > now)
+                timeout = int(std::min<long long>(timeout, c->serveAt - now));
         }
         std::erase_if(conns_, [](const std::unique_ptr<Conn>& c) { return c->dead; });
 
@@ -195,7 +198,8 @@ void Emulator::Run()
         for (const Listener& l : listeners)
             fds.push_back({l.fd, POLLIN, 0});
         for (auto& c : conns_)
-            fds.push_back({c->fd, short((c->Full() ? 0 : POLLIN) | (c->units.empty() ? 0 : POLLOUT)), 0});
+            fds.push_back(
+                {c->fd, short((c->Full() || c->serveAt > now ? 0 : POLLIN) | (c->units.empty() ? 0 : POLLOUT)), 0});
         if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
             return;
         if (fds[0].revents) {
@@ -236,6 +240,8 @@ void Emulator::Accept(Listener& l)
         c->fd = fd;
         c->dev = l.dev;
         c->id = ++l.dev->accepted_;
+        const int delay = l.dev->GetScenario().acceptDelayMs;
+        c->serveAt = delay > 0 ? NowMs() + delay : 0;
         l.dev->connections_++;
         conns_.push_back(std::move(c));
     }
@@ -369,6 +375,50 @@ void Emulator::CloseAll(EmuDevice& dev, bool reset)
     for (auto& c : conns_)
         if (c->dev == &dev)
             Close(*c, reset);
+}
+
+} // namespace dspemu
+
+namespace dspemu {
+
+int Emulator::ListenOn(const std::string& address, int port)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1)
+        return -1;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = a;
+    sa.sin_port = htons(std::uint16_t(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return -1;
+    }
+    NonBlocking(fd);
+    return fd;
+}
+
+// A refusing device has no listening socket at all, so a client's connect is
+// refused by the system as at an address where nothing runs; resuming binds
+// the same port again.
+void Emulator::SetListening(EmuDevice& dev, bool on)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    for (Listener& l : listeners_) {
+        if (l.dev != &dev)
+            continue;
+        if (!on && l.fd >= 0) {
+            close(l.fd);
+            l.fd = -1;
+        } else if (on && l.fd < 0) {
+            l.fd = ListenOn(dev.Address(), dev.Port());
+        }
+    }
 }
 
 } // namespace dspemu

@@ -58,6 +58,9 @@ private:
     void CloseAll(EmuDevice& dev, bool reset);
     std::vector<std::uint8_t> Dress(EmuDevice& dev, std::vector<std::uint8_t> frame, const Faults& f);
     void Enqueue(Conn& c, std::vector<std::uint8_t> bytes, const Faults& f);
+    // The device's connection scenario: stop or resume listening.
+    void SetListening(EmuDevice& dev, bool on);
+    static int ListenOn(const std::string& address, int port);
 
     std::vector<std::unique_ptr<EmuDevice>> devices_;
     std::vector<Listener> listeners_; // guarded by lock_ until the thread owns them
