@@ -220,6 +220,70 @@ Report GroupIPChangeText(int total, int followers, int changed, const std::strin
     return r;
 }
 
+// --- ExpertAdapters --------------------------------------------------------------
+
+void ExpertAdapters::Fill(const std::vector<std::string>& lines)
+{
+    // The view's adapter table builds its rows the same way and ticks the same ones.
+    NetworkDeviceTable scratch;
+    scratch.FillAdapterTable(lines);
+    rows_ = scratch.Adapters();
+    startIP_ = NO_ADAPTOR;
+    for (const AdapterListRow& a : rows_)
+        if (a.selected && !RangePrefix(a.address).empty())
+            startIP_ = RangePrefix(a.address);
+}
+
+void ExpertAdapters::Clear()
+{
+    rows_.clear();
+    startIP_ = NO_ADAPTOR;
+}
+
+void ExpertAdapters::Select(int index, bool on)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        return;
+    for (int i = 0; i < int(rows_.size()); ++i)
+        rows_[std::size_t(i)].selected = i == index ? on : false;
+    std::string text;
+    if (on) {
+        text = rows_[std::size_t(index)].scanRange;
+    } else {
+        for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
+            if (it->type == DYNAMIC_PRIMARY) {
+                it->selected = true;
+                text = it->scanRange;
+                break;
+            }
+    }
+    const std::string prefix = RangePrefix(text);
+    startIP_ = prefix.empty() ? NO_ADAPTOR : prefix;
+}
+
+bool ExpertAdapters::Edit(int index, int column, int value)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        return false;
+    AdapterListRow& a = rows_[std::size_t(index)];
+    value = std::clamp(value, 0, 255);
+    if (column == 6 && a.setEditor)
+        a.setValue = value;
+    else if (column == 7 && a.rangeEditor)
+        a.rangeValue = value;
+    else
+        return false;
+    std::uint32_t ip = 0;
+    if (!ParseStrictIP(a.address, ip))
+        return false;
+    const std::vector<int> o = Octets(ip);
+    a.scanRange = std::to_string(o[0]) + "." + std::to_string(a.setEditor ? a.setValue : o[1]) + "." +
+                  std::to_string(a.rangeEditor ? a.rangeValue : o[2]) + ".1 : 255";
+    if (a.selected)
+        Select(index, true);
+    return true;
+}
+
 // --- Confirmations ----------------------------------------------------------------
 
 int Confirmations::Expect(const std::string& key, const std::string& ip)

@@ -88,6 +88,30 @@ GroupRows CollectInvalidRows(const NetworkDeviceTable& table);
 // The maker's rows whose "Select" is set, Followers included.
 GroupRows CollectSelectedRows(const NetworkDeviceTable& table);
 
+// The expert change's own adapter table: one adapter selected at a time, the
+// start prefix following the selection and the octet editors.
+class ExpertAdapters {
+public:
+    // Fills from the local adapter lines ("<index>,<address>,<mask>,<type>"):
+    // every /24 "dynamic primary IP" adapter is ticked, else the first one; the
+    // start prefix is the last ticked adapter's.
+    void Fill(const std::vector<std::string>& lines);
+    void Clear();
+    const std::vector<AdapterListRow>& Rows() const { return rows_; }
+    // "a.b.c." or NO_ADAPTOR.
+    const std::string& StartIP() const { return startIP_; }
+    bool HasAdaptor() const { return startIP_ != NO_ADAPTOR; }
+    // A "Select" option clicked: every other adapter is unticked; with none
+    // left ticked, the last "dynamic primary IP" adapter is ticked instead.
+    void Select(int index, bool on);
+    // An octet editor of column 6 ("Set") or 7 ("Range") changed (0..255).
+    bool Edit(int index, int column, int value);
+
+private:
+    std::vector<AdapterListRow> rows_;
+    std::string startIP_ = NO_ADAPTOR;
+};
+
 struct Report {
     std::string title;
     std::string text;

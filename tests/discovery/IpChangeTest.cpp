@@ -457,3 +457,46 @@ TEST_F(IpChangeEmulatorTest, TheEmulatorIgnoresOtherKeysOtherDialectsAndTargetsO
     for (const Case& c : cases)
         EXPECT_EQ(dspemu::DiscoveryResponder::LoopbackChangeTarget(c.text), c.target) << c.text;
 }
+
+TEST(IpChangeRulesTest, TheExpertAdapterTableKeepsOneAdapterAndItsPrefix)
+{
+    ExpertAdapters e;
+    e.Fill({"1,172.16.5.10,255.255.0.0,static", "2,10.1.2.3,255.0.0.0,static"});
+    ASSERT_EQ(e.Rows().size(), 2u);
+    EXPECT_TRUE(e.Rows()[0].selected) << "no /24 dynamic primary adapter: the first one";
+    EXPECT_EQ(e.StartIP(), "172.16.5.");
+    EXPECT_EQ(e.Rows()[0].octet2, "16.");
+    EXPECT_TRUE(e.Rows()[0].rangeEditor);
+    EXPECT_EQ(e.Rows()[0].scanRange, "172.16.5.1 : 255");
+    EXPECT_TRUE(e.Edit(0, 7, 9));
+    EXPECT_EQ(e.Rows()[0].scanRange, "172.16.9.1 : 255");
+    EXPECT_EQ(e.StartIP(), "172.16.9.");
+    EXPECT_FALSE(e.Edit(0, 6, 3)) << "the /16's second octet has no editor";
+    // Both editors of a /8 enter the range; an unselected row leaves the prefix alone.
+    EXPECT_TRUE(e.Edit(1, 6, 7));
+    EXPECT_TRUE(e.Edit(1, 7, 300));
+    EXPECT_EQ(e.Rows()[1].scanRange, "10.7.255.1 : 255");
+    EXPECT_EQ(e.StartIP(), "172.16.9.");
+    e.Select(1, true);
+    EXPECT_FALSE(e.Rows()[0].selected);
+    EXPECT_EQ(e.StartIP(), "10.7.255.");
+    e.Select(1, false);
+    EXPECT_EQ(e.StartIP(), NO_ADAPTOR) << "no dynamic primary adapter to fall back to";
+
+    ExpertAdapters two;
+    two.Fill({"1,192.168.1.20,255.255.255.0,dynamic primary IP", "2,192.168.7.20,255.255.255.0,dynamic primary IP"});
+    EXPECT_TRUE(two.Rows()[0].selected);
+    EXPECT_TRUE(two.Rows()[1].selected);
+    EXPECT_EQ(two.StartIP(), "192.168.7.");
+    two.Select(0, true);
+    EXPECT_FALSE(two.Rows()[1].selected);
+    EXPECT_EQ(two.StartIP(), "192.168.1.");
+    two.Select(0, false);
+    EXPECT_TRUE(two.Rows()[1].selected) << "falls back to the last dynamic primary adapter";
+    EXPECT_EQ(two.StartIP(), "192.168.7.");
+
+    ExpertAdapters none;
+    none.Fill({});
+    EXPECT_EQ(none.StartIP(), NO_ADAPTOR);
+    EXPECT_FALSE(none.HasAdaptor());
+}
