@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace ipchange {
 
@@ -98,18 +99,45 @@ AddressInUse MakeAddressInUse(const std::vector<AdapterListRow>& adapters, Pinge
             reserved->insert((addr & mask) | ~mask);
         }
     }
-    return [reserved, pingers](const std::string& candidate) {
+    if (!pingers)
+        return [reserved](const std::string& candidate) {
+            std::uint32_t ip = 0;
+            return !ParseStrictIP(candidate, ip) || reserved->count(ip) > 0;
+        };
+    // A host without a discovery row may still hold the address (another
+    // maker's device, a PC): it answers an echo or the neighbour table knows
+    // it. Free candidates cost a whole echo time-out each, so they are probed
+    // PROBE_BATCH at a time, in parallel, and remembered.
+    auto answered = std::make_shared<std::map<std::uint32_t, bool>>();
+    return [reserved, pingers, answered](const std::string& candidate) {
         std::uint32_t ip = 0;
         if (!ParseStrictIP(candidate, ip) || reserved->count(ip))
             return true;
-        if (!pingers)
-            return false;
-        std::unique_ptr<Pinger> p = pingers();
-        if (!p)
-            return false;
-        // A host without a discovery row may still hold the address (another
-        // maker's device, a PC): it answers an echo or the neighbour table knows it.
-        return p->Ping(candidate) >= 0 || !p->GetMac(candidate).empty();
+        if (auto it = answered->find(ip); it != answered->end())
+            return it->second;
+        std::vector<std::uint32_t> batch;
+        for (std::uint32_t next = ip; batch.size() < PROBE_BATCH && (next & 255u) < 255u && (next >> 8) == (ip >> 8);
+             ++next)
+            if (!answered->count(next))
+                batch.push_back(next);
+        std::vector<char> busy(batch.size(), 0);
+        std::vector<std::thread> probes;
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            probes.emplace_back([&, i] {
+                // A probe that fails outright leaves the address alone.
+                try {
+                    std::unique_ptr<Pinger> p = pingers();
+                    const std::string host = FormatIP(batch[i]);
+                    busy[i] = p && (p->Ping(host) >= 0 || !p->GetMac(host).empty());
+                } catch (...) {
+                    busy[i] = 1;
+                }
+            });
+        for (std::thread& t : probes)
+            t.join();
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            (*answered)[batch[i]] = busy[i] != 0;
+        return (*answered)[ip];
     };
 }
 

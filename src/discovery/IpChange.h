@@ -60,7 +60,9 @@ using AddressInUse = std::function<bool(const std::string&)>;
 
 // The adapters' own addresses and their networks' network and broadcast
 // addresses; then, when pingers is set, a candidate that answers an echo or
-// has a neighbour entry.
+// has a neighbour entry. Not thread-safe: one search uses it at a time.
+// Candidates probed at once (each on its own short-lived thread).
+inline constexpr std::size_t PROBE_BATCH = 16;
 AddressInUse MakeAddressInUse(const std::vector<AdapterListRow>& adapters, PingerFactory pingers);
 
 // One entry per row id in out: the lowest free "<prefix><h>" from first up to

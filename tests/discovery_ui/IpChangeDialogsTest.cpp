@@ -314,6 +314,9 @@ TEST_F(IpChangeDialogsTest, TheAutomaticChangeMovesTheInvalidDevicesAndCountsOnl
            }();
     NetworkIpChanger c(w, Prompts());
     c.timing = Fast();
+    // A host without a row answers pings at .1: it is not handed out.
+    hosts.hosts["127.0.0.1"] = {};
+    c.pingers = hosts.Factory();
     onRun = [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Change Auto-IP");
         EXPECT_EQ(c.AutoIpChangeDlg().ipRange->text(), "127.0.0.1 : 255");
@@ -321,15 +324,16 @@ TEST_F(IpChangeDialogsTest, TheAutomaticChangeMovesTheInvalidDevicesAndCountsOnl
     };
     emit w.autoIpRequested();
     ASSERT_TRUE(c.WaitIdle(15000));
-    // In table order (the order the replies first came): .1, then .3 (.2 is held).
+    // In table order (the order the replies first came): .3, then .5 (.1
+    // answers pings, .2 is held, the twins' own .4 is held twice).
     const bool aFirst = w.Table().FindRowByMac(responder.KeyOf(*twinA)) < w.Table().FindRowByMac(responder.KeyOf(*twinB));
-    EXPECT_EQ(responder.AddressOf(*twinA), aFirst ? "127.0.0.1" : "127.0.0.3");
-    EXPECT_EQ(responder.AddressOf(*twinB), aFirst ? "127.0.0.3" : "127.0.0.1");
+    EXPECT_EQ(responder.AddressOf(*twinA), aFirst ? "127.0.0.3" : "127.0.0.5");
+    EXPECT_EQ(responder.AddressOf(*twinB), aFirst ? "127.0.0.5" : "127.0.0.3");
     EXPECT_EQ(responder.AddressOf(*outside), "127.0.1.5");
     EXPECT_EQ(responder.AddressOf(*valid), "127.0.0.2");
     EXPECT_TRUE(responder.Commands(*valid).empty());
-    EXPECT_EQ(responder.Commands(*twinB), std::vector<std::string>{(aFirst ? "*CHANGEIP=127.000.000.003:"
-                                                                           : "*CHANGEIP=127.000.000.001:") +
+    EXPECT_EQ(responder.Commands(*twinB), std::vector<std::string>{(aFirst ? "*CHANGEIP=127.000.000.005:"
+                                                                           : "*CHANGEIP=127.000.000.003:") +
                                                                     responder.KeyOf(*twinB)});
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*twinA)), IP_CHANGED);
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*twinB)), IP_CHANGED);

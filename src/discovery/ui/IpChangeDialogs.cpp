@@ -321,7 +321,9 @@ void NetworkIpChanger::ConfirmExistingIP(const std::string& ip)
 void NetworkIpChanger::StartSingle(const std::string& ip)
 {
     const int rowId = heldRowId_;
-    Launch({{rowId, heldKey_, heldPort_, ip}}, 0, [this, rowId, ip](const std::vector<bool>& result) {
+    Plan plan;
+    plan.group = {{rowId, heldKey_, heldPort_, ip}};
+    Launch([plan] { return plan; }, 0, [this, rowId, ip](const Plan&, const std::vector<bool>& result) {
         const bool ok = !result.empty() && result[0];
         view_.SetChangeStatus(rowId, ok ? IP_CHANGED : IP_NOT_CHANGED);
         if (ok)
@@ -350,12 +352,8 @@ void NetworkIpChanger::OnAutoIP()
 void NetworkIpChanger::AutoIPChange()
 {
     const GroupRows rows = CollectInvalidRows(view_.Table());
-    std::vector<std::string> addresses;
-    if (!rows.ids.empty())
-        FindFreeIP(view_.Table(), rows.ids, addresses, RangePrefix(autoIpChangeDlg_->ipRange->text().toStdString()), 1,
-                   MakeAddressInUse(view_.Table().Adapters(), pingers));
     autoIpChangeDlg_->close();
-    SendGroup(rows, addresses, "Auto", 0);
+    SendGroup(rows, RangePrefix(autoIpChangeDlg_->ipRange->text().toStdString()), 1, "Auto", 0);
 }
 
 void NetworkIpChanger::OnExpertIP()
@@ -384,28 +382,17 @@ void NetworkIpChanger::ExpertIPChange()
         return;
     }
     const GroupRows rows = CollectSelectedRows(view_.Table());
-    std::vector<std::string> addresses;
-    if (!rows.ids.empty())
-        FindFreeIP(view_.Table(), rows.ids, addresses, expert_.StartIP(), expertIpChangeDlg_->startIPFirst->value(),
-                   MakeAddressInUse(view_.Table().Adapters(), pingers));
+    const std::string prefix = expert_.StartIP();
+    const int first = expertIpChangeDlg_->startIPFirst->value();
     expert_.Clear();
     expertIpChangeDlg_->ShowAdapters(expert_);
     expertIpChangeDlg_->close();
-    SendGroup(rows, addresses, "Expert", 1000);
+    SendGroup(rows, prefix, first, "Expert", 1000);
 }
 
-void NetworkIpChanger::SendGroup(const GroupRows& rows, const std::vector<std::string>& addresses,
-                                 const std::string& mode, int extraMs)
+void NetworkIpChanger::SendGroup(const GroupRows& rows, const std::string& prefix, int first, const std::string& mode,
+                                 int extraMs)
 {
-    std::vector<Request> group;
-    for (std::size_t j = 0; j < rows.ids.size() && j < addresses.size(); ++j) {
-        DeviceListRow row;
-        if (addresses[j] == NO_VALID_IP || !view_.Table().GetRow(rows.ids[j], row)) {
-            view_.SetChangeStatus(rows.ids[j], IP_NOT_CHANGED);
-            continue;
-        }
-        group.push_back({row.id, row.mac, row.port, addresses[j]});
-    }
     const int total = int(rows.ids.size());
     const int followers = rows.followers;
     auto report = [this, total, followers, mode](int confirmed) {
@@ -415,23 +402,42 @@ void NetworkIpChanger::SendGroup(const GroupRows& rows, const std::vector<std::s
         prompts_.message(r.title, r.text, r.information);
         emit changeFinished(confirmed, total);
     };
-    if (group.empty()) {
+    if (rows.ids.empty()) {
         report(0);
         return;
     }
-    Launch(group, extraMs, [this, group, report](const std::vector<bool>& result) {
+    const NetworkDeviceTable* table = &view_.Table();
+    AddressInUse inUse = MakeAddressInUse(table->Adapters(), pingers);
+    // The search may ping candidates: it runs on the job, not on the GUI
+    // thread. The table's lookups may run on any thread.
+    auto prepare = [table, ids = rows.ids, prefix, first, inUse] {
+        Plan plan;
+        std::vector<std::string> addresses;
+        FindFreeIP(*table, ids, addresses, prefix, first, inUse);
+        for (std::size_t j = 0; j < ids.size(); ++j) {
+            DeviceListRow row;
+            if (j >= addresses.size() || addresses[j] == NO_VALID_IP || !table->GetRow(ids[j], row))
+                plan.notChanged.push_back(ids[j]);
+            else
+                plan.group.push_back({row.id, row.mac, row.port, addresses[j]});
+        }
+        return plan;
+    };
+    Launch(prepare, extraMs, [this, report](const Plan& plan, const std::vector<bool>& result) {
         int confirmed = 0;
-        for (std::size_t i = 0; i < group.size(); ++i) {
+        for (int id : plan.notChanged)
+            view_.SetChangeStatus(id, IP_NOT_CHANGED);
+        for (std::size_t i = 0; i < plan.group.size(); ++i) {
             const bool ok = i < result.size() && result[i];
             confirmed += ok ? 1 : 0;
-            view_.SetChangeStatus(group[i].rowId, ok ? IP_CHANGED : IP_NOT_CHANGED);
+            view_.SetChangeStatus(plan.group[i].rowId, ok ? IP_CHANGED : IP_NOT_CHANGED);
         }
         report(confirmed);
     });
 }
 
-void NetworkIpChanger::Launch(std::vector<Request> group, int extraMs,
-                              std::function<void(const std::vector<bool>&)> done)
+void NetworkIpChanger::Launch(std::function<Plan()> prepare, int extraMs,
+                              std::function<void(const Plan&, const std::vector<bool>&)> done)
 {
     if (busy_ || job_.joinable())
         return;
@@ -440,27 +446,28 @@ void NetworkIpChanger::Launch(std::vector<Request> group, int extraMs,
     view_.setEnabled(false);
     progress_->Open();
     progress_->SetText("Changing IP");
-    progress_->SetTotal(int(group.size()));
+    progress_->SetTotal(0); // no steps: the job ends all at once
     Timing t = timing;
     t.extraMs = extraMs;
     const bool allowed = Allowed();
     std::weak_ptr<int> alive = alive_;
-    job_ = std::thread([this, group = std::move(group), t, allowed, alive] {
+    job_ = std::thread([this, prepare = std::move(prepare), t, allowed, alive] {
+        Plan plan = prepare();
         UDPThreadClass& udp = view_.Udp();
         Sender sender(udp.confirmations, [&udp](const std::vector<int>& octets, const std::string& key, int port) {
             udp.ChangeIP(octets, key, port);
         });
         // Checked again where the commands leave, not only where the dialogs open.
         sender.allowed = [allowed] { return allowed; };
-        std::vector<bool> result = sender.Run(group, t, &cancel_);
-        PostToGui([this, alive, result = std::move(result)]() mutable {
+        std::vector<bool> result = sender.Run(plan.group, t, &cancel_);
+        PostToGui([this, alive, plan = std::move(plan), result = std::move(result)]() mutable {
             if (alive.lock())
-                Finish(std::move(result));
+                Finish(std::move(plan), std::move(result));
         });
     });
 }
 
-void NetworkIpChanger::Finish(std::vector<bool> result)
+void NetworkIpChanger::Finish(Plan plan, std::vector<bool> result)
 {
     if (job_.joinable())
         job_.join();
@@ -470,7 +477,7 @@ void NetworkIpChanger::Finish(std::vector<bool> result)
     auto done = std::move(done_);
     done_ = nullptr;
     if (done)
-        done(result);
+        done(plan, result);
 }
 
 bool NetworkIpChanger::WaitIdle(int timeoutMs)

@@ -123,11 +123,17 @@ private:
     void StartSingle(const std::string& ip);
     void AutoIPChange();
     void ExpertIPChange();
-    void SendGroup(const ipchange::GroupRows& rows, const std::vector<std::string>& addresses, const std::string& mode,
+    // The requests of a change and the rows that get no address.
+    struct Plan {
+        std::vector<ipchange::Request> group;
+        std::vector<int> notChanged;
+    };
+    // Searches the free addresses (which may ping) and sends, all on the job.
+    void SendGroup(const ipchange::GroupRows& rows, const std::string& prefix, int first, const std::string& mode,
                    int extraMs);
-    void Launch(std::vector<ipchange::Request> group, int extraMs,
-                std::function<void(const std::vector<bool>&)> done);
-    void Finish(std::vector<bool> result);
+    void Launch(std::function<Plan()> prepare, int extraMs,
+                std::function<void(const Plan&, const std::vector<bool>&)> done);
+    void Finish(Plan plan, std::vector<bool> result);
 
     UDPDeviceListC& view_;
     IpChangePrompts prompts_;
@@ -145,6 +151,6 @@ private:
     bool busy_ = false;
     std::atomic<bool> cancel_{false};
     std::thread job_;
-    std::function<void(const std::vector<bool>&)> done_;
+    std::function<void(const Plan&, const std::vector<bool>&)> done_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
