@@ -335,8 +335,9 @@ void Confirmations::Feed(const std::string& key, const std::string& ip)
         std::lock_guard<std::mutex> g(lock_);
         for (auto& [token, e] : entries_)
             if (!e.confirmed && e.ip == ip && e.key.size() == key.size() &&
-                std::equal(key.begin(), key.end(), e.key.begin(),
-                           [](char a, char b) { return std::toupper((unsigned char)a) == std::toupper((unsigned char)b); })) {
+                std::equal(key.begin(), key.end(), e.key.begin(), [](char a, char b) {
+                    return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
+                })) {
                 e.confirmed = true;
                 any = true;
             }
@@ -371,7 +372,9 @@ void Confirmations::WaitAll(const std::vector<int>& tokens, std::chrono::steady_
 
 void Confirmations::Wake()
 {
-    { std::lock_guard<std::mutex> g(lock_); }
+    {
+        std::lock_guard<std::mutex> g(lock_);
+    }
     cv_.notify_all();
 }
 
@@ -414,7 +417,8 @@ std::vector<bool> Sender::Run(const std::vector<Request>& group, const Timing& t
         while (!stop->load() && Clock::now() < deadline) {
             if (askDiscovery_)
                 askDiscovery_();
-            const auto step = std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max(1, timing.requestMs)));
+            const auto step =
+                std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max(1, timing.requestMs)));
             confirmations_.WaitAll(sent, step, stop);
             bool all = true;
             for (int t : sent)

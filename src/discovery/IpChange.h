@@ -156,10 +156,10 @@ struct Request {
 };
 
 struct Timing {
-    int pauseMs = 4000;    // the devices restart their network after the command
-    int extraMs = 0;       // the expert change waits 1000 ms more
-    int confirmMs = 6000;  // then the answers from the new addresses are awaited this long
-    int requestMs = 1000;  // meanwhile discovery is asked again this often (when it can be)
+    int pauseMs = 4000;   // the devices restart their network after the command
+    int extraMs = 0;      // the expert change waits 1000 ms more
+    int confirmMs = 6000; // then the answers from the new addresses are awaited this long
+    int requestMs = 1000; // meanwhile discovery is asked again this often (when it can be)
 };
 
 // Sends a group of changes and waits for their confirmations on the calling

@@ -5,9 +5,9 @@
 // new address only for its own key, its own dialect and a loopback target.
 
 #include "discovery/IpChange.h"
-#include "discovery/UDPThreadClass.h"
 #include "DiscoveryTestKit.h"
 #include "NetworkViewTestKit.h"
+#include "discovery/UDPThreadClass.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
@@ -24,8 +24,7 @@ using namespace ipchange;
 
 namespace {
 
-NetworkDeviceRow Row(const std::string& ip, const std::string& mac, int role = 0,
-                     const std::string& maker = "Corvanta")
+NetworkDeviceRow Row(const std::string& ip, const std::string& mac, int role = 0, const std::string& maker = "Corvanta")
 {
     NetworkDeviceRow r;
     r.ip = ip;
@@ -125,13 +124,22 @@ TEST(IpChangeRulesTest, FindFreeIPHandsOutTheLowestFreeHostNumbersOnce)
         int first;
         std::vector<std::string> expected;
     } cases[] = {
-        {"two invalid after .1 and .2", {"192.168.1.1", "192.168.1.2"}, {"10.0.0.7", "10.0.0.8"}, 1,
+        {"two invalid after .1 and .2",
+         {"192.168.1.1", "192.168.1.2"},
+         {"10.0.0.7", "10.0.0.8"},
+         1,
          {"192.168.1.3", "192.168.1.4"}},
         {"a shared address is not kept", {}, {"192.168.1.1", "192.168.1.1"}, 1, {"192.168.1.2", "192.168.1.3"}},
         {"a device's own address is given again", {}, {"192.168.1.1"}, 1, {"192.168.1.1"}},
-        {"start 200 with .200 and .201 taken", {"192.168.1.200", "192.168.1.201"}, {"10.0.0.1", "10.0.0.2"}, 200,
+        {"start 200 with .200 and .201 taken",
+         {"192.168.1.200", "192.168.1.201"},
+         {"10.0.0.1", "10.0.0.2"},
+         200,
          {"192.168.1.202", "192.168.1.203"}},
-        {"beyond 254", {"192.168.1.253"}, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}, 252,
+        {"beyond 254",
+         {"192.168.1.253"},
+         {"10.0.0.1", "10.0.0.2", "10.0.0.3"},
+         252,
          {"192.168.1.252", "192.168.1.254", NO_VALID_IP}},
         {"start 255", {}, {"10.0.0.1"}, 255, {NO_VALID_IP}},
     };
@@ -203,8 +211,8 @@ TEST(IpChangeRulesTest, FindFreeIPRunsOutAfter254AndSkipsThePCAndHostsThatAnswer
     out.clear();
     const std::vector<int> five(ids.begin(), ids.begin() + 5);
     EXPECT_EQ(FindFreeIP(table, five, out, "192.168.1.", 1, inUse), 5);
-    EXPECT_EQ(out, (std::vector<std::string>{"192.168.1.1", "192.168.1.4", "192.168.1.6", "192.168.1.7",
-                                             "192.168.1.8"}));
+    EXPECT_EQ(out,
+              (std::vector<std::string>{"192.168.1.1", "192.168.1.4", "192.168.1.6", "192.168.1.7", "192.168.1.8"}));
     out.clear();
     FindFreeIP(table, {ids[0]}, out, "192.168.1.", 127, inUse);
     EXPECT_EQ(out, std::vector<std::string>{"192.168.1.128"}) << "the /25 adapter network's broadcast address";
@@ -230,10 +238,10 @@ TEST(IpChangeRulesTest, TheAutomaticRangeAndTheRowsItMoves)
 
     NetworkDeviceTable table;
     table.FillAdapterTable({"1,127.0.0.50,255.255.255.0,dynamic primary IP"});
-    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.0.7", "001122334401")));     // valid
-    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.1.7", "001122334402")));     // invalid Single
-    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.1.8", "001122334403", 2)));  // invalid Follower
-    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.1.9", "001122334404", 1)));  // invalid Leader
+    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.0.7", "001122334401")));    // valid
+    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.1.7", "001122334402")));    // invalid Single
+    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.1.8", "001122334403", 2))); // invalid Follower
+    ASSERT_TRUE(table.MT_WriteToTable(Row("127.0.1.9", "001122334404", 1))); // invalid Leader
     const std::vector<DeviceListRow> rows = table.Rows();
     const GroupRows g = CollectInvalidRows(table);
     EXPECT_EQ(g.ids, (std::vector<int>{rows[1].id, rows[3].id}));
@@ -393,9 +401,8 @@ TEST_F(IpChangeEmulatorTest, DevicesMoveInBothDialectsAndAnIgnoringOneIsNotConfi
     ASSERT_TRUE(responder.Start());
     disc.Start();
 
-    Sender s(view.confirmations, [this](const std::vector<int>& o, const std::string& key, int port) {
-        view.ChangeIP(o, key, port);
-    });
+    Sender s(view.confirmations,
+             [this](const std::vector<int>& o, const std::string& key, int port) { view.ChangeIP(o, key, port); });
     const std::vector<Request> group{{1, responder.KeyOf(*hashA), port1, "127.0.3.10"},
                                      {2, responder.KeyOf(*starB), port2, "127.0.3.11"},
                                      {3, responder.KeyOf(*stays), port1, "127.0.3.12"}};
@@ -428,12 +435,12 @@ TEST_F(IpChangeEmulatorTest, TheEmulatorIgnoresOtherKeysOtherDialectsAndTargetsO
     to.sin_port = htons(std::uint16_t(port1));
     inet_pton(AF_INET, "127.255.255.255", &to.sin_addr);
     const std::vector<std::string> texts{
-        "#CHANGEIP=127.000.005.020:001122334455",  // another key: not even recorded
-        "*CHANGEIP=127.000.005.021:" + key,        // the other dialect
-        "#CHANGEIP=010.000.000.005:" + key,        // outside loopback
-        "#CHANGEIP=127.255.255.255:" + key,        // the loopback broadcast
-        "#CHANGEIP=127.0.0.5x:" + key,             // malformed
-        "#CHANGEIP=127.000.005.022:" + key,        // applied
+        "#CHANGEIP=127.000.005.020:001122334455", // another key: not even recorded
+        "*CHANGEIP=127.000.005.021:" + key,       // the other dialect
+        "#CHANGEIP=010.000.000.005:" + key,       // outside loopback
+        "#CHANGEIP=127.255.255.255:" + key,       // the loopback broadcast
+        "#CHANGEIP=127.0.0.5x:" + key,            // malformed
+        "#CHANGEIP=127.000.005.022:" + key,       // applied
     };
     for (const std::string& t : texts)
         sendto(fd, t.data(), t.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);

@@ -69,9 +69,7 @@ protected:
         disc.SetPorts(port1, port2);
         disc.SetBroadcastTarget("127.255.255.255");
         disc.SetPeriods(40, 20);
-        responder.WhenAddressChanged = [this](dspemu::EmuDevice& d, const std::string& to) {
-            emu.MoveListener(d, to);
-        };
+        responder.WhenAddressChanged = [this](dspemu::EmuDevice& d, const std::string& to) { emu.MoveListener(d, to); };
     }
     void TearDown() override
     {
@@ -134,7 +132,10 @@ protected:
         EXPECT_TRUE(responder.Add(*dev, cfg)) << responder.Error();
         return dev;
     }
-    int IdOf(UDPDeviceListC& w, const std::string& key) { return w.Table().Rows()[std::size_t(w.Table().FindRowByMac(key))].id; }
+    int IdOf(UDPDeviceListC& w, const std::string& key)
+    {
+        return w.Table().Rows()[std::size_t(w.Table().FindRowByMac(key))].id;
+    }
     std::string StatusOf(UDPDeviceListC& w, const std::string& key)
     {
         DeviceListRow r;
@@ -182,8 +183,8 @@ TEST_F(IpChangeDialogsTest, TheSingleChangeAsksRefusesAndChecksTheAddressStrictl
     EXPECT_EQ(runs, 1);
 
     // Loose and reserved texts give "Wrong IP Format" and send nothing.
-    for (const char* text : {"1..2.3.4", "192.168.1.7a", "256.1.1.1", "1.2.3", "127.0.0.0", "127.0.0.255",
-                             "224.0.0.1", "0.0.0.0"}) {
+    for (const char* text :
+         {"1..2.3.4", "192.168.1.7a", "256.1.1.1", "1.2.3", "127.0.0.0", "127.0.0.255", "224.0.0.1", "0.0.0.0"}) {
         messages.clear();
         onRun = [&](QDialog&) {
             c.IpChangeDlg().newIP->setText(text);
@@ -216,8 +217,9 @@ TEST_F(IpChangeDialogsTest, TheSingleChangeAsksRefusesAndChecksTheAddressStrictl
     questions.clear();
     okCancelAnswer = false;
     emit w.ipChangeRequested(IdOf(w, "027F00000003"));
-    EXPECT_EQ(questions, std::vector<std::string>{
-                             "IP Change: IP change on leader module will change IP for all follower devices of this module"});
+    EXPECT_EQ(questions,
+              std::vector<std::string>{
+                  "IP Change: IP change on leader module will change IP for all follower devices of this module"});
     EXPECT_EQ(runs, 0);
     // At debug and manufacturer level the Follower's dialog opens without a question.
     c.isDebugAndManufacturer = [] { return true; };
@@ -326,15 +328,16 @@ TEST_F(IpChangeDialogsTest, TheAutomaticChangeMovesTheInvalidDevicesAndCountsOnl
     ASSERT_TRUE(c.WaitIdle(15000));
     // In table order (the order the replies first came): .3, then .5 (.1
     // answers pings, .2 is held, the twins' own .4 is held twice).
-    const bool aFirst = w.Table().FindRowByMac(responder.KeyOf(*twinA)) < w.Table().FindRowByMac(responder.KeyOf(*twinB));
+    const bool aFirst =
+        w.Table().FindRowByMac(responder.KeyOf(*twinA)) < w.Table().FindRowByMac(responder.KeyOf(*twinB));
     EXPECT_EQ(responder.AddressOf(*twinA), aFirst ? "127.0.0.3" : "127.0.0.5");
     EXPECT_EQ(responder.AddressOf(*twinB), aFirst ? "127.0.0.5" : "127.0.0.3");
     EXPECT_EQ(responder.AddressOf(*outside), "127.0.1.5");
     EXPECT_EQ(responder.AddressOf(*valid), "127.0.0.2");
     EXPECT_TRUE(responder.Commands(*valid).empty());
-    EXPECT_EQ(responder.Commands(*twinB), std::vector<std::string>{(aFirst ? "*CHANGEIP=127.000.000.005:"
-                                                                           : "*CHANGEIP=127.000.000.003:") +
-                                                                    responder.KeyOf(*twinB)});
+    EXPECT_EQ(responder.Commands(*twinB),
+              std::vector<std::string>{(aFirst ? "*CHANGEIP=127.000.000.005:" : "*CHANGEIP=127.000.000.003:") +
+                                       responder.KeyOf(*twinB)});
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*twinA)), IP_CHANGED);
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*twinB)), IP_CHANGED);
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*outside)), IP_NOT_CHANGED);

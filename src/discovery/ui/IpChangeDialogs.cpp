@@ -165,7 +165,9 @@ void ExpertIPChangeDlgC::ShowAdapters(const ExpertAdapters& adapters)
     const std::vector<AdapterListRow>& rows = adapters.Rows();
     autoConnectors->clearContents();
     autoConnectors->setRowCount(int(rows.size()));
-    auto item = [&](int r, int c, const std::string& text) { autoConnectors->setItem(r, c, new QTableWidgetItem(Q(text))); };
+    auto item = [&](int r, int c, const std::string& text) {
+        autoConnectors->setItem(r, c, new QTableWidgetItem(Q(text)));
+    };
     for (int r = 0; r < int(rows.size()); ++r) {
         const AdapterListRow& a = rows[std::size_t(r)];
         item(r, 0, std::to_string(r + 1));
@@ -323,16 +325,17 @@ void NetworkIpChanger::StartSingle(const std::string& ip)
     const int rowId = heldRowId_;
     Plan plan;
     plan.group = {{rowId, heldKey_, heldPort_, ip}};
-    Launch([plan] { return plan; }, 0, [this, rowId, ip](const Plan&, const std::vector<bool>& result) {
-        const bool ok = !result.empty() && result[0];
-        view_.SetChangeStatus(rowId, ok ? IP_CHANGED : IP_NOT_CHANGED);
-        if (ok)
-            prompts_.message("IP Changed", "IP is changed to " + ip + " ", true);
-        else
-            prompts_.message("IP Change",
-                             "IP Not Changed: the device did not answer from " + ip + " in time.", false);
-        emit changeFinished(ok ? 1 : 0, 1);
-    });
+    Launch([plan] { return plan; }, 0,
+           [this, rowId, ip](const Plan&, const std::vector<bool>& result) {
+               const bool ok = !result.empty() && result[0];
+               view_.SetChangeStatus(rowId, ok ? IP_CHANGED : IP_NOT_CHANGED);
+               if (ok)
+                   prompts_.message("IP Changed", "IP is changed to " + ip + " ", true);
+               else
+                   prompts_.message("IP Change", "IP Not Changed: the device did not answer from " + ip + " in time.",
+                                    false);
+               emit changeFinished(ok ? 1 : 0, 1);
+           });
 }
 
 void NetworkIpChanger::OnAutoIP()
