@@ -278,6 +278,18 @@ TEST_F(IpChangeDialogsTest, ASingleChangeRunsAsAJobAndIsConfirmedByTheDevicesAns
         return w.Table().GetRow(IdOf(w, key), r) && r.ip == "127.0.0.20";
     }));
 
+    // Confirming the unchanged address asks first (the device's own row holds
+    // it); Yes sends it again, and the device's answer from there confirms it.
+    yesNoAnswer = true;
+    questions.clear();
+    onRun = [&](QDialog&) { return 1; };
+    emit w.ipChangeRequested(IdOf(w, key));
+    ASSERT_TRUE(ProcessUntil([&] { return !questions.empty(); }));
+    EXPECT_EQ(questions[0], "IP 127.0.0.20 exists. Do you want to change IP nevertheless?");
+    ASSERT_TRUE(c.WaitIdle(10000));
+    EXPECT_EQ(responder.Commands(*dev).size(), 2u);
+    EXPECT_EQ(messages.back().text, "IP is changed to 127.0.0.20 ");
+
     // A device that ignores the command is not reported as moved.
     responder.SetIgnoreChangeIp(*dev, true);
     onRun = [&](QDialog&) {
