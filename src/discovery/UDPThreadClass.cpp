@@ -60,6 +60,7 @@ int UDPThreadClass::SetPorts(int first, int second)
 
 void UDPThreadClass::FirePing(PingListEntry entry)
 {
+    confirmations.Feed(entry.key, entry.ip);
     if (WhenPing)
         WhenPing(entry);
 }

@@ -14,6 +14,7 @@
 // threads before destroying it (the destructor also unhooks the parser).
 
 #include "discovery/Discovery.h"
+#include "discovery/IpChange.h"
 #include "discovery/UDPBroadcastClient.h"
 #include "discovery/UdpProtocol.h"
 
@@ -54,6 +55,8 @@ public:
     std::atomic<bool> running{false};
     std::atomic<int> port1{DEFAULT_PORT};
     std::atomic<int> port2{DEFAULT_PORT};
+    // Every accepted device report confirms the address changes awaiting it.
+    ipchange::Confirmations confirmations;
 
 private:
     std::string Target() const;

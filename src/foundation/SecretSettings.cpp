@@ -235,6 +235,14 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
             } else {
                 problem(key, "malformed value for");
             }
+        } else if (key == "IpChangeManufacturerId") {
+            std::string_view v = Trim(value);
+            int id = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size())
+                problem(key, "malformed number for");
+            else
+                s.ipChangeManufacturerId_ = id;
         } else {
             problem(key, "unknown key");
         }

@@ -34,6 +34,8 @@
 //   MakerMacPrefix                 the six hex digits that begin the MAC address of
 //                                  every device of the maker (empty by default: no
 //                                  host found by ping is taken for one of them)
+//   IpChangeManufacturerId         29: with this manufacturer id, device address
+//                                  changes need the manufacturer level
 //
 // Password hash form: "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>"
 // (PBKDF2-HMAC-SHA256). Passwords are kept and compared only in this form; the
@@ -87,6 +89,9 @@ public:
     bool LoopbackOnly() const { return loopbackOnly_; }
     // Upper-case, six hex digits or empty.
     const std::string& MakerMacPrefix() const { return makerMacPrefix_; }
+    // The manufacturer id whose installations change device addresses only
+    // at manufacturer level.
+    int IpChangeManufacturerId() const { return ipChangeManufacturerId_; }
 
     bool CheckMasterPassword(std::string_view entered) const;
     bool CheckDebugPassword(std::string_view entered) const;
@@ -119,4 +124,5 @@ private:
     std::string aliasTargetHash_;
     bool loopbackOnly_ = false;
     std::string makerMacPrefix_;
+    int ipChangeManufacturerId_ = 29;
 };

@@ -70,8 +70,17 @@ struct FakeHosts {
             auto it = h_.hosts.find(host);
             return it == h_.hosts.end() ? -1 : it->second.time;
         }
-        std::string GetMac(const std::string& ip) override { return h_.hosts.at(ip).mac; }
-        std::string GetHostName(const std::string& ip) override { return h_.hosts.at(ip).name; }
+        // As the system's tables: nothing known of a host that is not there.
+        std::string GetMac(const std::string& ip) override
+        {
+            auto it = h_.hosts.find(ip);
+            return it == h_.hosts.end() ? std::string() : it->second.mac;
+        }
+        std::string GetHostName(const std::string& ip) override
+        {
+            auto it = h_.hosts.find(ip);
+            return it == h_.hosts.end() ? std::string("---") : it->second.name;
+        }
 
     private:
         FakeHosts& h_;

@@ -129,6 +129,27 @@ TEST(SecretSettings, MakerMacPrefixIsSixHexDigitsInUpperCaseOrKeepsItsEmptyDefau
     }
 }
 
+TEST(SecretSettings, IpChangeManufacturerIdIsANumberWithTheDefault29)
+{
+    EXPECT_EQ(SecretSettings().IpChangeManufacturerId(), 29);
+    const struct {
+        const char* line;
+        int id;
+        bool problem;
+    } cases[] = {
+        {"IpChangeManufacturerId=47", 47, false},
+        {"IpChangeManufacturerId= 7 ", 7, false},
+        {"IpChangeManufacturerId=", 29, true},
+        {"IpChangeManufacturerId=4x", 29, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        const SecretSettings s = SecretSettings::Parse(c.line, &problems);
+        EXPECT_EQ(s.IpChangeManufacturerId(), c.id) << c.line;
+        EXPECT_EQ(problems.size(), c.problem ? 1u : 0u) << c.line;
+    }
+}
+
 TEST(SecretSettings, CurrentReadsTheFileInTheProgramDirectory)
 {
     const auto dir = std::filesystem::path(VELTANO_TEST_TMP) / "secretsettings";

@@ -70,6 +70,8 @@ const char* const kHelp =
     "  --udp-state N          module state number in the reports: 0 Single (default), 1..99 Leader,\n"
     "                         100 or more Follower\n"
     "  --udp-port N           discovery port instead of the dialect's\n"
+    "  --ignore-changeip      ignore the address change commands (\"#CHANGEIP=...\"); without it a device\n"
+    "                         moves to the new address when it lies in 127.0.0.0/8\n"
     "  --help                 show this text\n"
     "\n"
     "Reads of known objects are answered with their value, reads of class 0 and of unknown\n"
@@ -129,6 +131,7 @@ int main(int argc, char** argv)
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
     dspemu::FirmwareEmu::Delays fwDelays;
     dspemu::UdpDiscoveryConfig udp;
+    bool ignoreChangeIp = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -196,6 +199,8 @@ int main(int argc, char** argv)
         } else if (int taken = ScenarioOption(argc, argv, i, scenario, v); taken != 0) {
             if (taken < 0)
                 return Fail(v);
+        } else if (a == "--ignore-changeip") {
+            ignoreChangeIp = true;
         } else if (a == "--silent") {
             faults.silent = true;
         } else {
@@ -281,7 +286,10 @@ int main(int argc, char** argv)
         if (!record.empty() && !dev->Record().SetFile(record))
             return Fail("cannot write " + record);
         std::printf("dspemu: device on %s:%d\n", dev->Address().c_str(), dev->Port());
-        if (responder.Add(*dev, udp))
+        const bool discovered = responder.Add(*dev, udp);
+        if (discovered)
+            responder.SetIgnoreChangeIp(*dev, ignoreChangeIp);
+        if (discovered)
             std::printf("dspemu: UDP discovery on port %d as %s\n", responder.PortOf(*dev),
                         responder.ReportOf(*dev).c_str());
         else
@@ -292,6 +300,12 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     if (!emu.Start())
         return Fail("cannot start");
+    responder.WhenAddressChanged = [&emu](dspemu::EmuDevice& dev, const std::string& to) {
+        const bool moved = emu.MoveListener(dev, to);
+        std::printf("dspemu: device on port %d moved to %s%s\n", dev.Port(), to.c_str(),
+                    moved ? "" : " (its TCP listener could not move)");
+        std::fflush(stdout);
+    };
     responder.Start();
     if (fromList && liveMs > 0)
         live.Start(liveMs);

@@ -183,7 +183,19 @@ UDPDeviceListC::~UDPDeviceListC()
 
 bool UDPDeviceListC::MayChangeIp() const
 {
-    return setup_.manufacturerId != 29 || (setup_.isManufacturerMode && setup_.isManufacturerMode());
+    return ipchange::MayChangeIp(setup_.manufacturerId, setup_.isManufacturerMode && setup_.isManufacturerMode());
+}
+
+void UDPDeviceListC::SetChangeStatus(int rowId, const std::string& text)
+{
+    if (table_.SetStatus(rowId, text))
+        SyncDevices();
+}
+
+void UDPDeviceListC::RefreshRows()
+{
+    table_.RefreshRows();
+    SyncDevices();
 }
 
 void UDPDeviceListC::Start(int port1, int port2)

@@ -81,6 +81,13 @@ public:
     void ResetAutoButton();
     bool IsAutoHighlighted() const { return autoHighlighted_; }
 
+    // The address changes' results: a row's "IP Change Status", and the
+    // colours and validity checked again with the new addresses.
+    void SetChangeStatus(int rowId, const std::string& text);
+    void RefreshRows();
+    // Double-click, "Auto " and "Expert " are offered (manufacturer id and level).
+    bool MayChangeIp() const;
+
     int IsIPListed(const std::string& ip) const { return table_.IsIPListed(ip); }
     int GetIPMakerKind(const std::string& ip) const { return table_.GetIPMakerKind(ip); }
     int InvalidIpCount() const { return table_.InvalidIpCount(); }
@@ -108,7 +115,6 @@ private:
     void FillAdapterTable();
     void SyncDevices();
     void ApplyColumnLayout();
-    bool MayChangeIp() const;
     void OnAdapterSelected(int line, bool on);
     void OnRangeEdited(int line, int column, int value);
 

@@ -22,6 +22,9 @@ struct DiscoveryResponder::Dev {
     int port = 0;
     int sendFd = -1;
     bool silent = false;
+    bool ignoreChangeIp = false;
+    std::string address; // where the answers leave from
+    int changes = 0;
     int requests = 0;
     std::vector<std::string> commands;
 };
@@ -178,7 +181,8 @@ bool DiscoveryResponder::Add(EmuDevice& dev, const UdpDiscoveryConfig& cfg)
             return false;
         listeners_[d->port] = fd;
     }
-    d->sendFd = UdpSocket(dev.Address(), d->port, error_);
+    d->address = dev.Address();
+    d->sendFd = UdpSocket(d->address, d->port, error_);
     if (d->sendFd < 0)
         return false;
     devs_.push_back(std::move(d));
@@ -256,6 +260,7 @@ void DiscoveryResponder::Run()
 void DiscoveryResponder::Serve(int port, const std::string& text)
 {
     std::vector<std::pair<Dev*, std::string>> answers;
+    std::vector<std::pair<EmuDevice*, std::string>> moved;
     {
         std::lock_guard<std::mutex> g(lock_);
         const std::string key = CommandKey(text);
@@ -268,12 +273,98 @@ void DiscoveryResponder::Serve(int port, const std::string& text)
                     answers.emplace_back(d.get(), d->report);
             } else if (!key.empty() && strcasecmp(key.c_str(), d->key.c_str()) == 0) {
                 d->commands.push_back(text);
+                std::string to = ApplyChangeLocked(*d, text);
+                if (!to.empty())
+                    moved.emplace_back(d->dev, std::move(to));
             }
         }
     }
+    for (auto& [dev, to] : moved)
+        if (WhenAddressChanged)
+            WhenAddressChanged(*dev, to);
     // Devices are never removed while the responder lives: the pointers stay valid.
     for (auto& [d, report] : answers)
         SendText(*d->dev, report);
+}
+
+std::string DiscoveryResponder::LoopbackChangeTarget(const std::string& text)
+{
+    if (text.size() < 2 || text.compare(1, 9, "CHANGEIP=") != 0)
+        return {};
+    const std::size_t colon = text.find(':', 10);
+    if (colon == std::string::npos)
+        return {};
+    // Four parts of one to three digits each, as the program formats them
+    // ("127.000.000.010"); anything looser is not taken for an address.
+    const std::string addr = text.substr(10, colon - 10);
+    std::uint32_t ip = 0;
+    int parts = 0;
+    std::size_t i = 0;
+    while (parts < 4) {
+        std::size_t digits = 0;
+        int v = 0;
+        while (i < addr.size() && addr[i] >= '0' && addr[i] <= '9' && digits < 4) {
+            v = v * 10 + (addr[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || v > 255)
+            return {};
+        ip = (ip << 8) | std::uint32_t(v);
+        if (++parts < 4) {
+            if (i >= addr.size() || addr[i] != '.')
+                return {};
+            ++i;
+        }
+    }
+    if (i != addr.size() || (ip >> 24) != 127 || ip == 0x7F000000u || ip == 0x7FFFFFFFu)
+        return {};
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 255u, (ip >> 8) & 255u, ip & 255u);
+    return buf;
+}
+
+std::string DiscoveryResponder::ApplyChangeLocked(Dev& d, const std::string& text)
+{
+    // Only the device's own dialect: a '*' command on a '#' device is not for it.
+    if (d.ignoreChangeIp || text[0] != (d.cfg.dialect == 2 ? '*' : '#'))
+        return {};
+    const std::string to = LoopbackChangeTarget(text);
+    if (to.empty() || to == d.address)
+        return {};
+    std::string error;
+    const int fd = UdpSocket(to, d.port, error);
+    if (fd < 0) {
+        error_ = error;
+        return {};
+    }
+    if (d.sendFd >= 0)
+        close(d.sendFd);
+    d.sendFd = fd;
+    d.address = to;
+    ++d.changes;
+    return to;
+}
+
+void DiscoveryResponder::SetIgnoreChangeIp(EmuDevice& dev, bool on)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    if (Dev* d = Find(dev))
+        d->ignoreChangeIp = on;
+}
+
+std::string DiscoveryResponder::AddressOf(EmuDevice& dev) const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    Dev* d = Find(dev);
+    return d ? d->address : std::string();
+}
+
+int DiscoveryResponder::ChangeCount(EmuDevice& dev) const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    Dev* d = Find(dev);
+    return d ? d->changes : 0;
 }
 
 DiscoveryResponder::Dev* DiscoveryResponder::Find(EmuDevice& dev) const
@@ -333,22 +424,16 @@ bool DiscoveryResponder::SendNotifyMac(EmuDevice& dev)
 
 bool DiscoveryResponder::SendText(EmuDevice& dev, const std::string& bytes)
 {
-    int fd = -1, port = 0;
-    std::string target;
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        Dev* d = Find(dev);
-        if (!d)
-            return false;
-        fd = d->sendFd;
-        port = d->port;
-        target = d->cfg.broadcast;
-    }
+    // Sent under the lock: an address change may replace the socket meanwhile.
+    std::lock_guard<std::mutex> g(lock_);
+    Dev* d = Find(dev);
+    if (!d)
+        return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET, target.c_str(), &to.sin_addr);
-    return sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+    to.sin_port = htons(static_cast<std::uint16_t>(d->port));
+    inet_pton(AF_INET, d->cfg.broadcast.c_str(), &to.sin_addr);
+    return sendto(d->sendFd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
            static_cast<ssize_t>(bytes.size());
 }
 

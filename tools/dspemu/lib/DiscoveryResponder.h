@@ -13,6 +13,7 @@
 
 #include "dspemu/EmuDevice.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,11 +63,32 @@ public:
 
     static bool IsReportKind(const std::string& report);
 
+    // --- address changes ------------------------------------------------------
+    // "#CHANGEIP=a.b.c.d:<key>" ('*' in the second dialect) received on the
+    // device's port, in its dialect and with its own key, moves the device to
+    // a.b.c.d when that lies in 127.0.0.0/8 (neither 127.0.0.0 nor
+    // 127.255.255.255): its discovery answers leave from there, and
+    // WhenAddressChanged (set before Start; called on the responder's thread,
+    // outside the lock) may move the rest of the device. Every other change
+    // command is only recorded.
+    std::function<void(EmuDevice&, const std::string&)> WhenAddressChanged;
+    // A device that ignores change commands altogether (still records them).
+    void SetIgnoreChangeIp(EmuDevice& dev, bool on);
+    // The address the device's discovery answers leave from.
+    std::string AddressOf(EmuDevice& dev) const;
+    // Address changes the device has applied.
+    int ChangeCount(EmuDevice& dev) const;
+    // The address of a change command's text, or empty when the text is not a
+    // change command to a loopback host address.
+    static std::string LoopbackChangeTarget(const std::string& text);
+
 private:
     struct Dev;
     Dev* Find(EmuDevice& dev) const;
     void Run();
     void Serve(int port, const std::string& text);
+    // Under lock_: applies a change command; the new address, or empty.
+    std::string ApplyChangeLocked(Dev& d, const std::string& text);
 
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<Dev>> devs_;

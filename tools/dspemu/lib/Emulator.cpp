@@ -126,6 +126,45 @@ EmuDevice* Emulator::AddDevice(const std::string& address, int port)
     return d;
 }
 
+bool Emulator::MoveListener(EmuDevice& dev, const std::string& address)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127)
+        return false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr = a;
+    sa.sin_port = htons(std::uint16_t(dev.Port()));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return false;
+    }
+    NonBlocking(fd);
+    int old = -1;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (Listener& l : listeners_)
+            if (l.dev == &dev) {
+                old = l.fd;
+                l.fd = fd;
+            }
+    }
+    if (old < 0) {
+        close(fd);
+        return false;
+    }
+    // The old address stops taking connections now; the socket itself is
+    // closed by the server thread, which may still be polling it.
+    shutdown(old, SHUT_RDWR);
+    Post([old] { close(old); });
+    return true;
+}
+
 bool Emulator::Start()
 {
     std::lock_guard<std::mutex> g(lock_);

@@ -34,6 +34,10 @@ public:
     const std::vector<std::unique_ptr<EmuDevice>>& Devices() const { return devices_; }
     std::string Error() const;
 
+    // Moves the device's TCP listener to address (a loopback address), on the
+    // same port; connections already open stay. false when it cannot listen there.
+    bool MoveListener(EmuDevice& dev, const std::string& address);
+
     // Starts the server thread; Stop closes every socket and ends it.
     bool Start();
     void Stop();
