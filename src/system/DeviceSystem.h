@@ -296,7 +296,7 @@ public:
     };
     // The real device's handler merges the virtual device: its result, or -1
     // when no device has realId.
-    int MergeDevice(int virtualId, int realId);
+    virtual int MergeDevice(int virtualId, int realId);
     // Runs the whole merge at once (serial pass over every real device, then
     // the address pass, then the name pass).
     MergeResult MergeSystemNow(std::vector<DeviceInfo> real, std::vector<DeviceInfo> virtuals);
@@ -307,6 +307,8 @@ public:
     bool StartMerge(MergeProgress* progress);
     bool StartMerge(std::vector<DeviceInfo> real, std::vector<DeviceInfo> virtuals, MergeProgress* progress);
     bool IsMergeRunning() const { return merge_ != nullptr; }
+    // The pause between two steps of the merge.
+    static constexpr int MERGE_STEP_MS = 1;
     // The outcome of the last merge that finished.
     MergeResult GetLastMergeResult() const { return lastMerge_; }
 

@@ -26,8 +26,9 @@ bool Matches(const DeviceInfo& real, const DeviceInfo& candidate, int pass)
     case 0:
         return candidate.Serial == real.Serial;
     case 1: {
+        // "Con not set" is no address: two devices without one are not a pair.
         const std::string text = real.Con.GetText();
-        return !text.empty() && candidate.Con.GetText() == text;
+        return real.Con.kind != ConnString::NOT_SET && !text.empty() && candidate.Con.GetText() == text;
     }
     default:
         return !real.UserName.empty() && candidate.UserName == real.UserName;
@@ -145,7 +146,7 @@ void DeviceSystem::ScheduleMergeStep()
 {
     std::weak_ptr<int> alive = alive_;
     SetTimeCallback(
-        0,
+        MERGE_STEP_MS,
         [this, alive] {
             if (alive.expired() || !merge_)
                 return;
