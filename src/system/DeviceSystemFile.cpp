@@ -239,8 +239,8 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
                 templ = std::make_unique<ObjectList>(*it->second);
         }
         if (templ && CheckObjectLists(g, *templ) != 0) {
-            LogAt(LOG_WARNING, "Orvilla3::ParseXML: Could not parse group '" +
-                                   std::string(g.attribute("name").value()) + "'");
+            LogAt(LOG_WARNING,
+                  "Orvilla3::ParseXML: Could not parse group '" + std::string(g.attribute("name").value()) + "'");
             return -1;
         }
     }

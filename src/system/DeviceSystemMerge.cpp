@@ -37,8 +37,8 @@ bool Matches(const DeviceInfo& real, const DeviceInfo& candidate, int pass)
 
 const char* PassLog(int pass)
 {
-    static const char* const texts[kPasses] = {"MERGE: By Serial: real=", "MERGE: By Adress: real=",
-                                               "MERGE: By Name: real="};
+    static const char* const texts[kPasses] = {
+        "MERGE: By Serial: real=", "MERGE: By Adress: real=", "MERGE: By Name: real="};
     return texts[pass];
 }
 
@@ -114,8 +114,8 @@ bool DeviceSystem::MergeStep(MergeJob& job)
         const DeviceInfo& candidate = job.virtuals[v];
         if (!Eligible(real, candidate) || !Matches(real, candidate, job.pass))
             continue;
-        LogAt(LOG_INFO, PassLog(job.pass) + std::to_string(real.DevId) + " and virtual=" +
-                            std::to_string(candidate.Serial));
+        LogAt(LOG_INFO,
+              PassLog(job.pass) + std::to_string(real.DevId) + " and virtual=" + std::to_string(candidate.Serial));
         if (MergeDevice(candidate.DevId, real.DevId) != 0) {
             // Refused: the candidate stays for another device, and the
             // merge is not counted.

@@ -2,11 +2,11 @@
 // against emulated devices on loopback.
 
 #include "GroupFixture.h"
+#include "devices/HandlerUi.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/ComClass.h"
-#include "devices/HandlerUi.h"
 #include "foundation/ProgressReporter.h"
 #include "foundation/SharedRoutines.h"
 

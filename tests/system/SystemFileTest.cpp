@@ -8,8 +8,8 @@
 #include "foundation/SecretSettings.h"
 
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -43,9 +43,9 @@ protected:
         fileEditor.sys = &sys;
         sys.SetViewItems(&fileEditor);
         sys.SetManufacturerName("Maker");
-        dir = std::filesystem::temp_directory_path() /
-              ("veltano-sysfile-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("veltano-sysfile-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override
@@ -171,10 +171,12 @@ TEST_F(SystemFileTest, AFailedLoadKeepsEveryDeviceGroupAndEditorItem)
         {"no GUI-Objects", frame + "<root><devices></devices></root>"},
         {"truncated", good.substr(0, good.size() / 2)},
         {"a device's object list broken",
-         frame + "<root><devices><device type=\"114\" DeviceTypeName=\"X\" DeviceName=\"N\"><head>"
-                 "<objectlist><body><object name=\"X\" id=\"6\" sid=\"10\" dtype=\"bogus\"><count>1</count></object>"
-                 "</body></objectlist></head></device></devices>"
-                 "<groups></groups></root>\n" + kEditorXml},
+         frame +
+             "<root><devices><device type=\"114\" DeviceTypeName=\"X\" DeviceName=\"N\"><head>"
+             "<objectlist><body><object name=\"X\" id=\"6\" sid=\"10\" dtype=\"bogus\"><count>1</count></object>"
+             "</body></objectlist></head></device></devices>"
+             "<groups></groups></root>\n" +
+             kEditorXml},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(sys.LoadSystemText(k.text, false), -1) << k.what;
@@ -195,7 +197,8 @@ TEST_F(SystemFileTest, UnknownElementsAreSkippedWithTheirLinesAndSystemSilently)
                              "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"Kept\"><head/></device>"
                              "<odd/></devices>"
                              "<groups><group type=\"1102\" name=\"G\" GroupTypeName=\"Group1CH\"/><odd2/></groups>"
-                             "</root>\n" + kEditorXml;
+                             "</root>\n" +
+                             kEditorXml;
     ASSERT_EQ(sys.LoadSystemText(text, false), 0);
     EXPECT_EQ(DeviceNames(), std::vector<std::string>{"Kept"}) << "a device without type creates nothing";
     EXPECT_EQ(GroupNames(), std::vector<std::string>{"G"});
@@ -210,7 +213,8 @@ TEST_F(SystemFileTest, EntityDeclarationsAreNotExpanded)
 {
     const std::string text = "<!DOCTYPE root [<!ENTITY e \"boom\">]>\n<root><devices>"
                              "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"&e;\"><head/></device>"
-                             "</devices></root>\n" + kEditorXml;
+                             "</devices></root>\n" +
+                             kEditorXml;
     ASSERT_EQ(sys.LoadSystemText(text, false), 0);
     ASSERT_EQ(sys.GetDeviceCount(), 1);
     EXPECT_EQ(sys.GetDevice(0).GetInfo().UserName.find("boom"), std::string::npos);
