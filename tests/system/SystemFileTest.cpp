@@ -274,3 +274,25 @@ TEST_F(SystemFileTest, AFailedWriteNamesThePathAndKeepsTheOldFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SystemFileTest, TheUncheckedReaderStopsAtAFailingHandlerAndKeepsWhatItMade)
+{
+    const std::string text =
+        "<root><devices><device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"First\"><head/></device>"
+        "<device type=\"114\" DeviceTypeName=\"T\" DeviceName=\"Broken\"><head><objectlist><body>"
+        "<object name=\"X\" id=\"6\" sid=\"10\" dtype=\"bogus\"><count>1</count></object></body></objectlist>"
+        "</head></device><device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"Never\"><head/></device>"
+        "</devices></root>\n" +
+        kEditorXml;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str(), pugi::parse_default | pugi::parse_fragment));
+    LogCapture log;
+    EXPECT_EQ(sys.ParseXML(doc), -1);
+    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"First", "Broken"}));
+    EXPECT_TRUE(log.Has("Orvilla3::ParseXML: Could not parse"));
+    EXPECT_TRUE(fileEditor.read.empty());
+}
+
+} // namespace
