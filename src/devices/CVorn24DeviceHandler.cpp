@@ -1,5 +1,6 @@
 #include "devices/CVorn24DeviceHandler.h"
 
+#include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
@@ -1102,7 +1103,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
             ChangeCopyObject(o.GetKey(), *list);
         }
         if (i % 25 == 24)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            PauseKeepingGuiAlive(50); // a bounded local loop: the window stays painted
     }
     if (HasSpeakerSupport())
         CControl(6, 0, 0);

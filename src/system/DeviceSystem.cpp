@@ -46,6 +46,7 @@ DeviceSystem::~DeviceSystem()
     closing_ = true;
     KillTimeCallback(&notifyTimer_);
     KillTimeCallback(&liveDataTimer_);
+    KillTimeCallback(&merge_);
     alive_.reset();
     // Groups first: their clean-up reaches the tabs, screens and devices.
     DeleteAllGroups();

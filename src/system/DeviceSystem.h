@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,22 @@
 #include <vector>
 
 class IOCPPool;
+
+// The state of a stepped merge: the lists moved into it, the pass (0 serial,
+// 1 address, 2 name) and the position in the real list.
+struct MergeJob {
+    std::vector<DeviceInfo> real;
+    std::vector<DeviceInfo> virtuals;
+    bool collect = false;
+    MergeProgress* progress = nullptr;
+    // A real device merged, or refused for having no serial number.
+    std::vector<bool> settled;
+    int pass = 0;
+    size_t index = 0;
+    int step = 0;
+    int merged = 0;
+    bool started = false;
+};
 class ValueRegistry;
 
 class DeviceSystem : public HandlerHost, public LineArrayHost, public GroupHandlerHost {
@@ -231,6 +248,70 @@ public:
     // Rebuilds every group from the group tables the devices hold.
     int RestoreGroups(bool virtualOnly);
 
+    // --- the system file (GUI thread) -----------------------------------------
+    // The largest system file read; a longer one is refused before reading.
+    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 64u * 1024u * 1024u;
+    // The whole plain text: declaration, document type, root, a bare line
+    // feed and the device view editor's "GUI-Objects" element.
+    std::string SaveSystemXML(bool withGroups);
+    // The root element; without withGroups its "groups" element is empty.
+    std::string SystemToXML(bool withGroups);
+    // The elements of the devices with an editor item, in registry order.
+    std::string DevicesToXML();
+    // Reads a parsed system text into the running system, unchecked: 0, or -1
+    // (what was created before the failure stays). LoadSystemText is the
+    // form for callers.
+    int ParseXML(const pugi::xml_node& document);
+    // The content of a root element: 0, or -1 when a device's or a group's
+    // own reader failed.
+    int ParseXML0(const pugi::xml_node& root);
+    // The checked load of a plain text: the whole text is parsed and every
+    // device's and group's object lists are read into scratch copies first;
+    // only a text that passes clears the system (ClearSystemForLoad with the
+    // caller's group-parameter mode) and is loaded, followed by the groups
+    // rebuilt from the virtual devices. -1 leaves every device, group and
+    // editor item as it was.
+    int LoadSystemText(const std::string& text, bool clearGroupParams);
+    // The manufacturer name that the run-time file key is made from.
+    void SetManufacturerName(const std::string& name) { manufacturerName_ = name; }
+    // Writes the plain text to the file, enciphered outside the debug level,
+    // through a temporary file renamed into place; false and *error (naming
+    // the path) when it could not be written.
+    bool WriteSystemFile(const std::filesystem::path& path, const std::string& plain, std::string* error);
+    // Reads a file whole (bounded) and deciphers it outside the debug level;
+    // false for an empty, oversized or unreadable file.
+    bool ReadSystemFile(const std::filesystem::path& path, std::string& plain);
+    // Export: the system text written to the file.
+    bool ExportSystemFile(const std::filesystem::path& path, std::string* error);
+    // Import: ReadSystemFile, then LoadSystemText; 0 or -1.
+    int ImportSystemFile(const std::filesystem::path& path, bool clearGroupParams);
+    // Empties the system before a checked load: every device out of the
+    // system (virtual ones deleted) and every group removed.
+    virtual void ClearSystemForLoad(bool clearGroupParams);
+
+    // --- merge of a virtual system onto real devices (GUI thread) ------------
+    struct MergeResult {
+        int merged = 0;
+        int notMerged = 0;
+    };
+    // The real device's handler merges the virtual device: its result, or -1
+    // when no device has realId.
+    virtual int MergeDevice(int virtualId, int realId);
+    // Runs the whole merge at once (serial pass over every real device, then
+    // the address pass, then the name pass).
+    MergeResult MergeSystemNow(std::vector<DeviceInfo> real, std::vector<DeviceInfo> virtuals);
+    // The merge in steps on the GUI thread, one device per time callback, so
+    // the window is painted between devices; the lists are moved into the
+    // job. Without lists the job collects them (GetVirtualDeviceInfos). False
+    // when a merge is running already. progress may be null.
+    bool StartMerge(MergeProgress* progress);
+    bool StartMerge(std::vector<DeviceInfo> real, std::vector<DeviceInfo> virtuals, MergeProgress* progress);
+    bool IsMergeRunning() const { return merge_ != nullptr; }
+    // The pause between two steps of the merge.
+    static constexpr int MERGE_STEP_MS = 1;
+    // The outcome of the last merge that finished.
+    MergeResult GetLastMergeResult() const { return lastMerge_; }
+
     // --- GroupHandlerHost ------------------------------------------------------
     void RenameGroupTab(int groupid, const std::string& name) override;
     void RemoveGroupTab(int groupid) override;
@@ -314,6 +395,15 @@ private:
     GroupTabs* groupTabs_ = nullptr;
     HandlerUi* handlerUi_ = nullptr;
     ScanLinkProvider* scanLinks_ = nullptr;
+    std::string manufacturerName_;
+    // The running stepped merge; its time callback is keyed by this member.
+    std::unique_ptr<MergeJob> merge_;
+    MergeResult lastMerge_;
+    // One merge step: false when the job is done.
+    bool MergeStep(MergeJob& job);
+    void ScheduleMergeStep();
+    // The checks of LoadSystemText before anything changes: 0 or -1.
+    int CheckSystemDocument(const pugi::xml_node& document);
     int manufacturerId_ = 0;
     std::string defaultDeviceName_ = "DEVICE";
     double screenScale_ = 1.0;

@@ -146,6 +146,14 @@ public:
     // Creates the group's control from the description and, when given, a
     // "GroupCtrl" element.
     virtual void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) { (void)info, (void)element; }
+    // The editor's whole "GUI-Objects" element for the system file.
+    virtual std::string ToXml() const { return "<GUI-Objects></GUI-Objects>"; }
+    // Reads the content of a system file's "GUI-Objects" element: 0 or -1.
+    virtual int ParseXML(const pugi::xml_node& guiObjects)
+    {
+        (void)guiObjects;
+        return 0;
+    }
     // The XML of the group control with the id; empty when none.
     virtual std::string FindGroupByUid(const DUID& id)
     {
@@ -161,4 +169,16 @@ class ScanLinkProvider {
 public:
     virtual ~ScanLinkProvider() = default;
     virtual ComClass* FindScanLink(const std::string& connectionText) = 0;
+};
+
+// The progress window of the merge: title, status text, a bar and a close
+// button that appears when the merge is done.
+class MergeProgress {
+public:
+    virtual ~MergeProgress() = default;
+    virtual void SetTitle(const std::string& text) = 0;
+    virtual void SetInfo(const std::string& text) = 0;
+    virtual void SetProgress(int pos, int total) = 0;
+    // Shown when the merge is done; the window ignores mouse input until then.
+    virtual void ShowClose(bool on) = 0;
 };

@@ -2,13 +2,16 @@
 // against emulated devices on loopback.
 
 #include "GroupFixture.h"
+#include "devices/HandlerUi.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/ComClass.h"
+#include "foundation/ProgressReporter.h"
 #include "foundation/SharedRoutines.h"
 
 #include <chrono>
+#include <unistd.h>
 
 namespace {
 
@@ -305,4 +308,105 @@ TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
         EXPECT_EQ(w[0], entry(0).id.Word(0));
         EXPECT_EQ(w[3], entry(0).id.Word(3));
     }
+}
+
+// The handlers' dialogs as far as a merge needs them: the device lookup.
+class MergeUi : public HandlerUi {
+public:
+    explicit MergeUi(DeviceSystem& s) : sys_(s) {}
+    bool IsDebugMode() const override { return false; }
+    bool IsManufacturerMode() const override { return false; }
+    bool IsSuperUserDevice(int) const override { return false; }
+    bool UserCanEditPresetLibrary() const override { return false; }
+    bool UserCanEditSpeakerLibrary() const override { return false; }
+    CDeviceHandler* FindDevice(int devId) override { return sys_.FindDevice(devId); }
+    std::string GetFileKey() const override { return {}; }
+    std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
+    std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
+    void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
+    void OpenDeviceTypeDialog(int) override {}
+    const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
+    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
+    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
+    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
+    const ProgressReporter& Progress() const override { return progress_; }
+
+private:
+    DeviceSystem& sys_;
+    ProgressReporter progress_{std::weak_ptr<ProgressSink>()};
+};
+
+// The dialogs live as long as the handlers that point at them.
+class MergeEmuTest : public SystemEmuTest {
+protected:
+    void SetUp() override
+    {
+        SystemEmuTest::SetUp();
+        sys.SetHandlerUi(&ui);
+    }
+    MergeUi ui{sys};
+};
+
+TEST_F(MergeEmuTest, AnOfflineSystemSavedLoadedAndMergedOntoAnEmulatedDevice)
+{
+    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    ASSERT_TRUE(emu.Start());
+    d->Objects().SetInts(6, 10, {1});
+
+    // Prepared offline: a virtual device placed in the view, a value set.
+    DeviceInfo offline;
+    offline.Type = kType;
+    offline.DevName = "Vorn24-SP";
+    offline.UserName = "Stage";
+    ASSERT_EQ(sys.GUI_AddDevice(offline, true), 0);
+    editor.items.insert(offline.DevId);
+    SetInts(offline.DevId, 6, 10, {0});
+    access.debug = true;
+    const auto file = std::filesystem::temp_directory_path() / ("veltano-merge-" + std::to_string(::getpid()) + ".dsy");
+    std::string error;
+    ASSERT_TRUE(sys.ExportSystemFile(file, &error)) << error;
+
+    // A restart of the device system, then the file loaded.
+    sys.ClearGroups();
+    sys.DeleteAllDevices();
+    editor.items.clear();
+    ASSERT_EQ(sys.ImportSystemFile(file, false), 0);
+    std::filesystem::remove(file);
+    ASSERT_EQ(sys.GetDeviceCount(), 1);
+    const int virt = sys.GetDevice(0).GetDevId();
+    EXPECT_FALSE(sys.GetDevice(0).IsRealDevice());
+    EXPECT_EQ(Ints(virt, 6, 10), std::vector<int>{0});
+    const int g = AddGroup("Front", 1103);
+    ASSERT_EQ(sys.AddDeviceToGroup(virt, Record(g), 0), 0);
+
+    // The real device, found on the network, bears the same name.
+    const int real = Connect(*d);
+    ASSERT_GT(real, 0);
+    ASSERT_TRUE(sys.SetDeviceName(real, "Stage"));
+    pump.RunPending();
+    DeviceInfo ri;
+    ASSERT_EQ(sys.GetDeviceInfo(real, ri), 0);
+    // The serial number the identification scan reads (the test's scan
+    // stand-in does not).
+    ri.Serial = 4711;
+    ri.UserName = "Stage";
+    std::vector<DeviceInfo> virtuals;
+    sys.GetVirtualDeviceInfos(virtuals, false);
+    ASSERT_EQ(virtuals.size(), 1u);
+
+    d->Record().Clear();
+    ASSERT_TRUE(sys.StartMerge({ri}, virtuals, nullptr));
+    ASSERT_TRUE(pump.RunUntil(
+        [&] {
+            pump.AdvanceTime(DeviceSystem::MERGE_STEP_MS);
+            return !sys.IsMergeRunning();
+        },
+        kWait));
+    EXPECT_EQ(sys.GetLastMergeResult().merged, 1);
+    EXPECT_EQ(sys.GetLastMergeResult().notMerged, 0);
+    EXPECT_TRUE(WaitWrite(*d, 6, 10));
+    EXPECT_TRUE(pump.RunUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{0}; }, kWait))
+        << "the emulator holds the offline value";
+    EXPECT_EQ(Members(g), std::vector<int>{real}) << "the group follows the real device";
+    EXPECT_TRUE(pump.RunUntil([&] { return sys.FindDevice(virt) == nullptr; }, kWait)) << "the virtual device is gone";
 }

@@ -1,0 +1,328 @@
+// The system file: the whole system (devices, groups without members and the
+// device view) as one text, written through the file cipher and read back as
+// virtual devices. A load is checked whole before the running system is
+// cleared, so a broken file never costs the user the system they had.
+
+#include "devices/HandlerFactory.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/CryptClass2.h"
+#include "foundation/Log.h"
+#include "foundation/SecretSettings.h"
+#include "model/ObjectXml.h"
+#include "system/DeviceSystem.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
+constexpr const char* kDoctype = "<!DOCTYPE root>\r\n";
+
+bool IsTag(const pugi::xml_node& n, const char* name)
+{
+    return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
+}
+
+// A decimal attribute; false when it is missing, empty or not a whole number.
+bool ReadDecimal(const pugi::xml_node& n, const char* name, int& out)
+{
+    const char* text = n.attribute(name).value();
+    const char* end = text + std::strlen(text);
+    if (text == end)
+        return false;
+    auto [p, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && p == end;
+}
+
+// The first element child of the fragment, and the element after it.
+pugi::xml_node FirstElement(const pugi::xml_node& parent)
+{
+    for (pugi::xml_node n : parent.children())
+        if (n.type() == pugi::node_element)
+            return n;
+    return {};
+}
+
+pugi::xml_node NextElement(pugi::xml_node n)
+{
+    for (n = n.next_sibling(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            return n;
+    return {};
+}
+
+// Every "objectlist" inside the "head" of a device or group element, read
+// into a scratch copy of the template: -1 at the first that fails.
+int CheckObjectLists(const pugi::xml_node& element, const ObjectList& templ)
+{
+    for (pugi::xml_node head : element.children("head"))
+        for (pugi::xml_node list : head.children("objectlist")) {
+            ObjectList scratch(templ);
+            if (ParseDeviceXML(scratch, list, 0xFFFFFFFFu, false) != 0)
+                return -1;
+        }
+    return 0;
+}
+
+// The system text parsed as a fragment (two top-level elements), without
+// document type or entity processing beyond the predefined references.
+bool ParseFragment(pugi::xml_document& doc, const std::string& text, std::string& error)
+{
+    const unsigned options = (pugi::parse_default | pugi::parse_fragment) & ~pugi::parse_doctype;
+    const pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (!r) {
+        error = std::string(r.description()) + " at offset " + std::to_string(r.offset);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- writing ------------------------------------------------------------------------------------
+
+std::string DeviceSystem::DevicesToXML()
+{
+    std::string out;
+    for (int i = 0; i < devices_.GetCount(); ++i) {
+        CDeviceHandler& h = devices_[i];
+        if (h.HasViewControl())
+            out += h.ExportSystem();
+    }
+    return out;
+}
+
+std::string DeviceSystem::SystemToXML(bool withGroups)
+{
+    std::string groups;
+    if (withGroups)
+        for (int i = 0; i < groups_.GetCount(); ++i) {
+            // A group with members comes back from the group tables stored
+            // in its member devices: writing it too would make it twice.
+            std::vector<int> members;
+            if (groups_[i].GetMembers(members) > 0 || !members.empty())
+                continue;
+            groups += groups_[i].ExportXML();
+        }
+    return "<root>\r\n<devices>" + DevicesToXML() + "</devices>\n<groups>" + groups + "</groups>\r\n</root>";
+}
+
+std::string DeviceSystem::SaveSystemXML(bool withGroups)
+{
+    const std::string editor = viewItems_ ? viewItems_->ToXml() : std::string("<GUI-Objects></GUI-Objects>");
+    return std::string(kDeclaration) + kDoctype + SystemToXML(withGroups) + "\n" + editor;
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+int DeviceSystem::ParseXML0(const pugi::xml_node& root)
+{
+    for (pugi::xml_node n : root.children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        const std::string tag = n.name();
+        if (tag == "devices") {
+            for (pugi::xml_node d : n.children()) {
+                if (d.type() != pugi::node_element)
+                    continue;
+                if (!IsTag(d, "device")) {
+                    LogAt(LOG_NOTE, "Orvilla3::ParseXML0: skipping unknown tag '" + std::string(d.name()) + "'");
+                    continue;
+                }
+                DeviceInfo info;
+                info.Serial = -1;
+                info.DevId = -1;
+                info.DevName = d.attribute("DeviceTypeName").value();
+                info.UserName = d.attribute("DeviceName").value();
+                int type = 0;
+                info.Type = ReadDecimal(d, "type", type) ? type : 0;
+                if (info.Type != 0 && GUI_AddDevice(info, true) == 0) {
+                    if (CDeviceHandler* h = FindDevice(info.DevId))
+                        if (h->ParseSystemXML(d) < 0)
+                            return -1;
+                } else {
+                    LogAt(LOG_NOTE, "Orvilla3::ParseXML0: BUG: recently added device is gone");
+                }
+            }
+        } else if (tag == "groups") {
+            for (pugi::xml_node g : n.children()) {
+                if (g.type() != pugi::node_element)
+                    continue;
+                if (!IsTag(g, "group")) {
+                    LogAt(LOG_NOTE, "Orvilla3::ParseXML0: skipping unknown tag '" + std::string(g.name()) + "'");
+                    continue;
+                }
+                GroupInfo d;
+                int type = 0;
+                d.Type = ReadDecimal(g, "type", type) ? type : 0;
+                d.groupid = -1;
+                d.ActGroupid = 0;
+                d.TypeName = g.attribute("GroupTypeName").value();
+                d.UserName = g.attribute("name").value();
+                d.GroupUid.SetWord(0, -1);
+                if (GUI_AddGroup(d) == 0 && FindGroupHandler(d.groupid)) {
+                    if (FindGroupHandler(d.groupid)->ParseXML(g) < 0)
+                        return -1;
+                } else {
+                    LogAt(LOG_NOTE, "Orvilla3::ParseXML0: BUG: recently added group is gone");
+                }
+            }
+        } else if (tag != "system") {
+            LogAt(LOG_NOTE, "Orvilla3::ParseXML0:  skipping unknown tag '" + tag + "'");
+        }
+    }
+    return 0;
+}
+
+int DeviceSystem::ParseXML(const pugi::xml_node& document)
+{
+    const pugi::xml_node root = FirstElement(document);
+    if (!IsTag(root, "root")) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! first tag is not root");
+        return -1;
+    }
+    if (ParseXML0(root) < 0) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Could not parse");
+        return -1;
+    }
+    const pugi::xml_node gui = NextElement(root);
+    if (!IsTag(gui, "GUI-Objects")) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! missing GUI-Objects");
+        return -1;
+    }
+    if (viewItems_ && viewItems_->ParseXML(gui) < 0) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! GUI-Objects");
+        return -1;
+    }
+    return 0;
+}
+
+int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
+{
+    const pugi::xml_node root = FirstElement(document);
+    if (!IsTag(root, "root")) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! first tag is not root");
+        return -1;
+    }
+    if (!IsTag(NextElement(root), "GUI-Objects")) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! missing GUI-Objects");
+        return -1;
+    }
+    for (pugi::xml_node d : root.child("devices").children("device")) {
+        int type = 0;
+        if (!ReadDecimal(d, "type", type) || !HandlerFactory::Find(type))
+            continue; // left out on loading, as a device of no usable type
+        std::unique_ptr<ObjectList> templ;
+        {
+            auto lock = dispatcher_.Lock();
+            if (const ObjectList* t = dispatcher_.templates.Find(static_cast<std::uint32_t>(type)))
+                templ = std::make_unique<ObjectList>(*t);
+        }
+        if (templ && CheckObjectLists(d, *templ) != 0) {
+            LogAt(LOG_WARNING, "Orvilla3::ParseXML: Could not parse device '" +
+                                   std::string(d.attribute("DeviceName").value()) + "'");
+            return -1;
+        }
+    }
+    for (pugi::xml_node g : root.child("groups").children("group")) {
+        int type = 0;
+        if (!ReadDecimal(g, "type", type))
+            continue;
+        std::unique_ptr<ObjectList> templ;
+        {
+            std::lock_guard<std::mutex> lock(groupTemplateLock_);
+            auto it = groupTemplates_.find(type);
+            if (it != groupTemplates_.end() && it->second)
+                templ = std::make_unique<ObjectList>(*it->second);
+        }
+        if (templ && CheckObjectLists(g, *templ) != 0) {
+            LogAt(LOG_WARNING,
+                  "Orvilla3::ParseXML: Could not parse group '" + std::string(g.attribute("name").value()) + "'");
+            return -1;
+        }
+    }
+    return 0;
+}
+
+void DeviceSystem::ClearSystemForLoad(bool clearGroupParams)
+{
+    for (int id : GetDeviceIds())
+        TakeOutOfSystem(id, 1, clearGroupParams);
+    std::vector<int> groups;
+    for (int i = 0; i < groups_.GetCount(); ++i)
+        groups.push_back(groups_[i].GetGroupId());
+    for (int id : groups)
+        GUI_RemoveGroup(id, false, false, true);
+    // What a removal could not take (a refused removal) goes with the rest.
+    DeleteAllGroups();
+}
+
+int DeviceSystem::LoadSystemText(const std::string& text, bool clearGroupParams)
+{
+    CheckMainThread("Orvilla3::ParseXML");
+    if (text.size() > MAX_SYSTEM_FILE_BYTES) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! too large");
+        return -1;
+    }
+    pugi::xml_document doc;
+    std::string error;
+    if (!ParseFragment(doc, text, error)) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file!" + error);
+        return -1;
+    }
+    if (CheckSystemDocument(doc) != 0)
+        return -1;
+    ClearSystemForLoad(clearGroupParams);
+    ShowProgress(0, "Loading System ... ");
+    const int r = ParseXML(doc);
+    CloseProgress();
+    RestoreGroups(true);
+    return r;
+}
+
+// --- files --------------------------------------------------------------------------------------
+
+bool DeviceSystem::WriteSystemFile(const std::filesystem::path& path, const std::string& plain, std::string* error)
+{
+    std::string bytes;
+    if (DebugAccess()) {
+        bytes = plain;
+    } else if (CryptClass2::CryptData(bytes, plain, SecretSettings::Current()->RuntimeFileKey(manufacturerName_)) !=
+               0) {
+        // The key itself is never logged.
+        if (error)
+            *error = "The file key is not usable: " + path.string() + " not written";
+        return false;
+    }
+    return SaveFileAtomic(path, bytes, error);
+}
+
+bool DeviceSystem::ReadSystemFile(const std::filesystem::path& path, std::string& plain)
+{
+    std::string bytes;
+    if (!LoadFileBounded(path, bytes, MAX_SYSTEM_FILE_BYTES) || bytes.empty())
+        return false;
+    if (DebugAccess()) {
+        plain = std::move(bytes);
+        return true;
+    }
+    return CryptClass2::CryptData(plain, bytes, SecretSettings::Current()->RuntimeFileKey(manufacturerName_)) == 0;
+}
+
+bool DeviceSystem::ExportSystemFile(const std::filesystem::path& path, std::string* error)
+{
+    return WriteSystemFile(path, SaveSystemXML(true), error);
+}
+
+int DeviceSystem::ImportSystemFile(const std::filesystem::path& path, bool clearGroupParams)
+{
+    std::string text;
+    if (!ReadSystemFile(path, text)) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + path.string());
+        return -1;
+    }
+    return LoadSystemText(text, clearGroupParams);
+}

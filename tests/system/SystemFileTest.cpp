@@ -1,0 +1,298 @@
+// The system file: its exact text, the checked load that keeps the running
+// system on failure, the round trip, and the enciphered, atomically replaced
+// file.
+
+#include "GroupFixture.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/CryptClass2.h"
+#include "foundation/SecretSettings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+const std::string kEditorXml = "<GUI-Objects>\r\n\t<view zoom=\"1\"/>\r\n</GUI-Objects>";
+
+// The editor with the system file's side: its element, and what it was given
+// to read.
+struct FileEditor : FakeEditor {
+    std::vector<std::string> read;
+    std::string ToXml() const override { return kEditorXml; }
+    int ParseXML(const pugi::xml_node& gui) override
+    {
+        read.push_back(gui.name());
+        return 0;
+    }
+};
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+class SystemFileTest : public GroupSystemTest {
+protected:
+    void SetUp() override
+    {
+        GroupSystemTest::SetUp();
+        fileEditor.sys = &sys;
+        sys.SetViewItems(&fileEditor);
+        sys.SetManufacturerName("Maker");
+        dir =
+            std::filesystem::temp_directory_path() / ("veltano-sysfile-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        GroupSystemTest::TearDown();
+    }
+    int Placed(int devId)
+    {
+        fileEditor.items.insert(devId);
+        return devId;
+    }
+    // The golden system: three virtual devices of which the second has no
+    // editor item, a group without members and a group of two.
+    void BuildGolden()
+    {
+        a = Placed(AddVirtual(114, "A&B \"1\" <x>"));
+        hidden = AddVirtual(112, "Hidden");
+        c = Placed(AddVirtual(112, "Side"));
+        ASSERT_GT(a, 0);
+        ASSERT_GT(hidden, 0);
+        ASSERT_GT(c, 0);
+        lone = AddGroup("Lone <&> group", 1102);
+        ASSERT_GT(lone, 0);
+        pair = AddGroup("Pair", 1103);
+        ASSERT_GT(pair, 0);
+        ASSERT_EQ(sys.AddDeviceToGroup(a, Record(pair), 0), 0);
+        ASSERT_EQ(sys.AddDeviceToGroup(c, Record(pair), 0), 0);
+    }
+    std::vector<std::string> DeviceNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < sys.GetDeviceCount(); ++i)
+            names.push_back(sys.GetDevice(i).GetInfo().UserName);
+        return names;
+    }
+    std::vector<std::string> GroupNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < sys.GetGroupCount(); ++i)
+            names.push_back(sys.GetGroup(i).GetInfo().UserName);
+        return names;
+    }
+
+    FileEditor fileEditor;
+    std::filesystem::path dir;
+    int a = -1, hidden = -1, c = -1, lone = -1, pair = -1;
+};
+
+TEST_F(SystemFileTest, TheGoldenTextHasTheExactFrameOrderAndFilter)
+{
+    BuildGolden();
+    const std::string text = sys.SaveSystemXML(true);
+    const std::string expected = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n") +
+                                 "<root>\r\n<devices>" + sys.FindDevice(a)->ExportSystem() +
+                                 sys.FindDevice(c)->ExportSystem() + "</devices>\n<groups>" +
+                                 sys.FindGroupHandler(lone)->ExportXML() + "</groups>\r\n</root>\n" + kEditorXml;
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(CountOf(text, "<device "), 2u) << "the device without an editor item is not part of the system";
+    EXPECT_EQ(CountOf(text, "DeviceName=\"Hidden\""), 0u);
+    EXPECT_EQ(CountOf(text, "<group "), 1u) << "a group with members comes back from the devices' tables";
+    EXPECT_NE(text.find("DeviceName=\"A&amp;B &quot;1&quot; &lt;x&gt;\""), std::string::npos);
+    EXPECT_NE(text.find("name=\"Lone &lt;&amp;&gt; group\""), std::string::npos);
+    EXPECT_LT(text.find("DeviceName=\"A&amp;B"), text.find("DeviceName=\"Side\"")) << "registry order";
+    // Without groups the element is there, empty.
+    EXPECT_NE(sys.SystemToXML(false).find("</devices>\n<groups></groups>\r\n</root>"), std::string::npos);
+}
+
+TEST_F(SystemFileTest, TheRoundTripGivesTheSameTextWithVirtualDevices)
+{
+    BuildGolden();
+    SetInts(a, 6, 10, {0});
+    // The export command stores every device's parameters and group table first.
+    sys.StoreDeviceParam();
+    const std::string first = sys.SaveSystemXML(true);
+    // The families settle some derived values when a list is read back (the
+    // amplifier voltage follows its type), so the text is compared from the
+    // first reload on.
+    ASSERT_EQ(sys.LoadSystemText(first, false), 0);
+    pump.RunPending();
+    const std::string settled = sys.SaveSystemXML(true);
+    ASSERT_EQ(sys.GetGroupCount(), 1);
+    const int groupBeforeReload = sys.GetGroup(0).GetGroupId();
+    ASSERT_EQ(sys.LoadSystemText(settled, false), 0);
+    pump.RunPending();
+    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"A&B \"1\" <x>", "Side"}));
+    for (int i = 0; i < sys.GetDeviceCount(); ++i)
+        EXPECT_FALSE(sys.GetDevice(i).IsRealDevice());
+    EXPECT_EQ(sys.FindDevice(hidden), nullptr) << "the old system was cleared";
+    // The pair is not in the file: it would come back only from group
+    // tables that the devices' own elements carry.
+    ASSERT_EQ(GroupNames(), (std::vector<std::string>{"Lone <&> group"}));
+    const int newA = sys.GetDevice(0).GetDevId();
+    EXPECT_EQ(Ints(newA, 6, 10), std::vector<int>{0}) << "the device's parameters came back";
+    EXPECT_TRUE(Members(sys.GetGroup(0).GetGroupId()).empty());
+    EXPECT_EQ(fileEditor.read, (std::vector<std::string>{"GUI-Objects", "GUI-Objects"}));
+    const std::string again = sys.SaveSystemXML(true);
+    // A group's list carries the group's run-time id, which a reload renews.
+    const std::string newUid = "<uid>" + std::to_string(sys.GetGroup(0).GetGroupId()) + "</uid>";
+    ASSERT_EQ(CountOf(again, newUid), 1u);
+    const std::string oldUid = "<uid>" + std::to_string(groupBeforeReload) + "</uid>";
+    std::string expected = settled;
+    expected.replace(expected.find(oldUid), oldUid.size(), newUid);
+    EXPECT_TRUE(again == expected) << "the text changed on the round trip";
+    EXPECT_EQ(CountOf(again, "<device "), 2u);
+}
+
+TEST_F(SystemFileTest, AFailedLoadKeepsEveryDeviceGroupAndEditorItem)
+{
+    BuildGolden();
+    const std::string good = sys.SaveSystemXML(true);
+    const auto ids = sys.GetDeviceIds();
+    const auto groups = GroupNames();
+    const auto items = fileEditor.items;
+    const std::string frame = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"not XML", "this is not a system"},
+        {"first tag not root", frame + "<system></system>\n" + kEditorXml},
+        {"no GUI-Objects", frame + "<root><devices></devices></root>"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"a device's object list broken",
+         frame +
+             "<root><devices><device type=\"114\" DeviceTypeName=\"X\" DeviceName=\"N\"><head>"
+             "<objectlist><body><object name=\"X\" id=\"6\" sid=\"10\" dtype=\"bogus\"><count>1</count></object>"
+             "</body></objectlist></head></device></devices>"
+             "<groups></groups></root>\n" +
+             kEditorXml},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(sys.LoadSystemText(k.text, false), -1) << k.what;
+        pump.RunPending();
+        EXPECT_EQ(sys.GetDeviceIds(), ids) << k.what;
+        EXPECT_EQ(GroupNames(), groups) << k.what;
+        EXPECT_EQ(fileEditor.items, items) << k.what;
+    }
+    EXPECT_EQ(Members(pair), (std::vector<int>{a, c}));
+}
+
+TEST_F(SystemFileTest, UnknownElementsAreSkippedWithTheirLinesAndSystemSilently)
+{
+    LogCapture log;
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root>"
+                             "<system><x/></system><extra/>"
+                             "<devices><device DeviceTypeName=\"T\" DeviceName=\"NoType\"><head/></device>"
+                             "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"Kept\"><head/></device>"
+                             "<odd/></devices>"
+                             "<groups><group type=\"1102\" name=\"G\" GroupTypeName=\"Group1CH\"/><odd2/></groups>"
+                             "</root>\n" +
+                             kEditorXml;
+    ASSERT_EQ(sys.LoadSystemText(text, false), 0);
+    EXPECT_EQ(DeviceNames(), std::vector<std::string>{"Kept"}) << "a device without type creates nothing";
+    EXPECT_EQ(GroupNames(), std::vector<std::string>{"G"});
+    EXPECT_TRUE(log.Has("Orvilla3::ParseXML0:  skipping unknown tag 'extra'"));
+    EXPECT_TRUE(log.Has("Orvilla3::ParseXML0: skipping unknown tag 'odd'"));
+    EXPECT_TRUE(log.Has("Orvilla3::ParseXML0: skipping unknown tag 'odd2'"));
+    EXPECT_TRUE(log.Has("Orvilla3::ParseXML0: BUG: recently added device is gone"));
+    EXPECT_EQ(log.Count("Orvilla3::ParseXML0:  skipping unknown tag 'system'"), 0);
+}
+
+TEST_F(SystemFileTest, EntityDeclarationsAreNotExpanded)
+{
+    const std::string text = "<!DOCTYPE root [<!ENTITY e \"boom\">]>\n<root><devices>"
+                             "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"&e;\"><head/></device>"
+                             "</devices></root>\n" +
+                             kEditorXml;
+    ASSERT_EQ(sys.LoadSystemText(text, false), 0);
+    ASSERT_EQ(sys.GetDeviceCount(), 1);
+    EXPECT_EQ(sys.GetDevice(0).GetInfo().UserName.find("boom"), std::string::npos);
+}
+
+TEST_F(SystemFileTest, FilesAreEncipheredOutsideDebugAndPlainAtIt)
+{
+    BuildGolden();
+    const std::string plain = sys.SaveSystemXML(true);
+    const auto file = dir / "one.dsy";
+    for (bool debug : {false, true}) {
+        access.debug = debug;
+        std::string error;
+        ASSERT_TRUE(sys.ExportSystemFile(file, &error)) << error;
+        std::string bytes;
+        ASSERT_TRUE(LoadFileBounded(file, bytes, 1u << 26));
+        if (debug) {
+            EXPECT_EQ(bytes, plain);
+        } else {
+            std::string expected;
+            ASSERT_EQ(CryptClass2::CryptData(expected, plain, SecretSettings::Current()->RuntimeFileKey("Maker")), 0);
+            EXPECT_EQ(bytes, expected);
+            EXPECT_NE(bytes, plain);
+        }
+        std::string back;
+        ASSERT_TRUE(sys.ReadSystemFile(file, back));
+        EXPECT_EQ(back, plain);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file left";
+    }
+    // A file written at the debug level is not readable outside it.
+    access.debug = false;
+    EXPECT_EQ(sys.ImportSystemFile(file, false), -1);
+    EXPECT_EQ(sys.GetDeviceCount(), 3);
+    access.debug = true;
+    EXPECT_EQ(sys.ImportSystemFile(file, false), 0);
+    EXPECT_EQ(sys.GetDeviceCount(), 2);
+}
+
+TEST_F(SystemFileTest, AFailedWriteNamesThePathAndKeepsTheOldFile)
+{
+    BuildGolden();
+    const auto file = dir / "keep.dsy";
+    {
+        std::ofstream(file) << "old";
+    }
+    std::string error;
+    EXPECT_FALSE(sys.ExportSystemFile(dir / "missing" / "x.dsy", &error));
+    EXPECT_NE(error.find((dir / "missing" / "x.dsy").string()), std::string::npos) << error;
+    std::string bytes;
+    ASSERT_TRUE(LoadFileBounded(file, bytes, 100));
+    EXPECT_EQ(bytes, "old");
+    // An empty or absent file is refused without touching the system.
+    std::ofstream(dir / "empty.dsy").close();
+    EXPECT_EQ(sys.ImportSystemFile(dir / "empty.dsy", false), -1);
+    EXPECT_EQ(sys.ImportSystemFile(dir / "absent.dsy", false), -1);
+    EXPECT_EQ(sys.GetDeviceCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemFileTest, TheUncheckedReaderStopsAtAFailingHandlerAndKeepsWhatItMade)
+{
+    const std::string text =
+        "<root><devices><device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"First\"><head/></device>"
+        "<device type=\"114\" DeviceTypeName=\"T\" DeviceName=\"Broken\"><head><objectlist><body>"
+        "<object name=\"X\" id=\"6\" sid=\"10\" dtype=\"bogus\"><count>1</count></object></body></objectlist>"
+        "</head></device><device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"Never\"><head/></device>"
+        "</devices></root>\n" +
+        kEditorXml;
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str(), pugi::parse_default | pugi::parse_fragment));
+    LogCapture log;
+    EXPECT_EQ(sys.ParseXML(doc), -1);
+    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"First", "Broken"}));
+    EXPECT_TRUE(log.Has("Orvilla3::ParseXML: Could not parse"));
+    EXPECT_TRUE(fileEditor.read.empty());
+}
+
+} // namespace
