@@ -4,6 +4,7 @@
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CDropListObj.h"
+#include "guiobjects/CEditHexObj.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CGroup.h"
@@ -11,6 +12,7 @@
 #include "guiobjects/CIIRDiagramObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
+#include "guiobjects/CMonoBitmapObj.h"
 #include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/CPresetObj.h"
 #include "guiobjects/CSplit.h"
@@ -59,6 +61,11 @@ template <class T> CBase* CreateObject(int typeId)
         return new CDropListObj;
     case OT_PRESET:
         return new CPresetObj;
+    // Only integer data objects reach them: one class for every value type.
+    case OT_EDITHEX:
+        return new CEditHexObj;
+    case OT_MONOBITMAP:
+        return new CMonoBitmapObj;
     default:
         return nullptr;
     }
@@ -111,6 +118,8 @@ bool HasControlClass(int typeId)
     case OT_SPLIT:
     case OT_DROPLIST:
     case OT_PRESET:
+    case OT_EDITHEX:
+    case OT_MONOBITMAP:
         return true;
     default:
         return false;

@@ -32,7 +32,8 @@ TEST(ControlObjectTable, AnswersEveryIdWithItsClassForEachValueTypeAndNullElsewh
         const bool landed = id == OT_LABEL || id == OT_BUTTONOPTION || id == OT_IIRDIAGRAM || id == OT_FIRDIAGRAM ||
                             id == OT_XOVDIAGRAM || id == OT_LIMEXPDIAGRAM || id == OT_FIRVIEWER || id == OT_BUTTON ||
                             id == OT_MUX2TO2 || id == OT_ARRAYCTRL || id == OT_GROUP || id == OT_GROUPSCROLLER ||
-                            id == OT_SPLIT || id == OT_DROPLIST || id == OT_PRESET;
+                            id == OT_SPLIT || id == OT_DROPLIST || id == OT_PRESET || id == OT_EDITHEX ||
+                            id == OT_MONOBITMAP;
         EXPECT_EQ(o != nullptr, landed) << id;
         EXPECT_EQ(HasControlClass(id), landed) << id;
     }
