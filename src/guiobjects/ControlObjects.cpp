@@ -1,6 +1,7 @@
 #include "guiobjects/ControlObjects.h"
 
 #include "guiobjects/CArrayCtrlObj.h"
+#include "guiobjects/CBeamStearing2Obj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CDropListObj.h"
@@ -10,6 +11,7 @@
 #include "guiobjects/CGroup.h"
 #include "guiobjects/CGroupScroller.h"
 #include "guiobjects/CIIRDiagramObj.h"
+#include "guiobjects/CImageObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CMonoBitmapObj.h"
@@ -66,6 +68,10 @@ template <class T> CBase* CreateObject(int typeId)
         return new CEditHexObj;
     case OT_MONOBITMAP:
         return new CMonoBitmapObj;
+    case OT_IMAGE:
+        return new CImageObj;
+    case OT_BEAMV2:
+        return new CBeamStearing2Obj;
     default:
         return nullptr;
     }
@@ -120,6 +126,8 @@ bool HasControlClass(int typeId)
     case OT_PRESET:
     case OT_EDITHEX:
     case OT_MONOBITMAP:
+    case OT_IMAGE:
+    case OT_BEAMV2:
         return true;
     default:
         return false;

@@ -46,9 +46,9 @@ TEST_F(CEditHexObjTest, UnitChoosesTheFirstViewAndEveryOtherTextIsHexadecimal)
         int view;
         const char* shown;
     } cases[] = {
-        {nullptr, CEditHex::UnitHex, "FF"}, {"hex", CEditHex::UnitHex, "FF"}, {"dez", CEditHex::UnitInt, "255"},
+        {nullptr, CEditHex::UnitHex, "FF"},     {"hex", CEditHex::UnitHex, "FF"}, {"dez", CEditHex::UnitInt, "255"},
         {"bin", CEditHex::UnitBin, "11111111"}, {"HEX", CEditHex::UnitHex, "FF"}, {"Dez", CEditHex::UnitHex, "FF"},
-        {"", CEditHex::UnitHex, "FF"}, {"oct", CEditHex::UnitHex, "FF"},
+        {"", CEditHex::UnitHex, "FF"},          {"oct", CEditHex::UnitHex, "FF"},
     };
     Publish<int>(kInt, {255});
     for (const Case& c : cases) {

@@ -91,7 +91,8 @@ TEST_F(CMonoBitmapObjTest, UnitAndMenuTakeOnlyTheirValues)
         int pixel;
         bool shown;
     } cases[] = {
-        {"1", "1", 1, true}, {"19", "0", 19, false}, {"20", "2", 10, false}, {"0", "-1", 10, false}, {"x", "1x", 10, true},
+        {"1", "1", 1, true},    {"19", "0", 19, false}, {"20", "2", 10, false},
+        {"0", "-1", 10, false}, {"x", "1x", 10, true},
     };
     for (const Case& c : cases) {
         CMonoBitmapObj o;

@@ -33,7 +33,7 @@ TEST(ControlObjectTable, AnswersEveryIdWithItsClassForEachValueTypeAndNullElsewh
                             id == OT_XOVDIAGRAM || id == OT_LIMEXPDIAGRAM || id == OT_FIRVIEWER || id == OT_BUTTON ||
                             id == OT_MUX2TO2 || id == OT_ARRAYCTRL || id == OT_GROUP || id == OT_GROUPSCROLLER ||
                             id == OT_SPLIT || id == OT_DROPLIST || id == OT_PRESET || id == OT_EDITHEX ||
-                            id == OT_MONOBITMAP;
+                            id == OT_MONOBITMAP || id == OT_IMAGE || id == OT_BEAMV2 || id == OT_BEAMV2_OLD;
         EXPECT_EQ(o != nullptr, landed) << id;
         EXPECT_EQ(HasControlClass(id), landed) << id;
     }
