@@ -61,8 +61,10 @@ bool CImageObj::Init(uint32_t deviceId, const CInit& record)
     if (init.params.Has("EnableScale"))
         scaleEnabled = LeadingInt(init.params.Get("EnableScale")) != 0;
     image = Load();
-    // Without a picture the parent shows through around the placeholder.
-    setAttribute(Qt::WA_OpaquePaintEvent, !image.isNull());
+    // The parent shows through around the placeholder, and around a picture
+    // smaller than the rectangle (a zoomed one): the control never claims to
+    // paint every pixel, or what lies beyond the picture would show garbage.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
     return true;
 }

@@ -36,6 +36,8 @@ public:
     }
 
     bool HasImage() const { return !image.isNull(); }
+    // Transparent: nothing drawn beyond the picture (everywhere without one).
+    bool IsTransparent() const { return !testAttribute(Qt::WA_OpaquePaintEvent); }
     const QImage& Image() const { return image; }
     float GetScale() const { return scale; }
     bool IsScaleEnabled() const { return scaleEnabled; }

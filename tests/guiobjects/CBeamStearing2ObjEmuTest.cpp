@@ -10,10 +10,14 @@
 #include "foundation/ASPPacket.h"
 #include "foundation/IOCPPool.h"
 #include "guiobjects/CBeamStearing2Obj.h"
+#include "guiobjects/CMonoBitmapObj.h"
 #include "guiobjects/ControlObjects.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "model/ValueRegistry.h"
 
+#include <QTest>
+
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -21,6 +25,14 @@ namespace {
 
 constexpr int kWait = 10000;
 constexpr int TYPE = 99;
+
+// A control beside the beam view, on the element count (14,26).
+std::string Side(const char* type, const char* name, int y, int w, int h, const std::string& params)
+{
+    return std::string("<control type=\"") + type + "\" id=\"14\" sid=\"26\" name=\"" + name +
+           "\"><left a=\"650\" size=\"" + std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" +
+           std::to_string(h) + "\"/>" + (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
+}
 
 class CBeamStearing2ObjOnEmulator : public LineArrayTest {
 protected:
@@ -73,10 +85,17 @@ protected:
             "<?xml version=\"1.0\"?><root><guilist><desc>beam</desc><head><deviceinfo><type>99</type>"
             "<name>Drevo-8D</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head><body>"
             "<control type=\"BEAMV2\" id=\"14\" sid=\"10\" name=\"beam\"><left a=\"0\" size=\"640\"/>"
-            "<top a=\"0\" size=\"480\"/></control></body></guilist></root>";
+            "<top a=\"0\" size=\"480\"/></control>" +
+            Side("EDITHEX", "hex", 10, 140, 24, "") + Side("EDITHEX", "dez", 40, 140, 24, "<Unit>dez</Unit>") +
+            Side("EDITHEX", "bin", 70, 140, 24, "<Unit>bin</Unit>") +
+            Side("MONOBITMAP", "bmp", 100, 300, 150, "<BitmapSize>32,16</BitmapSize><UNIT>6</UNIT>") +
+            Side("IMAGE", "img", 260, 320, 120, "<Imagepath>Grafik/logo.png</Imagepath>") +
+            Side("IMAGE", "imgfixed", 390, 320, 120,
+                 "<Imagepath>Grafik/logo.png</Imagepath><EnableScale>0</EnableScale>") +
+            "</body></guilist></root>";
         ASSERT_EQ(map.ParseXML(doc, GUI_PARSE_TEMPLATE, 0, ""), 0);
         screen = std::make_unique<CFactory>();
-        screen->resize(640, 480);
+        screen->resize(980, 520);
         screen->CopyFrom(*map.GetScreen(0));
         screen->RetargetDevice(ID);
         pump.RunPending();
@@ -173,4 +192,42 @@ TEST_F(CBeamStearing2ObjOnEmulator, ACursorAreaArrivesAsFourFloats)
     EXPECT_EQ(Floats(Writes(15, 30).back()), (std::vector<float>{2.0f, 1.5f, 12.0f, 3.0f}));
     EXPECT_TRUE(Writes(15, 35).empty());
     EXPECT_NEAR(beam->areas[0].x2, 12.0, 1e-5);
+}
+
+// The screen on the emulated controller when a screenshot is asked for: two
+// arrays over the level map, both cursors and a listening area from them,
+// the element count in three units, a bitmap and one picture at two zooms.
+TEST_F(CBeamStearing2ObjOnEmulator, ScreenshotWhenAsked)
+{
+    const char* dir = std::getenv("VELTANO_SHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "VELTANO_SHOT_DIR not set";
+    dev->Objects().SetFloats(14, 22, {-8.0f});
+    dev->Objects().SetFloats(14, 13, {20.0f});
+    dev->Objects().SetInts(14, 16, {16});
+    for (int obj : {22, 13, 16})
+        dev->Push(14, obj);
+    ASSERT_TRUE(Until([&] { return beam->GetArray(0)->elementCount == 16; }));
+    screen->setWindowTitle("Beam view, hex edits, bitmap and images on an emulated line-array controller");
+    screen->show();
+    // One picture follows a half zoom, the other keeps its size ("EnableScale" 0).
+    for (auto& [key, o] : screen->objects)
+        if (o->GetTypeName() == "IMAGE")
+            o->SetZoom(0.5f);
+    QTest::qWait(100);
+    QTest::mouseClick(beam, Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseClick(beam, Qt::RightButton, {}, QPoint(520, 180));
+    const uint32_t signal = K(60001, 80);
+    dispatcher.SetValue<int>(ID, &signal, std::vector<int>{0}, 0, nullptr);
+    ASSERT_TRUE(Until([&] { return !Writes(15, 30).empty(); }));
+    for (auto& [key, o] : screen->objects)
+        if (auto* b = dynamic_cast<CMonoBitmapObj*>(o.get())) {
+            std::vector<uint32_t> pic(17, 0);
+            pic[0] = 0x4D302010;
+            for (int y = 0; y < 16; ++y)
+                pic[1 + y] = (y % 4 < 2) ? 0xF0F0F0F0u : 0x0F0F0F0Fu;
+            b->SetBitmap(pic);
+        }
+    QTest::qWait(300);
+    ASSERT_TRUE(screen->grab().save(QString::fromUtf8(dir) + "/beam-hex-bitmap-image-emu.png"));
 }

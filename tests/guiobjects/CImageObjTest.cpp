@@ -33,7 +33,7 @@ TEST_F(CImageObjTest, WithoutPictureItShowsImgNaAndIsTransparent)
         CImageObj o;
         Bind(o, path ? ImageRecord({{"Imagepath", path}}) : ImageRecord());
         EXPECT_FALSE(o.HasImage());
-        EXPECT_FALSE(o.testAttribute(Qt::WA_OpaquePaintEvent)) << "the parent shows through";
+        EXPECT_TRUE(o.IsTransparent()) << "the parent shows through";
         EXPECT_EQ(o.GetTypeName(), "IMAGE");
         o.resize(60, 20);
         const QImage shot = o.grab().toImage();
@@ -52,7 +52,8 @@ TEST_F(CImageObjTest, TwoObjectsShareOneCachedPictureAndTheLossOfOneIsHarmless)
     Bind(*a, ImageRecord({{"Imagepath", "pic.png"}}));
     Bind(b, ImageRecord({{"Imagepath", "pic.png"}}));
     ASSERT_TRUE(b.HasImage());
-    EXPECT_TRUE(b.testAttribute(Qt::WA_OpaquePaintEvent));
+    // Beyond a zoomed picture the parent shows through too.
+    EXPECT_TRUE(b.IsTransparent());
     EXPECT_EQ(a->Image().cacheKey(), b.Image().cacheKey()) << "one decoded picture";
     EXPECT_EQ(pics.cache.GetCount(), 1);
     a.reset();
