@@ -47,7 +47,7 @@ bool CMonoBitmapObj::Init(uint32_t deviceId, const CInit& record)
 {
     CBase::Init(deviceId, record);
     if (init.params.Has("BitmapSize")) {
-        std::vector<std::string> pieces;
+        std::vector<std::string> fields;
         const std::string text = init.params.Get("BitmapSize");
         size_t start = 0;
         while (start <= text.size()) {
@@ -55,11 +55,11 @@ bool CMonoBitmapObj::Init(uint32_t deviceId, const CInit& record)
             if (comma == std::string::npos)
                 comma = text.size();
             if (comma > start)
-                pieces.push_back(text.substr(start, comma - start));
+                fields.push_back(text.substr(start, comma - start));
             start = comma + 1;
         }
-        if (pieces.size() >= 2) {
-            const int w = LeadingInt(pieces[0]), h = LeadingInt(pieces[1]);
+        if (fields.size() >= 2) {
+            const int w = LeadingInt(fields[0]), h = LeadingInt(fields[1]);
             // The header word keeps each side in 8 bits.
             if (w >= 1 && w <= MonoBitmap::MaxSide && h >= 1 && h <= MonoBitmap::MaxSide)
                 SetSize(w, h);

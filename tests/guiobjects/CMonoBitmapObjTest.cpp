@@ -51,7 +51,7 @@ struct CMonoBitmapObjTest : ControlFixture {
 
 } // namespace
 
-TEST_F(CMonoBitmapObjTest, BitmapSizeTakesTwoSidesOfOneTo255AndSkipsEmptyPieces)
+TEST_F(CMonoBitmapObjTest, BitmapSizeTakesTwoSidesOfOneTo255AndSkipsEmptyFields)
 {
     struct Case {
         const char* size;
