@@ -3,19 +3,23 @@
 #include "guiobjects/CAnalogMeterObj.h"
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CBarGraphObj.h"
+#include "guiobjects/CBeamStearing2Obj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CDropListObj.h"
+#include "guiobjects/CEditHexObj.h"
 #include "guiobjects/CEditTextObj.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CGroup.h"
 #include "guiobjects/CGroupScroller.h"
 #include "guiobjects/CIIRDiagramObj.h"
+#include "guiobjects/CImageObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CMeterBridgeObj.h"
 #include "guiobjects/CMeterObj.h"
+#include "guiobjects/CMonoBitmapObj.h"
 #include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/CPresetObj.h"
 #include "guiobjects/CSliderObjs.h"
@@ -80,6 +84,15 @@ template <class T> CBase* CreateObject(int typeId)
     case OT_EDITTEXT:
         // One class for every value type: it shows the characters of a text.
         return new CEditTextObj;
+    // Only integer data objects reach them: one class for every value type.
+    case OT_EDITHEX:
+        return new CEditHexObj;
+    case OT_MONOBITMAP:
+        return new CMonoBitmapObj;
+    case OT_IMAGE:
+        return new CImageObj;
+    case OT_BEAMV2:
+        return new CBeamStearing2Obj;
     default:
         return nullptr;
     }
@@ -139,6 +152,10 @@ bool HasControlClass(int typeId)
     case OT_BARGRAPH:
     case OT_DEVICEMETER:
     case OT_EDITTEXT:
+    case OT_EDITHEX:
+    case OT_MONOBITMAP:
+    case OT_IMAGE:
+    case OT_BEAMV2:
         return true;
     default:
         return false;

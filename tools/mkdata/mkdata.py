@@ -586,11 +586,16 @@ def array_objects(column):
             default=1.7),
         Obj(15, 12, "MountHeight", flags=SETTING, hi=50, default=10),
         Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50, default=1),
-        Obj(15, 30, "VenueDepth", flags=SETTING, hi=300, default=30),
-        Obj(15, 35, "VenueWidth", flags=SETTING, hi=300, default=20),
+        # The two listening areas of the beam view: x1, y1, x2, y2 each.
+        Obj(15, 30, "ListeningArea1", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
+            default=0.0, initial=[1.0, 5.0, 20.0, 5.0]),
+        Obj(15, 35, "ListeningArea2", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
+            default=0.0, initial=[20.0, 5.0, 40.0, 20.0]),
         Obj(15, 20, "ColumnHeightMm", flags=SETTING, hi=20000,
             default=860 if column else count0 * 100),
         Obj(15, 21, "ElementCount", flags=SETTING, hi=64, default=count0),
+        # The beam view's signal: 0 stores the cursors as area 1, any other value as area 2.
+        Obj(60001, 80, "CursorAreaSignal", flags=READABLE | WRITEABLE | VIRTUAL, hi=1),
     ]
     if column:
         objs += [
