@@ -32,7 +32,7 @@ TEST(ControlObjectTable, AnswersEveryIdWithItsClassForEachValueTypeAndNullElsewh
         const bool landed = id == OT_LABEL || id == OT_BUTTONOPTION || id == OT_IIRDIAGRAM || id == OT_FIRDIAGRAM ||
                             id == OT_XOVDIAGRAM || id == OT_LIMEXPDIAGRAM || id == OT_FIRVIEWER || id == OT_BUTTON ||
                             id == OT_MUX2TO2 || id == OT_ARRAYCTRL || id == OT_GROUP || id == OT_GROUPSCROLLER ||
-        const bool landed = id == OT_SPLIT || id == OT_DROPLIST || id == OT_PRESET || id == OT_SLIDER ||
+                            id == OT_SPLIT || id == OT_DROPLIST || id == OT_PRESET || id == OT_SLIDER ||
                             id == OT_SLIDER2 || id == OT_ANALOGMETER || id == OT_METER || id == OT_BARGRAPH ||
                             id == OT_DEVICEMETER || id == OT_EDITTEXT || id == OT_EDITHEX || id == OT_MONOBITMAP ||
                             id == OT_IMAGE || id == OT_BEAMV2 || id == OT_BEAMV2_OLD;
