@@ -1,0 +1,39 @@
+#pragma once
+// What the two "Scan Network" dialogs need from the program around them: the
+// engine's configuration, the UDP-found devices, the local adapters, the
+// network device list, the access level and the message boxes. Every member
+// may be left empty; the dialogs then do without it (no devices, no adapters,
+// a plain message box).
+
+#include "discovery/ScanConnectEngine.h"
+#include "foundation/IOCPPool.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct ScanDialogServices {
+    IOCPPool* pool = nullptr;
+    ScanEngineConfig engine;
+    ScanEngineTiming timing;
+    // Disabled while devices are created; parent of the progress window.
+    QWidget* mainWindow = nullptr;
+    // The addresses of the UDP-found devices that are not yet in the system.
+    std::function<std::vector<std::string>()> pingList;
+    // The local adapter texts "index,address,mask,type"; empty: the system's.
+    std::function<std::vector<std::string>()> adapters;
+    // The network device list: 1 when another maker's device has the address.
+    std::function<int(const std::string&)> makerKind;
+    std::function<void()> showNetworkView;
+    std::function<bool()> manufacturerLevel;
+    // A message box: true for "Ok"/"OK". question: "Ok" and "Cancel".
+    std::function<bool(const QString& title, const QString& text, bool question)> message;
+};
+
+// The message of services, or a modal box over parent.
+bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const QString& title, const QString& text,
+                     bool question);
