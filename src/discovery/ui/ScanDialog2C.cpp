@@ -310,17 +310,21 @@ void ScanDialog2C::FastScan()
     newUpDevice_->setText(QString::number(udpDevices_.size()));
 }
 
-void ScanDialog2C::StartAutoscan(const std::vector<std::string>& ips)
+bool ScanDialog2C::StartAutoscan(const std::vector<std::string>& ips)
 {
     // The engine closes the previous scans before it starts; a scan that
     // still runs keeps its results and refuses the new one.
-    if (engine_->GetState() == ScanConnectEngine::SCANNING || engine_->GetState() == ScanConnectEngine::CREATING)
-        return;
+    if (!engine_->StartAutoscan(ips))
+        return false;
     closeAfterScan_ = false;
     addresses_ = ips;
     scanList_->setRowCount(0);
     scannedDev_->setText("0");
-    engine_->StartAutoscan(ips);
+    // The earlier results are gone: nothing may be added until this scan ends.
+    addAll_->hide();
+    addSelected_->hide();
+    setEnabled(false);
+    return true;
 }
 
 bool ScanDialog2C::CloseScans()

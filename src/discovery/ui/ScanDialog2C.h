@@ -36,7 +36,8 @@ public:
     void StartRangeScan();
     void QuickSCanCB();
     void FastScan();
-    void StartAutoscan(const std::vector<std::string>& ips);
+    // False while a scan or a creation runs.
+    bool StartAutoscan(const std::vector<std::string>& ips);
     // False while the scan runs: the scans are then closed when it ends.
     bool CloseScans();
     void ReportInvalidIP();
