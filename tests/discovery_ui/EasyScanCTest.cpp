@@ -8,6 +8,7 @@
 #include "../discovery/ScanCTestKit.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
+#include "ShotKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -240,13 +241,18 @@ TEST_F(EasyScanCTest, CloseClosesTheScansOfAnEarlierScan)
     dspemu::EmuDevice* a = Device("127.0.0.40", 1);
     ASSERT_TRUE(a);
     ASSERT_TRUE(emu.Start());
-    continuationMs = 600000;
+    continuationMs = 600000; // the engine never closes the dialog itself here
+    udpFound = {"127.0.0.40"};
     Make();
-    // A scan whose continuation never comes: "Close" must drop its link.
-    dialog->Engine().StartAutoscan({"127.0.0.40"});
-    ASSERT_TRUE(ProcessUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::WAITING; }));
-    EXPECT_TRUE(a->WaitForConnections(1, 5000));
-    dialog->CloseDialog();
+    Run([&] {
+        QTest::mouseClick(Child<QPushButton>("AUTOSCAN"), Qt::LeftButton);
+        ASSERT_TRUE(ProcessUntil([&] { return LogLines().contains("1 devices connected") && dialog->isEnabled(); }));
+        EXPECT_TRUE(a->WaitForConnections(1, 5000));
+        SaveShot(*dialog, "easyscan.png");
+        QTest::mouseClick(Child<QPushButton>("close"), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+    });
     EXPECT_TRUE(a->WaitForConnections(0, 5000));
     EXPECT_EQ(dialog->Engine().ScannedCount(), 0);
+    EXPECT_TRUE(handlers.empty());
 }

@@ -9,6 +9,7 @@
 #include "../discovery/ScanCTestKit.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
+#include "ShotKit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -283,6 +284,7 @@ TEST_F(ScanDialog2CTest, RangeScanListsTheDevicesAndAddAllCreatesEveryOne)
                          EXPECT_EQ(List()->item(f, 6)->text(), "22");
                          EXPECT_FALSE(List()->isRowHidden(RowOf("ETHER:127.0.0.3")));
                          EXPECT_EQ(List()->item(RowOf("ETHER:127.0.0.5"), 4)->text(), "501");
+                         SaveShot(*dialog, "rangescan.png");
                          QTest::mouseClick(Child<QPushButton>("addAllBt"), Qt::LeftButton);
                      });
     EXPECT_EQ(result, 1);

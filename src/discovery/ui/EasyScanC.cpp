@@ -43,8 +43,9 @@ EasyScanC::EasyScanC(ScanDialogServices services, QWidget* parent) : QDialog(par
     connectors_->setObjectName("connectors");
     connectors_->setHorizontalHeaderLabels({"#", "Index", "IP", "NetMask", "Type", "Select"});
     connectors_->verticalHeader()->hide();
+    connectors_->horizontalHeader()->setStretchLastSection(true);
     connectors_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const int widths[] = {50, 50, 100, 100, 200, 50};
+    const int widths[] = {50, 50, 100, 100, 170, 50};
     for (int i = 0; i < 6; ++i)
         connectors_->setColumnWidth(i, widths[i]);
     log_ = new QPlainTextEdit;

@@ -119,10 +119,8 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
         scanList_->setColumnWidth(i, rowWidths[i]);
 
     auto* system = new QGroupBox("Scan System");
-    QFont gf = system->font();
-    gf.setBold(true);
-    gf.setPointSize(12);
-    system->setFont(gf);
+    // Only the box's own title is bold and larger, not the controls inside.
+    system->setStyleSheet("QGroupBox { font-weight: bold; font-size: 12pt; }");
     auto* grid = new QGridLayout(system);
     grid->addWidget(Caption("IP Range"), 0, 0);
     grid->addWidget(new QLabel("from IP"), 0, 1);
@@ -142,11 +140,6 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
     auto* help = new QLabel("Here you can scan for new devices.\nCurrently used devcies were not affected.\n"
                             "At maximum 255 devices were scanned.");
     grid->addWidget(help, 4, 0, 1, 6);
-    for (QLabel* l : system->findChildren<QLabel*>())
-        l->setFont(font());
-    for (QWidget* w : system->findChildren<QWidget*>())
-        if (!qobject_cast<QLabel*>(w))
-            w->setFont(font());
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(addSelected_);
