@@ -378,3 +378,57 @@ TEST_F(ScanDialog2CTest, InvalidAddressesHighlightNetworkViewUntilTheUserGoesThe
     QTest::mouseClick(Child<QPushButton>("udpscan"), Qt::LeftButton);
     EXPECT_EQ(dialog->Engine().GetState(), ScanConnectEngine::IDLE);
 }
+
+namespace {
+struct Versions : scandialog::VersionCheck {
+    int needing = -1; // serial of the device that needs a firmware update
+    void CheckVersion(const DeviceInfo& info, int s[3]) override
+    {
+        s[0] = s[1] = 0;
+        s[2] = info.Serial == needing ? 2 : 1;
+    }
+};
+struct Updater : DeviceUpdater {
+    int opened = 0;
+    void Execute() override { ++opened; }
+};
+} // namespace
+
+TEST(ScanDialog2CAskUpdateTest, AsksOnlyWhenInformedAndNeededAndOpensTheUpdaterOnUpdate)
+{
+    std::vector<std::string> asked;
+    bool answer = true;
+    ScanDialogServices s;
+    s.message = [&](const QString& title, const QString& text, bool question) {
+        EXPECT_TRUE(question);
+        asked.push_back((title + "|" + text).toStdString());
+        return answer;
+    };
+    DeviceInfo a, b;
+    a.Serial = 1;
+    b.Serial = 2;
+    Versions v;
+    Updater u;
+    struct Case {
+        bool inform;
+        int needing;
+        bool answer;
+        bool asks, opens;
+    } cases[] = {
+        {true, 2, true, true, true},     {true, 2, false, true, false}, {false, 2, true, false, false},
+        {true, -1, true, false, false},
+    };
+    for (const Case& c : cases) {
+        asked.clear();
+        u.opened = 0;
+        v.needing = c.needing;
+        answer = c.answer;
+        EXPECT_EQ(AskUpdate(s, nullptr, c.inform, {a, b}, v, u), c.opens);
+        EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(asked[0], "Update|One or more devices need Preset, Speaker or Firmware Update.");
+        }
+        EXPECT_EQ(u.opened, c.opens ? 1 : 0);
+    }
+    EXPECT_FALSE(AskUpdate(s, nullptr, true, {}, v, u)) << "no devices, no question";
+}

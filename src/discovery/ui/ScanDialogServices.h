@@ -6,6 +6,7 @@
 // a plain message box).
 
 #include "discovery/ScanConnectEngine.h"
+#include "discovery/ScanDialogRules.h"
 #include "foundation/IOCPPool.h"
 
 #include <QString>
@@ -37,3 +38,16 @@ struct ScanDialogServices {
 // The message of services, or a modal box over parent.
 bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const QString& title, const QString& text,
                      bool question);
+
+// The updater dialog of the main window.
+class DeviceUpdater {
+public:
+    virtual ~DeviceUpdater() = default;
+    virtual void Execute() = 0;
+};
+
+// The question after devices were added: only with the setting "Inform if
+// Update Required" on and a device needing an update; "Update" (the
+// question's first button) opens the updater. True when it was opened.
+bool AskUpdate(const ScanDialogServices& services, QWidget* parent, bool informIfUpdateRequired,
+               const std::vector<DeviceInfo>& devices, scandialog::VersionCheck& versions, DeviceUpdater& updater);
