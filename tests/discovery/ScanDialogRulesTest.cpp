@@ -177,15 +177,17 @@ TEST(ScanDialogRulesTest, AdapterRangesSkipTheOwnAddressOtherMakersAndStopAbove1
     EXPECT_EQ(a.back(), "192.168.1.254");
     EXPECT_EQ(std::count(a.begin(), a.end(), "192.168.1.20"), 0);
 
-    a = AdapterAddresses(one, [](const std::string& ip) { return ip == "192.168.1.7" ? 1 : ip == "192.168.1.8" ? 0 : -1; },
-                         stopped);
+    a = AdapterAddresses(
+        one, [](const std::string& ip) { return ip == "192.168.1.7"   ? 1
+                                                : ip == "192.168.1.8" ? 0
+                                                                      : -1; }, stopped);
     EXPECT_EQ(a.size(), 253u);
     EXPECT_EQ(std::count(a.begin(), a.end(), "192.168.1.7"), 0);
     EXPECT_EQ(std::count(a.begin(), a.end(), "192.168.1.8"), 1);
 
-    const std::vector<Adapter> five = ParseAdapters({"1,10.0.1.1,255.255.255.0,x", "2,10.0.2.1,255.255.255.0,x",
-                                                     "3,10.0.3.1,255.255.255.0,x", "4,10.0.4.1,255.255.255.0,x",
-                                                     "5,10.0.5.1,255.255.255.0,x"});
+    const std::vector<Adapter> five =
+        ParseAdapters({"1,10.0.1.1,255.255.255.0,x", "2,10.0.2.1,255.255.255.0,x", "3,10.0.3.1,255.255.255.0,x",
+                       "4,10.0.4.1,255.255.255.0,x", "5,10.0.5.1,255.255.255.0,x"});
     a = AdapterAddresses(five, nullptr, stopped);
     EXPECT_TRUE(stopped);
     ASSERT_EQ(a.size(), 1001u);

@@ -6,9 +6,9 @@
 
 #include "discovery/ui/EasyScanC.h"
 #include "../discovery/ScanCTestKit.h"
+#include "ShotKit.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
-#include "ShotKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,9 +115,8 @@ protected:
     }
     bool Created(std::size_t n)
     {
-        return ProcessUntil([&] {
-            return handlers.size() == n && dialog->Engine().GetState() == ScanConnectEngine::IDLE;
-        });
+        return ProcessUntil(
+            [&] { return handlers.size() == n && dialog->Engine().GetState() == ScanConnectEngine::IDLE; });
     }
 
     int port = 0;

@@ -7,9 +7,9 @@
 
 #include "discovery/ui/ScanDialog2C.h"
 #include "../discovery/ScanCTestKit.h"
+#include "ShotKit.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
-#include "ShotKit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -148,7 +148,10 @@ protected:
         Child<QLineEdit>("IPTO")->setText(to);
         QTest::mouseClick(Child<QPushButton>("scan"), Qt::LeftButton);
     }
-    bool WaitScanned() { return ProcessUntil([this] { return Shown("addAllBt") && dialog->isEnabled(); }); }
+    bool WaitScanned()
+    {
+        return ProcessUntil([this] { return Shown("addAllBt") && dialog->isEnabled(); });
+    }
     std::vector<std::string> Column(int c)
     {
         std::vector<std::string> out;
@@ -187,7 +190,7 @@ TEST_F(ScanDialog2CTest, ShowsItsControlsAndChecksTheRange)
     EXPECT_EQ(dialog->windowTitle(), "Scan Network");
     EXPECT_EQ(dialog->size(), QSize(724, 600));
     const std::pair<const char*, const char*> buttons[] = {
-        {"copy", "Copy"},         {"scan", "Start Scanning"},        {"udpscan", "Auto Scan"}, {"udp", "Network View"},
+        {"copy", "Copy"},        {"scan", "Start Scanning"},        {"udpscan", "Auto Scan"}, {"udp", "Network View"},
         {"addAllBt", "Add All"}, {"addSelectedBt", "Add Selected"}, {"close", "Close"}};
     for (auto [name, text] : buttons)
         EXPECT_EQ(Child<QPushButton>(name)->text(), text) << name;
@@ -288,7 +291,8 @@ TEST_F(ScanDialog2CTest, RangeScanListsTheDevicesAndAddAllCreatesEveryOne)
                          QTest::mouseClick(Child<QPushButton>("addAllBt"), Qt::LeftButton);
                      });
     EXPECT_EQ(result, 1);
-    ASSERT_TRUE(ProcessUntil([&] { return handlers.size() == 3 && dialog->Engine().GetState() == ScanConnectEngine::IDLE; }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return handlers.size() == 3 && dialog->Engine().GetState() == ScanConnectEngine::IDLE; }));
     for (auto& [conn, h] : handlers)
         EXPECT_EQ(h->GetState(), ComClass::ST_CONNECTED) << conn;
     for (dspemu::EmuDevice* d : {a, b, follower})
@@ -314,7 +318,8 @@ TEST_F(ScanDialog2CTest, AddSelectedHandsOverTheChosenRowEvenWithEqualSerials)
             List()->selectRow(RowOf("ETHER:127.0.0.4"));
             QTest::mouseClick(Child<QPushButton>("addSelectedBt"), Qt::LeftButton);
         });
-    ASSERT_TRUE(ProcessUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::IDLE && !handlers.empty(); }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::IDLE && !handlers.empty(); }));
     ASSERT_EQ(handlers.size(), 1u);
     EXPECT_EQ(handlers.begin()->first, "ETHER:127.0.0.4");
     EXPECT_EQ(handlers.begin()->second->GetState(), ComClass::ST_CONNECTED);
@@ -329,13 +334,16 @@ TEST_F(ScanDialog2CTest, DoClosesItsScansWhenTheRunEndsWithoutAnAdd)
     ASSERT_TRUE(a && b);
     ASSERT_TRUE(emu.Start());
     Make();
-    const int result = Run([&] { return dialog->Do({"127.0.0.7", "127.0.0.8", "127.0.0.9"}); },
-                           [&] {
-                               ASSERT_TRUE(WaitScanned());
-                               EXPECT_EQ(List()->rowCount(), 2);
-                               EXPECT_TRUE(a->WaitForConnections(1, 5000));
-                               QTest::mouseClick(Child<QPushButton>("close"), Qt::LeftButton);
-                           });
+    const int result = Run(
+        [&] {
+            return dialog->Do({"127.0.0.7", "127.0.0.8", "127.0.0.9"});
+        },
+        [&] {
+            ASSERT_TRUE(WaitScanned());
+            EXPECT_EQ(List()->rowCount(), 2);
+            EXPECT_TRUE(a->WaitForConnections(1, 5000));
+            QTest::mouseClick(Child<QPushButton>("close"), Qt::LeftButton);
+        });
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(a->WaitForConnections(0, 5000));
     EXPECT_TRUE(b->WaitForConnections(0, 5000));
@@ -355,14 +363,43 @@ TEST_F(ScanDialog2CTest, DoClosesItsScansWhenTheRunEndsWithoutAnAdd)
     EXPECT_TRUE(b->WaitForConnections(0, 5000));
 }
 
+TEST_F(ScanDialog2CTest, AutoScanIdentifiesTheNewUdpFoundDevicesAndAsksAboutInvalidOnes)
+{
+    dspemu::EmuDevice* a = Device("127.0.0.12", 21);
+    dspemu::EmuDevice* b = Device("127.0.0.13", 22);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(emu.Start());
+    Make();
+    invalidIps = 1;
+    answer = false;
+    Run([&] { return dialog->Execute(); },
+        [&] {
+            udpFound = {"127.0.0.13", "127.0.0.12"};
+            QTest::mouseClick(Child<QPushButton>("udpscan"), Qt::LeftButton);
+            EXPECT_EQ(Child<QLabel>("newupdevice")->text(), "2");
+            EXPECT_EQ(dialog->Addresses(), udpFound);
+            EXPECT_EQ(messages, std::vector<std::string>{
+                                    "Invalid IP|1 UDP Devices with Invalid IP. Go to Network View to Change the IP."});
+            ASSERT_TRUE(WaitScanned());
+            EXPECT_EQ(List()->rowCount(), 2);
+            EXPECT_GE(RowOf("ETHER:127.0.0.12"), 0);
+            EXPECT_GE(RowOf("ETHER:127.0.0.13"), 0);
+            EXPECT_TRUE(dialog->NetworkViewHighlighted());
+        });
+    // Ended without an add: nothing created, both links closed.
+    EXPECT_TRUE(handlers.empty());
+    EXPECT_TRUE(a->WaitForConnections(0, 5000));
+    EXPECT_TRUE(b->WaitForConnections(0, 5000));
+}
+
 TEST_F(ScanDialog2CTest, InvalidAddressesHighlightNetworkViewUntilTheUserGoesThere)
 {
     Make();
     invalidIps = 2;
     answer = false;
     dialog->ReportInvalidIP();
-    EXPECT_EQ(messages,
-              std::vector<std::string>{"Invalid IP|2 UDP Devices with Invalid IP. Go to Network View to Change the IP."});
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Invalid IP|2 UDP Devices with Invalid IP. Go to Network View to Change the IP."});
     EXPECT_TRUE(dialog->NetworkViewHighlighted());
     EXPECT_EQ(networkViews, 0);
     answer = true;
@@ -415,7 +452,9 @@ TEST(ScanDialog2CAskUpdateTest, AsksOnlyWhenInformedAndNeededAndOpensTheUpdaterO
         bool answer;
         bool asks, opens;
     } cases[] = {
-        {true, 2, true, true, true},     {true, 2, false, true, false}, {false, 2, true, false, false},
+        {true, 2, true, true, true},
+        {true, 2, false, true, false},
+        {false, 2, true, false, false},
         {true, -1, true, false, false},
     };
     for (const Case& c : cases) {

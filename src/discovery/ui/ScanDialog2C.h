@@ -73,7 +73,7 @@ private:
     std::string fromText_ = "192.168.1.0";
     std::string toText_ = "192.168.1.50";
     std::vector<int> fromOctets_, toOctets_;
-    bool handedOver_ = false;  // the run ended by an add
+    bool handedOver_ = false; // the run ended by an add
     bool closeAfterScan_ = false;
 
     QLineEdit* ip_;
