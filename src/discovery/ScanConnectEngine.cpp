@@ -136,6 +136,10 @@ void ScanConnectEngine::AutoscanCB(std::vector<std::string> ips)
     Post([this, total, count] {
         ui_.SetProgress(total, total);
         ui_.SetScanInput(true);
+        if (!config_.createAfterScan) {
+            ui_.ScanDone(static_cast<int>(count));
+            return;
+        }
         ui_.AddLog(std::to_string(count) + " devices connected");
         SetTimeCallback(
             timing_.continuationMs, [this] { OnConnect(true); }, this);
@@ -194,6 +198,8 @@ void ScanConnectEngine::AddFoundDevice(const DeviceInfo& info)
                              Printable(info.UserName) + " " + Printable(info.DevName) + " " +
                              std::to_string(info.Serial) + " " + MacText(info.Con);
     Post([this, line] { ui_.AddLog(line); });
+    const int index = static_cast<int>(found_.size()) - 1;
+    Post([this, index, info] { ui_.FoundDevice(index, info); });
 }
 
 bool ScanConnectEngine::CloseScans()
@@ -312,6 +318,15 @@ std::vector<DeviceInfo> ScanConnectEngine::Found() const
 {
     std::lock_guard<std::mutex> g(foundLock_);
     return found_;
+}
+
+bool ScanConnectEngine::SetFound(std::vector<DeviceInfo> keep)
+{
+    if (state_ != WAITING)
+        return false;
+    std::lock_guard<std::mutex> g(foundLock_);
+    found_ = std::move(keep);
+    return true;
 }
 
 int ScanConnectEngine::ScannedCount() const

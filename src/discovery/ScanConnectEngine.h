@@ -51,6 +51,10 @@ public:
     virtual void CreateSetTotal(int) {}
     virtual void CreateStep(const std::string&) {}
     virtual void CreateDone(bool /*close*/) {}
+    // A device was identified: its place in `found` and its record.
+    virtual void FoundDevice(int /*index*/, const DeviceInfo&) {}
+    // Without createAfterScan: the scan ended with this many devices found.
+    virtual void ScanDone(int /*found*/) {}
 };
 
 struct ScanEngineTiming {
@@ -70,6 +74,9 @@ struct ScanEngineConfig {
     std::function<int()> invalidIpCount;
     // GUI thread: creates the device (DeviceSystem::AddPhysicalDevice).
     std::function<void(const DeviceInfo&, ScanLinkProvider*)> addDevice;
+    // False: the scan ends with ScanDone and waits for CreateRealDevicesCB
+    // (the user picks the devices to add) instead of the continuation.
+    bool createAfterScan = true;
 };
 
 class ScanConnectEngine : public ScanLinkProvider {
@@ -101,6 +108,8 @@ public:
 
     State GetState() const { return state_.load(); }
     std::vector<DeviceInfo> Found() const;
+    // GUI thread, between the scan and the creation: `found` becomes keep.
+    bool SetFound(std::vector<DeviceInfo> keep);
     int ScannedCount() const;
     ScanEngineUi::Counts GetCounts() const;
     // The most identifications that ran at once in the last scan.

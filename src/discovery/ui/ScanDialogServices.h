@@ -1,0 +1,53 @@
+#pragma once
+// What the two "Scan Network" dialogs need from the program around them: the
+// engine's configuration, the UDP-found devices, the local adapters, the
+// network device list, the access level and the message boxes. Every member
+// may be left empty; the dialogs then do without it (no devices, no adapters,
+// a plain message box).
+
+#include "discovery/ScanConnectEngine.h"
+#include "discovery/ScanDialogRules.h"
+#include "foundation/IOCPPool.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+struct ScanDialogServices {
+    IOCPPool* pool = nullptr;
+    ScanEngineConfig engine;
+    ScanEngineTiming timing;
+    // Disabled while devices are created; parent of the progress window.
+    QWidget* mainWindow = nullptr;
+    // The addresses of the UDP-found devices that are not yet in the system.
+    std::function<std::vector<std::string>()> pingList;
+    // The local adapter texts "index,address,mask,type"; empty: the system's.
+    std::function<std::vector<std::string>()> adapters;
+    // The network device list: 1 when another maker's device has the address.
+    std::function<int(const std::string&)> makerKind;
+    std::function<void()> showNetworkView;
+    std::function<bool()> manufacturerLevel;
+    // A message box: true for "Ok"/"OK". question: "Ok" and "Cancel".
+    std::function<bool(const QString& title, const QString& text, bool question)> message;
+};
+
+// The message of services, or a modal box over parent.
+bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const QString& title, const QString& text,
+                     bool question);
+
+// The updater dialog of the main window.
+class DeviceUpdater {
+public:
+    virtual ~DeviceUpdater() = default;
+    virtual void Execute() = 0;
+};
+
+// The question after devices were added: only with the setting "Inform if
+// Update Required" on and a device needing an update; "Update" (the
+// question's first button) opens the updater. True when it was opened.
+bool AskUpdate(const ScanDialogServices& services, QWidget* parent, bool informIfUpdateRequired,
+               const std::vector<DeviceInfo>& devices, scandialog::VersionCheck& versions, DeviceUpdater& updater);
