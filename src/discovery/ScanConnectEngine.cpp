@@ -132,8 +132,10 @@ void ScanConnectEngine::AutoscanCB(std::vector<std::string> ips)
         std::lock_guard<std::mutex> g(foundLock_);
         count = found_.size();
     }
-    state_ = WAITING;
+    // The scan counts as ended when the GUI thread takes its end, so that
+    // whoever sees WAITING also finds the continuation armed.
     Post([this, total, count] {
+        state_ = WAITING;
         ui_.SetProgress(total, total);
         ui_.SetScanInput(true);
         if (!config_.createAfterScan) {

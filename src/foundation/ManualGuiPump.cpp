@@ -84,7 +84,31 @@ bool ManualGuiPump::RunUntil(const std::function<bool()>& pred, int timeoutMs)
     }
 }
 
-void ManualGuiPump::AdvanceTime(int ms)
+bool ManualGuiPump::RunEachUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (pred())
+            return true;
+        std::function<void()> fn;
+        {
+            std::unique_lock<std::mutex> g(lock_);
+            auto left = end - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero())
+                return pred();
+            posted_.wait_for(g, std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)),
+                             [this] { return !queue_.empty(); });
+            if (queue_.empty())
+                continue;
+            fn = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (fn)
+            fn();
+    }
+}
+
+void ManualGuiPump::AdvanceTime(int ms, bool runPosted)
 {
     const std::int64_t target = now_ + ms;
     for (;;) {
@@ -108,7 +132,8 @@ void ManualGuiPump::AdvanceTime(int ms)
         }
         if (fn)
             fn();
-        RunPending();
+        if (runPosted)
+            RunPending();
     }
     std::lock_guard<std::mutex> g(lock_);
     now_ = target;

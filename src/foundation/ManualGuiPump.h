@@ -30,8 +30,13 @@ public:
     int WaitAndRun(int timeoutMs);
     // Runs pending work until pred() holds or timeoutMs of real time passed.
     bool RunUntil(const std::function<bool()>& pred, int timeoutMs);
-    // Moves virtual time forward, firing due time callbacks in due order.
-    void AdvanceTime(int ms);
+    // As RunUntil, but checks pred() after each piece of work, so work that
+    // other threads post meanwhile stays queued once pred() holds (a test
+    // that stands for a GUI thread held up at that moment).
+    bool RunEachUntil(const std::function<bool()>& pred, int timeoutMs);
+    // Moves virtual time forward, firing due time callbacks in due order and,
+    // unless runPosted is false, the work each of them posts.
+    void AdvanceTime(int ms, bool runPosted = true);
     std::int64_t Now() const { return now_; }
 
 private:

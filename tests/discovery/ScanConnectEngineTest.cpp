@@ -342,8 +342,10 @@ TEST_F(EngineTest, CreationsThatDoNotReportAreWaitedForOnlyUntilTheBudgetRunsOut
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.101", "127.0.0.102"}));
     ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
     pump.RunPending();
-    pump.AdvanceTime(2000); // the continuation posts the start of the creations
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::CREATING; }, kWait));
+    // The continuation posts the start of the creations; run only up to that
+    // start, so that the creations the worker posts stay queued.
+    pump.AdvanceTime(2000, false);
+    ASSERT_TRUE(pump.RunEachUntil([&] { return engine->GetState() == ScanConnectEngine::CREATING; }, kWait));
     EXPECT_EQ(ui.asked.size(), 1u);
     EXPECT_EQ(ui.networkViews, 0) << "Cancel changes nothing";
 

@@ -3,6 +3,7 @@
 // "done" and closing itself, the disabled main window while devices are
 // created, and the "Invalid IP" question that opens the network view.
 
+#include "ProcessUntil.h"
 #include "discovery/ui/CreateRealDevicesDialogC.h"
 #include "../discovery/ScanCTestKit.h"
 #include "foundation/ComClass.h"
@@ -29,19 +30,6 @@ QString Text(QWidget& w, const char* name)
 {
     auto* l = w.findChild<QLabel*>(name);
     return l ? l->text() : QString("<missing %1>").arg(name);
-}
-
-bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-    }
-    return true;
 }
 
 int FreePort()

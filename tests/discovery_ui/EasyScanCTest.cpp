@@ -4,6 +4,7 @@
 // against emulated devices on 127.0.0.x ending with one connected handler
 // per device.
 
+#include "ProcessUntil.h"
 #include "discovery/ui/EasyScanC.h"
 #include "../discovery/ScanCTestKit.h"
 #include "ShotKit.h"
@@ -28,19 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 int FreePort()
 {

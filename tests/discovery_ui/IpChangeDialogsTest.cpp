@@ -3,6 +3,7 @@
 // changes of emulated devices over loopback, confirmed only by their discovery
 // answers from the new addresses.
 
+#include "ProcessUntil.h"
 #include "discovery/ui/IpChangeDialogs.h"
 #include "../discovery/DiscoveryTestKit.h"
 #include "../discovery/NetworkViewTestKit.h"
@@ -24,19 +25,6 @@
 using namespace ipchange;
 
 namespace {
-
-bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 NetworkDeviceRow Row(const std::string& ip, const std::string& mac, int role = 0, int port = 3001)
 {
@@ -318,7 +306,7 @@ TEST_F(IpChangeDialogsTest, TheAutomaticChangeMovesTheInvalidDevicesAndCountsOnl
     UDPDeviceListC w(disc, Setup());
     w.Start(port1, port2);
     disc.Start();
-    ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 4 && w.InvalidIpCount() == 3; }, 10000))
+    ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 4 && w.InvalidIpCount() == 3; }))
         << w.Table().RowCount() << " rows, " << w.InvalidIpCount() << " invalid; " << [&] {
                std::string t;
                for (const DeviceListRow& r : w.Table().Rows())

@@ -5,6 +5,7 @@
 // hidden), "Add All" and "Add Selected" creating one connected handler per
 // handed-over device, and runs ending otherwise closing every scan link.
 
+#include "ProcessUntil.h"
 #include "discovery/ui/ScanDialog2C.h"
 #include "../discovery/ScanCTestKit.h"
 #include "ShotKit.h"
@@ -29,19 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 int FreePort()
 {

@@ -4,6 +4,7 @@
 // the filter, the column layouts, the adapter table's editors and selection,
 // the sweep's hosts, and the Auto button's look.
 
+#include "ProcessUntil.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "../discovery/DiscoveryTestKit.h"
 #include "../discovery/NetworkViewTestKit.h"
@@ -24,19 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qWait(2);
-    }
-    return true;
-}
 
 using Col = NetworkDeviceModel::Column;
 
