@@ -212,6 +212,16 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         EXPECT_FALSE(s.w->GetDspTypeName(112).empty());
 
         EXPECT_EQ(log.Find("' not found"), -1);
+        const int missing = log.Find("not found or wrong dsp type");
+        EXPECT_EQ(missing, -1) << log.Lines()[std::max(missing, 0)];
+        // Every screen of the installation is read, named after its file.
+        int described = 0;
+        for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
+            described += e.path().extension() == ".xml$";
+        EXPECT_GT(described, 0);
+        EXPECT_EQ(s.w->guiTemplates.GetCount(), described);
+        EXPECT_GE(s.w->guiTemplates.FindGui(1102, "GROUPGUI", "NEWGUI", false), 0);
+        EXPECT_GE(s.w->guiTemplates.FindGui(112, "DEVGUI", "Vorn24", false), 0);
         EXPECT_EQ(log.Find("Could not parse"), -1);
         EXPECT_EQ(log.Find("ERROR on reading style.xml"), -1);
         EXPECT_GE(log.Find("Orvilla3::LoadingXMLFiles: DONE"), 0);
