@@ -2,6 +2,8 @@
 // close of the version window, beside reading the same files' bytes alone.
 // Run from the repository or pass the installation folder:
 //   QT_QPA_PLATFORM=offscreen build/bin/loading_bench [data]
+// With VELTANO_SHOTS=<folder> it also saves the version window during the
+// loading and the about box as pictures there.
 
 #include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
@@ -14,6 +16,9 @@
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -51,10 +56,29 @@ double RunJob(int pauseMs, int& notices, int& screens)
         w.LoadingXMLFiles();
         done = true;
     });
-    while (!done)
+    const QString shots = qEnvironmentVariable("VELTANO_SHOTS");
+    bool shot = false;
+    while (!done) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+        VersionDlgC* d = w.GetVersionDlg();
+        // With VELTANO_SHOTS set to a folder: the window as it shows a middle step.
+        if (!shots.isEmpty() && !shot && d->isVisible() && d->progress->value() >= 3) {
+            d->grab().save(shots + "/version_loading.png");
+            shot = true;
+        }
+    }
     job.join();
     const double ms = Ms(Clock::now() - t0);
+    if (!shots.isEmpty() && pauseMs > 0) {
+        VersionDlgC* d = w.GetVersionDlg();
+        QImage about = w.LoadToolbarImage("logo.png");
+        d->Fill(about);
+        QTimer::singleShot(300, d, [d, shots] {
+            d->grab().save(shots + "/version_about.png");
+            d->ok->click();
+        });
+        d->ShowAbout();
+    }
     notices = prompts.shown;
     screens = w.GetDspTypeName(112).empty() ? -1 : 0;
     g_MainWindow = nullptr;
