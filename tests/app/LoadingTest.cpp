@@ -5,6 +5,7 @@
 #include "app/core/PasswordDlg2C.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "model/LengthUnit.h"
 
 #include "AppTestSupport.h"
 
@@ -266,4 +267,32 @@ TEST(LoadingXMLFilesTest, GuiFolderListingMatchesBothFormsAndSkipsSubFolders)
     EXPECT_EQ(folders[0].first, "sub");
     Orvilla3::GuiFileMap none;
     EXPECT_FALSE(Orvilla3::FindGuiFiles((home.dir / "missing").string() + "/", "*.xml", none, none));
+}
+
+TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromTheSettings)
+{
+    const int oldUnit = GetLengthUnit().load();
+    {
+    LoadingScope s("load_dup", PasswordDlg2C::DEBUG_ACTIVE);
+    // A second list of type 99 under another name, after the first.
+    std::ifstream in(s.home.dir / "Veltano_NoDante.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto b = text.find("<objectlist>");
+    const auto e = text.find("</objectlist>", b) + std::string("</objectlist>").size();
+    std::string second = text.substr(b, e - b);
+    for (std::size_t p; (p = second.find("<name>Drevo-8D</name>")) != std::string::npos;)
+        second.replace(p, 21, "<name>Second</name>");
+    text.insert(e, second);
+    std::ofstream(s.home.dir / "Veltano_NoDante.xml", std::ios::trunc) << text;
+    std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
+
+    s.RunJob();
+    EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
+    EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
+    EXPECT_TRUE(s.prompts.shown.empty());
+    }
+    LoadingScope meters("load_meters", 0);
+    meters.RunJob();
+    EXPECT_EQ(GetLengthUnit().load(), LU_METERS) << "no LengthUnit setting means metres";
+    GetLengthUnit() = oldUnit;
 }
