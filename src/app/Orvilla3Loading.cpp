@@ -207,7 +207,8 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
         r = ParseObjectList(*list, text, 0xffffffffu, true);
     }
     if (r < 0) {
-        ShowNotice("Could not parse " + std::string(name == "virtobj.xml$" && IsDebugMode() ? name : "virtual objects"));
+        ShowNotice("Could not parse " +
+                   std::string(name == "virtobj.xml$" && IsDebugMode() ? name : "virtual objects"));
         return -1;
     }
     std::vector<uint32_t> keys;
@@ -435,8 +436,8 @@ int Orvilla3::ImportOldGuiList(const std::string& fileName, const std::string& g
         f->name = name;
         f->guityp = guiKind;
         f->usermode = userMode;
-        f->comment += QDateTime::currentDateTime().toString("MM/dd/yyyy HH:mm:ss").toStdString() +
-                      ":Converted by Orvilla3 ";
+        f->comment +=
+            QDateTime::currentDateTime().toString("MM/dd/yyyy HH:mm:ss").toStdString() + ":Converted by Orvilla3 ";
         const std::string file = OldGuiFileName(name, guiKind, userMode);
         if (!SaveFileAtomic(temp / file, f->ToXml())) {
             ShowNotice("Error saving configuration for " + file);

@@ -115,8 +115,8 @@ void VersionDlgC::Fill(const QImage& image)
     appname->clear();
     version->setText("Version 1.2.2");
     SetTextColour(version, QColor(128, 128, 128));
-    manufac->setText(QString::fromStdString("Manufacturer=" + std::to_string(g_ManufacturerId.load()) + " " +
-                                            g_ManufacturerName));
+    manufac->setText(
+        QString::fromStdString("Manufacturer=" + std::to_string(g_ManufacturerId.load()) + " " + g_ManufacturerName));
     SetTextColour(manufac, Qt::black);
     manufac->hide();
 }

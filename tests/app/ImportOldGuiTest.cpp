@@ -32,9 +32,9 @@ TEST(ImportOldGuiTest, EveryScreenBecomesOneFileInTempWithOnlySafeNames)
     QtGuiThread gui;
     ProgramDirScope home("old_gui");
     WorkingDir cwd(home.dir);
-    std::ofstream(home.dir / "mongui.xml")
-        << "<root>" + Screen("M1,Monitor of the left side", "MONGUI") + Screen("../../evil", "MONGUI") +
-               Screen("a/b", "MONGUI") + Screen(",,", "MONGUI") + "</root>";
+    std::ofstream(home.dir / "mongui.xml") << "<root>" + Screen("M1,Monitor of the left side", "MONGUI") +
+                                                  Screen("../../evil", "MONGUI") + Screen("a/b", "MONGUI") +
+                                                  Screen(",,", "MONGUI") + "</root>";
     std::ofstream(home.dir / "devgui.xml") << "<root>" + Screen("Main", "OLD") + "</root>";
     RecordingPrompts prompts;
     CapturedLog log;

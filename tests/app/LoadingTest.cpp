@@ -39,8 +39,7 @@ TEST(InstalledFileChoiceTest, EachStepTriesItsFilesByLevel)
         {InstalledStep::GroupObjects, true, {{"groupobj.xml", false, false}, {"groupobj.xml$", true, true}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChooseInstalledFiles(c.step, c.debug), c.files)
-            << static_cast<int>(c.step) << " debug=" << c.debug;
+        EXPECT_EQ(ChooseInstalledFiles(c.step, c.debug), c.files) << static_cast<int>(c.step) << " debug=" << c.debug;
 }
 
 TEST(InstalledFileChoiceTest, GuiFilesEncipheredInAnyCaseAlwaysPlainOnlyAtHigherLevels)
@@ -273,23 +272,23 @@ TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromThe
 {
     const int oldUnit = GetLengthUnit().load();
     {
-    LoadingScope s("load_dup", PasswordDlg2C::DEBUG_ACTIVE);
-    // A second list of type 99 under another name, after the first.
-    std::ifstream in(s.home.dir / "Veltano_NoDante.xml");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const auto b = text.find("<objectlist>");
-    const auto e = text.find("</objectlist>", b) + std::string("</objectlist>").size();
-    std::string second = text.substr(b, e - b);
-    for (std::size_t p; (p = second.find("<name>Drevo-8D</name>")) != std::string::npos;)
-        second.replace(p, 21, "<name>Second</name>");
-    text.insert(e, second);
-    std::ofstream(s.home.dir / "Veltano_NoDante.xml", std::ios::trunc) << text;
-    std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
+        LoadingScope s("load_dup", PasswordDlg2C::DEBUG_ACTIVE);
+        // A second list of type 99 under another name, after the first.
+        std::ifstream in(s.home.dir / "Veltano_NoDante.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto b = text.find("<objectlist>");
+        const auto e = text.find("</objectlist>", b) + std::string("</objectlist>").size();
+        std::string second = text.substr(b, e - b);
+        for (std::size_t p; (p = second.find("<name>Drevo-8D</name>")) != std::string::npos;)
+            second.replace(p, 21, "<name>Second</name>");
+        text.insert(e, second);
+        std::ofstream(s.home.dir / "Veltano_NoDante.xml", std::ios::trunc) << text;
+        std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
 
-    s.RunJob();
-    EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
-    EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
-    EXPECT_TRUE(s.prompts.shown.empty());
+        s.RunJob();
+        EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
+        EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
+        EXPECT_TRUE(s.prompts.shown.empty());
     }
     LoadingScope meters("load_meters", 0);
     meters.RunJob();

@@ -1,5 +1,5 @@
-#include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
+#include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "controls/AnalogMeter.h"
 #include "foundation/ui/QtGuiThread.h"

@@ -129,8 +129,7 @@ int main(int argc, char** argv)
 
     std::printf("loading_bench: %d files, %zu bytes in the sample installation\n", files, bytes);
     std::printf("  reading the bytes alone:                 %8.2f ms\n", readMs);
-    std::printf("  loading job, start to window closed:     %8.2f ms (7 steps shown, 200 ms pause each)\n",
-                withPause);
+    std::printf("  loading job, start to window closed:     %8.2f ms (7 steps shown, 200 ms pause each)\n", withPause);
     std::printf("  loading job without the step pauses:     %8.2f ms (mean of 3)\n", noPause);
     std::printf("  notices shown: %d, object lists read: %s\n", notices, ok == 0 ? "yes" : "no");
     fs::remove_all(home);
