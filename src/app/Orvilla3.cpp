@@ -1,5 +1,6 @@
 #include "app/Orvilla3.h"
 
+#include "app/VersionDlgC.h"
 #include "app/core/PasswordDlg2C.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/AtomicFile.h"
@@ -64,6 +65,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // The dialogs that take the main window as owner are built with it as parent.
     // The settings of the last run; a missing or broken file leaves the defaults.
     LoadSettings(programFolder / ConfigFileName);
+    versionDlg = std::make_unique<VersionDlgC>(this);
     // No system-wide hot key for the Alt key: on Windows it only kept Alt from
     // opening the menu; grabbing it on a desktop would take it from every other
     // program.

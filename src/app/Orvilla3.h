@@ -58,6 +58,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ class QPainter;
 struct FwUpdateJob;
 struct NewBar_Group;
 class CFactory;
+class VersionDlgC;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -165,7 +167,20 @@ public:
     int ImportObjectList(int& step, int total);
     int ImportGroupObjects(int& step, int total);
     int ImportGUIs(int& step, int total);
-    void FindGuiFiles();
+    // A listed file: the name as listed, its size and the time of its last change.
+    struct GuiFileRecord {
+        std::string name;
+        std::int64_t size = 0;
+        std::filesystem::file_time_type time;
+        // "FI: <name>  <size> bytes <date time>\n"
+        std::string ToString() const;
+    };
+    // (lower-case name, record) in listing order.
+    using GuiFileMap = std::vector<std::pair<std::string, GuiFileRecord>>;
+    // False when the folder cannot be listed; else the files (not those of
+    // sub-folders) that match one of the blank-separated patterns, and the sub-folders.
+    static bool FindGuiFiles(const std::string& folder, const std::string& patterns, GuiFileMap& files,
+                             GuiFileMap& folders);
     void ImportOldGui();
     int ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode);
 
@@ -379,6 +394,12 @@ public:
     // The id of the repeating main timer (OnTimer), which the closing sequence removes.
     const void* MainTimerId() const { return this; }
     const std::filesystem::path& GetProgramFolder() const { return programFolder; }
+    // The version and progress window (built with the main window, on the GUI thread).
+    VersionDlgC* GetVersionDlg() { return versionDlg.get(); }
+    // The virtual object list once the loading read it, else null.
+    ObjectList* GetVirtualObjectList() const { return VirtualObjectList.load(); }
+    // A notice raised on any thread: shown on the GUI thread; the caller waits until it was closed.
+    void ShowNotice(const std::string& text);
 
 signals:
     void shown();
@@ -449,6 +470,19 @@ protected:
     // Library, merge, updater and renamer dialogs (library issue), version
     // window (issue 36), scan dialogs and network view (issues 21, 23),
     // receive configuration (issue 42), speaker manager (issue 59).
+
+    // The version and progress window.
+    std::unique_ptr<VersionDlgC> versionDlg;
+    // Set by the loading job: the object list of device 0 in the dispatcher.
+    std::atomic<ObjectList*> VirtualObjectList{nullptr};
+    // The DSP modules by device type id, in the order the lists were read; an
+    // id may occur twice, lookups take the first.
+    struct DspModule {
+        std::string name;
+        int typeId = 0;
+    };
+    mutable std::mutex dspModuleLock;
+    std::vector<std::pair<int, DspModule>> dspModules;
 
     // Folder of the installation (the program directory).
     std::filesystem::path programFolder;

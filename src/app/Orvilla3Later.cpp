@@ -81,38 +81,6 @@ int Orvilla3::ParseXMLToolbar(const std::string&)
 }
 
 // ---- Device-type table and GUI style
-// ---- Loading of the installed XML files
-void Orvilla3::LoadingXMLFiles() {}
-
-int Orvilla3::ImportVirtualObjects(int&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ImportObjectList(int&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ImportGroupObjects(int&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ImportGUIs(int&, int)
-{
-    return -1;
-}
-
-void Orvilla3::FindGuiFiles() {}
-
-void Orvilla3::ImportOldGui() {}
-
-int Orvilla3::ImportOldGuiList(const std::string&, const std::string&, const std::string&)
-{
-    return -1;
-}
-
 // ---- System-wide device operations
 void Orvilla3::ClearSystem() {}
 
@@ -162,10 +130,6 @@ int Orvilla3::GetDeviceObjectString(int, std::uint16_t, std::uint16_t, std::stri
     return -1;
 }
 
-std::string Orvilla3::GetDspTypeName(int) const
-{
-    return {};
-}
 
 void Orvilla3::GetNewGroupScreen(CFactory**, int, int) {}
 

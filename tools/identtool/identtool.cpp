@@ -4,6 +4,11 @@
 //   identtool make  DESCRIPTION DIR [--settings FILE]
 //   identtool check DESCRIPTION DIR [--settings FILE]
 //   identtool products SOURCE OUTFILE MANUFACTURER [--settings FILE]
+//   identtool encipher SOURCE OUTFILE [MANUFACTURER] [--settings FILE]
+//
+// "encipher" enciphers any installed file (the object files under the file
+// key; with MANUFACTURER, GUI descriptions under that run-time key) and reads
+// it back.
 //
 // "products" makes the enciphered device-type table (productname2.xml$) from
 // its plain source, under the run-time key of the manufacturer named (the
@@ -23,6 +28,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +38,9 @@ int Usage()
                          "  make   writes DIR/ident.dat and DIR/idents.dat$ from DESCRIPTION\n"
                          "  check  tells whether the two files in DIR hold exactly DESCRIPTION\n"
                          "       identtool products SOURCE OUTFILE MANUFACTURER [--settings FILE]\n"
-                         "  products  enciphers the device-type table SOURCE into OUTFILE\n");
+                         "  products  enciphers the device-type table SOURCE into OUTFILE\n"
+                         "       identtool encipher SOURCE OUTFILE [MANUFACTURER] [--settings FILE]\n"
+                         "  encipher  enciphers SOURCE into OUTFILE (file key, or the run-time key of MANUFACTURER)\n");
     return 2;
 }
 
@@ -74,10 +82,40 @@ int MakeProducts(int argc, char** argv)
     return 0;
 }
 
+int EncipherFile(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 2, argv + argc);
+    SecretSettings settings;
+    if (args.size() >= 2 && args[args.size() - 2] == "--settings") {
+        settings = SecretSettings::LoadFrom(args.back());
+        args.resize(args.size() - 2);
+    }
+    if (args.size() != 2 && args.size() != 3)
+        return Usage();
+    const std::string key = args.size() == 3 ? settings.RuntimeFileKey(args[2]) : settings.FileKey();
+    std::string text, ciphered, back;
+    if (!LoadFileBounded(args[0], text, 64u << 20)) {
+        std::fprintf(stderr, "identtool: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    if (CryptClass2::CryptData(ciphered, text, key) != 0 || !SaveFileAtomic(args[1], ciphered)) {
+        std::fprintf(stderr, "identtool: cannot write %s\n", args[1].c_str());
+        return 1;
+    }
+    if (!LoadFileBounded(args[1], back, 64u << 20) || CryptClass2::CryptData(text, back, key) != 0) {
+        std::fprintf(stderr, "identtool: %s does not read back\n", args[1].c_str());
+        return 1;
+    }
+    std::printf("identtool: wrote %s\n", args[1].c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "encipher")
+        return EncipherFile(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "products")
         return MakeProducts(argc, argv);
     if (argc != 4 && argc != 6)

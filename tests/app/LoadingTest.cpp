@@ -1,0 +1,297 @@
+#include "app/Orvilla3.h"
+#include "app/VersionDlgC.h"
+#include "app/core/InstalledFiles.h"
+#include "app/core/ManufacturerIdentity.h"
+#include "app/core/PasswordDlg2C.h"
+#include "foundation/SecretSettings.h"
+#include "foundation/ui/QtGuiThread.h"
+#include "model/LengthUnit.h"
+
+#include "AppTestSupport.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(InstalledFileChoiceTest, EachStepTriesItsFilesByLevel)
+{
+    using C = InstalledFileChoice;
+    struct Case {
+        InstalledStep step;
+        bool debug;
+        std::vector<C> files;
+    } cases[] = {
+        {InstalledStep::VirtualObjects, false, {{"virtobj.xml$", true, true}}},
+        {InstalledStep::VirtualObjects, true, {{"virtobj.xml", false, false}, {"virtobj.xml$", true, true}}},
+        {InstalledStep::ObjectList, false, {{"Veltano_NoDante.xml", false, true}}},
+        {InstalledStep::ObjectList, true, {{"Veltano_NoDante.xml", false, false}, {"dspobj.xml$", true, true}}},
+        {InstalledStep::GroupObjects, false, {{"groupobj.xml$", true, true}}},
+        {InstalledStep::GroupObjects, true, {{"groupobj.xml", false, false}, {"groupobj.xml$", true, true}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseInstalledFiles(c.step, c.debug), c.files) << static_cast<int>(c.step) << " debug=" << c.debug;
+}
+
+TEST(InstalledFileChoiceTest, GuiFilesEncipheredInAnyCaseAlwaysPlainOnlyAtHigherLevels)
+{
+    struct Case {
+        const char* name;
+        bool higher;
+        int flags;
+    } cases[] = {
+        {"screen.xml$", false, 0x1001}, {"SCREEN.XML$", false, 0x1001}, {"a.Xml$", true, 0x1001},
+        {"screen.xml", false, 0},       {"screen.xml", true, 1},        {"style.XML", true, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GuiFileReadFlags(c.name, c.higher), c.flags) << c.name << " " << c.higher;
+    EXPECT_EQ(GuiFileTitle("DevMain.XML$"), "DevMain");
+    EXPECT_EQ(GuiFileTitle("dir/a.b.xml"), "a.b");
+    EXPECT_TRUE(MatchesGuiPatterns("A.XML$", "*.xml *.xml$"));
+    EXPECT_TRUE(MatchesGuiPatterns("b.xml", "*.xml *.xml$"));
+    EXPECT_FALSE(MatchesGuiPatterns("b.xml.bak", "*.xml *.xml$"));
+}
+
+TEST(InstalledFileChoiceTest, OldGuiNamesAndTheSafeFileNameRule)
+{
+    EXPECT_EQ(OldGuiScreenName("M1,Monitor of the left side"), "M1");
+    EXPECT_EQ(OldGuiScreenName(",,Main"), "Main");
+    EXPECT_EQ(OldGuiScreenName(",,"), "");
+    EXPECT_EQ(OldGuiFileName("M1", "MONGUI", "user"), "M1_MONGUI.xml");
+    EXPECT_EQ(OldGuiFileName("Main", "DEVGUI", "manufacturer"), "Main_MDEVGUI.xml");
+    EXPECT_EQ(OldGuiFileName("Main", "DEVGUI", "debug"), "Main_DDEVGUI.xml");
+    for (const char* bad : {"", "..", ".", "a/b", "a\\b", "../x", "a b", "a.b", "x\n"})
+        EXPECT_FALSE(IsSafeScreenFileName(bad)) << bad;
+    for (const char* good : {"M1", "Dev_Main-2"})
+        EXPECT_TRUE(IsSafeScreenFileName(good)) << good;
+}
+
+// Records on which thread each box was shown.
+class ThreadPrompts : public RecordingPrompts {
+public:
+    void Information(const std::string& text) override
+    {
+        if (QThread::currentThread() != qApp->thread())
+            offGuiThread = true;
+        RecordingPrompts::Information(text);
+    }
+    std::atomic<bool> offGuiThread{false};
+};
+
+class TestMain : public Orvilla3 {
+public:
+    using Orvilla3::guiTemplates;
+    using Orvilla3::Orvilla3;
+};
+
+void CopyData(const fs::path& to)
+{
+    const fs::path data = fs::path(VELTANO_DATA_DIR);
+    fs::copy(data, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+// The main window on a copy of the sample installation at one access level.
+struct LoadingScope {
+    LoadingScope(const std::string& tag, uint32_t level) : home(tag)
+    {
+        CopyData(home.dir);
+        SecretSettings::Reload();
+        oldFileKey = g_FileKey;
+        oldGuiKey = g_GuiFileKey;
+        g_FileKey = SecretSettings::Current()->FileKey();
+        g_GuiFileKey = SecretSettings::Current()->RuntimeFileKey("Veltano Sample");
+        login.flags = level;
+        g_LoginDlg = &login;
+        w = std::make_unique<TestMain>(prompts);
+        g_MainWindow = w.get();
+        VersionDlgC::SetStepPauseMs(1);
+    }
+    ~LoadingScope()
+    {
+        g_MainWindow = nullptr;
+        w.reset();
+        g_LoginDlg = nullptr;
+        g_FileKey = oldFileKey;
+        g_GuiFileKey = oldGuiKey;
+        VersionDlgC::SetStepPauseMs(200);
+    }
+    // Runs the job on a worker while the GUI thread keeps serving; watches the
+    // version window as the user would see it.
+    void RunJob()
+    {
+        std::atomic<bool> done{false};
+        std::thread job([&] {
+            w->LoadingXMLFiles();
+            done = true;
+        });
+        while (!done) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            VersionDlgC* d = w->GetVersionDlg();
+            if (d->isVisible() && !d->IsClosable()) {
+                sawProgressWindow = true;
+                d->close(); // refused while loading
+                if (!d->isVisible())
+                    closedWhileLoading = true;
+            }
+        }
+        job.join();
+        QApplication::processEvents();
+    }
+    QtGuiThread gui;
+    ProgramDirScope home;
+    ThreadPrompts prompts;
+    PasswordDlg2C login;
+    std::unique_ptr<TestMain> w;
+    std::string oldFileKey, oldGuiKey;
+    bool sawProgressWindow = false;
+    bool closedWhileLoading = false;
+};
+
+std::vector<std::string> StepLines(const CapturedLog& log)
+{
+    std::vector<std::string> out;
+    for (const auto& l : log.Lines())
+        for (const char* s : {"LoadingVirtual Objects", "Loading Objects", "Loading Group Objects",
+                              "Analyzing GUI Directory", "Importing style", "Init Library", "Reading Libraries"})
+            if (l.find(s) != std::string::npos && l.size() < std::string(s).size() + 40)
+                out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
+{
+    struct Case {
+        const char* tag;
+        uint32_t level;
+    } cases[] = {
+        {"load_user", 0},
+        {"load_manufacturer", PasswordDlg2C::MANUFACTURER_ACTIVE},
+        {"load_debug", PasswordDlg2C::DEBUG_ACTIVE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const int oldLevel = LogLevel.load();
+        LogLevel = LOG_DEBUG;
+        CapturedLog log;
+        LoadingScope s(c.tag, c.level);
+        s.RunJob();
+        LogLevel = oldLevel;
+
+        EXPECT_TRUE(s.prompts.shown.empty()) << (s.prompts.shown.empty() ? "" : s.prompts.shown[0]);
+        EXPECT_TRUE(s.sawProgressWindow);
+        EXPECT_FALSE(s.closedWhileLoading);
+        EXPECT_FALSE(s.w->GetVersionDlg()->isVisible()) << "the window closes at the end";
+        EXPECT_TRUE(s.w->GetVersionDlg()->IsClosable());
+        EXPECT_FALSE(s.w->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the mouse is given back";
+
+        ASSERT_NE(s.w->GetVirtualObjectList(), nullptr);
+        const ObjectList* virt = s.w->GetVirtualObjectList();
+        ASSERT_GT(virt->GetCount(), 0);
+        for (int i = 0; i < virt->GetCount(); ++i)
+            EXPECT_TRUE((*virt)[i].IsVirtual());
+        // Every per-type list holds the virtual objects; its own objects count as not yet set.
+        CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+        const ObjectList* vorn = d.templates.Find(112);
+        ASSERT_NE(vorn, nullptr);
+        EXPECT_NE(vorn->Find(virt->GetKey(0)), nullptr);
+        for (int i = 0; i < vorn->GetCount(); ++i)
+            if (!(*vorn)[i].IsVirtual())
+                EXPECT_FALSE((*vorn)[i].IsClean()) << vorn->GetKey(i);
+        EXPECT_EQ(s.w->GetDspTypeName(112), vorn->name);
+        EXPECT_FALSE(s.w->GetDspTypeName(112).empty());
+
+        EXPECT_EQ(log.Find("' not found"), -1);
+        const int missing = log.Find("not found or wrong dsp type");
+        EXPECT_EQ(missing, -1) << log.Lines()[std::max(missing, 0)];
+        // Every screen of the installation is read, named after its file.
+        int described = 0;
+        for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
+            described += e.path().extension() == ".xml$";
+        EXPECT_GT(described, 0);
+        EXPECT_EQ(s.w->guiTemplates.GetCount(), described);
+        EXPECT_GE(s.w->guiTemplates.FindGui(1102, "GROUPGUI", "NEWGUI", false), 0);
+        EXPECT_GE(s.w->guiTemplates.FindGui(112, "DEVGUI", "Vorn24", false), 0);
+        EXPECT_EQ(log.Find("Could not parse"), -1);
+        EXPECT_EQ(log.Find("ERROR on reading style.xml"), -1);
+        EXPECT_GE(log.Find("Orvilla3::LoadingXMLFiles: DONE"), 0);
+        const auto steps = StepLines(log);
+        ASSERT_EQ(steps.size(), 7u);
+        EXPECT_NE(steps.front().find("LoadingVirtual Objects"), std::string::npos);
+        EXPECT_NE(steps.back().find("Reading Libraries"), std::string::npos);
+        EXPECT_EQ(s.w->GetVersionDlg()->progress->value(), 6) << "steps 0 to 6 of 10";
+        EXPECT_EQ(s.w->GetVersionDlg()->progress->maximum(), 10);
+    }
+}
+
+TEST(LoadingXMLFilesTest, AMissingVirtualObjectFileIsToldOnTheGuiThreadAndTheStepsCountOneLower)
+{
+    CapturedLog log;
+    LoadingScope s("load_novirt", 0);
+    fs::remove(s.home.dir / "virtobj.xml$");
+    s.RunJob();
+    ASSERT_EQ(s.prompts.shown.size(), 1u);
+    EXPECT_EQ(s.prompts.shown[0], "File '" + (s.home.dir / "virtobj.xml$").string() + "' not found");
+    EXPECT_FALSE(s.prompts.offGuiThread) << "message boxes belong to the GUI thread";
+    EXPECT_EQ(s.w->GetVirtualObjectList(), nullptr);
+    EXPECT_GE(log.Find("Orvilla3::ImportObjectList: ERROR no VirtualObjectList available"), 0);
+    EXPECT_EQ(s.w->GetVersionDlg()->progress->value(), 5);
+    EXPECT_FALSE(s.w->GetVersionDlg()->isVisible());
+}
+
+TEST(LoadingXMLFilesTest, GuiFolderListingMatchesBothFormsAndSkipsSubFolders)
+{
+    ProgramDirScope home("load_find");
+    fs::create_directories(home.dir / "sub");
+    for (const char* n : {"A.XML$", "b.xml", "c.txt", "sub/d.xml"})
+        std::ofstream(home.dir / n) << "12345";
+    Orvilla3::GuiFileMap files, folders;
+    ASSERT_TRUE(Orvilla3::FindGuiFiles(home.dir.string() + "/", "*.xml *.xml$", files, folders));
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].first, "a.xml$");
+    EXPECT_EQ(files[0].second.name, "A.XML$");
+    EXPECT_EQ(files[0].second.size, 5);
+    EXPECT_EQ(files[0].second.ToString().rfind("FI: A.XML$  5 bytes ", 0), 0u);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].first, "sub");
+    Orvilla3::GuiFileMap none;
+    EXPECT_FALSE(Orvilla3::FindGuiFiles((home.dir / "missing").string() + "/", "*.xml", none, none));
+}
+
+TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromTheSettings)
+{
+    const int oldUnit = GetLengthUnit().load();
+    {
+        LoadingScope s("load_dup", PasswordDlg2C::DEBUG_ACTIVE);
+        // A second list of type 99 under another name, after the first.
+        std::ifstream in(s.home.dir / "Veltano_NoDante.xml");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const auto b = text.find("<objectlist>");
+        const auto e = text.find("</objectlist>", b) + std::string("</objectlist>").size();
+        std::string second = text.substr(b, e - b);
+        for (std::size_t p; (p = second.find("<name>Drevo-8D</name>")) != std::string::npos;)
+            second.replace(p, 21, "<name>Second</name>");
+        text.insert(e, second);
+        std::ofstream(s.home.dir / "Veltano_NoDante.xml", std::ios::trunc) << text;
+        std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
+
+        s.RunJob();
+        EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
+        EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
+        EXPECT_TRUE(s.prompts.shown.empty());
+    }
+    LoadingScope meters("load_meters", 0);
+    meters.RunJob();
+    EXPECT_EQ(GetLengthUnit().load(), LU_METERS) << "no LengthUnit setting means metres";
+    GetLengthUnit() = oldUnit;
+}
