@@ -205,9 +205,11 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         const ObjectList* vorn = d.templates.Find(112);
         ASSERT_NE(vorn, nullptr);
         EXPECT_NE(vorn->Find(virt->GetKey(0)), nullptr);
-        for (int i = 0; i < vorn->GetCount(); ++i)
-            if (!(*vorn)[i].IsVirtual())
+        for (int i = 0; i < vorn->GetCount(); ++i) {
+            if (!(*vorn)[i].IsVirtual()) {
                 EXPECT_FALSE((*vorn)[i].IsClean()) << vorn->GetKey(i);
+            }
+        }
         EXPECT_EQ(s.w->GetDspTypeName(112), vorn->name);
         EXPECT_FALSE(s.w->GetDspTypeName(112).empty());
 
