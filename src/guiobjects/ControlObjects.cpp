@@ -17,9 +17,16 @@
 #include "guiobjects/CMeterBridgeObj.h"
 #include "guiobjects/CMeterObj.h"
 #include "guiobjects/CMux2to2Obj.h"
+#include "guiobjects/CNStateButtonObj.h"
 #include "guiobjects/CPresetObj.h"
 #include "guiobjects/CSliderObjs.h"
 #include "guiobjects/CSplit.h"
+#include "guiobjects/CStaticMeterObj.h"
+#include "guiobjects/CTabControlObj.h"
+#include "guiobjects/CTextObjs.h"
+#include "guiobjects/CTimeDiagramObj.h"
+#include "guiobjects/CTransparentButtonObj.h"
+#include "guiobjects/CValueTableCtrlOb.h"
 #include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
@@ -80,6 +87,24 @@ template <class T> CBase* CreateObject(int typeId)
     case OT_EDITTEXT:
         // One class for every value type: it shows the characters of a text.
         return new CEditTextObj;
+    case OT_NSTATEBUTTON:
+        return new CNStateButtonObj<T>;
+    case OT_TRANSBUTTON:
+        return new CTransparentButtonObj<T>;
+    case OT_TAB:
+        return new CTabControlObj<T>;
+    case OT_STATIC:
+        return new CStaticObj<T>;
+    case OT_TEXT:
+        return new CTextObj<T>;
+    case OT_VALUETABLE:
+        return new CValueTableCtrlOb<T>;
+    case OT_TIMEDIAGRAM:
+        return new CTimeDiagramObj<T>;
+    case OT_UIPMETER:
+        return new CUIPMeterObj<T>;
+    case OT_STATICMETER:
+        return new CStaticMeterObj<T>;
     default:
         return nullptr;
     }
@@ -139,6 +164,15 @@ bool HasControlClass(int typeId)
     case OT_BARGRAPH:
     case OT_DEVICEMETER:
     case OT_EDITTEXT:
+    case OT_NSTATEBUTTON:
+    case OT_TRANSBUTTON:
+    case OT_TAB:
+    case OT_STATIC:
+    case OT_TEXT:
+    case OT_VALUETABLE:
+    case OT_TIMEDIAGRAM:
+    case OT_UIPMETER:
+    case OT_STATICMETER:
         return true;
     default:
         return false;
