@@ -21,9 +21,16 @@
 #include "guiobjects/CMeterObj.h"
 #include "guiobjects/CMonoBitmapObj.h"
 #include "guiobjects/CMux2to2Obj.h"
+#include "guiobjects/CNStateButtonObj.h"
 #include "guiobjects/CPresetObj.h"
 #include "guiobjects/CSliderObjs.h"
 #include "guiobjects/CSplit.h"
+#include "guiobjects/CStaticMeterObj.h"
+#include "guiobjects/CTabControlObj.h"
+#include "guiobjects/CTextObjs.h"
+#include "guiobjects/CTimeDiagramObj.h"
+#include "guiobjects/CTransparentButtonObj.h"
+#include "guiobjects/CValueTableCtrlOb.h"
 #include "guiobjects/CXOVDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
@@ -93,6 +100,24 @@ template <class T> CBase* CreateObject(int typeId)
         return new CImageObj;
     case OT_BEAMV2:
         return new CBeamStearing2Obj;
+    case OT_NSTATEBUTTON:
+        return new CNStateButtonObj<T>;
+    case OT_TRANSBUTTON:
+        return new CTransparentButtonObj<T>;
+    case OT_TAB:
+        return new CTabControlObj<T>;
+    case OT_STATIC:
+        return new CStaticObj<T>;
+    case OT_TEXT:
+        return new CTextObj<T>;
+    case OT_VALUETABLE:
+        return new CValueTableCtrlOb<T>;
+    case OT_TIMEDIAGRAM:
+        return new CTimeDiagramObj<T>;
+    case OT_UIPMETER:
+        return new CUIPMeterObj<T>;
+    case OT_STATICMETER:
+        return new CStaticMeterObj<T>;
     default:
         return nullptr;
     }
@@ -156,6 +181,15 @@ bool HasControlClass(int typeId)
     case OT_MONOBITMAP:
     case OT_IMAGE:
     case OT_BEAMV2:
+    case OT_NSTATEBUTTON:
+    case OT_TRANSBUTTON:
+    case OT_TAB:
+    case OT_STATIC:
+    case OT_TEXT:
+    case OT_VALUETABLE:
+    case OT_TIMEDIAGRAM:
+    case OT_UIPMETER:
+    case OT_STATICMETER:
         return true;
     default:
         return false;

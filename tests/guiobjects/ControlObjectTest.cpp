@@ -35,7 +35,9 @@ TEST(ControlObjectTable, AnswersEveryIdWithItsClassForEachValueTypeAndNullElsewh
                             id == OT_SPLIT || id == OT_DROPLIST || id == OT_PRESET || id == OT_SLIDER ||
                             id == OT_SLIDER2 || id == OT_ANALOGMETER || id == OT_METER || id == OT_BARGRAPH ||
                             id == OT_DEVICEMETER || id == OT_EDITTEXT || id == OT_EDITHEX || id == OT_MONOBITMAP ||
-                            id == OT_IMAGE || id == OT_BEAMV2 || id == OT_BEAMV2_OLD;
+                            id == OT_IMAGE || id == OT_BEAMV2 || id == OT_BEAMV2_OLD || id == OT_NSTATEBUTTON ||
+                            id == OT_TRANSBUTTON || id == OT_TAB || id == OT_STATIC || id == OT_TEXT ||
+                            id == OT_VALUETABLE || id == OT_TIMEDIAGRAM || id == OT_UIPMETER || id == OT_STATICMETER;
         EXPECT_EQ(o != nullptr, landed) << id;
         EXPECT_EQ(HasControlClass(id), landed) << id;
     }
