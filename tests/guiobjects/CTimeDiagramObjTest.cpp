@@ -91,8 +91,9 @@ TEST_F(CTimeDiagramObjTest, TimerAndModeParametersAreRefusedOutsideTheirRanges)
         auto td = Make(kInt, {{c.key, c.text}});
         EXPECT_EQ(td->GetTimeMode(), c.timeMode) << c.key << " " << c.text;
         EXPECT_EQ(std::abs(td->GetPeriodMs()), c.periodMs) << c.key << " " << c.text;
-        if (c.periodMs == 1000 && c.timeMode == 0)
+        if (c.periodMs == 1000 && c.timeMode == 0) {
             EXPECT_TRUE(Logged(c.key)) << c.text;
+        }
     }
     auto dots = Make(kInt, {{"Mode", "2"}});
     EXPECT_EQ(dots->GetChannel(0)->mode, 2);
