@@ -4,20 +4,13 @@
 // shows its state; a table follows a pushed row and writes the row a user
 // clicks; nothing received goes back to the device.
 
-#include "../devices/VornFixture.h"
+#include "ModuleScreenFixture.h"
 #include "ImageSetFixture.h"
 
 #include "controls/NStateButton.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CMux2to2Obj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -25,18 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w, int h,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" + std::to_string(h) + "\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
 
 std::string Screen()
 {
@@ -55,14 +36,6 @@ std::string Screen()
     return "<?xml version=\"1.0\"?><root><guilist><desc>buttons</desc><head><deviceinfo><type>" + std::to_string(TYPE) +
            "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" + "</deviceinfo></head><body>" +
            body + "</body></guilist></root>";
-}
-
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
 }
 
 class ButtonsOnEmulator : public ::testing::Test {

@@ -3,16 +3,9 @@
 // values the device pushes show within one publish tick, a click writes once,
 // and nothing received goes back to the device.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CLabelObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QTest>
 
@@ -23,18 +16,6 @@
 #include <typeinfo>
 
 namespace {
-
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"24\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
 
 // Labels of all seven value types and options with and without pictures.
 std::string FixtureScreen()
@@ -52,14 +33,6 @@ std::string FixtureScreen()
     return "<?xml version=\"1.0\"?><root><guilist><desc>emu screen</desc><head><deviceinfo><type>" +
            std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
-}
-
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
 }
 
 class ControlOnEmulator : public ::testing::Test {

@@ -3,19 +3,12 @@
 // and curve values move the handles, received values are never written back,
 // and a mouse drag ends in exactly one write entry per changed value.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CXOVDiagramObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -26,18 +19,6 @@
 #include <map>
 
 namespace {
-
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w, int h,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" + std::to_string(h) + "\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
 
 // Output 1's crossover (high- and low-pass slopes), its RMS limiter (float
 // ratio) and peak limiter (whole-number ratio) as dynamic curves, its FIR
@@ -54,14 +35,6 @@ std::string DiagramScreen()
     return "<?xml version=\"1.0\"?><root><guilist><desc>diagram screen</desc><head><deviceinfo><type>" +
            std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
-}
-
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
 }
 
 class DiagramEmuFixture : public ::testing::Test {

@@ -3,19 +3,12 @@
 // what the device reports shows at the next publish tick, received levels
 // never go back, and one slider move gives exactly one write.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CAnalogMeterObj.h"
 #include "guiobjects/CBarGraphObj.h"
 #include "guiobjects/CMeterBridgeObj.h"
 #include "guiobjects/CMeterObj.h"
 #include "guiobjects/CSliderObjs.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/ImageCache.h"
 
 #include <QTest>
@@ -23,18 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w, int h,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" + std::to_string(h) + "\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
 
 // The module's output meters, its dynamic-EQ block (twelve floats), the mains voltage
 // and the input headroom (writeable) as meters, bars, a bridge, dials and a fader.
@@ -54,14 +35,6 @@ std::string LevelScreen()
     return "<?xml version=\"1.0\"?><root><guilist><desc>level screen</desc><head><deviceinfo><type>" +
            std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
-}
-
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
 }
 
 class MeterObjectsOnEmulator : public ::testing::Test {
