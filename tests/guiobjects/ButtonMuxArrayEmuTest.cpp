@@ -38,7 +38,7 @@ std::string Screen()
            body + "</body></guilist></root>";
 }
 
-class ButtonsOnEmulator : public ::testing::Test {
+class ButtonsOnEmulator : public ModuleOnEmulator {
 protected:
     void SetUp() override
     {
@@ -47,39 +47,7 @@ protected:
         pictures.files["knob_3.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(120, 120, 230));
         pictures.files["logo.png"] = InstalledPictures::Framed(30, 30, 6, Qt::darkGreen, Qt::yellow);
 
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ASSERT_TRUE(emu.Start());
-
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
         RegisterControlObjects(creators);
         map.dispatcher = &dispatcher;
@@ -93,12 +61,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -142,17 +107,6 @@ protected:
     }
 
     InstalledPictures pictures;
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
 };
 

@@ -37,47 +37,15 @@ std::string LevelScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-class MeterObjectsOnEmulator : public ::testing::Test {
+class MeterObjectsOnEmulator : public ModuleOnEmulator {
 protected:
+    void Loaded(const dspemu::DeviceTypeData& data) override { ticker.Add(dev->Objects(), data.live, 46); }
     void SetUp() override
     {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
         // The fader's pictures, as the program loads them at start.
         for (const char* n : {SLIDER_THUMB_IMAGE, SLIDER_THUMB2_IMAGE, SLIDER_BACK_IMAGE, SLIDER_BACK2_IMAGE})
             ASSERT_FALSE(GetCachedImage(n).isNull()) << n;
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ticker.Add(dev->Objects(), data.live, 46);
-        ASSERT_TRUE(emu.Start());
-
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
         RegisterControlObjects(creators);
         map.dispatcher = &dispatcher;
@@ -92,12 +60,9 @@ protected:
     void TearDown() override
     {
         ticker.Stop();
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -125,18 +90,7 @@ protected:
         return n;
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
     dspemu::LiveValueTicker ticker;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
 };
 

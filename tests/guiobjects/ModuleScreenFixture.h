@@ -55,15 +55,20 @@ template <class O> O* Find(CFactory& screen, const std::string& name)
     return nullptr;
 }
 
-// One emulated module, its handler, and one screen copied from a template.
-class ModuleScreenEmulator : public ::testing::Test {
+// One emulated module of the installation's own device type and its handler,
+// connected over loopback and online.
+class ModuleOnEmulator : public ::testing::Test {
 protected:
     // Changes both sides' objects before anything connects (emulator store,
     // program's object list).
     virtual void Prepare(dspemu::EmuDevice&, ObjectList&) {}
-    virtual std::string Body() = 0;
+    // Sees the device type's data as soon as the emulated store holds it.
+    virtual void Loaded(const dspemu::DeviceTypeData&) {}
+    // Whether the emulated module runs the device type's preset library.
+    virtual bool WithLibrary() const { return false; }
 
-    void SetUp() override
+    // Call through ASSERT_NO_FATAL_FAILURE: a failed step ends only this function.
+    void ConnectModule()
     {
         SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
         dev = emu.AddDevice();
@@ -73,11 +78,12 @@ protected:
         ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
         dev->Objects().Clear();
         dev->Objects().Load(data.objects);
+        Loaded(data);
         auto list = DeviceList(TYPE);
         auto tmpl = DeviceList(TYPE);
         Prepare(*dev, *list);
         Prepare(*dev, *tmpl);
-        if (!data.library.Empty())
+        if (WithLibrary() && !data.library.Empty())
             dev->EnableLibrary(data.library);
         ASSERT_TRUE(emu.Start());
 
@@ -104,6 +110,42 @@ protected:
         ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
         pump.RunPending();
         ASSERT_EQ(handler->Wait(kWait), 1);
+    }
+    // The link stops before the screen goes, the handler after it.
+    void StopLink()
+    {
+        if (handler)
+            handler->GetLink().Stop(true);
+    }
+    void EndModule()
+    {
+        handler.reset();
+        pump.RunPending();
+        SetGuiLocalLoop(nullptr);
+    }
+
+    ManualGuiPump pump;
+    IOCPPool pool{4};
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = nullptr;
+    CDispatchBase dispatcher;
+    VornHost host;
+    ScriptUi ui;
+    DeviceInfo info;
+    std::unique_ptr<CDeviceHandler> handler;
+    ObjectCreatorRegistry creators;
+    DeviceControlMap map;
+};
+
+// ... and one screen copied from a template.
+class ModuleScreenEmulator : public ModuleOnEmulator {
+protected:
+    virtual std::string Body() = 0;
+    bool WithLibrary() const override { return true; }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
         RegisterControlObjects(creators);
         map.dispatcher = &dispatcher;
@@ -117,12 +159,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.reset();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -163,16 +202,5 @@ protected:
         return out;
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     std::unique_ptr<CFactory> screen;
 };
