@@ -4,8 +4,8 @@
 // shows its state; a table follows a pushed row and writes the row a user
 // clicks; nothing received goes back to the device.
 
-#include "ModuleScreenFixture.h"
 #include "ImageSetFixture.h"
+#include "ModuleScreenFixture.h"
 
 #include "controls/NStateButton.h"
 #include "guiobjects/CArrayCtrlObj.h"

@@ -227,8 +227,7 @@ protected:
         ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
         ASSERT_EQ(s.handler->GetLink().PickConnection(scan), 0);
         s.handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(
-            pump.RunUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        ASSERT_TRUE(pump.RunUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
         pump.RunPending();
         ASSERT_EQ(s.handler->Wait(kWait), 1);
     }

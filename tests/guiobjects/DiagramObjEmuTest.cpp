@@ -28,8 +28,7 @@ std::string DiagramScreen()
 {
     const std::string body =
         Ctl("XOVDIAGRAM", 60, 10, "xover", 0, 0, 420, 260, "<Band>0</Band><Band>1</Band>") +
-        Ctl("LIMEXPDIAGRAM", 28, 10, "dyn", 420, 0, 320, 260,
-            "<Band>0</Band><Band>8</Band><Dynamic>true</Dynamic>") +
+        Ctl("LIMEXPDIAGRAM", 28, 10, "dyn", 420, 0, 320, 260, "<Band>0</Band><Band>8</Band><Dynamic>true</Dynamic>") +
         Ctl("FIRDIAGRAM", 40, 1, "fir", 0, 260, 420, 260, "<Band>0</Band>") +
         Ctl("FIRViewer", 40, 100, "viewer", 420, 260, 320, 260) + Ctl("LABEL", 60, 11, "hpfreq", 10, 525, 100, 24);
     return "<?xml version=\"1.0\"?><root><guilist><desc>diagram screen</desc><head><deviceinfo><type>" +
