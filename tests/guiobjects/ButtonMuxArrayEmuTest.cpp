@@ -49,13 +49,7 @@ protected:
 
         ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(Screen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(580, 210);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(Screen(), screen, 580, 210));
         Tick();
         dev->Record().Clear();
     }

@@ -32,13 +32,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(EqScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(640, 360);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(EqScreen(), screen, 640, 360));
         ASSERT_EQ(screen.objects.size(), 1u);
         eq = dynamic_cast<CIIRDiagramObj*>(screen.objects[0].second.get());
         ASSERT_NE(eq, nullptr);

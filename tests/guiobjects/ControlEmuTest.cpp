@@ -41,13 +41,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(FixtureScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(480, 230);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(FixtureScreen(), screen, 480, 230));
         Tick();
         dev->Record().Clear();
     }

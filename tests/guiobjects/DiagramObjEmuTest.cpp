@@ -50,13 +50,7 @@ protected:
         ASSERT_TRUE(ModelHolds<int>(60, 15, 3000));
         Tick();
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(DiagramScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(760, 560);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(DiagramScreen(), screen, 760, 560));
         Tick();
         xov = Find<CXOVDiagramObj>(screen, "xover");
         dyn = Find<CLimExpDiagramObj>(screen, "dyn");

@@ -47,13 +47,7 @@ protected:
             ASSERT_FALSE(GetCachedImage(n).isNull()) << n;
         ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(LevelScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(800, 350);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(LevelScreen(), screen, 800, 350));
         Tick();
         dev->Record().Clear();
     }

@@ -111,6 +111,18 @@ protected:
         pump.RunPending();
         ASSERT_EQ(handler->Wait(kWait), 1);
     }
+    // Reads the document's screens and copies the first one, sized w x h, onto
+    // the module. Call through ASSERT_NO_FATAL_FAILURE.
+    void CopyScreen(const std::string& document, CFactory& screen, int w, int h)
+    {
+        RegisterControlObjects(creators);
+        map.dispatcher = &dispatcher;
+        map.SetCreators(&creators);
+        ASSERT_EQ(map.ParseXML(document, GUI_PARSE_TEMPLATE, 0, ""), 0);
+        screen.resize(w, h);
+        screen.CopyFrom(*map.GetScreen(0));
+        screen.RetargetDevice(DEV);
+    }
     // The link stops before the screen goes, the handler after it.
     void StopLink()
     {
@@ -147,14 +159,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(Document(Body()), GUI_PARSE_TEMPLATE, 0, ""), 0);
         screen = std::make_unique<CFactory>();
-        screen->resize(480, 230);
-        screen->CopyFrom(*map.GetScreen(0));
-        screen->RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(Document(Body()), *screen, 480, 230));
         Tick();
     }
     void TearDown() override
