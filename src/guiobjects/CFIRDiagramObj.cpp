@@ -347,9 +347,7 @@ const char* CFIRDiagramObj::GetText()
 
 int CFIRDiagramObj::SetLabel(const std::string& text)
 {
-    control->title = QString::fromStdString(text);
-    control->InvalidateCache();
-    control->update();
+    SetDiagramTitle(*control, text);
     return 0;
 }
 

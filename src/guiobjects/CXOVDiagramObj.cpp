@@ -225,9 +225,7 @@ const char* CXOVDiagramObj::GetText()
 
 int CXOVDiagramObj::SetLabel(const std::string& text)
 {
-    control->title = QString::fromStdString(text);
-    control->InvalidateCache();
-    control->update();
+    SetDiagramTitle(*control, text);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "guiobjects/DiagramObjectPull.h"
 
 #include "controls/BandDiagram.h"
+#include "controls/CDiagram.h"
 #include "controls/engine/HsvToRgb.h"
 #include "guiobjects/ValueType.h"
 
@@ -64,4 +65,11 @@ bool BandHandleValue(BandDiagram& diagram, int band, int code, int& sid, int& va
     default:
         return false;
     }
+}
+
+void SetDiagramTitle(CDiagram& diagram, const std::string& text)
+{
+    diagram.title = QString::fromStdString(text);
+    diagram.InvalidateCache();
+    diagram.update();
 }

@@ -9,6 +9,7 @@
 #include <QColor>
 
 class BandDiagram;
+class CDiagram;
 
 #include <optional>
 #include <string>
@@ -39,3 +40,7 @@ std::optional<int> ScanBandNumber(const std::string& text);
 // in whole Hz, the gain (code 3, +2) in tenths of a dB, the Q (code 4, +3) in
 // thousandths, each cut toward zero. False for any other code.
 bool BandHandleValue(BandDiagram& diagram, int band, int code, int& sid, int& value);
+
+// A new title on the diagram, drawn again at once (the cached picture holds
+// the old one).
+void SetDiagramTitle(CDiagram& diagram, const std::string& text);
