@@ -285,9 +285,7 @@ const char* CLimExpDiagramObj::GetText()
 
 int CLimExpDiagramObj::SetLabel(const std::string& text)
 {
-    control->title = QString::fromStdString(text);
-    control->InvalidateCache();
-    control->update();
+    SetDiagramTitle(*control, text);
     return 0;
 }
 

@@ -209,22 +209,8 @@ void CXOVDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
         return;
     int value = 0;
     int sid = 0;
-    switch (code) {
-    case 2:
-        value = static_cast<int>(std::trunc(control->GetFreq(id)));
-        sid = id + 1;
-        break;
-    case 3:
-        value = static_cast<int>(std::trunc(static_cast<double>(control->GetGain(id)) * 10.0));
-        sid = id + 2;
-        break;
-    case 4:
-        value = static_cast<int>(std::trunc(static_cast<double>(control->GetQ(id)) * 1000.0));
-        sid = id + 3;
-        break;
-    default:
+    if (!BandHandleValue(*control, id, code, sid, value))
         return;
-    }
     const DispatchSubscription& first = subscriptions.front();
     const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
     d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u,
@@ -239,9 +225,7 @@ const char* CXOVDiagramObj::GetText()
 
 int CXOVDiagramObj::SetLabel(const std::string& text)
 {
-    control->title = QString::fromStdString(text);
-    control->InvalidateCache();
-    control->update();
+    SetDiagramTitle(*control, text);
     return 0;
 }
 

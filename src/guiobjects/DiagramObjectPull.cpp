@@ -1,9 +1,12 @@
 #include "guiobjects/DiagramObjectPull.h"
 
+#include "controls/BandDiagram.h"
+#include "controls/CDiagram.h"
 #include "controls/engine/HsvToRgb.h"
 #include "guiobjects/ValueType.h"
 
 #include <climits>
+#include <cmath>
 #include <typeinfo>
 
 void PullDiagramValues(CDispatchObject0& owner, CDispatchObject<int>& ints, CDispatchObject<float>& floats,
@@ -42,4 +45,31 @@ std::optional<int> ScanBandNumber(const std::string& text)
     if (!n || *n < INT_MIN || *n > INT_MAX)
         return std::nullopt;
     return static_cast<int>(*n);
+}
+
+bool BandHandleValue(BandDiagram& diagram, int band, int code, int& sid, int& value)
+{
+    switch (code) {
+    case 2:
+        value = static_cast<int>(std::trunc(diagram.GetFreq(band)));
+        sid = band + 1;
+        return true;
+    case 3:
+        value = static_cast<int>(std::trunc(static_cast<double>(diagram.GetGain(band)) * 10.0));
+        sid = band + 2;
+        return true;
+    case 4:
+        value = static_cast<int>(std::trunc(static_cast<double>(diagram.GetQ(band)) * 1000.0));
+        sid = band + 3;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetDiagramTitle(CDiagram& diagram, const std::string& text)
+{
+    diagram.title = QString::fromStdString(text);
+    diagram.InvalidateCache();
+    diagram.update();
 }

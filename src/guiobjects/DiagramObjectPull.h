@@ -8,6 +8,9 @@
 
 #include <QColor>
 
+class BandDiagram;
+class CDiagram;
+
 #include <optional>
 #include <string>
 
@@ -31,3 +34,13 @@ void BandColours(int band, QColor& colour, QColor& second);
 // A "Band" text as a decimal integer (leading blanks and a sign allowed,
 // reading stops at the first non-digit); empty without digits.
 std::optional<int> ScanBandNumber(const std::string& text);
+
+// The parameter a moved band handle stands for, as an object offset from the
+// band's own id and the integer the device takes: the frequency (code 2, +1)
+// in whole Hz, the gain (code 3, +2) in tenths of a dB, the Q (code 4, +3) in
+// thousandths, each cut toward zero. False for any other code.
+bool BandHandleValue(BandDiagram& diagram, int band, int code, int& sid, int& value);
+
+// A new title on the diagram, drawn again at once (the cached picture holds
+// the old one).
+void SetDiagramTitle(CDiagram& diagram, const std::string& text);

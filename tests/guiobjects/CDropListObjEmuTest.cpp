@@ -3,16 +3,9 @@
 // field written over the device's other bits, the handler refilling a list
 // with the device's names, and the preset list following stores in the device.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CDropListObj.h"
 #include "guiobjects/CPresetObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -23,156 +16,7 @@
 
 namespace {
 
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"24\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
-
-std::string Document(const std::string& body)
-{
-    return "<?xml version=\"1.0\"?><root><guilist><desc>emu screen</desc><head><deviceinfo><type>" +
-           std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
-           "</deviceinfo></head><body>" + body + "</body></guilist></root>";
-}
-
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
-}
-
-// One emulated module, its handler, and one screen copied from a template.
-class ListsOnEmulator : public ::testing::Test {
-protected:
-    // Changes both sides' objects before anything connects (emulator store,
-    // program's object list).
-    virtual void Prepare(dspemu::EmuDevice&, ObjectList&) {}
-    virtual std::string Body() = 0;
-
-    void SetUp() override
-    {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        auto list = DeviceList(TYPE);
-        auto tmpl = DeviceList(TYPE);
-        Prepare(*dev, *list);
-        Prepare(*dev, *tmpl);
-        if (!data.library.Empty())
-            dev->EnableLibrary(data.library);
-        ASSERT_TRUE(emu.Start());
-
-        dispatcher.SetObjectList(DEV, std::move(list));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, std::move(tmpl));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
-
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(Document(Body()), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen = std::make_unique<CFactory>();
-        screen->resize(480, 230);
-        screen->CopyFrom(*map.GetScreen(0));
-        screen->RetargetDevice(DEV);
-        Tick();
-    }
-    void TearDown() override
-    {
-        if (handler)
-            handler->GetLink().Stop(true);
-        screen.reset();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
-    }
-
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
-        pump.RunPending();
-    }
-    bool Until(const std::function<bool()>& pred)
-    {
-        return pump.RunUntil(
-            [&] {
-                handler->PopulateLiveData();
-                return pred();
-            },
-            kWait);
-    }
-    bool ModelHolds(int cls, int obj, int v)
-    {
-        return Until([&] {
-            std::vector<int> got;
-            return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-        });
-    }
-    std::vector<dspemu::RecordedEntry> Entries(int command, int cls, int obj)
-    {
-        std::vector<dspemu::RecordedEntry> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == command && e.cls == cls && e.obj == obj)
-                out.push_back(e);
-        return out;
-    }
-    std::vector<int> WritesTo(int cls, int obj)
-    {
-        std::vector<int> out;
-        for (const auto& e : Entries(ASP_CMD_WRITE, cls, obj))
-            out.push_back(e.Int(0));
-        return out;
-    }
-
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
-    std::unique_ptr<CFactory> screen;
-};
-
-class DropListOnEmulator : public ListsOnEmulator {
+class DropListOnEmulator : public ModuleScreenEmulator {
 protected:
     std::string Body() override
     {
@@ -238,7 +82,7 @@ namespace {
 
 // A module that keeps a slot table and the three names of each slot with its
 // preset library; slots 1 and 2 hold presets.
-class PresetOnEmulator : public ListsOnEmulator {
+class PresetOnEmulator : public ModuleScreenEmulator {
 protected:
     void Prepare(dspemu::EmuDevice& d, ObjectList& list) override
     {

@@ -2,15 +2,8 @@
 // handler connected over loopback to an emulated device: an edited name
 // reaches the device as its name object, an unchanged field sends nothing.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CEditTextObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,56 +12,17 @@
 
 namespace {
 
-constexpr int kEmuWait = 10000;
-constexpr int kEmuDev = 5, kEmuType = 112;
-
 std::string EditTextScreen()
 {
-    return "<?xml version=\"1.0\"?><root><guilist><desc>emu screen</desc><head><deviceinfo><type>" +
-           std::to_string(kEmuType) +
-           "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head><body>"
-           "<control type=\"EDITTEXT\" id=\"9\" sid=\"8\" name=\"device name\"><left a=\"10\" size=\"160\"/>"
-           "<top a=\"10\" size=\"24\"/><param><Fontsize>14</Fontsize></param></control>"
-           "</body></guilist></root>";
+    return Document("<control type=\"EDITTEXT\" id=\"9\" sid=\"8\" name=\"device name\"><left a=\"10\" size=\"160\"/>"
+                    "<top a=\"10\" size=\"24\"/><param><Fontsize>14</Fontsize></param></control>");
 }
 
-class CEditTextObjOnEmulator : public ::testing::Test {
+class CEditTextObjOnEmulator : public ModuleOnEmulator {
 protected:
     void SetUp() override
     {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kEmuType, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ASSERT_TRUE(emu.Start());
-
-        dispatcher.SetObjectList(kEmuDev, DeviceList(kEmuType));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(kEmuType, DeviceList(kEmuType));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = kEmuDev;
-        info.Type = kEmuType;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[kEmuDev] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kEmuWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kEmuWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kEmuWait), 1);
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
         RegisterControlObjects(creators);
         map.dispatcher = &dispatcher;
@@ -80,7 +34,7 @@ protected:
         screen->setParent(&window);
         screen->setGeometry(0, 0, 200, 60);
         screen->CopyFrom(*map.GetScreen(0));
-        screen->RetargetDevice(kEmuDev);
+        screen->RetargetDevice(DEV);
         Tick();
         for (auto& [key, o] : screen->objects)
             if (auto* e = dynamic_cast<CEditTextObj*>(o.get()))
@@ -93,12 +47,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         delete screen;
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -139,17 +90,6 @@ protected:
         pump.RunUntil([] { return false; }, 300);
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     QWidget window;
     CFactory* screen = nullptr;
     CEditTextObj* edit = nullptr;
@@ -160,7 +100,7 @@ protected:
 TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSendsNothing)
 {
     std::vector<char> model;
-    ASSERT_TRUE(dispatcher.GetValues<char>(kEmuDev, ObjectKey::Make(9, 8), model));
+    ASSERT_TRUE(dispatcher.GetValues<char>(DEV, ObjectKey::Make(9, 8), model));
     ASSERT_FALSE(edit->text().isEmpty());
     EXPECT_EQ(edit->text().toStdString(), std::string(model.begin(), std::find(model.begin(), model.end(), '\0')))
         << "the name the model holds";
@@ -173,7 +113,7 @@ TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSends
 
     Type("Stage L");
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kEmuWait));
+    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kWait));
     Settle();
     auto w = NameWrites();
     ASSERT_EQ(w.size(), 1u) << "one write entry";
@@ -190,7 +130,7 @@ TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSends
             Tick();
             return edit->text() == "Remote";
         },
-        kEmuWait));
+        kWait));
     dev->Record().Clear();
     edit->setFocus();
     window.setFocus();
@@ -201,7 +141,7 @@ TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSends
     // The empty text empties the name.
     Type("");
     window.setFocus();
-    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kEmuWait));
+    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kWait));
     Settle();
     EXPECT_EQ(NameWrites().size(), 1u);
     EXPECT_EQ(DeviceName(), "");

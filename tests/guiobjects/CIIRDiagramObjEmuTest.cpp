@@ -3,15 +3,8 @@
 // values the device pushes move the curves, and a drag sends the device only
 // its final values.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CIIRDiagramObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -21,8 +14,7 @@
 
 namespace {
 
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112, EQ = 50;
+constexpr int EQ = 50;
 
 std::string EqScreen()
 {
@@ -34,51 +26,13 @@ std::string EqScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-class CIIRDiagramObjOnEmulator : public ::testing::Test {
+class CIIRDiagramObjOnEmulator : public ModuleOnEmulator {
 protected:
     void SetUp() override
     {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ASSERT_TRUE(emu.Start());
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
-
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(EqScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(640, 360);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(EqScreen(), screen, 640, 360));
         ASSERT_EQ(screen.objects.size(), 1u);
         eq = dynamic_cast<CIIRDiagramObj*>(screen.objects[0].second.get());
         ASSERT_NE(eq, nullptr);
@@ -87,12 +41,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -141,17 +92,6 @@ protected:
         QApplication::sendEvent(eq, &e);
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
     CIIRDiagramObj* eq = nullptr;
 };

@@ -3,16 +3,9 @@
 // values the device pushes show within one publish tick, a click writes once,
 // and nothing received goes back to the device.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CLabelObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QTest>
 
@@ -23,18 +16,6 @@
 #include <typeinfo>
 
 namespace {
-
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"24\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
 
 // Labels of all seven value types and options with and without pictures.
 std::string FixtureScreen()
@@ -54,70 +35,21 @@ std::string FixtureScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
-}
-
-class ControlOnEmulator : public ::testing::Test {
+class ControlOnEmulator : public ModuleOnEmulator {
 protected:
     void SetUp() override
     {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ASSERT_TRUE(emu.Start());
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
-
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(FixtureScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(480, 230);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(FixtureScreen(), screen, 480, 230));
         Tick();
         dev->Record().Clear();
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     // One publish tick of the handler, as the program's timer runs it.
@@ -152,17 +84,6 @@ protected:
         return n;
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
 };
 
@@ -300,8 +221,7 @@ protected:
         ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
         ASSERT_EQ(s.handler->GetLink().PickConnection(scan), 0);
         s.handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(
-            pump.RunUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        ASSERT_TRUE(pump.RunUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
         pump.RunPending();
         ASSERT_EQ(s.handler->Wait(kWait), 1);
     }

@@ -3,19 +3,12 @@
 // and curve values move the handles, received values are never written back,
 // and a mouse drag ends in exactly one write entry per changed value.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CXOVDiagramObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -27,18 +20,6 @@
 
 namespace {
 
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w, int h,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" + std::to_string(h) + "\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
-
 // Output 1's crossover (high- and low-pass slopes), its RMS limiter (float
 // ratio) and peak limiter (whole-number ratio) as dynamic curves, its FIR
 // block's response and first band, the viewer of its FIR coefficients, and a
@@ -47,8 +28,7 @@ std::string DiagramScreen()
 {
     const std::string body =
         Ctl("XOVDIAGRAM", 60, 10, "xover", 0, 0, 420, 260, "<Band>0</Band><Band>1</Band>") +
-        Ctl("LIMEXPDIAGRAM", 28, 10, "dyn", 420, 0, 320, 260,
-            "<Band>0</Band><Band>8</Band><Dynamic>true</Dynamic>") +
+        Ctl("LIMEXPDIAGRAM", 28, 10, "dyn", 420, 0, 320, 260, "<Band>0</Band><Band>8</Band><Dynamic>true</Dynamic>") +
         Ctl("FIRDIAGRAM", 40, 1, "fir", 0, 260, 420, 260, "<Band>0</Band>") +
         Ctl("FIRViewer", 40, 100, "viewer", 420, 260, 320, 260) + Ctl("LABEL", 60, 11, "hpfreq", 10, 525, 100, 24);
     return "<?xml version=\"1.0\"?><root><guilist><desc>diagram screen</desc><head><deviceinfo><type>" +
@@ -56,51 +36,11 @@ std::string DiagramScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
-}
-
-class DiagramEmuFixture : public ::testing::Test {
+class DiagramEmuFixture : public ModuleOnEmulator {
 protected:
     void SetUp() override
     {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ASSERT_TRUE(emu.Start());
-
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
         // The device's crossover, as it reports it before the screen opens.
         for (auto [obj, v] : {std::pair{10, int(slopemag::BWHP24)}, std::pair{11, 80},
                               std::pair{14, int(slopemag::LRBWTP24)}, std::pair{15, 3000}}) {
@@ -110,13 +50,7 @@ protected:
         ASSERT_TRUE(ModelHolds<int>(60, 15, 3000));
         Tick();
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(DiagramScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(760, 560);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(DiagramScreen(), screen, 760, 560));
         Tick();
         xov = Find<CXOVDiagramObj>(screen, "xover");
         dyn = Find<CLimExpDiagramObj>(screen, "dyn");
@@ -127,12 +61,9 @@ protected:
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -186,17 +117,6 @@ protected:
             screen.grab().save(QString::fromUtf8(dir) + "/" + name);
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
     CXOVDiagramObj* xov = nullptr;
     CLimExpDiagramObj* dyn = nullptr;

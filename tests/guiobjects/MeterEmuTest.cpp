@@ -3,19 +3,12 @@
 // what the device reports shows at the next publish tick, received levels
 // never go back, and one slider move gives exactly one write.
 
-#include "../devices/VornFixture.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
+#include "ModuleScreenFixture.h"
 #include "guiobjects/CAnalogMeterObj.h"
 #include "guiobjects/CBarGraphObj.h"
 #include "guiobjects/CMeterBridgeObj.h"
 #include "guiobjects/CMeterObj.h"
 #include "guiobjects/CSliderObjs.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/ImageCache.h"
 
 #include <QTest>
@@ -23,18 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
-std::string Ctl(const char* type, int id, int sid, const char* name, int x, int y, int w, int h,
-                const std::string& params = "")
-{
-    return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
-           std::to_string(sid) + "\" name=\"" + name + "\"><left a=\"" + std::to_string(x) + "\" size=\"" +
-           std::to_string(w) + "\"/><top a=\"" + std::to_string(y) + "\" size=\"" + std::to_string(h) + "\"/>" +
-           (params.empty() ? "" : "<param>" + params + "</param>") + "</control>";
-}
 
 // The module's output meters, its dynamic-EQ block (twelve floats), the mains voltage
 // and the input headroom (writeable) as meters, bars, a bridge, dials and a fader.
@@ -56,75 +37,26 @@ std::string LevelScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
-}
-
-class MeterObjectsOnEmulator : public ::testing::Test {
+class MeterObjectsOnEmulator : public ModuleOnEmulator {
 protected:
+    void Loaded(const dspemu::DeviceTypeData& data) override { ticker.Add(dev->Objects(), data.live, 46); }
     void SetUp() override
     {
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
         // The fader's pictures, as the program loads them at start.
         for (const char* n : {SLIDER_THUMB_IMAGE, SLIDER_THUMB2_IMAGE, SLIDER_BACK_IMAGE, SLIDER_BACK2_IMAGE})
             ASSERT_FALSE(GetCachedImage(n).isNull()) << n;
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ticker.Add(dev->Objects(), data.live, 46);
-        ASSERT_TRUE(emu.Start());
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
-
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(LevelScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(800, 350);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(LevelScreen(), screen, 800, 350));
         Tick();
         dev->Record().Clear();
     }
     void TearDown() override
     {
         ticker.Stop();
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -152,18 +84,7 @@ protected:
         return n;
     }
 
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
     dspemu::LiveValueTicker ticker;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
 };
 
