@@ -122,6 +122,10 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     std::vector<char> rxChars;
 
     std::atomic<int> state{ST_CONNECTING};
+    // Set when the owner was told of a connection, cleared when it was told of
+    // its loss: an orderly stop whose disconnect callback lost the race with
+    // the clean-up still tells the owner the link is gone.
+    std::atomic<bool> announced{false};
     std::atomic<int> nFloats{0}, nInts{0}, nBytes{0}, nAcks{0}, nErrors{0};
     std::atomic<bool> hasSerial{false};
     std::atomic<std::uint32_t> serial{0};
@@ -255,6 +259,7 @@ void ComClass::Link::OnConnected(Connection& c)
     int s = state.load();
     while (s == ST_CONNECTING || s == ST_LOST) {
         if (state.compare_exchange_weak(s, ST_CONNECTED)) {
+            announced = true;
             CallConChange(CON_CONNECTED);
             return;
         }
@@ -272,6 +277,7 @@ void ComClass::Link::OnDisconnected(Connection&)
         if (builder)
             builder->SetKeepAlive(false);
     }
+    announced = false;
     CallConChange(CON_LOST);
 }
 
@@ -599,6 +605,8 @@ void ComClass::Cleanup(std::weak_ptr<Link> w)
     }
     taken.reset();
     l->state = ST_IDLE;
+    if (l->announced.exchange(false))
+        l->CallConChange(CON_LOST);
     // The GUI thread is none of the link's callbacks: it goes here and now.
     l->Detach();
     l.reset();
