@@ -74,31 +74,6 @@ protected:
             },
             kWait);
     }
-    // Every write the device received, in order, with its values.
-    struct Write {
-        int cls, obj;
-        std::vector<int> values;
-        bool operator==(const Write&) const = default;
-    };
-    std::vector<Write> Writes()
-    {
-        std::vector<Write> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE) {
-                Write w{e.cls, e.obj, {}};
-                for (size_t i = 0; i < e.payload.size() / 4; ++i)
-                    w.values.push_back(e.Int(i));
-                out.push_back(std::move(w));
-            }
-        return out;
-    }
-    // Waits until n writes arrived, then a little longer for any surplus.
-    std::vector<Write> WaitWrites(size_t n)
-    {
-        pump.RunUntil([&] { return Writes().size() >= n; }, kWait);
-        pump.RunUntil([] { return false; }, 250);
-        return Writes();
-    }
 
     InstalledPictures pictures;
     CFactory screen;

@@ -4,21 +4,14 @@
 // their writes; pushed values show their state and page and are never
 // written back; writes to the program's internal ids never reach the device.
 
-#include "../devices/VornFixture.h"
 #include "ImageSetFixture.h"
+#include "ModuleScreenFixture.h"
 
 #include "controls/NStateButton.h"
-#include "devices/ComClassLink.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/IOCPPool.h"
 #include "guiobjects/CGroup.h"
 #include "guiobjects/CNStateButtonObj.h"
 #include "guiobjects/CTabControlObj.h"
 #include "guiobjects/CTransparentButtonObj.h"
-#include "guiobjects/ControlObjects.h"
-#include "guiobjects/DeviceControlMap.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -27,12 +20,9 @@
 
 namespace {
 
-constexpr int kWait = 10000;
-constexpr int DEV = 5, TYPE = 112;
-
 // A control element; params are the children of its param element (the key among them).
-std::string Ctl(const char* type, int id, int sid, const char* name, const std::string& params = "",
-                const std::string& children = "", int key = 0)
+std::string Item(const char* type, int id, int sid, const char* name, const std::string& params = "",
+                 const std::string& children = "", int key = 0)
 {
     const std::string all = params + (key ? "<key>" + std::to_string(key) + "</key>" : "");
     return std::string("<control type=\"") + type + "\" id=\"" + std::to_string(id) + "\" sid=\"" +
@@ -43,30 +33,20 @@ std::string Ctl(const char* type, int id, int sid, const char* name, const std::
 std::string Screen()
 {
     const std::string input =
-        Ctl("GROUP", 0, 0, "Input", "",
-            Ctl("NSTATEBUTTON", 8, 43, "mode", "<AddVal>0/Off/1/On/2/Auto/</AddVal><color1>0x3060c0</color1>"), 1);
+        Item("GROUP", 0, 0, "Input", "",
+             Item("NSTATEBUTTON", 8, 43, "mode", "<AddVal>0/Off/1/On/2/Auto/</AddVal><color1>0x3060c0</color1>"), 1);
     const std::string output =
-        Ctl("GROUP", 0, 0, "Output", "",
-            Ctl("TRANSBUTTON", 8, 22, "glass", "<IsButton/><SetValue>5</SetValue>") +
-                Ctl("TRANSBUTTON", 60001, 100, "internal", "<IsButton/><SetValue>2</SetValue>"),
-            2);
-    const std::string inner =
-        Ctl("TAB", 8, 44, "Inner", "", Ctl("GROUP", 0, 0, "Low", "", "", 1) + Ctl("GROUP", 0, 0, "High", "", "", 2), 3);
-    const std::string body = Ctl("TAB", 8, 42, "pages", "", input + output + inner);
-    return "<?xml version=\"1.0\"?><root><guilist><desc>tabs</desc><head><deviceinfo><type>" + std::to_string(TYPE) +
-           "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" + "</deviceinfo></head><body>" +
-           body + "</body></guilist></root>";
+        Item("GROUP", 0, 0, "Output", "",
+             Item("TRANSBUTTON", 8, 22, "glass", "<IsButton/><SetValue>5</SetValue>") +
+                 Item("TRANSBUTTON", 60001, 100, "internal", "<IsButton/><SetValue>2</SetValue>"),
+             2);
+    const std::string inner = Item("TAB", 8, 44, "Inner", "",
+                                   Item("GROUP", 0, 0, "Low", "", "", 1) + Item("GROUP", 0, 0, "High", "", "", 2), 3);
+    const std::string body = Item("TAB", 8, 42, "pages", "", input + output + inner);
+    return Document(body);
 }
 
-template <class O> O* Find(CFactory& screen, const std::string& name)
-{
-    for (auto& [key, o] : screen.objects)
-        if (o->init.name == name)
-            return dynamic_cast<O*>(o.get());
-    return nullptr;
-}
-
-class NStateTabGlassOnEmulator : public ::testing::Test {
+class NStateTabGlassOnEmulator : public ModuleOnEmulator {
 protected:
     void SetUp() override
     {
@@ -75,58 +55,16 @@ protected:
         pictures.files["knob_3.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(120, 120, 230));
         pictures.files["logo.png"] = InstalledPictures::Framed(30, 30, 6, Qt::darkGreen, Qt::yellow);
 
-        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
-        dev = emu.AddDevice();
-        ASSERT_NE(dev, nullptr) << emu.Error();
-        dspemu::DeviceTypeData data;
-        std::string error;
-        ASSERT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, TYPE, data, error)) << error;
-        dev->Objects().Clear();
-        dev->Objects().Load(data.objects);
-        ASSERT_TRUE(emu.Start());
-
-        dispatcher.SetObjectList(DEV, DeviceList(TYPE));
-        {
-            auto g = dispatcher.Lock();
-            dispatcher.templates.Add(TYPE, DeviceList(TYPE));
-        }
-        host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
-        pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
-
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(Screen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(420, 240);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(Screen(), screen, 420, 240));
         Tick();
         dev->Record().Clear();
     }
     void TearDown() override
     {
-        if (handler)
-            handler->GetLink().Stop(true);
+        StopLink();
         screen.Clear();
-        handler.reset();
-        pump.RunPending();
-        SetGuiLocalLoop(nullptr);
+        EndModule();
     }
 
     void Tick()
@@ -143,44 +81,8 @@ protected:
             },
             kWait);
     }
-    // Every write the device received, in order, with its values.
-    struct Write {
-        int cls, obj;
-        std::vector<int> values;
-        bool operator==(const Write&) const = default;
-    };
-    std::vector<Write> Writes()
-    {
-        std::vector<Write> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE) {
-                Write w{e.cls, e.obj, {}};
-                for (size_t i = 0; i < e.payload.size() / 4; ++i)
-                    w.values.push_back(e.Int(i));
-                out.push_back(std::move(w));
-            }
-        return out;
-    }
-    // Waits until n writes arrived, then a little longer for any surplus.
-    std::vector<Write> WaitWrites(size_t n)
-    {
-        pump.RunUntil([&] { return Writes().size() >= n; }, kWait);
-        pump.RunUntil([] { return false; }, 250);
-        return Writes();
-    }
 
     InstalledPictures pictures;
-    ManualGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    dspemu::EmuDevice* dev = nullptr;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    DeviceInfo info;
-    std::unique_ptr<CDeviceHandler> handler;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     CFactory screen;
 
     void ClickTab(TabBarCtrl& t, int index)
