@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -442,6 +444,20 @@ TEST(Orvilla2ImgTest, AnInstalledFileReplacesTheDrawnPictureAndABrokenOneDoesNot
     EXPECT_EQ(Orvilla2Img::LoadFolder(folder / "none"), 0);
     EXPECT_TRUE(SamePixels(Orvilla2Img::Get("Mute"), Orvilla2Img::Drawn(Orvilla2Img::Mute)));
 
-    // The sample installation holds every image of the list.
+    // The sample installation holds every image of the list as the program
+    // draws it (edges may round a little differently).
     EXPECT_EQ(Orvilla2Img::LoadFolder(kData / "Grafik"), Orvilla2Img::COUNT);
+    for (int i = 0; i < Orvilla2Img::COUNT; ++i) {
+        const QImage a = Orvilla2Img::Get(i).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = Orvilla2Img::Drawn(i);
+        ASSERT_EQ(a.size(), b.size()) << Orvilla2Img::Name(i);
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        EXPECT_LE(worst, 24) << Orvilla2Img::Name(i) << " is not current: run mkicons data/Grafik";
+    }
 }
