@@ -148,7 +148,43 @@ public:
     void SetStatus(const std::string& text, int ms, std::uint32_t rgb);
     void MainToolBar(QToolBar& bar);
     void DefaultToolBar(QToolBar& bar);
+    // Reads a toolbar file (a relative name lies in programFolder) and
+    // appends its buttons to the toolbar entries: their count, or -1 after an
+    // XML error, which the warning box tells; entries read before it stay.
     int ParseXMLToolbar(const std::string& fileName);
+    // The codes of the toolbar file's keywords; a keyword is the code's name.
+    enum ToolbarCode {
+        TB_IMPORTSYS,
+        TB_EXPORTSYS,
+        TB_RFN,
+        TB_SCAN,
+        TB_STN,
+        TB_METER,
+        TB_DEFAULT,
+        TB_IMPORTSYS1,
+        TB_IMPORTSYS2,
+        TB_IMPORTSYS3,
+        TB_IMPORTSYS4,
+        TB_IMPORTSYS5,
+        TB_IMPORTSYS6,
+        TB_IMPORTSYS7,
+        TB_IMPORTSYS8,
+        TB_MUTE,
+        TB_UNMUTE,
+        TB_STOREDEVICE,
+        TB_SEPARATOR,
+        TB_EXIT,
+        TB_COUNT
+    };
+    // One button of the toolbar file, in file order.
+    struct ToolbarEntry {
+        int code = 0;
+        std::string label;
+        QImage image; // null for a separator
+    };
+    const std::vector<ToolbarEntry>& GetToolbarEntries() const { return toolbarEntries; }
+    // What a toolbar button of that code runs (a click on it calls this).
+    virtual void RunToolbarCode(int code);
 
     // ---- Device-type table and GUI style (issue 28) ----------------------
     void LoadProductNames();
@@ -487,6 +523,8 @@ protected:
     // Folder of the installation (the program directory).
     std::filesystem::path programFolder;
 
+    // The toolbar file's buttons: filled once by ParseXMLToolbar, read by MainToolBar.
+    std::vector<ToolbarEntry> toolbarEntries;
     // Menu bar, tool bar and their entries (issues 37, 43); status bar,
     // device tree, tab controls, monitor list (issues 18, 37); device-view
     // editor (device view issue); the two UDP threads (issue 20).

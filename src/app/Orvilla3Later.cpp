@@ -71,15 +71,6 @@ void Orvilla3::OnTimer() {}
 
 void Orvilla3::SetStatus(const std::string&, int, std::uint32_t) {}
 
-void Orvilla3::MainToolBar(QToolBar&) {}
-
-void Orvilla3::DefaultToolBar(QToolBar&) {}
-
-int Orvilla3::ParseXMLToolbar(const std::string&)
-{
-    return -1;
-}
-
 // ---- Device-type table and GUI style
 // ---- System-wide device operations
 void Orvilla3::ClearSystem() {}

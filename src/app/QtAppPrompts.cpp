@@ -27,6 +27,14 @@ void QtAppPrompts::Information(const std::string& text)
     box->exec();
 }
 
+void QtAppPrompts::Warning(const std::string& text)
+{
+    std::unique_ptr<QMessageBox> box(MakeBox(text));
+    box->setIcon(QMessageBox::Warning);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->exec();
+}
+
 bool QtAppPrompts::AskYesNo(const std::string& text)
 {
     std::unique_ptr<QMessageBox> box(MakeBox(text));

@@ -8,5 +8,6 @@ class QWidget;
 class QtAppPrompts : public AppPrompts {
 public:
     void Information(const std::string& text) override;
+    void Warning(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
 };

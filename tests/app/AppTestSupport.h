@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-// Records every box; AskYesNo answers `answer` and runs `onAsk` first.
+// Records every box (warnings apart); AskYesNo answers `answer` and runs `onAsk` first.
 class RecordingPrompts : public AppPrompts {
 public:
     void Information(const std::string& text) override { shown.push_back(text); }
+    void Warning(const std::string& text) override { warned.push_back(text); }
     bool AskYesNo(const std::string& text) override
     {
         asked.push_back(text);
@@ -27,6 +28,7 @@ public:
         return answer;
     }
     std::vector<std::string> shown;
+    std::vector<std::string> warned;
     std::vector<std::string> asked;
     bool answer = false;
     std::function<void()> onAsk;

@@ -9,6 +9,8 @@ public:
     virtual ~AppPrompts() = default;
     // An information box with one OK button.
     virtual void Information(const std::string& text) = 0;
+    // A warning box with one OK button; where no warning look exists, the information box.
+    virtual void Warning(const std::string& text) { Information(text); }
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
 };

@@ -1,0 +1,135 @@
+// Writes the program's image list (the pictures the program draws itself)
+// as "<name>.png" files into an installation's Grafik folder, or checks that
+// the folder holds them.
+//
+//   mkicons DIR           writes every image into DIR
+//   mkicons --check DIR   exit status 0 when DIR holds every image as drawn
+//   mkicons --sheet FILE  one PNG showing every drawn image, three times
+//                         enlarged, in index order (13 a row), for review
+//
+// The check allows small differences of antialiased edges, so a Qt build
+// that rounds a little differently still passes.
+
+#include "app/Orvilla2Img.h"
+#include "foundation/AtomicFile.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int Tolerance = 24; // per colour channel, of 255
+
+int Usage()
+{
+    std::fprintf(stderr, "Usage: mkicons [--check] GRAFIKDIR\n"
+                         "  writes the program's image list as <name>.png files into GRAFIKDIR,\n"
+                         "  or with --check tells whether GRAFIKDIR holds them\n");
+    return 2;
+}
+
+bool Same(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            if (std::abs(qRed(p) - qRed(q)) > Tolerance || std::abs(qGreen(p) - qGreen(q)) > Tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > Tolerance || std::abs(qAlpha(p) - qAlpha(q)) > Tolerance)
+                return false;
+        }
+    return true;
+}
+
+int Sheet(const std::string& file)
+{
+    constexpr int cell = 40, scale = 3, perRow = 13;
+    const int rows = (Orvilla2Img::COUNT + perRow - 1) / perRow;
+    QImage sheet(perRow * cell * scale, rows * cell * scale, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < Orvilla2Img::COUNT; ++i) {
+        const QImage img = Orvilla2Img::Drawn(i);
+        const QSize size = img.size() * scale;
+        const int x = (i % perRow) * cell * scale + (cell * scale - size.width()) / 2;
+        const int y = (i / perRow) * cell * scale + (cell * scale - size.height()) / 2;
+        p.drawImage(QRect(QPoint(x, y), size), img);
+    }
+    p.end();
+    if (!sheet.save(QString::fromStdString(file), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    bool check = false;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--sheet" && i + 1 < argc)
+            return Sheet(argv[i + 1]);
+        if (arg == "--check")
+            check = true;
+        else if (dir.empty() && !arg.empty() && arg[0] != '-')
+            dir = arg;
+        else
+            return Usage();
+    }
+    if (dir.empty())
+        return Usage();
+    const std::filesystem::path folder(dir);
+    std::error_code ec;
+    if (!check)
+        std::filesystem::create_directories(folder, ec);
+
+    int bad = 0;
+    for (int i = 0; i < Orvilla2Img::COUNT; ++i) {
+        const std::string name = Orvilla2Img::Name(i);
+        const std::filesystem::path file = folder / (name + ".png");
+        const QImage drawn = Orvilla2Img::Drawn(i);
+        if (check) {
+            QImage found;
+            if (!found.load(QString::fromStdString(file.string()), "PNG")) {
+                std::fprintf(stderr, "missing or unreadable: %s\n", file.string().c_str());
+                ++bad;
+            } else if (!Same(found, drawn)) {
+                std::fprintf(stderr, "differs from the drawn image: %s\n", file.string().c_str());
+                ++bad;
+            }
+            continue;
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        std::string error;
+        if (!drawn.save(&buffer, "PNG") ||
+            !SaveFileAtomic(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), &error)) {
+            std::fprintf(stderr, "cannot write %s %s\n", file.string().c_str(), error.c_str());
+            ++bad;
+        }
+    }
+    if (check)
+        std::printf("%s: %d of %d images %s\n", dir.c_str(), Orvilla2Img::COUNT - bad, Orvilla2Img::COUNT,
+                    bad ? "current" : "current, all");
+    else
+        std::printf("%s: %d images written\n", dir.c_str(), Orvilla2Img::COUNT - bad);
+    return bad ? 1 : 0;
+}
