@@ -307,3 +307,38 @@ TEST_F(SystemFileTest, TheUncheckedReaderStopsAtAFailingHandlerAndKeepsWhatItMad
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
+{
+    // One device of each handler family, each with its template defaults
+    // (some of which the handlers would derive otherwise) and a changed
+    // system parameter.
+    const int types[] = {99, 112, 120, 125};
+    for (int type : {99, 120, 125})
+        AddTemplate(type);
+    for (int type : types) {
+        const int id = Placed(AddVirtual(type, "T" + std::to_string(type)));
+        ASSERT_GT(id, 0) << type;
+        SetInts(id, 25, 10, {160});
+    }
+    access.debug = true;
+    std::string error;
+    ASSERT_TRUE(sys.ExportSystemFile(dir / "a.dsy", &error)) << error;
+    ASSERT_EQ(sys.ImportSystemFile(dir / "a.dsy", false), 0);
+    pump.RunPending();
+    ASSERT_EQ(sys.GetDeviceCount(), 4);
+    for (int i = 0; i < sys.GetDeviceCount(); ++i) {
+        EXPECT_EQ(sys.GetDevice(i).GetInfo().Type, types[i]);
+        EXPECT_EQ(Ints(sys.GetDevice(i).GetDevId(), 25, 10), std::vector<int>{160}) << types[i];
+    }
+    ASSERT_TRUE(sys.ExportSystemFile(dir / "b.dsy", &error)) << error;
+    std::string one, two;
+    ASSERT_TRUE(LoadFileBounded(dir / "a.dsy", one, 1u << 26));
+    ASSERT_TRUE(LoadFileBounded(dir / "b.dsy", two, 1u << 26));
+    EXPECT_EQ(CountOf(one, "<device "), 4u);
+    EXPECT_TRUE(one == two) << "the file changed on the round trip";
+}
+
+} // namespace
