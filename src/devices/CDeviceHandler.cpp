@@ -1010,6 +1010,71 @@ int CDeviceHandler::SetDeviceString(uint32_t devId, uint32_t key, const std::str
 
 int CDeviceHandler::DispatchObject(const ObjectO& obj)
 {
+    return DispatchWithFlags(obj, HandlerFlags::FORCE);
+}
+
+int CDeviceHandler::DispatchStoredObject(const ObjectO& obj)
+{
+    return DispatchWithFlags(obj, HandlerFlags::FORCE | HandlerFlags::RECEIVED);
+}
+
+namespace {
+
+// Whether the live object holds another value than the stored one.
+template <class T> bool Differs(const ObjectO& stored, const ObjectO& live, bool& typed)
+{
+    auto* s = dynamic_cast<const ObjectT<T>*>(&stored);
+    if (!s)
+        return false;
+    typed = true;
+    auto* l = dynamic_cast<const ObjectT<T>*>(&live);
+    return l && l->data != s->data;
+}
+
+template <class T>
+void SetBack(CDispatchBase& d, uint32_t devId, const ObjectO& stored, uint32_t flags, CDispatchObject0* self)
+{
+    if (auto* s = dynamic_cast<const ObjectT<T>*>(&stored)) {
+        const uint32_t key = stored.GetKey();
+        d.SetValue<T>(devId, &key, s->data, flags, self);
+    }
+}
+
+} // namespace
+
+void CDeviceHandler::KeepStoredValues(const std::vector<const ObjectO*>& stored)
+{
+    if (!dispatcher_)
+        return;
+    const uint32_t devId = static_cast<uint32_t>(GetDevId());
+    // Compared under one lock, set back after it: setting calls subscribers.
+    std::vector<const ObjectO*> changed;
+    if (const ObjectList* live = dispatcher_->GetObjectList(devId)) {
+        auto g = dispatcher_->Lock();
+        for (const ObjectO* o : stored) {
+            const ObjectO* l = o && o->IsWriteable() ? live->Find(o->GetKey()) : nullptr;
+            if (!l)
+                continue;
+            bool typed = false;
+            if (Differs<int>(*o, *l, typed) || (!typed && Differs<float>(*o, *l, typed)) ||
+                (!typed && Differs<char>(*o, *l, typed)))
+                changed.push_back(o);
+        }
+    }
+    CDispatchObject0* self = this;
+    for (const ObjectO* o : changed) {
+        // Not the handler's own change and not from the user: no family
+        // sends it on or derives anything from it; the controls hear it.
+        const uint32_t flags =
+            SetterFlags(o->GetKey(), HandlerFlags::FORCE | HandlerFlags::LOCAL | HandlerFlags::RECEIVED);
+        SetBack<int>(*dispatcher_, devId, *o, flags, self);
+        SetBack<float>(*dispatcher_, devId, *o, flags, self);
+        SetBack<char>(*dispatcher_, devId, *o, flags, self);
+    }
+}
+
+int CDeviceHandler::DispatchWithFlags(const ObjectO& obj, int setFlags)
+{
     if (!obj.IsWriteable())
         return -1;
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
@@ -1017,7 +1082,7 @@ int CDeviceHandler::DispatchObject(const ObjectO& obj)
     if (!dispatcher_)
         return -1;
     // A transfer job stores off the GUI thread: the controls hear it at the tick.
-    const uint32_t flags = SetterFlags(key, HandlerFlags::FORCE);
+    const uint32_t flags = SetterFlags(key, setFlags);
     if (auto* i = dynamic_cast<const ObjectT<int>*>(&obj))
         return dispatcher_->SetValue<int>(devId, &key, i->data, flags, nullptr);
     if (auto* f = dynamic_cast<const ObjectT<float>*>(&obj))

@@ -305,6 +305,16 @@ public:
 
     // Other model operations.
     int DispatchObject(const ObjectO& obj);
+    // A value the device stored earlier (a system file's element), set as a
+    // received value is: taken as it stands, so a value that another one
+    // usually derives (the amplifier voltage of its type) is not recomputed
+    // over the stored one.
+    int DispatchStoredObject(const ObjectO& obj);
+    // After a stored list was dispatched: sets back, without this handler's
+    // own reaction, each of the stored values that the reactions to the
+    // others recomputed meanwhile (a limiter threshold from its level), so
+    // a loaded system holds what was saved.
+    void KeepStoredValues(const std::vector<const ObjectO*>& stored);
     int ChangeCopyObject(uint32_t key, const ObjectList& list);
     int ApplyObjectMode(const ObjectO& obj, int mode);
     int SendObject0(const ObjectO* obj, const ObjectList& list, int x);
@@ -401,7 +411,11 @@ public:
     int ExportSystemTest(const ObjectO& obj, bool kept) const;
     int ExportMergingTest(const ObjectO& obj, int preset, bool option) const;
 
-    // System element, merge and groups.
+    // System element, merge and groups. A device's element carries its
+    // system parameters, its preset values and the objects marked for
+    // grouping (the group table and the group slots): without the last a
+    // loaded system could not rebuild the groups of its devices.
+    static constexpr uint32_t SYSTEM_OBJECTS = OF_SYSPARAM | OF_PRESET | 0x2000;
     virtual std::string ExportSystem();
     virtual int ParseSystemXML(const pugi::xml_node& device);
     virtual int MergeDevice(int virtualDevId);
@@ -507,6 +521,7 @@ private:
                          const std::function<int(CDispatchBase&, uint32_t, const uint32_t*, uint32_t,
                                                  CDispatchObject0*)>& set);
     uint32_t SetterFlags(uint32_t key, int flags);
+    int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
 
     CDispatchBase* dispatcher_;

@@ -32,23 +32,23 @@ std::string CDeviceHandler::ExportSystem()
     std::string objects;
     if (auto copy = CopyObjectList(GetDevId())) {
         copy->version = "3";
-        std::vector<uint32_t> drop;
+        // The writer's mask lets through exactly the objects kept here, so
+        // the rest are only reported, not taken out of the copy one by one
+        // (each removal re-indexes the list: a large device took quadratic
+        // time).
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
             if (o.GetKey() == Key(60001, 20))
                 continue;
-            if (o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET | kGrouping)) {
+            if (o.Matches(SYSTEM_OBJECTS)) {
                 ExportSystemTest(o, true);
                 continue;
             }
             if (o.GetFlagWord() & kDspProc)
                 LogAt(LOG_DEBUG, "CDeviceHandler::ExportSystemTest: WARNING DSPPROC removed (" + std::to_string(o.id) +
                                      "," + std::to_string(o.sid) + ")");
-            drop.push_back(o.GetKey());
         }
-        for (uint32_t k : drop)
-            copy->RemoveObject(k);
-        objects = WriteDeviceXML(*copy, OF_SYSPARAM | OF_PRESET, false, false);
+        objects = WriteDeviceXML(*copy, SYSTEM_OBJECTS, false, false);
     }
     const DeviceInfo& d = GetInfo();
     return "<device type=\"" + std::to_string(d.Type) + "\" DeviceTypeName=\"" + Attr(d.DevName) +
@@ -104,18 +104,22 @@ int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
             LogAt(LOG_WARNING, "Could not parse device preset");
             return -1;
         }
+        std::vector<const ObjectO*> stored;
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
             if (!o.IsClean() || o.IsVirtual())
                 continue;
             if (o.id < 60000) {
-                DispatchObject(o);
+                DispatchStoredObject(o);
+                stored.push_back(&o);
             } else if (o.GetKey() == Key(60001, 20)) {
-                DispatchObject(o);
+                DispatchStoredObject(o);
+                stored.push_back(&o);
                 if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
                     LogAt(LOG_DEBUG, "CDeviceHandler::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
             }
         }
+        KeepStoredValues(stored);
         if (ObjectList* live = GetDispatcherBase()->GetObjectList(static_cast<uint32_t>(GetDevId()))) {
             auto g = GetDispatcherBase()->Lock();
             live->SetDirty(static_cast<uint32_t>(-1), false);

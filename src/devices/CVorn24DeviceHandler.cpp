@@ -1127,19 +1127,14 @@ std::string CVorn24DeviceHandler::ExportSystemElement(bool withSlots)
 {
     std::string objects;
     if (auto copy = CopyObjectList(GetDevId())) {
-        std::vector<uint32_t> drop;
+        // Only reported here: the writer's mask keeps the same objects, in
+        // one pass, where taking each of the others out re-indexed the list.
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
-            if (o.GetKey() == Key(60001, 20))
-                continue;
-            const bool kept = (o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET)) != 0;
-            ExportSystemTest(o, kept);
-            if (!kept)
-                drop.push_back(o.GetKey());
+            if (o.GetKey() != Key(60001, 20))
+                ExportSystemTest(o, o.Matches(SYSTEM_OBJECTS));
         }
-        for (uint32_t k : drop)
-            copy->RemoveObject(k);
-        objects = WriteDeviceXML(*copy, OF_SYSPARAM | OF_PRESET, false, false);
+        objects = WriteDeviceXML(*copy, SYSTEM_OBJECTS, false, false);
     }
     const DeviceInfo& d = GetInfo();
     return "<device type=\"" + Str(d.Type) + "\" DeviceTypeName=\"" + Attr(d.DevName) + "\" DeviceName=\"" +
@@ -1163,20 +1158,24 @@ int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
         // Read into a copy: a broken element changes none of the device's
         // values, instead of leaving it half loaded.
         copy->SetDirty(static_cast<uint32_t>(-1), false);
-        if (ParseDeviceXML(*copy, item, OF_VIRTUAL | OF_SYSPARAM | OF_PRESET, false) != 0) {
+        if (ParseDeviceXML(*copy, item, OF_VIRTUAL | SYSTEM_OBJECTS, false) != 0) {
             LogAt(LOG_WARNING, "Could not parse device preset");
             return -1;
         }
+        std::vector<const ObjectO*> stored;
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
             if (o.GetKey() == Key(60001, 20)) {
                 if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && t->GetCount() > 0)
                     Log(LOG_DEBUG, "ParseSystemXML: LastPreset=" + Str(t->data[0]));
-                DispatchObject(o);
+                DispatchStoredObject(o);
+                stored.push_back(&o);
             } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
-                DispatchObject(o);
+                DispatchStoredObject(o);
+                stored.push_back(&o);
             }
         }
+        KeepStoredValues(stored);
         if (ObjectList* live = GetDispatcherBase()->GetObjectList(DevKey())) {
             auto g = GetDispatcherBase()->Lock();
             live->SetDirty(static_cast<uint32_t>(-1), false);

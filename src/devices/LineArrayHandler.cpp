@@ -474,16 +474,20 @@ int LineArrayHandler::ParseSystemXML(const pugi::xml_node& device)
             LogAt(LOG_WARNING, "Could not parse device preset");
             return -1;
         }
+        std::vector<const ObjectO*> stored;
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
             if (o.GetKey() == Key(60001, 20)) {
-                DispatchObject(o);
+                DispatchStoredObject(o);
+                stored.push_back(&o);
                 if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
                     LogAt(LOG_DEBUG, className_ + "::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
             } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
-                DispatchObject(o);
+                DispatchStoredObject(o);
+                stored.push_back(&o);
             }
         }
+        KeepStoredValues(stored);
         if ((live = d->GetObjectList(devId))) {
             auto g = d->Lock();
             live->SetDirty(static_cast<uint32_t>(-1), false);

@@ -281,7 +281,8 @@ public:
     // Reads a file whole (bounded) and deciphers it outside the debug level;
     // false for an empty, oversized or unreadable file.
     bool ReadSystemFile(const std::filesystem::path& path, std::string& plain);
-    // Export: the system text written to the file.
+    // Export: every device stores its parameters and group table
+    // (StoreDeviceParam), then the system text is written to the file.
     bool ExportSystemFile(const std::filesystem::path& path, std::string* error);
     // Import: ReadSystemFile, then LoadSystemText; 0 or -1.
     int ImportSystemFile(const std::filesystem::path& path, bool clearGroupParams);

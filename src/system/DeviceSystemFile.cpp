@@ -314,6 +314,9 @@ bool DeviceSystem::ReadSystemFile(const std::filesystem::path& path, std::string
 
 bool DeviceSystem::ExportSystemFile(const std::filesystem::path& path, std::string* error)
 {
+    // Every device first stores its parameters and its group table: the
+    // tables are what the file's devices rebuild their groups from.
+    StoreDeviceParam();
     return WriteSystemFile(path, SaveSystemXML(true), error);
 }
 

@@ -563,6 +563,42 @@ TEST_F(VornMergeTest, MergeRefusesAVirtualTargetAndAMissingOrRealSource)
     EXPECT_TRUE(host.deviceCalls.empty());
 }
 
+TEST_F(VornMergeTest, SystemElementCarriesTheGroupObjectsAndKeepsStoredDerivedValues)
+{
+    // Values a device holds that no template default gives: a group table
+    // entry and a group slot (objects marked for grouping), and values that
+    // the handler usually derives from others (the limiter threshold from its
+    // level, the amplifier voltage from its type), stored as they were.
+    struct Case {
+        int cls, obj, value;
+    } cases[] = {{16, 10, 0x77}, {100, 1, 0x77}, {101, 11, -40}, {28, 10, 33},
+                 {28, 19, 250},  {8, 25, 900},   {8, 29, 11}};
+    for (int type : {112, 120}) {
+        // Fresh ids per type: a device added again under an id drops its list.
+        const int from = type == 112 ? 60 : 70, to = from + 1, fresh = from + 2;
+        for (int id : {from, to, fresh})
+            Add(id, type, false);
+        for (const Case& c : cases) {
+            std::vector<int> v = IntsOf(from, c.cls, c.obj);
+            ASSERT_FALSE(v.empty()) << type << " " << c.cls << "/" << c.obj;
+            v[0] = c.value;
+            SetModel(from, c.cls, c.obj, v);
+        }
+        const std::string text = devices.at(from).h->ExportSystem();
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(text.c_str()));
+        ASSERT_EQ(devices.at(to).h->ParseSystemXML(doc.child("device")), 0);
+        for (const Case& c : cases) {
+            EXPECT_EQ(IntsOf(to, c.cls, c.obj), IntsOf(from, c.cls, c.obj)) << type << " " << c.cls << "/" << c.obj;
+            EXPECT_NE(IntsOf(fresh, c.cls, c.obj), IntsOf(from, c.cls, c.obj))
+                << "a default: " << c.cls << "/" << c.obj;
+        }
+        // Past the opening tag, which names each device.
+        const std::string back = devices.at(to).h->ExportSystem();
+        EXPECT_EQ(back.substr(back.find('>')), text.substr(text.find('>'))) << type << ": read back to the same text";
+    }
+}
+
 TEST_F(VornMergeTest, SystemElementRoundTripsTheSystemAndPresetValues)
 {
     AddVirtual(7);

@@ -6,6 +6,7 @@
 #include "SystemFixture.h"
 #include "devices/GroupTableEntry.h"
 #include "devices/GuiLocalLoop.h"
+#include "deviceview/GroupTable.h"
 #include "model/ValueConversions.h"
 
 #include <functional>
@@ -87,6 +88,30 @@ struct FakeEditor : FakeViewItems {
         removedIds.push_back(devId);
         FakeViewItems::RemoveDevId(devId);
     }
+};
+
+// A group control of the device view, as far as a device's group table entry
+// takes its view parameters and values from it; listed in the process-wide
+// registry while it lives.
+class ViewGroupValues : public GroupTableObject {
+public:
+    ViewGroupValues(const DUID& uid, int gain, int mute, std::uint32_t delay)
+        : V0(GroupTableEntry::PackV0(mute, delay)), V1(GroupTableEntry::PackV1(gain))
+    {
+        _GroupInfoGui r;
+        r.uid = uid;
+        GetGroupRegistry().Add(this, r);
+    }
+    ~ViewGroupValues() override { GetGroupRegistry().Remove(this); }
+    ViewGroupValues(const ViewGroupValues&) = delete;
+    ViewGroupValues& operator=(const ViewGroupValues&) = delete;
+    std::vector<int> GetGuiParams() override { return {0x00C80064, 2, 0, 0}; }
+    void GetValues(std::uint32_t& w0, std::uint32_t& w1, std::uint32_t*, int) override
+    {
+        w0 = V0;
+        w1 = V1;
+    }
+    const std::uint32_t V0, V1;
 };
 
 // The system with what the main window adds around it recorded.

@@ -6,11 +6,13 @@
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/ComClass.h"
 #include "foundation/ProgressReporter.h"
 #include "foundation/SharedRoutines.h"
 
 #include <chrono>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -310,6 +312,73 @@ TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
     }
 }
 
+TEST_F(SystemEmuTest, AGroupOfTwoEmulatedDevicesComesBackFromTheFileAndTheFileStaysTheSame)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_TRUE(sys.SetDeviceName(a, "Left"));
+    ASSERT_TRUE(sys.SetDeviceName(b, "Right"));
+    const int spare = AddVirtual(kType, "Spare");
+    ASSERT_GT(spare, 0);
+    editor.items = {a, b, spare};
+    const int front = AddGroup("Front", 1103);
+    const _GroupInfoGui r = Record(front);
+    ASSERT_EQ(sys.AddDeviceToGroup(a, r, 0), 0);
+    ASSERT_EQ(sys.AddDeviceToGroup(b, r, 1), 0);
+    ASSERT_GT(AddGroup("Empty"), 0);
+    SetInts(a, 6, 10, {0});
+    ViewGroupValues values(r.uid, -60, 0, 12);
+    pump.RunPending();
+
+    access.debug = true;
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto first = dir / ("veltano-emu-first-" + std::to_string(::getpid()) + ".dsy");
+    const auto second = dir / ("veltano-emu-second-" + std::to_string(::getpid()) + ".dsy");
+    std::string error;
+    ASSERT_TRUE(sys.ExportSystemFile(first, &error)) << error;
+    ASSERT_EQ(sys.ImportSystemFile(first, false), 0);
+    pump.RunPending();
+
+    // The emulated devices stay found but out of the system; the file's
+    // devices are virtual.
+    std::map<std::string, int> loaded;
+    for (int i = 0; i < sys.GetDeviceCount(); ++i)
+        if (!sys.GetDevice(i).IsRealDevice())
+            loaded[sys.GetDevice(i).GetInfo().UserName] = sys.GetDevice(i).GetDevId();
+    ASSERT_EQ(loaded.size(), 3u);
+    ASSERT_TRUE(loaded.count("Left") && loaded.count("Right") && loaded.count("Spare"));
+    EXPECT_EQ(Ints(loaded["Left"], 6, 10), std::vector<int>{0});
+    const int gi = sys.FindGroupIndex(r.uid);
+    ASSERT_GE(gi, 0) << "the group of two was rebuilt from its members' tables";
+    EXPECT_EQ(sys.GetGroup(gi).GetInfo().UserName, "Front");
+    std::vector<int> members;
+    sys.GetGroup(gi).GetMembers(members);
+    std::sort(members.begin(), members.end());
+    std::vector<int> expected{loaded["Left"], loaded["Right"]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(members, expected);
+    ASSERT_EQ(editor.groupControls.size(), 1u);
+    EXPECT_EQ(GroupTableEntry::Gain(editor.groupControls[0].V1), -60);
+    EXPECT_EQ(GroupTableEntry::Delay(editor.groupControls[0].V0), 12);
+    bool empty = false;
+    for (int i = 0; i < sys.GetGroupCount(); ++i)
+        empty = empty || sys.GetGroup(i).GetInfo().UserName == "Empty";
+    EXPECT_TRUE(empty) << "the memberless group came back from its own element";
+
+    ASSERT_TRUE(sys.ExportSystemFile(second, &error)) << error;
+    std::string one, two;
+    EXPECT_TRUE(LoadFileBounded(first, one, 1u << 26));
+    EXPECT_TRUE(LoadFileBounded(second, two, 1u << 26));
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+    EXPECT_NE(one.find("DeviceName=\"Right\""), std::string::npos);
+    EXPECT_TRUE(one == two) << "the file changed on the round trip";
+}
+
 // The handlers' dialogs as far as a merge needs them: the device lookup.
 class MergeUi : public HandlerUi {
 public:
@@ -347,66 +416,94 @@ protected:
     MergeUi ui{sys};
 };
 
-TEST_F(MergeEmuTest, AnOfflineSystemSavedLoadedAndMergedOntoAnEmulatedDevice)
+TEST_F(MergeEmuTest, AnOfflineSystemSavedLoadedAndMergedOntoEmulatedDevices)
 {
-    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    const std::vector<std::string> names = {"Stage", "Fill"};
+    std::vector<dspemu::EmuDevice*> emus = {Emulate("127.0.0.1"), Emulate("127.0.0.2")};
     ASSERT_TRUE(emu.Start());
-    d->Objects().SetInts(6, 10, {1});
+    for (dspemu::EmuDevice* d : emus)
+        d->Objects().SetInts(6, 10, {1});
 
-    // Prepared offline: a virtual device placed in the view, a value set.
-    DeviceInfo offline;
-    offline.Type = kType;
-    offline.DevName = "Vorn24-SP";
-    offline.UserName = "Stage";
-    ASSERT_EQ(sys.GUI_AddDevice(offline, true), 0);
-    editor.items.insert(offline.DevId);
-    SetInts(offline.DevId, 6, 10, {0});
+    // Prepared offline: two devices added from the menu and placed in the
+    // view, a value set on each, and the two joined in a group.
+    std::vector<int> offline;
+    for (const std::string& name : names) {
+        NewBar_Group entry;
+        entry.typeId = kType;
+        entry.typeName = "Vorn24-SP";
+        entry.name = name;
+        sys.AddNewBarEntry(entry);
+        ASSERT_GT(entry.devId, 0) << name;
+        editor.items.insert(entry.devId);
+        SetInts(entry.devId, 6, 10, {0});
+        offline.push_back(entry.devId);
+    }
+    const int front = AddGroup("Front", 1103);
+    const _GroupInfoGui r = Record(front);
+    for (int id : offline)
+        ASSERT_EQ(sys.AddDeviceToGroup(id, r, 0), 0);
     access.debug = true;
     const auto file = std::filesystem::temp_directory_path() / ("veltano-merge-" + std::to_string(::getpid()) + ".dsy");
     std::string error;
     ASSERT_TRUE(sys.ExportSystemFile(file, &error)) << error;
 
-    // A restart of the device system, then the file loaded.
+    // A restart of the device system, then the file loaded: the group comes
+    // back from the devices' tables.
     sys.ClearGroups();
     sys.DeleteAllDevices();
     editor.items.clear();
     ASSERT_EQ(sys.ImportSystemFile(file, false), 0);
     std::filesystem::remove(file);
-    ASSERT_EQ(sys.GetDeviceCount(), 1);
-    const int virt = sys.GetDevice(0).GetDevId();
-    EXPECT_FALSE(sys.GetDevice(0).IsRealDevice());
-    EXPECT_EQ(Ints(virt, 6, 10), std::vector<int>{0});
-    const int g = AddGroup("Front", 1103);
-    ASSERT_EQ(sys.AddDeviceToGroup(virt, Record(g), 0), 0);
-
-    // The real device, found on the network, bears the same name.
-    const int real = Connect(*d);
-    ASSERT_GT(real, 0);
-    ASSERT_TRUE(sys.SetDeviceName(real, "Stage"));
     pump.RunPending();
-    DeviceInfo ri;
-    ASSERT_EQ(sys.GetDeviceInfo(real, ri), 0);
-    // The serial number the identification scan reads (the test's scan
-    // stand-in does not).
-    ri.Serial = 4711;
-    ri.UserName = "Stage";
+    ASSERT_EQ(sys.GetDeviceCount(), 2);
+    std::vector<int> virt;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(sys.GetDevice(i).IsRealDevice());
+        virt.push_back(sys.GetDevice(i).GetDevId());
+        EXPECT_EQ(Ints(virt.back(), 6, 10), std::vector<int>{0});
+    }
+    const int gi = sys.FindGroupIndex(r.uid);
+    ASSERT_GE(gi, 0);
+    const int g = sys.GetGroup(gi).GetGroupId();
+    EXPECT_EQ(Members(g), virt);
+
+    // The real devices, found on the network, bear the same names.
+    std::vector<DeviceInfo> found;
+    std::vector<int> real;
+    for (size_t i = 0; i < emus.size(); ++i) {
+        const int id = Connect(*emus[i]);
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(sys.SetDeviceName(id, names[i]));
+        pump.RunPending();
+        DeviceInfo ri;
+        ASSERT_EQ(sys.GetDeviceInfo(id, ri), 0);
+        // The serial number the identification scan reads (the test's scan
+        // stand-in does not).
+        ri.Serial = 4711 + static_cast<int>(i);
+        ri.UserName = names[i];
+        found.push_back(ri);
+        real.push_back(id);
+        emus[i]->Record().Clear();
+    }
     std::vector<DeviceInfo> virtuals;
     sys.GetVirtualDeviceInfos(virtuals, false);
-    ASSERT_EQ(virtuals.size(), 1u);
+    ASSERT_EQ(virtuals.size(), 2u);
 
-    d->Record().Clear();
-    ASSERT_TRUE(sys.StartMerge({ri}, virtuals, nullptr));
+    ASSERT_TRUE(sys.StartMerge(found, virtuals, nullptr));
     ASSERT_TRUE(pump.RunUntil(
         [&] {
             pump.AdvanceTime(DeviceSystem::MERGE_STEP_MS);
             return !sys.IsMergeRunning();
         },
         kWait));
-    EXPECT_EQ(sys.GetLastMergeResult().merged, 1);
+    EXPECT_EQ(sys.GetLastMergeResult().merged, 2);
     EXPECT_EQ(sys.GetLastMergeResult().notMerged, 0);
-    EXPECT_TRUE(WaitWrite(*d, 6, 10));
-    EXPECT_TRUE(pump.RunUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{0}; }, kWait))
-        << "the emulator holds the offline value";
-    EXPECT_EQ(Members(g), std::vector<int>{real}) << "the group follows the real device";
-    EXPECT_TRUE(pump.RunUntil([&] { return sys.FindDevice(virt) == nullptr; }, kWait)) << "the virtual device is gone";
+    for (dspemu::EmuDevice* d : emus) {
+        EXPECT_TRUE(WaitWrite(*d, 6, 10));
+        EXPECT_TRUE(pump.RunUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{0}; }, kWait))
+            << "the emulator holds the offline value";
+    }
+    EXPECT_EQ(Members(g), real) << "the group follows the real devices";
+    EXPECT_TRUE(pump.RunUntil([&] { return !sys.FindDevice(virt[0]) && !sys.FindDevice(virt[1]); }, kWait))
+        << "the virtual devices are gone";
 }

@@ -114,43 +114,52 @@ TEST_F(SystemFileTest, TheGoldenTextHasTheExactFrameOrderAndFilter)
     EXPECT_NE(sys.SystemToXML(false).find("</devices>\n<groups></groups>\r\n</root>"), std::string::npos);
 }
 
-TEST_F(SystemFileTest, TheRoundTripGivesTheSameTextWithVirtualDevices)
+TEST_F(SystemFileTest, TheFileRoundTripIsByteIdenticalAndRebuildsTheGroupOfTwo)
 {
     BuildGolden();
     SetInts(a, 6, 10, {0});
-    // The export command stores every device's parameters and group table first.
-    sys.StoreDeviceParam();
-    const std::string first = sys.SaveSystemXML(true);
-    // The families settle some derived values when a list is read back (the
-    // amplifier voltage follows its type), so the text is compared from the
-    // first reload on.
-    ASSERT_EQ(sys.LoadSystemText(first, false), 0);
+    // A stored voltage that its amplifier type would not give: kept as stored.
+    SetInts(a, 8, 29, {10});
+    SetInts(a, 8, 25, {900});
+    const DUID pairUid = sys.FindGroupHandler(pair)->GetUid();
+    ViewGroupValues values(pairUid, -125, 1, 40);
+    access.debug = true;
+    const auto first = dir / "first.dsy", second = dir / "second.dsy";
+    std::string error;
+    // The export command stores every device's parameters and group table
+    // itself before it writes.
+    ASSERT_TRUE(sys.ExportSystemFile(first, &error)) << error;
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    ASSERT_EQ(sys.ImportSystemFile(first, false), 0);
     pump.RunPending();
-    const std::string settled = sys.SaveSystemXML(true);
-    ASSERT_EQ(sys.GetGroupCount(), 1);
-    const int groupBeforeReload = sys.GetGroup(0).GetGroupId();
-    ASSERT_EQ(sys.LoadSystemText(settled, false), 0);
-    pump.RunPending();
+
     EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"A&B \"1\" <x>", "Side"}));
     for (int i = 0; i < sys.GetDeviceCount(); ++i)
         EXPECT_FALSE(sys.GetDevice(i).IsRealDevice());
     EXPECT_EQ(sys.FindDevice(hidden), nullptr) << "the old system was cleared";
-    // The pair is not in the file: it would come back only from group
-    // tables that the devices' own elements carry.
-    ASSERT_EQ(GroupNames(), (std::vector<std::string>{"Lone <&> group"}));
-    const int newA = sys.GetDevice(0).GetDevId();
+    const int newA = sys.GetDevice(0).GetDevId(), newC = sys.GetDevice(1).GetDevId();
     EXPECT_EQ(Ints(newA, 6, 10), std::vector<int>{0}) << "the device's parameters came back";
+    EXPECT_EQ(Ints(newA, 8, 25), std::vector<int>{900});
+    // The memberless group from its own element, the pair from the tables
+    // its two members carry, with the values the view held for it.
+    ASSERT_EQ(GroupNames(), (std::vector<std::string>{"Lone <&> group", "Pair"}));
     EXPECT_TRUE(Members(sys.GetGroup(0).GetGroupId()).empty());
-    EXPECT_EQ(fileEditor.read, (std::vector<std::string>{"GUI-Objects", "GUI-Objects"}));
-    const std::string again = sys.SaveSystemXML(true);
-    // A group's list carries the group's run-time id, which a reload renews.
-    const std::string newUid = "<uid>" + std::to_string(sys.GetGroup(0).GetGroupId()) + "</uid>";
-    ASSERT_EQ(CountOf(again, newUid), 1u);
-    const std::string oldUid = "<uid>" + std::to_string(groupBeforeReload) + "</uid>";
-    std::string expected = settled;
-    expected.replace(expected.find(oldUid), oldUid.size(), newUid);
-    EXPECT_TRUE(again == expected) << "the text changed on the round trip";
-    EXPECT_EQ(CountOf(again, "<device "), 2u);
+    EXPECT_EQ(sys.GetGroup(1).GetUid(), pairUid);
+    EXPECT_EQ(Members(sys.GetGroup(1).GetGroupId()), (std::vector<int>{newA, newC}));
+    ASSERT_EQ(fileEditor.groupControls.size(), 1u);
+    const GroupTableEntry& restored = fileEditor.groupControls[0];
+    EXPECT_EQ(restored.name, "Pair");
+    EXPECT_EQ(GroupTableEntry::Gain(restored.V1), -125);
+    EXPECT_EQ(GroupTableEntry::Mute(restored.V0), 1);
+    EXPECT_EQ(GroupTableEntry::Delay(restored.V0), 40);
+    EXPECT_EQ(fileEditor.read, std::vector<std::string>{"GUI-Objects"});
+
+    ASSERT_TRUE(sys.ExportSystemFile(second, &error)) << error;
+    std::string one, two;
+    ASSERT_TRUE(LoadFileBounded(first, one, 1u << 26));
+    ASSERT_TRUE(LoadFileBounded(second, two, 1u << 26));
+    EXPECT_EQ(CountOf(one, "<device "), 2u);
+    EXPECT_TRUE(one == two) << "the file changed on the round trip";
 }
 
 TEST_F(SystemFileTest, AFailedLoadKeepsEveryDeviceGroupAndEditorItem)
@@ -223,6 +232,8 @@ TEST_F(SystemFileTest, EntityDeclarationsAreNotExpanded)
 TEST_F(SystemFileTest, FilesAreEncipheredOutsideDebugAndPlainAtIt)
 {
     BuildGolden();
+    // What the export command writes: the text after every device stored.
+    sys.StoreDeviceParam();
     const std::string plain = sys.SaveSystemXML(true);
     const auto file = dir / "one.dsy";
     for (bool debug : {false, true}) {
@@ -293,6 +304,41 @@ TEST_F(SystemFileTest, TheUncheckedReaderStopsAtAFailingHandlerAndKeepsWhatItMad
     EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"First", "Broken"}));
     EXPECT_TRUE(log.Has("Orvilla3::ParseXML: Could not parse"));
     EXPECT_TRUE(fileEditor.read.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
+{
+    // One device of each handler family, each with its template defaults
+    // (some of which the handlers would derive otherwise) and a changed
+    // system parameter.
+    const int types[] = {99, 112, 120, 125};
+    for (int type : {99, 120, 125})
+        AddTemplate(type);
+    for (int type : types) {
+        const int id = Placed(AddVirtual(type, "T" + std::to_string(type)));
+        ASSERT_GT(id, 0) << type;
+        SetInts(id, 25, 10, {160});
+    }
+    access.debug = true;
+    std::string error;
+    ASSERT_TRUE(sys.ExportSystemFile(dir / "a.dsy", &error)) << error;
+    ASSERT_EQ(sys.ImportSystemFile(dir / "a.dsy", false), 0);
+    pump.RunPending();
+    ASSERT_EQ(sys.GetDeviceCount(), 4);
+    for (int i = 0; i < sys.GetDeviceCount(); ++i) {
+        EXPECT_EQ(sys.GetDevice(i).GetInfo().Type, types[i]);
+        EXPECT_EQ(Ints(sys.GetDevice(i).GetDevId(), 25, 10), std::vector<int>{160}) << types[i];
+    }
+    ASSERT_TRUE(sys.ExportSystemFile(dir / "b.dsy", &error)) << error;
+    std::string one, two;
+    ASSERT_TRUE(LoadFileBounded(dir / "a.dsy", one, 1u << 26));
+    ASSERT_TRUE(LoadFileBounded(dir / "b.dsy", two, 1u << 26));
+    EXPECT_EQ(CountOf(one, "<device "), 4u);
+    EXPECT_TRUE(one == two) << "the file changed on the round trip";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // against writing and reading the same 64 object lists with the object-list
 // XML alone. Prints its figures; asserts nothing.
 
+#include "devices/CDeviceHandler.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/ObjectXml.h"
@@ -21,6 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kDevices = 64;
 constexpr int kType = 114;
+constexpr int kLargeType = 99; // the largest object list of the installation
 constexpr int kRuns = 3;
 
 std::string ReadFile(const std::string& path)
@@ -116,6 +118,44 @@ int main(int argc, char** argv)
         }
         listReadMs = std::min(listReadMs, Ms(Clock::now() - t0));
     }
+    // One device element alone, for the largest lists: the time grows with
+    // the objects of the device, not with their square.
+    std::vector<std::pair<int, int>> large; // type, device id
+    for (int type : {kType, kLargeType}) {
+        const ObjectList* l = lists.Find(static_cast<std::uint32_t>(type));
+        if (!l)
+            continue;
+        if (type != kType) {
+            auto lock = sys.GetDispatcher().Lock();
+            sys.GetDispatcher().templates.Add(static_cast<std::uint32_t>(type), std::make_unique<ObjectList>(*l));
+        }
+        DeviceInfo info;
+        info.Type = type;
+        info.UserName = "LARGE" + std::to_string(type);
+        if (sys.GUI_AddDevice(info, true) == 0)
+            large.emplace_back(type, info.DevId);
+    }
+    pump.RunPending();
+    std::vector<std::string> elementLines;
+    for (auto [type, devId] : large) {
+        CDeviceHandler* h = sys.FindDevice(devId);
+        const ObjectList* l = lists.Find(static_cast<std::uint32_t>(type));
+        if (!h || !l)
+            continue;
+        double best = 1e30;
+        size_t bytes = 0;
+        for (int run = 0; run < kRuns * 3; ++run) {
+            const auto t0 = Clock::now();
+            bytes = h->ExportSystem().size();
+            best = std::min(best, Ms(Clock::now() - t0));
+        }
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "  one device, type %3d %5d objects %8zu bytes %8.2f ms (%.2f us per object)\n", type,
+                      l->GetCount(), bytes, best, 1000.0 * best / l->GetCount());
+        elementLines.emplace_back(line);
+    }
+
     std::printf("system file, %d devices of type %d, best of %d runs\n", kDevices, kType, kRuns);
     std::printf("  system text         %10zu bytes\n", text.size());
     std::printf("  export              %10.1f ms\n", exportMs);
@@ -123,5 +163,8 @@ int main(int argc, char** argv)
     std::printf("  object lists alone  %10zu bytes\n", listBytes);
     std::printf("  lists written       %10.1f ms\n", listWriteMs);
     std::printf("  lists read          %10.1f ms\n", listReadMs);
+    std::printf("device element export (the handler's ExportSystem)\n");
+    for (const std::string& line : elementLines)
+        std::printf("%s", line.c_str());
     return 0;
 }
