@@ -7,7 +7,11 @@
 #include "app/SystemOpsServices.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "devices/CDeviceHandler.h"
+#include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -83,6 +87,15 @@ void Orvilla3::ImportExportSystem(bool exportSystem)
 
 int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams)
 {
+    if (!IsGuiThread()) {
+        // The system belongs to the GUI thread: a worker hands the load over
+        // and waits. The step keeps its own copies, in case the wait ends first.
+        auto result = std::make_shared<std::atomic<int>>(-1);
+        const bool ran = RunOnGui([this, content, clearGroupParams, result] {
+            *result = ImportSystemFile(content, clearGroupParams);
+        });
+        return ran ? result->load() : -1;
+    }
     int r = -1;
     {
         IgnoreMouseScope ignore(*this);

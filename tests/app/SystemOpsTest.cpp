@@ -315,6 +315,12 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
     info.UserName = "Free";
     ASSERT_EQ(main.GUI_AddDevice(info, true), 0);
     const int free = info.DevId;
+    DeviceInfo chained;
+    chained.Type = 114;
+    chained.ChainPos = 2;
+    chained.Con.SetEthernet({127, 0, 0, 20});
+    ASSERT_EQ(main.GUI_AddDevice(chained, false), 0);
+    EXPECT_EQ(main.DeviceDragData(chained.DevId), nullptr) << "a tile with extra units";
     EXPECT_EQ(main.DeviceDragData(shown), nullptr);
     EXPECT_EQ(main.DeviceDragData(55555), nullptr);
     EXPECT_FALSE(main.DeviceTreeDrag(true, free));
@@ -537,4 +543,20 @@ TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceHasAViewItem)
     EXPECT_TRUE(main.IsSystemEmpty());
     editor.items.insert(info.DevId);
     EXPECT_FALSE(main.IsSystemEmpty());
+}
+
+TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
+{
+    AddShown("Loaded");
+    const std::string text = main.SaveSystemXML(true);
+    main.ClearSystemThread(0);
+    AddShown("Before");
+    std::atomic<int> result{99};
+    CapturedLog log;
+    std::thread worker([&] { result = main.ImportSystemFile(text); });
+    ASSERT_TRUE(RunEventsUntil([&] { return result.load() != 99; }));
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(DeviceNames(), std::vector<std::string>{"Loaded"});
+    EXPECT_EQ(log.Find("not main Thread"), -1);
 }
