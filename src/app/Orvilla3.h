@@ -244,8 +244,7 @@ public:
     int ApplyDeviceType(int devId, int index);
     // shown: the ids the device view shows; drop: the drop itself (else the
     // hover). True when the clip is accepted as a copy.
-    bool AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record,
-                          int& kind);
+    bool AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record, int& kind);
     // The drag of the tile of devId out of the device tree; false when the
     // tile may not be dragged (or skip is set).
     bool DeviceTreeDrag(bool skip, int devId);

@@ -352,7 +352,8 @@ void Orvilla3::SetDeviceTypeCB(int devId)
         return;
     }
     const DeviceInfo record = h->GetInfo();
-    ChangeDevTypeDlg dlg(record, productNames, [this](int type) { return GetDspTypeName(type); }, this);
+    ChangeDevTypeDlg dlg(
+        record, productNames, [this](int type) { return GetDspTypeName(type); }, this);
     if (ExecDialog(dlg) != QDialog::Accepted)
         return;
     const int index = dlg.SelectedIndex();

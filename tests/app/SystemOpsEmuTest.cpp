@@ -167,8 +167,8 @@ TEST_F(SystemOpsEmuTest, RemoveAllClosesTheLinksAndShowsProgressForTwoDevices)
     const int v = AddShown("Virtual");
     prompts.answer = true;
     main.RemoveAll();
-    ASSERT_TRUE(RunEventsUntil([&] { return !main.FindDevice(a) && !main.FindDevice(b) && !main.IsMouseIgnored(); },
-                               kWait));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !main.FindDevice(a) && !main.FindDevice(b) && !main.IsMouseIgnored(); }, kWait));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Removing All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);
     EXPECT_FALSE(main.treeUpdatesInProgress);
@@ -196,7 +196,9 @@ TEST_F(SystemOpsEmuTest, DisconnectAndReconnectAllReachRealAndVirtualDevices)
 
     main.ReconnectAll(true);
     ASSERT_TRUE(RunEventsUntil(
-        [&] { return !main.IsMouseIgnored() && main.FindDevice(a)->IsConnected() && main.FindDevice(b)->IsConnected(); },
+        [&] {
+            return !main.IsMouseIgnored() && main.FindDevice(a)->IsConnected() && main.FindDevice(b)->IsConnected();
+        },
         kWait));
     EXPECT_TRUE(RunEventsUntil([&] { return links() == 2; }, kWait));
     EXPECT_EQ(main.Progress().at(2), "show 3 Reconnecting All");

@@ -122,7 +122,6 @@ public:
         }
         return 0;
     }
-
 };
 
 class AnsweredSystemPrompts : public SystemPrompts {

@@ -111,7 +111,9 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         {"empty slot", [&] { main.OpenSystemSlot(2); }},
         {"missing slot file", [&] { main.OpenSystemSlot(3); }},
         {"import of a missing file",
-         [&] { answers.answer = SystemPrompts::Yes, answers.file = home.dir / "none.dsy", main.ImportExportSystem(false); }},
+         [&] {
+             answers.answer = SystemPrompts::Yes, answers.file = home.dir / "none.dsy", main.ImportExportSystem(false);
+         }},
         {"remove all",
          [&] {
              prompts.answer = true;
@@ -249,8 +251,8 @@ TEST_F(SystemOpsTest, TheDeviceTypeDialogListsEnabledProductsWithTheirTableIndex
                 row += dlg.ac->item(r, col)->text().toStdString() + "|";
             rows.push_back(row);
         }
-        EXPECT_EQ(rows, (std::vector<std::string>{"1|Vorn24-SP|114|M114|", "2|Vorn12|112|M112|",
-                                                  "3|Vorn24-SP|114|M114|"}));
+        EXPECT_EQ(rows,
+                  (std::vector<std::string>{"1|Vorn24-SP|114|M114|", "2|Vorn12|112|M112|", "3|Vorn24-SP|114|M114|"}));
         EXPECT_EQ(dlg.SelectedIndex(), c.cursorRow < 0 ? -1 : 3) << c.devName;
         EXPECT_EQ(dlg.devicetypename->text().toStdString(), c.devName);
         EXPECT_EQ(dlg.devicetypeid->text(), "114");
@@ -274,14 +276,14 @@ TEST_F(SystemOpsTest, ADeviceTypeIndexOutsideTheTableWritesNothingAndShowsAnErro
         main.status.clear();
         EXPECT_EQ(main.ApplyDeviceType(id, c.index), c.result) << c.index;
         std::vector<char> name;
-        main.DeviceSystem::GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(id), ObjectKey::Make(9, 7),
-                                                           name);
+        main.DeviceSystem::GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(id), ObjectKey::Make(9, 7), name);
         const std::string text(name.begin(), std::find(name.begin(), name.end(), '\0'));
         ASSERT_EQ(prompts.shown.size(), 1u);
         if (c.result == 0) {
             EXPECT_EQ(text, "Vorn24-XR");
             EXPECT_EQ(prompts.shown[0], "please remove device from DeviceList and rescan network");
-            EXPECT_EQ(main.status, std::vector<std::string>{"please remove device from DeviceList and rescan network/7000/00A000"});
+            EXPECT_EQ(main.status,
+                      std::vector<std::string>{"please remove device from DeviceList and rescan network/7000/00A000"});
         } else {
             EXPECT_NE(text, "Vorn24-XR") << c.index;
             EXPECT_NE(prompts.shown[0].find("not changed"), std::string::npos);
@@ -338,9 +340,8 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
         bool accepted;
         int kind;
     } cases[] = {
-        {clip.get(), {}, false, true, -1}, {clip.get(), {}, true, true, 2},
-        {clip.get(), {free}, true, false, -1}, {clip.get(), {free}, false, false, -1},
-        {&other, {}, true, false, 0},
+        {clip.get(), {}, false, true, -1},      {clip.get(), {}, true, true, 2}, {clip.get(), {free}, true, false, -1},
+        {clip.get(), {free}, false, false, -1}, {&other, {}, true, false, 0},
     };
     for (const Case& c : cases) {
         DeviceInfo record;
@@ -498,8 +499,15 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
     std::string error;
     ASSERT_TRUE(main.ExportSystemFile(file, &error)) << error;
     main.ClearSystemThread(0);
-    main.systemSlots = {file.string(), "", (home.dir / "gone.dsy").string(), file.string(), file.string(),
-                        file.string(), file.string(), file.string(), file.string()};
+    main.systemSlots = {file.string(),
+                        "",
+                        (home.dir / "gone.dsy").string(),
+                        file.string(),
+                        file.string(),
+                        file.string(),
+                        file.string(),
+                        file.string(),
+                        file.string()};
     struct Case {
         int slot;
         OptionValue autoUpdate;
@@ -559,4 +567,22 @@ TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(DeviceNames(), std::vector<std::string>{"Loaded"});
     EXPECT_EQ(log.Find("not main Thread"), -1);
+}
+
+TEST_F(SystemOpsTest, WithoutTheEditorTheClearTakesOutTheVirtualAndShownDevices)
+{
+    main.SetDeviceViewEditor(nullptr);
+    const int a = AddShown("A");
+    DeviceInfo hidden;
+    hidden.Type = 114;
+    ASSERT_EQ(main.GUI_AddDevice(hidden, true), 0);
+    DeviceInfo real;
+    real.Type = 114;
+    real.Con.SetEthernet({127, 0, 0, 30});
+    ASSERT_EQ(main.GUI_AddDevice(real, false), 0);
+    main.ClearSystemThread(1);
+    EXPECT_EQ(main.GetDeviceIds(), std::vector<int>{real.DevId}) << "a real device stays known";
+    EXPECT_EQ(editor.items.count(a), 0u);
+    EXPECT_TRUE(editor.calls.empty());
+    EXPECT_FALSE(main.IsMouseIgnored());
 }

@@ -158,15 +158,14 @@ int main(int argc, char** argv)
             const int r = main.LoadSystemText(plain, true);
             const double load = Ms(Clock::now() - t0);
             if (r != 0 || main.GetDeviceCount() != kDevices || prompts.shown != 0) {
-                std::printf("load failed (result %d, %d devices, %d boxes)\n", r, main.GetDeviceCount(),
-                            prompts.shown);
+                std::printf("load failed (result %d, %d devices, %d boxes)\n", r, main.GetDeviceCount(), prompts.shown);
                 return 1;
             }
             slotBest = std::min(slotBest, slot), slotSum += slot;
             loadBest = std::min(loadBest, load), loadSum += load;
         }
-        std::printf("system: %d devices of type %d, %d groups; file %zu bytes enciphered, text %zu bytes\n",
-                    kDevices, kType, kGroups, static_cast<size_t>(std::filesystem::file_size(file)), plain.size());
+        std::printf("system: %d devices of type %d, %d groups; file %zu bytes enciphered, text %zu bytes\n", kDevices,
+                    kType, kGroups, static_cast<size_t>(std::filesystem::file_size(file)), plain.size());
         std::printf("slot load (read, decipher, checked load, groups, mouse scope): best %.1f ms, mean %.1f ms, "
                     "%.2f ms per device\n",
                     slotBest, slotSum / kRuns, slotBest / kDevices);
