@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QStyle>
 
 #include <condition_variable>
@@ -154,8 +155,11 @@ bool Orvilla3::RunOnGui(const std::function<void()>& fn)
         bool done = false;
     };
     auto state = std::make_shared<State>();
-    PostToGui([fn, state] {
-        fn();
+    // A step whose wait ended may still come after the window is gone.
+    QPointer<Orvilla3> self(this);
+    PostToGui([fn, state, self] {
+        if (self)
+            fn();
         std::lock_guard<std::mutex> g(state->lock);
         state->done = true;
         state->cv.notify_all();
