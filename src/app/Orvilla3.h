@@ -38,9 +38,11 @@
 
 #include "app/core/AppPrompts.h"
 #include "app/ProgramStyle.h"
+#include "app/SystemOpsServices.h"
 #include "app/core/ProductNames.h"
 #include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
+#include "discovery/ui/ScanDialogServices.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
@@ -58,8 +60,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,8 @@ class QPainter;
 struct FwUpdateJob;
 struct NewBar_Group;
 class CFactory;
+class QDialog;
+class QMimeData;
 class VersionDlgC;
 
 class Orvilla3 : public QMainWindow,
@@ -221,21 +227,75 @@ public:
     int ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode);
 
     // ---- System-wide device operations (issue 41) ------------------------
-    void ClearSystem();
-    void ClearSystemThread();
+    // The long operations below make the window ignore mouse input from their
+    // start to their end; a scope holds it and gives it back on every way out
+    // (early returns, failures, a job the pool never ran). Any thread; nested
+    // scopes count.
+    class IgnoreMouseScope {
+    public:
+        explicit IgnoreMouseScope(Orvilla3& main);
+        ~IgnoreMouseScope();
+        IgnoreMouseScope(const IgnoreMouseScope&) = delete;
+        IgnoreMouseScope& operator=(const IgnoreMouseScope&) = delete;
+
+    private:
+        Orvilla3& main_;
+    };
+    bool IsMouseIgnored() const { return ignoreMouseDepth.load() > 0; }
+    // The pauses of the operations; tests shorten them.
+    struct SystemOpPauses {
+        std::chrono::milliseconds clear{100};
+        std::chrono::milliseconds removeStep{20};
+        std::chrono::milliseconds removeEnd{1000};
+        // The longest wait of a worker job for one step it hands to the GUI thread.
+        std::chrono::milliseconds guiStep{10000};
+    };
+    void SetSystemOpPauses(const SystemOpPauses& p) { systemOpPauses = p; }
+    // The device view editor and the system prompts (not owned; null: the
+    // editor is absent, the prompts are Qt's boxes and file selector).
+    void SetDeviceViewEditor(DeviceViewEditorOps* editor);
+    void SetSystemPrompts(SystemPrompts* p) { systemPrompts = p; }
+
+    // The clear question (and the speaker-changed list): 1 Yes, 0 No, -1 Cancel.
+    int AskClearSystem();
+    // "Clear System": false when cancelled.
+    bool ClearSystem();
+    // Mode 0 clears the group parameters, 1 keeps them, any other removes the
+    // editor's virtual device objects only.
+    void ClearSystemThread(int mode);
     void RemoveAll();
-    void RemoveAllThread();
-    void ReconnectAllThread(bool reconnect);
+    // The job: the ids were taken on the GUI thread; total is the handler count.
+    void RemoveAllThread(const std::vector<int>& ids, int total);
+    // "Disconnect All" / "Reconnect All": the ids of every handler, taken
+    // here on the GUI thread, go to ReconnectAllThread on the worker pool.
+    void ReconnectAll(bool reconnect);
+    // Each id is looked up again on the GUI thread when its turn comes; a
+    // device removed meanwhile is skipped.
+    void ReconnectAllThread(bool reconnect, const std::vector<int>& ids);
     void ScanNetworkCB();
     void SetDeviceTypeCB(int devId);
-    bool AcceptDeviceDrop();
-    void DeviceTreeDrag();
+    // After the dialog's OK: the product at index of the whole table becomes
+    // the device's type name. 0; -1 for an unknown device or an index outside
+    // the table (then nothing is written and the error is shown).
+    int ApplyDeviceType(int devId, int index);
+    // shown: the ids the device view shows; drop: the drop itself (else the
+    // hover). True when the clip is accepted as a copy.
+    bool AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record, int& kind);
+    // The drag of the tile of devId out of the device tree; false when the
+    // tile may not be dragged (or skip is set).
+    bool DeviceTreeDrag(bool skip, int devId);
+    // The clip of the drag, or null when the device may not be dragged.
+    std::unique_ptr<QMimeData> DeviceDragData(int devId) const;
     void AddDeviceMenu(QMenu& menu);
     // System files and shortcut slots.
     virtual bool IsSystemEmpty() const;
     void ImportExportSystem(bool exportSystem);
-    int ImportSystemFile(const std::string& content);
+    // The checked load of a plain system text; on failure the system stays
+    // and "Error on loading system file" is shown. 0 or -1.
+    int ImportSystemFile(const std::string& content, bool clearGroupParams = true);
     void OpenSystemSlot(int slot);
+    // The editor's clear before a checked load, then the system's own.
+    void ClearSystemForLoad(bool clearGroupParams) override;
 
     // ---- Commands, internal signals and queries; meter bridge; receive
     //      configuration (issue 42) ----------------------------------------
@@ -565,6 +625,28 @@ protected:
     bool automaticReconnect = true;
     // The status text field (issue 37). The main image list (Orvilla2Img)
     // comes with the menus and toolbar (issues 37, 43).
+
+    // ---- System-wide operations and system files (issue 41) -----------------
+    // Runs a modal dialog of these operations; tests answer it instead.
+    virtual int ExecDialog(QDialog& dialog);
+    // With the automatic system update, a loaded slot goes to the network.
+    virtual void SendLoadedSystemToNetwork();
+    // What the two scan dialogs get of the program.
+    virtual ScanDialogServices ScanServices();
+    // Mouse input of the window is dropped while the depth is above 0.
+    std::atomic<int> ignoreMouseDepth{0};
+    // The application's filter that drops it, installed on first use (GUI thread).
+    std::unique_ptr<QObject> mouseFilter;
+    void InstallMouseFilter();
+    SystemOpPauses systemOpPauses;
+    DeviceViewEditorOps* deviceViewEditor = nullptr;
+    SystemPrompts* systemPrompts = nullptr;
+    std::unique_ptr<SystemPrompts> ownSystemPrompts;
+    SystemPrompts& Prompts2();
+    void UseInstallationFileKey();
+    // Runs fn on the GUI thread and waits for it, at most the guiStep pause:
+    // false when it did not run in time.
+    bool RunOnGui(const std::function<void()>& fn);
 };
 
 // The main window while it lives (published right after construction).

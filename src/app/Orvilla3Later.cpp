@@ -43,14 +43,7 @@ void Orvilla3::AskStoreSystem()
     if (IsSystemEmpty())
         return;
     if (prompts.AskYesNo("Do you want to store the system?"))
-        ImportExportSystem(true); // the export and its checks: issue 41
-}
-
-// ---- System files
-bool Orvilla3::IsSystemEmpty() const
-{
-    // No device can have an item in the device view yet (issue 41).
-    return true;
+        ImportExportSystem(true);
 }
 
 // ---- Foundation services
@@ -72,39 +65,6 @@ void Orvilla3::OnTimer() {}
 void Orvilla3::SetStatus(const std::string&, int, std::uint32_t) {}
 
 // ---- Device-type table and GUI style
-// ---- System-wide device operations
-void Orvilla3::ClearSystem() {}
-
-void Orvilla3::ClearSystemThread() {}
-
-void Orvilla3::RemoveAll() {}
-
-void Orvilla3::RemoveAllThread() {}
-
-void Orvilla3::ReconnectAllThread(bool) {}
-
-void Orvilla3::ScanNetworkCB() {}
-
-void Orvilla3::SetDeviceTypeCB(int) {}
-
-bool Orvilla3::AcceptDeviceDrop()
-{
-    return false;
-}
-
-void Orvilla3::DeviceTreeDrag() {}
-
-void Orvilla3::AddDeviceMenu(QMenu&) {}
-
-void Orvilla3::ImportExportSystem(bool) {}
-
-int Orvilla3::ImportSystemFile(const std::string&)
-{
-    return -1;
-}
-
-void Orvilla3::OpenSystemSlot(int) {}
-
 int Orvilla3::GUICommands(int, int)
 {
     return -1;

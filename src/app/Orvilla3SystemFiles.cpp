@@ -1,0 +1,136 @@
+// The main window's system files: export and import through the file
+// selector, the eight shortcut slots and the empty test of the closing
+// question. Reading, deciphering and the checked load are the device
+// system's; a load replaces the running system only when its text passed.
+
+#include "app/Orvilla3.h"
+#include "app/SystemOpsServices.h"
+#include "app/core/ManufacturerIdentity.h"
+#include "devices/CDeviceHandler.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr const char* kLoadError = "Error on loading system file";
+constexpr int kSlotCount = 8;
+
+} // namespace
+
+void Orvilla3::UseInstallationFileKey()
+{
+    // The run-time key of system files is made from the installation's maker,
+    // identified at start-up; the device system only knows what it is told.
+    if (!g_ManufacturerName.empty())
+        SetManufacturerName(g_ManufacturerName);
+}
+
+bool Orvilla3::IsSystemEmpty() const
+{
+    for (int id : GetDeviceIds()) {
+        const CDeviceHandler* h = FindDevice(id);
+        if (h && h->HasViewControl())
+            return false;
+    }
+    return true;
+}
+
+void Orvilla3::ClearSystemForLoad(bool clearGroupParams)
+{
+    // The editor takes its items out first, as the clear command does; what
+    // it leaves (devices it never showed, groups) goes with the system's clear.
+    ClearSystemThread(clearGroupParams ? 0 : 1);
+    DeviceSystem::ClearSystemForLoad(clearGroupParams);
+}
+
+void Orvilla3::ImportExportSystem(bool exportSystem)
+{
+    UseInstallationFileKey();
+    if (exportSystem) {
+        StoreDeviceParam();
+        const std::filesystem::path path = Prompts2().SelectSystemFile("Export System", true);
+        if (path.empty())
+            return;
+        std::string error;
+        if (!ExportSystemFile(path, &error)) {
+            // The old file stays as it was (the write goes through a temporary file).
+            if (error.empty())
+                error = "The system file could not be written: " + path.string();
+            LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: " + error);
+            SetStatus(error, 5000, kRed);
+            prompts.Information(error);
+        }
+        return;
+    }
+
+    // Nothing is cleared before a file was chosen, read and deciphered: a
+    // cancel or a bad file leaves the running system as it was.
+    const int answer = AskClearSystem();
+    if (answer < 0)
+        return;
+    const std::filesystem::path path = Prompts2().SelectSystemFile("Import System", false);
+    if (path.empty())
+        return;
+    std::string text;
+    if (!ReadSystemFile(path, text)) {
+        LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: ERROR reading " + path.string());
+        SetStatus(kLoadError, 5000, kRed);
+        prompts.Information(kLoadError);
+        return;
+    }
+    ImportSystemFile(text, answer == 1);
+}
+
+int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams)
+{
+    if (!IsGuiThread()) {
+        // The system belongs to the GUI thread: a worker hands the load over
+        // and waits. The step keeps its own copies, in case the wait ends first.
+        auto result = std::make_shared<std::atomic<int>>(-1);
+        const bool ran = RunOnGui(
+            [this, content, clearGroupParams, result] { *result = ImportSystemFile(content, clearGroupParams); });
+        return ran ? result->load() : -1;
+    }
+    int r = -1;
+    {
+        IgnoreMouseScope ignore(*this);
+        r = LoadSystemText(content, clearGroupParams);
+    }
+    if (r != 0) {
+        SetStatus(kLoadError, 5000, kRed);
+        prompts.Information(kLoadError);
+    }
+    return r;
+}
+
+void Orvilla3::OpenSystemSlot(int slot)
+{
+    if (slot < 1 || slot > kSlotCount || slot > static_cast<int>(systemSlots.size()))
+        return;
+    const std::string& file = systemSlots[static_cast<std::size_t>(slot - 1)];
+    if (file.empty()) {
+        prompts.Information("Empty Slot");
+        return;
+    }
+    std::string text;
+    UseInstallationFileKey();
+    if (!ReadSystemFile(file, text)) {
+        prompts.Information("System File Not Found");
+        return;
+    }
+    // No question here: the slot replaces the system with its group parameters cleared.
+    if (ImportSystemFile(text, true) != 0)
+        return;
+    if (autoUpdate == OptionValue::On)
+        SendLoadedSystemToNetwork();
+}
+
+void Orvilla3::SendLoadedSystemToNetwork()
+{
+    IgnoreMouseScope ignore(*this);
+    SendConfigToNetwork();
+}

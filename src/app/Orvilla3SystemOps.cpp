@@ -1,0 +1,432 @@
+// Operations of the main window on the whole system: clearing, removing,
+// disconnecting and reconnecting all devices, the network scan, the virtual
+// device menu, the device type of one device and the dragging of devices into
+// the device view.
+
+#include "app/Orvilla3.h"
+#include "app/SelectDeviceTypeDlg.h"
+#include "app/SystemOpsServices.h"
+#include "devices/CDeviceHandler.h"
+#include "discovery/ui/EasyScanC.h"
+#include "discovery/ui/ScanDialog2C.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QEvent>
+#include <QFileDialog>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QStyle>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr const char* kPhysDeviceFormat = "dragphysdevice";
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00A000;
+constexpr const char* kClearQuestion =
+    "With YES you remove all devices from system and group parameters are cleared. With NO devices are removed "
+    "but group parameters are keeped. With cancel you can abort.";
+constexpr const char* kRescanText = "please remove device from DeviceList and rescan network";
+
+// Drops mouse input to the widgets of one window while the window asks for it.
+class MouseFilter : public QObject {
+public:
+    MouseFilter(Orvilla3& main) : main_(main) {}
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            break;
+        default:
+            return false;
+        }
+        auto* w = qobject_cast<QWidget*>(target);
+        return w && w->window() == &main_ && main_.IsMouseIgnored();
+    }
+
+private:
+    Orvilla3& main_;
+};
+
+// Qt's boxes and the one system file selector, which remembers its last file.
+class QtSystemPrompts : public SystemPrompts {
+public:
+    explicit QtSystemPrompts(QWidget* parent) : parent_(parent) {}
+    Answer AskYesNoCancel(const std::string& text) override
+    {
+        const auto r = QMessageBox::question(parent_, QString(), QString::fromStdString(text),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return r == QMessageBox::Yes ? Yes : r == QMessageBox::No ? No : Cancel;
+    }
+    std::filesystem::path SelectSystemFile(const std::string& title, bool save) override
+    {
+        const QString filter = "System files (*.dsy);;All files (*)";
+        const QString t = QString::fromStdString(title);
+        const QString name = save ? QFileDialog::getSaveFileName(parent_, t, last_, filter)
+                                  : QFileDialog::getOpenFileName(parent_, t, last_, filter);
+        if (name.isEmpty())
+            return {};
+        last_ = name;
+        return name.toStdString();
+    }
+
+private:
+    QWidget* parent_;
+    QString last_;
+};
+
+} // namespace
+
+// ---- the ignore-mouse state ------------------------------------------------------------------
+
+Orvilla3::IgnoreMouseScope::IgnoreMouseScope(Orvilla3& main) : main_(main)
+{
+    ++main_.ignoreMouseDepth;
+    if (IsGuiThread())
+        main_.InstallMouseFilter();
+    else
+        PostToGui([m = &main_] {
+            if (g_MainWindow.load() == m)
+                m->InstallMouseFilter();
+        });
+}
+
+Orvilla3::IgnoreMouseScope::~IgnoreMouseScope()
+{
+    --main_.ignoreMouseDepth;
+}
+
+void Orvilla3::InstallMouseFilter()
+{
+    if (mouseFilter)
+        return;
+    mouseFilter = std::make_unique<MouseFilter>(*this);
+    qApp->installEventFilter(mouseFilter.get());
+}
+
+// ---- services ---------------------------------------------------------------------------------
+
+void Orvilla3::SetDeviceViewEditor(DeviceViewEditorOps* editor)
+{
+    deviceViewEditor = editor;
+    if (editor)
+        editor->WhenRemoveDevices = [this](const std::vector<int>& ids, bool clear) {
+            RemoveItemsFromSystem(ids, clear);
+        };
+}
+
+SystemPrompts& Orvilla3::Prompts2()
+{
+    if (systemPrompts)
+        return *systemPrompts;
+    if (!ownSystemPrompts)
+        ownSystemPrompts = std::make_unique<QtSystemPrompts>(this);
+    return *ownSystemPrompts;
+}
+
+int Orvilla3::ExecDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+bool Orvilla3::RunOnGui(const std::function<void()>& fn)
+{
+    if (IsGuiThread()) {
+        fn();
+        return true;
+    }
+    struct State {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    // A step whose wait ended may still come after the window is gone.
+    QPointer<Orvilla3> self(this);
+    PostToGui([fn, state, self] {
+        if (self)
+            fn();
+        std::lock_guard<std::mutex> g(state->lock);
+        state->done = true;
+        state->cv.notify_all();
+    });
+    std::unique_lock<std::mutex> l(state->lock);
+    return state->cv.wait_for(l, systemOpPauses.guiStep, [&] { return state->done; });
+}
+
+// ---- clearing ---------------------------------------------------------------------------------
+
+int Orvilla3::AskClearSystem()
+{
+    const SystemPrompts::Answer a = Prompts2().AskYesNoCancel(kClearQuestion);
+    if (a == SystemPrompts::Cancel)
+        return -1;
+    std::vector<int> changed;
+    for (int i = 0; i < GetDeviceCount(); ++i) {
+        CDeviceHandler& h = GetDevice(i);
+        if (!h.IsRealDevice() && HasSpeakerChanges(h.GetDevId()))
+            changed.push_back(h.GetDevId());
+    }
+    if (!changed.empty())
+        ShowDeviceSpeakerChanged(changed);
+    return a == SystemPrompts::Yes ? 1 : 0;
+}
+
+bool Orvilla3::ClearSystem()
+{
+    const int answer = AskClearSystem();
+    if (answer < 0)
+        return false;
+    ClearSystemThread(answer == 1 ? 0 : 1);
+    return true;
+}
+
+void Orvilla3::ClearSystemThread(int mode)
+{
+    IgnoreMouseScope ignore(*this);
+    LogAt(LOG_DEBUG, "Orvilla3::ClearSystemThread: ENTER");
+    if (mode == 0 || mode == 1) {
+        const bool clear = mode == 0;
+        if (deviceViewEditor) {
+            deviceViewEditor->ClearAll(clear);
+        } else {
+            // Without the editor the devices it would show are those with an item.
+            std::vector<int> ids;
+            for (int i = 0; i < GetDeviceCount(); ++i)
+                if (GetDevice(i).HasViewControl() || !GetDevice(i).IsRealDevice())
+                    ids.push_back(GetDevice(i).GetDevId());
+            RemoveItemsFromSystem(ids, clear);
+        }
+    } else if (deviceViewEditor) {
+        deviceViewEditor->RemoveVirtualDeviceObjects();
+    }
+    std::this_thread::sleep_for(systemOpPauses.clear);
+}
+
+// ---- removing, disconnecting, reconnecting ----------------------------------------------------
+
+void Orvilla3::RemoveAll()
+{
+    if (!prompts.AskYesNo("Remove All Devices ?"))
+        return;
+    std::vector<int> changed, real;
+    for (int i = 0; i < GetDeviceCount(); ++i) {
+        CDeviceHandler& h = GetDevice(i);
+        if (!h.IsRealDevice())
+            continue;
+        real.push_back(h.GetDevId());
+        if (HasSpeakerChanges(h.GetDevId()))
+            changed.push_back(h.GetDevId());
+    }
+    if (!changed.empty())
+        ShowDeviceSpeakerChanged(changed);
+    // The scope travels with the job, so a job the pool never runs gives the mouse back too.
+    auto ignore = std::make_shared<IgnoreMouseScope>(*this);
+    const int total = GetDeviceCount();
+    worker.Do([this, ignore, real, total] { RemoveAllThread(real, total); });
+}
+
+void Orvilla3::RemoveAllThread(const std::vector<int>& ids, int total)
+{
+    IgnoreMouseScope ignore(*this);
+    struct TreeUpdatesOff {
+        DeviceSystem& s;
+        explicit TreeUpdatesOff(DeviceSystem& sys) : s(sys) { s.SetTreeUpdates(false); }
+        ~TreeUpdatesOff() { s.SetTreeUpdates(true); }
+    } treeOff(*this);
+
+    const bool progress = ids.size() > 1;
+    if (progress)
+        ShowProgress(total, "Removing All");
+    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK START ");
+    for (int id : ids) {
+        // Re-posts itself to the GUI thread, where the id is looked up again.
+        GUI_RemoveDevice(id, true);
+        std::this_thread::sleep_for(systemOpPauses.removeStep);
+    }
+    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK DONE ");
+    std::this_thread::sleep_for(systemOpPauses.removeEnd);
+    if (progress)
+        CloseProgress();
+}
+
+void Orvilla3::ReconnectAll(bool reconnect)
+{
+    auto ignore = std::make_shared<IgnoreMouseScope>(*this);
+    const std::vector<int> ids = GetDeviceIds();
+    worker.Do([this, ignore, reconnect, ids] { ReconnectAllThread(reconnect, ids); });
+}
+
+void Orvilla3::ReconnectAllThread(bool reconnect, const std::vector<int>& ids)
+{
+    IgnoreMouseScope ignore(*this);
+    ShowProgress(static_cast<int>(ids.size()), reconnect ? "Reconnecting All" : "Disconnecting All");
+    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK START ");
+    const int state = reconnect ? CDS_RECONNECT : CDS_DISCONNECT;
+    for (int id : ids) {
+        // The registry belongs to the GUI thread: each device is looked up
+        // there when its turn comes, and one removed meanwhile is skipped.
+        const bool ran = RunOnGui([this, id, state] {
+            if (CDeviceHandler* h = FindDevice(id))
+                h->ChangeDeviceState(state, 0);
+        });
+        if (!ran) {
+            LogAt(LOG_WARNING, "Orvilla3::ReconnectAllThread: ERROR GUI thread did not answer, stopped");
+            break;
+        }
+    }
+    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK DONE ");
+    CloseProgress();
+}
+
+// ---- network scan and the add menu ------------------------------------------------------------
+
+ScanDialogServices Orvilla3::ScanServices()
+{
+    ScanDialogServices services;
+    services.pool = &transportPool;
+    services.mainWindow = this;
+    services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
+    return services;
+}
+
+void Orvilla3::ScanNetworkCB()
+{
+    const ScanDialogServices services = ScanServices();
+    if (liteMode) {
+        EasyScanC dlg(services, this);
+        dlg.Execute();
+        return;
+    }
+    ScanDialog2C dlg(services, this);
+    dlg.Execute();
+    LogAt(LOG_DEBUG, "Orvilla3::ScanNetworkCB: DOne");
+}
+
+void Orvilla3::AddDeviceMenu(QMenu& menu)
+{
+    std::vector<int> types;
+    {
+        auto lock = DeviceSystem::GetDispatcher().Lock();
+        const DeviceObjectMap& t = DeviceSystem::GetDispatcher().templates;
+        for (int i = 0; i < t.GetCount(); ++i)
+            types.push_back(static_cast<int>(t.GetKey(i)));
+    }
+    const QIcon standard = style()->standardIcon(QStyle::SP_ComputerIcon);
+    for (int type : types) {
+        if (type == 99)
+            continue;
+        for (int i = 0; i < productNames.GetCount(); ++i) {
+            const PRODUCTNAME& p = productNames[i];
+            if (p.Type != type)
+                continue;
+            QIcon icon;
+            if (!p.IconPath.empty())
+                icon = QIcon(QString::fromStdString(p.IconPath.string()));
+            if (icon.isNull())
+                icon = standard;
+            QAction* a = menu.addAction(icon, QString::fromStdString("Add Device: " + p.ProductName));
+            const std::string name = p.ProductName;
+            connect(a, &QAction::triggered, this, [this, type, name] { AddDeviceOfType(type, name); });
+        }
+    }
+}
+
+// ---- device type ------------------------------------------------------------------------------
+
+void Orvilla3::SetDeviceTypeCB(int devId)
+{
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h) {
+        LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
+        return;
+    }
+    const DeviceInfo record = h->GetInfo();
+    ChangeDevTypeDlg dlg(
+        record, productNames, [this](int type) { return GetDspTypeName(type); }, this);
+    if (ExecDialog(dlg) != QDialog::Accepted)
+        return;
+    const int index = dlg.SelectedIndex();
+    if (index < 0)
+        return;
+    ApplyDeviceType(devId, index);
+}
+
+int Orvilla3::ApplyDeviceType(int devId, int index)
+{
+    // The device may have gone while the dialog was open.
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h) {
+        LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
+        return -1;
+    }
+    if (index < 0 || index >= productNames.GetCount()) {
+        LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR indexno " + std::to_string(index));
+        const std::string text = "The device type was not changed: no product at index " + std::to_string(index);
+        SetStatus(text, 7000, kRed);
+        prompts.Information(text);
+        return -1;
+    }
+    h->SetDeviceTypeName(productNames[index].ProductName);
+    SetStatus(kRescanText, 7000, kGreen);
+    prompts.Information(kRescanText);
+    return 0;
+}
+
+// ---- dragging devices into the device view ----------------------------------------------------
+
+std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
+{
+    const CDeviceHandler* h = FindDevice(devId);
+    if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
+        return nullptr;
+    auto clip = std::make_unique<QMimeData>();
+    clip->setData(kPhysDeviceFormat, QByteArray::number(devId));
+    return clip;
+}
+
+bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
+{
+    if (skip)
+        return false;
+    std::unique_ptr<QMimeData> clip = DeviceDragData(devId);
+    if (!clip)
+        return false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(clip.release());
+    drag->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    return true;
+}
+
+bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record,
+                                int& kind)
+{
+    kind = 0;
+    if (!clip.hasFormat(kPhysDeviceFormat))
+        return false;
+    kind = -1;
+    bool ok = false;
+    const int devId = clip.data(kPhysDeviceFormat).toInt(&ok);
+    if (!ok || GetDeviceInfo(devId, record) != 0)
+        return true;
+    if (shown.count(devId))
+        return false;
+    if (drop)
+        kind = 2;
+    return true;
+}

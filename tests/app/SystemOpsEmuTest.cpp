@@ -1,0 +1,239 @@
+// The whole-system operations against emulated devices on loopback: what
+// the devices receive and whether their links close and come back.
+
+#include "app/SelectDeviceTypeDlg.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ASPPacket.h"
+#include "foundation/ComClass.h"
+#include "foundation/SharedRoutines.h"
+
+#include "SystemOpsFixture.h"
+
+#include <QTableWidget>
+
+#include <map>
+
+namespace {
+
+constexpr int kWait = 15000; // generous: the machine is shared
+constexpr int kMaker = 7;
+constexpr int kType = 114;
+
+class ScanLinks : public ScanLinkProvider {
+public:
+    std::map<std::string, std::unique_ptr<ComClass>> links;
+    ComClass* FindScanLink(const std::string& text) override
+    {
+        auto it = links.find(text);
+        return it == links.end() ? nullptr : it->second.get();
+    }
+};
+
+// The writes of one object, in the order the device received them.
+std::vector<std::pair<int, int>> Writes(dspemu::EmuDevice& d)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const auto& e : d.Record().Snapshot())
+        if (e.Command() == ASP_CMD_WRITE)
+            out.emplace_back(e.cls, e.obj);
+    return out;
+}
+
+bool HasWrite(dspemu::EmuDevice& d, int cls, int obj)
+{
+    const auto w = Writes(d);
+    return std::find(w.begin(), w.end(), std::make_pair(cls, obj)) != w.end();
+}
+
+class SystemOpsEmuTest : public SystemOpsTest {
+protected:
+    SystemOpsEmuTest()
+    {
+        main.transportPool.SetThreadCount(2);
+        main.SetScanLinkProvider(&scan);
+        main.SetManufacturerId(kMaker);
+        PRODUCTNAME p;
+        p.ProductName = "Vorn24-SP";
+        p.Type = kType;
+        p.Enable = true;
+        main.productNames.Add(p);
+    }
+    ~SystemOpsEmuTest() override
+    {
+        main.GetWorker().Finish();
+        main.ClearGroups();
+        main.SetCloseDelayMs(kWait);
+        main.GUI_DeviceClose();
+        scan.links.clear();
+        emu.Stop();
+    }
+
+    dspemu::EmuDevice* Emulate(const std::string& address)
+    {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
+        EXPECT_NE(d, nullptr) << emu.Error();
+        if (d)
+            d->Objects().Load(data.objects);
+        return d;
+    }
+    // Found by a scan, added and shown in the view; its id once online, or -1.
+    int Connect(dspemu::EmuDevice& d)
+    {
+        auto link = std::make_unique<ComClass>(main.transportPool);
+        if (link->Connect(0, d.Address(), d.Port()) != 0)
+            return -1;
+        ComClass* l = link.get();
+        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
+            return -1;
+        const std::string text = "ETHER:" + d.Address();
+        scan.links[text] = std::move(link);
+        DeviceInfo info;
+        info.DevName = "Vorn24-SP";
+        info.Kennung = kMaker;
+        std::vector<int> ip;
+        ParseIP(d.Address(), ip);
+        info.Con.SetEthernet(ip);
+        main.AddPhysicalDevice(info);
+        CDeviceHandler* h = main.FindDeviceByAddress(text);
+        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+            return -1;
+        editor.items.insert(h->GetDevId());
+        return h->GetDevId();
+    }
+    _GroupInfoGui Record(int groupid)
+    {
+        _GroupInfoGui r;
+        r.TypeName = "Group1CH";
+        r.Mode = 0x2871;
+        r.TypeId = 1103;
+        if (CGroupHandler2* g = main.FindGroupHandler(groupid)) {
+            r.uid = g->GetUid();
+            r.Name = g->GetInfo().UserName;
+        }
+        return r;
+    }
+
+    ScanLinks scan;
+    dspemu::Emulator emu;
+};
+
+} // namespace
+
+TEST_F(SystemOpsEmuTest, ClearSystemKeepsOrClearsTheGroupParametersInTheDevice)
+{
+    struct Case {
+        SystemPrompts::Answer answer;
+        bool tableKept;
+    } cases[] = {{SystemPrompts::No, true}, {SystemPrompts::Yes, false}};
+    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    ASSERT_TRUE(emu.Start());
+    const int id = Connect(*d);
+    ASSERT_GT(id, 0);
+    for (const Case& c : cases) {
+        editor.items.insert(id);
+        const int g = AddGroup("Front");
+        const _GroupInfoGui r = Record(g);
+        ASSERT_EQ(main.AddDeviceToGroup(id, r, 0), 0);
+        d->Record().Clear();
+        answers.answer = c.answer;
+        ASSERT_TRUE(main.ClearSystem());
+        ASSERT_NE(main.FindDevice(id), nullptr) << "a real device stays known";
+        EXPECT_TRUE(main.FindDevice(id)->IsConnected());
+        EXPECT_EQ(editor.items.count(id), 0u);
+        ASSERT_TRUE(RunEventsUntil([&] { return HasWrite(*d, 16, 10); }, kWait)) << c.answer;
+        ASSERT_TRUE(RunEventsUntil(
+            [&] {
+                const auto t = d->Objects().GetInts(16, 10);
+                return !t.empty() && (c.tableKept ? t[0] == r.uid.Word(0) : GroupTableEntry::IsEmptyIdWord(t[0]));
+            },
+            kWait))
+            << c.answer;
+        main.ClearGroups();
+    }
+}
+
+TEST_F(SystemOpsEmuTest, RemoveAllClosesTheLinksAndShowsProgressForTwoDevices)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    const int v = AddShown("Virtual");
+    prompts.answer = true;
+    main.RemoveAll();
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !main.FindDevice(a) && !main.FindDevice(b) && !main.IsMouseIgnored(); }, kWait));
+    EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Removing All", "close"}));
+    EXPECT_TRUE(main.mouseIgnoredInProgress);
+    EXPECT_FALSE(main.treeUpdatesInProgress);
+    EXPECT_TRUE(main.GetTreeUpdates());
+    EXPECT_NE(main.FindDevice(v), nullptr);
+    EXPECT_TRUE(RunEventsUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }, kWait));
+}
+
+TEST_F(SystemOpsEmuTest, DisconnectAndReconnectAllReachRealAndVirtualDevices)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    AddShown("Virtual");
+    auto links = [&] { return d1->ConnectionCount() + d2->ConnectionCount(); };
+    ASSERT_EQ(links(), 2);
+
+    main.ReconnectAll(false);
+    ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored() && links() == 0; }, kWait));
+    EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Disconnecting All", "close"}));
+    EXPECT_FALSE(main.FindDevice(a)->IsConnected());
+
+    main.ReconnectAll(true);
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            return !main.IsMouseIgnored() && main.FindDevice(a)->IsConnected() && main.FindDevice(b)->IsConnected();
+        },
+        kWait));
+    EXPECT_TRUE(RunEventsUntil([&] { return links() == 2; }, kWait));
+    EXPECT_EQ(main.Progress().at(2), "show 3 Reconnecting All");
+}
+
+TEST_F(SystemOpsEmuTest, TheChosenDeviceTypeIsWrittenThenStored)
+{
+    PRODUCTNAME other;
+    other.ProductName = "Vorn24-XR";
+    other.Type = kType;
+    other.Enable = true;
+    main.productNames.Add(other);
+    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    ASSERT_TRUE(emu.Start());
+    const int id = Connect(*d);
+    ASSERT_GT(id, 0);
+    int cursorIndex = -2;
+    main.onDialog = [&](QDialog& dlg) {
+        auto& types = static_cast<ChangeDevTypeDlg&>(dlg);
+        cursorIndex = types.SelectedIndex();
+        types.ac->selectRow(1);
+        return QDialog::Accepted;
+    };
+    d->Record().Clear();
+    main.SetDeviceTypeCB(id);
+    EXPECT_EQ(cursorIndex, 0) << "the cursor on the device's own type";
+    ASSERT_TRUE(RunEventsUntil([&] { return HasWrite(*d, 5, 12); }, kWait));
+    const auto w = Writes(*d);
+    const auto type = std::find(w.begin(), w.end(), std::make_pair(9, 7));
+    const auto store = std::find(w.begin(), w.end(), std::make_pair(5, 12));
+    ASSERT_NE(type, w.end());
+    EXPECT_LT(type - w.begin(), store - w.begin());
+    EXPECT_EQ(d->Objects().GetInts(5, 12), std::vector<int>{0});
+    const auto name = d->Objects().Get(9, 7);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(std::string(name->bytes.begin(), name->bytes.end()).rfind("Vorn24-XR", 0), 0u);
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{"please remove device from DeviceList and rescan network"});
+}

@@ -1,0 +1,299 @@
+#pragma once
+// The main window with the installed object lists as templates, a recording
+// device view editor, answered prompts and a recorded progress and status
+// display; the Qt event loop is the GUI thread.
+
+#include "app/Orvilla3.h"
+#include "app/core/ManufacturerIdentity.h"
+#include "app/core/PasswordDlg2C.h"
+#include "devices/CDeviceHandler.h"
+#include "devices/GuiLocalLoop.h"
+#include "foundation/ui/QtGuiThread.h"
+#include "model/ObjectXml.h"
+
+#include "AppTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+inline std::string ReadInstalledFile(const std::string& name)
+{
+    std::ifstream in(std::string(VELTANO_DATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The per-type lists as the loading leaves them (internal objects added).
+inline const DeviceObjectMap& InstalledTypeLists()
+{
+    static const DeviceObjectMap lists = [] {
+        DeviceObjectMap types, virt, out;
+        ParseObjectListFile(types, ReadInstalledFile("Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
+        ParseObjectListFile(virt, ReadInstalledFile("virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+        for (int i = 0; i < types.GetCount(); ++i) {
+            auto list = std::make_unique<ObjectList>(types[i]);
+            if (virt.GetCount() > 0)
+                for (int k = 0; k < virt[0].GetCount(); ++k)
+                    if (!list->Find(virt[0].GetKey(k)))
+                        list->AddObject(virt[0].GetKey(k), virt[0][k].Clone());
+            out.Add(types.GetKey(i), std::move(list));
+        }
+        return out;
+    }();
+    return lists;
+}
+
+// Serves Qt events until pred holds or ms have passed.
+inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
+}
+
+class OpsMain;
+
+// The device view editor as the operations see it: records the clearing
+// calls, hands its device items to the remove callback as the real one does,
+// and writes and reads its items by device name in the system file.
+class RecordingEditor : public DeviceViewEditorOps, public DeviceViewItems {
+public:
+    // The window is set once it exists (the editor is built before it).
+    Orvilla3* main = nullptr;
+    std::set<int> items;
+    std::vector<std::string> calls;
+    std::vector<bool> mouseIgnoredInCalls;
+
+    void ClearAll(bool clear) override
+    {
+        calls.push_back(clear ? "ClearAll 1" : "ClearAll 0");
+        mouseIgnoredInCalls.push_back(main->IsMouseIgnored());
+        const std::vector<int> ids(items.begin(), items.end());
+        if (WhenRemoveDevices)
+            WhenRemoveDevices(ids, clear);
+    }
+    void RemoveVirtualDeviceObjects() override
+    {
+        calls.push_back("RemoveVirtual");
+        mouseIgnoredInCalls.push_back(main->IsMouseIgnored());
+        for (auto it = items.begin(); it != items.end();) {
+            const CDeviceHandler* h = main->FindDevice(*it);
+            it = h && !h->IsRealDevice() ? items.erase(it) : std::next(it);
+        }
+    }
+    std::set<int> GetShownDeviceIds() const override { return items; }
+
+    int FindByDevId(int devId) const override { return items.count(devId) ? 0 : -1; }
+    std::vector<int> GetGuiParams(int) const override { return {}; }
+    void UpdateFromMap(const std::vector<int>&) override {}
+    void RemoveDevId(int devId) override { items.erase(devId); }
+    void AddDeviceAt(const DeviceInfo& info, const std::vector<int>&) override { items.insert(info.DevId); }
+    std::string ToXml() const override
+    {
+        std::string out = "<GUI-Objects>";
+        for (int id : items)
+            if (const CDeviceHandler* h = main->FindDevice(id))
+                out += "<Device name=\"" + h->GetInfo().UserName + "\"/>";
+        return out + "</GUI-Objects>";
+    }
+    int ParseXML(const pugi::xml_node& gui) override
+    {
+        for (pugi::xml_node d : gui.children("Device")) {
+            const std::string name = d.attribute("name").value();
+            for (int id : main->GetDeviceIds())
+                if (main->FindDevice(id)->GetInfo().UserName == name)
+                    items.insert(id);
+        }
+        return 0;
+    }
+};
+
+class AnsweredSystemPrompts : public SystemPrompts {
+public:
+    Answer answer = Cancel;
+    std::filesystem::path file;
+    std::vector<std::string> asked;
+    std::vector<std::string> selectorTitles;
+    Answer AskYesNoCancel(const std::string& text) override
+    {
+        asked.push_back(text);
+        return answer;
+    }
+    std::filesystem::path SelectSystemFile(const std::string& title, bool) override
+    {
+        selectorTitles.push_back(title);
+        return file;
+    }
+};
+
+class OpsMain : public Orvilla3 {
+public:
+    using Orvilla3::autoUpdate;
+    using Orvilla3::liteMode;
+    using Orvilla3::Orvilla3;
+    using Orvilla3::productNames;
+    using Orvilla3::systemSlots;
+    using Orvilla3::transportPool;
+
+    // Recorded from any thread.
+    std::vector<std::string> Progress() const
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return progress;
+    }
+    void ShowProgress(int total, const std::string& text) override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        progress.push_back("show " + std::to_string(total) + " " + text);
+        mouseIgnoredInProgress = IsMouseIgnored();
+        treeUpdatesInProgress = GetTreeUpdates();
+    }
+    void CloseProgress() override
+    {
+        std::lock_guard<std::mutex> g(lock);
+        progress.push_back("close");
+    }
+    void SetStatus(const std::string& text, int ms, std::uint32_t rgb) override
+    {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%06X", rgb & 0xFFFFFFu);
+        status.push_back(text + "/" + std::to_string(ms) + "/" + colour);
+    }
+    int ExecDialog(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
+    void SendLoadedSystemToNetwork() override
+    {
+        ++sentToNetwork;
+        Orvilla3::SendLoadedSystemToNetwork();
+    }
+    ScanDialogServices ScanServices() override
+    {
+        ScanDialogServices s = Orvilla3::ScanServices();
+        // No adapter, no found device: the dialogs open without scanning.
+        s.adapters = [] { return std::vector<std::string>{}; };
+        s.pingList = [] { return std::vector<std::string>{}; };
+        return s;
+    }
+
+    mutable std::mutex lock;
+    std::vector<std::string> progress;
+    bool mouseIgnoredInProgress = false;
+    bool treeUpdatesInProgress = true;
+    std::vector<std::string> status;
+    std::function<int(QDialog&)> onDialog;
+    int sentToNetwork = 0;
+};
+
+class SystemOpsTest : public ::testing::Test {
+protected:
+    SystemOpsTest() : home("systemops"), main(prompts)
+    {
+        editor.main = &main;
+        oldMaker = g_ManufacturerName;
+        g_ManufacturerName = "Veltano";
+        main.SetManufacturerName(g_ManufacturerName);
+        oldLevel = LogLevel.load();
+        LogLevel = LOG_DEBUG;
+        SetGuiLocalLoop([](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
+        g_LoginDlg = &login;
+        g_MainWindow = &main;
+        main.SetViewItems(&editor);
+        main.SetDeviceViewEditor(&editor);
+        main.SetSystemPrompts(&answers);
+        Orvilla3::SystemOpPauses p;
+        p.clear = std::chrono::milliseconds(1);
+        p.removeStep = std::chrono::milliseconds(1);
+        p.removeEnd = std::chrono::milliseconds(20);
+        main.SetSystemOpPauses(p);
+        for (int type : {112, 114})
+            AddTemplate(type);
+        DeviceObjectMap groups;
+        ParseObjectListFile(groups, ReadInstalledFile("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
+        for (int type : {1102, 1103})
+            if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
+                main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
+        main.DeviceInit();
+        main.GroupInit();
+    }
+    ~SystemOpsTest() override
+    {
+        main.GetWorker().Finish();
+        main.ClearGroups();
+        g_LoginDlg = nullptr;
+        g_ManufacturerName = oldMaker;
+        LogLevel = oldLevel;
+    }
+    void TearDown() override { g_MainWindow = nullptr; }
+
+    void AddTemplate(int type)
+    {
+        const ObjectList* list = InstalledTypeLists().Find(static_cast<std::uint32_t>(type));
+        ASSERT_NE(list, nullptr) << type;
+        auto lock = main.DeviceSystem::GetDispatcher().Lock();
+        main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
+                                                         std::make_unique<ObjectList>(*list));
+    }
+    // A virtual device shown in the device view; its id or -1.
+    int AddShown(const std::string& name, int type = 114)
+    {
+        DeviceInfo info;
+        info.Type = type;
+        info.UserName = name;
+        if (main.GUI_AddDevice(info, true) != 0)
+            return -1;
+        editor.items.insert(info.DevId);
+        return info.DevId;
+    }
+    int AddGroup(const std::string& name)
+    {
+        GroupInfo d;
+        d.Type = 1102;
+        d.TypeName = "Group1CH";
+        d.UserName = name;
+        return main.GUI_AddGroup(d) == 0 ? d.groupid : -1;
+    }
+    std::vector<std::string> DeviceNames()
+    {
+        std::vector<std::string> names;
+        for (int id : main.GetDeviceIds())
+            names.push_back(main.FindDevice(id)->GetInfo().UserName);
+        return names;
+    }
+    std::vector<std::string> GroupNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < main.GetGroupCount(); ++i)
+            names.push_back(main.GetGroup(i).GetInfo().UserName);
+        return names;
+    }
+
+    std::string oldMaker;
+    int oldLevel = 0;
+    ProgramDirScope home;
+    QtGuiThread gui;
+    PasswordDlg2C login;
+    RecordingPrompts prompts;
+    AnsweredSystemPrompts answers;
+    // Outlives the window, whose closing still takes items out of it.
+    RecordingEditor editor;
+    OpsMain main;
+};
