@@ -51,7 +51,7 @@ void Orvilla3::ImportExportSystem(bool exportSystem)
 {
     UseInstallationFileKey();
     if (exportSystem) {
-        StoreDeviceParam();
+        // The export stores every device's parameters and group table itself.
         const std::filesystem::path path = Prompts2().SelectSystemFile("Export System", true);
         if (path.empty())
             return;
