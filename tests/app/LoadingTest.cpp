@@ -4,8 +4,8 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
 #include "foundation/SecretSettings.h"
-#include "guiobjects/CFactory.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "guiobjects/CFactory.h"
 #include "model/LengthUnit.h"
 
 #include "AppTestSupport.h"
@@ -326,9 +326,10 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
         EXPECT_GE(bound, 6) << "a control surface, not a placeholder";
     }
     // The installation shows the kinds of objects a device screen is made of.
-    for (const char* kind : {"GROUP", "TAB", "METER", "BARGRAPH", "SLIDER2", "BUTTONOPTION", "BUTTON", "DROPLIST",
-                             "PRESET", "EDITTEXT", "EDITHEX", "LABEL", "STATIC", "TEXT", "NSTATEBUTTON",
-                             "VALUETABLE", "ANALOGMETER", "STATICMETER", "TIMEDIAGRAM", "UIPMETER", "XOVDIAGRAM",
-                             "LIMEXPDIAGRAM", "IIRDIAGRAM", "DEVICEMETER", "TRANSBUTTON"})
+    for (const char* kind :
+         {"GROUP",         "TAB",        "METER",       "BARGRAPH",    "SLIDER2",     "BUTTONOPTION", "BUTTON",
+          "DROPLIST",      "PRESET",     "EDITTEXT",    "EDITHEX",     "LABEL",       "STATIC",       "TEXT",
+          "NSTATEBUTTON",  "VALUETABLE", "ANALOGMETER", "STATICMETER", "TIMEDIAGRAM", "UIPMETER",     "XOVDIAGRAM",
+          "LIMEXPDIAGRAM", "IIRDIAGRAM", "DEVICEMETER", "TRANSBUTTON"})
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
 }

@@ -64,18 +64,18 @@ std::string DisplayScreen()
                                    "<TimeMode>1</TimeMode><TimerMs>100</TimerMs><color>0,90,200</color>") +
                               Item("UIPMETER", 8, 10, "peak trace", 250, 150, 280, 110) +
                               Item("STATICMETER", 8, 12, "out meter", 540, 10, 24, 250);
-    const std::string inner = Item("TAB", 8, 44, "inner", 0, 0, 180, 110, "<key>3</key>",
-                                   Page("Low", 1, Item("STATIC", 9, 7, "low model", 10, 10, 150, 22,
-                                                       "<Color>0,0,0</Color>")) +
-                                       Page("High", 2, ""));
+    const std::string inner =
+        Item("TAB", 8, 44, "inner", 0, 0, 180, 110, "<key>3</key>",
+             Page("Low", 1, Item("STATIC", 9, 7, "low model", 10, 10, 150, 22, "<Color>0,0,0</Color>")) +
+                 Page("High", 2, ""));
     const std::string buttons =
         Item("NSTATEBUTTON", 8, 43, "mode", 10, 10, 90, 30,
              "<AddVal>0/Off/1/On/2/Auto/</AddVal><color1>0x3060c0</color1><color2>0xffffff</color2>") +
         Item("TRANSBUTTON", 8, 22, "glass", 110, 10, 70, 30, "<IsButton/><SetValue>5</SetValue>");
     // A tab object fills its parent: its own group places it.
-    const std::string tabs = Item(
-        "GROUP", 0, 0, "tab frame", 580, 10, 210, 170, "",
-        Item("TAB", 8, 42, "pages", 0, 0, 10, 10, "", Page("Buttons", 1, buttons) + Page("Empty", 2, "") + inner));
+    const std::string tabs =
+        Item("GROUP", 0, 0, "tab frame", 580, 10, 210, 170, "",
+             Item("TAB", 8, 42, "pages", 0, 0, 10, 10, "", Page("Buttons", 1, buttons) + Page("Empty", 2, "") + inner));
     return Document(texts + tables + strip + tabs);
 }
 
@@ -114,7 +114,10 @@ protected:
             },
             kWait);
     }
-    void Quiet() { pump.RunUntil([] { return false; }, 250); }
+    void Quiet()
+    {
+        pump.RunUntil([] { return false; }, 250);
+    }
     std::vector<std::uint8_t> DeviceBytes(int cls, int obj)
     {
         auto v = dev->Objects().Get(cls, obj);
@@ -290,7 +293,8 @@ TEST_F(DisplayObjectsScreenEmuTest, OneScreenHoldsEveryDisplayClassShowingTheDev
         ASSERT_TRUE(dev->Objects().SetInts(8, 42, {1}));
         ASSERT_TRUE(PushUntil(8, 42, [&] { return pages->GetCursor() == 0; }));
         ASSERT_TRUE(dev->Objects().SetText(9, 8, "Stage Left"));
-        ASSERT_TRUE(PushUntil(9, 8, [&] { return Find<CStaticObj<char>>(screen, "name label")->text() == "Stage Left"; }));
+        ASSERT_TRUE(
+            PushUntil(9, 8, [&] { return Find<CStaticObj<char>>(screen, "name label")->text() == "Stage Left"; }));
         screen.setWindowTitle("Display objects on an emulated device");
         screen.show();
         QTest::qWait(200);
