@@ -143,6 +143,10 @@ protected:
     {
         if (checked_)
             return;
+        // Class 0, object 0 binds nothing on purpose (a caption, a tab that
+        // only switches pages): there is no data object to miss.
+        if (this->init.id == 0 && this->init.sid == 0)
+            return;
         CDispatchBase* d = this->GetDispatcher();
         const auto& subs = this->GetSubscriptions();
         // A template's copy is initialised for no device before it is moved to one.

@@ -26,6 +26,10 @@ void TabBarCtrl::AddCtrl(QWidget* page, const QVariant& key, const QString& text
     page->setParent(&area_);
     page->hide();
     page->setGeometry(area_.rect());
+    // The page fills the page area whatever rectangle its description gave:
+    // a screen's zoom places every object at its described rectangle, which
+    // would leave a page's controls clipped to that rectangle.
+    page->installEventFilter(this);
     pages_.push_back(page);
     programmatic_ = true;
     const bool wasEmpty = bar_.count() == 0;
@@ -48,6 +52,7 @@ void TabBarCtrl::RemoveCtrl(const QVariant& key)
     QWidget* page = pages_[static_cast<size_t>(index)];
     pages_.erase(pages_.begin() + index);
     if (page) {
+        page->removeEventFilter(this);
         page->hide();
         page->setParent(nullptr);
     }
@@ -151,6 +156,12 @@ bool TabBarCtrl::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == watchedParent_ && e->type() == QEvent::Resize)
         FillParent();
+    if (e->type() == QEvent::Resize || e->type() == QEvent::Move) {
+        auto* page = qobject_cast<QWidget*>(watched);
+        if (page && page->parentWidget() == &area_ && page->geometry() != area_.rect() &&
+            std::find(pages_.begin(), pages_.end(), page) != pages_.end())
+            page->setGeometry(area_.rect());
+    }
     return QWidget::eventFilter(watched, e);
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/PasswordDlg2C.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "guiobjects/CFactory.h"
 #include "model/LengthUnit.h"
 
 #include "AppTestSupport.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -296,4 +298,38 @@ TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromThe
     meters.RunJob();
     EXPECT_EQ(GetLengthUnit().load(), LU_METERS) << "no LengthUnit setting means metres";
     GetLengthUnit() = oldUnit;
+}
+
+TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceTypesObjects)
+{
+    LoadingScope s("load_bindings", PasswordDlg2C::DEBUG_ACTIVE);
+    s.RunJob();
+    ASSERT_TRUE(s.prompts.shown.empty());
+    CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+    std::set<std::string> kinds;
+    ASSERT_GT(s.w->guiTemplates.GetCount(), 0);
+    for (int i = 0; i < s.w->guiTemplates.GetCount(); ++i) {
+        const int type = s.w->guiTemplates.screens[size_t(i)].first;
+        CFactory* screen = s.w->guiTemplates.GetScreen(i);
+        SCOPED_TRACE("screen " + std::to_string(i) + " of type " + std::to_string(type));
+        const ObjectList* list = d.templates.Find(type);
+        ASSERT_NE(list, nullptr);
+        int bound = 0;
+        for (const auto& [id, o] : screen->GetObjects()) {
+            kinds.insert(o->GetTypeName());
+            if (o->init.id == 0 && o->init.sid == 0)
+                continue;
+            ++bound;
+            EXPECT_NE(list->Find(o->init.ObjectKey()), nullptr)
+                << o->init.name << " binds (" << o->init.id << "," << o->init.sid << ")";
+        }
+        EXPECT_GE(bound, 6) << "a control surface, not a placeholder";
+    }
+    // The installation shows the kinds of objects a device screen is made of.
+    for (const char* kind :
+         {"GROUP",         "TAB",        "METER",       "BARGRAPH",    "SLIDER2",     "BUTTONOPTION", "BUTTON",
+          "DROPLIST",      "PRESET",     "EDITTEXT",    "EDITHEX",     "LABEL",       "STATIC",       "TEXT",
+          "NSTATEBUTTON",  "VALUETABLE", "ANALOGMETER", "STATICMETER", "TIMEDIAGRAM", "UIPMETER",     "XOVDIAGRAM",
+          "LIMEXPDIAGRAM", "IIRDIAGRAM", "DEVICEMETER", "TRANSBUTTON"})
+        EXPECT_EQ(kinds.count(kind), 1u) << kind;
 }

@@ -6,6 +6,7 @@
 
 #include "guiobjects/CGroup.h"
 #include "guiobjects/CTabControlObj.h"
+#include "guiobjects/LogPos.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QTest>
@@ -193,4 +194,27 @@ TEST_F(CTabControlObjTest, ANestedTabObjectRevealsItsOuterPageButNotThroughAGrou
     EXPECT_EQ(outer->GetCursor(), 0);
     inner->SetValue(10);
     EXPECT_EQ(outer->GetCursor(), 1);
+}
+
+TEST_F(CTabControlObjTest, ADescribedPageFillsThePageAreaThroughEveryLaterLayout)
+{
+    auto t = Make(kInt);
+    t->show();
+    CGroup* page = Child("Small", 1);
+    t->AddChild(page, 0);
+    // The screen's zoom then places every object at its described rectangle.
+    SetLogPos(page, PackPos(ALIGN_LEFT, 0, 10), PackPos(ALIGN_TOP, 0, 10));
+    for (const QSize size : {QSize(300, 200), QSize(400, 260), QSize(240, 150)}) {
+        t->resize(size);
+        QCoreApplication::processEvents();
+        const QRect area = page->parentWidget()->rect();
+        EXPECT_EQ(area.width(), size.width());
+        EXPECT_GT(area.height(), size.height() / 2);
+        EXPECT_EQ(page->geometry(), area) << size.width() << " x " << size.height();
+    }
+    t->RemoveTab(QVariant(1));
+    page->setParent(t.get());
+    SetLogPos(page, PackPos(ALIGN_LEFT, 0, 10), PackPos(ALIGN_TOP, 0, 10));
+    EXPECT_EQ(page->size(), QSize(10, 10)) << "a removed page is no longer held to the area";
+    delete page;
 }

@@ -153,6 +153,10 @@ TEST_F(LabelTest, RefreshSkipsAMissingListKeyOrElementTypeAndShowsTheStoredValue
     missing.Refresh();
     EXPECT_EQ(missing.text(), "none");
     EXPECT_TRUE(Logged("'none' (id 99, sid 9)", "no such data object"));
+    CLabelObj<int> caption;
+    Bind(caption, Record(OT_LABEL, ObjectKey::Make(0, 0), "caption"), kDev);
+    EXPECT_EQ(caption.text(), "caption");
+    EXPECT_FALSE(Logged("'caption' (id 0, sid 0)", "no such data object")) << "a caption binds nothing on purpose";
     CLabelObj<int> noList;
     Bind(noList, Record(OT_LABEL, kInt, "no list"), 555);
     EXPECT_TRUE(noList.Refresh());

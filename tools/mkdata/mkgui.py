@@ -19,6 +19,10 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no cache folder beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mkdata  # noqa: E402  (the object lists the screens bind to)
+
 DEVICE_TYPES = [
     (99, "Drevo-8D"), (106, "Drevo-4D"), (112, "Vorn24"), (114, "Vorn24-SP"), (118, "Vorn24-HP"),
     (120, "Vorn44-SP"), (121, "Vorn44-HP"), (125, "Trux8.0"), (126, "Vorn24-LT"),
@@ -26,10 +30,43 @@ DEVICE_TYPES = [
 GROUP_TYPE = 1102
 MANUFACTURER = "Veltano Sample"
 
+# Crossover slope modes as the drop lists offer them.
+SLOPES = "0/Off/1/Butterworth 12 dB/2/Butterworth 24 dB/3/Linkwitz-Riley 24 dB/4/Bessel 12 dB/"
+ON_OFF = "0/Off/1/On/"
 
-def control(kind, cid, sid, name, x, y, w, h, inner=""):
-    return ('<control type="%s" id="%d" sid="%d" name="%s"><left a="%d" size="%d"/><top a="%d" size="%d"/>%s'
-            "</control>" % (kind, cid, sid, name, x, w, y, h, inner))
+
+def xml_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def control(kind, cid, sid, name, x, y, w, h, inner="", **params):
+    """One control; params become the children of its param element, in the order given
+    (a list value repeats the element), inner its child controls."""
+    body = ""
+    for key, value in params.items():
+        for v in value if isinstance(value, list) else [value]:
+            body += "<%s/>" % key if v is True else "<%s>%s</%s>" % (key, xml_text(str(v)), key)
+    return ('<control type="%s" id="%d" sid="%d" name="%s"><left a="%d" size="%d"/><top a="%d" size="%d"/>%s%s'
+            "</control>" % (kind, cid, sid, xml_text(name), x, w, y, h,
+                            "<param>%s</param>" % body if body else "", inner))
+
+
+def caption(text, x, y, w):
+    """A fixed text: a static bound to no object shows its name."""
+    return control("STATIC", 0, 0, text, x, y, w, 18, Fontsize=12, Fontmode="Bold", Color="40,40,40")
+
+
+def value_text(cid, sid, name, x, y, w):
+    return control("STATIC", cid, sid, name, x, y, w, 20, Fontsize=13, Color="0,0,96", Align="ALIGN_RIGHT")
+
+
+def group(name, x, y, w, h, inner, **params):
+    return control("GROUP", 0, 0, name, x, y, w, h, inner, **params)
+
+
+def page(name, key, inner):
+    """A page of a tab object: a group with its key."""
+    return control("GROUP", 0, 0, name, 0, 0, 10, 10, inner, key=key)
 
 
 def screen(type_id, kind, mode, body, desc):
@@ -38,22 +75,203 @@ def screen(type_id, kind, mode, body, desc):
             "</body></guilist></root>\n" % (desc, type_id, kind, mode, body))
 
 
-def device_body(wide):
-    inner = (control("EDITTEXT", 9, 8, "device name", 10, 10, 200, 24, "<param><Fontsize>12</Fontsize></param>")
-             + control("EDITTEXT", 9, 7, "model", 10, 44, 200, 24, "<param><Fontsize>12</Fontsize></param>"))
-    return control("GROUP", 0, 0, "device", 5, 5, 420 if wide else 240, 90, inner)
+class Family:
+    """What one device type holds, read from the object lists the installation is made of."""
+
+    def __init__(self, type_id, name):
+        builder = next(b for t, _, b in mkdata.DEVICE_TYPES if t == type_id)
+        self.type_id, self.name = type_id, name
+        self.keys = {o.key for o in builder(type_id, name)} | {o.key for o in mkdata.virtual_objects()}
+        self.inputs = sum(1 for i in range(4) if (100 + i, 10) in self.keys)
+        self.outputs = sum(1 for c in range(18) if (26, 10 * (c + 1)) in self.keys)
+        self.out_meters = (8, 12) in self.keys
+        self.module = (60, 12) in self.keys and (28, 10) in self.keys  # crossover gains, dynamics
+        self.limiter_cls = 28 if (28, 10) in self.keys else 29
+
+    def has(self, key):
+        return key in self.keys
+
+
+def input_strip(f, i, x):
+    cls = 100 + i
+    inner = caption("In %d" % (i + 1), 4, 2, 58)
+    if i < 2:
+        inner += control("BARLED", 8, 10 + i, "In %d level" % (i + 1), 4, 22, 22, 150, DefaultSetting="medium")
+    inner += control("SLIDER2", cls, 10, "In %d gain" % (i + 1), 30, 22, 30, 150)
+    inner += control("LABEL", cls, 10, "In %d gain dB" % (i + 1), 4, 176, 58, 20)
+    inner += control("BUTTONOPTION", cls, 20, "In %d mute" % (i + 1), 4, 200, 58, 22, SetLabel="Mute")
+    return group("In %d" % (i + 1), x, 18, 66, 230, inner)
+
+
+def output_strip(f, c, x, detail):
+    sid = 10 * (c + 1)
+    inner = caption("Out %d" % (c + 1), 4, 2, 58)
+    if f.out_meters and c < 4:
+        inner += control("BARLED", 8, 12 + c, "Out %d level" % (c + 1), 4, 22, 22, 150,
+                         DefaultSetting="medium")
+    inner += control("SLIDER2", 26, sid, "Out %d gain" % (c + 1), 30, 22, 30, 150)
+    inner += control("LABEL", 26, sid, "Out %d gain dB" % (c + 1), 4, 176, 58, 20)
+    inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 4, 200, 58, 22, SetLabel="Mute")
+    inner += control("BUTTONOPTION", 26, sid + 1, "Out %d polarity" % (c + 1), 4, 226, 58, 22,
+                     SetLabel="Invert")
+    if detail:
+        inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), 4, 252, 58, 22,
+                         AddVal="0/Off/1/On/", color1="0x2f6f2f", color2="0xffffff")
+    return group("Out %d" % (c + 1), x, 18, 66, 282 if detail else 256, inner)
+
+
+def device_group(f, x, y):
+    inner = (control("STATIC", 9, 7, "model", 10, 18, 200, 22, Fontsize=16, Fontmode="Bold", Color="0,0,96")
+             + control("EDITTEXT", 9, 8, "device name", 10, 46, 200, 24, Fontsize=12)
+             + control("PRESET", 5, 10, "presets", 10, 76, 200, 24)
+             + control("BUTTONOPTION", 18, 1, "standby", 10, 108, 96, 24, SetLabel="Standby")
+             + control("BUTTONOPTION", 10, 9, "remote lock", 114, 108, 96, 24, SetLabel="Lock"))
+    return group("Device", x, y, 220, 142, inner)
+
+
+def status_group(f, x, y):
+    inner = (control("ANALOGMETER", 6, 80, "Mains V", 6, 18, 130, 130, Steps=50, Peak=250)
+             + caption("Heatsink", 142, 18, 70) + value_text(6, 83, "heatsink", 142, 36, 70)
+             + caption("Fan", 142, 58, 70) + value_text(6, 87, "fan", 142, 76, 70)
+             + caption("Temp", 142, 98, 76)
+             + control("STATICMETER", 6, 4, "temperature", 142, 118, 70, 18, Horizontal=True))
+    return group("Status", x, y, 220, 156, inner)
+
+
+def strips(f, limit, detail, x0=0):
+    body = "".join(input_strip(f, i, x0 + 6 + 70 * i) for i in range(min(f.inputs, 2)))
+    first = x0 + 6 + 70 * min(f.inputs, 2) + 10
+    body += "".join(output_strip(f, c, first + 70 * c, detail) for c in range(min(f.outputs, limit)))
+    return body, first + 70 * min(f.outputs, limit)
+
+
+def user_screen(f):
+    chans, width = strips(f, 4, False)
+    return (device_group(f, 5, 5) + status_group(f, 5, 152)
+            + group("Channels", 230, 5, width + 6, 280, chans))
+
+
+def crossover_page(f):
+    inner = (caption("High pass", 60, 6, 170) + caption("Hz", 236, 6, 60)
+             + caption("Low pass", 312, 6, 170) + caption("Hz", 488, 6, 60))
+    for c in range(min(f.outputs, 2)):
+        cls, y = 60 + c, 28 + 30 * c
+        inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
+        inner += control("DROPLIST", cls, 10, "Out %d high pass" % (c + 1), 60, y, 170, 24, AddVal=SLOPES)
+        inner += control("LABEL", cls, 11, "Out %d high pass Hz" % (c + 1), 236, y, 70, 24)
+        inner += control("DROPLIST", cls, 14, "Out %d low pass" % (c + 1), 312, y, 170, 24, AddVal=SLOPES)
+        inner += control("LABEL", cls, 15, "Out %d low pass Hz" % (c + 1), 488, y, 70, 24)
+    if f.module:
+        inner += control("XOVDIAGRAM", 60, 10, "crossover", 6, 94, 560, 200, Band=[0, 1])
+    return page("Crossover", 2, inner)
+
+
+def limiter_page(f):
+    cls = f.limiter_cls
+    inner = (caption("Threshold", 60, 6, 70) + caption("Attack ms", 134, 6, 70)
+             + caption("Release ms", 208, 6, 80))
+    for c in range(min(f.outputs, 4)):
+        sid, y = 10 * (c + 1), 28 + 28 * c
+        inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
+        inner += control("LABEL", cls, sid, "Out %d threshold" % (c + 1), 60, y, 70, 22)
+        inner += control("LABEL", cls, sid + 2, "Out %d attack" % (c + 1), 134, y, 70, 22)
+        inner += control("LABEL", cls, sid + 3, "Out %d release" % (c + 1), 208, y, 70, 22)
+    if f.module:
+        inner += control("LIMEXPDIAGRAM", 28, 10, "dynamics", 300, 6, 270, 240, Band=[0, 8], Dynamic="true")
+    return page("Limiter", 3, inner)
+
+
+def status_page(f):
+    inner = (caption("Input peak", 10, 4, 200)
+             + control("TIMEDIAGRAM", 8, 10, "input peak history", 10, 22, 300, 110, TimeMode=1, TimerMs=200)
+             + caption("Fan speed", 10, 138, 200)
+             + control("UIPMETER", 6, 87, "fan trace", 10, 156, 300, 90)
+             + caption("Level block", 320, 4, 120)
+             + control("VALUETABLE", 48, 100, "level block", 320, 22, 120, 224)
+             + control("TEXT", 9, 2, "module", 450, 22, 150, 24, Fontsize=13)
+             + control("BUTTON", 60000, 255, "Identify", 450, 54, 150, 28, SetValue=1))
+    if f.has((48, 104)):
+        inner += control("DEVICEMETER", 48, 104, "dynamic EQ", 450, 90, 150, 156)
+    return page("Status", 4, inner)
+
+
+def manufacturer_screen(f):
+    chans, width = strips(f, 8 if f.outputs > 4 else 4, True)
+    pages = (page("Channels", 1, chans) + crossover_page(f) + limiter_page(f) + status_page(f))
+    return (device_group(f, 5, 5) + status_group(f, 5, 152)
+            # a tab object fills its parent: a group of its own places it
+            + group("Sections", 230, 5, max(width + 12, 620), 340,
+                    control("TAB", 0, 0, "sections", 0, 0, 10, 10, pages)))
+
+
+def debug_screen(f):
+    identity = ""
+    for i, (sid, name) in enumerate(((3, "Serial"), (5, "Manufacturer"), (12, "Version"), (13, "Date"),
+                                     (6, "Mode word"))):
+        identity += caption(name, 6, 6 + 28 * i, 110)
+        if sid == 6:
+            identity += control("EDITHEX", 1, sid, name.lower(), 120, 4 + 28 * i, 100, 22)
+        else:
+            identity += control("LABEL", 1, sid, name.lower(), 120, 4 + 28 * i, 100, 22)
+    identity += control("TEXT", 9, 220, "OEM info", 6, 148, 214, 22)
+    tables = caption("MAC address", 6, 4, 120) + control("VALUETABLE", 6, 6, "MAC address", 6, 22, 120, 70)
+    if f.has((7, 23)):
+        tables += caption("Mode record", 6, 98, 120)
+        tables += control("VALUETABLE", 7, 23, "mode record", 6, 116, 120, 130)
+    tables += caption("View", 136, 4, 120) + control("VALUETABLE", 16, 1, "view params", 136, 22, 120, 110)
+    return (group("Identity", 5, 5, 224, 176, identity) + group("Records", 235, 5, 270, 250, tables)
+            + device_group(f, 5, 190))
+
+
+def monitor_screen(f):
+    inner = control("STATIC", 9, 8, "name", 6, 6, 150, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
+    # A click on the name makes the device show itself.
+    inner += control("TRANSBUTTON", 60000, 255, "identify", 6, 6, 150, 22, IsButton=True, SetValue=1)
+    for c in range(min(f.outputs, 4)):
+        x = 6 + 40 * c
+        inner += caption(str(c + 1), x + 2, 30, 30)
+        if f.out_meters:
+            inner += control("METER", 8, 12 + c, "Out %d" % (c + 1), x, 50, 16, 92)
+        inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), x, 146, 36, 22, SetLabel="M")
+    return inner
+
+
+def group_screen():
+    inner = (caption("Group", 10, 0, 200)
+             + control("EDITTEXT", 62003, 2, "group name", 10, 18, 200, 24, Fontsize=12)
+             + control("SLIDER2", 62003, 10, "group gain", 10, 50, 30, 150)
+             + control("LABEL", 62003, 10, "group gain dB", 46, 50, 70, 22)
+             + control("BUTTONOPTION", 62003, 11, "group mute", 46, 78, 70, 24, SetLabel="Mute")
+             + control("LABEL", 62003, 12, "group delay", 46, 108, 70, 22)
+             + control("IIRDIAGRAM", 62010, 10, "group EQ", 220, 18, 420, 200, Band=[0, 1, 2, 3, 4]))
+    return group("group", 5, 5, 650, 230, inner)
+
+
+def check_bindings(name, text, keys):
+    """Every bound control names an object of its device type."""
+    import xml.etree.ElementTree as ET
+    for c in ET.fromstring(text).iter("control"):
+        key = (int(c.get("id")), int(c.get("sid")))
+        if key != (0, 0) and key not in keys:
+            raise SystemExit("mkgui: %s: %s binds (%d,%d), which the object list lacks" % (name, c.get("name"), *key))
 
 
 def screens():
     out = {}
     for type_id, name in DEVICE_TYPES:
-        out[name] = screen(type_id, "DEVGUI", "user", device_body(False), name + " device")
-        out[name + "_Man"] = screen(type_id, "DEVGUI", "manufacturer", device_body(True), name + " manufacturer")
-        out[name + "_Debug"] = screen(type_id, "DEVGUI", "debug", device_body(True), name + " debug")
-        out[name + "_Mon"] = screen(type_id, "MONGUI", "user",
-                                    control("EDITTEXT", 9, 8, "device name", 5, 5, 150, 24), name + " monitor")
-    out["NEWGUI"] = screen(GROUP_TYPE, "GROUPGUI", "user", control("GROUP", 0, 0, "group", 5, 5, 240, 90),
-                           "new group")
+        f = Family(type_id, name)
+        made = {
+            name: screen(type_id, "DEVGUI", "user", user_screen(f), name + " device"),
+            name + "_Man": screen(type_id, "DEVGUI", "manufacturer", manufacturer_screen(f), name + " manufacturer"),
+            name + "_Debug": screen(type_id, "DEVGUI", "debug", debug_screen(f), name + " debug"),
+            name + "_Mon": screen(type_id, "MONGUI", "user", monitor_screen(f), name + " monitor"),
+        }
+        for n, text in made.items():
+            check_bindings(n, text, f.keys)
+        out.update(made)
+    group_keys = {o.key for o in mkdata.group_objects()} | {o.key for o in mkdata.virtual_objects()}
+    out["NEWGUI"] = screen(GROUP_TYPE, "GROUPGUI", "user", group_screen(), "new group")
+    check_bindings("NEWGUI", out["NEWGUI"], group_keys)
     return out
 
 
