@@ -53,6 +53,7 @@
 #include "system/DeviceSystem.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QMainWindow>
 
@@ -173,6 +174,8 @@ public:
     static std::pair<int, int> DiscoveryPorts(int manufacturerId);
     // " - MANUF", " - DEBUG", " - LITE" for the levels and layout, in that order.
     static std::string TitleSuffixes(bool manufacturer, bool debug, bool lite);
+    // The standard font: 12 pixels high times the screen scale, truncated.
+    static QFont StandardFont(double screenScale);
     // The dock panes by their stable object names, in registration order:
     // "DeviceList", "DevManager", then outside the lite layout "GroupManager"
     // and "NewGroupManager".

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -218,15 +219,25 @@ std::vector<std::string> Orvilla3::NamedLayouts() const
     return out;
 }
 
+QFont Orvilla3::StandardFont(double screenScale)
+{
+    // 12 pixels times the scale, truncated; given in points, since controls
+    // derive their own fonts from the point size.
+    const int pixels = static_cast<int>(12 * screenScale);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    QFont font("sans-serif");
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    return font;
+}
+
 void Orvilla3::DockInit()
 {
     if (dockInitDone)
         return;
     dockInitDone = true;
 
-    QFont font("sans-serif");
-    font.setPixelSize(static_cast<int>(12 * GetScreenScale()));
-    QApplication::setFont(font);
+    QApplication::setFont(StandardFont(GetScreenScale()));
 
     BuildDockPanes();
     DeviceInit();

@@ -16,6 +16,8 @@
 #include "AppTestSupport.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -594,4 +596,27 @@ TEST(Orvilla3StatusTest, PermanentTemporaryAndColouredMessages)
     pump.AdvanceTime(1);
     EXPECT_TRUE(field->isHidden());
     w.EarlyClose();
+}
+
+TEST(Orvilla3DockTest, StandardFontIsTwelvePixelsTimesTheScale)
+{
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+    const struct {
+        double scale;
+        int pixels;
+    } cases[] = {{1.0, 12}, {1.5, 18}, {1.1, 13}, {2.0, 24}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(Orvilla3::StandardFont(c.scale).pointSizeF() * dpi / 72.0, c.pixels, 1e-6) << c.scale;
+}
+
+TEST(Orvilla3DockTest, TheInstalledDefaultArrangementPlacesEveryPane)
+{
+    OpenedMain m("dock_installed");
+    fs::copy_file(fs::path(VELTANO_DATA_DIR) / "docklayoutDefault.dat", m.File("docklayoutDefault.dat"));
+    TestMain& w = m.Open();
+    EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea);
+    EXPECT_EQ(w.tabifiedDockWidgets(w.FindPane("DevManager")).size(), 2);
+    const auto named = w.NamedLayouts();
+    EXPECT_NE(std::find(named.begin(), named.end(), "default"), named.end());
 }
