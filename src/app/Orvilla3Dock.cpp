@@ -264,10 +264,12 @@ void Orvilla3::DockInit()
 
     QTreeWidget* tree = devicePanes->DeviceTree();
     tree->setHeaderHidden(false);
-    tree->headerItem()->setText(0, "Interfaces");
+    // The root of the device nodes: the icon over their icon column, the
+    // text over their tiles.
     tree->headerItem()->setIcon(
         0, QIcon(QPixmap::fromImage(GetCachedImage((programFolder / "Grafik" / "interface_16.png").string()))));
-    tree->header()->setFirstSectionMovable(false);
+    tree->headerItem()->setText(0, QString());
+    tree->headerItem()->setText(tree->columnCount() - 1, "Interfaces");
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QTreeWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
         QMenu menu;
