@@ -282,6 +282,7 @@ void Orvilla3::DockInit()
     monitorList->setObjectName("MonitorList");
     monitorList->hide();
     monitorList->Columns(monitorColumns).ItemWidth(monitorItemWidth).ItemHeight(monitorItemHeight).SetMode(2);
+    devicePanes->SetMonitorList(monitorList);
 
     screensOwner = std::make_unique<MainScreensOwner>(deviceViews);
     SetDeviceScreensOwner(screensOwner.get());

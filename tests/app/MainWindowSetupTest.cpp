@@ -10,6 +10,7 @@
 #include "app/ViewEditorCallbacks.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "discovery/ui/UDPDeviceListC.h"
+#include "controls/ColumnList.h"
 #include "foundation/ManualGuiPump.h"
 #include "foundation/ui/ProgressWindow.h"
 
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -619,4 +621,34 @@ TEST(Orvilla3DockTest, TheInstalledDefaultArrangementPlacesEveryPane)
     EXPECT_EQ(w.tabifiedDockWidgets(w.FindPane("DevManager")).size(), 2);
     const auto named = w.NamedLayouts();
     EXPECT_NE(std::find(named.begin(), named.end(), "default"), named.end());
+}
+
+TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
+{
+    OpenedMain m("dock_setup");
+    TestMain& w = m.Open();
+    // One subscription for every device and object, and the dispatcher attached.
+    const auto& subs = w.CDispatchObject0::GetSubscriptions();
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0].devId, static_cast<uint32_t>(-1));
+    EXPECT_EQ(subs[0].id, 65535);
+    EXPECT_EQ(subs[0].sid, 65535);
+    EXPECT_EQ(w.CDispatchObject0::GetDispatcher(), &w.DeviceSystem::GetDispatcher());
+
+    CtrlColumnList::ColumnList* monitors = w.GetMonitorList();
+    ASSERT_NE(monitors, nullptr);
+    // Mode 2 lays out rows of 160-pixel cells (its column count follows the width).
+    EXPECT_EQ(monitors->GetItemWidth(), 160);
+    EXPECT_EQ(monitors->GetItemHeight(), 160);
+    EXPECT_EQ(monitors->GetMode(), 2);
+    EXPECT_TRUE(w.GetLiveDataMode());
+
+    auto* tree = w.FindPane("DeviceList")->findChild<QTreeWidget*>("DeviceTree");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->headerItem()->text(tree->columnCount() - 1), "Interfaces");
+
+    ASSERT_NE(GetDeviceScreensOwner(), nullptr);
+    EXPECT_NE(GetDeviceScreensOwner()->GetDeviceViews(), nullptr);
+    m.w.reset();
+    EXPECT_EQ(GetDeviceScreensOwner(), nullptr);
 }
