@@ -174,6 +174,9 @@ public:
     static std::pair<int, int> DiscoveryPorts(int manufacturerId);
     // " - MANUF", " - DEBUG", " - LITE" for the levels and layout, in that order.
     static std::string TitleSuffixes(bool manufacturer, bool debug, bool lite);
+    // Hands the group types' object lists (1102, 1103) of the loaded group
+    // objects to the device system; the number handed over.
+    int RegisterGroupTemplates();
     // The standard font: 12 pixels high times the screen scale, truncated.
     static QFont StandardFont(double screenScale);
     // The dock panes by their stable object names, in registration order:

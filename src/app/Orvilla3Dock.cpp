@@ -231,6 +231,23 @@ QFont Orvilla3::StandardFont(double screenScale)
     return font;
 }
 
+int Orvilla3::RegisterGroupTemplates()
+{
+    // The group object lists came with the installed group objects into the
+    // dispatcher's templates; new groups are built from copies of them.
+    std::vector<std::pair<int, std::unique_ptr<ObjectList>>> found;
+    {
+        CDispatchBase& d = DeviceSystem::GetDispatcher();
+        auto g = d.Lock();
+        for (int type : {1102, 1103})
+            if (const ObjectList* list = d.templates.Find(static_cast<std::uint32_t>(type)))
+                found.emplace_back(type, std::make_unique<ObjectList>(*list));
+    }
+    for (auto& [type, list] : found)
+        AddGroupTemplate(type, std::move(list));
+    return static_cast<int>(found.size());
+}
+
 void Orvilla3::DockInit()
 {
     if (dockInitDone)
@@ -256,7 +273,10 @@ void Orvilla3::DockInit()
     // The job hands every window step to the GUI thread; without a GUI
     // thread service it would touch the windows from the worker instead.
     if (GetGuiThreadService())
-        worker.Do([this] { LoadingXMLFiles(); });
+        worker.Do([this] {
+            LoadingXMLFiles();
+            RegisterGroupTemplates();
+        });
     else
         LogAt(LOG_WARNING, "Orvilla3::DockInit: no GUI thread service, the installed files are not loaded");
     if (LogLevel.load() >= 7)

@@ -652,3 +652,29 @@ TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
     m.w.reset();
     EXPECT_EQ(GetDeviceScreensOwner(), nullptr);
 }
+
+TEST(Orvilla3DockTest, GroupTypesGetTheirObjectListsFromTheLoadedGroupObjects)
+{
+    OpenedMain m("group_templates");
+    TestMain& w = m.Open();
+    GroupInfo before;
+    before.Type = 1102;
+    before.UserName = "G1";
+    EXPECT_EQ(w.GUI_AddGroup(before), -2);
+
+    {
+        CDispatchBase& d = w.DeviceSystem::GetDispatcher();
+        auto g = d.Lock();
+        d.templates.Add(1102u, std::make_unique<ObjectList>());
+        d.templates.Add(1200u, std::make_unique<ObjectList>());
+    }
+    EXPECT_EQ(w.RegisterGroupTemplates(), 1);
+    GroupInfo after;
+    after.Type = 1102;
+    after.UserName = "G2";
+    EXPECT_EQ(w.GUI_AddGroup(after), 0);
+    EXPECT_EQ(w.GetGroupCount(), 1);
+    GroupInfo other;
+    other.Type = 1103;
+    EXPECT_EQ(w.GUI_AddGroup(other), -2);
+}
