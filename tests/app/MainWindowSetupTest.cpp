@@ -613,14 +613,18 @@ TEST(Orvilla3DockTest, StandardFontIsTwelvePixelsTimesTheScale)
 
 TEST(Orvilla3DockTest, TheInstalledDefaultArrangementPlacesEveryPane)
 {
-    OpenedMain m("dock_installed");
-    fs::copy_file(fs::path(VELTANO_DATA_DIR) / "docklayoutDefault.dat", m.File("docklayoutDefault.dat"));
-    TestMain& w = m.Open();
-    EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea);
-    EXPECT_EQ(w.tabifiedDockWidgets(w.FindPane("DevManager")).size(), 2);
-    const auto named = w.NamedLayouts();
-    EXPECT_NE(std::find(named.begin(), named.end(), "default"), named.end());
+    // The lite layout lacks two of the panes the file names.
+    for (bool lite : {false, true}) {
+        OpenedMain m("dock_installed");
+        fs::copy_file(fs::path(VELTANO_DATA_DIR) / "docklayoutDefault.dat", m.File("docklayoutDefault.dat"));
+        TestMain& w = m.Open(lite);
+        EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea) << lite;
+        EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea) << lite;
+        EXPECT_FALSE(w.FindPane("DevManager")->isHidden()) << lite;
+        EXPECT_EQ(w.tabifiedDockWidgets(w.FindPane("DevManager")).size(), lite ? 0 : 2);
+        const auto named = w.NamedLayouts();
+        EXPECT_NE(std::find(named.begin(), named.end(), "default"), named.end());
+    }
 }
 
 TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
