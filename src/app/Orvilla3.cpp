@@ -87,6 +87,10 @@ Orvilla3::~Orvilla3()
     KillTimeCallback(&tempStatus);
     if (GetDeviceScreensOwner() == screensOwner.get())
         SetDeviceScreensOwner(nullptr);
+    // The network view's sweep winds down while the rest closes, so its
+    // destruction does not wait for a whole pass.
+    if (networkView)
+        networkView->EarlyClose(true);
     // Values must not reach a half-destroyed main window from transport threads.
     StopDispatch();
 

@@ -9,6 +9,7 @@
 #include "app/ViewEditorCallbacks.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
+#include "discovery/IcmpHelper.h"
 #include "discovery/ScanConnectEngine.h"
 #include "discovery/ui/CreateRealDevicesDialogC.h"
 #include "discovery/ui/IpChangeDialogs.h"
@@ -178,10 +179,12 @@ int Orvilla3::Init()
     networkView = std::make_unique<UDPDeviceListC>(discovery, std::move(setup));
     const auto [port1, port2] = DiscoveryPorts(manufacturerId);
     networkView->Start(port1, port2);
-    ipChanger = std::make_unique<NetworkIpChanger>(*networkView, IpChangePrompts{}, networkView.get());
+    ipChanger = std::make_unique<NetworkIpChanger>(*networkView, IpChangePrompts{});
     ipChanger->manufacturerId = manufacturerId;
     ipChanger->isManufacturerLevel = [] { return IsManufacturerMode(); };
     ipChanger->isDebugAndManufacturer = [] { return IsDebugAndManufacturer(); };
+    // An address taken by a host without a discovery row is found by pinging it.
+    ipChanger->pingers = [] { return std::make_unique<IcmpHelper>(); };
     step("networkView");
 
     discovery.SetManufacturerId(manufacturerId);
