@@ -1,6 +1,15 @@
 #include "app/Orvilla3.h"
 
+#include "app/SystemFileChooser.h"
+#include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
+#include "app/ViewEditorCallbacks.h"
+#include "discovery/ScanConnectEngine.h"
+#include "discovery/ui/CreateRealDevicesDialogC.h"
+#include "discovery/ui/IpChangeDialogs.h"
+#include "discovery/ui/UDPDeviceListC.h"
+#include "foundation/GuiThread.h"
+#include "foundation/ui/ProgressWindow.h"
 #include "app/core/PasswordDlg2C.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/AtomicFile.h"
@@ -30,7 +39,6 @@ std::mutex boundsLock;
 Orvilla3::ThreadWaitBounds threadWaitBounds;
 
 constexpr const char* ConfigFileName = "config.bin";
-constexpr const char* DockLayoutFileName = "docklayout.dat";
 
 // A file name taken from an installed file may not leave the folder it is
 // looked up in: its last component only, and never "", "." or "..".
@@ -73,6 +81,16 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
 
 Orvilla3::~Orvilla3()
 {
+    // The timer and the status field's time-out use the window: they stop
+    // before anything of it goes (the closing sequence may not have run).
+    KillTimeCallback(MainTimerId());
+    KillTimeCallback(&tempStatus);
+    if (GetDeviceScreensOwner() == screensOwner.get())
+        SetDeviceScreensOwner(nullptr);
+    // The network view's sweep winds down while the rest closes, so its
+    // destruction does not wait for a whole pass.
+    if (networkView)
+        networkView->EarlyClose(true);
     // Values must not reach a half-destroyed main window from transport threads.
     StopDispatch();
 
@@ -111,9 +129,11 @@ void Orvilla3::StoreSettingsAndLayout()
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
         prompts.Information(error);
     }
-    // The dock layout is skipped silently when it cannot be written.
-    const QByteArray state = saveState();
-    SaveFileAtomic(programFolder / DockLayoutFileName, std::string_view(state.constData(), state.size()));
+    // The dock layout is written whole or not at all; a failure is reported.
+    if (!StoreDockLayout(&error)) {
+        LogAt(LOG_WARNING, "~Orvilla3: " + error);
+        prompts.Information(error);
+    }
 }
 
 void Orvilla3::Serialize(FramedStream& s)
@@ -214,6 +234,8 @@ void Orvilla3::RunMainLoop()
 void Orvilla3::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    // The panes and their arrangement are set up when the window first opens.
+    DockInit();
     emit shown();
 }
 
@@ -224,14 +246,11 @@ void Orvilla3::closeEvent(QCloseEvent* e)
         emit closed();
 }
 
-void Orvilla3::paintEvent(QPaintEvent* e)
-{
-    QMainWindow::paintEvent(e);
-}
-
 void Orvilla3::EarlyClose()
 {
     LogAlways("Orvilla3::EarlyClose");
     discovery.udpRun = 0;
-    // The network view (issue 21) stops here too, without waiting for its thread.
+    // The network view stops here too, without waiting for its thread.
+    if (networkView)
+        networkView->EarlyClose(true);
 }

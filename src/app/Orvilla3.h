@@ -51,8 +51,11 @@
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 #include "model/DeviceObjectMap.h"
+#include "guiobjects/DeviceScreens.h"
 #include "system/DeviceSystem.h"
 
+#include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QMainWindow>
 
@@ -65,6 +68,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ConnString;
@@ -73,6 +77,7 @@ class FramedStream;
 class QMenu;
 class QMenuBar;
 class QToolBar;
+class QLabel;
 class QPainter;
 struct FwUpdateJob;
 struct NewBar_Group;
@@ -80,6 +85,21 @@ class CFactory;
 class QDialog;
 class QMimeData;
 class VersionDlgC;
+class QDockWidget;
+class ProgressWindow;
+class SystemFileChooser;
+class TempStatusField;
+class UDPDeviceListC;
+class NetworkIpChanger;
+class ScanEngineWindows;
+class ScanConnectEngine;
+class DevicePanesWidget;
+class GroupTabBar;
+struct ViewEditorCallbacks;
+class ViewEditorTarget;
+namespace CtrlColumnList {
+class ColumnList;
+}
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -191,6 +211,45 @@ public:
     const std::vector<ToolbarEntry>& GetToolbarEntries() const { return toolbarEntries; }
     // What a toolbar button of that code runs (a click on it calls this).
     virtual void RunToolbarCode(int code);
+    // The discovery ports of a manufacturer id: 3000 + id (at least 3000),
+    // and 3001 beside 3000, else 3000.
+    static std::pair<int, int> DiscoveryPorts(int manufacturerId);
+    // " - MANUF", " - DEBUG", " - LITE" for the levels and layout, in that order.
+    static std::string TitleSuffixes(bool manufacturer, bool debug, bool lite);
+    // Hands the group types' object lists (1102, 1103) of the loaded group
+    // objects to the device system; the number handed over.
+    int RegisterGroupTemplates();
+    // The standard font: 12 pixels high times the screen scale, truncated.
+    static QFont StandardFont(double screenScale);
+    // The dock panes by their stable object names, in registration order:
+    // "DeviceList", "DevManager", then outside the lite layout "GroupManager"
+    // and "NewGroupManager".
+    static std::vector<std::string> PaneNames(bool lite);
+    // The pane of that name once DockInit built it, else null.
+    QDockWidget* FindPane(const std::string& name) const;
+    // Registers the panes (once) and docks every one at the left, in order.
+    void BuildDockPanes();
+    void DockAllLeft();
+    // The installed default arrangement: the device list at the left, the
+    // managers tabbed beside it with the device manager in front.
+    void ArrangeDefaultLayout();
+    // Named arrangements (the Windows menu's; "default" among them).
+    void SaveNamedLayout(const std::string& name);
+    bool RestoreNamedLayout(const std::string& name);
+    std::vector<std::string> NamedLayouts() const;
+    // The dock file's content for the current arrangement and the named ones.
+    QByteArray DockLayoutBytes() const;
+    // The editor callbacks as bound by Init (empty before).
+    const ViewEditorCallbacks* GetViewEditorCallbacks() const { return viewEditorCallbacks.get(); }
+    UDPDeviceListC* GetNetworkView() const { return networkView.get(); }
+    SystemFileChooser* GetSystemFileChooser() const { return systemFileChooser.get(); }
+    QToolBar* GetToolBar() const { return toolBar; }
+    TempStatusField* GetTempStatus() const { return tempStatus; }
+    CtrlColumnList::ColumnList* GetMonitorList() const { return monitorList; }
+    // The main window's progress window (null until a progress was shown).
+    ProgressWindow* GetProgressWindow() const { return progressWindow.get(); }
+    int GetProgressPos() const { return progressPos; }
+    bool IsProgressCycling() const { return progressCycling; }
 
     // ---- Device-type table and GUI style (issue 28) ----------------------
     void LoadProductNames();
@@ -623,8 +682,45 @@ protected:
     // are made at all (user settings, issue 43).
     int maxRetries = 3;
     bool automaticReconnect = true;
-    // The status text field (issue 37). The main image list (Orvilla2Img)
-    // comes with the menus and toolbar (issues 37, 43).
+    // ---- Main window initialisation, dock panes, timer (issue 37) ----------
+    // Init's steps in the order they ran (the tests read it).
+    std::vector<std::string> initTrace;
+    QToolBar* toolBar = nullptr;
+    // The status bar's permanent text and its temporary coloured field.
+    QLabel* statusText = nullptr;
+    TempStatusField* tempStatus = nullptr;
+    std::unique_ptr<SystemFileChooser> systemFileChooser;
+    std::unique_ptr<ViewEditorCallbacks> viewEditorCallbacks;
+    std::unique_ptr<ViewEditorTarget> viewEditorTarget;
+    // Dock panes: the device tree and tabs (with the meter columns), the
+    // group tabs and the device view editor's place.
+    DevicePanesWidget* devicePanes = nullptr;
+    GroupTabBar* groupTabs = nullptr;
+    QWidget* groupPane = nullptr;
+    QWidget* editorPane = nullptr;
+    std::vector<QDockWidget*> dockPanes;
+    // The named arrangements of the dock file.
+    std::vector<std::pair<std::string, QByteArray>> namedLayouts;
+    bool dockInitDone = false;
+    // The monitor screens of the devices (the meter bridge shows them).
+    CtrlColumnList::ColumnList* monitorList = nullptr;
+    // The collection of device views that second-beam selectors reach.
+    DeviceControlMap deviceViews;
+    std::unique_ptr<DeviceScreensOwner> screensOwner;
+    // The network view with its address changes, and the scan engine.
+    std::unique_ptr<UDPDeviceListC> networkView;
+    std::unique_ptr<NetworkIpChanger> ipChanger;
+    std::unique_ptr<ScanEngineWindows> scanWindows;
+    std::unique_ptr<ScanConnectEngine> scanEngine;
+    // Set by ShowProgressPercent, cleared by CloseProgress: the timer steps the bar.
+    bool progressCycling = false;
+    std::unique_ptr<ProgressWindow> progressWindow;
+    int progressPos = 0;
+    int progressTotal = 0;
+    // Writes the dock file whole (destructor, only when initDone).
+    bool StoreDockLayout(std::string* error);
+    bool RestoreDockLayout();
+    void SetTitleAndIcons();
 
     // ---- System-wide operations and system files (issue 41) -----------------
     // Runs a modal dialog of these operations; tests answer it instead.

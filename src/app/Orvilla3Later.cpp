@@ -18,20 +18,6 @@ QImage Orvilla3::GetImage(const std::string&)
 
 void Orvilla3::SyncDeviceView() {}
 
-// ---- Main window initialisation
-int Orvilla3::Init()
-{
-    // The menus, toolbar, embedded dialogs, dock panes and the UDP threads
-    // come with issues 37 and 20; what is here already runs as it will.
-    setWindowTitle(QString::fromStdString(GetTitle()));
-    transportPool.SetThreadCount(4);
-    discovery.Start();
-    // initDone is set as the last step of the complete set-up (issue 37), so
-    // that a program closed before it finished stores nothing.
-    return 0;
-}
-
-void Orvilla3::DockInit() {}
 
 // ---- Commands, internal signals and queries
 void Orvilla3::OnDispatch(uint32_t, ObjectT<int>&, uint32_t) {}
@@ -47,22 +33,10 @@ void Orvilla3::AskStoreSystem()
 }
 
 // ---- Foundation services
-void Orvilla3::ShowProgress(int, const std::string&) {}
-
-void Orvilla3::ShowProgressPercent(const std::string&) {}
-
-void Orvilla3::StepProgress(const std::string&) {}
-
-void Orvilla3::SetProgress(int, int, const std::string&) {}
-
-void Orvilla3::CloseProgress() {}
 
 // ---- User settings file
 
 // ---- Main window initialisation, dock panes, timer, toolbar
-void Orvilla3::OnTimer() {}
-
-void Orvilla3::SetStatus(const std::string&, int, std::uint32_t) {}
 
 // ---- Device-type table and GUI style
 int Orvilla3::GUICommands(int, int)
@@ -83,12 +57,6 @@ int Orvilla3::GetDeviceObjectString(int, std::uint16_t, std::uint16_t, std::stri
 
 
 void Orvilla3::GetNewGroupScreen(CFactory**, int, int) {}
-
-std::string Orvilla3::GetTitle() const
-{
-    // The full title with version and layout (issue 37).
-    return "Veltano";
-}
 
 std::vector<int> Orvilla3::GetViewItemsOfDevice(int) const
 {

@@ -172,8 +172,9 @@ TEST_F(GuiMainTest, ClosingShowsProgressStopsDiscoveryAsksThenDestroysInOrder)
         EXPECT_GT(at, last) << step;
         last = at;
     }
-    // Initialisation did not finish: no settings or layout stored; the login state is.
-    EXPECT_EQ(home.Files(), (std::vector<std::string>{"ident.dat", "idents.dat$", "login.bin"}));
+    // Initialisation finished: the settings and the dock layout are stored, and the login state.
+    EXPECT_EQ(home.Files(),
+              (std::vector<std::string>{"config.bin", "docklayout.dat", "ident.dat", "idents.dat$", "login.bin"}));
 }
 
 TEST_F(GuiMainTest, ThreadsStillRunningAtTheEndEndTheProcessOnlyAfterTheLoginIsWritten)

@@ -115,8 +115,8 @@ TEST(Orvilla3, SettingsAndLayoutAreStoredOnlyWhenInitialisationFinished)
     ProgramDirScope home("main_store");
     RecordingPrompts prompts;
     {
+        // Closed before its set-up ran: initDone stays clear.
         TestMain w(prompts);
-        w.Init(); // the set-up so far leaves initDone clear
         EXPECT_FALSE(w.initDone);
     }
     EXPECT_TRUE(home.Files().empty());

@@ -8,6 +8,7 @@
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
 #include "system/ui/DevicePanesWidget.h"
+#include "controls/ColumnList.h"
 #include "system/ui/MeterBridgeList.h"
 
 #include <QDir>
@@ -304,4 +305,29 @@ TEST_F(PanesTest, TwoFoundModulesAndAVirtualDevice)
     sys.DeleteAllDevices();
     scan.links.clear();
     emu.Stop();
+}
+
+TEST_F(PanesTest, WithAMonitorListTheMonitorViewsGoThereAndLeaveWithTheirDevices)
+{
+    CtrlColumnList::ColumnList list;
+    panes->SetMonitorList(&list);
+    const int a = Add(112, 21, "A");
+    const int b = Add(114, 22, "B");
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Find(a), 0);
+    EXPECT_EQ(list.Find(b), 1);
+    EXPECT_EQ(list.GetCtrl(1), panes->MonitorCell(b));
+    EXPECT_EQ(panes->MeterBridge()->GetCount(), 0);
+
+    QPointer<QWidget> cell = panes->MonitorCell(a);
+    sys.GUI_RemoveDevice(a, true);
+    EXPECT_EQ(list.Find(a), -1);
+    EXPECT_TRUE(cell.isNull());
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // Panes that go first take their monitor views with them.
+    QPointer<QWidget> left = panes->MonitorCell(b);
+    panes.reset();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(left.isNull());
 }

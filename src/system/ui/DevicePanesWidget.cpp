@@ -5,6 +5,7 @@
 #include "foundation/ui/DeviceTree.h"
 #include "system/DeviceSystem.h"
 #include "system/ui/MeterBridgeList.h"
+#include "controls/ColumnList.h"
 
 #include <QDockWidget>
 #include <QFileInfo>
@@ -85,6 +86,11 @@ DevicePanesWidget::~DevicePanesWidget()
             tile->hide();
         }
     tiles_.clear();
+    for (auto& [id, cell] : monitorCells_) {
+        if (monitors_)
+            monitors_->Remove(monitors_->Find(id));
+        delete cell.data();
+    }
     if (system_ && system_->GetPanes() == this)
         system_->SetPanes(nullptr);
 }
@@ -182,12 +188,36 @@ void DevicePanesWidget::AddMeterColumn(int devId)
         cell = new QWidget;
         cell->setObjectName("MonitorView");
     }
+    if (monitors_) {
+        monitorCells_[devId] = cell;
+        monitors_->Add(devId, cell);
+        return;
+    }
     meters_->Add(devId, cell, 1);
 }
 
 void DevicePanesWidget::RemoveMeterColumn(int devId)
 {
+    const auto it = monitorCells_.find(devId);
+    if (it != monitorCells_.end()) {
+        if (monitors_)
+            monitors_->Remove(monitors_->Find(devId));
+        delete it->second.data();
+        monitorCells_.erase(it);
+        return;
+    }
     meters_->Remove(meters_->Find(devId));
+}
+
+void DevicePanesWidget::SetMonitorList(CtrlColumnList::ColumnList* list)
+{
+    monitors_ = list;
+}
+
+QWidget* DevicePanesWidget::MonitorCell(int devId) const
+{
+    const auto it = monitorCells_.find(devId);
+    return it == monitorCells_.end() ? nullptr : it->second.data();
 }
 
 // --- device tree ----------------------------------------------------------------------------

@@ -26,6 +26,9 @@ class DeviceCtrlMain;
 class DeviceCtrlPrompts;
 class DeviceSystem;
 class MeterBridgeList;
+namespace CtrlColumnList {
+class ColumnList;
+}
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -46,6 +49,13 @@ public:
     void SetScreenSource(ScreenSource source) { screens_ = std::move(source); }
     // The group pane that ShowPane(2) brings forward.
     void SetGroupPane(QWidget* pane) { groupPane_ = pane; }
+
+    // The main window's list of monitor views: once set, a device's monitor
+    // view goes there (these panes keep owning it) instead of the strip below
+    // the tabs. The list may go before the panes.
+    void SetMonitorList(CtrlColumnList::ColumnList* list);
+    // The monitor view of a device in that list, or null.
+    QWidget* MonitorCell(int devId) const;
 
     QTabWidget* DeviceTabs() const { return tabs_; }
     QTreeWidget* DeviceTree() const { return tree_; }
@@ -94,6 +104,9 @@ private:
     QTreeWidget* tree_;
     MeterBridgeList* meters_;
     QPointer<QWidget> groupPane_;
+    QPointer<CtrlColumnList::ColumnList> monitors_;
+    // The monitor views shown in monitors_, owned here, by device id.
+    std::map<int, QPointer<QWidget>> monitorCells_;
     // The tiles shown in the tree, by device id.
     std::map<int, QPointer<DeviceCtrl>> tiles_;
     // Set while the system changes the pages, so that only the user's

@@ -1,0 +1,406 @@
+// The main window once it opens: its dock panes and their saved arrangement,
+// the subscription to every value, the start of the loading job, the 100 ms
+// timer, the background logo, the status field and the progress window.
+
+#include "app/Orvilla3.h"
+
+#include "app/DockLayoutFile.h"
+#include "app/TempStatusC.h"
+#include "app/VersionDlgC.h"
+#include "controls/ColumnList.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "foundation/ui/ProgressWindow.h"
+#include "guiobjects/ImageCache.h"
+#include "system/ui/DevicePanesWidget.h"
+#include "system/ui/GroupTabBar.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* DockLayoutFileName = "docklayout.dat";
+constexpr const char* DockLayoutDefaultFileName = "docklayoutDefault.dat";
+// The version of the window state in the dock files.
+constexpr int DockStateVersion = 5;
+constexpr int TimerFirstMs = 50;
+constexpr int TimerPeriodMs = 100;
+
+struct PaneSpec {
+    const char* name;
+    int width;
+    int height;
+    bool always;
+};
+constexpr PaneSpec Panes[] = {
+    {"DeviceList", 300, 200, true},
+    {"DevManager", 600, 300, true},
+    {"GroupManager", 600, 300, false},
+    {"NewGroupManager", 800, 500, false},
+};
+
+// Second-beam selectors reach the device views through the main window.
+class MainScreensOwner : public DeviceScreensOwner {
+public:
+    explicit MainScreensOwner(DeviceControlMap& views) : views_(views) {}
+    DeviceControlMap* GetDeviceViews() override { return &views_; }
+
+private:
+    DeviceControlMap& views_;
+};
+
+} // namespace
+
+std::vector<std::string> Orvilla3::PaneNames(bool lite)
+{
+    std::vector<std::string> out;
+    for (const PaneSpec& p : Panes)
+        if (p.always || !lite)
+            out.emplace_back(p.name);
+    return out;
+}
+
+QDockWidget* Orvilla3::FindPane(const std::string& name) const
+{
+    for (QDockWidget* d : dockPanes)
+        if (d->objectName().toStdString() == name)
+            return d;
+    return nullptr;
+}
+
+void Orvilla3::BuildDockPanes()
+{
+    if (!dockPanes.empty())
+        return;
+    // The device tree and tabs; the panes widget keeps the meter columns.
+    devicePanes = new DevicePanesWidget(*this, nullptr, nullptr, this);
+    devicePanes->hide();
+    QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
+    if (!liteMode) {
+        groupPane = new QWidget;
+        groupPane->setObjectName("GroupView");
+        auto* layout = new QVBoxLayout(groupPane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        groupTabs = new GroupTabBar;
+        layout->addWidget(groupTabs);
+        layout->addStretch(1);
+        SetGroupTabs(groupTabs);
+        devicePanes->SetGroupPane(groupPane);
+        content[2] = groupPane;
+        // The device view editor takes this place when it comes.
+        editorPane = new QWidget;
+        editorPane->setObjectName("DeviceViewEditor");
+        content[3] = editorPane;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const PaneSpec& p = Panes[i];
+        if (!p.always && liteMode)
+            continue;
+        auto* dock = new QDockWidget(tr(p.name), this);
+        // The arrangement is saved and restored by these names: never change them.
+        dock->setObjectName(p.name);
+        content[i]->setMinimumSize(p.width, p.height);
+        dock->setWidget(content[i]);
+        dockPanes.push_back(dock);
+    }
+    connect(devicePanes, &DevicePanesWidget::paneRequested, this, [this](int pane) {
+        if (QDockWidget* d = FindPane(pane == 1 ? "DevManager" : "GroupManager")) {
+            d->show();
+            d->raise();
+        }
+    });
+    DockAllLeft();
+}
+
+void Orvilla3::DockAllLeft()
+{
+    for (QDockWidget* d : dockPanes) {
+        removeDockWidget(d);
+        d->setFloating(false);
+        addDockWidget(Qt::LeftDockWidgetArea, d, Qt::Vertical);
+        d->show();
+    }
+}
+
+void Orvilla3::ArrangeDefaultLayout()
+{
+    DockAllLeft();
+    QDockWidget* manager = FindPane("DevManager");
+    if (!manager)
+        return;
+    removeDockWidget(manager);
+    addDockWidget(Qt::RightDockWidgetArea, manager);
+    manager->show();
+    for (const char* name : {"GroupManager", "NewGroupManager"})
+        if (QDockWidget* d = FindPane(name)) {
+            removeDockWidget(d);
+            tabifyDockWidget(manager, d);
+            d->show();
+        }
+    manager->raise();
+    if (QDockWidget* list = FindPane("DeviceList"))
+        resizeDocks({list, manager}, {300, 900}, Qt::Horizontal);
+}
+
+bool Orvilla3::RestoreDockLayout()
+{
+    namedLayouts.clear();
+    for (const char* name : {DockLayoutFileName, DockLayoutDefaultFileName}) {
+        DockLayoutFile file;
+        if (!file.Load(programFolder / name))
+            continue;
+        // A state that Qt refuses leaves the window as it was; the panes are
+        // docked left again all the same, so no half-restored arrangement stays.
+        if (!restoreState(file.current, DockStateVersion)) {
+            LogAt(LOG_WARNING, std::string("Orvilla3::DockInit: ERROR damaged dock layout ") + name);
+            DockAllLeft();
+            continue;
+        }
+        for (const auto& [n, state] : file.named)
+            namedLayouts.emplace_back(n.toStdString(), state);
+        return true;
+    }
+    DockAllLeft();
+    return false;
+}
+
+QByteArray Orvilla3::DockLayoutBytes() const
+{
+    DockLayoutFile file;
+    file.current = saveState(DockStateVersion);
+    for (const auto& [name, state] : namedLayouts)
+        file.Set(QString::fromStdString(name), state);
+    if (file.Find("default").isNull())
+        file.Set("default", file.current);
+    return file.Encode();
+}
+
+bool Orvilla3::StoreDockLayout(std::string* error)
+{
+    DockLayoutFile file;
+    file.Decode(DockLayoutBytes());
+    return file.Save(programFolder / DockLayoutFileName, error);
+}
+
+void Orvilla3::SaveNamedLayout(const std::string& name)
+{
+    const QByteArray state = saveState(DockStateVersion);
+    for (auto& [n, s] : namedLayouts)
+        if (n == name) {
+            s = state;
+            return;
+        }
+    namedLayouts.emplace_back(name, state);
+}
+
+bool Orvilla3::RestoreNamedLayout(const std::string& name)
+{
+    for (const auto& [n, s] : namedLayouts)
+        if (n == name)
+            return restoreState(s, DockStateVersion);
+    return false;
+}
+
+std::vector<std::string> Orvilla3::NamedLayouts() const
+{
+    std::vector<std::string> out;
+    for (const auto& [n, s] : namedLayouts)
+        out.push_back(n);
+    return out;
+}
+
+QFont Orvilla3::StandardFont(double screenScale)
+{
+    // 12 pixels times the scale, truncated; given in points, since controls
+    // derive their own fonts from the point size.
+    const int pixels = static_cast<int>(12 * screenScale);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    QFont font("sans-serif");
+    font.setPointSizeF(pixels * 72.0 / dpi);
+    return font;
+}
+
+int Orvilla3::RegisterGroupTemplates()
+{
+    // The group object lists came with the installed group objects into the
+    // dispatcher's templates; new groups are built from copies of them.
+    std::vector<std::pair<int, std::unique_ptr<ObjectList>>> found;
+    {
+        CDispatchBase& d = DeviceSystem::GetDispatcher();
+        auto g = d.Lock();
+        for (int type : {1102, 1103})
+            if (const ObjectList* list = d.templates.Find(static_cast<std::uint32_t>(type)))
+                found.emplace_back(type, std::make_unique<ObjectList>(*list));
+    }
+    for (auto& [type, list] : found)
+        AddGroupTemplate(type, std::move(list));
+    return static_cast<int>(found.size());
+}
+
+void Orvilla3::DockInit()
+{
+    if (dockInitDone)
+        return;
+    dockInitDone = true;
+
+    QApplication::setFont(StandardFont(GetScreenScale()));
+
+    BuildDockPanes();
+    DeviceInit();
+    if (groupTabs)
+        GroupInit();
+
+    RestoreDockLayout();
+
+    // Every value of every device reaches the main window; subscribed before
+    // the dispatcher is attached, so no value slips through in between.
+    AddSubscription(static_cast<uint32_t>(-1), 65535, 65535);
+    SetDispatcher(&DeviceSystem::GetDispatcher());
+
+    versionDlg->Fill(GetCachedImage((programFolder / "Grafik" / "about.png").string()));
+
+    // The job hands every window step to the GUI thread; without a GUI
+    // thread service it would touch the windows from the worker instead.
+    if (GetGuiThreadService())
+        worker.Do([this] {
+            LoadingXMLFiles();
+            RegisterGroupTemplates();
+        });
+    else
+        LogAt(LOG_WARNING, "Orvilla3::DockInit: no GUI thread service, the installed files are not loaded");
+    if (LogLevel.load() >= 7)
+        LogAt(LOG_DEBUG, "Orvilla3::DockInit: XML-Loaded 123");
+
+    QTreeWidget* tree = devicePanes->DeviceTree();
+    tree->setHeaderHidden(false);
+    // The root of the device nodes: the icon over their icon column, the
+    // text over their tiles.
+    tree->headerItem()->setIcon(
+        0, QIcon(QPixmap::fromImage(GetCachedImage((programFolder / "Grafik" / "interface_16.png").string()))));
+    tree->headerItem()->setText(0, QString());
+    tree->headerItem()->setText(tree->columnCount() - 1, "Interfaces");
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QTreeWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) {
+        QMenu menu;
+        DeviceListMenu(menu);
+        if (!menu.isEmpty())
+            menu.exec(tree->viewport()->mapToGlobal(at));
+    });
+
+    monitorList = new CtrlColumnList::ColumnList(this);
+    monitorList->setObjectName("MonitorList");
+    monitorList->hide();
+    monitorList->Columns(monitorColumns).ItemWidth(monitorItemWidth).ItemHeight(monitorItemHeight).SetMode(2);
+    devicePanes->SetMonitorList(monitorList);
+
+    screensOwner = std::make_unique<MainScreensOwner>(deviceViews);
+    SetDeviceScreensOwner(screensOwner.get());
+
+    SetTimeCallback(TimerFirstMs, [this] { OnTimer(); }, MainTimerId());
+    RefreshLiveDataMode(true);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Orvilla3::OnTimer()
+{
+    // Re-armed first, so a step that takes long never stops the timer.
+    SetTimeCallback(TimerPeriodMs, [this] { OnTimer(); }, MainTimerId());
+    if (progressCycling && progressWindow) {
+        ++progressPos;
+        if (progressPos >= progressTotal)
+            progressPos = 0;
+        progressWindow->SetPos(progressPos);
+    }
+}
+
+void Orvilla3::paintEvent(QPaintEvent* e)
+{
+    QMainWindow::paintEvent(e);
+    const QImage& logo = programStyle.Logo;
+    if (logo.isNull())
+        return;
+    QPainter p(this);
+    // Halved with a shift, so a logo larger than the window lands at
+    // negative coordinates and stays centred.
+    p.drawImage(QPoint((width() - logo.width()) >> 1, (height() - logo.height()) >> 1), logo);
+}
+
+void Orvilla3::SetStatus(const std::string& text, int ms, std::uint32_t rgb)
+{
+    if (!statusText)
+        return;
+    const QString t = QString::fromStdString(text);
+    if (ms == 0) {
+        statusText->setText(t);
+        return;
+    }
+    if (rgb == 0xffffffffu) {
+        statusBar()->showMessage(t, ms);
+        return;
+    }
+    tempStatus->display.color = QColor::fromRgb(rgb & 0xffffffu);
+    tempStatus->display.text = t;
+    tempStatus->value.reset();
+    tempStatus->updateGeometry();
+    tempStatus->show();
+    tempStatus->update();
+    SetTimeCallback(ms, [this] { tempStatus->hide(); }, &tempStatus);
+}
+
+// ---- Progress window
+
+void Orvilla3::ShowProgress(int total, const std::string& text)
+{
+    if (!progressWindow)
+        progressWindow = std::make_unique<ProgressWindow>(this);
+    progressCycling = false;
+    progressPos = 0;
+    progressTotal = total;
+    progressWindow->SetText(text);
+    progressWindow->SetTotal(total);
+    progressWindow->SetPos(0);
+    progressWindow->Open();
+}
+
+void Orvilla3::ShowProgressPercent(const std::string& text)
+{
+    ShowProgress(99, text);
+    progressCycling = true;
+}
+
+void Orvilla3::StepProgress(const std::string& text)
+{
+    if (!progressWindow)
+        return;
+    progressWindow->SetText(text);
+    progressWindow->SetPos(++progressPos);
+}
+
+void Orvilla3::SetProgress(int pos, int total, const std::string& text)
+{
+    if (!progressWindow)
+        return;
+    progressPos = pos;
+    progressTotal = total;
+    progressWindow->SetText(text);
+    progressWindow->SetTotal(total);
+    progressWindow->SetPos(pos);
+}
+
+void Orvilla3::CloseProgress()
+{
+    progressCycling = false;
+    if (progressWindow)
+        progressWindow->Close();
+}

@@ -1,0 +1,43 @@
+#include "app/ViewEditorCallbacks.h"
+
+int ViewEditorCallbacks::BoundCount() const
+{
+    const bool bound[] = {
+        bool(WhenAcceptDevice), bool(WhenAcceptGroup),  bool(WhenRemoveDevices), bool(WhenSelectDevice),
+        bool(WhenSelectGroup),  bool(WhenShowManager),  bool(WhenRebuild),       bool(WhenAddEntry),
+        bool(WhenGroupValue),   bool(WhenLoadGui),      bool(WhenCheckGrouping), bool(WhenGroupCommand),
+        bool(WhenOpenMerger),   bool(WhenCommand),
+    };
+    int n = 0;
+    for (bool b : bound)
+        n += b ? 1 : 0;
+    return n;
+}
+
+void BindViewEditorCallbacks(ViewEditorCallbacks& r, ViewEditorTarget& t)
+{
+    r.WhenAcceptDevice = [&t](const std::vector<int>& present, const QMimeData& clip, DeviceInfo& info, int& kind) {
+        kind = t.AcceptDeviceDrop(present, clip, info);
+    };
+    r.WhenAcceptGroup = [](const std::vector<int>&, const QMimeData&, GroupInfo&, int& kind) { kind = 0; };
+    r.WhenRemoveDevices = [&t](const std::vector<int>& ids, bool reset) { t.RemoveDevicesFromSystem(ids, reset); };
+    r.WhenSelectDevice = [&t](int devId, bool keepTab) { t.SelectDevice(devId, keepTab); };
+    r.WhenSelectGroup = [&t](int groupId, bool skip) { t.SelectGroup(groupId, skip); };
+    r.WhenShowManager = [&t](int devId, int pane) { t.ShowDeviceInPane(devId, pane); };
+    r.WhenRebuild = [&t] { t.SyncView(); };
+    r.WhenAddEntry = [&t](NewBar_Group& entry) { t.AddEntry(entry); };
+    r.WhenGroupValue = [&t](const DUID& id, const ChangeGroupValueHelper& change, int devId) {
+        t.ForwardGroupValue(id, change, devId);
+    };
+    r.WhenLoadGui = [&t](CFactory** out, int unused, int typeId) { t.NewGroupScreen(out, unused, typeId); };
+    r.WhenCheckGrouping = [&t](int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states) {
+        return t.CheckGrouping(devId, record, states);
+    };
+    r.WhenGroupCommand = [&t](int command, _GROUP_COMMAND_PARAM& param) { t.GroupCommand(command, param); };
+    r.WhenOpenMerger = [&t](int which) { t.OpenMerger(which); };
+    r.WhenCommand = [&t](int command, int devId, void* data, int* result) {
+        const int r = t.Command(command, devId, data);
+        if (result)
+            *result = r;
+    };
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The fourteen callbacks through which the device view editor works on the
+// main window: the editor never talks to a device, it asks the main window.
+// The main window binds every member in Init; the editor calls a member only
+// when it is bound, so an unbound one leaves its pre-set result (the editor
+// pre-sets -2 for `WhenCommand`). Members are in the editor's declaration
+// order. GUI thread only, like the editor.
+
+#include "deviceview/ChangeGroupValueHelper.h"
+#include "deviceview/DUID.h"
+#include "deviceview/GroupInfoGui.h"
+#include "foundation/DeviceInfo.h"
+#include "system/GroupCommandParam.h"
+#include "system/GroupInfo.h"
+#include "system/NewBar_Group.h"
+
+#include <functional>
+#include <vector>
+
+class CFactory;
+class QMimeData;
+
+struct ViewEditorCallbacks {
+    // A dragged device: present lists the ids the view shows; fills info and
+    // kind (0: not accepted).
+    std::function<void(const std::vector<int>& present, const QMimeData& clip, DeviceInfo& info, int& kind)>
+        WhenAcceptDevice;
+    std::function<void(const std::vector<int>& present, const QMimeData& clip, GroupInfo& info, int& kind)>
+        WhenAcceptGroup;
+    std::function<void(const std::vector<int>& devIds, bool resetGroups)> WhenRemoveDevices;
+    std::function<void(int devId, bool keepTab)> WhenSelectDevice;
+    std::function<void(int groupId, bool skip)> WhenSelectGroup;
+    // Pane 1 the device manager, 2 the group manager; then the device is selected.
+    std::function<void(int devId, int pane)> WhenShowManager;
+    std::function<void()> WhenRebuild;
+    std::function<void(NewBar_Group& entry)> WhenAddEntry;
+    std::function<void(const DUID& id, const ChangeGroupValueHelper& change, int devId)> WhenGroupValue;
+    std::function<void(CFactory** screen, int unused, int typeId)> WhenLoadGui;
+    std::function<int(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states)> WhenCheckGrouping;
+    std::function<void(int command, _GROUP_COMMAND_PARAM& param)> WhenGroupCommand;
+    std::function<void(int which)> WhenOpenMerger;
+    // *result: 0 done, -1 unknown device, -10 a code above 6.
+    std::function<void(int command, int devId, void* data, int* result)> WhenCommand;
+
+    // How many of the fourteen are bound.
+    int BoundCount() const;
+};
+
+// The operations of the main window that the record is bound to; the main
+// window implements them, tests record the calls.
+class ViewEditorTarget {
+public:
+    virtual ~ViewEditorTarget() = default;
+    // The drop's kind: above 0 when the clip holds a device the view does not
+    // show yet (info filled), else 0.
+    virtual int AcceptDeviceDrop(const std::vector<int>& present, const QMimeData& clip, DeviceInfo& info) = 0;
+    virtual void RemoveDevicesFromSystem(const std::vector<int>& devIds, bool resetGroups) = 0;
+    virtual void SelectDevice(int devId, bool keepTab) = 0;
+    virtual void SelectGroup(int groupId, bool skip) = 0;
+    virtual void ShowDeviceInPane(int devId, int pane) = 0;
+    virtual void SyncView() = 0;
+    virtual void AddEntry(NewBar_Group& entry) = 0;
+    virtual void ForwardGroupValue(const DUID& id, const ChangeGroupValueHelper& change, int devId) = 0;
+    virtual void NewGroupScreen(CFactory** out, int unused, int typeId) = 0;
+    virtual int CheckGrouping(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states) = 0;
+    virtual void GroupCommand(int command, _GROUP_COMMAND_PARAM& param) = 0;
+    virtual void OpenMerger(int which) = 0;
+    virtual int Command(int command, int devId, void* data) = 0;
+};
+
+// Binds every member of the record to the target's operations. A dropped
+// group is never accepted: the system makes no group drags.
+void BindViewEditorCallbacks(ViewEditorCallbacks& record, ViewEditorTarget& target);
