@@ -250,33 +250,52 @@ template <class T> T FromCharCode(int code, int scale)
         return static_cast<float>(code);
 }
 
-bool IsValueElement(const pugi::xml_node& n)
+// The kind of a value element: `temp` and `voltage` are what older writers
+// put for those sub-types; they hold the same text as a `float` element.
+enum class ValueKind { None, Int, Char, Float };
+
+ValueKind KindOf(const pugi::xml_node& n)
 {
     if (n.type() != pugi::node_element)
-        return false;
-    const char* name = n.name();
-    // `temp` and `voltage` are what older writers put for those sub-types;
-    // they hold the same text as a `float` element.
-    return Is(name, "int") || Is(name, "float") || Is(name, "char") ||
-           Is(name, "temp") || Is(name, "voltage");
+        return ValueKind::None;
+    const char* t = n.name();
+    switch (t[0]) {
+    case 'i':
+        return Is(t, "int") ? ValueKind::Int : ValueKind::None;
+    case 'c':
+        return Is(t, "char") ? ValueKind::Char : ValueKind::None;
+    case 'f':
+        return Is(t, "float") ? ValueKind::Float : ValueKind::None;
+    case 't':
+        return Is(t, "temp") ? ValueKind::Float : ValueKind::None;
+    case 'v':
+        return Is(t, "voltage") ? ValueKind::Float : ValueKind::None;
+    default:
+        return ValueKind::None;
+    }
+}
+
+bool IsValueElement(const pugi::xml_node& n)
+{
+    return KindOf(n) != ValueKind::None;
 }
 
 // One value element into `dest`. -1 when n is no value element; 0 when it is
 // one but its text is blank or unreadable (dest unchanged); 1 when stored.
 template <class T> int ReadTypedValue(const pugi::xml_node& n, T& dest, int scale)
 {
-    if (!IsValueElement(n))
+    const ValueKind kind = KindOf(n);
+    if (kind == ValueKind::None)
         return -1;
     auto text = TextOf(n);
     if (!text)
         return 0;
-    const char* name = n.name();
-    if (Is(name, "int")) {
+    if (kind == ValueKind::Int) {
         if (auto v = ScanInt(*text)) {
             dest = FromInt<T>(*v, scale);
             return 1;
         }
-    } else if (Is(name, "char")) {
+    } else if (kind == ValueKind::Char) {
         if (auto v = CharCode(*text)) {
             dest = FromCharCode<T>(*v, scale);
             return 1;
@@ -571,6 +590,60 @@ template <class T> std::string InitDataOf(const ObjectT<T>& o)
 
 } // namespace
 
+namespace {
+
+// The children of an `object` element, told apart by their first letter and
+// then by one or two whole-name comparisons: a list holds a dozen of them per
+// object.
+enum class Child {
+    Other, Count, Initial, Maxcount, Min, Max, Def, Init, Readable, Writeable,
+    Virtual, Sysparam, Autosave, Preset, Storable, Mark, In, Out, Ch, Spk, Fn
+};
+
+Child ClassifyChild(const char* t)
+{
+    switch (t[0]) {
+    case 'a':
+        return Is(t, "autosave") ? Child::Autosave : Child::Other;
+    case 'c':
+        return Is(t, "count") ? Child::Count : Is(t, "ch") ? Child::Ch : Child::Other;
+    case 'd':
+        return Is(t, "def") ? Child::Def : Child::Other;
+    case 'f':
+        return Is(t, "fn") ? Child::Fn : Child::Other;
+    case 'i':
+        return Is(t, "initial") ? Child::Initial
+               : Is(t, "init")  ? Child::Init
+               : Is(t, "in")    ? Child::In
+                                : Child::Other;
+    case 'm':
+        return Is(t, "maxcount") ? Child::Maxcount
+               : Is(t, "min")    ? Child::Min
+               : Is(t, "max")    ? Child::Max
+               : Is(t, "mark")   ? Child::Mark
+                                 : Child::Other;
+    case 'o':
+        return Is(t, "out") ? Child::Out : Child::Other;
+    case 'p':
+        return Is(t, "preset") ? Child::Preset : Child::Other;
+    case 'r':
+        return Is(t, "readable") ? Child::Readable : Child::Other;
+    case 's':
+        return Is(t, "sysparam") ? Child::Sysparam
+               : Is(t, "storable") ? Child::Storable
+               : Is(t, "spk")      ? Child::Spk
+                                   : Child::Other;
+    case 'v':
+        return Is(t, "virtual") ? Child::Virtual : Child::Other;
+    case 'w':
+        return Is(t, "writeable") ? Child::Writeable : Child::Other;
+    default:
+        return Child::Other;
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- ObjectT<T>
 
 template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, ObjectXmlReader& reader)
@@ -591,8 +664,8 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
     for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        const char* tag = n.name();
-        if (Is(tag, "count")) {
+        const Child tag = ClassifyChild(n.name());
+        if (tag == Child::Count) {
             auto text = TextOf(n);
             auto count = text ? ScanCount(*text) : std::nullopt;
             if (!count)
@@ -608,52 +681,52 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
             if (wanted > data.size() && reader.parse && !reader.parse->Charge(wanted - data.size(), n))
                 return OX_FAILED;
             data.resize(wanted, def);
-        } else if (Is(tag, "initial")) {
+        } else if (tag == Child::Initial) {
             if (!initGiven && !valuesOnly)
                 init = def;
             filled = ReadInitData(*this, n, scale);
         } else if (valuesOnly) {
             continue;
-        } else if (Is(tag, "maxcount")) {
+        } else if (tag == Child::Maxcount) {
             if (auto text = TextOf(n))
                 if (auto v = ScanInt(*text))
                     maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
-        } else if (Is(tag, "min") || Is(tag, "max") || Is(tag, "def")) {
-            T& field = Is(tag, "min") ? min : Is(tag, "max") ? max : def;
+        } else if (tag == Child::Min || tag == Child::Max || tag == Child::Def) {
+            T& field = tag == Child::Min ? min : tag == Child::Max ? max : def;
             T v = field;
             pugi::xml_node first = FirstElement(n);
             if (first && ReadTypedValue(first, v, scale) > 0)
                 field = lengthObject ? ToFeet(v, scale) : v;
-        } else if (Is(tag, "init")) {
+        } else if (tag == Child::Init) {
             if (pugi::xml_node first = FirstElement(n))
                 ReadTypedValue(first, init, scale);
             initGiven = true;
-        } else if (Is(tag, "readable")) {
+        } else if (tag == Child::Readable) {
             flags |= OF_READABLE;
-        } else if (Is(tag, "writeable")) {
+        } else if (tag == Child::Writeable) {
             flags |= OF_WRITEABLE;
-        } else if (Is(tag, "virtual")) {
+        } else if (tag == Child::Virtual) {
             flags |= OF_VIRTUAL;
-        } else if (Is(tag, "sysparam")) {
+        } else if (tag == Child::Sysparam) {
             flags |= OF_SYSPARAM;
-        } else if (Is(tag, "autosave")) {
+        } else if (tag == Child::Autosave) {
             flags |= OF_AUTOSAVE;
-        } else if (Is(tag, "preset")) {
+        } else if (tag == Child::Preset) {
             flags |= OF_PRESET;
-        } else if (Is(tag, "storable")) {
+        } else if (tag == Child::Storable) {
             flags |= OF_STORABLE;
-        } else if (Is(tag, "mark")) {
+        } else if (tag == Child::Mark) {
             mark = static_cast<uint8_t>(IntAttr(n, "m"));
-        } else if (Is(tag, "in")) {
+        } else if (tag == Child::In) {
             in = 1;
-        } else if (Is(tag, "out")) {
+        } else if (tag == Child::Out) {
             in = 0;
-        } else if (Is(tag, "ch")) {
+        } else if (tag == Child::Ch) {
             ch = static_cast<uint8_t>(IntAttr(n, "c") & 0x7F);
-        } else if (Is(tag, "spk")) {
+        } else if (tag == Child::Spk) {
             inc_id = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_id")));
             inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
-        } else if (Is(tag, "fn")) {
+        } else if (tag == Child::Fn) {
             if (auto text = TextOf(n)) {
                 const int64_t code = FuncCodeTable::Get().FindName(*text);
                 if (code >= 0)
