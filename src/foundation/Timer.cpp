@@ -17,7 +17,8 @@ uint32_t Timer::SystemTick()
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-Timer::Timer(TickSource tick, bool startThread) : tick_(tick ? std::move(tick) : TickSource(&Timer::SystemTick))
+Timer::Timer(TickSource tick, bool startThread)
+    : tick_(tick ? std::move(tick) : TickSource(&Timer::SystemTick)), systemTick_(!tick)
 {
     if (startThread)
         thread_ = std::thread([this] { Run(); });
@@ -50,8 +51,20 @@ void Timer::Add(int ms, std::function<void()> action, const void* owner)
 {
     const uint32_t now = tick_();
     const uint32_t span = ms < 0 ? 0u - uint32_t(ms) : uint32_t(ms);
-    std::lock_guard<std::mutex> g(lock_);
-    Insert(now + span, ms, std::make_shared<std::function<void()>>(std::move(action)), owner);
+    const uint32_t due = now + span;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        Insert(due, ms, std::make_shared<std::function<void()>>(std::move(action)), owner);
+        // The worker sleeps until the earliest entry it knew of; one due
+        // before that must not wait out the rest of the sleep.
+        if (sleeping_ && int32_t(due - wakeTick_) < 0) {
+            ++wakeups_;
+            wake = true;
+        }
+    }
+    if (wake)
+        wake_.notify_all();
 }
 
 void Timer::Remove(const void* owner)
@@ -85,13 +98,27 @@ size_t Timer::Count() const
     return entries_.size();
 }
 
-int Timer::RunPass()
+int Timer::BudgetAt(uint32_t now) const
 {
     int budget = maxSleep;
+    for (const Entry& e : entries_) {
+        const int32_t left = int32_t(e.due - now);
+        if (left < budget)
+            budget = left;
+    }
+    if (budget > 0)
+        return budget;
+    // Due already: run it now, unless its tick is the one this pass served
+    // (a pass serves each tick once); then the next tick is 1 ms away.
+    return now == lastTick_ ? 1 : 0;
+}
+
+int Timer::RunPass()
+{
     const uint32_t tick = tick_();
     std::unique_lock<std::mutex> g(lock_);
     if (!firstPass_ && tick == lastTick_)
-        return budget;
+        return BudgetAt(tick);
     firstPass_ = false;
     lastTick_ = tick;
 
@@ -141,22 +168,40 @@ int Timer::RunPass()
         }
         const int span = it->period == INT32_MIN ? INT32_MAX : -it->period;
         Insert(now + uint32_t(span), it->period, std::move(it->action), it->owner);
-        if (span < budget)
-            budget = span;
         it = entries_.erase(it);
     }
-    return budget <= 0 ? maxSleep : budget;
+    return BudgetAt(now);
 }
 
 void Timer::Run()
 {
+    using namespace std::chrono;
     std::unique_lock<std::mutex> g(lock_);
     while (running_) {
         g.unlock();
-        const int budget = RunPass();
+        RunPass();
         g.lock();
         if (!running_)
             break;
-        wake_.wait_for(g, std::chrono::milliseconds(budget), [this] { return !running_; });
+        // The budget is taken again at the tick the sleep starts from: the
+        // pass may have taken long, and entries may have come meanwhile.
+        const auto nowMs = duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
+        const uint32_t now = systemTick_ ? uint32_t(nowMs.count()) : tick_();
+        const int budget = BudgetAt(now);
+        if (budget <= 0)
+            continue;
+        const uint64_t seen = wakeups_;
+        auto woken = [&] { return !running_ || wakeups_ != seen; };
+        sleeping_ = true;
+        wakeTick_ = now + uint32_t(budget);
+        if (systemTick_) {
+            // Wake at the start of the due tick, not a whole budget after a
+            // moment that may lie late in the current tick.
+            const steady_clock::time_point edge{duration_cast<steady_clock::duration>(nowMs + milliseconds(budget))};
+            wake_.wait_until(g, edge, woken);
+        } else {
+            wake_.wait_for(g, milliseconds(budget), woken);
+        }
+        sleeping_ = false;
     }
 }

@@ -3,7 +3,9 @@
 //
 // Runs short actions after a delay, once or repeatedly, on one thread of its
 // own (delayed flushes and keep-alives of the packet builders). The thread
-// wakes at least every 10 ms; in each pass it runs every due action, most
+// sleeps until the earliest due entry, never longer than 10 ms, and an entry
+// added with an earlier due time wakes it; in each pass it runs every due
+// action, most
 // overdue first, outside its lock, so an action may add and remove timers,
 // its own included. Due times are 32-bit millisecond ticks compared in signed
 // 32-bit arithmetic, so the wrap of the tick counter is harmless.
@@ -47,7 +49,9 @@ public:
     void RemoveAndWait(const void* owner);
 
     // One pass of the timer thread: runs what is due at the current tick and
-    // re-arms repeating entries. Returns the sleep budget in ms (1..10).
+    // re-arms repeating entries. Returns the sleep budget in ms (0..10): the
+    // time until the earliest due entry, capped at 10; 0 when an entry fell
+    // due while the pass ran, 1 when one is due within the tick just served.
     int RunPass();
 
     // The system's millisecond tick, wrapping after 49.7 days.
@@ -67,14 +71,19 @@ private:
     };
 
     void Insert(uint32_t due, int period, std::shared_ptr<std::function<void()>> action, const void* owner);
+    int BudgetAt(uint32_t now) const; // under the lock
     void Run();
     void Clear();
 
     static constexpr int maxSleep = 10;
 
     TickSource tick_;
+    const bool systemTick_; // ticks are the steady clock's milliseconds: sleeps end on tick edges
     mutable std::mutex lock_;
-    std::condition_variable wake_;    // ends the sleep when the timer is destroyed
+    std::condition_variable wake_;    // ends the sleep: destruction, or an entry due earlier
+    bool sleeping_ = false;
+    uint32_t wakeTick_ = 0;           // the tick the sleeping worker wakes at
+    uint64_t wakeups_ = 0;
     std::condition_variable actionDone_;
     bool running_ = true;
     uint32_t lastTick_ = 0;

@@ -28,8 +28,10 @@ FuncCodeTable::FuncCodeTable()
 
 int64_t FuncCodeTable::FindName(std::string_view name) const
 {
+    // Lengths first: every object of a list names its function, and most
+    // names differ in length from most others.
     for (const auto& e : entries_)
-        if (e.first == name)
+        if (e.first.size() == name.size() && e.first == name)
             return e.second;
     return -1;
 }

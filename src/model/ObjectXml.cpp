@@ -41,7 +41,7 @@ std::string_view Trim(std::string_view s)
 // The element's character data, or nothing when it is blank.
 std::optional<std::string_view> TextOf(const pugi::xml_node& n)
 {
-    std::string_view s = n.text().get();
+    std::string_view s = n.child_value();
     if (IsBlank(s))
         return std::nullopt;
     return s;
@@ -107,13 +107,61 @@ std::optional<int> ScanCount(std::string_view s)
     return v;
 }
 
-int IntAttr(const pugi::xml_node& n, const char* name)
+// Names are compared a character at a time against the literal, its end
+// included: the comparison stops at the first difference and needs no
+// length scan of the name (an object list holds millions of them).
+template <size_t N> bool Is(const char* s, const char (&lit)[N])
 {
-    auto a = n.attribute(name);
-    if (!a)
-        return 0;
-    return ScanInt(a.value()).value_or(0);
+    for (size_t i = 0; i < N; ++i)
+        if (s[i] != lit[i])
+            return false;
+    return true;
 }
+
+// The value of the first attribute of that name, or null.
+template <size_t N> const char* AttrValue(const pugi::xml_node& n, const char (&name)[N])
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        if (Is(a.name(), name))
+            return a.value();
+    return nullptr;
+}
+
+template <size_t N> int IntAttr(const pugi::xml_node& n, const char (&name)[N])
+{
+    const char* v = AttrValue(n, name);
+    if (!v)
+        return 0;
+    return ScanInt(v).value_or(0);
+}
+
+// The attributes of an `object` element, read in one pass; the first of a
+// name counts.
+struct ObjectAttrs {
+    const char* id = nullptr;
+    const char* sid = nullptr;
+    const char* name = nullptr;
+    const char* dtype = nullptr;
+
+    explicit ObjectAttrs(const pugi::xml_node& n)
+    {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            const char* an = a.name();
+            const char** slot = Is(an, "id")      ? &id
+                                : Is(an, "sid")   ? &sid
+                                : Is(an, "name")  ? &name
+                                : Is(an, "dtype") ? &dtype
+                                                  : nullptr;
+            if (slot && !*slot)
+                *slot = a.value();
+        }
+    }
+    static int Int(const char* v) { return v ? ScanInt(v).value_or(0) : 0; }
+    uint32_t Key() const
+    {
+        return ObjectKey::Make(static_cast<uint16_t>(Int(id)), static_cast<uint16_t>(Int(sid)));
+    }
+};
 
 // Float to int truncated toward zero; out-of-range values saturate instead of
 // being undefined.
@@ -202,33 +250,52 @@ template <class T> T FromCharCode(int code, int scale)
         return static_cast<float>(code);
 }
 
-bool IsValueElement(const pugi::xml_node& n)
+// The kind of a value element: `temp` and `voltage` are what older writers
+// put for those sub-types; they hold the same text as a `float` element.
+enum class ValueKind { None, Int, Char, Float };
+
+ValueKind KindOf(const pugi::xml_node& n)
 {
     if (n.type() != pugi::node_element)
-        return false;
-    const char* name = n.name();
-    // `temp` and `voltage` are what older writers put for those sub-types;
-    // they hold the same text as a `float` element.
-    return !std::strcmp(name, "int") || !std::strcmp(name, "float") || !std::strcmp(name, "char") ||
-           !std::strcmp(name, "temp") || !std::strcmp(name, "voltage");
+        return ValueKind::None;
+    const char* t = n.name();
+    switch (t[0]) {
+    case 'i':
+        return Is(t, "int") ? ValueKind::Int : ValueKind::None;
+    case 'c':
+        return Is(t, "char") ? ValueKind::Char : ValueKind::None;
+    case 'f':
+        return Is(t, "float") ? ValueKind::Float : ValueKind::None;
+    case 't':
+        return Is(t, "temp") ? ValueKind::Float : ValueKind::None;
+    case 'v':
+        return Is(t, "voltage") ? ValueKind::Float : ValueKind::None;
+    default:
+        return ValueKind::None;
+    }
+}
+
+bool IsValueElement(const pugi::xml_node& n)
+{
+    return KindOf(n) != ValueKind::None;
 }
 
 // One value element into `dest`. -1 when n is no value element; 0 when it is
 // one but its text is blank or unreadable (dest unchanged); 1 when stored.
 template <class T> int ReadTypedValue(const pugi::xml_node& n, T& dest, int scale)
 {
-    if (!IsValueElement(n))
+    const ValueKind kind = KindOf(n);
+    if (kind == ValueKind::None)
         return -1;
     auto text = TextOf(n);
     if (!text)
         return 0;
-    const char* name = n.name();
-    if (!std::strcmp(name, "int")) {
+    if (kind == ValueKind::Int) {
         if (auto v = ScanInt(*text)) {
             dest = FromInt<T>(*v, scale);
             return 1;
         }
-    } else if (!std::strcmp(name, "char")) {
+    } else if (kind == ValueKind::Char) {
         if (auto v = CharCode(*text)) {
             dest = FromCharCode<T>(*v, scale);
             return 1;
@@ -274,13 +341,13 @@ template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial
     int i = 0;
     auto put = [&](T v) { o.data[static_cast<size_t>(i++)] = v; };
     auto reference = [&](const char* name, T& out) {
-        if (!std::strcmp(name, "def"))
+        if (Is(name, "def"))
             out = o.def;
-        else if (!std::strcmp(name, "min"))
+        else if (Is(name, "min"))
             out = o.min;
-        else if (!std::strcmp(name, "max"))
+        else if (Is(name, "max"))
             out = o.max;
-        else if (!std::strcmp(name, "init"))
+        else if (Is(name, "init"))
             out = o.init;
         else
             return false;
@@ -315,13 +382,13 @@ template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial
         if (reference(name, ref)) {
             if (i < c)
                 put(ref);
-        } else if (!std::strcmp(name, "string")) {
+        } else if (Is(name, "string")) {
             if (auto t = TextOf(n))
                 putBytes(*t);
-        } else if (!std::strcmp(name, "string2")) {
+        } else if (Is(name, "string2")) {
             if (auto t = TextOf(n))
                 putNumbers(*t);
-        } else if (!std::strcmp(name, "multiple")) {
+        } else if (Is(name, "multiple")) {
             int times = IntAttr(n, "count");
             pugi::xml_node first = FirstElement(n);
             if (!first || times <= 0)
@@ -329,11 +396,11 @@ template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial
             if (reference(first.name(), ref)) {
                 for (int k = 0; k < times && i < c; ++k)
                     put(ref);
-            } else if (!std::strcmp(first.name(), "string")) {
+            } else if (Is(first.name(), "string")) {
                 if (auto t = TextOf(first))
                     for (int k = 0; k < times && i < c; ++k)
                         putBytes(*t);
-            } else if (!std::strcmp(first.name(), "string2")) {
+            } else if (Is(first.name(), "string2")) {
                 if (auto t = TextOf(first))
                     putNumbers(*t);
             } else if (IsValueElement(first)) {
@@ -523,6 +590,60 @@ template <class T> std::string InitDataOf(const ObjectT<T>& o)
 
 } // namespace
 
+namespace {
+
+// The children of an `object` element, told apart by their first letter and
+// then by one or two whole-name comparisons: a list holds a dozen of them per
+// object.
+enum class Child {
+    Other, Count, Initial, Maxcount, Min, Max, Def, Init, Readable, Writeable,
+    Virtual, Sysparam, Autosave, Preset, Storable, Mark, In, Out, Ch, Spk, Fn
+};
+
+Child ClassifyChild(const char* t)
+{
+    switch (t[0]) {
+    case 'a':
+        return Is(t, "autosave") ? Child::Autosave : Child::Other;
+    case 'c':
+        return Is(t, "count") ? Child::Count : Is(t, "ch") ? Child::Ch : Child::Other;
+    case 'd':
+        return Is(t, "def") ? Child::Def : Child::Other;
+    case 'f':
+        return Is(t, "fn") ? Child::Fn : Child::Other;
+    case 'i':
+        return Is(t, "initial") ? Child::Initial
+               : Is(t, "init")  ? Child::Init
+               : Is(t, "in")    ? Child::In
+                                : Child::Other;
+    case 'm':
+        return Is(t, "maxcount") ? Child::Maxcount
+               : Is(t, "min")    ? Child::Min
+               : Is(t, "max")    ? Child::Max
+               : Is(t, "mark")   ? Child::Mark
+                                 : Child::Other;
+    case 'o':
+        return Is(t, "out") ? Child::Out : Child::Other;
+    case 'p':
+        return Is(t, "preset") ? Child::Preset : Child::Other;
+    case 'r':
+        return Is(t, "readable") ? Child::Readable : Child::Other;
+    case 's':
+        return Is(t, "sysparam") ? Child::Sysparam
+               : Is(t, "storable") ? Child::Storable
+               : Is(t, "spk")      ? Child::Spk
+                                   : Child::Other;
+    case 'v':
+        return Is(t, "virtual") ? Child::Virtual : Child::Other;
+    case 'w':
+        return Is(t, "writeable") ? Child::Writeable : Child::Other;
+    default:
+        return Child::Other;
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- ObjectT<T>
 
 template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, ObjectXmlReader& reader)
@@ -531,9 +652,10 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
     const bool valuesOnly = reader.valuesOnly;
     const pugi::xml_node attrs = reader.attributes ? reader.attributes : element;
     if (!valuesOnly) {
-        id = static_cast<uint16_t>(IntAttr(attrs, "id"));
-        sid = static_cast<uint16_t>(IntAttr(attrs, "sid"));
-        name = attrs.attribute("name").value();
+        const ObjectAttrs a(attrs);
+        id = static_cast<uint16_t>(ObjectAttrs::Int(a.id));
+        sid = static_cast<uint16_t>(ObjectAttrs::Int(a.sid));
+        name = a.name ? a.name : "";
     }
     const bool lengthObject = reader.lengthUnit == LU_FEET && IdRelationTable::Contains(id, sid);
     bool initGiven = false;
@@ -542,8 +664,8 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
     for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        const std::string_view tag = n.name();
-        if (tag == "count") {
+        const Child tag = ClassifyChild(n.name());
+        if (tag == Child::Count) {
             auto text = TextOf(n);
             auto count = text ? ScanCount(*text) : std::nullopt;
             if (!count)
@@ -559,52 +681,52 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
             if (wanted > data.size() && reader.parse && !reader.parse->Charge(wanted - data.size(), n))
                 return OX_FAILED;
             data.resize(wanted, def);
-        } else if (tag == "initial") {
+        } else if (tag == Child::Initial) {
             if (!initGiven && !valuesOnly)
                 init = def;
             filled = ReadInitData(*this, n, scale);
         } else if (valuesOnly) {
             continue;
-        } else if (tag == "maxcount") {
+        } else if (tag == Child::Maxcount) {
             if (auto text = TextOf(n))
                 if (auto v = ScanInt(*text))
                     maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
-        } else if (tag == "min" || tag == "max" || tag == "def") {
-            T& field = tag == "min" ? min : tag == "max" ? max : def;
+        } else if (tag == Child::Min || tag == Child::Max || tag == Child::Def) {
+            T& field = tag == Child::Min ? min : tag == Child::Max ? max : def;
             T v = field;
             pugi::xml_node first = FirstElement(n);
             if (first && ReadTypedValue(first, v, scale) > 0)
                 field = lengthObject ? ToFeet(v, scale) : v;
-        } else if (tag == "init") {
+        } else if (tag == Child::Init) {
             if (pugi::xml_node first = FirstElement(n))
                 ReadTypedValue(first, init, scale);
             initGiven = true;
-        } else if (tag == "readable") {
+        } else if (tag == Child::Readable) {
             flags |= OF_READABLE;
-        } else if (tag == "writeable") {
+        } else if (tag == Child::Writeable) {
             flags |= OF_WRITEABLE;
-        } else if (tag == "virtual") {
+        } else if (tag == Child::Virtual) {
             flags |= OF_VIRTUAL;
-        } else if (tag == "sysparam") {
+        } else if (tag == Child::Sysparam) {
             flags |= OF_SYSPARAM;
-        } else if (tag == "autosave") {
+        } else if (tag == Child::Autosave) {
             flags |= OF_AUTOSAVE;
-        } else if (tag == "preset") {
+        } else if (tag == Child::Preset) {
             flags |= OF_PRESET;
-        } else if (tag == "storable") {
+        } else if (tag == Child::Storable) {
             flags |= OF_STORABLE;
-        } else if (tag == "mark") {
+        } else if (tag == Child::Mark) {
             mark = static_cast<uint8_t>(IntAttr(n, "m"));
-        } else if (tag == "in") {
+        } else if (tag == Child::In) {
             in = 1;
-        } else if (tag == "out") {
+        } else if (tag == Child::Out) {
             in = 0;
-        } else if (tag == "ch") {
+        } else if (tag == Child::Ch) {
             ch = static_cast<uint8_t>(IntAttr(n, "c") & 0x7F);
-        } else if (tag == "spk") {
+        } else if (tag == Child::Spk) {
             inc_id = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_id")));
             inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
-        } else if (tag == "fn") {
+        } else if (tag == Child::Fn) {
             if (auto text = TextOf(n)) {
                 const int64_t code = FuncCodeTable::Get().FindName(*text);
                 if (code >= 0)
@@ -780,9 +902,9 @@ namespace {
 pugi::xml_node RootOf(const pugi::xml_node& document)
 {
     if (document.type() == pugi::node_element)
-        return std::strcmp(document.name(), "root") == 0 ? document : pugi::xml_node();
+        return Is(document.name(), "root") ? document : pugi::xml_node();
     pugi::xml_node first = FirstElement(document);
-    if (!first || std::strcmp(first.name(), "root") != 0)
+    if (!first || !Is(first.name(), "root"))
         return {};
     return first;
 }
@@ -800,7 +922,7 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
              bool create, ObjectXmlReader& reader)
 {
     pugi::xml_node copy = FirstElement(object);
-    if (!copy || std::strcmp(copy.name(), "copy") != 0) {
+    if (!copy || !Is(copy.name(), "copy")) {
         reader.parse->Fail("malformed copy form", object);
         return OX_FAILED;
     }
@@ -837,36 +959,36 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
 int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create, int lengthUnit,
                       ObjectXmlParse& parse)
 {
-    const uint32_t key =
-        ObjectKey::Make(static_cast<uint16_t>(IntAttr(object, "id")), static_cast<uint16_t>(IntAttr(object, "sid")));
+    const ObjectAttrs attrs(object);
+    const uint32_t key = attrs.Key();
     ObjectO* existing = list.Find(key);
     if (existing ? !existing->Matches(mask) : !create)
         return OX_OK;
 
     ObjectXmlReader reader(lengthUnit);
     reader.parse = &parse;
-    const std::string_view dtype = object.attribute("dtype").value();
-    if (dtype == "copy")
+    const char* dtype = attrs.dtype ? attrs.dtype : "";
+    if (Is(dtype, "copy"))
         return CopyForm(list, object, existing, key, mask, create, reader);
 
     if (!existing && !parse.Charge(kXmlObjectUnits, object))
         return OX_FAILED;
     std::unique_ptr<ObjectO> made;
-    if (dtype == "int" || dtype == "float" || dtype == "char" || dtype == "string") {
+    if (Is(dtype, "int") || Is(dtype, "float") || Is(dtype, "char") || Is(dtype, "string")) {
         if (existing) {
             reader.scale = 1;
-        } else if (dtype == "int") {
+        } else if (Is(dtype, "int")) {
             made = std::make_unique<ObjectT<int>>();
-        } else if (dtype == "float") {
+        } else if (Is(dtype, "float")) {
             made = std::make_unique<ObjectT<float>>();
         } else {
             made = std::make_unique<ObjectT<char>>();
-            made->dtype = dtype == "string" ? DT_STRING : DT_PLAIN;
+            made->dtype = Is(dtype, "string") ? DT_STRING : DT_PLAIN;
         }
-    } else if (dtype == "gain" || dtype == "quali" || dtype == "temp" || dtype == "voltage") {
-        const uint16_t code = dtype == "gain"    ? DT_GAIN
-                              : dtype == "quali" ? DT_QUALI
-                              : dtype == "temp"  ? DT_TEMP
+    } else if (Is(dtype, "gain") || Is(dtype, "quali") || Is(dtype, "temp") || Is(dtype, "voltage")) {
+        const uint16_t code = Is(dtype, "gain")    ? DT_GAIN
+                              : Is(dtype, "quali") ? DT_QUALI
+                              : Is(dtype, "temp")  ? DT_TEMP
                                                  : DT_VOLTAGE;
         reader.scale = DtypeScale(code);
         if (existing) {
@@ -917,7 +1039,7 @@ int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mas
                     ObjectXmlParse& parse)
 {
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element || std::strcmp(n.name(), "object") != 0)
+        if (n.type() != pugi::node_element || !Is(n.name(), "object"))
             continue;
         if (ReadObjectElement(list, n, mask, create, unit, parse) < 0)
             return OX_FAILED;
@@ -931,54 +1053,54 @@ int ReadDeviceXml(ObjectList& list, const pugi::xml_node& objectlist, uint32_t m
     for (pugi::xml_node n = objectlist.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        const std::string_view tag = n.name();
-        if (tag == "head") {
+        const char* tag = n.name();
+        if (Is(tag, "head")) {
             for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
-                const std::string_view ht = h.name();
-                if (ht == "deviceinfo") {
+                const char* ht = h.name();
+                if (Is(ht, "deviceinfo")) {
                     for (pugi::xml_node d = h.first_child(); d; d = d.next_sibling()) {
-                        const std::string_view dt = d.name();
-                        if (dt == "type")
+                        const char* dt = d.name();
+                        if (Is(dt, "type"))
                             ReadInt(d, list.type);
-                        else if (dt == "uid")
+                        else if (Is(dt, "uid"))
                             ReadInt(d, list.uid);
-                        else if (dt == "name")
+                        else if (Is(dt, "name"))
                             ReadText(d, list.name);
-                        else if (dt == "swrev")
+                        else if (Is(dt, "swrev"))
                             ReadText(d, list.swver);
-                        else if (dt == "hwrev")
+                        else if (Is(dt, "hwrev"))
                             ReadText(d, list.hwver);
-                        else if (dt == "guityp")
+                        else if (Is(dt, "guityp"))
                             ReadText(d, list.guityp);
-                        else if (dt == "usermode")
+                        else if (Is(dt, "usermode"))
                             ReadText(d, list.usermode);
                     }
-                } else if (ht == "comment") {
+                } else if (Is(ht, "comment")) {
                     ReadText(h, list.comment);
-                } else if (ht == "author") {
+                } else if (Is(ht, "author")) {
                     ReadText(h, list.author);
-                } else if (ht == "version") {
+                } else if (Is(ht, "version")) {
                     ReadText(h, list.version);
-                } else if (ht == "name") {
+                } else if (Is(ht, "name")) {
                     ReadText(h, list.name2);
                 }
             }
-        } else if (tag == "body") {
+        } else if (Is(tag, "body")) {
             if (create) {
                 // One slot per `object` element of the text: bounded by its size.
                 size_t objects = 0;
-                for (pugi::xml_node b = n.child("object"); b; b = b.next_sibling("object"))
-                    ++objects;
+                for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling())
+                    objects += Is(b.name(), "object");
                 list.Reserve(static_cast<size_t>(list.GetCount()) + objects);
             }
             for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling()) {
                 if (b.type() != pugi::node_element)
                     continue;
-                const std::string_view bt = b.name();
-                if (bt == "object") {
+                const char* bt = b.name();
+                if (Is(bt, "object")) {
                     if (ReadObjectElement(list, b, mask, create, lengthUnit, parse) < 0)
                         return OX_FAILED;
-                } else if (bt == "objectgroup") {
+                } else if (Is(bt, "objectgroup")) {
                     if (ReadBodyObjects(list, b, mask, create, lengthUnit, parse) < 0)
                         return OX_FAILED;
                 }
@@ -997,7 +1119,7 @@ int ReadObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t ma
         return OX_FAILED;
     }
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), "objectlist") == 0)
+        if (n.type() == pugi::node_element && Is(n.name(), "objectlist"))
             if (ReadDeviceXml(list, n, mask, create, lengthUnit, parse) < 0)
                 return OX_FAILED;
     return OX_OK;
@@ -1017,20 +1139,20 @@ int ReadObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uin
     for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        const std::string_view tag = n.name();
-        if (tag == "head") {
+        const char* tag = n.name();
+        if (Is(tag, "head")) {
             for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
-                const std::string_view ht = h.name();
-                if (ht == "comment")
+                const char* ht = h.name();
+                if (Is(ht, "comment"))
                     ReadText(h, staged.comment);
-                else if (ht == "version")
+                else if (Is(ht, "version"))
                     ReadText(h, staged.version);
-                else if (ht == "title")
+                else if (Is(ht, "title"))
                     ReadText(h, staged.title);
-                else if (ht == "intern_version")
+                else if (Is(ht, "intern_version"))
                     ReadText(h, staged.intern_version);
             }
-        } else if (tag == "objectlist") {
+        } else if (Is(tag, "objectlist")) {
             // A template copy costs the whole template, however short the element.
             if (!parse.Charge(templateUnits, n))
                 return OX_FAILED;

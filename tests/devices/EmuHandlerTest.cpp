@@ -403,7 +403,7 @@ TEST_F(EmuLibraryTest, ImportNamingASlotTheDeviceLacksSendsNothing)
     EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
     EXPECT_EQ(ui.messages.back(), "Incompatible library type");
     pump.RunPending();
-    handler->Wait(kEmuWait); // everything sent so far has reached the device
+    ASSERT_EQ(handler->Wait(kEmuWait), 1); // everything sent so far has reached the device
     for (const auto& e : dev->Record().Snapshot())
         EXPECT_NE(e.Command(), ASP_CMD_WRITE) << e.cls << "/" << e.obj;
     EXPECT_EQ(dev->Library()->SlotValue(1, 20, 1)->bytes[0], 10);

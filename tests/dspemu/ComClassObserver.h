@@ -43,9 +43,14 @@ public:
             calls_.push_back(h);
             hook = onCall;
         }
-        changed_.notify_all();
         if (hook)
             hook(h);
+        // After the hook: a waiter whose condition reads what the hook
+        // changed must be woken after the change, or it sleeps out its time.
+        {
+            std::lock_guard<std::mutex> g(lock_);
+        }
+        changed_.notify_all();
     }
     std::vector<HeardCall> Calls()
     {
@@ -94,7 +99,8 @@ public:
             timeoutMs);
     }
 
-    // Called after each call is recorded, on the calling thread, without the lock.
+    // Called after each call is recorded, on the calling thread, without the
+    // lock; waiters are woken after it returns.
     std::function<void(const HeardCall&)> onCall;
 
 private:

@@ -641,8 +641,9 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
         for (int f = 0; f < kFrames; f++) {
             // The link changes hands at least once every few frames, however
             // fast the machine.
-            if (f % kFramesPerPick == 0)
-                Eventually([&] { return picks.load() >= f / kFramesPerPick; }, kWait);
+            if (f % kFramesPerPick == 0) {
+                EXPECT_TRUE(Eventually([&] { return picks.load() >= f / kFramesPerPick; }, kWait));
+            }
             std::vector<RawEntry> es;
             for (int i = 0; i < kPerFrame; i++)
                 es.push_back({0x1A, 3, 1, Ints({seq++})});
@@ -817,7 +818,7 @@ TEST_F(ComClassTest, WrappersDestroyedUnderTrafficLeaveNothingBehind)
             c->Read(1, 3, false);
         for (int i = 0; i < 20; i++)
             dev->Push(1, 3);
-        o.WaitFor([&](auto&) { return answered >= 5; }, kWait);
+        ASSERT_TRUE(o.WaitFor([&](auto&) { return answered >= 5; }, kWait));
         switch (round % 5) {
         case 0: // straight away
             c.reset();
@@ -835,11 +836,11 @@ TEST_F(ComClassTest, WrappersDestroyedUnderTrafficLeaveNothingBehind)
             break;
         case 3: // lost under traffic, then gone
             dev->ResetConnections();
-            o.WaitCon(ComClass::CON_LOST, 1, kWait);
+            ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kWait));
             c.reset();
             break;
         case 4: // killed from its own callback, then gone
-            o.WaitFor([&](auto&) { return answered >= 20; }, kWait);
+            ASSERT_TRUE(o.WaitFor([&](auto&) { return answered >= 20; }, kWait));
             c.reset();
             break;
         }

@@ -82,9 +82,9 @@ TEST_F(Flash, ReadsTheIdentityAndNoticesTheDeviceClosingTheLink)
 {
     auto s = Connected();
     std::unique_lock<std::mutex> g(m);
-    cv.wait_for(g, std::chrono::seconds(10), [&] {
+    ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] {
         return s->IsAnswered() && !s->Identity().libraryName.empty();
-    });
+    }));
     g.unlock();
     const FlashIdentity id = s->Identity();
     EXPECT_TRUE(s->IsAnswered());

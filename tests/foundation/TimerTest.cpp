@@ -110,6 +110,62 @@ TEST(Timer, ActionsMayAddTimersThatRunInTheSamePassWhenDue)
     EXPECT_EQ(order, "abc");
 }
 
+// The worker sleeps until the earliest due entry, never longer than 10 ms.
+struct BudgetCase {
+    const char* what;
+    std::vector<int> delays; // Add(delay) at t0, in order
+    uint32_t passAt;         // the pass runs at t0 + passAt
+    int budget;              // what the pass returns
+};
+
+class TimerBudget : public testing::TestWithParam<BudgetCase> {};
+INSTANTIATE_TEST_SUITE_P(Cases, TimerBudget,
+                         testing::Values(BudgetCase{"nothing scheduled", {}, 0, 10},
+                                         BudgetCase{"one shot soon", {3}, 0, 3},
+                                         BudgetCase{"one shot later than the bound", {25}, 0, 10},
+                                         BudgetCase{"the earliest of several", {7, 40, 2, 9}, 0, 2},
+                                         BudgetCase{"repeating, before its first run", {-4}, 0, 4},
+                                         BudgetCase{"repeating, re-armed by the pass", {-4}, 4, 4},
+                                         BudgetCase{"one shot run, the next left", {4, 9}, 4, 5},
+                                         BudgetCase{"partly elapsed", {20}, 13, 7},
+                                         BudgetCase{"long period, repeating", {-1000}, 0, 10}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_P(TimerBudget, PassReturnsTheTimeToTheEarliestDueEntry)
+{
+    const BudgetCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    for (uint32_t t0 : {1000u, 0xFFFFFFFCu}) {
+        ManualTimer mt(t0);
+        int runs = 0;
+        for (int d : c.delays)
+            mt.timer.Add(d, [&] { ++runs; }, &ownerA);
+        mt.now = t0 + c.passAt;
+        EXPECT_EQ(mt.timer.RunPass(), c.budget) << t0;
+    }
+}
+
+TEST(Timer, BudgetIsZeroWhenAnEntryFellDueDuringThePassAndOneAfterTheTickWasServed)
+{
+    ManualTimer mt(0);
+    int late = 0;
+    // The action takes 8 ms of the clock; the entry due at 12 is then overdue.
+    mt.timer.Add(5, [&] { mt.now = 13; }, &ownerA);
+    mt.timer.Add(12, [&] { ++late; }, &ownerA);
+    mt.now = 5;
+    EXPECT_EQ(mt.timer.RunPass(), 0);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(mt.timer.RunPass(), 10);
+    EXPECT_EQ(late, 1);
+    // An entry due now, added after the pass of this tick: the next tick.
+    mt.timer.Add(0, [&] { ++late; }, &ownerA);
+    EXPECT_EQ(mt.timer.RunPass(), 1);
+    EXPECT_EQ(late, 1);
+    mt.now = 14;
+    mt.timer.RunPass();
+    EXPECT_EQ(late, 2);
+}
+
 TEST(Timer, ThreadRunsADueActionOnceAndNotEarly)
 {
     Timer timer;
