@@ -160,6 +160,11 @@ void EmuDevice::CloseConnections()
     Queue([this] { owner_.CloseAll(*this, false); });
 }
 
+void EmuDevice::At(std::chrono::steady_clock::time_point when, std::function<void()> action)
+{
+    owner_.PostAt(when, std::move(action));
+}
+
 bool EmuDevice::WaitForConnections(int n, int timeoutMs) const
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
