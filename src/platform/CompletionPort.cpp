@@ -387,11 +387,13 @@ void CompletionPort::PollerThread()
                 continue;
             return;
         }
-        std::lock_guard<std::mutex> g(mu_);
         for (int i = 0; i < n; ++i) {
             const uint64_t data = events[i].data.u64;
             if (data == ~uint64_t(0))
                 return; // Close() woke us
+            // Taken per socket, not per batch: the workers starting their next
+            // reads and writes wait for one socket's work, not for 64.
+            std::lock_guard<std::mutex> g(mu_);
             const int fd = int(uint32_t(data));
             auto it = sockets_.find(fd);
             // A stale event of a socket that was closed (and its number
