@@ -209,6 +209,7 @@ void CompletionPort::PumpReads(int fd, Socket& s)
         // or a socket error: the operation is finished either way.
         const Op done = op;
         s.reads.pop_front();
+        s.drained = n > 0 && uint32_t(n) < done.length;
         if (n >= 0)
             Finish(s, done, true, uint32_t(n), 0);
         else
@@ -269,12 +270,17 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
     Socket& s = it->second;
     overlapped->status = 0;
     overlapped->transferred = 0;
-    if (s.reads.empty()) {
+    // A read right after the socket was found drained waits for epoll's
+    // report instead (data that came meanwhile is reported at once).
+    const bool tryNow = s.reads.empty() && !s.drained;
+    s.drained = false;
+    if (tryNow) {
         ssize_t n;
         do
             n = ::recv(fd, buffer, length, 0);
         while (n < 0 && errno == EINTR);
         if (n >= 0) {
+            s.drained = n > 0 && uint32_t(n) < length;
             Finish(s, Op{overlapped, static_cast<char*>(buffer), length, 0}, true, uint32_t(n), 0);
             r.kind = IoStart::Done;
             r.bytes = uint32_t(n);

@@ -110,6 +110,10 @@ private:
         uint32_t generation = 0;
         std::deque<Op> reads;
         std::deque<Op> writes;
+        // The last read took less than it asked for: the kernel's buffer was
+        // empty then, so the next read is parked at once instead of tried,
+        // which would almost always fail with nothing to read.
+        bool drained = false;
     };
     struct Packet {
         bool ok;
