@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -106,6 +107,7 @@ private:
         uint32_t done;
     };
     struct Socket {
+        std::mutex lock; // its operations; taken with mu_ held shared
         uintptr_t key = 0;
         uint32_t generation = 0;
         std::deque<Op> reads;
@@ -135,11 +137,14 @@ private:
     int epoll_ = -1;
     int wake_ = -1; // eventfd that ends the poller
 
-    std::mutex mu_; // sockets_ and their operations
+    // The socket table: held shared to work on one socket (under that
+    // socket's own lock, so the workers and the poller contend only per
+    // socket), exclusively to add or remove sockets.
+    std::shared_mutex mu_;
     std::unordered_map<int, Socket> sockets_;
     uint32_t nextGeneration_ = 1;
 
-    mutable std::mutex qmu_; // queue_, closed_; taken after mu_ when both are needed
+    mutable std::mutex qmu_; // queue_, closed_; taken after mu_ (and a socket's lock) when needed
     std::condition_variable qcv_;
     std::deque<Packet> queue_;
     bool closed_ = false;
