@@ -232,13 +232,15 @@ int CDispatchBase::Unregister(uint32_t devId, uint32_t key, CDispatchObject0* su
 
 void CDispatchBase::Collect(uint32_t devId, uint32_t key, uint32_t flags, DispatchSnapshot& snap)
 {
-    if (!(flags & DF_SKIP_OBJECT))
-        if (const SubscriberSet* s = FindSet(devId, key))
-            snap.objectSet = s->entries;
-    if (flags & DF_OBJECT_ONLY)
-        return;
+    // The device's record is looked up once for its object set and its
+    // device-wide set: every received value passes here.
     const DeviceSubscriptions* rec = subscriptions_.FindPtr(devId);
     if (!rec)
+        return;
+    if (!(flags & DF_SKIP_OBJECT))
+        if (const SubscriberSet* s = rec->objects.FindPtr(key))
+            snap.objectSet = s->entries;
+    if (flags & DF_OBJECT_ONLY)
         return;
     snap.hasRecord = true;
     snap.deviceWide = rec->deviceWide.entries;
