@@ -243,8 +243,9 @@ int main()
     model.SetObjectList(kDev, BulkList());
     double best = 1e9, bestModel = 1e9, bestRaw = 1e9;
     long long bytes = 0, values = 0, modelValues = 0;
-    // Interleaved, best of five each: the three paths see the same load.
-    for (int rep = 0; rep < 5; rep++) {
+    // Interleaved, best of fifteen each: the three paths see the same load,
+    // and the best run is the one least disturbed by the machine's other work.
+    for (int rep = 0; rep < 15; rep++) {
         double s = ProgramRun(pool, dev->Port(), values);
         if (s > 0)
             best = std::min(best, s);
