@@ -23,9 +23,7 @@ void RunGuarded(std::function<void()>& job)
 
 // The workers start with the first jobs that find none idle: an owner that
 // never gives a job (most device handlers, most of the time) costs no thread.
-CoWork::Pool::Pool(int threads) : maxThreads_(threads)
-{
-}
+CoWork::Pool::Pool(int threads) : maxThreads_(threads) {}
 
 CoWork::Pool::~Pool()
 {

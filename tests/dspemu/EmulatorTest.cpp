@@ -1,7 +1,7 @@
 #include "dspemu/Emulator.h"
-#include "dspemu/FirmwareEmu.h"
 #include "EmuClient.h"
 #include "TestDir.h"
+#include "dspemu/FirmwareEmu.h"
 
 #include <gtest/gtest.h>
 
@@ -316,8 +316,8 @@ namespace {
 
 int ThreadCount()
 {
-    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator()));
+    return int(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 } // namespace

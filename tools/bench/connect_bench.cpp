@@ -6,9 +6,9 @@
 // connect reads up to the fence, and the answers until the fence's answer
 // puts the handler online. Prints its figures; asserts nothing.
 
+#include "NullHandlerHost.h"
 #include "devices/ComClassLink.h"
 #include "devices/HandlerFactory.h"
-#include "NullHandlerHost.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
@@ -73,11 +73,11 @@ std::int64_t Us(Clock::time_point t)
 // program's side to the handler being online.
 struct Phases {
     double total = 0;
-    double handOver = 0;    // the link up until the device system handed it to the handler
-    double firstBatch = 0;  // hand-over until the first request reached the device (the builder's 20 ms batch)
-    double sequence = 0;    // first request until the fence reached the device (the connect reads)
-    double answers = 0;     // fence at the device until online (answers back, stored, fence answered)
-    int requests = 0;       // entries the device received before the fence
+    double handOver = 0;   // the link up until the device system handed it to the handler
+    double firstBatch = 0; // hand-over until the first request reached the device (the builder's 20 ms batch)
+    double sequence = 0;   // first request until the fence reached the device (the connect reads)
+    double answers = 0;    // fence at the device until online (answers back, stored, fence answered)
+    int requests = 0;      // entries the device received before the fence
 };
 
 // Connects n devices at once and returns each one's phases.

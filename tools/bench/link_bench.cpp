@@ -259,8 +259,8 @@ int main()
     }
     std::printf("link_bench: %d objects of %d int32 values, %lld answer bytes over loopback\n", kObjects, kElements,
                 bytes);
-    std::printf("  connector + builder  %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read\n",
-                best * 1e3, double(values) / best, kObjects / best, best / bestRaw);
+    std::printf("  connector + builder  %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read\n", best * 1e3,
+                double(values) / best, kObjects / best, best / bestRaw);
     std::printf("  into the model       %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read  "
                 "(wrapper, typed callback, dispatcher store)\n",
                 bestModel * 1e3, double(modelValues) / bestModel, kObjects / bestModel, bestModel / bestRaw);

@@ -13,11 +13,11 @@
 //
 // Usage: scale_bench [seconds (30)] [devices (1000)] [data folder]
 
+#include "NullHandlerHost.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/ComClassLink.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFactory.h"
-#include "NullHandlerHost.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
@@ -56,10 +56,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxDevices = 2000;
-constexpr int kSlots = 32;      // probe values cycle through this many steps
-constexpr int kChangeMs = 100;  // devices change their meters at this period
-constexpr int kTickMs = 100;    // the program's live-data tick
-constexpr int kGroups = 10;     // devices change in this many groups spread over the period
+constexpr int kSlots = 32;     // probe values cycle through this many steps
+constexpr int kChangeMs = 100; // devices change their meters at this period
+constexpr int kTickMs = 100;   // the program's live-data tick
+constexpr int kGroups = 10;    // devices change in this many groups spread over the period
 // The sample types, handed out in turn.
 constexpr int kTypes[] = {112, 114, 118, 126, 120, 121, 99, 106, 125};
 
@@ -421,7 +421,9 @@ int main(int argc, char** argv)
             std::printf("  publish latency         no values\n");
         } else {
             std::sort(delays.begin(), delays.end());
-            auto at = [&](double q) { return delays[std::min(delays.size() - 1, std::size_t(q * double(delays.size())))]; };
+            auto at = [&](double q) {
+                return delays[std::min(delays.size() - 1, std::size_t(q * double(delays.size())))];
+            };
             std::printf("  publish latency         median %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu values; device "
                         "change -> control, %d ms tick)\n",
                         at(0.5), at(0.99), delays.back(), delays.size(), kTickMs);
@@ -430,8 +432,8 @@ int main(int argc, char** argv)
                     "%.0f objects per device's list\n",
                     double(rss1 - rss0) / n, double(rssLists - rss0) / n, double(listObjects) / n);
         for (int t : kTypes)
-            std::printf("    type %3d: %5d objects in its list, %3zu live, probe (%d,%d)\n", t, lists.Find(t)->GetCount(),
-                        types[t].live.size(), probes[t].cls, probes[t].obj);
+            std::printf("    type %3d: %5d objects in its list, %3zu live, probe (%d,%d)\n", t,
+                        lists.Find(t)->GetCount(), types[t].live.size(), probes[t].cls, probes[t].obj);
         std::fflush(stdout);
 
         controls.clear();

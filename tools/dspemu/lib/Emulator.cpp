@@ -3,10 +3,10 @@
 #include "foundation/ASPFrameParser.h"
 #include "foundation/ASPPacket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
