@@ -392,3 +392,31 @@ TEST(Recorder, ASmallerWindowKeepsTheLatestEntries)
         EXPECT_EQ(r.Snapshot().back().frame, c.added);
     }
 }
+
+// A test that waits for a write in the record and then reads the object must
+// find the written value: an entry is recorded only once it was applied.
+TEST_F(EmulatorTest, AWriteIsRecordedOnlyOnceTheObjectHoldsIt)
+{
+    std::vector<std::pair<std::size_t, std::vector<std::int32_t>>> seen; // record size, stored value at the hook
+    dev->SetWriteHook([this, &seen](int cls, int obj, const std::uint8_t*, int) {
+        seen.emplace_back(dev->Record().Count(), dev->Objects().GetInts(cls, obj));
+        return false; // stored and answered by the device as usual
+    });
+    EmuClient c(dev->Port());
+    ASPFrameWriter w;
+    w.AddInts(ASP_HEAD_WRITE_INTS, 5, 10, {41});
+    w.AddInts(ASP_HEAD_WRITE_INTS, 5, 10, {42});
+    w.Add(ASP_HEAD_READ, 5, 10);
+    c.Send(w.Finish());
+    auto got = c.ReadEntries(1, kWait);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Int(), 42);
+    // At each write the record holds only the entries before it, each applied.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, 0u);
+    EXPECT_EQ(seen[1].first, 1u);
+    EXPECT_EQ(seen[1].second, std::vector<std::int32_t>{41});
+    const auto rec = dev->Record().Snapshot();
+    ASSERT_EQ(rec.size(), 3u);
+    EXPECT_EQ(rec[1].Int(0), 42);
+}
