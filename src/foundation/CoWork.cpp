@@ -2,6 +2,8 @@
 
 #include "foundation/Log.h"
 
+#include <system_error>
+
 namespace MyCoWork {
 
 namespace {
@@ -19,11 +21,9 @@ void RunGuarded(std::function<void()>& job)
 
 } // namespace
 
-CoWork::Pool::Pool(int threads)
-{
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { ThreadRun(); });
-}
+// The workers start with the first jobs that find none idle: an owner that
+// never gives a job (most device handlers, most of the time) costs no thread.
+CoWork::Pool::Pool(int threads) : maxThreads_(threads) {}
 
 CoWork::Pool::~Pool()
 {
@@ -50,6 +50,21 @@ bool CoWork::Pool::Queue(std::function<void()>&& job, CoWork* owner)
         --idle_;
         ++wakeups_;
         jobSemaphore_.notify_one();
+    } else if (int(threads_.size()) < maxThreads_) {
+        try {
+            // It takes the lock the caller holds, so it finds the job queued.
+            threads_.emplace_back([this] { ThreadRun(); });
+        } catch (const std::system_error&) {
+            if (threads_.empty()) {
+                // No worker at all: the job goes back to the caller, who runs it.
+                job = std::move(slot->job);
+                slot->job = nullptr;
+                slot->owner = nullptr;
+                free_.splice(free_.begin(), queue_, slot);
+                --waiting_;
+                return false;
+            }
+        }
     }
     return true;
 }

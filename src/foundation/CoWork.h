@@ -1,10 +1,10 @@
 #pragma once
 // The worker pool of one owner.
 //
-// Each CoWork has its own pool with one worker thread, so the jobs of one
-// owner run one after the other in the order given, while the jobs of
-// different owners run in parallel. When more than 128 jobs wait, a new job
-// runs at once in the caller's thread instead of queueing.
+// Each CoWork has its own pool with one worker thread, started with its first
+// job, so the jobs of one owner run one after the other in the order given,
+// while the jobs of different owners run in parallel. When more than 128 jobs
+// wait, a new job runs at once in the caller's thread instead of queueing.
 
 #include <condition_variable>
 #include <functional>
@@ -52,7 +52,8 @@ public:
         int idle_ = 0;
         int wakeups_ = 0; // releases of the job semaphore not yet taken
         bool stopped_ = false;
-        std::vector<std::thread> threads_;
+        int maxThreads_ = 0;
+        std::vector<std::thread> threads_; // started as jobs come
         std::mutex lock_;
         std::condition_variable jobSemaphore_;
     };

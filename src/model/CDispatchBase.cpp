@@ -232,13 +232,15 @@ int CDispatchBase::Unregister(uint32_t devId, uint32_t key, CDispatchObject0* su
 
 void CDispatchBase::Collect(uint32_t devId, uint32_t key, uint32_t flags, DispatchSnapshot& snap)
 {
-    if (!(flags & DF_SKIP_OBJECT))
-        if (const SubscriberSet* s = FindSet(devId, key))
-            snap.objectSet = s->entries;
-    if (flags & DF_OBJECT_ONLY)
-        return;
+    // The device's record is looked up once for its object set and its
+    // device-wide set: every received value passes here.
     const DeviceSubscriptions* rec = subscriptions_.FindPtr(devId);
     if (!rec)
+        return;
+    if (!(flags & DF_SKIP_OBJECT))
+        if (const SubscriberSet* s = rec->objects.FindPtr(key))
+            snap.objectSet = s->entries;
+    if (flags & DF_OBJECT_ONLY)
         return;
     snap.hasRecord = true;
     snap.deviceWide = rec->deviceWide.entries;
@@ -359,6 +361,22 @@ int CDispatchBase::SetValueAt(uint32_t devId, const uint32_t* key, float element
 }
 
 template <class T>
+std::unique_ptr<ObjectT<T>> CDispatchBase::PreparePublish(ObjectT<T>& o, uint32_t devId, uint32_t key, int mode,
+                                                          uint32_t flags, DispatchSnapshot& snap)
+{
+    if (mode == OM_KEEP) {
+        if (!o.IsReadable() && !(flags & DF_FORCE))
+            return nullptr;
+    } else {
+        if (!o.IsWriteable() && !(flags & DF_FORCE))
+            return nullptr;
+        o.SetMode(mode);
+    }
+    Collect(devId, key, flags, snap);
+    return std::make_unique<ObjectT<T>>(o);
+}
+
+template <class T>
 int CDispatchBase::PublishTyped(uint32_t devId, uint32_t key, int mode, uint32_t flags, CDispatchObject0* sender)
 {
     if (key == 0)
@@ -371,16 +389,9 @@ int CDispatchBase::PublishTyped(uint32_t devId, uint32_t key, int mode, uint32_t
         ObjectT<T>* o = list ? list->FindT<T>(key) : nullptr;
         if (!o)
             return -1;
-        if (mode == OM_KEEP) {
-            if (!o->IsReadable() && !(flags & DF_FORCE))
-                return -1;
-        } else {
-            if (!o->IsWriteable() && !(flags & DF_FORCE))
-                return -1;
-            o->SetMode(mode);
-        }
-        Collect(devId, key, flags, snap);
-        copy = std::make_unique<ObjectT<T>>(*o);
+        copy = PreparePublish(*o, devId, key, mode, flags, snap);
+        if (!copy)
+            return -1;
     }
     return Deliver(snap, devId, *copy, flags, sender);
 }
@@ -390,28 +401,33 @@ bool CDispatchBase::PublishObject(uint32_t devId, const uint32_t* key, int mode,
 {
     if (!key)
         return false;
-    enum { NONE, CHAR, INT, FLOAT } kind = NONE;
+    // One lookup under one lock: the live-data tick publishes every changed
+    // object of every device this way.
+    DispatchSnapshot snap;
+    std::unique_ptr<ObjectT<int>> asInt;
+    std::unique_ptr<ObjectT<float>> asFloat;
+    std::unique_ptr<ObjectT<char>> asChar;
     {
         std::lock_guard<std::mutex> g(lock_);
         ObjectList* list = lists_.Find(devId);
         ObjectO* o = list ? list->Find(*key) : nullptr;
-        if (dynamic_cast<ObjectT<int>*>(o))
-            kind = INT;
-        else if (dynamic_cast<ObjectT<float>*>(o))
-            kind = FLOAT;
-        else if (dynamic_cast<ObjectT<char>*>(o))
-            kind = CHAR;
+        if (*key == 0) // an object under the null key is known but never published
+            return dynamic_cast<ObjectT<int>*>(o) || dynamic_cast<ObjectT<float>*>(o) ||
+                   dynamic_cast<ObjectT<char>*>(o);
+        if (auto* i = dynamic_cast<ObjectT<int>*>(o))
+            asInt = PreparePublish(*i, devId, *key, mode, flags, snap);
+        else if (auto* f = dynamic_cast<ObjectT<float>*>(o))
+            asFloat = PreparePublish(*f, devId, *key, mode, flags, snap);
+        else if (auto* c = dynamic_cast<ObjectT<char>*>(o))
+            asChar = PreparePublish(*c, devId, *key, mode, flags, snap);
     }
-    switch (kind) {
-    case INT:
-        return PublishTyped<int>(devId, *key, mode, flags, sender) >= 0;
-    case FLOAT:
-        return PublishTyped<float>(devId, *key, mode, flags, sender) >= 0;
-    case CHAR:
-        return PublishTyped<char>(devId, *key, mode, flags, sender) >= 0;
-    default:
-        return false;
-    }
+    if (asInt)
+        return Deliver(snap, devId, *asInt, flags, sender) >= 0;
+    if (asFloat)
+        return Deliver(snap, devId, *asFloat, flags, sender) >= 0;
+    if (asChar)
+        return Deliver(snap, devId, *asChar, flags, sender) >= 0;
+    return false;
 }
 
 bool CDispatchBase::PublishIntObject(uint32_t devId, const uint32_t* key, int mode, uint32_t flags,

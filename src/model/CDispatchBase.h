@@ -184,6 +184,11 @@ private:
     int Store(uint32_t devId, uint32_t key, uint32_t flags, CDispatchObject0* sender, const Apply& apply,
               const Fill& fill);
     template <class T> int PublishTyped(uint32_t devId, uint32_t key, int mode, uint32_t flags, CDispatchObject0* sender);
+    // With the lock held: checks the object may be published, applies the
+    // mode, collects its subscribers and copies it; null when refused.
+    template <class T>
+    std::unique_ptr<ObjectT<T>> PreparePublish(ObjectT<T>& o, uint32_t devId, uint32_t key, int mode, uint32_t flags,
+                                               DispatchSnapshot& snap);
     // Under the lock.
     void Collect(uint32_t devId, uint32_t key, uint32_t flags, DispatchSnapshot& snap);
     template <class T>

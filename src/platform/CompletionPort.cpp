@@ -90,7 +90,7 @@ void CompletionPort::Close()
         poller_.join();
     }
     {
-        std::lock_guard<std::mutex> g(mu_);
+        std::unique_lock<std::shared_mutex> g(mu_);
         for (auto& [fd, s] : sockets_)
             if (epoll_ >= 0)
                 epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
@@ -120,7 +120,7 @@ int CompletionPort::Associate(int fd, uintptr_t key)
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
         return errno;
-    std::lock_guard<std::mutex> g(mu_);
+    std::unique_lock<std::shared_mutex> g(mu_);
     const uint32_t gen = nextGeneration_++;
     // One-shot with no events: nothing is reported until an operation waits.
     epoll_event ev{};
@@ -209,6 +209,7 @@ void CompletionPort::PumpReads(int fd, Socket& s)
         // or a socket error: the operation is finished either way.
         const Op done = op;
         s.reads.pop_front();
+        s.drained = n > 0 && uint32_t(n) < done.length;
         if (n >= 0)
             Finish(s, done, true, uint32_t(n), 0);
         else
@@ -260,21 +261,27 @@ void CompletionPort::Arm(int fd, Socket& s)
 IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped)
 {
     IoStart r;
-    std::lock_guard<std::mutex> g(mu_);
+    std::shared_lock<std::shared_mutex> g(mu_);
     auto it = sockets_.find(fd);
     if (it == sockets_.end()) {
         r.error = EBADF;
         return r;
     }
     Socket& s = it->second;
+    std::lock_guard<std::mutex> sl(s.lock);
     overlapped->status = 0;
     overlapped->transferred = 0;
-    if (s.reads.empty()) {
+    // A read right after the socket was found drained waits for epoll's
+    // report instead (data that came meanwhile is reported at once).
+    const bool tryNow = s.reads.empty() && !s.drained;
+    s.drained = false;
+    if (tryNow) {
         ssize_t n;
         do
             n = ::recv(fd, buffer, length, 0);
         while (n < 0 && errno == EINTR);
         if (n >= 0) {
+            s.drained = n > 0 && uint32_t(n) < length;
             Finish(s, Op{overlapped, static_cast<char*>(buffer), length, 0}, true, uint32_t(n), 0);
             r.kind = IoStart::Done;
             r.bytes = uint32_t(n);
@@ -295,13 +302,14 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
 IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped)
 {
     IoStart r;
-    std::lock_guard<std::mutex> g(mu_);
+    std::shared_lock<std::shared_mutex> g(mu_);
     auto it = sockets_.find(fd);
     if (it == sockets_.end()) {
         r.error = EBADF;
         return r;
     }
     Socket& s = it->second;
+    std::lock_guard<std::mutex> sl(s.lock);
     overlapped->status = 0;
     overlapped->transferred = 0;
     Op op{overlapped, const_cast<char*>(static_cast<const char*>(buffer)), length, 0};
@@ -341,7 +349,7 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
 
 bool CompletionPort::DropIfClosed(int fd)
 {
-    std::lock_guard<std::mutex> g(mu_);
+    std::unique_lock<std::shared_mutex> g(mu_);
     auto it = sockets_.find(fd);
     if (it == sockets_.end())
         return true;
@@ -364,7 +372,7 @@ bool CompletionPort::DropIfClosed(int fd)
 
 void CompletionPort::AbortAll(int fd)
 {
-    std::lock_guard<std::mutex> g(mu_);
+    std::unique_lock<std::shared_mutex> g(mu_);
     auto it = sockets_.find(fd);
     if (it == sockets_.end())
         return;
@@ -387,17 +395,20 @@ void CompletionPort::PollerThread()
                 continue;
             return;
         }
-        std::lock_guard<std::mutex> g(mu_);
         for (int i = 0; i < n; ++i) {
             const uint64_t data = events[i].data.u64;
             if (data == ~uint64_t(0))
                 return; // Close() woke us
+            // Taken per socket, not per batch: a worker starting a read or
+            // write waits only while its own socket is being pumped.
+            std::shared_lock<std::shared_mutex> g(mu_);
             const int fd = int(uint32_t(data));
             auto it = sockets_.find(fd);
             // A stale event of a socket that was closed (and its number
             // perhaps reused) since epoll reported it.
             if (it == sockets_.end() || it->second.generation != uint32_t(data >> 32))
                 continue;
+            std::lock_guard<std::mutex> sl(it->second.lock);
             PumpReads(fd, it->second);
             PumpWrites(fd, it->second);
             Arm(fd, it->second);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -106,10 +107,15 @@ private:
         uint32_t done;
     };
     struct Socket {
+        std::mutex lock; // its operations; taken with mu_ held shared
         uintptr_t key = 0;
         uint32_t generation = 0;
         std::deque<Op> reads;
         std::deque<Op> writes;
+        // The last read took less than it asked for: the kernel's buffer was
+        // empty then, so the next read is parked at once instead of tried,
+        // which would almost always fail with nothing to read.
+        bool drained = false;
     };
     struct Packet {
         bool ok;
@@ -131,11 +137,14 @@ private:
     int epoll_ = -1;
     int wake_ = -1; // eventfd that ends the poller
 
-    std::mutex mu_; // sockets_ and their operations
+    // The socket table: held shared to work on one socket (under that
+    // socket's own lock, so the workers and the poller contend only per
+    // socket), exclusively to add or remove sockets.
+    std::shared_mutex mu_;
     std::unordered_map<int, Socket> sockets_;
     uint32_t nextGeneration_ = 1;
 
-    mutable std::mutex qmu_; // queue_, closed_; taken after mu_ when both are needed
+    mutable std::mutex qmu_; // queue_, closed_; taken after mu_ (and a socket's lock) when needed
     std::condition_variable qcv_;
     std::deque<Packet> queue_;
     bool closed_ = false;

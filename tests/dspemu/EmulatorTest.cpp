@@ -1,6 +1,7 @@
 #include "dspemu/Emulator.h"
 #include "EmuClient.h"
 #include "TestDir.h"
+#include "dspemu/FirmwareEmu.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +310,113 @@ TEST(Recorder, KeepsABoundedWindowOfTheLatestEntries)
         big.Add(RecordedEntry{{}, std::uint64_t(i + 1), 1, 0, 1, 1, std::vector<std::uint8_t>(4096)});
     EXPECT_LE(big.Count() * 4096, Recorder::MAX_BYTES);
     EXPECT_GT(big.Dropped(), 0u);
+}
+
+namespace {
+
+int ThreadCount()
+{
+    return int(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+// Hundreds of devices, each with its flash loader, on addresses of their own:
+// every one answers with its own values, and the process gains one server
+// thread, not one per device.
+TEST(Emulator, ServesHundredsOfDevicesFromOneThread)
+{
+    constexpr int kDevices = 300;
+    const int before = ThreadCount();
+    Emulator emu;
+    std::vector<std::unique_ptr<FirmwareEmu>> loaders;
+    std::vector<EmuDevice*> devs;
+    for (int i = 0; i < kDevices; i++) {
+        const std::string address = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+        EmuDevice* d = emu.AddDevice(address, 0);
+        ASSERT_NE(d, nullptr) << emu.Error();
+        d->Objects().SetInts(1, 3, {7000 + i});
+        loaders.push_back(std::make_unique<FirmwareEmu>(*d));
+        devs.push_back(d);
+    }
+    ASSERT_TRUE(emu.Start());
+    EXPECT_LE(ThreadCount(), before + 1);
+
+    std::vector<std::unique_ptr<EmuClient>> clients;
+    for (EmuDevice* d : devs) {
+        clients.push_back(std::make_unique<EmuClient>(d->Port(), d->Address().c_str()));
+        ASSERT_TRUE(clients.back()->Connected()) << d->Address();
+    }
+    // All requests first, then all answers: the server interleaves the links.
+    for (auto& c : clients)
+        c->Send(ReadFrame({{1, 3}, {0, 0}}));
+    for (int i = 0; i < kDevices; i++) {
+        auto got = clients[std::size_t(i)]->ReadEntries(2, kWait);
+        ASSERT_EQ(got.size(), 2u) << i;
+        EXPECT_EQ(got[0].Int(), 7000 + i);
+        EXPECT_EQ(got[1], Error(0, 0, ERR_NO_OBJECT));
+    }
+    // A pushed value reaches only its own device's client.
+    devs[5]->Push(1, 3);
+    auto pushed = clients[5]->ReadEntries(1, kWait);
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].Int(), 7005);
+    clients[6]->Send(ReadFrame({{1, 3}}));
+    auto next = clients[6]->ReadEntries(1, kWait);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].Int(), 7006);
+}
+
+TEST(Recorder, ASmallerWindowKeepsTheLatestEntries)
+{
+    struct Case {
+        std::size_t window, added;
+    };
+    // Within the window, beyond it by one (a quarter goes), far beyond, and a
+    // window of nothing (one entry is always kept).
+    const Case cases[] = {{100, 50}, {100, 101}, {100, 1000}, {0, 3}};
+    for (const Case& c : cases) {
+        Recorder r;
+        r.SetWindow(c.window);
+        for (std::size_t i = 0; i < c.added; i++)
+            r.Add(RecordedEntry{{}, i + 1, 1, 0, 1, 1, {}});
+        const std::size_t window = std::max<std::size_t>(c.window, 1);
+        SCOPED_TRACE(testing::Message() << c.window << " " << c.added);
+        if (c.added <= window) {
+            EXPECT_EQ(r.Count(), c.added);
+        }
+        EXPECT_LE(r.Count(), window);
+        EXPECT_GE(r.Count(), std::min(c.added, window * 3 / 4));
+        EXPECT_EQ(r.Count() + r.Dropped(), c.added);
+        EXPECT_EQ(r.Snapshot().back().frame, c.added);
+    }
+}
+
+// A test that waits for a write in the record and then reads the object must
+// find the written value: an entry is recorded only once it was applied.
+TEST_F(EmulatorTest, AWriteIsRecordedOnlyOnceTheObjectHoldsIt)
+{
+    std::vector<std::pair<std::size_t, std::vector<std::int32_t>>> seen; // record size, stored value at the hook
+    dev->SetWriteHook([this, &seen](int cls, int obj, const std::uint8_t*, int) {
+        seen.emplace_back(dev->Record().Count(), dev->Objects().GetInts(cls, obj));
+        return false; // stored and answered by the device as usual
+    });
+    EmuClient c(dev->Port());
+    ASPFrameWriter w;
+    w.AddInts(ASP_HEAD_WRITE_INTS, 5, 10, {41});
+    w.AddInts(ASP_HEAD_WRITE_INTS, 5, 10, {42});
+    w.Add(ASP_HEAD_READ, 5, 10);
+    c.Send(w.Finish());
+    auto got = c.ReadEntries(1, kWait);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Int(), 42);
+    // At each write the record holds only the entries before it, each applied.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, 0u);
+    EXPECT_EQ(seen[1].first, 1u);
+    EXPECT_EQ(seen[1].second, std::vector<std::int32_t>{41});
+    const auto rec = dev->Record().Snapshot();
+    ASSERT_EQ(rec.size(), 3u);
+    EXPECT_EQ(rec[1].Int(0), 42);
 }

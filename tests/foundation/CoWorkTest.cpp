@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -122,4 +124,46 @@ TEST(CoWork, OwnersRunInParallel)
     b.Do([&] { bRan = true; });
     EXPECT_TRUE(WaitUntil([&] { return bRan.load(); }));
     gate.open = true;
+}
+
+namespace {
+
+int ThreadCount()
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+// Owners that give no job (a device handler between updates) cost no thread;
+// the first job starts the owner's one worker, later ones reuse it.
+TEST(CoWork, AnOwnerStartsItsWorkerWithItsFirstJob)
+{
+    const int before = ThreadCount();
+    std::vector<std::unique_ptr<MyCoWork::CoWork>> owners;
+    for (int i = 0; i < 50; ++i)
+        owners.push_back(std::make_unique<MyCoWork::CoWork>());
+    // Bounds, not equality: a thread of an earlier test may still be ending.
+    EXPECT_LE(ThreadCount(), before + 2);
+
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 2; ++i)
+            owners[size_t(i)]->Do([&] {
+                std::lock_guard<std::mutex> g(m);
+                threads.insert(std::this_thread::get_id());
+            });
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(WaitUntil([&] { return owners[size_t(i)]->Unfinished() == 0; }));
+    EXPECT_LE(ThreadCount(), before + 4);
+    EXPECT_EQ(threads.size(), 2u);
+    EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+    owners.clear();
+    EXPECT_LE(ThreadCount(), before + 2);
 }

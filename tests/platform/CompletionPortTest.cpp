@@ -282,3 +282,38 @@ TEST(CompletionPort, ConcurrentWritesOnOneSocketNeverInterleave)
     }
     EXPECT_EQ(seen, std::vector<int>(blocks.size(), 1));
 }
+
+// A read started after the previous one emptied the socket: the data that
+// is already there or comes later completes it all the same, once.
+TEST(CompletionPort, AReadAfterADrainingReadCompletesWithTheNextBytes)
+{
+    for (const bool dataFirst : {true, false}) {
+        SCOPED_TRACE(dataFirst ? "data before the read" : "data after the read");
+        CompletionPort port;
+        SocketPair sp;
+        ASSERT_EQ(port.Associate(sp.a, 3), 0);
+        char buf[16] = {};
+        Overlapped o1, o2;
+        ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &o1).kind, IoStart::Pending);
+        ASSERT_EQ(write(sp.b, "first", 5), 5);
+        CompletionStatus s = port.Wait(kWaitMs);
+        ASSERT_TRUE(s.ok);
+        EXPECT_EQ(s.overlapped, &o1);
+        EXPECT_EQ(s.bytes, 5u);
+
+        if (dataFirst) {
+            ASSERT_EQ(write(sp.b, "next", 4), 4);
+        }
+        const IoStart r = OverlappedRead(sp.a, buf, sizeof buf, &o2);
+        ASSERT_NE(r.kind, IoStart::Failed);
+        if (!dataFirst) {
+            ASSERT_EQ(write(sp.b, "next", 4), 4);
+        }
+        s = port.Wait(kWaitMs);
+        ASSERT_TRUE(s.ok);
+        EXPECT_EQ(s.overlapped, &o2);
+        EXPECT_EQ(s.bytes, 4u);
+        EXPECT_EQ(std::string(buf, 4), "next");
+        EXPECT_EQ(port.Wait(0).error, kWaitTimeout);
+    }
+}

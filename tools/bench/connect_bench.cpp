@@ -1,14 +1,19 @@
 // Connect benchmark: the time from the emulated device's TCP accept to the
 // handler being online (the connect sequence's fence answered), for one
-// device of the two-input modules and for 64 devices connecting at once.
-// Prints its figures; asserts nothing.
+// device of the two-input modules and for 64 devices connecting at once,
+// with where the time goes: the hand-over of the link to the handler, the
+// packet builder's batch until the first request reaches the device, the
+// connect reads up to the fence, and the answers until the fence's answer
+// puts the handler online. Prints its figures; asserts nothing.
 
+#include "NullHandlerHost.h"
 #include "devices/ComClassLink.h"
 #include "devices/HandlerFactory.h"
-#include "NullHandlerHost.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
+#include "foundation/ASPPacket.h"
 #include "foundation/ComClass.h"
+#include "foundation/DspDevice.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
@@ -16,8 +21,10 @@
 #include "model/ValueRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -51,19 +58,30 @@ struct Unit {
     dspemu::EmuDevice* dev = nullptr;
     std::unique_ptr<CDeviceHandler> handler;
     std::unique_ptr<ComClass> scan;
-    Clock::time_point accepted{};
+    std::atomic<std::int64_t> connectedUs{0}; // the program's side saw the link up
+    Clock::time_point handedOver{};
     Clock::time_point online{};
-    bool handedOver = false;
     bool done = false;
 };
 
-double Ms(Clock::duration d)
+std::int64_t Us(Clock::time_point t)
 {
-    return std::chrono::duration<double, std::milli>(d).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
 }
 
-// Connects n devices at once and returns each one's time from accept to online (ms).
-std::vector<double> Run(int n, const dspemu::DeviceTypeData& type, const ObjectList& list, const ObjectList* virt)
+// Where one device's connect time went (ms), from the link being up on the
+// program's side to the handler being online.
+struct Phases {
+    double total = 0;
+    double handOver = 0;   // the link up until the device system handed it to the handler
+    double firstBatch = 0; // hand-over until the first request reached the device (the builder's 20 ms batch)
+    double sequence = 0;   // first request until the fence reached the device (the connect reads)
+    double answers = 0;    // fence at the device until online (answers back, stored, fence answered)
+    int requests = 0;      // entries the device received before the fence
+};
+
+// Connects n devices at once and returns each one's phases.
+std::vector<Phases> Run(int n, const dspemu::DeviceTypeData& type, const ObjectList& list, const ObjectList* virt)
 {
     IOCPPool pool(4);
     ValueRegistry registry;
@@ -91,6 +109,14 @@ std::vector<double> Run(int n, const dspemu::DeviceTypeData& type, const ObjectL
         u.handler = HandlerFactory::Create(info, &dispatcher, &host);
         u.handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
         u.scan = std::make_unique<ComClass>(pool);
+        // Noted on the transport's thread the moment the link is up, and the
+        // GUI loop woken to hand it over.
+        u.scan->WhenConChange = [&u, &pump](ComClass::_CON_CHANGE c) {
+            if (c == ComClass::CON_CONNECTED && u.connectedUs.load() == 0) {
+                u.connectedUs = Us(Clock::now());
+                pump.Post([] {});
+            }
+        };
     }
     if (!emu.Start()) {
         std::printf("emulator did not start\n");
@@ -99,50 +125,95 @@ std::vector<double> Run(int n, const dspemu::DeviceTypeData& type, const ObjectL
     for (Unit& u : units)
         u.scan->Connect(0, "127.0.0.1", u.dev->Port());
     // The GUI thread's loop: hand each live link over as the device system
-    // does, raise CDS_CONNECTED, and note when each handler comes online.
+    // does, raise CDS_CONNECTED, and note when each handler comes online. It
+    // sleeps until something is posted to it, at most a millisecond.
     const auto end = Clock::now() + std::chrono::seconds(60);
     int remaining = n;
     while (remaining > 0 && Clock::now() < end) {
         for (Unit& u : units) {
-            // The connection is established for both ends when the device has
-            // accepted it or the program's side sees it connected, whichever
-            // this loop notices first.
-            const bool up = u.dev->AcceptedCount() > 0 || u.scan->GetState() == DeviceLink::CONNECTED;
-            if (up && u.accepted == Clock::time_point{})
-                u.accepted = Clock::now();
-            if (!u.handedOver && u.scan->GetState() == DeviceLink::CONNECTED) {
+            if (!u.handedOver.time_since_epoch().count() && u.scan->GetState() == DeviceLink::CONNECTED) {
+                u.handedOver = Clock::now();
                 u.handler->GetLink().PickConnection(*u.scan);
                 u.handler->ChangeDeviceState(CDS_CONNECTED, 0);
-                u.handedOver = true;
             }
-            if (u.handedOver && !u.done && (u.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE)) {
+            if (u.handedOver.time_since_epoch().count() && !u.done &&
+                (u.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE)) {
                 u.online = Clock::now();
                 u.done = true;
                 --remaining;
             }
         }
-        pump.RunPending();
-        std::this_thread::yield();
+        pump.WaitAndRun(1);
     }
-    std::vector<double> ms;
+    std::vector<Phases> out;
+    for (Unit& u : units) {
+        if (!u.done)
+            continue;
+        Phases p;
+        const double up = double(u.connectedUs.load()) / 1000.0;
+        auto at = [](Clock::time_point t) { return double(Us(t)) / 1000.0; };
+        p.total = at(u.online) - up;
+        p.handOver = at(u.handedOver) - up;
+        double first = -1, fence = -1;
+        for (const dspemu::RecordedEntry& e : u.dev->Record().Snapshot()) {
+            // The scan's keep-alive at connect is no part of the sequence.
+            if (e.cls == DspDevice::KEEPALIVE_CLASS && e.obj == DspDevice::KEEPALIVE_OBJECT)
+                continue;
+            if (first < 0)
+                first = at(e.time);
+            if (e.cls == DspDevice::FENCE_CLASS && e.obj == DspDevice::FENCE_CONNECT) {
+                fence = at(e.time);
+                break;
+            }
+            ++p.requests;
+        }
+        if (first >= 0 && fence >= 0) {
+            p.firstBatch = first - at(u.handedOver);
+            p.sequence = fence - first;
+            p.answers = at(u.online) - fence;
+        }
+        out.push_back(p);
+        if (std::getenv("CONNECT_BENCH_DUMP") && out.size() == 1)
+            for (const dspemu::RecordedEntry& e : u.dev->Record().Snapshot())
+                std::printf("  %8.2f ms  frame %llu  cmd %d  (%d,%d)\n", at(e.time) - up,
+                            static_cast<unsigned long long>(e.frame), e.Command(), e.cls, e.obj);
+    }
+    // Disconnected before they go: a handler destroyed with its link up
+    // reports it as an error.
     for (Unit& u : units)
-        if (u.done)
-            ms.push_back(Ms(u.online - u.accepted));
-    for (Unit& u : units)
+        u.handler->GetLink().Stop(true);
+    pump.RunPending();
+    for (Unit& u : units) {
         u.handler.reset();
+        u.scan.reset();
+    }
     emu.Stop();
-    return ms;
+    return out;
 }
 
-void Print(const char* what, std::vector<double> ms, int n)
+void Print(const char* what, std::vector<Phases> phases, int n)
 {
-    if (ms.empty()) {
+    if (phases.empty()) {
         std::printf("%-34s no device came online\n", what);
         return;
     }
+    auto median = [&](double Phases::*field) {
+        std::vector<double> v;
+        for (const Phases& p : phases)
+            v.push_back(p.*field);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> ms;
+    for (const Phases& p : phases)
+        ms.push_back(p.total);
     std::sort(ms.begin(), ms.end());
     std::printf("%-34s %3zu/%d online  min %7.2f ms  median %7.2f ms  p90 %7.2f ms  max %7.2f ms\n", what, ms.size(), n,
                 ms.front(), ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
+    std::printf("%-34s medians: hand-over %.2f ms, 20 ms batch until the first request is at the device "
+                "%.2f ms, connect reads %.2f ms (%d entries), fence to online %.2f ms\n",
+                "", median(&Phases::handOver), median(&Phases::firstBatch), median(&Phases::sequence),
+                phases[phases.size() / 2].requests, median(&Phases::answers));
 }
 
 } // namespace

@@ -230,6 +230,11 @@ int main()
                 model.median, model.p99, kSamples);
     std::printf("latency: raw loopback round trip of %d bytes (plain TCP echo): median %.1f us, p99 %.1f us\n",
                 frameBytes, raw.median, raw.p99);
+    // What the value passes on its way, beside the raw echo's two wake-ups
+    // (echo thread, reader).
+    std::printf("latency: hand-offs device -> model: emulator thread (posted send) -> loopback -> completion port "
+                "poller (epoll, recv) -> completion queue -> pool worker (frame parse, typed callback, store under "
+                "the dispatcher lock); 3 thread wake-ups against the echo's 2\n");
     emu.Stop();
     return 0;
 }

@@ -1,12 +1,18 @@
-// A bulk "load everything" over loopback: the program's transport and packet
-// builder read 10,000 objects from the emulator; the same request bytes sent
-// from a plain socket and the same answer bytes read raw give the ceiling.
-// Prints values per second; asserts nothing.
+// A bulk "load everything" over loopback: the program reads 10,000 objects
+// from the emulator, once through the transport and packet builder alone and
+// once the whole way into the model (connection wrapper, typed callbacks,
+// dispatcher store as a handler does); the same request bytes sent from a
+// plain socket and the same answer bytes read raw give the ceiling. Prints
+// values per second and each path's time against the raw read; asserts nothing.
 #include "dspemu/Emulator.h"
 #include "foundation/ASPFrameParser.h"
+#include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/PacketBuilder.h"
 #include "foundation/SocketConnector.h"
+#include "model/CDispatchBase.h"
+#include "model/ObjectKey.h"
+#include "model/ObjectT.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -105,6 +111,66 @@ double ProgramRun(IOCPPool& pool, int port, long long& values)
     return s;
 }
 
+constexpr uint32_t kDev = 7;
+
+// The model's list of the read objects.
+std::unique_ptr<ObjectList> BulkList()
+{
+    auto list = std::make_unique<ObjectList>();
+    for (int i = 0; i < kObjects; i++) {
+        const auto cls = std::uint16_t(kClass + i / 1000), obj = std::uint16_t(i % 1000);
+        auto o = std::make_unique<ObjectT<int>>(cls, obj);
+        o->flags = OF_READABLE;
+        o->max = 1 << 30;
+        o->min = -(1 << 30);
+        o->data.assign(kElements, 0);
+        list->AddObject(ObjectKey::Make(cls, obj), std::move(o));
+    }
+    return list;
+}
+
+// Seconds for the whole way into the model: the connection wrapper's reads,
+// its typed callback, and the store a handler makes of a received value.
+double ModelRun(IOCPPool& pool, int port, CDispatchBase& model, long long& values)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    long long entries = 0, got = 0;
+    bool up = false;
+    ComClass c(pool);
+    c.WhenConChange = [&](ComClass::_CON_CHANGE change) {
+        std::lock_guard<std::mutex> g(m);
+        up = change == ComClass::CON_CONNECTED;
+        cv.notify_all();
+    };
+    c.WhenI32 = [&](int cls, int obj, const std::vector<int>& v) {
+        const uint32_t key = ObjectKey::Make(std::uint16_t(cls), std::uint16_t(obj));
+        model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+        std::lock_guard<std::mutex> g(m);
+        got += static_cast<long long>(v.size());
+        if (++entries == kObjects)
+            cv.notify_all();
+    };
+    if (c.Connect(0, "127.0.0.1", port) != 0)
+        return -1;
+    {
+        std::unique_lock<std::mutex> g(m);
+        if (!cv.wait_for(g, std::chrono::seconds(5), [&] { return up; }))
+            return -1;
+    }
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kObjects; i++)
+        c.Read(kClass + i / 1000, i % 1000, false);
+    c.Flush();
+    std::unique_lock<std::mutex> g(m);
+    const bool all = cv.wait_for(g, std::chrono::seconds(10), [&] { return entries == kObjects; });
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    g.unlock();
+    c.Kill();
+    values = got;
+    return all ? s : -1;
+}
+
 // The same requests from a plain socket, the answers read raw until all
 // arrived: one answer frame per request frame, one value entry per read.
 double RawRun(int port, long long& bytes)
@@ -173,12 +239,19 @@ int main()
         dev->Objects().Define({kClass + i / 1000, i % 1000, 0x18, kElements, {}});
 
     IOCPPool pool(4);
-    double best = 1e9, bestRaw = 1e9;
-    long long bytes = 0, values = 0;
-    for (int rep = 0; rep < 5; rep++) {
+    CDispatchBase model;
+    model.SetObjectList(kDev, BulkList());
+    double best = 1e9, bestModel = 1e9, bestRaw = 1e9;
+    long long bytes = 0, values = 0, modelValues = 0;
+    // Interleaved, best of fifteen each: the three paths see the same load,
+    // and the best run is the one least disturbed by the machine's other work.
+    for (int rep = 0; rep < 15; rep++) {
         double s = ProgramRun(pool, dev->Port(), values);
         if (s > 0)
             best = std::min(best, s);
+        double m = ModelRun(pool, dev->Port(), model, modelValues);
+        if (m > 0)
+            bestModel = std::min(bestModel, m);
         double r = RawRun(dev->Port(), bytes);
         if (r > 0)
             bestRaw = std::min(bestRaw, r);
@@ -186,8 +259,11 @@ int main()
     }
     std::printf("link_bench: %d objects of %d int32 values, %lld answer bytes over loopback\n", kObjects, kElements,
                 bytes);
-    std::printf("  connector + builder  %8.1f ms  %12.0f values/s  %10.0f objects/s\n", best * 1e3,
-                double(values) / best, kObjects / best);
+    std::printf("  connector + builder  %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read\n", best * 1e3,
+                double(values) / best, kObjects / best, best / bestRaw);
+    std::printf("  into the model       %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read  "
+                "(wrapper, typed callback, dispatcher store)\n",
+                bestModel * 1e3, double(modelValues) / bestModel, kObjects / bestModel, bestModel / bestRaw);
     std::printf("  raw socket read      %8.1f ms  %12.0f values/s  (same bytes, no parsing)\n", bestRaw * 1e3,
                 double(values) / bestRaw);
     return 0;

@@ -283,6 +283,8 @@ int main(int argc, char** argv)
         if (moduleIdentity)
             dspemu::AddModuleIdentity(*dev);
         dev->SetStoreAnswer(store);
+        // The program reads no in-memory record; the file gets every entry.
+        dev->Record().SetWindow(256);
         if (!record.empty() && !dev->Record().SetFile(record))
             return Fail("cannot write " + record);
         std::printf("dspemu: device on %s:%d\n", dev->Address().c_str(), dev->Port());

@@ -160,6 +160,11 @@ void EmuDevice::CloseConnections()
     Queue([this] { owner_.CloseAll(*this, false); });
 }
 
+void EmuDevice::At(std::chrono::steady_clock::time_point when, std::function<void()> action)
+{
+    owner_.PostAt(when, std::move(action));
+}
+
 bool EmuDevice::WaitForConnections(int n, int timeoutMs) const
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -196,8 +201,6 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
     const auto now = std::chrono::steady_clock::now();
     AnswerFrames out{f.severalFramesPerWrite, {}, {}};
     ASPFrameParser::ForEachEntry(frame, length, [&](const ASPPacket& e) {
-        record_.Add({now, frameNo, connection, e.GetHead(), e.GetClass(), e.GetObject(),
-                     std::vector<std::uint8_t>(e.GetData(), e.GetData() + e.GetLength())});
         const int cls = e.GetClass(), obj = e.GetObject();
         switch (e.GetCommand()) {
         case ASP_CMD_READ: {
@@ -248,6 +251,10 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
             // Values, acknowledgements and errors sent to a device need no answer.
             break;
         }
+        // Recorded once applied: whoever sees a write in the record finds it
+        // in the objects too.
+        record_.Add({now, frameNo, connection, e.GetHead(), cls, obj,
+                     std::vector<std::uint8_t>(e.GetData(), e.GetData() + e.GetLength())});
     });
     if (f.silent)
         return {};

@@ -14,6 +14,7 @@
 #include "dspemu/Recorder.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +102,9 @@ public:
     void SendRaw(std::vector<std::uint8_t> bytes);
     void ResetConnections(); // close with a reset
     void CloseConnections(); // orderly close
+    // Runs action on the emulator's thread at the given time (actions due at
+    // the same time in the order given): delayed answers need no thread of their own.
+    void At(std::chrono::steady_clock::time_point when, std::function<void()> action);
 
     int ConnectionCount() const { return connections_.load(); }
     int AcceptedCount() const { return accepted_.load(); }

@@ -3,6 +3,7 @@
 #include "foundation/ASPFrameParser.h"
 #include "foundation/ASPPacket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -10,7 +11,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +26,16 @@ long long NowMs()
 }
 
 constexpr std::size_t kMaxReadSlice = 256 * 1024;
+
+// Event tags: the wake-up pipe, a listener by its index (listeners are never
+// removed, so the index stays valid), or a link by its address (aligned, so
+// its low bits are clear).
+constexpr std::uint64_t kWakeTag = 1;
+constexpr std::uint64_t kListenerBit = 2;
+std::uint64_t ListenerTag(std::size_t index)
+{
+    return (std::uint64_t(index) << 2) | kListenerBit;
+}
 
 void NonBlocking(int fd)
 {
@@ -53,6 +64,8 @@ struct Emulator::Conn {
     std::size_t queued = 0; // bytes in `pending` and `units` together
     bool dead = false;
     long long serveAt = 0; // the device's accept delay: not read before this
+    unsigned events = 0;   // registered for these events
+    bool waiting = false;  // in waiting_: answers not yet due or not yet served
 
     // A client that does not read its answers is no longer read past this:
     // its requests wait in the kernel instead of answers piling up here.
@@ -67,10 +80,11 @@ struct Emulator::Conn {
 
 Emulator::Emulator()
 {
-    if (pipe(wake_) == 0) {
-        NonBlocking(wake_[0]);
-        NonBlocking(wake_[1]);
-    }
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        wake_[0] = wake_[1] = -1;
+    if (epoll_ >= 0 && wake_[0] >= 0)
+        Watch(wake_[0], kWakeTag, EPOLLIN, true);
 }
 
 Emulator::~Emulator()
@@ -81,6 +95,16 @@ Emulator::~Emulator()
     for (int fd : wake_)
         if (fd >= 0)
             close(fd);
+    if (epoll_ >= 0)
+        close(epoll_);
+}
+
+void Emulator::Watch(int fd, std::uint64_t tag, unsigned events, bool add)
+{
+    epoll_event e{};
+    e.events = events;
+    e.data.u64 = tag;
+    epoll_ctl(epoll_, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &e);
 }
 
 std::string Emulator::Error() const
@@ -120,9 +144,9 @@ EmuDevice* Emulator::AddDevice(const std::string& address, int port)
     {
         std::lock_guard<std::mutex> g(lock_);
         devices_.push_back(std::move(dev));
+        Watch(fd, ListenerTag(listeners_.size()), EPOLLIN, true);
         listeners_.push_back({fd, d});
     }
-    Wake();
     return d;
 }
 
@@ -148,10 +172,11 @@ bool Emulator::MoveListener(EmuDevice& dev, const std::string& address)
     int old = -1;
     {
         std::lock_guard<std::mutex> g(lock_);
-        for (Listener& l : listeners_)
-            if (l.dev == &dev) {
-                old = l.fd;
-                l.fd = fd;
+        for (std::size_t i = 0; i < listeners_.size(); i++)
+            if (listeners_[i].dev == &dev) {
+                old = listeners_[i].fd;
+                listeners_[i].fd = fd;
+                Watch(fd, ListenerTag(i), EPOLLIN, true);
             }
     }
     if (old < 0) {
@@ -168,7 +193,7 @@ bool Emulator::MoveListener(EmuDevice& dev, const std::string& address)
 bool Emulator::Start()
 {
     std::lock_guard<std::mutex> g(lock_);
-    if (running_ || wake_[0] < 0)
+    if (running_ || wake_[0] < 0 || epoll_ < 0)
         return running_;
     running_ = true;
     thread_ = std::thread([this] { Run(); });
@@ -188,6 +213,8 @@ void Emulator::Stop()
     for (auto& c : conns_)
         Close(*c, false);
     conns_.clear();
+    byDevice_.clear();
+    waiting_.clear();
 }
 
 void Emulator::Post(std::function<void()> action)
@@ -199,69 +226,144 @@ void Emulator::Post(std::function<void()> action)
     Wake();
 }
 
+void Emulator::PostAt(std::chrono::steady_clock::time_point at, std::function<void()> action)
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        timed_.emplace(at, std::move(action));
+    }
+    Wake();
+}
+
 void Emulator::Wake()
 {
     char b = 1;
     [[maybe_unused]] ssize_t r = write(wake_[1], &b, 1);
 }
 
+int Emulator::RunTimed()
+{
+    for (;;) {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (timed_.empty())
+                return -1;
+            auto first = timed_.begin();
+            const auto now = std::chrono::steady_clock::now();
+            if (first->first > now) {
+                // Rounded up: waking before the time would only spin.
+                const auto us = std::chrono::duration_cast<std::chrono::microseconds>(first->first - now).count();
+                return int((us + 999) / 1000);
+            }
+            action = std::move(first->second);
+            timed_.erase(first);
+        }
+        action();
+    }
+}
+
+void Emulator::Interest(Conn& c)
+{
+    const unsigned want =
+        (c.Full() || c.serveAt > NowMs() ? 0u : unsigned(EPOLLIN)) | (c.units.empty() ? 0u : unsigned(EPOLLOUT));
+    if (want == c.events)
+        return;
+    c.events = want;
+    Watch(c.fd, reinterpret_cast<std::uintptr_t>(&c), want, false);
+}
+
+// Sends what is due on the link and keeps it in waiting_ while answers are
+// still held back or its accept delay runs.
+void Emulator::Serve(Conn& c, long long nowMs)
+{
+    Release(c, nowMs);
+    Write(c);
+    if (c.dead)
+        return;
+    if ((!c.pending.empty() || c.serveAt > nowMs) && !c.waiting) {
+        c.waiting = true;
+        waiting_.push_back(&c);
+    }
+    Interest(c);
+}
+
 void Emulator::Run()
 {
-    std::vector<pollfd> fds;
+    std::vector<epoll_event> events(256);
     for (;;) {
         std::deque<std::function<void()>> actions;
-        std::vector<Listener> listeners;
         {
             std::lock_guard<std::mutex> g(lock_);
             if (!running_)
                 return;
             actions.swap(actions_);
-            listeners = listeners_;
         }
         for (auto& a : actions)
             a();
-        long long now = NowMs();
-        int timeout = 200;
-        for (auto& c : conns_) {
-            Release(*c, now);
-            Write(*c);
+        int timeout = RunTimed();
+        if (timeout < 0 || timeout > 200)
+            timeout = 200;
+        const long long now = NowMs();
+        std::vector<Conn*> waiting;
+        waiting.swap(waiting_);
+        for (Conn* c : waiting) {
+            c->waiting = false;
+            if (!c->dead)
+                Serve(*c, now);
+        }
+        for (Conn* c : waiting_) {
             if (!c->pending.empty())
                 timeout = int(std::max(0LL, std::min<long long>(timeout, c->pending.front().due - now)));
             if (c->serveAt > now)
                 timeout = int(std::min<long long>(timeout, c->serveAt - now));
         }
-        std::erase_if(conns_, [](const std::unique_ptr<Conn>& c) { return c->dead; });
+        if (std::any_of(conns_.begin(), conns_.end(), [](const std::unique_ptr<Conn>& c) { return c->dead; })) {
+            for (auto& [dev, list] : byDevice_)
+                std::erase_if(list, [](Conn* c) { return c->dead; });
+            std::erase_if(waiting_, [](Conn* c) { return c->dead; });
+            std::erase_if(conns_, [](const std::unique_ptr<Conn>& c) { return c->dead; });
+        }
 
-        fds.clear();
-        fds.push_back({wake_[0], POLLIN, 0});
-        for (const Listener& l : listeners)
-            fds.push_back({l.fd, POLLIN, 0});
-        for (auto& c : conns_)
-            fds.push_back(
-                {c->fd, short((c->Full() || c->serveAt > now ? 0 : POLLIN) | (c->units.empty() ? 0 : POLLOUT)), 0});
-        if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+        const int n = epoll_wait(epoll_, events.data(), int(events.size()), timeout);
+        if (n < 0 && errno != EINTR)
             return;
-        if (fds[0].revents) {
-            char buf[64];
-            while (read(wake_[0], buf, sizeof buf) > 0) {
+        for (int i = 0; i < n; i++) {
+            const std::uint64_t tag = events[std::size_t(i)].data.u64;
+            const unsigned ev = events[std::size_t(i)].events;
+            if (tag == kWakeTag) {
+                char buf[64];
+                while (read(wake_[0], buf, sizeof buf) > 0) {
+                }
+                continue;
             }
-        }
-        std::size_t i = 1;
-        for (Listener& l : listeners)
-            if (fds[i++].revents & POLLIN)
-                Accept(l);
-        // Accept may have added connections behind the polled ones.
-        const std::size_t polled = fds.size() - i;
-        for (std::size_t k = 0; k < polled; k++) {
-            Conn& c = *conns_[k];
-            short ev = fds[i + k].revents;
-            if ((ev & POLLIN) || (!c.Full() && (ev & (POLLHUP | POLLERR))))
+            if (tag & kListenerBit) {
+                Listener l{-1, nullptr};
+                {
+                    std::lock_guard<std::mutex> g(lock_);
+                    if ((tag >> 2) < listeners_.size())
+                        l = listeners_[std::size_t(tag >> 2)];
+                }
+                if (l.fd >= 0)
+                    Accept(l);
+                continue;
+            }
+            // A link closed earlier in this batch stays allocated until the
+            // next turn, so its late events are only skipped here.
+            Conn& c = *reinterpret_cast<Conn*>(std::uintptr_t(tag));
+            if (c.dead)
+                continue;
+            if ((ev & EPOLLIN) || (!c.Full() && (ev & (EPOLLHUP | EPOLLERR))))
                 Read(c);
-            else if (ev & POLLERR)
+            else if (ev & EPOLLERR)
                 Close(c, false);
-            if (!c.dead && (ev & POLLOUT))
+            if (!c.dead && (ev & EPOLLOUT))
                 Write(c);
+            if (!c.dead)
+                Serve(c, NowMs());
         }
+        if (n == int(events.size()))
+            events.resize(events.size() * 2);
     }
 }
 
@@ -282,7 +384,11 @@ void Emulator::Accept(Listener& l)
         const int delay = l.dev->GetScenario().acceptDelayMs;
         c->serveAt = delay > 0 ? NowMs() + delay : 0;
         l.dev->connections_++;
+        Conn& added = *c;
         conns_.push_back(std::move(c));
+        byDevice_[l.dev].push_back(&added);
+        Watch(fd, reinterpret_cast<std::uintptr_t>(&added), 0, true);
+        Serve(added, NowMs());
     }
 }
 
@@ -402,18 +508,24 @@ void Emulator::Close(Conn& c, bool reset)
 void Emulator::SendToAll(EmuDevice& dev, std::vector<std::uint8_t> bytes, bool isFrame)
 {
     const Faults f = dev.GetFaults();
-    for (auto& c : conns_) {
-        if (c->dev != &dev || c->dead)
+    auto it = byDevice_.find(&dev);
+    if (it == byDevice_.end())
+        return;
+    for (Conn* c : it->second) {
+        if (c->dead)
             continue;
         Enqueue(*c, isFrame ? Dress(dev, bytes, f) : bytes, f);
+        Serve(*c, NowMs());
     }
 }
 
 void Emulator::CloseAll(EmuDevice& dev, bool reset)
 {
-    for (auto& c : conns_)
-        if (c->dev == &dev)
-            Close(*c, reset);
+    auto it = byDevice_.find(&dev);
+    if (it == byDevice_.end())
+        return;
+    for (Conn* c : it->second)
+        Close(*c, reset);
 }
 
 } // namespace dspemu
@@ -456,6 +568,8 @@ void Emulator::SetListening(EmuDevice& dev, bool on)
             l.fd = -1;
         } else if (on && l.fd < 0) {
             l.fd = ListenOn(dev.Address(), dev.Port());
+            if (l.fd >= 0)
+                Watch(l.fd, ListenerTag(std::size_t(&l - listeners_.data())), EPOLLIN, true);
         }
     }
 }

@@ -1,20 +1,26 @@
 #pragma once
 // The emulator's server: one thread that listens for every emulated device,
 // reads requests, answers them and applies the devices' faults on the way out.
+// It is event-driven (epoll): a wake-up costs only the sockets that are ready
+// and the links with answers still due, so a thousand devices cost no more
+// threads than one.
 //
-// It has its own small poll loop over plain sockets on purpose: it must not
+// It has its own small event loop over plain sockets on purpose: it must not
 // share the program's transport, or a fault of the transport would be
 // mirrored on both ends and go unnoticed. Devices listen on loopback
 // addresses (127.0.0.0/8) only.
 
 #include "dspemu/EmuDevice.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace dspemu {
@@ -51,7 +57,15 @@ private:
     };
 
     void Post(std::function<void()> action);
+    // Runs action on the server thread at the given time; actions due at the
+    // same time run in the order they were posted.
+    void PostAt(std::chrono::steady_clock::time_point at, std::function<void()> action);
     void Wake();
+    // Event registration of a socket: listeners by their index, links by address.
+    void Watch(int fd, std::uint64_t tag, unsigned events, bool add);
+    void Interest(Conn& c);
+    void Serve(Conn& c, long long nowMs);
+    int RunTimed(); // due timed actions; returns ms until the next one (-1: none)
     void Run();
     void Accept(Listener& l);
     void Read(Conn& c);
@@ -71,7 +85,13 @@ private:
     std::vector<std::unique_ptr<Conn>> conns_;
     mutable std::mutex lock_;
     std::deque<std::function<void()>> actions_;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timed_; // guarded by lock_
+    // Server thread only: each device's open links, and the links with answers
+    // not yet due or a connection not yet served.
+    std::unordered_map<EmuDevice*, std::vector<Conn*>> byDevice_;
+    std::vector<Conn*> waiting_;
     std::string error_;
+    int epoll_ = -1;
     int wake_[2] = {-1, -1};
     bool running_ = false;
     std::thread thread_;

@@ -3,6 +3,8 @@
 #include "foundation/ASPPacket.h"
 #include "foundation/SecretSettings.h"
 
+#include <algorithm>
+
 namespace dspemu {
 
 namespace {
@@ -52,7 +54,6 @@ FirmwareEmu::FirmwareEmu(EmuDevice& dev) : dev_(dev)
     for (const ObjectDef& d : identity)
         if (!objects.Get(d.cls, d.obj))
             objects.Define(d);
-    thread_ = std::thread([this] { Run(); });
     // Writes the loader does not take go on to the hook that was there before.
     previous_ = dev_.GetWriteHook();
     dev_.SetWriteHook([this](int cls, int obj, const std::uint8_t* data, int n) {
@@ -63,12 +64,7 @@ FirmwareEmu::FirmwareEmu(EmuDevice& dev) : dev_(dev)
 FirmwareEmu::~FirmwareEmu()
 {
     dev_.SetWriteHook(previous_);
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        stop_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
+    alive_->store(false);
 }
 
 void FirmwareEmu::SetDelays(const Delays& d)
@@ -204,35 +200,20 @@ void FirmwareEmu::Schedule(int delayMs, std::vector<std::uint8_t> frame, bool dr
 {
     if (dev_.GetFaults().silent)
         return;
-    std::lock_guard<std::mutex> g(lock_);
-    auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
-    // Answers leave in the order of their requests.
-    if (!due_.empty() && due_.back().at > at)
-        at = due_.back().at;
-    due_.push_back({at, std::move(frame), drop});
-    cv_.notify_all();
-}
-
-void FirmwareEmu::Run()
-{
-    std::unique_lock<std::mutex> g(lock_);
-    for (;;) {
-        cv_.wait(g, [&] { return stop_ || !due_.empty(); });
-        if (stop_)
-            return;
-        if (cv_.wait_until(g, due_.front().at, [&] { return stop_; }))
-            return;
-        if (std::chrono::steady_clock::now() < due_.front().at)
-            continue;
-        Due d = std::move(due_.front());
-        due_.pop_front();
-        g.unlock();
-        if (d.drop)
-            dev_.ResetConnections();
-        else
-            dev_.SendRaw(std::move(d.frame));
-        g.lock();
+    std::chrono::steady_clock::time_point at;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        at = std::max(std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs), lastDue_);
+        lastDue_ = at;
     }
+    dev_.At(at, [dev = &dev_, alive = alive_, f = std::move(frame), drop]() mutable {
+        if (!alive->load())
+            return;
+        if (drop)
+            dev->ResetConnections();
+        else
+            dev->SendRaw(std::move(f));
+    });
 }
 
 std::string FirmwareEmu::Image() const

@@ -13,13 +13,14 @@
 
 #include "dspemu/EmuDevice.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace dspemu {
@@ -71,18 +72,14 @@ private:
     bool OnWrite(int cls, int obj, const std::uint8_t* data, int length);
     // Takes the lock's owner's answer decision for (cls, obj): true when a fault was applied.
     bool ApplyFault(int cls, int obj, bool isPage, int& delay, std::vector<std::uint8_t>& frame, bool& drop);
+    // The answer leaves on the emulator's thread after delayMs, never before
+    // an answer scheduled earlier.
     void Schedule(int delayMs, std::vector<std::uint8_t> frame, bool drop);
-    void Run();
 
     struct Script {
         int count;
         Fault fault;
         std::int32_t code;
-    };
-    struct Due {
-        std::chrono::steady_clock::time_point at;
-        std::vector<std::uint8_t> frame;
-        bool drop;
     };
 
     EmuDevice& dev_;
@@ -101,9 +98,9 @@ private:
     int date_ = 0, version_ = 0, revision_ = 0;
     std::string name_;
     std::map<int, std::vector<std::uint32_t>> pages_;
-    std::deque<Due> due_;
-    bool stop_ = false;
-    std::thread thread_;
+    std::chrono::steady_clock::time_point lastDue_{};
+    // Answers still due when the loader goes are not sent.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace dspemu

@@ -25,7 +25,7 @@ void Recorder::Add(RecordedEntry e)
         }
         bytes_ += e.payload.size();
         entries_.push_back(std::move(e));
-        if (entries_.size() > MAX_ENTRIES || bytes_ > MAX_BYTES) {
+        if (entries_.size() > window_ || bytes_ > MAX_BYTES) {
             // A quarter at a time: the cost of moving the rest is spread over
             // the many entries added before the next trim.
             const std::size_t drop = std::max<std::size_t>(1, entries_.size() / 4);
@@ -36,6 +36,12 @@ void Recorder::Add(RecordedEntry e)
         }
     }
     changed_.notify_all();
+}
+
+void Recorder::SetWindow(std::size_t entries)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    window_ = std::clamp<std::size_t>(entries, 1, MAX_ENTRIES);
 }
 
 std::vector<RecordedEntry> Recorder::Snapshot() const

@@ -47,6 +47,9 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<RecordedEntry>&)>& pred, int timeoutMs) const;
     // Also appends one line per entry to this file (empty path: stop).
     bool SetFile(const std::string& path);
+    // A smaller window (at most MAX_ENTRIES): an emulator of many devices
+    // keeps only the recent traffic of each, not MAX_ENTRIES times their number.
+    void SetWindow(std::size_t entries);
 
     static std::string Format(const RecordedEntry& e, std::chrono::steady_clock::time_point origin);
 
@@ -56,6 +59,7 @@ private:
     std::vector<RecordedEntry> entries_;
     std::size_t bytes_ = 0;   // payload bytes held
     std::size_t dropped_ = 0; // entries dropped from the front
+    std::size_t window_ = MAX_ENTRIES;
     std::ofstream file_;
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };

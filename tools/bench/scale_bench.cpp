@@ -1,0 +1,454 @@
+// Scale benchmark: a large installation on one machine. One emulator process
+// serves many devices of the sample types on addresses of their own
+// (127.0.x.y), each with live meters; the program connects a handler of the
+// device's type to each through the real links, dispatcher and handlers, runs
+// the 100 ms live-data tick on its GUI thread and publishes what arrives.
+//
+// Prints the program's CPU per device per second (the devices run in a child
+// process, so their cost is printed apart), the publish latency (a meter value
+// the device changes and sends unasked, from the change to its publication to
+// a control: network, link, handler, model and the wait for the tick), and the
+// program's resident memory per device beside the size of the object lists.
+// Asserts nothing.
+//
+// Usage: scale_bench [seconds (30)] [devices (1000)] [data folder]
+
+#include "NullHandlerHost.h"
+#include "devices/CDeviceHandler.h"
+#include "devices/ComClassLink.h"
+#include "devices/GuiLocalLoop.h"
+#include "devices/HandlerFactory.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/IOCPPool.h"
+#include "foundation/ManualGuiPump.h"
+#include "model/CDispatchBase.h"
+#include "model/CDispatchObject.h"
+#include "model/CDispatchObject0.h"
+#include "model/ObjectKey.h"
+#include "model/ObjectT.h"
+#include "model/ObjectXml.h"
+#include "model/ValueRegistry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxDevices = 2000;
+constexpr int kSlots = 32;     // probe values cycle through this many steps
+constexpr int kChangeMs = 100; // devices change their meters at this period
+constexpr int kTickMs = 100;   // the program's live-data tick
+constexpr int kGroups = 10;    // devices change in this many groups spread over the period
+// The sample types, handed out in turn.
+constexpr int kTypes[] = {112, 114, 118, 126, 120, 121, 99, 106, 125};
+
+std::int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The probe of one device: a live meter whose value names the step that set it.
+struct Probe {
+    int cls = -1, obj = -1;
+    bool isFloat = false;
+    double min = 0, step = 0;
+    double Value(int slot) const { return min + step * slot; }
+    int Slot(double v) const { return int(std::lround((v - min) / step)); }
+};
+
+// Shared between the device process and the program (the steady clock is the
+// same for both).
+struct Shared {
+    std::int64_t changed[kMaxDevices][kSlots];
+    int ports[kMaxDevices];
+    std::atomic<int> ready;
+    std::atomic<int> stop;
+    double childCpu;
+    double childWall;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string AddressOf(int d)
+{
+    return "127.0." + std::to_string(1 + d / 250) + "." + std::to_string(1 + d % 250);
+}
+
+int TypeOf(int d)
+{
+    return kTypes[d % int(std::size(kTypes))];
+}
+
+// A scalar live meter whose range holds kSlots distinct values.
+Probe ChooseProbe(const dspemu::DeviceTypeData& t)
+{
+    Probe p;
+    for (const dspemu::LiveObject& o : t.live) {
+        auto def = std::find_if(t.objects.begin(), t.objects.end(),
+                                [&](const dspemu::ObjectDef& d) { return d.cls == o.cls && d.obj == o.obj; });
+        if (def == t.objects.end() || def->count != 1)
+            continue;
+        const bool isFloat = o.type == 0x20;
+        const double span = o.max - o.min;
+        if (isFloat ? span <= 0 : span < kSlots)
+            continue;
+        p.cls = o.cls;
+        p.obj = o.obj;
+        p.isFloat = isFloat;
+        p.min = o.min;
+        p.step = isFloat ? span / kSlots : std::floor(span / kSlots);
+        return p;
+    }
+    return p;
+}
+
+double CpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// --- the devices (child process) ---------------------------------------------
+
+[[noreturn]] void RunDevices(Shared& sh, int n, const std::map<int, dspemu::DeviceTypeData>& types,
+                             const std::map<int, Probe>& probes)
+{
+    dspemu::Emulator emu;
+    dspemu::LiveValueTicker live;
+    std::vector<dspemu::EmuDevice*> devs;
+    for (int d = 0; d < n; d++) {
+        dspemu::EmuDevice* dev = emu.AddDevice(AddressOf(d), 0);
+        if (!dev) {
+            std::fprintf(stderr, "scale_bench: %s\n", emu.Error().c_str());
+            _exit(2);
+        }
+        const dspemu::DeviceTypeData& t = types.at(TypeOf(d));
+        dev->Objects().Clear();
+        dev->Objects().Load(t.objects);
+        // The record of a thousand devices is only the recent traffic of each.
+        dev->Record().SetWindow(256);
+        // The probe moves only by its steps, or a wandering value would name an old one.
+        const Probe& p = probes.at(TypeOf(d));
+        std::vector<dspemu::LiveObject> meters = t.live;
+        std::erase_if(meters, [&](const dspemu::LiveObject& o) { return o.cls == p.cls && o.obj == p.obj; });
+        live.Add(dev->Objects(), std::move(meters), std::uint32_t(d + 1));
+        sh.ports[d] = dev->Port();
+        devs.push_back(dev);
+    }
+    if (!emu.Start())
+        _exit(2);
+    sh.ready = 1;
+    const auto started = Clock::now();
+    auto next = started;
+    // Each device changes every kChangeMs; the devices are spread over the
+    // period in ten groups, so the changes meet the program's tick at every phase.
+    std::vector<int> steps(std::size_t(n), 0);
+    for (int s = 0; !sh.stop.load(); s++) {
+        if (s % kGroups == 0)
+            live.StepAll();
+        for (int d = s % kGroups; d < n; d += kGroups) {
+            const Probe& p = probes.at(TypeOf(d));
+            if (p.cls < 0)
+                continue;
+            dspemu::EmuDevice* dev = devs[std::size_t(d)];
+            const int slot = ++steps[std::size_t(d)] % kSlots;
+            sh.changed[d][slot] = NowUs();
+            if (p.isFloat)
+                dev->Objects().SetFloats(p.cls, p.obj, {float(p.Value(slot))});
+            else
+                dev->Objects().SetInts(p.cls, p.obj, {std::int32_t(p.Value(slot))});
+            dev->Push(p.cls, p.obj);
+        }
+        next += std::chrono::milliseconds(kChangeMs / kGroups);
+        std::this_thread::sleep_until(next);
+    }
+    sh.childWall = std::chrono::duration<double>(Clock::now() - started).count();
+    emu.Stop();
+    sh.childCpu = CpuSeconds(RUSAGE_SELF);
+    _exit(0);
+}
+
+// --- the program side ----------------------------------------------------------
+
+class BenchHost : public NullHandlerHost {
+public:
+    BenchHost(IOCPPool& pool, ValueRegistry& registry) : pool_(pool), registry_(registry) {}
+    std::unique_ptr<DeviceLink> CreateLink() override { return std::make_unique<ComClassLink>(pool_, &registry_); }
+
+private:
+    IOCPPool& pool_;
+    ValueRegistry& registry_;
+};
+
+// A control showing one device's probe: notes each new value's way from the device.
+template <class T> class ProbeControl : public CDispatchObject0, public CDispatchObject<T> {
+public:
+    ProbeControl(const Shared& sh, int dev, const Probe& p, std::vector<double>& delays)
+        : CDispatchObject<T>(this), sh_(sh), dev_(dev), probe_(p), delays_(delays)
+    {
+    }
+    ~ProbeControl() override { StopDispatch(); }
+    void OnDispatch(uint32_t, ObjectT<T>& o, uint32_t) override
+    {
+        const int slot = probe_.Slot(double(o.Get(0)));
+        if (!counting || slot < 0 || slot >= kSlots || slot == last_)
+            return;
+        last_ = slot;
+        delays_.push_back(double(NowUs() - sh_.changed[dev_][slot]) / 1000.0);
+    }
+    bool counting = false;
+
+private:
+    const Shared& sh_;
+    int dev_;
+    Probe probe_;
+    int last_ = -1;
+    std::vector<double>& delays_;
+};
+
+struct Unit {
+    std::unique_ptr<CDeviceHandler> handler;
+    std::unique_ptr<ComClass> scan;
+    bool handedOver = false;
+    bool online = false;
+};
+
+std::unique_ptr<ObjectList> ListFor(const ObjectList& list, const ObjectList* virt)
+{
+    auto l = std::make_unique<ObjectList>(list);
+    if (virt)
+        for (int k = 0; k < virt->GetCount(); ++k)
+            if (!l->Find(virt->GetKey(k)))
+                l->AddObject(virt->GetKey(k), (*virt)[k].Clone());
+    return l;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int n = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kMaxDevices) : 1000;
+    const std::string data = argc > 3 ? argv[3] : VELTANO_DATA_DIR;
+
+    std::map<int, dspemu::DeviceTypeData> types;
+    std::map<int, Probe> probes;
+    for (int t : kTypes) {
+        std::string error;
+        if (!dspemu::LoadDeviceType(data, t, types[t], error)) {
+            std::printf("scale_bench: device type %d: %s\n", t, error.c_str());
+            return 1;
+        }
+        probes[t] = ChooseProbe(types[t]);
+    }
+    DeviceObjectMap lists;
+    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
+    ParseObjectListFile(lists, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+    for (int t : kTypes)
+        if (!lists.Find(t)) {
+            std::printf("scale_bench: no object list of type %d\n", t);
+            return 1;
+        }
+
+    void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mem == MAP_FAILED)
+        return 1;
+    Shared& sh = *new (mem) Shared();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0)
+        return 1;
+    if (child == 0)
+        RunDevices(sh, n, types, probes);
+    while (!sh.ready.load()) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            std::printf("scale_bench: the devices did not start\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    {
+        ManualGuiPump pump;
+        SetGuiLocalLoop([&pump](int ms) { pump.WaitAndRun(ms); });
+        IOCPPool pool(4);
+        ValueRegistry registry;
+        BenchHost host(pool, registry);
+        CDispatchBase dispatcher;
+        const long rss0 = ResidentKb();
+        std::vector<Unit> units(static_cast<std::size_t>(n));
+        std::size_t listObjects = 0;
+        for (int d = 0; d < n; d++) {
+            const int devId = 1000 + d;
+            auto list = ListFor(*lists.Find(TypeOf(d)), lists.Find(0));
+            listObjects += std::size_t(list->GetCount());
+            dispatcher.SetObjectList(static_cast<uint32_t>(devId), std::move(list));
+            DeviceInfo info;
+            info.DevId = devId;
+            info.Type = TypeOf(d);
+            info.Con.SetEthernet({127, 0, std::uint8_t(1 + d / 250), std::uint8_t(1 + d % 250)});
+            Unit& u = units[std::size_t(d)];
+            u.handler = HandlerFactory::Create(info, &dispatcher, &host);
+            u.handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+            u.scan = std::make_unique<ComClass>(pool);
+        }
+        const long rssLists = ResidentKb();
+        // The device system's hand-over: a scan's live link goes to the
+        // handler, which runs its connect sequence until it is online.
+        const auto connectStart = Clock::now();
+        for (int d = 0; d < n; d++)
+            units[std::size_t(d)].scan->Connect(0, AddressOf(d).c_str(), sh.ports[d]);
+        int online = 0;
+        auto tickAll = [&] {
+            for (Unit& u : units)
+                if (u.handedOver)
+                    u.handler->PopulateLiveData();
+        };
+        auto nextTick = Clock::now();
+        const auto connectEnd = Clock::now() + std::chrono::seconds(120);
+        while (online < n && Clock::now() < connectEnd) {
+            for (Unit& u : units) {
+                if (!u.handedOver && u.scan->GetState() == DeviceLink::CONNECTED) {
+                    u.handler->GetLink().PickConnection(*u.scan);
+                    u.handler->ChangeDeviceState(CDS_CONNECTED, 0);
+                    u.handedOver = true;
+                }
+                if (u.handedOver && !u.online && (u.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE)) {
+                    u.online = true;
+                    ++online;
+                }
+            }
+            if (Clock::now() >= nextTick) {
+                tickAll();
+                nextTick += std::chrono::milliseconds(kTickMs);
+            }
+            pump.WaitAndRun(5);
+        }
+        const double connectS = std::chrono::duration<double>(Clock::now() - connectStart).count();
+        for (Unit& u : units)
+            u.scan.reset();
+
+        std::vector<double> delays;
+        std::vector<std::unique_ptr<CDispatchObject0>> controls;
+        std::vector<std::function<void(bool)>> counting;
+        for (int d = 0; d < n; d++) {
+            const Probe& p = probes[TypeOf(d)];
+            if (p.cls < 0)
+                continue;
+            auto attach = [&](auto control) {
+                control->SetDispatcher(&dispatcher);
+                control->Subscribe(static_cast<uint32_t>(1000 + d), p.cls, p.obj);
+                auto* raw = control.get();
+                counting.push_back([raw](bool on) { raw->counting = on; });
+                controls.push_back(std::move(control));
+            };
+            if (p.isFloat)
+                attach(std::make_unique<ProbeControl<float>>(sh, d, p, delays));
+            else
+                attach(std::make_unique<ProbeControl<int>>(sh, d, p, delays));
+        }
+        // The measured time: ticks on the GUI thread, 100 ms apart.
+        auto run = [&](Clock::time_point until) {
+            auto next = Clock::now();
+            while (Clock::now() < until) {
+                tickAll();
+                next += std::chrono::milliseconds(kTickMs);
+                while (Clock::now() < next)
+                    pump.WaitAndRun(int(std::max<long long>(
+                        1, std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count())));
+            }
+        };
+        run(Clock::now() + std::chrono::seconds(1));
+        for (auto& c : counting)
+            c(true);
+        const double cpu0 = CpuSeconds(RUSAGE_SELF);
+        const auto t0 = Clock::now();
+        run(t0 + std::chrono::seconds(seconds));
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+        for (auto& c : counting)
+            c(false);
+        const long rss1 = ResidentKb();
+        int connected = 0;
+        for (Unit& u : units)
+            connected += u.handler->IsConnected();
+
+        std::printf("scale_bench: %d devices of %zu sample types on 127.0.x.y, %d online after %.1f s, %d connected "
+                    "after %.1f s measured, %u cores\n",
+                    n, std::size(kTypes), online, connectS, connected, wall, std::thread::hardware_concurrency());
+        std::printf("  program CPU time        %7.3f ms per device per second (%.1f %% of one core for all)\n",
+                    cpu * 1e3 / wall / n, cpu * 100.0 / wall);
+        if (delays.empty()) {
+            std::printf("  publish latency         no values\n");
+        } else {
+            std::sort(delays.begin(), delays.end());
+            auto at = [&](double q) {
+                return delays[std::min(delays.size() - 1, std::size_t(q * double(delays.size())))];
+            };
+            std::printf("  publish latency         median %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu values; device "
+                        "change -> control, %d ms tick)\n",
+                        at(0.5), at(0.99), delays.back(), delays.size(), kTickMs);
+        }
+        std::printf("  resident memory         %7.1f kB per device (%.1f kB with the object lists alone), "
+                    "%.0f objects per device's list\n",
+                    double(rss1 - rss0) / n, double(rssLists - rss0) / n, double(listObjects) / n);
+        for (int t : kTypes)
+            std::printf("    type %3d: %5d objects in its list, %3zu live, probe (%d,%d)\n", t,
+                        lists.Find(t)->GetCount(), types[t].live.size(), probes[t].cls, probes[t].obj);
+        std::fflush(stdout);
+
+        controls.clear();
+        // Disconnected before they go: a handler destroyed with its link up
+        // reports it as an error.
+        for (Unit& u : units)
+            u.handler->GetLink().Stop(true);
+        pump.RunPending();
+        units.clear();
+        SetGuiLocalLoop(nullptr);
+    }
+    sh.stop = 1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::printf("  device process CPU      %7.3f ms per device per second over its %.0f s (not counted above)\n",
+                sh.childCpu * 1e3 / n / std::max(1.0, sh.childWall), sh.childWall);
+    return 0;
+}
