@@ -16,8 +16,7 @@ void CDelay2Obj::ApplyRange(const ObjectT<int>& object)
     SetMax(object.max);
 }
 
-int CDelay2Obj::SendValue(uint32_t devId, uint32_t key, const int* value, int elem, uint32_t flags,
-                          bool selfIsSender)
+int CDelay2Obj::SendValue(uint32_t devId, uint32_t key, const int* value, int elem, uint32_t flags, bool selfIsSender)
 {
     CDispatchBase* d = GetDispatcher();
     if (!d || !value)

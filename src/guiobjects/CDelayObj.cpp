@@ -14,9 +14,7 @@ namespace {
 constexpr uint16_t INTERNAL_SIGNAL_ID = 60001;
 } // namespace
 
-template <class T> CDelayObj<T>::CDelayObj() : CDelayObj(false)
-{
-}
+template <class T> CDelayObj<T>::CDelayObj() : CDelayObj(false) {}
 
 template <class T>
 CDelayObj<T>::CDelayObj(bool fixedUnit)
@@ -93,8 +91,8 @@ template <class T> bool CDelayObj<T>::Init(uint32_t deviceId, const CInit& recor
     const bool ok = CEditObj<T>::Init(deviceId, record);
     stepInUnit = this->step;
     const auto& subs = this->GetSubscriptions();
-    const bool hasRate = std::any_of(subs.begin(), subs.end(),
-                                     [](const DispatchSubscription& s) { return s.id == RATE_ID && s.sid == RATE_SID; });
+    const bool hasRate = std::any_of(
+        subs.begin(), subs.end(), [](const DispatchSubscription& s) { return s.id == RATE_ID && s.sid == RATE_SID; });
     // Later changes of the device's rate reach the object.
     if (!hasRate)
         this->AddSubscription(subs.empty() ? deviceId : subs.front().devId, RATE_ID, RATE_SID);
@@ -229,8 +227,7 @@ template <class T> void CDelayObj<T>::LayoutUnitList()
     if (listPlace == UNITLIST_NONE)
         return;
     this->spin.FrameLayout(r);
-    this->setTextMargins(r.left(), 0, this->width() - (r.left() + r.width()),
-                         this->height() - (r.top() + r.height()));
+    this->setTextMargins(r.left(), 0, this->width() - (r.left() + r.width()), this->height() - (r.top() + r.height()));
 }
 
 template <class T> void CDelayObj<T>::resizeEvent(QResizeEvent* e)

@@ -174,7 +174,8 @@ template <class T> void CEditObj<T>::ReadLook()
         QPoint hot1, hot2;
         if (ParseImageSetSpec(p[i], path, hot1, hot2)) {
             if (!IsSafeInstalledName(path + "_1.png"))
-                LogParamIgnored(r, "SpinStylepath", "names a path outside the installation: the buttons keep their look");
+                LogParamIgnored(r, "SpinStylepath",
+                                "names a path outside the installation: the buttons keep their look");
             else if (LoadButtonImageSet(path, spinInc, spinDec, hot1, hot2) > 0)
                 spinLooks = true;
         }

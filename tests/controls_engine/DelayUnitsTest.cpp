@@ -69,8 +69,8 @@ TEST(DelayUnits, NamesAreMatchedExactly)
     const struct {
         const char* text;
         int unit;
-    } cases[] = {{"m", M}, {"ft", FT}, {"ms", MS}, {"FS", FS}, {"MS", -1},
-                 {"Ft", -1}, {"fs", -1}, {"", -1}, {"m ", -1}, {"samples", -1}};
+    } cases[] = {{"m", M},   {"ft", FT}, {"ms", MS}, {"FS", FS}, {"MS", -1},
+                 {"Ft", -1}, {"fs", -1}, {"", -1},   {"m ", -1}, {"samples", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(FromName(c.text), c.unit) << c.text;
 }
@@ -81,10 +81,10 @@ TEST(DelayUnits, RateWindowsAreNineHundredNinetyNineWide)
         long long value;
         std::optional<double> rate;
     } cases[] = {
-        {48000, 48000.0},   {47001, 48000.0},   {48999, 48000.0},   {47000, std::nullopt},
-        {49000, std::nullopt}, {96500, 96000.0}, {95001, 96000.0},   {96999, 96000.0},
-        {97000, std::nullopt}, {95000, std::nullopt}, {192000, 192000.0}, {191001, 192000.0},
-        {192999, 192000.0}, {193000, std::nullopt}, {0, std::nullopt}, {-96000, std::nullopt},
+        {48000, 48000.0},      {47001, 48000.0},       {48999, 48000.0},   {47000, std::nullopt},
+        {49000, std::nullopt}, {96500, 96000.0},       {95001, 96000.0},   {96999, 96000.0},
+        {97000, std::nullopt}, {95000, std::nullopt},  {192000, 192000.0}, {191001, 192000.0},
+        {192999, 192000.0},    {193000, std::nullopt}, {0, std::nullopt},  {-96000, std::nullopt},
         {44100, std::nullopt},
     };
     for (const auto& c : cases)
@@ -100,17 +100,28 @@ TEST(ChooseEditUnit, OneTableOfUnitTexts)
         const char* pattern;
         bool length;
     } cases[] = {
-        {"DB", K::Pattern, "%.1f DB", false},  {"Db", K::Pattern, "%.1f Db", false},
-        {"db", K::Pattern, "%.1f db", false},  {"dB", K::Pattern, "%.1f dB", false},
-        {"dbf", K::dBf, "", false},            {"dBF", K::dBf, "", false},
-        {"dbs_48k", K::dBs48k, "", false},     {"DBS_96K", K::dBs96k, "", false},
-        {"hex", K::Hex, "", false},            {"HEX", K::Hex, "", false},
-        {"ip", K::IP, "", false},              {"IP", K::IP, "", false},
-        {"delay", K::Keep, "", false},         {"Delay", K::Keep, "", false},
-        {"m", K::Pattern, "%.2f m", true},     {"ft", K::Pattern, "%.2f ft", true},
-        {"M", K::Pattern, "%.2f M", false},    {"FT", K::Pattern, "%.2f FT", false},
-        {"Hz", K::Pattern, "%.2f Hz", false},  {"", K::Pattern, "%.2f ", false},
-        {"%", K::Pattern, "%.2f %%", false},   {"ms", K::Pattern, "%.2f ms", false},
+        {"DB", K::Pattern, "%.1f DB", false},
+        {"Db", K::Pattern, "%.1f Db", false},
+        {"db", K::Pattern, "%.1f db", false},
+        {"dB", K::Pattern, "%.1f dB", false},
+        {"dbf", K::dBf, "", false},
+        {"dBF", K::dBf, "", false},
+        {"dbs_48k", K::dBs48k, "", false},
+        {"DBS_96K", K::dBs96k, "", false},
+        {"hex", K::Hex, "", false},
+        {"HEX", K::Hex, "", false},
+        {"ip", K::IP, "", false},
+        {"IP", K::IP, "", false},
+        {"delay", K::Keep, "", false},
+        {"Delay", K::Keep, "", false},
+        {"m", K::Pattern, "%.2f m", true},
+        {"ft", K::Pattern, "%.2f ft", true},
+        {"M", K::Pattern, "%.2f M", false},
+        {"FT", K::Pattern, "%.2f FT", false},
+        {"Hz", K::Pattern, "%.2f Hz", false},
+        {"", K::Pattern, "%.2f ", false},
+        {"%", K::Pattern, "%.2f %%", false},
+        {"ms", K::Pattern, "%.2f ms", false},
     };
     for (const auto& c : cases) {
         const EditUnitChoice u = ChooseEditUnit(c.text);

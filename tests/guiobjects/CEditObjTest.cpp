@@ -1,12 +1,12 @@
 // The edit, delay and fixed-unit delay objects on a dispatcher with a
 // recorder in the handler's place.
 
-#include "guiobjects/CDelay2Obj.h"
-#include "guiobjects/CDelayObj.h"
 #include "guiobjects/CEditObj.h"
 #include "ControlFixture.h"
 #include "ImageSetFixture.h"
 #include "controls/engine/DelayUnits.h"
+#include "guiobjects/CDelay2Obj.h"
+#include "guiobjects/CDelayObj.h"
 #include "guiobjects/CFactory.h"
 #include "guiobjects/LogPos.h"
 #include "guiobjects/ObjectTypeMap.h"
@@ -19,8 +19,8 @@
 #include <QWheelEvent>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -138,11 +138,20 @@ TEST_F(CEditObjTest, TheUnitTextChoosesHowTheNumberShows)
         const char* shown;
         int lengthMode;
     } cases[] = {
-        {nullptr, kInt, 5, "5", 0},      {"delay", kInt, 5, "5", 0},      {"Delay", kInt, 5, "5", 0},
-        {"Hz", kInt, 5, "5.00 Hz", 0},    {"", kInt, 5, "5.00 ", 0},        {"m", kInt, 5, "5.00 m", 1},
-        {"ft", kInt, 5, "5.00 ft", 1},    {"M", kInt, 5, "5.00 M", 0},      {"hex", kInt, 255, "FF", 0},
-        {"HEX", kInt, 255, "FF", 0},      {"ip", kIp, kAddress, "192.168.1.10", 0},
-        {"dB", kGain, -123, "-12.3 dB", 0}, {"DB", kGain, -123, "-12.3 DB", 0}, {"db", kGain, 15, "1.5 db", 0},
+        {nullptr, kInt, 5, "5", 0},
+        {"delay", kInt, 5, "5", 0},
+        {"Delay", kInt, 5, "5", 0},
+        {"Hz", kInt, 5, "5.00 Hz", 0},
+        {"", kInt, 5, "5.00 ", 0},
+        {"m", kInt, 5, "5.00 m", 1},
+        {"ft", kInt, 5, "5.00 ft", 1},
+        {"M", kInt, 5, "5.00 M", 0},
+        {"hex", kInt, 255, "FF", 0},
+        {"HEX", kInt, 255, "FF", 0},
+        {"ip", kIp, kAddress, "192.168.1.10", 0},
+        {"dB", kGain, -123, "-12.3 dB", 0},
+        {"DB", kGain, -123, "-12.3 DB", 0},
+        {"db", kGain, 15, "1.5 db", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.unit ? c.unit : "(none)");
@@ -173,7 +182,8 @@ TEST_F(CEditObjTest, ALengthObjectShowsTheInstallationsLengthUnit)
         int setting;
         const char* unit;
         const char* shown;
-    } cases[] = {{LU_METERS, "dB", "25.00 m"}, {LU_FEET, "m", "25.00 ft"}, {LU_FEET, "hex", "25.00 ft"}, {7, "m", "25.00 "}};
+    } cases[] = {
+        {LU_METERS, "dB", "25.00 m"}, {LU_FEET, "m", "25.00 ft"}, {LU_FEET, "hex", "25.00 ft"}, {7, "m", "25.00 "}};
     for (const auto& c : cases) {
         GetLengthUnit() = c.setting;
         CEditObj<int> o;
@@ -217,7 +227,10 @@ TEST_F(CEditObjTest, AGainTypedAndEnteredIsWrittenOnceInTenths)
     const struct {
         const char* typed;
         double sent;
-    } cases[] = {{"-1.25", -12}, {"1.24", 12}, {"999", 1000}, {"-999 dB", -1000},
+    } cases[] = {{"-1.25", -12},
+                 {"1.24", 12},
+                 {"999", 1000},
+                 {"-999 dB", -1000},
                  // read back at the precision shown: 1.3
                  {"1.29", 13}};
     for (const auto& c : cases) {
@@ -366,8 +379,12 @@ TEST_F(CEditObjTest, LooksComeFromImageSetsInsideTheInstallation)
     pictures.files["spin_3.png"] = InstalledPictures::Framed(12, 12, 2, Qt::black, Qt::red);
     CEditObj<int> o;
     Shown(o, Params(OT_EDIT, kInt,
-                    {{"SetIncDec", "1"}, {"EdgeStylepath", "edge"}, {"SpinStylepath", "spin,2,2"},
-                     {"Color", "255,0,0"}, {"Fontsize", "17"}, {"Fontmode", "Bold,,Italic"}}));
+                    {{"SetIncDec", "1"},
+                     {"EdgeStylepath", "edge"},
+                     {"SpinStylepath", "spin,2,2"},
+                     {"Color", "255,0,0"},
+                     {"Fontsize", "17"},
+                     {"Fontmode", "Bold,,Italic"}}));
     EXPECT_FALSE(o.style.edge[0].isNull());
     EXPECT_TRUE(o.style.edge[1].isNull());
     ASSERT_TRUE(o.spinLooks);
@@ -402,7 +419,6 @@ TEST_F(CEditObjTest, ZoomScalesTheUnzoomedFont)
     EXPECT_EQ(o.font().pixelSize(), 18);
 }
 
-
 TEST_F(CDelayObjTest, ConvertsBothWaysAtTheDevicesRate)
 {
     const struct {
@@ -411,12 +427,23 @@ TEST_F(CDelayObjTest, ConvertsBothWaysAtTheDevicesRate)
         double typed;
         int samples;
     } cases[] = {
-        {96000, DelayUnits::MS, 2.5, 240},   {96000, DelayUnits::M, 1.0, 279},   {96000, DelayUnits::FT, 1.0, 85},
-        {96000, DelayUnits::FS, 96.0, 96},   {96000, DelayUnits::MS, 0.0099, 0}, {96000, DelayUnits::FT, -1.0, -85},
-        {48000, DelayUnits::MS, 2.5, 120},   {48000, DelayUnits::M, 1.0, 139},   {48000, DelayUnits::FT, 1.0, 42},
-        {192000, DelayUnits::MS, 2.5, 480},  {192000, DelayUnits::M, 1.0, 559},  {192000, DelayUnits::FT, 1.0, 170},
-        {96500, DelayUnits::MS, 1.0, 96},    {47001, DelayUnits::MS, 1.0, 48},   {44100, DelayUnits::MS, 1.0, 96},
-        {97000, DelayUnits::MS, 1.0, 96},    {7, 7, 1.0, -1},
+        {96000, DelayUnits::MS, 2.5, 240},
+        {96000, DelayUnits::M, 1.0, 279},
+        {96000, DelayUnits::FT, 1.0, 85},
+        {96000, DelayUnits::FS, 96.0, 96},
+        {96000, DelayUnits::MS, 0.0099, 0},
+        {96000, DelayUnits::FT, -1.0, -85},
+        {48000, DelayUnits::MS, 2.5, 120},
+        {48000, DelayUnits::M, 1.0, 139},
+        {48000, DelayUnits::FT, 1.0, 42},
+        {192000, DelayUnits::MS, 2.5, 480},
+        {192000, DelayUnits::M, 1.0, 559},
+        {192000, DelayUnits::FT, 1.0, 170},
+        {96500, DelayUnits::MS, 1.0, 96},
+        {47001, DelayUnits::MS, 1.0, 48},
+        {44100, DelayUnits::MS, 1.0, 96},
+        {97000, DelayUnits::MS, 1.0, 96},
+        {7, 7, 1.0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " unit " + std::to_string(c.unit));
@@ -424,8 +451,9 @@ TEST_F(CDelayObjTest, ConvertsBothWaysAtTheDevicesRate)
         CDelayObj<int> o;
         Bind(o, Params(OT_DELAY, kDelay, {}));
         EXPECT_EQ(o.UnitToSamples(c.typed, c.unit), c.samples);
-        if (c.samples > 0)
+        if (c.samples > 0) {
             EXPECT_NEAR(o.SamplesToUnit(c.samples, c.unit), c.typed, c.unit == DelayUnits::FS ? 0 : 0.02);
+        }
     }
     Store<int>(kRate, {96000}, kDev);
     CDelayObj<float> f;
@@ -469,12 +497,15 @@ TEST_F(CDelayObjTest, TheUnitListStandsRightOrBelowOrNowhere)
         EXPECT_EQ(o->text().toStdString(), c.shown);
         const QRect list = o->GetUnitList().geometry();
         EXPECT_EQ(o->GetUnitList().isVisible(), c.place != UNITLIST_NONE);
-        if (c.place == UNITLIST_RIGHT)
+        if (c.place == UNITLIST_RIGHT) {
             EXPECT_EQ(list, QRect(200 - 40, 0, 40, c.height));
-        if (c.place == UNITLIST_BOTTOM)
+        }
+        if (c.place == UNITLIST_BOTTOM) {
             EXPECT_EQ(list, QRect(0, c.height - 20, 200, 20));
-        if (c.place != UNITLIST_NONE)
+        }
+        if (c.place != UNITLIST_NONE) {
             EXPECT_EQ(o->GetUnitList().currentIndex(), c.unit <= DelayUnits::MS ? c.unit : -1);
+        }
     }
 }
 
@@ -734,7 +765,8 @@ TEST_F(CEditObjTest, AScreenOfEditsAndDelaysShowsEveryForm)
     edit(static_cast<int*>(nullptr), kIp, "ip", 150, "192.168.1.10");
     edit(static_cast<int*>(nullptr), kLength, "m", 185, "25.00 m");
 
-    auto delay = [&](const std::vector<std::pair<std::string, std::string>>& params, int y, int h, const char* expected) {
+    auto delay = [&](const std::vector<std::pair<std::string, std::string>>& params, int y, int h,
+                     const char* expected) {
         auto o = std::make_unique<CDelayObj<int>>();
         auto p = params;
         p.emplace_back("SetIncDec", "0.1");

@@ -59,8 +59,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kDelays; ++i) {
         auto* o = new CDelayObj<int>;
         o->SetDispatcher(&d);
-        CInit r(34, PackPos(ALIGN_LEFT, 10 + (i % 10) * 110, 100), PackPos(ALIGN_TOP, 10 + (i / 10) * 15, 24),
-                "delay", 24, static_cast<uint16_t>(100 + i));
+        CInit r(34, PackPos(ALIGN_LEFT, 10 + (i % 10) * 110, 100), PackPos(ALIGN_TOP, 10 + (i / 10) * 15, 24), "delay",
+                24, static_cast<uint16_t>(100 + i));
         r.params.Add("SetIncDec", "0.1");
         o->Init(kDev, r);
         o->RegisterAll();
