@@ -76,8 +76,10 @@ protected:
     {
         this->SetErrorMark(flags);
         if (flags & DF_UPDATE_RANGE) {
-            this->SetMin(VT::FromRaw(object.min));
-            this->SetMax(VT::FromRaw(object.max));
+            // Through the value interface: a control may have limits of its own.
+            CObjectBase<T>& value = *this;
+            value.SetMin(VT::FromRaw(object.min));
+            value.SetMax(VT::FromRaw(object.max));
         }
     }
 

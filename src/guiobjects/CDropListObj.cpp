@@ -11,6 +11,13 @@ CDispatchObject0* Owner(CDropListObj* o)
 {
     return static_cast<CDispatchObject0*>(static_cast<CBase*>(o));
 }
+
+// The device whose beam the selector switches.
+uint32_t BeamDevice(const CDropListObj& o)
+{
+    const auto& subs = o.GetSubscriptions();
+    return subs.empty() ? 0u : subs.front().devId;
+}
 } // namespace
 
 CDropListObj::CDropListObj() : CDispatchObject<float>(Owner(this)), CDispatchObject<char>(Owner(this))
@@ -209,7 +216,7 @@ void CDropListObj::SetValue(int v)
     }
     WriteElement(word);
     if (IsSecondBeam())
-        BroadcastEnableForBeam(secondBeamHandle, v != 0);
+        BroadcastEnableForBeam(secondBeamHandle, v != 0, BeamDevice(*this));
 }
 
 void CDropListObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
@@ -242,7 +249,7 @@ void CDropListObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t fla
     if (bitpos == 0 && bitlen == 32) {
         ShowValue(v);
         if (object.id == SECOND_BEAM_CLASS && object.sid == SECOND_BEAM_OBJECT)
-            BroadcastEnableForBeam(secondBeamHandle, v != 0);
+            BroadcastEnableForBeam(secondBeamHandle, v != 0, BeamDevice(*this));
         return;
     }
     ShowValue(static_cast<int>((static_cast<uint32_t>(v) >> bitpos) & FieldMask()));

@@ -6,8 +6,11 @@
 #include "guiobjects/CBeamStearing2Obj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CButtonOptionObj.h"
+#include "guiobjects/CDelay2Obj.h"
+#include "guiobjects/CDelayObj.h"
 #include "guiobjects/CDropListObj.h"
 #include "guiobjects/CEditHexObj.h"
+#include "guiobjects/CEditObj.h"
 #include "guiobjects/CEditTextObj.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
@@ -88,6 +91,13 @@ template <class T> CBase* CreateObject(int typeId)
         return new CBarGraphObj<T>;
     case OT_DEVICEMETER:
         return new CMeterBridgeObj<T>;
+    case OT_EDIT:
+        return new CEditObj<T>;
+    case OT_DELAY:
+        return new CDelayObj<T>;
+    // Integers only: one class for every value type.
+    case OT_DELAY2:
+        return new CDelay2Obj;
     case OT_EDITTEXT:
         // One class for every value type: it shows the characters of a text.
         return new CEditTextObj;
@@ -176,6 +186,9 @@ bool HasControlClass(int typeId)
     case OT_METER:
     case OT_BARGRAPH:
     case OT_DEVICEMETER:
+    case OT_EDIT:
+    case OT_DELAY:
+    case OT_DELAY2:
     case OT_EDITTEXT:
     case OT_EDITHEX:
     case OT_MONOBITMAP:

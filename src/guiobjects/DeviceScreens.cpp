@@ -16,13 +16,19 @@ DeviceScreensOwner* GetDeviceScreensOwner()
     return g_owner;
 }
 
-void BroadcastEnableForBeam(int handle, bool enable)
+void BroadcastEnableForBeam(int handle, bool enable, uint32_t deviceId)
 {
     DeviceScreensOwner* owner = g_owner;
     DeviceControlMap* views = owner ? owner->GetDeviceViews() : nullptr;
     if (!views)
         return;
-    for (auto& [type, screen] : views->screens)
-        if (screen)
-            screen->BroadcastEnableForBeam(handle, enable);
+    for (auto& [type, screen] : views->screens) {
+        if (!screen)
+            continue;
+        for (const auto& [key, o] : screen->objects) {
+            const auto& subs = o->GetSubscriptions();
+            if (o->GetTypeName() == "EDIT" && !subs.empty() && subs.front().devId == deviceId)
+                o->EnableForBeam(handle, enable);
+        }
+    }
 }

@@ -6,6 +6,8 @@
 //
 // GUI thread only, like the screens themselves.
 
+#include <cstdint>
+
 class DeviceControlMap;
 
 class DeviceScreensOwner {
@@ -18,6 +20,8 @@ public:
 void SetDeviceScreensOwner(DeviceScreensOwner* owner);
 DeviceScreensOwner* GetDeviceScreensOwner();
 
-// Tells every "EDIT" object of every device screen whether the beam of the
-// handle is on (writable) or off (read-only).
-void BroadcastEnableForBeam(int handle, bool enable);
+// Tells every "EDIT" object on the device's screens whether the beam of the
+// handle is on (writable) or off (read-only). Selector numbers of different
+// devices' screens may meet, so only the objects bound to the selector's own
+// device hear it.
+void BroadcastEnableForBeam(int handle, bool enable, uint32_t deviceId);

@@ -282,18 +282,22 @@ TEST_F(CDropListObjTest, SelectorsTakeConsecutiveHandlesFromTheProcessCounter)
     EXPECT_EQ(copy->secondBeamHandle, start + 5);
 }
 
-TEST_F(CDropListObjTest, ASelectorSwitchesTheMatchingEditObjectsOfEveryDeviceScreen)
+TEST_F(CDropListObjTest, ASelectorSwitchesTheMatchingEditObjectsOfItsOwnDevicesScreens)
 {
     ViewsOwner owner;
     SetDeviceScreensOwner(&owner);
     std::vector<StubObj*> edits;
     for (int s = 0; s < 2; ++s) {
         auto screen = std::make_unique<CFactory>();
+        // Each screen shows its own device.
+        const uint32_t dev = s == 0 ? kDev : kDev2;
         auto* edit = new StubObj;
         edit->init.type = OT_EDIT;
+        edit->AddSubscription(dev, 3, 17);
         screen->objects.emplace_back(edit->GetKey(), std::unique_ptr<CBase>(edit));
         auto* label = new StubObj;
         label->init.type = OT_LABEL;
+        label->AddSubscription(dev, 3, 17);
         screen->objects.emplace_back(label->GetKey(), std::unique_ptr<CBase>(label));
         edits.push_back(edit);
         edits.push_back(label);
@@ -305,12 +309,16 @@ TEST_F(CDropListObjTest, ASelectorSwitchesTheMatchingEditObjectsOfEveryDeviceScr
 
     sel.activated(0); // the user switches the beam off
     EXPECT_EQ(edits[0]->beamEnable, std::make_pair(h, 0));
-    EXPECT_EQ(edits[2]->beamEnable, std::make_pair(h, 0)) << "the other device's screen too";
+    EXPECT_EQ(edits[2]->beamEnable, std::make_pair(-1, -1)) << "never another device's screen";
     EXPECT_EQ(edits[1]->beamEnable, std::make_pair(-1, -1)) << "only edit objects";
 
     Publish<int>(kBeam, {1}); // the device switches it on
     EXPECT_EQ(edits[0]->beamEnable, std::make_pair(h, 1));
-    EXPECT_EQ(edits[2]->beamEnable, std::make_pair(h, 1));
+    EXPECT_EQ(edits[2]->beamEnable, std::make_pair(-1, -1));
+    // The other device's selector of the same number reaches only its screen.
+    BroadcastEnableForBeam(h, false, kDev2);
+    EXPECT_EQ(edits[2]->beamEnable, std::make_pair(h, 0));
+    EXPECT_EQ(edits[0]->beamEnable, std::make_pair(h, 1));
     SetDeviceScreensOwner(nullptr);
     Publish<int>(kBeam, {0});
     EXPECT_EQ(edits[0]->beamEnable, std::make_pair(h, 1)) << "no owner, no broadcast";

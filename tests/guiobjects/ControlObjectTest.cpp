@@ -1,5 +1,7 @@
 #include "ControlFixture.h"
 
+#include "guiobjects/CDelay2Obj.h"
+#include "guiobjects/CEditObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QSignalSpy>
@@ -37,11 +39,15 @@ TEST(ControlObjectTable, AnswersEveryIdWithItsClassForEachValueTypeAndNullElsewh
                             id == OT_DEVICEMETER || id == OT_EDITTEXT || id == OT_EDITHEX || id == OT_MONOBITMAP ||
                             id == OT_IMAGE || id == OT_BEAMV2 || id == OT_BEAMV2_OLD || id == OT_NSTATEBUTTON ||
                             id == OT_TRANSBUTTON || id == OT_TAB || id == OT_STATIC || id == OT_TEXT ||
-                            id == OT_VALUETABLE || id == OT_TIMEDIAGRAM || id == OT_UIPMETER || id == OT_STATICMETER;
+                            id == OT_VALUETABLE || id == OT_TIMEDIAGRAM || id == OT_UIPMETER || id == OT_STATICMETER ||
+                            id == OT_EDIT || id == OT_DELAY || id == OT_DELAY2;
         EXPECT_EQ(o != nullptr, landed) << id;
         EXPECT_EQ(HasControlClass(id), landed) << id;
     }
     ExpectCreated<char>(OT_LABEL, typeid(CLabelObj<char>));
+    ExpectCreated<gain>(OT_EDIT, typeid(CEditObj<gain>));
+    ExpectCreated<char>(OT_DELAY, typeid(CDelayObj<char>));
+    ExpectCreated<float>(OT_DELAY2, typeid(CDelay2Obj));
     ExpectCreated<int>(OT_LABEL, typeid(CLabelObj<int>));
     ExpectCreated<float>(OT_LABEL, typeid(CLabelObj<float>));
     ExpectCreated<gain>(OT_LABEL, typeid(CLabelObj<gain>));
@@ -67,7 +73,7 @@ TEST(ControlObjectTable, RegistersOneCreatorPerValueClassWithTheReadersRegistry)
         std::unique_ptr<CBase> o(r.Create(OT_LABEL, static_cast<ValueClass>(vc)));
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(typeid(*o), *labels[vc]) << vc;
-        EXPECT_FALSE(r.Has(OT_EDIT, static_cast<ValueClass>(vc))) << "not part of the program yet";
+        EXPECT_TRUE(r.Has(OT_EDIT, static_cast<ValueClass>(vc)));
     }
     EXPECT_EQ(std::unique_ptr<CBase>(r.Create(OT_BUTTONOPTION, VC_QUALI))->GetTypeName(), "BUTTONOPTION");
 }

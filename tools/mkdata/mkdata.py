@@ -126,6 +126,8 @@ def identity_objects(type_id, model, speakers):
         text_obj(9, 220, "OemInfo1", "", flags=LIVE),
         text_obj(9, 221, "OemInfo2", "", flags=LIVE),
         Obj(10, 9, "RemoteLock", flags=CONTROL, hi=1),
+        # the rate the delays count their samples at: 48000, 96000 or 192000
+        Obj(10, 10, "SampleRate", flags=LIVE, hi=200000, default=96000),
         Obj(10, 15, "OutputEnable", flags=CONTROL, hi=1, default=1),
         # a column unit rewrites its own chain position
         Obj(15, 1, "ChainPosition", flags=CONTROL, hi=7),
