@@ -15,6 +15,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/FramedStream.h"
+#include "devices/GuiLocalLoop.h"
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
@@ -110,7 +111,11 @@ Orvilla3::~Orvilla3()
 
     // Jobs of the pool use the devices, the dispatcher and the dialogs: they
     // end before any of those goes (the pool alone would only wait when it is
-    // itself destroyed, after the members declared behind it).
+    // itself destroyed, after the members declared behind it). A job may be
+    // waiting for the GUI thread (the loading job hands its window steps to
+    // it), so the GUI thread keeps serving its events until they are done.
+    while (IsGuiThread() && worker.Unfinished() > 0)
+        RunGuiLocalLoop(10);
     worker.Finish();
 
     ClearGroups();
