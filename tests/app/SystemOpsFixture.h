@@ -236,6 +236,9 @@ protected:
     }
     ~SystemOpsTest() override
     {
+        // A shown window runs the start-up load, whose window steps need the
+        // event loop: serve it until the pool is idle.
+        RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
         main.GetWorker().Finish();
         main.ClearGroups();
         g_LoginDlg = nullptr;
