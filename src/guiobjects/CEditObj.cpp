@@ -1,4 +1,5 @@
 #include "guiobjects/CEditObj.h"
+#include "guiobjects/EditFieldLook.h"
 
 #include "controls/engine/DelayUnits.h"
 #include "guiobjects/ImageCache.h"
@@ -22,23 +23,6 @@ namespace {
 constexpr uint32_t DF_DISABLE_EDIT = 0x2;
 constexpr uint32_t DF_ENABLE_EDIT = 0x8;
 
-std::vector<std::string> SplitWords(const std::string& text, char sep)
-{
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : text) {
-        if (c == sep) {
-            if (!cur.empty())
-                parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        parts.push_back(cur);
-    return parts;
-}
 
 } // namespace
 
@@ -121,54 +105,7 @@ template <class T> void CEditObj<T>::ReadLook()
 {
     const CInit& r = this->init;
     const CParamMap& p = r.params;
-    if (const int i = p.Find("Color"); i >= 0)
-        style.text = ParseColor(p[i], style.text.isValid() ? style.text : this->palette().color(QPalette::Text));
-    QFont font = this->font();
-    if (const int i = p.Find("Fontname"); i >= 0 && !p[i].empty())
-        font.setFamily(QString::fromStdString(p[i]));
-    if (const int i = p.Find("Fontsize"); i >= 0) {
-        baseFontHeight = QFontInfo(font).pixelSize();
-        if (auto n = ReadIntParam(r, "Fontsize"); n && *n >= 1 && *n <= 199)
-            baseFontHeight = *n;
-        else
-            LogParamIgnored(r, "Fontsize", "'" + p[i] + "' lies outside 1 to 199: the font keeps its height");
-        font.setPixelSize(baseFontHeight);
-    }
-    if (const int i = p.Find("Fontmode"); i >= 0)
-        for (const std::string& word : SplitWords(p[i], ',')) {
-            if (word == "Bold")
-                font.setBold(true);
-            else if (word == "Italic")
-                font.setItalic(true);
-            else if (word == "Underline")
-                font.setUnderline(true);
-        }
-    this->setFont(font);
-
-    const QPalette pal = this->palette();
-    auto colour = [&](const char* name, QColor& c, const QColor& current) {
-        if (const int i = p.Find(name); i >= 0)
-            c = ParseColor(p[i], c.isValid() ? c : current);
-    };
-    colour("PaperCol", style.paper, pal.color(QPalette::Active, QPalette::Base));
-    colour("DisabledCol", style.disabledPaper, pal.color(QPalette::Disabled, QPalette::Base));
-    colour("FocusCol", style.focusPaper, pal.color(QPalette::Active, QPalette::Base));
-    colour("InvalidCol", style.invalidPaper, QColor(255, 192, 192));
-
-    if (const int i = p.Find("EdgeStylepath"); i >= 0) {
-        // The pictures must lie inside the installation; a missing one leaves
-        // its edge as it was.
-        for (int k = 0; k < 4; ++k) {
-            const std::string name = p[i] + "_" + std::to_string(k + 1) + ".png";
-            if (!IsSafeInstalledName(name)) {
-                LogParamIgnored(r, "EdgeStylepath", "names a path outside the installation: no edge picture");
-                break;
-            }
-            const QImage img = GetCachedImage(name);
-            if (!img.isNull())
-                style.edge[k] = img;
-        }
-    }
+    ReadEditFieldLook(r, *this, style, baseFontHeight);
     if (const int i = p.Find("SpinStylepath"); i >= 0) {
         std::string path;
         QPoint hot1, hot2;

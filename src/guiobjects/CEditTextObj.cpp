@@ -1,4 +1,5 @@
 #include "guiobjects/CEditTextObj.h"
+#include "guiobjects/EditFieldLook.h"
 
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ParseColor.h"
@@ -23,24 +24,6 @@ std::vector<char> WordsToChars(const std::vector<uint32_t>& words)
             out.push_back(c);
         }
     return out;
-}
-
-std::vector<std::string> SplitNonEmpty(const std::string& text, char sep)
-{
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : text) {
-        if (c == sep) {
-            if (!cur.empty())
-                parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        parts.push_back(cur);
-    return parts;
 }
 
 } // namespace
@@ -80,57 +63,7 @@ bool CEditTextObj::Init(uint32_t deviceId, const CInit& record)
     if (record.id == 9 && (record.sid == 220 || record.sid == 221) && serial > 0)
         ShowText(WordsToChars(ValueRegistry::Get().Find(serial, record.id, record.sid)));
     InitCommon(deviceId, record);
-    const CInit& r = this->init;
-    const CParamMap& p = r.params;
-
-    if (const int i = p.Find("Color"); i >= 0)
-        style.text = ParseColor(p[i], style.text.isValid() ? style.text : edit->palette().color(QPalette::Text));
-    QFont font = edit->font();
-    if (const int i = p.Find("Fontname"); i >= 0 && !p[i].empty())
-        font.setFamily(QString::fromStdString(p[i]));
-    if (const int i = p.Find("Fontsize"); i >= 0) {
-        baseFontHeight = QFontInfo(font).pixelSize();
-        if (auto n = ReadIntParam(r, "Fontsize"); n && *n >= 1 && *n <= 199)
-            baseFontHeight = *n;
-        else
-            LogParamIgnored(r, "Fontsize", "'" + p[i] + "' lies outside 1 to 199: the font keeps its height");
-        font.setPixelSize(baseFontHeight);
-    }
-    if (const int i = p.Find("Fontmode"); i >= 0)
-        for (const std::string& word : SplitNonEmpty(p[i], ',')) {
-            if (word == "Bold")
-                font.setBold(true);
-            else if (word == "Italic")
-                font.setItalic(true);
-            else if (word == "Underline")
-                font.setUnderline(true);
-        }
-    edit->setFont(font);
-
-    const QPalette pal = edit->palette();
-    auto colour = [&](const char* name, QColor& c, const QColor& current) {
-        if (const int i = p.Find(name); i >= 0)
-            c = ParseColor(p[i], c.isValid() ? c : current);
-    };
-    colour("PaperCol", style.paper, pal.color(QPalette::Active, QPalette::Base));
-    colour("DisabledCol", style.disabledPaper, pal.color(QPalette::Disabled, QPalette::Base));
-    colour("FocusCol", style.focusPaper, pal.color(QPalette::Active, QPalette::Base));
-    colour("InvalidCol", style.invalidPaper, QColor(255, 192, 192));
-
-    if (const int i = p.Find("EdgeStylepath"); i >= 0) {
-        // The pictures must lie inside the installation; a missing one leaves
-        // its edge as it was.
-        for (int k = 0; k < 4; ++k) {
-            const std::string name = p[i] + "_" + std::to_string(k + 1) + ".png";
-            if (!IsSafeInstalledName(name)) {
-                LogParamIgnored(r, "EdgeStylepath", "names a path outside the installation: no edge picture");
-                break;
-            }
-            const QImage img = GetCachedImage(name);
-            if (!img.isNull())
-                style.edge[k] = img;
-        }
-    }
+    ReadEditFieldLook(this->init, *edit, style, baseFontHeight);
     edit->SetStyle(style);
     return true;
 }
