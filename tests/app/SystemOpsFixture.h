@@ -12,6 +12,7 @@
 #include "model/ObjectXml.h"
 
 #include "AppTestSupport.h"
+#include "InstalledTemplates.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -25,34 +26,6 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-
-inline std::string ReadInstalledFile(const std::string& name)
-{
-    std::ifstream in(std::string(VELTANO_DATA_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The per-type lists as the loading leaves them (internal objects added).
-inline const DeviceObjectMap& InstalledTypeLists()
-{
-    static const DeviceObjectMap lists = [] {
-        DeviceObjectMap types, virt, out;
-        ParseObjectListFile(types, ReadInstalledFile("Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-        ParseObjectListFile(virt, ReadInstalledFile("virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
-        for (int i = 0; i < types.GetCount(); ++i) {
-            auto list = std::make_unique<ObjectList>(types[i]);
-            if (virt.GetCount() > 0)
-                for (int k = 0; k < virt[0].GetCount(); ++k)
-                    if (!list->Find(virt[0].GetKey(k)))
-                        list->AddObject(virt[0].GetKey(k), virt[0][k].Clone());
-            out.Add(types.GetKey(i), std::move(list));
-        }
-        return out;
-    }();
-    return lists;
-}
 
 // Serves Qt events until pred holds or ms have passed.
 inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = 15000)
@@ -227,7 +200,7 @@ protected:
         for (int type : {112, 114})
             AddTemplate(type);
         DeviceObjectMap groups;
-        ParseObjectListFile(groups, ReadInstalledFile("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
+        ParseObjectListFile(groups, ReadInstalled("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
         for (int type : {1102, 1103})
             if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
                 main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
@@ -249,7 +222,7 @@ protected:
 
     void AddTemplate(int type)
     {
-        const ObjectList* list = InstalledTypeLists().Find(static_cast<std::uint32_t>(type));
+        const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
         ASSERT_NE(list, nullptr) << type;
         auto lock = main.DeviceSystem::GetDispatcher().Lock();
         main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
