@@ -21,24 +21,6 @@ std::string Dotted(std::uint32_t v)
            "." + std::to_string(v & 255);
 }
 
-std::vector<std::string> Split(const std::string& text, char sep)
-{
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : text) {
-        if (c == sep) {
-            if (!cur.empty())
-                parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        parts.push_back(cur);
-    return parts;
-}
-
 // Device texts come from the network: printable and bounded.
 std::string Printable(const std::string& text)
 {
@@ -83,7 +65,7 @@ IpValue CheckIPText(const std::string& text)
         r.error = "Invalid IP address format";
         return r;
     }
-    const std::vector<std::string> parts = Split(text.substr(colon + 1), '.');
+    const std::vector<std::string> parts = SplitNonEmpty(text.substr(colon + 1), '.');
     if (parts.size() != 4) {
         r.error = "Invalid IP address format";
         return r;
@@ -185,7 +167,7 @@ std::vector<Adapter> ParseAdapters(const std::vector<std::string>& texts)
 {
     std::vector<Adapter> out;
     for (const std::string& t : texts) {
-        const std::vector<std::string> p = Split(t, ',');
+        const std::vector<std::string> p = SplitNonEmpty(t, ',');
         Adapter a;
         if (p.size() >= 4)
             a = {p[0], p[1], p[2], p[3]};
@@ -200,7 +182,7 @@ std::vector<std::string> AdapterAddresses(const std::vector<Adapter>& adapters,
     std::vector<std::string> out;
     stopped = false;
     for (const Adapter& a : adapters) {
-        const std::vector<std::string> parts = Split(a.ip, '.');
+        const std::vector<std::string> parts = SplitNonEmpty(a.ip, '.');
         if (parts.size() != 4)
             continue;
         const std::string own = parts[3];

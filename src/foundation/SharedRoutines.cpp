@@ -276,3 +276,21 @@ std::vector<OutlinePoint> RectOutlinePoints(int left, int top, int right, int bo
     }
     return pts;
 }
+
+std::vector<std::string> SplitNonEmpty(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : text) {
+        if (c == sep) {
+            if (!cur.empty())
+                parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        parts.push_back(cur);
+    return parts;
+}

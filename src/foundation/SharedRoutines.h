@@ -42,6 +42,9 @@ std::string CharsToStringN(const std::vector<char>& bytes, int size);
 // unchanged and number is not touched. Two trailing characters are the number
 // when the second-to-last is a digit; else one when the last is a digit; else
 // the number is 0 and the name stays.
+// The parts of text between the separators, empty parts left out.
+std::vector<std::string> SplitNonEmpty(const std::string& text, char sep);
+
 std::string SplitNameNumber(const std::vector<char>& bytes, int& number);
 std::string SplitNameNumberInts(const std::vector<int>& ints, int& number);
 std::string SplitNameNumberText(std::string_view name, int& number);

@@ -1,4 +1,5 @@
 #include "guiobjects/CButtonObj.h"
+#include "foundation/SharedRoutines.h"
 
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/NumberedImages.h"
@@ -21,25 +22,6 @@ QColor ButtonColorFromText(const std::string& text)
     const uint32_t rgb = static_cast<uint32_t>(static_cast<int32_t>(v));
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
-
-namespace {
-
-std::vector<std::string> SplitNonEmpty(const std::string& text, char sep)
-{
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (;;) {
-        const size_t next = text.find(sep, at);
-        std::string part = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (!part.empty())
-            out.push_back(std::move(part));
-        if (next == std::string::npos)
-            return out;
-        at = next + 1;
-    }
-}
-
-} // namespace
 
 template <class T> CButtonObj<T>::CButtonObj()
 {

@@ -3,6 +3,7 @@
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ObjectParams.h"
 #include "guiobjects/ParseColor.h"
+#include "foundation/SharedRoutines.h"
 
 #include <QFontInfo>
 #include <QPalette>
@@ -10,28 +11,6 @@
 
 #include <string>
 #include <vector>
-
-namespace {
-
-std::vector<std::string> SplitNonEmpty(const std::string& text, char sep)
-{
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : text) {
-        if (c == sep) {
-            if (!cur.empty())
-                parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty())
-        parts.push_back(cur);
-    return parts;
-}
-
-} // namespace
 
 void ReadEditFieldLook(const CInit& r, QWidget& field, EditFieldStyle& style, int& baseFontHeight)
 {

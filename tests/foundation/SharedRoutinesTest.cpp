@@ -153,3 +153,14 @@ TEST(SharedRoutines, RotatedRectOutline)
     EXPECT_EQ(turned[0].y, 7);
     EXPECT_EQ(turned[4].x, turned[0].x);
 }
+
+TEST(SharedRoutines, SplitNonEmptyLeavesEmptyPartsOut)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        const char* text;
+        V parts;
+    } cases[] = {{"", {}}, {",,", {}}, {"Bold", {"Bold"}}, {"Bold,,Italic,", {"Bold", "Italic"}}, {",a,b", {"a", "b"}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitNonEmpty(c.text, ','), c.parts) << c.text;
+}
