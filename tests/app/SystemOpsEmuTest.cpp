@@ -2,6 +2,7 @@
 // the devices receive and whether their links close and come back.
 
 #include "app/SelectDeviceTypeDlg.h"
+#include "ScanLinks.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr int kWait = 15000; // generous: the machine is shared
 constexpr int kMaker = 7;
 constexpr int kType = 114;
-
-class ScanLinks : public ScanLinkProvider {
-public:
-    std::map<std::string, std::unique_ptr<ComClass>> links;
-    ComClass* FindScanLink(const std::string& text) override
-    {
-        auto it = links.find(text);
-        return it == links.end() ? nullptr : it->second.get();
-    }
-};
 
 // The writes of one object, in the order the device received them.
 std::vector<std::pair<int, int>> Writes(dspemu::EmuDevice& d)

@@ -3,6 +3,7 @@
 // on it; the refusals of the in-use, manufacturer and product checks.
 
 #include "SystemFixture.h"
+#include "ScanLinks.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -13,17 +14,6 @@ namespace {
 
 constexpr int kWait = 15000; // generous: the machine is shared
 constexpr int kMaker = 7;
-
-// The links of a scan, by connection text.
-class ScanLinks : public ScanLinkProvider {
-public:
-    std::map<std::string, std::unique_ptr<ComClass>> links;
-    ComClass* FindScanLink(const std::string& text) override
-    {
-        auto it = links.find(text);
-        return it == links.end() ? nullptr : it->second.get();
-    }
-};
 
 class PhysicalTest : public SystemTest {
 protected:

@@ -2,6 +2,7 @@
 // against emulated devices on loopback.
 
 #include "GroupFixture.h"
+#include "ScanLinks.h"
 #include "devices/HandlerUi.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr int kWait = 15000; // generous: the machine is shared
 constexpr int kMaker = 7;
 constexpr int kType = 114;
-
-class ScanLinks : public ScanLinkProvider {
-public:
-    std::map<std::string, std::unique_ptr<ComClass>> links;
-    ComClass* FindScanLink(const std::string& text) override
-    {
-        auto it = links.find(text);
-        return it == links.end() ? nullptr : it->second.get();
-    }
-};
 
 bool IsWrite(const dspemu::RecordedEntry& e, int cls, int obj)
 {
