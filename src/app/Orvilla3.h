@@ -423,6 +423,8 @@ public:
     void VirtualDeviceDlg(int devId, int mode);
     void ShowInfoDlg(int devId);
     void EditObjectsDlg(int devId, int mode);
+    // The object-list editor's set-up (columns, row height, selector), run by InitWindows.
+    void InitObjectListEditor();
     void ChangeObjectCB(int devId, int row, int unused);
 
     // ---- Speaker manager (issue 59) --------------------------------------
@@ -461,6 +463,8 @@ public:
 
     // ---- Library mixer (the library issue) -------------------------------
     void InitLibraryMixer();
+    // The merge window's set-up (layout, size, title), run by InitWindows.
+    void InitMergeWindow();
     void OpenLibraryMixer();
     void CloseLibraryMixer();
     void CloseLibMixerHelp();

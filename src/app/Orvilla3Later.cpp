@@ -165,6 +165,8 @@ void Orvilla3::ShowInfoDlg(int) {}
 
 void Orvilla3::EditObjectsDlg(int, int) {}
 
+void Orvilla3::InitObjectListEditor() {}
+
 void Orvilla3::ChangeObjectCB(int, int, int) {}
 
 // ---- Speaker manager
@@ -237,6 +239,8 @@ void Orvilla3::StartDaisyChainThread() {}
 
 // ---- Library mixer
 void Orvilla3::InitLibraryMixer() {}
+
+void Orvilla3::InitMergeWindow() {}
 
 void Orvilla3::OpenLibraryMixer() {}
 
