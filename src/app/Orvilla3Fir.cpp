@@ -78,7 +78,6 @@ int Orvilla3::BypassFir(int devId, bool bank, int n)
     const int limit = FirTapLimit(bank, DeviceSystem::GetDispatcher().GetObjectMaxCount(dev, coefKey));
     if (limit > 0 && CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
         return -1;
-    return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL, true) < 0
-               ? -1
-               : 0;
+    return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL, true) < 0 ? -1
+                                                                                                                  : 0;
 }

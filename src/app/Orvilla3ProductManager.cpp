@@ -15,8 +15,7 @@
 
 namespace {
 
-constexpr const char* StoreQuestion =
-    "This will modify the XML Files and add your changes. Do you want to Continue?";
+constexpr const char* StoreQuestion = "This will modify the XML Files and add your changes. Do you want to Continue?";
 constexpr const char* ExitQuestion = "This will exit without saving the changes to XML files. You will loose the "
                                      "changes on closing the Orvilla.";
 
@@ -148,8 +147,8 @@ void Orvilla3::ProductManagerStoreCB()
         prompts.Warning(refused); // nothing touched; the window stays open for a correction
         return;
     }
-    const std::vector<std::string> failures = ApplyProductRows(productNamesEdit, rows, ProductModuleTable(),
-                                                               programFolder);
+    const std::vector<std::string> failures =
+        ApplyProductRows(productNamesEdit, rows, ProductModuleTable(), programFolder);
     std::string error;
     const std::filesystem::path file = programFolder / ProductFileCiphered;
     const bool written = WriteProductTableTo(file, productNamesEdit, g_GuiFileKey, &error);

@@ -113,8 +113,7 @@ void ProductManagerC::Reset(const ProductChoiceLists& lists)
     filling_ = false;
 }
 
-QComboBox* ProductManagerC::MakeChoice(const std::vector<std::string>& items, const std::string& current,
-                                       int column)
+QComboBox* ProductManagerC::MakeChoice(const std::vector<std::string>& items, const std::string& current, int column)
 {
     auto* box = new QComboBox;
     for (const std::string& s : items)
@@ -149,13 +148,13 @@ int ProductManagerC::AppendRow(const ProductGridRow& row)
     connect(module, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
     grid->setCellWidget(r, COL_MODULE, module);
 
-    const std::vector<std::string>* choices[6] = {&lists_.userDevice, &lists_.userMonitor, &lists_.manDevice,
-                                                  &lists_.manMonitor, nullptr, nullptr};
+    const std::vector<std::string>* choices[6] = {
+        &lists_.userDevice, &lists_.userMonitor, &lists_.manDevice, &lists_.manMonitor, nullptr, nullptr};
     static const std::vector<std::string> none;
     for (int k = 0; k < 6; ++k)
-        grid->setCellWidget(r, COL_USERGUI + k,
-                            MakeChoice(choices[k] ? *choices[k] : none, row.labels[static_cast<std::size_t>(k)],
-                                       COL_USERGUI + k));
+        grid->setCellWidget(
+            r, COL_USERGUI + k,
+            MakeChoice(choices[k] ? *choices[k] : none, row.labels[static_cast<std::size_t>(k)], COL_USERGUI + k));
 
     for (int c : {COL_ENABLE, COL_SUPERUSER}) {
         auto* item = new QTableWidgetItem;

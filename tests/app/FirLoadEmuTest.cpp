@@ -139,8 +139,7 @@ TEST_F(FirLoadEmuTest, AFullBankTwoFilterReachesTheDeviceInOneLargeWriteWithItsN
 
     chosen = TextFile("room.eq.v2.fit", 1024);
     ASSERT_EQ(main.LoadFirFilter(id, false, 0), 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return !WritesOf(*d, 70, 100).empty() && !WritesOf(*d, 9, 210).empty(); },
-                               kWait));
+    ASSERT_TRUE(RunEventsUntil([&] { return !WritesOf(*d, 70, 100).empty() && !WritesOf(*d, 9, 210).empty(); }, kWait));
     const auto coefs = WritesOf(*d, 70, 100);
     ASSERT_EQ(coefs.size(), 1u) << "one write, not one per tap";
     EXPECT_GT(coefs[0].payload.size(), 1400u);
@@ -168,8 +167,8 @@ TEST_F(FirLoadEmuTest, AShortFilterAndBypassAreWrittenAsTheyAre)
     EXPECT_FLOAT_EQ(d->Objects().GetFloats(42, 100)[4], 0.005f);
 
     ASSERT_EQ(main.BypassFir(id, true, 2), 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return WritesOf(*d, 42, 100).size() == 2 && WritesOf(*d, 9, 202).size() == 2; },
-                               kWait));
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return WritesOf(*d, 42, 100).size() == 2 && WritesOf(*d, 9, 202).size() == 2; }, kWait));
     const std::vector<float> impulse = FloatsOf(WritesOf(*d, 42, 100)[1]);
     EXPECT_EQ(impulse, FirBypassCoefficients(1024));
     EXPECT_EQ(TextOf(WritesOf(*d, 9, 202)[1]).substr(0, 7), std::string("bypass\0", 7));

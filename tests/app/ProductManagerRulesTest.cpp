@@ -22,8 +22,9 @@ TEST(ProductManagerRulesTest, TheNameFilterLetsThroughLettersDigitsDashAndUnders
     EXPECT_EQ(ProductNameFilter(static_cast<char>(0xE4)), 0);
 
     const std::vector<std::pair<std::string, bool>> names = {
-        {"Vorn24-SP", true}, {"a", true}, {std::string(16, 'x'), true}, {std::string(17, 'x'), false},
-        {"", false},         {"Trux8.0", false}, {"Vorn24*", false}, {"..", false}, {"a/b", false}};
+        {"Vorn24-SP", true}, {"a", true},        {std::string(16, 'x'), true}, {std::string(17, 'x'), false},
+        {"", false},         {"Trux8.0", false}, {"Vorn24*", false},           {"..", false},
+        {"a/b", false}};
     for (const auto& [name, ok] : names)
         EXPECT_EQ(IsValidProductName(name), ok) << name;
 }
@@ -37,10 +38,12 @@ TEST(ProductManagerRulesTest, SetFromLabelReadsNameAndMode)
         int mode;
     };
     const std::vector<Case> cases = {
-        {"Screen", 2, "Screen", 0},      {"Screen@M", 0, "Screen", 1},   {"Screen@D", 0, "Screen", 2},
-        {"Screen@Mx", 0, "Screen", 1},   {"Screen@X", 2, "Screen", 2},   {"Screen@X", 1, "Screen", 1},
-        {"a@b@c", 1, "a@b@c", 0},        {"@Screen@M", 0, "Screen", 1},  {"Screen@", 1, "Screen@", 0},
-        {"", 1, "", 0},                  {"Screen@@D", 0, "Screen", 2},
+        {"Screen", 2, "Screen", 0},    {"Screen@M", 0, "Screen", 1},
+        {"Screen@D", 0, "Screen", 2},  {"Screen@Mx", 0, "Screen", 1},
+        {"Screen@X", 2, "Screen", 2},  {"Screen@X", 1, "Screen", 1},
+        {"a@b@c", 1, "a@b@c", 0},      {"@Screen@M", 0, "Screen", 1},
+        {"Screen@", 1, "Screen@", 0},  {"", 1, "", 0},
+        {"Screen@@D", 0, "Screen", 2},
     };
     for (const Case& c : cases) {
         GUINAME g("old", 1, c.modeBefore);
@@ -62,8 +65,8 @@ TEST(ProductManagerRulesTest, RowsShowTypeNinetyNineForLowAndUnknownTypes)
         std::string module;
     };
     const std::vector<Case> cases = {
-        {114, 114, 2, "Vorn24"}, {107, 107, 0, "Drevo-8D"}, {12, 99, 1, "Base"}, {99, 99, 1, "Base"},
-        {500, 500, 1, "Base"},
+        {114, 114, 2, "Vorn24"}, {107, 107, 0, "Drevo-8D"}, {12, 99, 1, "Base"},
+        {99, 99, 1, "Base"},     {500, 500, 1, "Base"},
     };
     for (const Case& c : cases) {
         PRODUCTNAME e;
@@ -89,9 +92,9 @@ TEST(ProductManagerRulesTest, RowsShowTypeNinetyNineForLowAndUnknownTypes)
 
 TEST(ProductManagerRulesTest, ChoiceListsSplitScreensByKindAndLevel)
 {
-    const std::vector<ProductScreen> screens = {
-        {"DEVGUI", "user", "Dev"},      {"MONGUI", "user", "Mon"},  {"DEVGUI", "manufacturer", "DevM"},
-        {"MONGUI", "manufacturer", "MonM"}, {"DEVGUI", "debug", "DevD"}, {"GROUPGUI", "user", "Group"}};
+    const std::vector<ProductScreen> screens = {{"DEVGUI", "user", "Dev"},          {"MONGUI", "user", "Mon"},
+                                                {"DEVGUI", "manufacturer", "DevM"}, {"MONGUI", "manufacturer", "MonM"},
+                                                {"DEVGUI", "debug", "DevD"},        {"GROUPGUI", "user", "Group"}};
     const ProductChoiceLists l = BuildProductChoiceLists(kModules, screens);
     EXPECT_EQ(l.modules, (std::vector<std::string>{"Drevo-8D", "Base", "Vorn24"}));
     EXPECT_EQ(l.userDevice, (std::vector<std::string>{"Dev"}));

@@ -99,11 +99,11 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-    std::string BaseName() { return BasePos() < 0 ? "" : w.dspModules[static_cast<std::size_t>(BasePos())].second.name; }
-    void Commit(QLineEdit* edit)
+    std::string BaseName()
     {
-        emit Grid().itemDelegateForColumn(ProductManagerC::COL_NAME)->commitData(edit);
+        return BasePos() < 0 ? "" : w.dspModules[static_cast<std::size_t>(BasePos())].second.name;
     }
+    void Commit(QLineEdit* edit) { emit Grid().itemDelegateForColumn(ProductManagerC::COL_NAME)->commitData(edit); }
     PRODUCTNAMES Reload()
     {
         PRODUCTNAMES t;
@@ -253,8 +253,8 @@ TEST_F(ProductManagerTest, NoAtTheSaveQuestionDropsNewEntriesAndRefillsTheGrid)
     ASSERT_EQ(Grid().rowCount(), n + 2);
     prompts.answer = false;
     QTest::mouseClick(Dlg().close, Qt::LeftButton);
-    EXPECT_EQ(prompts.asked,
-              std::vector<std::string>{"This will modify the XML Files and add your changes. Do you want to Continue?"});
+    EXPECT_EQ(prompts.asked, std::vector<std::string>{
+                                 "This will modify the XML Files and add your changes. Do you want to Continue?"});
     EXPECT_FALSE(Closed());
     EXPECT_EQ(w.productNamesEdit.GetCount(), n);
     EXPECT_EQ(Grid().rowCount(), n) << "rows and entries correspond again";

@@ -11,11 +11,11 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    WriteSeedsIfAsked("firimport",
-                      {std::string("\x02") + "0.5 -1e-3\n+.25 abc 1e39 nan",
-                       std::string("\x00", 1) + std::string(32, '\x3f'),
-                       std::string("\x01") + std::string(16, '\x7f'),
-                       std::string("\x03") + R"({"preset":{"processing-blocks":[{"fir":{"enable":true,"coefs":[0.5]}}]}})"});
+    WriteSeedsIfAsked(
+        "firimport",
+        {std::string("\x02") + "0.5 -1e-3\n+.25 abc 1e39 nan", std::string("\x00", 1) + std::string(32, '\x3f'),
+         std::string("\x01") + std::string(16, '\x7f'),
+         std::string("\x03") + R"({"preset":{"processing-blocks":[{"fir":{"enable":true,"coefs":[0.5]}}]}})"});
     return 0;
 }
 

@@ -118,8 +118,8 @@ FirReadStatus ParseText(std::string_view text, int tapLimit, std::vector<float>&
         if (values.size() == limit)
             return FirReadStatus::TooManyTaps;
         if (logEach)
-            LogAt(LOG_DEBUG, "READ" + std::to_string(values.size()) + " :" + std::string(token) + "=" +
-                                 std::to_string(f));
+            LogAt(LOG_DEBUG,
+                  "READ" + std::to_string(values.size()) + " :" + std::string(token) + "=" + std::to_string(f));
         values.push_back(f);
     }
     if (values.empty())
