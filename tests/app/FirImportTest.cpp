@@ -161,6 +161,11 @@ TEST(FirImportFileTest, ReadsAFileByTheChosenKindAndRefusesMissingOnes)
     EXPECT_EQ(ReadFirFile(FirFileKind::Json, path, 512, v), FirReadStatus::ReadError);
     EXPECT_EQ(ReadFirFile(FirFileKind::Text, dir / "absent.fit", 512, v), FirReadStatus::ReadError);
     EXPECT_EQ(ReadFirFile(FirFileKind::Text, dir, 512, v), FirReadStatus::ReadError) << "a folder";
+    // A file of doubles beyond the size any filter holds is judged by its count, unread.
+    std::ofstream(dir / "huge.fir", std::ios::binary).close();
+    std::filesystem::resize_file(dir / "huge.fir", MaxFirFileBytes + 8);
+    EXPECT_EQ(ReadFirFile(FirFileKind::Doubles, dir / "huge.fir", 1024, v), FirReadStatus::TooManyTaps);
+    EXPECT_EQ(ReadFirFile(FirFileKind::Text, dir / "huge.fir", 1024, v), FirReadStatus::ReadError);
     std::ofstream(dir / "empty.fir", std::ios::binary).close();
     EXPECT_EQ(ReadFirFile(FirFileKind::Doubles, dir / "empty.fir", 512, v), FirReadStatus::ReadError);
 }

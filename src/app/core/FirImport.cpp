@@ -181,7 +181,14 @@ FirReadStatus ReadFirFile(FirFileKind kind, const std::filesystem::path& path, i
     if (!std::filesystem::is_regular_file(path, ec))
         return FirReadStatus::ReadError;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > MaxFirFileBytes)
+    if (ec)
+        return FirReadStatus::ReadError;
+    // A well-sized binary file is judged by its count before any byte is read.
+    const std::size_t width = kind == FirFileKind::Doubles ? 8 : kind == FirFileKind::Floats ? 4 : 0;
+    if (width && size % width == 0 && size >= 4 * width &&
+        size / width > static_cast<std::uintmax_t>(std::max(tapLimit, 0)))
+        return FirReadStatus::TooManyTaps;
+    if (size > MaxFirFileBytes)
         return FirReadStatus::ReadError;
     std::ifstream in(path, std::ios::binary);
     if (!in)
