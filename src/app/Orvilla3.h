@@ -450,8 +450,23 @@ public:
     void ProductManagerStoreCB();
     void ProductManagerExitCB();
     void ProductSettingsCB();
+    // bank: true for bank 1, false for bank 2; n: the channel 0..7. 0 when
+    // values were written, -1 otherwise (cancelled, refused file, bad channel).
     int LoadFirFilter(int devId, bool bank, int n);
     int BypassFir(int devId, bool bank, int n);
+    // The product manager's window once InitProductManager built it, else null.
+    class ProductManagerC* GetProductManagerDlg() const { return productManagerDlg; }
+    // The device settings dialog the rows' settings buttons open.
+    class DeviceSettings& GetProductDeviceSettings();
+    // The file a FIR load reads and the selector type chosen for it (an
+    // index of FirFileTypes()); false when cancelled. The default is the
+    // file selector kept for the run.
+    struct FirFileChoice {
+        std::string path;
+        int typeIndex = 0;
+    };
+    using FirFileChooser = std::function<bool(FirFileChoice&)>;
+    void SetFirFileChooser(FirFileChooser chooser) { firFileChooser = std::move(chooser); }
 
     // ---- Firmware update of one device and the hierarchy scan (issue 61) --
     void UpdateSingleFirmware(int devId);
@@ -747,6 +762,19 @@ protected:
     // Runs fn on the GUI thread and waits for it, at most the guiStep pause:
     // false when it did not run in time.
     bool RunOnGui(const std::function<void()>& fn);
+
+    // ---- Product manager and FIR import
+    // The DSP-module table and the screens of the loaded GUI descriptions as
+    // the product manager lists them.
+    std::vector<struct ProductModule> ProductModuleTable() const;
+    std::vector<struct ProductScreen> ProductScreenList();
+    void CloseProductManager(int result);
+    bool ChooseFirFile(FirFileChoice& choice);
+    // Children of the window (Qt deletes them with it).
+    class ProductManagerC* productManagerDlg = nullptr;
+    class QFileDialog* firFileDialog = nullptr;
+    std::shared_ptr<class DeviceSettings> productDeviceSettings;
+    FirFileChooser firFileChooser;
 };
 
 // The main window while it lives (published right after construction).

@@ -194,33 +194,6 @@ void Orvilla3::CheckOutputSpeaker() {}
 
 void Orvilla3::UpdateActualSpeakers() {}
 
-// ---- Product manager and FIR import
-void Orvilla3::ProductManager() {}
-
-void Orvilla3::InitProductManager() {}
-
-void Orvilla3::FillProductGrid() {}
-
-void Orvilla3::ProductManagerAddCB() {}
-
-void Orvilla3::ProductManagerDuplicateCB() {}
-
-void Orvilla3::ProductManagerStoreCB() {}
-
-void Orvilla3::ProductManagerExitCB() {}
-
-void Orvilla3::ProductSettingsCB() {}
-
-int Orvilla3::LoadFirFilter(int, bool, int)
-{
-    return -1;
-}
-
-int Orvilla3::BypassFir(int, bool, int)
-{
-    return -1;
-}
-
 // ---- Firmware update of one device and the hierarchy scan
 void Orvilla3::UpdateSingleFirmware(int) {}
 

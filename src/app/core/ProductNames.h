@@ -38,6 +38,9 @@ struct GUINAME {
 
     // The one-line label of the product manager's grid: Name, Name@M, Name@D.
     std::string Label() const;
+    // The reverse of Label: "Name@M..." gives Mode 1, "Name@D..." Mode 2,
+    // another letter keeps Mode; any other label is the whole Name with Mode 0.
+    void SetFromLabel(std::string_view label, int typ);
     void Xmlize(pugi::xml_node& element, bool storing);
 };
 
