@@ -52,9 +52,8 @@ void SwapContents(QTreeWidget& tree, QTreeWidgetItem* a, QTreeWidgetItem* b, int
 {
     if (a == b)
         return;
-    static const int roles[] = {Qt::DisplayRole,    Qt::DecorationRole, Qt::ToolTipRole,
-                                Qt::BackgroundRole, Qt::ForegroundRole, Qt::CheckStateRole,
-                                Qt::SizeHintRole,   DeviceTree::ControlRole};
+    static const int roles[] = {Qt::DisplayRole,    Qt::DecorationRole, Qt::ToolTipRole,  Qt::BackgroundRole,
+                                Qt::ForegroundRole, Qt::CheckStateRole, Qt::SizeHintRole, DeviceTree::ControlRole};
     for (int c = 0; c < tree.columnCount(); ++c) {
         auto swapRole = [&](int role) {
             const QVariant va = a->data(c, role), vb = b->data(c, role);

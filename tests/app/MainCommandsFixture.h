@@ -5,20 +5,20 @@
 // emulated devices on loopback when a test asks for them.
 
 #include "ScanLinks.h"
-#include "devices/HandlerUi.h"
-#include "foundation/ProgressReporter.h"
 #include "SystemOpsFixture.h"
+#include "devices/HandlerUi.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
+#include "foundation/ProgressReporter.h"
 #include "foundation/SharedRoutines.h"
 
 class CommandsMain : public OpsMain {
 public:
+    using OpsMain::OpsMain;
     using Orvilla3::devicePanes;
     using Orvilla3::guiTemplates;
     using Orvilla3::monitorList;
-    using OpsMain::OpsMain;
 
     int LoadFirFilter(int devId, bool bank, int n) override
     {

@@ -6,6 +6,7 @@
 
 #include "MainCommandsFixture.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace {
@@ -43,6 +44,9 @@ void WhileRunning(CommandsMain& main, Seen& seen, const QString& shot, std::func
         seen.sizeable = w->IsSizeable();
         seen.columns = main.GetMonitorList()->GetCount();
         if (const QByteArray dir = qgetenv("VELTANO_SHOTS"); !dir.isEmpty() && !shot.isEmpty()) {
+            // Laid out and painted first.
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
             QDir().mkpath(QString::fromUtf8(dir));
             w->grab().save(QString::fromUtf8(dir) + "/" + shot);
         }

@@ -124,8 +124,8 @@ TEST_F(Orvilla3CommandsTest, GroupNamesAreFreeByTheGroupRules)
         int uid;
         bool free;
     } cases[] = {
-        {"", front, false},     {"Front", front, true}, {"Front", back, false},
-        {"Front", 0, false},    {"Side", 0, true},      {"Side", back, true},
+        {"", front, false},  {"Front", front, true}, {"Front", back, false},
+        {"Front", 0, false}, {"Side", 0, true},      {"Side", back, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(main.IsNameUsedByDevice(c.name, c.uid), c.free) << c.name << " " << c.uid;
@@ -159,7 +159,9 @@ TEST_F(Orvilla3CommandsTest, DeviceObjectStringReadsTextObjectsOnly)
         int result;
         const char* out;
     } cases[] = {
-        {kUnknown, 9, 7, -1, "before"}, {v, 999, 999, -2, "before"}, {v, intId, intSid, -2, "before"},
+        {kUnknown, 9, 7, -1, "before"},
+        {v, 999, 999, -2, "before"},
+        {v, intId, intSid, -2, "before"},
         {v, 9, 7, 0, "AB"},
     };
     for (const Case& c : cases) {

@@ -57,7 +57,8 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
         main.fir.clear();
         auto o = Signal<int>(c.id, c.sid, c.values);
         main.OnDispatch(c.devId, o, 0);
-        const std::string what = std::to_string(c.devId) + " (" + std::to_string(c.id) + "," + std::to_string(c.sid) + ")";
+        const std::string what =
+            std::to_string(c.devId) + " (" + std::to_string(c.id) + "," + std::to_string(c.sid) + ")";
         EXPECT_EQ(main.GetSelectedDevice(), c.selected) << what;
         EXPECT_EQ(main.fir, c.fir) << what;
     }

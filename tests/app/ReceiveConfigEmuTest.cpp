@@ -95,8 +95,8 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
     if (const QByteArray dir = qgetenv("VELTANO_SHOTS"); !dir.isEmpty())
         w.grab().save(QString::fromUtf8(dir) + "/receiveconfig_end_of_merge.png");
     for (dspemu::EmuDevice* d : {d1, d2})
-        EXPECT_TRUE(RunEventsUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{offlineValue}; },
-                                   kWait))
+        EXPECT_TRUE(RunEventsUntil(
+            [&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{offlineValue}; }, kWait))
             << "the emulator holds the offline value";
     w.ok->click();
     EXPECT_FALSE(w.isVisible());
@@ -129,4 +129,17 @@ TEST_F(ReceiveConfigEmuTest, MergeDevicesPairsTheTwoListsInOrder)
     EXPECT_EQ(main.GetLastMergeResult().merged, 1);
     w.CloseHandler();
     EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }, kWait));
+}
+
+TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
+{
+    main.MergeDevices({}, {});
+    EXPECT_TRUE(main.IsMouseIgnored());
+    main.MergerOpen(-1);
+    EXPECT_FALSE(main.IsMouseIgnored());
+    ReceiveConfigC& w = main.GetReceiveConfig();
+    ASSERT_TRUE(RunEventsUntil([&] { return !w.ok->isHidden(); }, kWait));
+    EXPECT_EQ(main.GetLastMergeResult().merged, 0);
+    w.CloseHandler();
+    EXPECT_FALSE(main.IsMergerOpen());
 }
