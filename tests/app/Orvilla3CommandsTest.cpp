@@ -4,6 +4,7 @@
 #include "app/ChainDirection.h"
 #include "deviceview/CustomDeviceData.h"
 #include "guiobjects/CFactory.h"
+#include "system/ui/DevicePanesWidget.h"
 
 #include "MainCommandsFixture.h"
 
@@ -370,4 +371,28 @@ TEST(ChainDirectionTest, TheChainTurnsRoundWithTilesKeptByTheirDevices)
     EXPECT_FALSE(InvertChainNodes(t.tree, DeviceTreeKeyRole, 42)) << "unknown key";
     EXPECT_FALSE(InvertChainNodes(t.tree, DeviceTreeKeyRole, 2)) << "a follower has no children";
     EXPECT_EQ(FindKeyedNode(t.tree, DeviceTreeKeyRole, 3), t.head->child(1));
+}
+
+TEST_F(Orvilla3CommandsTest, TheDeviceTreeAnswersForChainHeadsAndTurnsThem)
+{
+    // Without the dock panes there is no tree: nothing is selected or turned.
+    EXPECT_FALSE(main.IsDeviceSelected(501));
+    main.InvertChainDirection(501);
+
+    OpenWindow();
+    QTreeWidget* tree = main.devicePanes->DeviceTree();
+    auto* head = new QTreeWidgetItem(tree);
+    head->setData(0, DeviceTreeKeyRole, 501);
+    auto* follower = new QTreeWidgetItem(head);
+    follower->setData(0, DeviceTreeKeyRole, 502);
+    struct Case {
+        int devId;
+        bool selected;
+    } cases[] = {{501, true}, {502, false}, {999, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(main.IsDeviceSelected(c.devId), c.selected) << c.devId;
+    main.InvertChainDirection(501);
+    EXPECT_EQ(head->data(0, DeviceTreeKeyRole).toInt(), 502);
+    EXPECT_EQ(follower->data(0, DeviceTreeKeyRole).toInt(), 501);
+    EXPECT_TRUE(main.IsDeviceSelected(502));
 }
