@@ -14,6 +14,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTreeWidget>
 
 namespace {
@@ -177,6 +178,16 @@ void Orvilla3::TakeMouseAgain()
 
 void Orvilla3::SendConfigToNetwork()
 {
+    if (!IsGuiThread()) {
+        // The merge runs in steps on the GUI thread, with its window: a
+        // worker hands the start over.
+        QPointer<Orvilla3> self(this);
+        PostToGui([self] {
+            if (self)
+                self->SendConfigToNetwork();
+        });
+        return;
+    }
     BlockMouseForMerge();
     ReceiveConfigC& r = GetReceiveConfig();
     r.MergeSystem(receiveOwner.get());
@@ -184,6 +195,14 @@ void Orvilla3::SendConfigToNetwork()
 
 void Orvilla3::MergeDevices(const std::vector<DeviceInfo>& first, const std::vector<DeviceInfo>& second)
 {
+    if (!IsGuiThread()) {
+        QPointer<Orvilla3> self(this);
+        PostToGui([self, first, second] {
+            if (self)
+                self->MergeDevices(first, second);
+        });
+        return;
+    }
     BlockMouseForMerge();
     ReceiveConfigC& r = GetReceiveConfig();
     r.MergeSystem(receiveOwner.get(), first, second);

@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <thread>
+
 namespace {
 
 using ReceiveConfigEmuTest = MainCommandsTest;
@@ -142,4 +144,17 @@ TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
     EXPECT_EQ(main.GetLastMergeResult().merged, 0);
     w.CloseHandler();
     EXPECT_FALSE(main.IsMergerOpen());
+}
+
+TEST_F(ReceiveConfigEmuTest, AMergeAskedForOnAWorkerStartsOnTheGuiThread)
+{
+    ReceiveConfigC& w = main.GetReceiveConfig();
+    std::thread worker([&] { main.MergeDevices({}, {}); });
+    worker.join();
+    // Nothing was touched on the worker.
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(main.IsMouseIgnored());
+    ASSERT_TRUE(RunEventsUntil([&] { return w.isVisible() && !w.ok->isHidden(); }, kWait));
+    w.CloseHandler();
+    EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }, kWait));
 }
