@@ -224,11 +224,11 @@ TEST_F(Orvilla3CommandsTest, EditorAddsDevicesAndGroupsAndFindsTheNewGroupScreen
         f->usermode = s.usermode;
         main.guiTemplates.screens.emplace_back(s.type, std::move(f));
     }
-    auto* junk = reinterpret_cast<CFactory*>(&main);
-    CFactory* found = junk;
+    CFactory stale;
+    CFactory* found = &stale;
     main.GetNewGroupScreen(&found, 0, 1102);
     EXPECT_EQ(found, main.guiTemplates.GetScreen(3));
-    found = junk;
+    found = &stale;
     main.GetNewGroupScreen(&found, 0, 1104);
     EXPECT_EQ(found, nullptr);
 }
