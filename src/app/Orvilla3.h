@@ -97,6 +97,9 @@ class DevicePanesWidget;
 class GroupTabBar;
 struct ViewEditorCallbacks;
 class ViewEditorTarget;
+class ReceiveConfigC;
+class ReceiveConfigOwner;
+class MeterBridgeWindow;
 namespace CtrlColumnList {
 class ColumnList;
 }
@@ -363,7 +366,9 @@ public:
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
     // The store question at closing; asked only when the system is not empty.
     void AskStoreSystem();
-    int GUICommands(int command, int devId);
+    // The device view editor's command interface; *result 0 done, -1 no such
+    // device, -10 a command outside 0..6. Nothing at all without a result.
+    void GUICommands(int command, int devId, void* data, int* result);
     void AddDeviceOfType(int typeId, const std::string& typeName);
     void AddEditorObject(NewBar_Group& entry);
     void DefaultLayout();
@@ -382,6 +387,17 @@ public:
     void MeterBridge();
     void MergerOpen(int which);
     void MergerCloseIfOpen();
+    // The first signal object id; every id below is a device value.
+    static constexpr std::uint16_t FirstSignalId = 60000;
+    // The language SetLanguage last set (0 before).
+    int GetLanguage() const { return language; }
+    // The receive-configuration and meter bridge windows (built on first use, GUI thread).
+    ReceiveConfigC& GetReceiveConfig();
+    MeterBridgeWindow* GetMeterBridgeWindow() const { return meterBridge.get(); }
+    // The meter bridge's modal loop is running.
+    bool IsMeterBridgeOpen() const;
+    // The merge dialog's open flag.
+    bool IsMergerOpen() const { return mergerOpen; }
 
     // ---- Menus, dialog set-up, settings dialogs (issue 43) ---------------
     void MainMenu(QMenuBar& bar);
@@ -452,8 +468,8 @@ public:
     void ProductSettingsCB();
     // bank: true for bank 1, false for bank 2; n: the channel 0..7. 0 when
     // values were written, -1 otherwise (cancelled, refused file, bad channel).
-    int LoadFirFilter(int devId, bool bank, int n);
-    int BypassFir(int devId, bool bank, int n);
+    virtual int LoadFirFilter(int devId, bool bank, int n);
+    virtual int BypassFir(int devId, bool bank, int n);
     // The product manager's window once InitProductManager built it, else null.
     class ProductManagerC* GetProductManagerDlg() const { return productManagerDlg; }
     // The device settings dialog the rows' settings buttons open.
@@ -775,6 +791,22 @@ protected:
     class QFileDialog* firFileDialog = nullptr;
     std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;
+
+    // ---- Commands, signals, meter bridge, receive configuration ----------------
+    // The GUI-thread part of a signal object (copied out of the dispatch).
+    void ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value);
+    // Held from the start of a merge until its window is closed (or the
+    // merge dialog opens); the window ignores the mouse meanwhile.
+    void BlockMouseForMerge();
+    void TakeMouseAgain();
+    std::unique_ptr<IgnoreMouseScope> mergeMouseBlock;
+    bool mergerOpen = false;
+    int language = 0;
+    // Shared pointers: made and typed in the files of these windows, so the
+    // main window's own files need not know them.
+    std::shared_ptr<ReceiveConfigOwner> receiveOwner;
+    std::shared_ptr<ReceiveConfigC> receiveConfig;
+    std::shared_ptr<MeterBridgeWindow> meterBridge;
 };
 
 // The main window while it lives (published right after construction).

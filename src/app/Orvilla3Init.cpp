@@ -64,7 +64,12 @@ public:
         // The merge dialog leaves the window ignoring the mouse while it opens.
         w_.setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
-    int Command(int command, int devId, void*) override { return w_.GUICommands(command, devId); }
+    int Command(int command, int devId, void* data) override
+    {
+        int result = -2;
+        w_.GUICommands(command, devId, data, &result);
+        return result;
+    }
 
 private:
     Orvilla3& w_;

@@ -19,19 +19,6 @@ QImage Orvilla3::GetImage(const std::string&)
 void Orvilla3::SyncDeviceView() {}
 
 
-// ---- Commands, internal signals and queries
-void Orvilla3::OnDispatch(uint32_t, ObjectT<int>&, uint32_t) {}
-void Orvilla3::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
-void Orvilla3::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}
-
-void Orvilla3::AskStoreSystem()
-{
-    if (IsSystemEmpty())
-        return;
-    if (prompts.AskYesNo("Do you want to store the system?"))
-        ImportExportSystem(true);
-}
-
 // ---- Foundation services
 
 // ---- User settings file
@@ -39,56 +26,6 @@ void Orvilla3::AskStoreSystem()
 // ---- Main window initialisation, dock panes, timer, toolbar
 
 // ---- Device-type table and GUI style
-int Orvilla3::GUICommands(int, int)
-{
-    return -1;
-}
-
-void Orvilla3::AddDeviceOfType(int, const std::string&) {}
-
-void Orvilla3::AddEditorObject(NewBar_Group&) {}
-
-void Orvilla3::DefaultLayout() {}
-
-int Orvilla3::GetDeviceObjectString(int, std::uint16_t, std::uint16_t, std::string&) const
-{
-    return -1;
-}
-
-
-void Orvilla3::GetNewGroupScreen(CFactory**, int, int) {}
-
-std::vector<int> Orvilla3::GetViewItemsOfDevice(int) const
-{
-    return {};
-}
-
-void Orvilla3::InvertChainDirection(int) {}
-
-bool Orvilla3::IsDeviceSelected(int) const
-{
-    return false;
-}
-
-bool Orvilla3::IsNameUsedByDevice(const std::string&, int) const
-{
-    return false;
-}
-
-void Orvilla3::MergeDevices(const std::vector<DeviceInfo>&, const std::vector<DeviceInfo>&) {}
-
-void Orvilla3::ReceiveConfigFromNetwork() {}
-
-void Orvilla3::SendConfigToNetwork() {}
-
-void Orvilla3::StartReconnectAll(bool) {}
-
-void Orvilla3::MeterBridge() {}
-
-void Orvilla3::MergerOpen(int) {}
-
-void Orvilla3::MergerCloseIfOpen() {}
-
 // ---- Menus, dialog set-up, settings dialogs
 void Orvilla3::MainMenu(QMenuBar&) {}
 
@@ -109,8 +46,6 @@ void Orvilla3::LanguageMenu(QMenu&) {}
 void Orvilla3::DeviceListMenu(QMenu&) {}
 
 void Orvilla3::DeviceMenu(int, QMenu&) {}
-
-void Orvilla3::SetLanguage(int) {}
 
 void Orvilla3::ShowAbout() {}
 

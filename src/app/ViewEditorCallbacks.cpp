@@ -36,8 +36,9 @@ void BindViewEditorCallbacks(ViewEditorCallbacks& r, ViewEditorTarget& t)
     r.WhenGroupCommand = [&t](int command, _GROUP_COMMAND_PARAM& param) { t.GroupCommand(command, param); };
     r.WhenOpenMerger = [&t](int which) { t.OpenMerger(which); };
     r.WhenCommand = [&t](int command, int devId, void* data, int* result) {
-        const int r = t.Command(command, devId, data);
-        if (result)
-            *result = r;
+        // Without a place for the result the command is not run at all.
+        if (!result)
+            return;
+        *result = t.Command(command, devId, data);
     };
 }

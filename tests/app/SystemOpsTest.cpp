@@ -107,7 +107,12 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         {"clear without asking", [&] { main.ClearSystemThread(7); }},
         {"load of a broken text", [&] { main.ImportSystemFile("<root>"); }},
         {"load of a good text", [&] { main.ImportSystemFile(main.SaveSystemXML(true)); }},
-        {"slot with automatic update", [&] { main.autoUpdate = OptionValue::On, main.OpenSystemSlot(1); }},
+        {"slot with automatic update",
+         [&] {
+             // The merge that sends the slot to the network gives the mouse back when it ends.
+             main.autoUpdate = OptionValue::On, main.OpenSystemSlot(1);
+             ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }));
+         }},
         {"empty slot", [&] { main.OpenSystemSlot(2); }},
         {"missing slot file", [&] { main.OpenSystemSlot(3); }},
         {"import of a missing file",

@@ -1,0 +1,337 @@
+// The main window's operations that other parts call directly: the device
+// view editor's command interface, the whole-system commands of the toolbar
+// (receive, send, merge, default layout), the store question at closing and
+// the small queries of dialogs and handlers.
+
+#include "app/ChainDirection.h"
+#include "app/Orvilla3.h"
+#include "app/ReceiveConfigC.h"
+#include "deviceview/CustomDeviceData.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "guiobjects/CFactory.h"
+#include "system/ui/DevicePanesWidget.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace {
+
+// Status texts in green.
+constexpr std::uint32_t kStatusGreen = 0x00C000;
+
+} // namespace
+
+// ---- the editor's command interface -------------------------------------------------------------
+
+void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
+{
+    if (!result)
+        return;
+    // Compared unsigned, so negative commands are refused too.
+    if (static_cast<unsigned>(command) > 6u) {
+        *result = -10;
+        return;
+    }
+    switch (command) {
+    case 0:
+    case 2: {
+        if (command == 2) {
+            // A uid that no object list carries names no device: it must not
+            // fall back to whatever device 0 would be.
+            const std::uint32_t mapped = DeviceSystem::GetDispatcher().FindDeviceByUid(devId);
+            if (mapped == 0) {
+                *result = -1;
+                return;
+            }
+            devId = static_cast<int>(mapped);
+        }
+        DeviceInfo scratch;
+        *result = GetDeviceInfo(devId, data ? *static_cast<DeviceInfo*>(data) : scratch);
+        return;
+    }
+    case 1: {
+        auto* out = static_cast<std::vector<CustomDeviceData>*>(data);
+        if (out) {
+            out->clear();
+            for (int i = 0; i < productNames.GetCount(); ++i)
+                if (productNames[i].Enable)
+                    out->push_back(productNames[i].ExtendedDatas);
+        }
+        *result = 0;
+        return;
+    }
+    case 3: {
+        CDeviceHandler* h = FindDevice(devId);
+        if (!h) {
+            *result = -1;
+            return;
+        }
+        if (auto* out = static_cast<std::vector<int>*>(data))
+            *out = h->CollectItems();
+        *result = 0;
+        return;
+    }
+    case 4: {
+        auto* word = static_cast<int*>(data);
+        if (CDeviceHandler* h = FindDevice(devId)) {
+            if (word)
+                *word = static_cast<int>(h->GetFlags());
+            *result = 0;
+            return;
+        }
+        LogAlways("Orvilla3::GUICommands(OV_GETCONSTATE): ERROR devid=" + std::to_string(devId) + " NOT FOUND");
+        // The word of a handler that was just made: virtual, in the system, offline.
+        if (word)
+            *word = static_cast<int>(CDeviceHandler::FLAG_VIRTUAL | CDeviceHandler::FLAG_SYSTEM_MEMBER);
+        *result = -1;
+        return;
+    }
+    case 5: {
+        CDeviceHandler* h = FindDevice(devId);
+        if (!h) {
+            *result = -1;
+            return;
+        }
+        h->EditConnection();
+        *result = 0;
+        return;
+    }
+    default: // 6
+        if (auto* menu = static_cast<QMenu*>(data))
+            DeviceMenu(devId, *menu);
+        *result = 0;
+        return;
+    }
+}
+
+// ---- whole-system commands ---------------------------------------------------------------------
+
+void Orvilla3::ReceiveConfigFromNetwork()
+{
+    int real = 0;
+    for (int id : GetDeviceIds())
+        if (const CDeviceHandler* h = FindDevice(id); h && h->IsRealDevice())
+            ++real;
+    if (real == 0) {
+        SetStatus("Please Scan Network first", 5000, kStatusGreen);
+        prompts.Information("Please Scan Network first");
+        return;
+    }
+    if (!prompts.AskYesNo("System will be cleared and rebuild by device. Are you sure?"))
+        return;
+    ClearSystemThread(1);
+    RestoreGroups(false);
+}
+
+namespace {
+
+// The main window as the receive-configuration window's owner.
+class MainMergeOwner : public ReceiveConfigOwner {
+public:
+    MainMergeOwner(Orvilla3& main, std::function<void()> takeMouse, std::function<bool()> mergerOpen)
+        : main_(main), takeMouse_(std::move(takeMouse)), mergerOpen_(std::move(mergerOpen))
+    {
+    }
+    QWidget* Window() override { return &main_; }
+    bool StartMergeJob(std::optional<std::pair<std::vector<DeviceInfo>, std::vector<DeviceInfo>>> lists,
+                       MergeProgress& progress) override
+    {
+        if (!lists)
+            return main_.StartMerge(&progress);
+        return main_.StartMerge(std::move(lists->first), std::move(lists->second), &progress);
+    }
+    bool IsMergerOpen() const override { return mergerOpen_(); }
+    void MergerCloseIfOpen() override { main_.MergerCloseIfOpen(); }
+    void TakeMouseAgain() override { takeMouse_(); }
+
+private:
+    Orvilla3& main_;
+    std::function<void()> takeMouse_;
+    std::function<bool()> mergerOpen_;
+};
+
+} // namespace
+
+ReceiveConfigC& Orvilla3::GetReceiveConfig()
+{
+    if (!receiveConfig) {
+        receiveOwner = std::make_shared<MainMergeOwner>(
+            *this, [this] { TakeMouseAgain(); }, [this] { return mergerOpen; });
+        receiveConfig = std::make_shared<ReceiveConfigC>(this);
+    }
+    return *receiveConfig;
+}
+
+void Orvilla3::BlockMouseForMerge()
+{
+    if (!mergeMouseBlock)
+        mergeMouseBlock = std::make_unique<IgnoreMouseScope>(*this);
+}
+
+void Orvilla3::TakeMouseAgain()
+{
+    mergeMouseBlock.reset();
+}
+
+void Orvilla3::SendConfigToNetwork()
+{
+    if (!IsGuiThread()) {
+        // The merge runs in steps on the GUI thread, with its window: a
+        // worker hands the start over.
+        QPointer<Orvilla3> self(this);
+        PostToGui([self] {
+            if (self)
+                self->SendConfigToNetwork();
+        });
+        return;
+    }
+    BlockMouseForMerge();
+    ReceiveConfigC& r = GetReceiveConfig();
+    r.MergeSystem(receiveOwner.get());
+}
+
+void Orvilla3::MergeDevices(const std::vector<DeviceInfo>& first, const std::vector<DeviceInfo>& second)
+{
+    if (!IsGuiThread()) {
+        QPointer<Orvilla3> self(this);
+        PostToGui([self, first, second] {
+            if (self)
+                self->MergeDevices(first, second);
+        });
+        return;
+    }
+    BlockMouseForMerge();
+    ReceiveConfigC& r = GetReceiveConfig();
+    r.MergeSystem(receiveOwner.get(), first, second);
+}
+
+void Orvilla3::MergerOpen(int which)
+{
+    // The merge dialog itself comes with the renamer and merger work; until
+    // then opening it only gives the mouse back, as its opening does.
+    LogAt(LOG_DEBUG, "Orvilla3::MergerOpen " + std::to_string(which));
+    TakeMouseAgain();
+}
+
+void Orvilla3::MergerCloseIfOpen()
+{
+    mergerOpen = false;
+}
+
+void Orvilla3::StartReconnectAll(bool reconnect)
+{
+    ReconnectAll(reconnect);
+}
+
+// ---- closing, layout, language ------------------------------------------------------------------
+
+void Orvilla3::AskStoreSystem()
+{
+    if (!IsSystemEmpty() && prompts.AskYesNo("Do you want to store the system?"))
+        ImportExportSystem(true);
+    const std::vector<int> changed = GetSpeakerChangedDevices();
+    if (!changed.empty())
+        ShowDeviceSpeakerChanged(changed);
+    close();
+}
+
+void Orvilla3::DefaultLayout()
+{
+    // A window without a layout of that name keeps its arrangement. The
+    // device view editor keeps no named arrangements of its own yet.
+    const std::string name = tr("default").toStdString();
+    if (!RestoreNamedLayout(name))
+        LogAt(LOG_DEBUG, "Orvilla3::DefaultLayout: no layout named " + name);
+}
+
+void Orvilla3::SetLanguage(int code)
+{
+    language = code;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    MainMenu(*bar);
+}
+
+// ---- adding from the editor ---------------------------------------------------------------------
+
+void Orvilla3::AddDeviceOfType(int typeId, const std::string& typeName)
+{
+    DeviceInfo info;
+    info.Type = typeId;
+    info.DevName = typeName;
+    GUI_AddDevice(info, true);
+}
+
+void Orvilla3::AddEditorObject(NewBar_Group& entry)
+{
+    if (!entry.typeName.empty())
+        AddDeviceByMenu(entry);
+    else
+        AddGroupByMenu(entry);
+}
+
+void Orvilla3::GetNewGroupScreen(CFactory** out, int, int typeId)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    const int i = guiTemplates.FindGui(typeId, "GROUPGUI", "NEWGUI", false);
+    if (i >= 0)
+        *out = guiTemplates.GetScreen(i);
+}
+
+// ---- the device tree ----------------------------------------------------------------------------
+
+void Orvilla3::InvertChainDirection(int devId)
+{
+    if (devicePanes)
+        InvertChainNodes(*devicePanes->DeviceTree(), DeviceTreeKeyRole, devId);
+}
+
+bool Orvilla3::IsDeviceSelected(int devId) const
+{
+    if (!devicePanes)
+        return false;
+    const QTreeWidgetItem* node = FindKeyedNode(*devicePanes->DeviceTree(), DeviceTreeKeyRole, devId);
+    return node && node->childCount() > 0;
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+bool Orvilla3::IsNameUsedByDevice(const std::string& name, int groupUid) const
+{
+    if (name.empty())
+        return false;
+    auto& self = const_cast<Orvilla3&>(*this);
+    for (int i = 0; i < self.GetGroupCount(); ++i) {
+        const GroupInfo& g = self.GetGroup(i).GetInfo();
+        if (g.UserName == name && (groupUid == 0 || groupUid != g.groupid))
+            return false;
+    }
+    return true;
+}
+
+int Orvilla3::GetDeviceObjectString(int devId, std::uint16_t id, std::uint16_t sid, std::string& out) const
+{
+    CDispatchBase& d = const_cast<Orvilla3&>(*this).DeviceSystem::GetDispatcher();
+    if (!d.GetObjectList(static_cast<std::uint32_t>(devId)))
+        return -1;
+    std::vector<char> chars;
+    if (!d.GetValues<char>(static_cast<std::uint32_t>(devId), ObjectKey::Make(id, sid), chars))
+        return -2;
+    std::size_t n = 0;
+    while (n < chars.size() && chars[n] != 0)
+        ++n;
+    out.assign(chars.data(), n);
+    return 0;
+}
+
+std::vector<int> Orvilla3::GetViewItemsOfDevice(int devId) const
+{
+    // Handlers ask while they store, also when no main window exists.
+    Orvilla3* main = g_MainWindow.load();
+    return main ? main->GetViewGuiParams(devId) : std::vector<int>{};
+}
