@@ -420,8 +420,6 @@ public:
     // above them.
     static constexpr int LANGUAGE_ENGLISH_US = ((('E' - 'A' + 1) & 31) << 15) | ((('N' - 'A' + 1) & 31) << 10) |
                                                ((('U' - 'A' + 1) & 31) << 5) | (('S' - 'A' + 1) & 31) | (255 << 20);
-    // The device list pane's pop-up entries, in menu (DeviceListMenu shows it at the mouse).
-    void BuildDeviceListMenu(QMenu& menu);
     // The "Open" button of shortcut row slot (1 to 8).
     void SystemLoadDlg(int slot);
     // Automatic reconnect attempts that the device handlers make: the user

@@ -15,7 +15,6 @@
 #include "foundation/Log.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -203,15 +202,8 @@ void Orvilla3::LanguageMenu(QMenu& menu)
 
 void Orvilla3::DeviceListMenu(QMenu& menu)
 {
-    // The pane's own menu is not used: the pop-up opens at the mouse.
-    (void)menu;
-    QMenu popup(this);
-    BuildDeviceListMenu(popup);
-    popup.exec(QCursor::pos());
-}
-
-void Orvilla3::BuildDeviceListMenu(QMenu& menu)
-{
+    // The pane opens the menu it hands over at the click, so the pop-up is
+    // filled into it rather than opened a second time.
     FillMenu(menu, MainMenuRules::DeviceListMenu(GetMenuState(-1)), -1,
              [this](const std::string&, QMenu& sub) { AddDeviceMenu(sub); });
 }

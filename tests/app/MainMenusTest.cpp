@@ -131,7 +131,7 @@ TEST_F(MainMenusTest, DeviceListPopUpFollowsRealDevicesAndTheDebugLevel)
         SetLevel(c.flags);
         main.FindDevice(id)->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, !c.real);
         QMenu popup;
-        main.BuildDeviceListMenu(popup);
+        main.DeviceListMenu(popup);
         EXPECT_EQ(Describe(popup), c.expected) << c.real << " " << c.flags;
     }
     main.FindDevice(id)->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, true);
