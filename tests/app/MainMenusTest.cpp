@@ -79,6 +79,17 @@ TEST_F(MainMenusTest, EachMenuFillsWithTheRulesWhenItOpensAndItsEntriesRunTheirC
             }
         EXPECT_EQ(main.commands, expected) << title;
     }
+    // Windows: the panes' switches, then the named arrangements.
+    QMenu* windows = BarMenu(bar, "Windows");
+    ASSERT_NE(windows, nullptr);
+    Open(*windows);
+    QMenu* layouts = Sub(*windows, "Layouts");
+    ASSERT_NE(layouts, nullptr);
+    Texts names;
+    for (QAction* a : layouts->actions())
+        names.push_back(a->text().toStdString());
+    EXPECT_EQ(names, main.NamedLayouts());
+
     // The language submenu: English, checked, the only one.
     QMenu* language = Sub(*BarMenu(bar, "Settings"), "Language");
     ASSERT_NE(language, nullptr);

@@ -106,6 +106,7 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
             return ending;
         };
         main.UserSettingsDlg();
+        EXPECT_EQ(main.GetScreenScale(), 1.0) << "no resolution chosen: the scale stays";
         EXPECT_EQ(main.defaultDeviceName, "Stage");
         EXPECT_TRUE(main.liteMode);
         const HandlerHost& host = main;
