@@ -56,8 +56,7 @@ TEST(MainMenuRulesTest, FileMenuShowsTheDeviceSubmenuOnlyForADeviceOfTheSystem)
     MenuState s;
     EXPECT_EQ(T(MainMenuRules::FileMenu(s)), (Texts{"Import System", "Export System", "-", "Exit"}));
     s.deviceSelected = true;
-    EXPECT_EQ(T(MainMenuRules::FileMenu(s)),
-              (Texts{"Import System", "Export System", "-", "Device>", "-", "Exit"}));
+    EXPECT_EQ(T(MainMenuRules::FileMenu(s)), (Texts{"Import System", "Export System", "-", "Device>", "-", "Exit"}));
     const auto lines = MainMenuRules::FileMenu(s);
     EXPECT_EQ(lines[3].image, "StoreSys_S");
     EXPECT_EQ(lines.back().image, "exit_3_S");
@@ -83,9 +82,8 @@ TEST(MainMenuRulesTest, SystemShortcutsAreEditableAtTheManufacturerLevelOrWithTh
 
 TEST(MainMenuRulesTest, FixedMenusAndTheAdminMenuOnlyAtTheManufacturerLevel)
 {
-    EXPECT_EQ(T(MainMenuRules::ToolsMenu()),
-              (Texts{"Network View", "Updater", "Merger", "-", "Library Overview", "Edit Library", "Library Mixer",
-                     "-", "Auto Renamer", "-"}));
+    EXPECT_EQ(T(MainMenuRules::ToolsMenu()), (Texts{"Network View", "Updater", "Merger", "-", "Library Overview",
+                                                    "Edit Library", "Library Mixer", "-", "Auto Renamer", "-"}));
     EXPECT_EQ(T(MainMenuRules::SettingsMenu()), (Texts{"User Settings", "User Mode", "-", "Language>"}));
     EXPECT_EQ(T(MainMenuRules::HelpMenu()), (Texts{"About"}));
     EXPECT_TRUE(MainMenuRules::AdminMenu(Levels(false, true)).empty());

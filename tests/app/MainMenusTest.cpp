@@ -36,8 +36,11 @@ TEST_F(MainMenusTest, TheBarFollowsLevelAndLayoutAndIsRebuiltWhole)
         Texts expected;
     } cases[] = {
         {0, false, {"File", "System", "Tools", "Settings", "Windows", "Help"}},
-        {PasswordDlg2C::MANUFACTURER_ACTIVE, false, {"File", "System", "Tools", "Settings", "Admin", "Windows", "Help"}},
-        {PasswordDlg2C::MANUFACTURER_ACTIVE | PasswordDlg2C::DEBUG_ACTIVE, true,
+        {PasswordDlg2C::MANUFACTURER_ACTIVE,
+         false,
+         {"File", "System", "Tools", "Settings", "Admin", "Windows", "Help"}},
+        {PasswordDlg2C::MANUFACTURER_ACTIVE | PasswordDlg2C::DEBUG_ACTIVE,
+         true,
          {"File", "Tools", "Settings", "Admin", "Windows", "Help"}},
     };
     QMenuBar bar;
@@ -134,9 +137,7 @@ TEST_F(MainMenusTest, DeviceListPopUpFollowsRealDevicesAndTheDebugLevel)
     } cases[] = {
         {false, 0, {"Scan Network"}},
         {false, PasswordDlg2C::DEBUG_ACTIVE, {"Scan Network", "-", "Add Device>"}},
-        {true,
-         0,
-         {"Scan Network", "Remove All", "-", "Disconnect All", "Reconnect All", "-", "Scan Hierarchy"}},
+        {true, 0, {"Scan Network", "Remove All", "-", "Disconnect All", "Reconnect All", "-", "Scan Hierarchy"}},
     };
     for (const Case& c : cases) {
         SetLevel(c.flags);
@@ -156,11 +157,25 @@ TEST_F(MainMenusTest, DeviceMenuLibraryEntriesNeedTheLevelNotOnlyTheProductFlag)
     ASSERT_GT(h->GetSpeakerCount(), 0) << "the installed type has speakers";
     // The product carries the SuperUser flag.
     main.superUserTypes = {h->GetInfo().TypeName};
-    const Texts full = {"Edit", "-", "Export Preset to File", "Import Preset from File", "Preset Library>", "-",
-                        "Export Speaker to File>", "Speaker Manager", "Speaker Library>", "-",
-                        "Export Device Setting", "Import Device Setting"};
-    const Texts none = {"Edit", "-", "Export Preset to File", "Import Preset from File", "-",
-                        "Export Device Setting", "Import Device Setting"};
+    const Texts full = {"Edit",
+                        "-",
+                        "Export Preset to File",
+                        "Import Preset from File",
+                        "Preset Library>",
+                        "-",
+                        "Export Speaker to File>",
+                        "Speaker Manager",
+                        "Speaker Library>",
+                        "-",
+                        "Export Device Setting",
+                        "Import Device Setting"};
+    const Texts none = {"Edit",
+                        "-",
+                        "Export Preset to File",
+                        "Import Preset from File",
+                        "-",
+                        "Export Device Setting",
+                        "Import Device Setting"};
     struct Case {
         const char* name;
         std::uint32_t flags;

@@ -23,7 +23,6 @@
 
 class MenuMain : public Orvilla3 {
 public:
-    using Orvilla3::Orvilla3;
     using Orvilla3::autoUpdate;
     using Orvilla3::clearFirmware;
     using Orvilla3::debugLevel;
@@ -34,6 +33,7 @@ public:
     using Orvilla3::informUpdateRequired;
     using Orvilla3::liteMode;
     using Orvilla3::mergeSpecialParameters;
+    using Orvilla3::Orvilla3;
     using Orvilla3::superUserTypes;
     using Orvilla3::systemEditable;
     using Orvilla3::systemSlots;

@@ -40,8 +40,8 @@ std::string ScreenDoc()
     std::string body;
     for (int i = 0; i < 4; ++i)
         body += "<control type=\"LABEL\" name=\"l" + std::to_string(i) + "\"><left a=\"" + std::to_string(7 + 13 * i) +
-                "\" size=\"" + std::to_string(33 + i) + "\"/><top a=\"" + std::to_string(5 + 11 * i) +
-                "\" size=\"" + std::to_string(17 + i) + "\"/></control>";
+                "\" size=\"" + std::to_string(33 + i) + "\"/><top a=\"" + std::to_string(5 + 11 * i) + "\" size=\"" +
+                std::to_string(17 + i) + "\"/></control>";
     return "<?xml version=\"1.0\"?><root><guilist><desc>scale</desc><head><deviceinfo><type>114</type>"
            "<name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head><body>" +
            body + "</body></guilist></root>";
@@ -82,8 +82,8 @@ TEST_F(SettingsWindowsTest, SetUpGivesTitlesSizesEightSlotsAndTheStartValues)
     for (int i = 0; i < Manu().debuglevel->count(); ++i)
         levels.push_back(std::to_string(Manu().debuglevel->itemData(i).toInt()) + " " +
                          Manu().debuglevel->itemText(i).toStdString());
-    EXPECT_EQ(levels, (Texts{"0 None", "1 EMERGE", "2 Alert", "3 Critical", "4 Warning", "5 Note", "6 Info",
-                             "7 Debug"}));
+    EXPECT_EQ(levels,
+              (Texts{"0 None", "1 EMERGE", "2 Alert", "3 Critical", "4 Warning", "5 Note", "6 Info", "7 Debug"}));
     // The password is never shown: an empty masked field and its confirmation.
     EXPECT_TRUE(Manu().SupeUserPWD->text().isEmpty());
     EXPECT_EQ(Manu().SupeUserPWD->echoMode(), QLineEdit::Password);

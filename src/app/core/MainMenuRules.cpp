@@ -59,16 +59,11 @@ std::vector<MenuLine> SystemMenu(const MenuState& s)
 
 std::vector<MenuLine> ToolsMenu()
 {
-    return {Item("Network View", "devlist_24"),
-            Item("Updater", "devupdate_24"),
-            Item("Merger", "devupdate_24"),
-            Sep(),
-            Item("Library Overview", "libover_24"),
-            Item("Edit Library", "libedit_24"),
-            Item("Library Mixer", "libedit_24"),
-            Sep(),
-            Item("Auto Renamer", "rename_24"),
-            Sep()};
+    return {Item("Network View", "devlist_24"),     Item("Updater", "devupdate_24"),
+            Item("Merger", "devupdate_24"),         Sep(),
+            Item("Library Overview", "libover_24"), Item("Edit Library", "libedit_24"),
+            Item("Library Mixer", "libedit_24"),    Sep(),
+            Item("Auto Renamer", "rename_24"),      Sep()};
 }
 
 std::vector<MenuLine> SettingsMenu()
@@ -165,9 +160,9 @@ std::vector<std::string> Texts(const std::vector<MenuLine>& lines)
 
 const std::vector<std::pair<int, std::string>>& DebugLevelEntries()
 {
-    static const std::vector<std::pair<int, std::string>> kEntries{
-        {0, "None"}, {1, "EMERGE"}, {2, "Alert"}, {3, "Critical"},
-        {4, "Warning"}, {5, "Note"}, {6, "Info"}, {7, "Debug"}};
+    static const std::vector<std::pair<int, std::string>> kEntries{{0, "None"},     {1, "EMERGE"},  {2, "Alert"},
+                                                                   {3, "Critical"}, {4, "Warning"}, {5, "Note"},
+                                                                   {6, "Info"},     {7, "Debug"}};
     return kEntries;
 }
 
