@@ -431,9 +431,30 @@ public:
     void UserSettingsDlg();
     void ManuSettingsDlg();
     void SystemSettingsDlg();
-    void SystemLoadDlg();
-    // Automatic reconnect attempts that the device handlers make.
-    int GetMaxRetries() const;
+    // The language code of English (United States) with the UTF-8 character
+    // set: the letters E, N, U, S in five bits each, the character set 255
+    // above them.
+    static constexpr int LANGUAGE_ENGLISH_US = ((('E' - 'A' + 1) & 31) << 15) | ((('N' - 'A' + 1) & 31) << 10) |
+                                               ((('U' - 'A' + 1) & 31) << 5) | (('S' - 'A' + 1) & 31) | (255 << 20);
+    // The "Open" button of shortcut row slot (1 to 8).
+    void SystemLoadDlg(int slot);
+    // Automatic reconnect attempts that the device handlers make: the user
+    // settings' "Max Retries".
+    int GetMaxRetries() const override;
+    // Whether the device handlers reconnect by themselves: the user settings'
+    // "Automatic reconnect".
+    bool IsAutomaticReconnect() const override;
+    // The settings windows (null until InitWindows built them).
+    class UserSettingsC* GetUserSettingsWindow() const { return userSettingsWindow; }
+    class ManuSettingsC* GetManuSettingsWindow() const { return manuSettingsWindow; }
+    class SystemSettingsC* GetSystemSettingsWindow() const { return systemSettingsWindow; }
+    // What the menus are decided by, now; devId names the device of a device
+    // menu (the selected device stands for the File menu's entry).
+    struct MenuState GetMenuState(int devId) const;
+    // The screen scale change: every open device screen zoomed from its
+    // design rectangles to the scale, the standard font and the style
+    // renewed; nothing when the scale is the current one.
+    void ChangeScreenScale(double scale);
 
     // ---- Device windows: edit dialog, info window, object-list editor (issue 58)
     void VirtualDeviceDlg(int devId, int mode);
@@ -715,8 +736,8 @@ protected:
     bool clearFirmware = false;
     // Automatic reconnect attempts of the device handlers, and whether they
     // are made at all (user settings, issue 43).
-    int maxRetries = 3;
-    bool automaticReconnect = true;
+    std::atomic<int> maxRetries{3};
+    std::atomic<bool> automaticReconnect{true};
     // ---- Main window initialisation, dock panes, timer (issue 37) ----------
     // Init's steps in the order they ran (the tests read it).
     std::vector<std::string> initTrace;
@@ -807,6 +828,20 @@ protected:
     std::shared_ptr<ReceiveConfigOwner> receiveOwner;
     std::shared_ptr<ReceiveConfigC> receiveConfig;
     std::shared_ptr<MeterBridgeWindow> meterBridge;
+
+    // ---- Menus, dialog set-up and settings windows -------------------------
+    // What a menu entry runs; devId is the device of a device menu, else -1.
+    virtual void MenuCommand(const std::string& text, int devId);
+    // Builds the three settings windows once.
+    void BuildSettingsWindows();
+    // Fills a Qt menu from the menu lines; each entry runs MenuCommand, a
+    // submenu is filled by fill each time it opens.
+    void FillMenu(QMenu& menu, const std::vector<struct MenuLine>& lines, int devId,
+                  const std::function<void(const std::string&, QMenu&)>& fill);
+    // Children of the window (Qt deletes them with it).
+    UserSettingsC* userSettingsWindow = nullptr;
+    ManuSettingsC* manuSettingsWindow = nullptr;
+    SystemSettingsC* systemSettingsWindow = nullptr;
 };
 
 // The main window while it lives (published right after construction).

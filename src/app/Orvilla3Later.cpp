@@ -27,27 +27,6 @@ void Orvilla3::SyncDeviceView() {}
 
 // ---- Device-type table and GUI style
 // ---- Menus, dialog set-up, settings dialogs
-void Orvilla3::MainMenu(QMenuBar&) {}
-
-void Orvilla3::FileMenu(QMenu&) {}
-
-void Orvilla3::SystemMenu(QMenu&) {}
-
-void Orvilla3::SettingsMenu(QMenu&) {}
-
-void Orvilla3::ToolsMenu(QMenu&) {}
-
-void Orvilla3::AdminMenu(QMenu&) {}
-
-void Orvilla3::HelpMenu(QMenu&) {}
-
-void Orvilla3::LanguageMenu(QMenu&) {}
-
-void Orvilla3::DeviceListMenu(QMenu&) {}
-
-void Orvilla3::DeviceMenu(int, QMenu&) {}
-
-void Orvilla3::ShowAbout() {}
 
 void Orvilla3::ShowLibraryOverview() {}
 
@@ -57,17 +36,7 @@ void Orvilla3::RunAutoRenamer() {}
 
 void Orvilla3::RunUpdater() {}
 
-void Orvilla3::OpenNetworkView() {}
-
-void Orvilla3::InitWindows() {}
-
-void Orvilla3::EncryptDlg() {}
-
 void Orvilla3::ShowDeviceSpeakerChanged(const std::vector<int>&) {}
-
-void Orvilla3::CloseManuSettingsCB() {}
-
-void Orvilla3::CloseUserSettingsCB() {}
 
 void Orvilla3::CloseSpeakerChangedCB() {}
 
@@ -80,19 +49,6 @@ void Orvilla3::EditObjectsDeviceCB() {}
 void Orvilla3::FillSpeakerDropList() {}
 
 void Orvilla3::FillSpeakerGrid() {}
-
-void Orvilla3::UserSettingsDlg() {}
-
-void Orvilla3::ManuSettingsDlg() {}
-
-void Orvilla3::SystemSettingsDlg() {}
-
-void Orvilla3::SystemLoadDlg() {}
-
-int Orvilla3::GetMaxRetries() const
-{
-    return maxRetries;
-}
 
 void Orvilla3::VirtualDeviceDlg(int, int) {}
 

@@ -1,0 +1,150 @@
+// The menus for an emulated device on loopback: the device list pop-up sees
+// a real device, the device menu runs the handler's own entries, and (with
+// VELTANO_SHOT_DIR set, under a display) the menu bar at the manufacturer
+// level with the device menu open is saved as a picture.
+
+#include "ScanLinks.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/SharedRoutines.h"
+
+#include "SystemOpsFixture.h"
+
+#include "app/SettingsDialogs.h"
+#include "app/core/MainMenuRules.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int kWait = 15000; // generous: the machine is shared
+constexpr int kMaker = 7;
+constexpr int kType = 114;
+
+std::vector<std::string> Describe(const QMenu& menu)
+{
+    std::vector<std::string> t;
+    for (QAction* a : menu.actions())
+        t.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() + ">" : a->text().toStdString());
+    return t;
+}
+
+class MainMenusEmuTest : public SystemOpsTest {
+protected:
+    MainMenusEmuTest()
+    {
+        main.transportPool.SetThreadCount(2);
+        main.SetScanLinkProvider(&scan);
+        main.SetManufacturerId(kMaker);
+        PRODUCTNAME p;
+        p.ProductName = "Vorn24-SP";
+        p.Type = kType;
+        p.Enable = true;
+        main.productNames.Add(p);
+    }
+    ~MainMenusEmuTest() override
+    {
+        main.GetWorker().Finish();
+        main.SetCloseDelayMs(kWait);
+        main.GUI_DeviceClose();
+        scan.links.clear();
+        emu.Stop();
+    }
+    // An emulated device found, added and online; its id, or -1.
+    int Connect()
+    {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice("127.0.0.1", 0);
+        if (!d || !emu.Start())
+            return -1;
+        d->Objects().Load(data.objects);
+        auto link = std::make_unique<ComClass>(main.transportPool);
+        if (link->Connect(0, d->Address(), d->Port()) != 0)
+            return -1;
+        ComClass* l = link.get();
+        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
+            return -1;
+        const std::string text = "ETHER:" + d->Address();
+        scan.links[text] = std::move(link);
+        DeviceInfo info;
+        info.DevName = "Vorn24-SP";
+        info.Kennung = kMaker;
+        std::vector<int> ip;
+        ParseIP(d->Address(), ip);
+        info.Con.SetEthernet(ip);
+        main.AddPhysicalDevice(info);
+        CDeviceHandler* h = main.FindDeviceByAddress(text);
+        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+            return -1;
+        return h->GetDevId();
+    }
+
+    ScanLinks scan;
+    dspemu::Emulator emu;
+};
+
+} // namespace
+
+TEST_F(MainMenusEmuTest, AnEmulatedDeviceOpensTheRealDeviceEntriesAndItsFullMenuAtTheManufacturerLevel)
+{
+    login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
+    const int id = Connect();
+    ASSERT_GT(id, 0);
+    CDeviceHandler* h = main.FindDevice(id);
+    ASSERT_TRUE(h->IsRealDevice());
+
+    QMenu popup;
+    main.DeviceListMenu(popup);
+    EXPECT_EQ(Describe(popup), (std::vector<std::string>{"Scan Network", "Remove All", "-", "Disconnect All",
+                                                         "Reconnect All", "-", "Scan Hierarchy"}));
+
+    QMenu menu;
+    main.DeviceMenu(id, menu);
+    const MenuState state = main.GetMenuState(id);
+    EXPECT_TRUE(state.realDevices);
+    EXPECT_EQ(state.speakerCount, h->GetSpeakerCount());
+    std::vector<std::string> expected = MainMenuRules::Texts(MainMenuRules::DeviceMenu(state));
+    // The family's own export entries follow the table's.
+    for (const HandlerMenuEntry& e : h->ExportGlcSetting())
+        expected.push_back(e.separator ? "-" : e.submenu.empty() ? e.text : e.text + ">");
+    EXPECT_EQ(Describe(menu), expected);
+    EXPECT_EQ(expected[4], "Preset Library>");
+
+    // The preset library submenu holds the handler's entries once opened.
+    QMenu* presets = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text() == "Preset Library")
+            presets = a->menu();
+    ASSERT_NE(presets, nullptr);
+    Q_EMIT presets->aboutToShow();
+    EXPECT_EQ(presets->actions().size(), static_cast<int>(h->ShowPresetMenu().size()));
+
+    const char* shots = std::getenv("VELTANO_SHOT_DIR");
+    if (!shots || QGuiApplication::platformName() == "offscreen")
+        return;
+    main.MainMenu(*main.menuBar());
+    main.resize(1000, 640);
+    main.show();
+    RunEventsUntil([] { return false; }, 300);
+    menu.popup(main.mapToGlobal(QPoint(160, main.menuBar()->height() + 4)));
+    RunEventsUntil([] { return false; }, 500);
+    const QString dir = QString::fromLocal8Bit(shots);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/menubar_device_menu.png");
+    menu.hide();
+    main.InitWindows();
+    main.onDialog = [&](QDialog& d) {
+        d.show();
+        RunEventsUntil([] { return false; }, 300);
+        d.grab().save(dir + "/manufacturer_settings.png");
+        return QDialog::Rejected;
+    };
+    main.ManuSettingsDlg();
+}
