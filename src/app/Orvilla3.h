@@ -484,6 +484,8 @@ public:
     void SetFwUpdateTimings(const FwUpdateTimings& timings, int port);
     void SetFwSinglePauses(const FwSinglePauses& p) { fwSinglePauses = p; }
     void SetClearFirmware(bool on) { clearFirmware = on; }
+    // Told each progress step of a device's update (supervising thread).
+    void SetFwStepHook(std::function<void(int devId)> hook) { fwStepHook = std::move(hook); }
 
     // "Scan Hierarchy" of the device list (GUI thread), and its worker job.
     void ScanHierarchy();
@@ -790,6 +792,7 @@ protected:
     std::shared_ptr<FwUpdateTimings> fwTimings;
     int fwPort = 2000;
     FwSinglePauses fwSinglePauses;
+    std::function<void(int devId)> fwStepHook;
     std::mutex hierarchyRandomLock;
     std::function<std::uint32_t()> hierarchyRandom;
     std::chrono::milliseconds hierarchyWait{4000};

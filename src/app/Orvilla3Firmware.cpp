@@ -146,6 +146,8 @@ void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared
         std::unique_lock<std::mutex> l(end->lock);
         while (!update->done.load()) {
             PostToWindow([this] { StepProgress("Updating Firmware...."); });
+            if (fwStepHook)
+                fwStepHook(update->devId);
             end->cv.wait_for(l, fwSinglePauses.step, [&] { return update->done.load(); });
         }
         l.unlock();
