@@ -12,21 +12,17 @@
 #include "devices/CDeviceHandler.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
-#include "system/HierarchyLinks.h"
+#include "system/HierarchyScan.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QPointer>
 
 #include <random>
-#include <thread>
 
 namespace {
 
 constexpr const char* kQuestion =
     "While this test is running, devices are muted. Are you sure you want to proceed ?";
-// Tokens run from 1 to 16777214: 0 is what a device that never saw one reports.
-constexpr std::uint32_t kTokenRange = 16777214u;
-
 } // namespace
 
 void Orvilla3::PostToWindow(std::function<void()> fn)
@@ -104,32 +100,8 @@ void Orvilla3::StartDaisyChainThread()
         }
         draw = hierarchyRandom();
     }
-    const int token = static_cast<int>(draw % kTokenRange) + 1;
-
-    for (CDeviceHandler* h : taken->handlers)
-        h->SetDeviceMode(token);
-    std::this_thread::sleep_for(hierarchyWait);
-
-    // All reads go out first, then each device's answer fence is awaited: the
-    // devices answer in parallel, and in order, so the record has arrived
-    // once the fence has.
-    for (CDeviceHandler* h : taken->handlers)
-        if (h->IsConnected())
-            h->GetLink().Read(7, 23, true);
-    std::vector<HierarchyRecord> records;
-    for (CDeviceHandler* h : taken->handlers) {
-        HierarchyRecord r;
-        r.devId = h->GetDevId();
-        ModeRecord m;
-        const bool answered = h->IsConnected() && h->Wait(static_cast<int>(hierarchyReadWait.count())) == 1;
-        r.present = answered && h->GetModeRecord(m) == 0;
-        if (r.present) {
-            r.tokenEcho = m.values[0];
-            r.ownLink = m.values[1];
-            r.upstreamLink = m.values[2];
-        }
-        records.push_back(r);
-    }
+    const int token = HierarchyToken(draw);
+    std::vector<HierarchyRecord> records = ScanModeRecords(taken->handlers, token, hierarchyWait, hierarchyReadWait);
     LinkHierarchyRecords(records, token);
     const std::vector<HierarchyChain> chains = BuildHierarchyChains(records);
 
