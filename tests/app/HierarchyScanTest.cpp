@@ -8,8 +8,10 @@
 #include "EmuModulesFixture.h"
 
 #include <QPaintEvent>
+#include <QTreeWidget>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -138,6 +140,11 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
             EXPECT_NE(panes->TileOf(ids[i]), nullptr) << c.what << ": every tile stays with its node";
         }
         EXPECT_FALSE(main.IsMouseIgnored()) << c.what;
+        if (const char* dir = std::getenv("VELTANO_SHOT_DIR"); dir && &c == &cases[0]) {
+            RunEventsUntil([] { return false; }, 200);
+            panes->DeviceTree()->window()->grab().save(QString::fromUtf8(dir) + "/hierarchy-chain-tree.png");
+            panes->DeviceTree()->grab().save(QString::fromUtf8(dir) + "/hierarchy-chain-tree-pane.png");
+        }
         const std::vector<std::string> progress = main.Progress();
         ASSERT_GE(progress.size(), 2u);
         EXPECT_EQ(progress[progress.size() - 2], "show 4 Start Scanning") << c.what;

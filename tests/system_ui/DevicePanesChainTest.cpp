@@ -88,12 +88,14 @@ TEST_F(DevicePanesChainTest, MovesFlattensAndDropsKeepEveryTile)
     EXPECT_EQ(panes->ChildIds(ids[0]), (std::vector<int>{ids[1], ids[2]}));
     EXPECT_EQ(panes->TopLevelIds(), (std::vector<int>{ids[0], ids[3]}));
     EXPECT_TRUE(panes->DeviceTree()->topLevelItem(0)->isExpanded());
+    EXPECT_GT(panes->DeviceTree()->indentation(), 0) << "followers are shown shifted under their head";
     ExpectTilesAlive("after the moves");
 
     panes->FlattenTree();
     Settle();
     EXPECT_EQ(panes->TopLevelIds(), (std::vector<int>{ids[0], ids[3], ids[1], ids[2]}));
     EXPECT_TRUE(panes->ChildIds(ids[0]).empty());
+    EXPECT_EQ(panes->DeviceTree()->indentation(), 0) << "a plain list again";
     ExpectTilesAlive("after flattening");
 
     // The head's node goes: its followers come back to the top level.

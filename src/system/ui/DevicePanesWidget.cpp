@@ -25,6 +25,8 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kTileHeight = 20;
 constexpr int kIconColumnWidth = 26;
+// How far a chain's followers are shifted right under their head.
+constexpr int kChainIndent = 18;
 
 // The adapter a tile asks, made before the tile that keeps a pointer to it.
 struct TileAdapterHolder {
@@ -312,6 +314,17 @@ DeviceCtrl* DevicePanesWidget::DetachTile(QTreeWidgetItem* node)
     return ctrl;
 }
 
+void DevicePanesWidget::ShowChainIndent()
+{
+    // The plain device list has no indentation; once a node holds
+    // followers they are shown shifted under it, the icon column widened to match.
+    bool nested = false;
+    for (int i = 0; i < tree_->topLevelItemCount() && !nested; ++i)
+        nested = tree_->topLevelItem(i)->childCount() > 0;
+    tree_->setIndentation(nested ? kChainIndent : 0);
+    tree_->setColumnWidth(0, kIconColumnWidth + (nested ? kChainIndent : 0));
+}
+
 void DevicePanesWidget::FlattenTree()
 {
     // Only nodes below the top level move: their tiles leave their holders first.
@@ -325,6 +338,7 @@ void DevicePanesWidget::FlattenTree()
     for (auto& [node, ctrl] : moved)
         if (ctrl)
             AttachTile(node, ctrl);
+    ShowChainIndent();
 }
 
 bool DevicePanesWidget::MoveNodeUnder(int devId, int headId)
@@ -343,6 +357,7 @@ bool DevicePanesWidget::MoveNodeUnder(int devId, int headId)
     head->setExpanded(true);
     if (ctrl)
         AttachTile(node, ctrl);
+    ShowChainIndent();
     return true;
 }
 
@@ -384,6 +399,8 @@ void DevicePanesWidget::ReleaseChildren(QTreeWidgetItem* node)
     for (auto& [n, ctrl] : below)
         if (ctrl)
             AttachTile(n, ctrl);
+    if (!below.empty())
+        ShowChainIndent();
 }
 
 void DevicePanesWidget::DropNode(QTreeWidgetItem* node)

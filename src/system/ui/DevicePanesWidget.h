@@ -109,6 +109,8 @@ private:
     // Puts a tile into a node's tile column (a fresh holder each time: the
     // view deletes the holder of a row that moves).
     void AttachTile(QTreeWidgetItem* node, DeviceCtrl* ctrl);
+    // The indentation of the tree: none for a plain list, some once chains exist.
+    void ShowChainIndent();
     // Moves every node below node to the top level, tiles and all.
     void ReleaseChildren(QTreeWidgetItem* node);
     // Takes the tile out of its holder before its row moves; the tile or null.
