@@ -66,7 +66,8 @@ protected:
     }
 
     // The configuration with its image in the test's program folder; its path.
-    std::string WriteConfig(const std::string& name, const std::string& image, int version, int checksumOffset = 0)
+    std::string WriteConfig(const std::string& name, const std::string& image, int version, int checksumOffset = 0,
+                            int revision = 14)
     {
         const std::filesystem::path folder = home.dir;
         EXPECT_TRUE(SaveFileAtomic(folder / (name + ".bin"), image));
@@ -74,7 +75,7 @@ protected:
         cfg.Filename = name + ".bin";
         cfg.DSPVersion = 6;
         cfg.FwVersion = version;
-        cfg.FwRevision = 14;
+        cfg.FwRevision = revision;
         cfg.Checksum = ComputeChecksum(image) + checksumOffset;
         EXPECT_TRUE(cfg.Store(folder / (name + ".cfg")));
         return (folder / (name + ".cfg")).string();
@@ -220,4 +221,52 @@ TEST_F(SingleFirmwareTest, TwoDevicesAtOnceEachReportTheirOwnResultAndASecondSta
     EXPECT_GT(Steps(ids[0]), 0) << "the failing update is supervised until its own end";
     EXPECT_FALSE(main.IsFirmwareUpdateRunning(ids[0]));
     EXPECT_FALSE(main.IsFirmwareUpdateRunning(ids[1]));
+}
+
+TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
+{
+    ASSERT_TRUE(Modules(1));
+    CDeviceHandler* h = main.FindDevice(ids[0]);
+    ASSERT_NE(h, nullptr);
+    const int recorded = h->GetInfo().HwVersion;
+    const std::string image = RandomImage(256, 3);
+    // The module reports hardware 2, software 14.
+    const std::string older = WriteConfig("older", image, 2, 0, 1);
+    const std::string otherHw = WriteConfig("otherhw", image, recorded + 7);
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        std::string config;
+        bool answer;          // to the hardware question at the debug level
+        bool asked;
+        std::string message;  // "" : nothing shown, the device untouched
+    } cases[] = {
+        {"user level: an older revision is refused", 0, older, false, false, "Error on Update"},
+        {"manufacturer level: the revision is not checked", PasswordDlg2C::MANUFACTURER_ACTIVE, older, false, false,
+         "Update Done"},
+        {"debug level: another hardware, the user says no", PasswordDlg2C::DEBUG_ACTIVE, otherHw, false, true, ""},
+        {"debug level: another hardware, the user insists", PasswordDlg2C::DEBUG_ACTIVE, otherHw, true, true,
+         "Update Done"},
+    };
+    for (const Case& c : cases) {
+        if (!h->IsConnected())
+            h->ChangeDeviceState(CDS_RECONNECT, 0);
+        ASSERT_TRUE(RunEventsUntil([h] { return h->IsConnected(); }, kWait)) << c.what;
+        login.flags = c.flags;
+        prompts.answer = c.answer;
+        prompts.asked.clear();
+        fwPrompts.chosen = c.config;
+        fwPrompts.shown.clear();
+        const int commits = flashes[0]->Commits();
+        main.UpdateSingleFirmware(ids[0]);
+        ASSERT_TRUE(WaitIdle()) << c.what;
+        ASSERT_TRUE(RunEventsUntil([&] { return c.message.empty() || !fwPrompts.shown.empty(); }, kWait)) << c.what;
+        EXPECT_EQ(prompts.asked.size(), c.asked ? 1u : 0u) << c.what;
+        const std::vector<std::string> wanted =
+            c.message.empty() ? std::vector<std::string>() : std::vector<std::string>(1, c.message);
+        EXPECT_EQ(fwPrompts.shown, wanted) << c.what;
+        EXPECT_EQ(flashes[0]->Commits() - commits, c.message == "Update Done" ? 1 : 0) << c.what;
+        EXPECT_EQ(h->IsConnected(), c.message.empty()) << c.what;
+    }
+    login.flags = 0;
 }
