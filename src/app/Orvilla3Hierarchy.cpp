@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr const char* kQuestion =
-    "While this test is running, devices are muted. Are you sure you want to proceed ?";
+constexpr const char* kQuestion = "While this test is running, devices are muted. Are you sure you want to proceed ?";
 } // namespace
 
 void Orvilla3::PostToWindow(std::function<void()> fn)

@@ -45,8 +45,8 @@ std::vector<HierarchyChain> BuildHierarchyChains(std::vector<HierarchyRecord> re
         // The head itself never follows anyone in its own walk (a record that
         // names the head's own link twice over would otherwise pull it in).
         head.valid = false;
-        auto chain = std::find_if(chains.begin(), chains.end(),
-                                  [&](const HierarchyChain& c) { return c.head == head.devId; });
+        auto chain =
+            std::find_if(chains.begin(), chains.end(), [&](const HierarchyChain& c) { return c.head == head.devId; });
         if (chain == chains.end()) {
             chains.push_back({head.devId, {}});
             chain = std::prev(chains.end());

@@ -20,8 +20,8 @@ struct HierarchyRecord {
 };
 
 struct HierarchyChain {
-    int head = 0;                // device id of the chain's head
-    std::vector<int> followers;  // device ids in the order they were found
+    int head = 0;               // device id of the chain's head
+    std::vector<int> followers; // device ids in the order they were found
 };
 
 // Marks the records that take part (present and echoing token) and resolves

@@ -93,7 +93,8 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
 
     // "No" at the question: nothing is written.
     Scan(false);
-    EXPECT_EQ(prompts.asked.back(), "While this test is running, devices are muted. Are you sure you want to proceed ?");
+    EXPECT_EQ(prompts.asked.back(),
+              "While this test is running, devices are muted. Are you sure you want to proceed ?");
     EXPECT_EQ(draws.load(), 0);
     for (dspemu::EmuDevice* d : devs)
         EXPECT_FALSE(HasWrite(*d, 7, 22));
@@ -101,9 +102,9 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
     struct Case {
         const char* what;
         dspemu::ChainLink links[4];
-        NameList top;                 // the tree's top level
-        std::vector<NameList> below;  // children of each module's node
-        std::vector<NameList> aux;    // each module's follower list
+        NameList top;                // the tree's top level
+        std::vector<NameList> below; // children of each module's node
+        std::vector<NameList> aux;   // each module's follower list
     } cases[] = {
         {"a chain of three under its head; a module that never echoes stays alone",
          {{1, 0}, {2, 1}, {3, 2}, {4, 3, false}},

@@ -3,8 +3,8 @@
 // file holds it, the user told the outcome of each device's own update.
 
 #include "dspemu/FirmwareEmu.h"
-#include "foundation/FirmwareConfig.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FirmwareConfig.h"
 #include "library/FwImage.h"
 #include "library/FwUpdateBase.h"
 
@@ -118,7 +118,10 @@ protected:
         main.SetFwUpdateTimings(t, devs[0]->Port());
         return true;
     }
-    bool WaitIdle() { return RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 4 * kWait); }
+    bool WaitIdle()
+    {
+        return RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 4 * kWait);
+    }
     int Steps(int devId)
     {
         std::lock_guard<std::mutex> g(stepLock);
@@ -144,7 +147,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         const char* what;
         std::string config; // "" cancels the selector
         bool clearBoth;
-        bool touched;       // the device was disconnected and an update ran
+        bool touched; // the device was disconnected and an update ran
         std::string message;
         bool installed;
         bool linkLost = false; // the module drops the link at the first page
@@ -176,7 +179,8 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         main.UpdateSingleFirmware(ids[0]);
         ASSERT_TRUE(WaitIdle()) << c.what;
         ASSERT_TRUE(RunEventsUntil([&] { return !c.touched || !fwPrompts.shown.empty(); }, kWait)) << c.what;
-        const std::vector<std::string> wanted = c.message.empty() ? std::vector<std::string>() : std::vector<std::string>(1, c.message);
+        const std::vector<std::string> wanted =
+            c.message.empty() ? std::vector<std::string>() : std::vector<std::string>(1, c.message);
         EXPECT_EQ(fwPrompts.shown, wanted) << c.what;
         EXPECT_EQ(h->IsConnected(), !c.touched) << c.what << ": the update leaves the device disconnected";
         EXPECT_EQ(flashes[0]->Commits() - commitsBefore, c.installed ? 1 : 0) << c.what;
@@ -237,9 +241,9 @@ TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
         const char* what;
         std::uint32_t flags;
         std::string config;
-        bool answer;          // to the hardware question at the debug level
+        bool answer; // to the hardware question at the debug level
         bool asked;
-        std::string message;  // "" : nothing shown, the device untouched
+        std::string message; // "" : nothing shown, the device untouched
     } cases[] = {
         {"user level: an older revision is refused", 0, older, false, false, "Error on Update"},
         {"manufacturer level: the revision is not checked", PasswordDlg2C::MANUFACTURER_ACTIVE, older, false, false,

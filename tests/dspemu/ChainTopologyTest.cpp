@@ -2,8 +2,8 @@
 // from (7,23) with the module's link numbers, and the option that sets them.
 
 #include "dspemu/ChainTopology.h"
-#include "dspemu/Emulator.h"
 #include "EmuClient.h"
+#include "dspemu/Emulator.h"
 
 #include <gtest/gtest.h>
 

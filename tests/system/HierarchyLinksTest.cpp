@@ -75,8 +75,7 @@ const int T = kToken;
 INSTANTIATE_TEST_SUITE_P(
     Cases, HierarchyLinksTest,
     ::testing::Values(
-        Case{"no devices", {}, {}, ""},
-        Case{"one device alone", {{T, 1, 0}}, {-1}, ""},
+        Case{"no devices", {}, {}, ""}, Case{"one device alone", {{T, 1, 0}}, {-1}, ""},
         Case{"a chain of three under its head, listed out of order",
              {{T, 3, 2}, {T, 1, 0}, {T, 2, 1}, {T, 4, 3}},
              {2, -1, 1, 0},

@@ -75,7 +75,8 @@ struct Products : ProductTable {
 
 int Present(const std::vector<HierarchyRecord>& records)
 {
-    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const HierarchyRecord& r) { return r.present; }));
+    return static_cast<int>(
+        std::count_if(records.begin(), records.end(), [](const HierarchyRecord& r) { return r.present; }));
 }
 
 } // namespace
@@ -186,10 +187,9 @@ int main(int argc, char** argv)
 
                 std::printf("scan of %d devices:                 %8.1f ms  (beyond the fixed wait: %6.1f ms; "
                             "%zu chains, %zu followers)\n",
-                            kDevices, scanMs, scanMs - static_cast<double>(kWait.count()), chains.size(),
-                            followers);
-                std::printf("reading (7,23) of the same devices: %8.1f ms  (%d/%d answered)\n", readMs,
-                            Present(alone), kDevices);
+                            kDevices, scanMs, scanMs - static_cast<double>(kWait.count()), chains.size(), followers);
+                std::printf("reading (7,23) of the same devices: %8.1f ms  (%d/%d answered)\n", readMs, Present(alone),
+                            kDevices);
             }
         }
         sys.SetCloseDelayMs(5000);

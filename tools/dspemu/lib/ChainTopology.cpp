@@ -53,9 +53,7 @@ void AddChainLink(EmuDevice& device, const ChainLink& link)
             o.Write(7, 22, data, 4);
             if (!link.echo)
                 return true;
-            auto echo = [&o, token, link] {
-                o.SetInts(7, 23, {token, link.ownLink, link.upstreamLink, 0, 0, 0});
-            };
+            auto echo = [&o, token, link] { o.SetInts(7, 23, {token, link.ownLink, link.upstreamLink, 0, 0, 0}); };
             if (link.echoDelayMs <= 0)
                 echo();
             else
