@@ -80,6 +80,8 @@ class QToolBar;
 class QLabel;
 class QPainter;
 struct FwUpdateJob;
+struct FwUpdateTimings;
+class FwUpdatePrompts;
 struct NewBar_Group;
 class CFactory;
 class QDialog;
@@ -506,12 +508,46 @@ public:
     void SetFirFileChooser(FirFileChooser chooser) { firFileChooser = std::move(chooser); }
 
     // ---- Firmware update of one device and the hierarchy scan (issue 61) --
+    // One device's update: its own end and result, so that updates of
+    // several devices at once never end or report each other.
+    struct FwSingleUpdate {
+        int devId = 0;
+        std::string address;
+        int checks = 0;
+        std::atomic<bool> done{false};
+        std::atomic<int> result{-1};
+    };
+    // The pauses of the supervision: the progress step and the device job's end.
+    struct FwSinglePauses {
+        std::chrono::milliseconds step{500};
+        std::chrono::milliseconds end{1000};
+    };
+    // "Update Firmware" of a tile (GUI thread): refused while an update of
+    // the same device runs.
     void UpdateSingleFirmware(int devId);
-    void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, const std::string& address);
-    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job);
+    void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared_ptr<FwSingleUpdate> update);
+    // 0 installed, negative on failure.
+    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks);
     void UpdateFirmwareGuiThread();
+    bool IsFirmwareUpdateRunning(int devId) const;
+    // Seams: the file selector and message boxes of the update (null: Qt's),
+    // the sequence's waits and port, the supervision's pauses.
+    void SetFwUpdatePrompts(FwUpdatePrompts* p) { fwPrompts = p; }
+    void SetFwUpdateTimings(const FwUpdateTimings& timings, int port);
+    void SetFwSinglePauses(const FwSinglePauses& p) { fwSinglePauses = p; }
+    void SetClearFirmware(bool on) { clearFirmware = on; }
+    // Told each progress step of a device's update (supervising thread).
+    void SetFwStepHook(std::function<void(int devId)> hook) { fwStepHook = std::move(hook); }
+
+    // "Scan Hierarchy" of the device list (GUI thread), and its worker job.
     void ScanHierarchy();
     void StartDaisyChainThread();
+    // Seams: the random source of the token, the wait for the devices to
+    // pass it on, the longest wait for one device's mode record.
+    void SetHierarchyRandom(std::function<std::uint32_t()> next);
+    void SetHierarchyWait(std::chrono::milliseconds wait) { hierarchyWait = wait; }
+    void SetHierarchyReadWait(std::chrono::milliseconds wait) { hierarchyReadWait = wait; }
+    DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
     // ---- Library mixer (the library issue) -------------------------------
     void InitLibraryMixer();
@@ -728,8 +764,6 @@ protected:
     // mergeSpecialParameters, informUpdateRequired, informDevicesSameName and
     // debugLevel: in UserSettings.
 
-    // Started device firmware updates not yet ended.
-    int fwUpdatesRunning = 0;
     // Set by Init as its last step; settings are stored at destruction only then.
     bool initDone = false;
     // "Clear firmware on update": not stored, off at every start.
@@ -842,6 +876,24 @@ protected:
     UserSettingsC* userSettingsWindow = nullptr;
     ManuSettingsC* manuSettingsWindow = nullptr;
     SystemSettingsC* systemSettingsWindow = nullptr;
+
+    // ---- Firmware update of one device and the hierarchy scan
+    // The devices whose update runs (any thread, under the lock).
+    mutable std::mutex fwUpdatesLock;
+    std::set<int> fwUpdatesRunning;
+    FwUpdatePrompts* fwPrompts = nullptr;
+    std::shared_ptr<FwUpdatePrompts> ownFwPrompts;
+    FwUpdatePrompts& FwPrompts();
+    std::shared_ptr<FwUpdateTimings> fwTimings;
+    int fwPort = 2000;
+    FwSinglePauses fwSinglePauses;
+    std::function<void(int devId)> fwStepHook;
+    std::mutex hierarchyRandomLock;
+    std::function<std::uint32_t()> hierarchyRandom;
+    std::chrono::milliseconds hierarchyWait{4000};
+    std::chrono::milliseconds hierarchyReadWait{2000};
+    // Runs fn on the GUI thread later, unless the window is gone by then.
+    void PostToWindow(std::function<void()> fn);
 };
 
 // The main window while it lives (published right after construction).

@@ -86,20 +86,7 @@ void Orvilla3::CheckOutputSpeaker() {}
 void Orvilla3::UpdateActualSpeakers() {}
 
 // ---- Firmware update of one device and the hierarchy scan
-void Orvilla3::UpdateSingleFirmware(int) {}
-
-void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob&, const std::string&) {}
-
-int Orvilla3::UpdateFirmwareSingleThread(const std::string&, const FwUpdateJob&)
-{
-    return -1;
-}
-
 void Orvilla3::UpdateFirmwareGuiThread() {}
-
-void Orvilla3::ScanHierarchy() {}
-
-void Orvilla3::StartDaisyChainThread() {}
 
 // ---- Library mixer
 void Orvilla3::InitLibraryMixer() {}

@@ -123,6 +123,19 @@ void DeviceSystem::StoreDeviceParam()
     SetStatus("Parameter stored on devices", 5000, 0);
 }
 
+void DeviceSystem::ReleaseRemovals()
+{
+    CheckMainThread("Orvilla3::ReleaseRemovals");
+    if (removalHolds_ > 0)
+        --removalHolds_;
+    if (removalHolds_ > 0 || storing_)
+        return;
+    std::vector<std::pair<int, bool>> removals;
+    removals.swap(deferredRemovals_);
+    for (const auto& [devId, removeFromTree] : removals)
+        GUI_RemoveDevice(devId, removeFromTree);
+}
+
 void DeviceSystem::GUI_DeviceClose()
 {
     LogAlways("Orvilla3::GUI_DeviceClose");
@@ -628,7 +641,7 @@ void DeviceSystem::GUI_RemoveDevice(int devId, bool removeFromTree)
         return;
     }
     CheckMainThread("Orvilla3::GUI_RemoveDevice");
-    if (storing_) {
+    if (storing_ || removalHolds_ > 0) {
         deferredRemovals_.emplace_back(devId, removeFromTree);
         return;
     }

@@ -111,6 +111,11 @@ public:
     // The handler at a position of the registry order.
     CDeviceHandler& GetDevice(int index) { return devices_[index]; }
     std::vector<int> GetDeviceIds() const;
+    // A worker job that uses handlers without the GUI thread (the hierarchy
+    // scan) holds removals: a removal that comes meanwhile waits until the
+    // last hold is released, so the job's handler pointers stay valid.
+    void HoldRemovals() { ++removalHolds_; }
+    void ReleaseRemovals();
     // 0 and a copy of the record, or -1 (out untouched).
     int GetDeviceInfo(int devId, DeviceInfo& out) const;
     // 0 at the first real device whose connection text equals conn's, both
@@ -420,6 +425,8 @@ private:
     // meanwhile waits until they are done.
     bool storing_ = false;
     std::vector<std::pair<int, bool>> deferredRemovals_;
+    // Holds of worker jobs that use handlers (HoldRemovals); removals wait for them too.
+    int removalHolds_ = 0;
 
     bool liveDataMode_ = false;
     std::atomic<int> liveDataCount_{0};

@@ -1,6 +1,7 @@
 // dspemu: emulates DSP devices on loopback addresses for manual runs of the
 // program and its tools. Tests use the emulator library in-process instead.
 
+#include "dspemu/ChainTopology.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
@@ -60,6 +61,10 @@ const char* const kHelp =
     "  --hold CLS,OBJ=MS      hold the answers to a request frame that reads this object back MS ms\n"
     "  --fw-ack-delay MS      acknowledge firmware header, page and finish writes after MS milliseconds\n"
     "  --fw-erase-delay MS    acknowledge the firmware erase after MS milliseconds\n"
+    "  --chain-link ADDR=OWN,UP[,silent|,late:MS]\n"
+    "                         the device on ADDR keeps its place in a chain of modules: a token written to\n"
+    "                         (7,22) shows in (7,23) as [token, OWN, UP, 0, 0, 0]; silent: never echoes;\n"
+    "                         late: echoes MS milliseconds after the write (repeatable, one per device)\n"
     "  --module-identity      a fresh module for the configuration tool: mode word -1 until the\n"
     "                         personalisation writes (2,1), (2,2), (2,3) arrive; they become (1,5), (1,3), (1,6)\n"
     "  --udp-dialect D        UDP discovery: answer the requests of dialect D, '#' (default) or '*', on that\n"
@@ -114,6 +119,17 @@ int ScenarioOption(int argc, char** argv, int& i, dspemu::ConnectionScenario& s,
     return r;
 }
 
+// A --chain-link option: its device's link, kept by address. False with the reason in error.
+bool AddChainLinkOption(const std::string& text, std::map<std::string, dspemu::ChainLink>& links, std::string& error)
+{
+    std::string address;
+    dspemu::ChainLink link;
+    if (!dspemu::ParseChainLinkOption(text, address, link, error))
+        return false;
+    links[address] = link;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +148,7 @@ int main(int argc, char** argv)
     dspemu::FirmwareEmu::Delays fwDelays;
     dspemu::UdpDiscoveryConfig udp;
     bool ignoreChangeIp = false;
+    std::map<std::string, dspemu::ChainLink> chainLinks;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -148,6 +165,9 @@ int main(int argc, char** argv)
             devices.push_back(v);
         } else if (a == "--port" && value(v)) {
             port = std::atoi(v.c_str());
+        } else if (a == "--chain-link" && value(v)) {
+            if (std::string why; !AddChainLinkOption(v, chainLinks, why))
+                return Fail(why);
         } else if (a == "--module-identity") {
             moduleIdentity = true;
         } else if (a == "--objects" && value(v)) {
@@ -282,6 +302,8 @@ int main(int argc, char** argv)
         loaders.back()->SetDelays(fwDelays);
         if (moduleIdentity)
             dspemu::AddModuleIdentity(*dev);
+        if (auto link = chainLinks.find(addr); link != chainLinks.end())
+            dspemu::AddChainLink(*dev, link->second);
         dev->SetStoreAnswer(store);
         // The program reads no in-memory record; the file gets every entry.
         dev->Record().SetWindow(256);

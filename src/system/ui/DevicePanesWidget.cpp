@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +25,8 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kTileHeight = 20;
 constexpr int kIconColumnWidth = 26;
+// How far a chain's followers are shifted right under their head.
+constexpr int kChainIndent = 18;
 
 // The adapter a tile asks, made before the tile that keeps a pointer to it.
 struct TileAdapterHolder {
@@ -249,16 +252,7 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
         picture = style()->standardIcon(QStyle::SP_ComputerIcon);
     node->setIcon(0, picture);
 
-    auto* holder = new QWidget;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(ctrl, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    row->addStretch(1);
-    ctrl->setFixedSize(ctrl->minimumSizeHint().width(), kTileHeight + 2);
-    ctrl->show();
-    node->setSizeHint(1, QSize(ctrl->minimumSizeHint().width(), kTileHeight + 2));
-    tree_->setItemWidget(node, 1, holder);
-    SetListObject(node, ctrl);
+    AttachTile(node, ctrl);
     tiles_[devId] = ctrl;
     tree_->setCurrentItem(node);
 
@@ -272,8 +266,10 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
             auto it = self->tiles_.find(devId);
             if (it != self->tiles_.end() && !it->second) {
                 self->tiles_.erase(it);
-                if (QTreeWidgetItem* n = self->FindNode(devId))
+                if (QTreeWidgetItem* n = self->FindNode(devId)) {
+                    self->ReleaseChildren(n);
                     delete n;
+                }
             }
         });
     });
@@ -281,14 +277,135 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
 
 QTreeWidgetItem* DevicePanesWidget::FindNode(int devId) const
 {
-    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-        if (tree_->topLevelItem(i)->data(0, kKeyRole).toInt() == devId)
-            return tree_->topLevelItem(i);
+    // Followers of a chain sit below their head: search every level.
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if ((*it)->data(0, kKeyRole).toInt() == devId)
+            return *it;
     return nullptr;
+}
+
+void DevicePanesWidget::AttachTile(QTreeWidgetItem* node, DeviceCtrl* ctrl)
+{
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(ctrl, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch(1);
+    ctrl->setFixedSize(ctrl->minimumSizeHint().width(), kTileHeight + 2);
+    ctrl->show();
+    node->setSizeHint(1, QSize(ctrl->minimumSizeHint().width(), kTileHeight + 2));
+    tree_->setItemWidget(node, 1, holder);
+    SetListObject(node, ctrl);
+}
+
+DeviceCtrl* DevicePanesWidget::DetachTile(QTreeWidgetItem* node)
+{
+    auto it = tiles_.find(node->data(0, kKeyRole).toInt());
+    DeviceCtrl* ctrl = it == tiles_.end() ? nullptr : it->second.data();
+    if (ctrl) {
+        ctrl->hide();
+        ctrl->setParent(nullptr);
+    }
+    // The holder goes now, while it is empty, not later with the row.
+    if (QWidget* holder = tree_->itemWidget(node, 1)) {
+        tree_->removeItemWidget(node, 1);
+        delete holder;
+    }
+    return ctrl;
+}
+
+void DevicePanesWidget::ShowChainIndent()
+{
+    // The plain device list has no indentation; once a node holds
+    // followers they are shown shifted under it, the icon column widened to match.
+    bool nested = false;
+    for (int i = 0; i < tree_->topLevelItemCount() && !nested; ++i)
+        nested = tree_->topLevelItem(i)->childCount() > 0;
+    tree_->setIndentation(nested ? kChainIndent : 0);
+    tree_->setColumnWidth(0, kIconColumnWidth + (nested ? kChainIndent : 0));
+}
+
+void DevicePanesWidget::FlattenTree()
+{
+    // Only nodes below the top level move: their tiles leave their holders first.
+    std::vector<std::pair<QTreeWidgetItem*, DeviceCtrl*>> moved;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if ((*it)->parent())
+            moved.emplace_back(*it, nullptr);
+    for (auto& [node, ctrl] : moved)
+        ctrl = DetachTile(node);
+    WalkDeviceTree(tree_);
+    for (auto& [node, ctrl] : moved)
+        if (ctrl)
+            AttachTile(node, ctrl);
+    ShowChainIndent();
+}
+
+bool DevicePanesWidget::MoveNodeUnder(int devId, int headId)
+{
+    QTreeWidgetItem* node = FindNode(devId);
+    QTreeWidgetItem* head = FindNode(headId);
+    if (!node || !head || node == head)
+        return false;
+    // A head never goes below its own follower.
+    for (QTreeWidgetItem* p = head->parent(); p; p = p->parent())
+        if (p == node)
+            return false;
+    DeviceCtrl* ctrl = DetachTile(node);
+    QTreeWidgetItem* parent = node->parent() ? node->parent() : tree_->invisibleRootItem();
+    head->addChild(parent->takeChild(parent->indexOfChild(node)));
+    head->setExpanded(true);
+    if (ctrl)
+        AttachTile(node, ctrl);
+    ShowChainIndent();
+    return true;
+}
+
+std::vector<int> DevicePanesWidget::ChildIds(int devId) const
+{
+    std::vector<int> ids;
+    if (QTreeWidgetItem* node = FindNode(devId))
+        for (int i = 0; i < node->childCount(); ++i)
+            ids.push_back(node->child(i)->data(0, kKeyRole).toInt());
+    return ids;
+}
+
+std::vector<int> DevicePanesWidget::TopLevelIds() const
+{
+    std::vector<int> ids;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        ids.push_back(tree_->topLevelItem(i)->data(0, kKeyRole).toInt());
+    return ids;
+}
+
+void DevicePanesWidget::ReleaseChildren(QTreeWidgetItem* node)
+{
+    // Every node below goes to the top level with its tile: deleting the
+    // node would otherwise take the followers' tiles along with their rows.
+    std::vector<std::pair<QTreeWidgetItem*, DeviceCtrl*>> below;
+    std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* n) {
+        for (int i = 0; i < n->childCount(); ++i) {
+            below.emplace_back(n->child(i), nullptr);
+            collect(n->child(i));
+        }
+    };
+    collect(node);
+    for (auto& [n, ctrl] : below)
+        ctrl = DetachTile(n);
+    for (auto& [n, ctrl] : below) {
+        QTreeWidgetItem* parent = n->parent();
+        tree_->addTopLevelItem(parent->takeChild(parent->indexOfChild(n)));
+    }
+    for (auto& [n, ctrl] : below)
+        if (ctrl)
+            AttachTile(n, ctrl);
+    if (!below.empty())
+        ShowChainIndent();
 }
 
 void DevicePanesWidget::DropNode(QTreeWidgetItem* node)
 {
+    ReleaseChildren(node);
     const int devId = node->data(0, kKeyRole).toInt();
     auto it = tiles_.find(devId);
     if (it != tiles_.end()) {

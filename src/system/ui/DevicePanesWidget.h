@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class DeviceCtrl;
 class DeviceCtrlMain;
@@ -65,6 +66,16 @@ public:
     int TabIndex(int key) const;
     // The tile of a device's node, or null.
     DeviceCtrl* TileOf(int devId) const;
+    // Arranging the tree into chains: every node back to the top level, and
+    // a node moved as the last child of another (its head, then shown open).
+    // Tiles stay with their nodes. MoveNodeUnder is false when either node is
+    // missing or both are the same.
+    void FlattenTree();
+    bool MoveNodeUnder(int devId, int headId);
+    // The device ids of a node's children, in order (empty for no node).
+    std::vector<int> ChildIds(int devId) const;
+    // The device ids of the top-level nodes, in order.
+    std::vector<int> TopLevelIds() const;
 
     // DevicePanes
     void InitDeviceTabs() override;
@@ -95,6 +106,15 @@ private:
     QTreeWidgetItem* FindNode(int devId) const;
     // Hands the node's tile back to its handler and deletes the node.
     void DropNode(QTreeWidgetItem* node);
+    // Puts a tile into a node's tile column (a fresh holder each time: the
+    // view deletes the holder of a row that moves).
+    void AttachTile(QTreeWidgetItem* node, DeviceCtrl* ctrl);
+    // The indentation of the tree: none for a plain list, some once chains exist.
+    void ShowChainIndent();
+    // Moves every node below node to the top level, tiles and all.
+    void ReleaseChildren(QTreeWidgetItem* node);
+    // Takes the tile out of its holder before its row moves; the tile or null.
+    DeviceCtrl* DetachTile(QTreeWidgetItem* node);
 
     DeviceSystem* system_;
     DeviceCtrlMain* main_;

@@ -1,0 +1,178 @@
+// "Update Firmware" of one device: the configuration chosen and checked, the
+// device disconnected, and the update sequence run on its own connection by a
+// worker job while the progress window steps; at the end the user learns
+// whether it worked.
+//
+// Each update keeps its own end flag and result, so that several devices
+// updated at once each report their own outcome, and a device already being
+// updated is refused a second update.
+
+#include "app/Orvilla3.h"
+#include "devices/CDeviceHandler.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "library/FwUpdateBase.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <condition_variable>
+#include <thread>
+
+namespace {
+
+constexpr const char* kAlreadyRunning = "A firmware update of this device is already running.";
+constexpr const char* kHardwareMismatch =
+    "The firmware is made for another hardware version than this device has. Update anyway?";
+
+class QtFwPrompts : public FwUpdatePrompts {
+public:
+    explicit QtFwPrompts(QWidget* parent) : parent_(parent) {}
+    std::string ChooseConfigFile(const std::string& startDir) override
+    {
+        QFileDialog dlg(parent_, QString(), QString::fromStdString(startDir), "Firmware config files (*.cfg)");
+        dlg.setDefaultSuffix("cfg");
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        return dlg.selectedFiles().front().toStdString();
+    }
+    void ShowMessage(const std::string& text) override
+    {
+        QMessageBox::information(parent_, QString(), QString::fromStdString(text));
+    }
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace
+
+FwUpdatePrompts& Orvilla3::FwPrompts()
+{
+    if (fwPrompts)
+        return *fwPrompts;
+    if (!ownFwPrompts)
+        ownFwPrompts = std::make_shared<QtFwPrompts>(this);
+    return *ownFwPrompts;
+}
+
+void Orvilla3::SetFwUpdateTimings(const FwUpdateTimings& timings, int port)
+{
+    fwTimings = std::make_shared<FwUpdateTimings>(timings);
+    fwPort = port;
+}
+
+bool Orvilla3::IsFirmwareUpdateRunning(int devId) const
+{
+    std::lock_guard<std::mutex> g(fwUpdatesLock);
+    return fwUpdatesRunning.count(devId) > 0;
+}
+
+void Orvilla3::UpdateSingleFirmware(int devId)
+{
+    if (IsFirmwareUpdateRunning(devId)) {
+        FwPrompts().ShowMessage(kAlreadyRunning);
+        return;
+    }
+    FwUpdateJob job;
+    {
+        // Only for loading: the configuration's own checks and messages.
+        FwUpdateBase loader(transportPool);
+        loader.Prompts = &FwPrompts();
+        if (loader.LoadFirmwareConfig(job, "") != 0)
+            return;
+    }
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h)
+        return;
+    // The access level decides which checks the sequence makes; at the debug
+    // level it makes none, so a hardware mismatch the device's record shows
+    // is put to the user instead.
+    const int checks = FwUpdateBase::ChecksForLevel(IsDebugMode(), IsManufacturerMode());
+    if (IsDebugMode() && h->GetInfo().HwVersion != job.FwVersion && !prompts.AskYesNo(kHardwareMismatch))
+        return;
+    {
+        std::lock_guard<std::mutex> g(fwUpdatesLock);
+        // The choice of file ran a local event loop: a second start may have come meanwhile.
+        if (!fwUpdatesRunning.insert(devId).second) {
+            FwPrompts().ShowMessage(kAlreadyRunning);
+            return;
+        }
+    }
+    // The update opens a connection of its own to the device.
+    if (h->IsConnected())
+        h->ChangeDeviceState(CDS_DISCONNECT, 0);
+    auto update = std::make_shared<FwSingleUpdate>();
+    update->devId = devId;
+    update->address = h->GetInfo().Con.GetIP();
+    update->checks = checks;
+    auto ignore = std::make_shared<IgnoreMouseScope>(*this);
+    // A job the pool never runs still frees the device for a later update.
+    struct Release {
+        Orvilla3& main;
+        int devId;
+        ~Release()
+        {
+            std::lock_guard<std::mutex> g(main.fwUpdatesLock);
+            main.fwUpdatesRunning.erase(devId);
+        }
+    };
+    std::shared_ptr<Release> release(new Release{*this, devId});
+    worker.Do([this, job, update, ignore, release] { UpdateSingleFirmwareGuiThread(job, update); });
+}
+
+void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared_ptr<FwSingleUpdate> update)
+{
+    IgnoreMouseScope ignore(*this);
+    PostToWindow([this] { ShowProgress(100, "StartFirmwareUpdate"); });
+
+    struct End {
+        std::mutex lock;
+        std::condition_variable cv;
+    };
+    auto end = std::make_shared<End>();
+    {
+        MyCoWork::CoWork local;
+        local.Do([this, job, update, end] {
+            update->result = UpdateFirmwareSingleThread(update->address, job, update->checks);
+            std::this_thread::sleep_for(fwSinglePauses.end);
+            std::lock_guard<std::mutex> g(end->lock);
+            update->done = true;
+            end->cv.notify_all();
+        });
+        // Steps every pause until the device job has ended, also while the
+        // sequence waits for its time-outs.
+        std::unique_lock<std::mutex> l(end->lock);
+        while (!update->done.load()) {
+            PostToWindow([this] { StepProgress("Updating Firmware...."); });
+            if (fwStepHook)
+                fwStepHook(update->devId);
+            end->cv.wait_for(l, fwSinglePauses.step, [&] { return update->done.load(); });
+        }
+        l.unlock();
+        local.Finish();
+    }
+    LogAt(LOG_DEBUG, "Orvilla3::UpdateSingleFirmwareGuiThread: COWORK DONE ");
+    const bool ok = update->result.load() == 0;
+    PostToWindow([this, ok] {
+        CloseProgress();
+        FwPrompts().ShowMessage(ok ? "Update Done" : "Error on Update");
+    });
+}
+
+int Orvilla3::UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks)
+{
+    LogAt(LOG_DEBUG, "Orvilla3::UpdateFirmwareSingleThread: START IP=" + address);
+    int result = -1;
+    {
+        FwUpdateBase fw(transportPool);
+        fw.EraseBoth = clearFirmware;
+        if (fwTimings)
+            fw.Timings = *fwTimings;
+        fw.Port = fwPort;
+        result = fw.UpdateFirmware(address, job, checks);
+    }
+    LogAt(LOG_DEBUG, "Orvilla3::UpdateFirmwareSingleThread: DONE IP=" + address);
+    return result;
+}

@@ -1,0 +1,146 @@
+// The device side of the hierarchy scan against emulated modules: the token
+// written, the records read back side by side, and removals held meanwhile.
+
+#include "GroupFixture.h"
+#include "ScanLinks.h"
+#include "dspemu/ChainTopology.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/SharedRoutines.h"
+#include "system/HierarchyScan.h"
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+constexpr int kWait = 15000; // generous: the machine is shared
+constexpr int kMaker = 7;
+constexpr int kType = 114;
+
+class HierarchyScanEmuTest : public GroupSystemTest {
+protected:
+    void SetUp() override
+    {
+        GroupSystemTest::SetUp();
+        sys.SetScanLinkProvider(&scan);
+        sys.SetManufacturerId(kMaker);
+        products.products["Vorn24-SP"] = {kType, {}};
+    }
+    void TearDown() override
+    {
+        sys.ClearGroups();
+        sys.SetCloseDelayMs(kWait);
+        sys.GUI_DeviceClose();
+        scan.links.clear();
+        emu.Stop();
+        GroupSystemTest::TearDown();
+    }
+
+    dspemu::EmuDevice* Emulate(const std::string& address)
+    {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
+        EXPECT_NE(d, nullptr) << emu.Error();
+        if (d)
+            d->Objects().Load(data.objects);
+        return d;
+    }
+    // Found by a scan and added; its id once the device is online, or -1.
+    int Connect(dspemu::EmuDevice& d)
+    {
+        auto link = std::make_unique<ComClass>(pool);
+        if (link->Connect(0, d.Address(), d.Port()) != 0)
+            return -1;
+        ComClass* l = link.get();
+        if (!pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
+            return -1;
+        const std::string text = "ETHER:" + d.Address();
+        scan.links[text] = std::move(link);
+        DeviceInfo info;
+        info.DevName = "Vorn24-SP";
+        info.Kennung = kMaker;
+        std::vector<int> ip;
+        ParseIP(d.Address(), ip);
+        info.Con.SetEthernet(ip);
+        sys.AddPhysicalDevice(info);
+        CDeviceHandler* h = sys.FindDeviceByAddress(text);
+        if (!h || !pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+            return -1;
+        return h->GetDevId();
+    }
+    ScanLinks scan;
+    dspemu::Emulator emu;
+};
+
+} // namespace
+
+TEST_F(HierarchyScanEmuTest, RecordsComeBackPerDeviceInHandlerOrder)
+{
+    struct Module {
+        const char* address;
+        dspemu::ChainLink link;
+        bool present;
+        int echo;
+    } modules[] = {
+        {"127.0.0.1", {5, 0}, true, 77},
+        {"127.0.0.2", {6, 5, false}, true, 0},
+        {"127.0.0.3", {7, 6}, true, 77},
+    };
+    std::vector<dspemu::EmuDevice*> devs;
+    for (const Module& m : modules) {
+        devs.push_back(Emulate(m.address));
+        ASSERT_NE(devs.back(), nullptr);
+        dspemu::AddChainLink(*devs.back(), m.link);
+    }
+    ASSERT_TRUE(emu.Start());
+    std::vector<CDeviceHandler*> handlers;
+    for (dspemu::EmuDevice* d : devs) {
+        const int id = Connect(*d);
+        ASSERT_GT(id, 0);
+        handlers.push_back(sys.FindDevice(id));
+    }
+    // The third module's link goes away before the scan: its record is not read.
+    handlers[2]->ChangeDeviceState(CDS_DISCONNECT, 0);
+    ASSERT_TRUE(pump.RunUntil([&] { return !handlers[2]->IsConnected(); }, kWait));
+
+    sys.HoldRemovals();
+    sys.GUI_RemoveDevice(handlers[0]->GetDevId(), true);
+    auto scan = std::async(std::launch::async, [&] {
+        return ScanModeRecords(handlers, 77, std::chrono::milliseconds(50), std::chrono::milliseconds(kWait));
+    });
+    ASSERT_TRUE(
+        pump.RunUntil([&] { return scan.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 4 * kWait));
+    const std::vector<HierarchyRecord> records = scan.get();
+    ASSERT_EQ(records.size(), 3u);
+    const bool present[] = {true, true, false};
+    const int echo[] = {77, 0, 0};
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].devId, handlers[i]->GetDevId()) << i;
+        EXPECT_EQ(records[i].present, present[i]) << i;
+        EXPECT_EQ(records[i].tokenEcho, echo[i]) << i;
+        if (present[i]) {
+            EXPECT_EQ(records[i].ownLink, modules[i].link.ownLink) << i;
+            EXPECT_EQ(records[i].upstreamLink, modules[i].link.upstreamLink) << i;
+        }
+    }
+    EXPECT_EQ(devs[2]->Objects().GetInts(7, 22), std::vector<std::int32_t>{0}) << "a disconnected device gets nothing";
+    EXPECT_EQ(devs[1]->Objects().GetInts(7, 22), std::vector<std::int32_t>{77});
+
+    // The removal asked for during the scan waited; it runs once the hold ends.
+    const int removed = handlers[0]->GetDevId();
+    EXPECT_NE(sys.FindDevice(removed), nullptr);
+    sys.ReleaseRemovals();
+    EXPECT_TRUE(pump.RunUntil([&] { return sys.FindDevice(removed) == nullptr; }, kWait));
+}
+
+TEST(HierarchyTokenTest, StaysWithinOneTo16777214)
+{
+    const std::pair<std::uint32_t, int> cases[] = {
+        {0u, 1}, {16777213u, 16777214}, {16777214u, 1}, {4294967295u, static_cast<int>(4294967295u % 16777214u) + 1}};
+    for (const auto& [draw, token] : cases)
+        EXPECT_EQ(HierarchyToken(draw), token) << draw;
+}
