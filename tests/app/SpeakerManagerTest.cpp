@@ -7,7 +7,13 @@
 #include "model/ObjectKey.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
+#include "ScanLinks.h"
 #include "SystemOpsFixture.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ASPPacket.h"
+#include "foundation/ComClass.h"
+#include "foundation/SharedRoutines.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -546,4 +552,113 @@ TEST_F(SpeakerManagerTest, FromAWorkerBothWindowsRunOnTheGuiThreadAndTheWorkerWa
         EXPECT_FALSE(returnedWhileOpen);
         EXPECT_EQ(main.windows, std::vector<std::string>{c.title});
     }
+}
+
+// ---- against an emulated device on loopback -------------------------------------------------
+
+
+namespace {
+
+constexpr int kEmuWait = 15000; // generous: the machine is shared
+
+class SpeakerManagerEmuTest : public SpeakerManagerTest {
+protected:
+    SpeakerManagerEmuTest()
+    {
+        main.transportPool.SetThreadCount(2);
+        main.SetScanLinkProvider(&scan);
+        main.SetManufacturerId(7);
+        PRODUCTNAME p;
+        p.ProductName = "Vorn24-SP";
+        p.Type = kSpeakerModel;
+        p.Enable = true;
+        main.productNames.Add(p);
+    }
+    ~SpeakerManagerEmuTest() override
+    {
+        main.GetWorker().Finish();
+        main.SetCloseDelayMs(kEmuWait);
+        main.GUI_DeviceClose();
+        scan.links.clear();
+        emu.Stop();
+    }
+    dspemu::EmuDevice* Emulate(const std::string& address)
+    {
+        dspemu::DeviceTypeData data;
+        std::string error;
+        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kSpeakerModel, data, error)) << error;
+        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
+        if (d)
+            d->Objects().Load(data.objects);
+        return d;
+    }
+    // Found by a scan and added; its id once online, or -1.
+    int Connect(dspemu::EmuDevice& d)
+    {
+        auto link = std::make_unique<ComClass>(main.transportPool);
+        if (link->Connect(0, d.Address(), d.Port()) != 0)
+            return -1;
+        ComClass* l = link.get();
+        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kEmuWait))
+            return -1;
+        const std::string text = "ETHER:" + d.Address();
+        scan.links[text] = std::move(link);
+        DeviceInfo info;
+        info.DevName = "Vorn24-SP";
+        info.Kennung = 7;
+        std::vector<int> ip;
+        ParseIP(d.Address(), ip);
+        info.Con.SetEthernet(ip);
+        main.AddPhysicalDevice(info);
+        CDeviceHandler* h = main.FindDeviceByAddress(text);
+        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kEmuWait))
+            return -1;
+        return h->GetDevId();
+    }
+    // The device's writes from the first of (cls, obj) on: "cls/obj" and, for
+    // one-int writes, "=value".
+    static std::vector<std::string> WritesFrom(dspemu::EmuDevice& d, int cls, int obj)
+    {
+        std::vector<std::string> out;
+        for (const auto& e : d.Record().Snapshot()) {
+            if (e.Command() != ASP_CMD_WRITE)
+                continue;
+            if (out.empty() && !(e.cls == cls && e.obj == obj))
+                continue;
+            std::string w = std::to_string(e.cls) + "/" + std::to_string(e.obj);
+            if (e.payload.size() == 4)
+                w += "=" + std::to_string(e.Int(0));
+            out.push_back(w);
+        }
+        return out;
+    }
+
+    ScanLinks scan;
+    dspemu::Emulator emu;
+};
+
+} // namespace
+
+TEST_F(SpeakerManagerEmuTest, AStoreReachesTheDeviceAndTheWindowShowsItsDevice)
+{
+    dspemu::EmuDevice* d = Emulate("127.0.0.1");
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(emu.Start());
+    const int id = Connect(*d);
+    ASSERT_GT(id, 0);
+    d->Record().Clear();
+    main.answerOk = true;
+    Open(id, -1, [&] {
+        EXPECT_EQ(W().Info_IP->text(), "127.0.0.1");
+        Set(1)->setCurrentIndex(3); // slot 28
+        Name(1)->setText("Main 15");
+        Button(1, 6)->click();
+        EXPECT_EQ(Cell(Spk(), 3, 1), "Main 15");
+    });
+    ASSERT_TRUE(RunEventsUntil([&] { return WritesFrom(*d, 9, 37).size() >= 4; }, kEmuWait));
+    const std::vector<std::string> w = WritesFrom(*d, 9, 37);
+    EXPECT_EQ(w[0], "9/37");
+    EXPECT_EQ(w[1], "5/12=0");
+    EXPECT_EQ(w[2], "5/31=28");
+    EXPECT_EQ(w[3], "1/100=1") << "the reload";
 }
