@@ -545,7 +545,8 @@ void Orvilla3::CloseSpeakerManagerCB()
     if (!speakerGridFilled || !speakerManager)
         return;
     speakerManager->done(QDialog::Rejected);
-    ClearGrid(speakerManager->OutputGrid, {COL_LOAD, COL_SETNAME, COL_STORE, COL_EXPORT, COL_IMPORT, COL_SET, COL_ACTUAL});
+    ClearGrid(speakerManager->OutputGrid,
+              {COL_LOAD, COL_SETNAME, COL_STORE, COL_EXPORT, COL_IMPORT, COL_SET, COL_ACTUAL});
     ClearGrid(speakerManager->SpeakerGrid, {});
     speakerGridFilled = false;
 }

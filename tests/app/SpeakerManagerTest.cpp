@@ -161,7 +161,10 @@ protected:
         main.onWindow = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    int RowControls() { return static_cast<int>(W().findChildren<QComboBox*>().size() + W().findChildren<QLineEdit*>().size()) - 3; }
+    int RowControls()
+    {
+        return static_cast<int>(W().findChildren<QComboBox*>().size() + W().findChildren<QLineEdit*>().size()) - 3;
+    }
 
     int oldLevel = 0;
     ProgramDirScope home;
@@ -257,10 +260,20 @@ TEST_F(SpeakerManagerTest, StoreChecksItsInputsAsksBeforeReplacingAndUpdatesEver
         std::vector<std::string> messages, questions;
         const char* stored; // the name slot 25 + entry then holds, null: unchanged
     } cases[] = {
-        {"nothing chosen", -1, "Bass", true, {"Store Speaker|Select a Speaker from Dropdown List (Set Speaker)"}, {},
+        {"nothing chosen",
+         -1,
+         "Bass",
+         true,
+         {"Store Speaker|Select a Speaker from Dropdown List (Set Speaker)"},
+         {},
          nullptr},
         {"empty name", 1, "", true, {"Store Speaker|Empty Name not allowed"}, {}, nullptr},
-        {"replace refused", 1, "Bass", false, {}, {"Store Speaker|Warning: This will Replace Existing Speaker."},
+        {"replace refused",
+         1,
+         "Bass",
+         false,
+         {},
+         {"Store Speaker|Warning: This will Replace Existing Speaker."},
          nullptr},
         {"replace", 1, "Bass", true, {}, {"Store Speaker|Warning: This will Replace Existing Speaker."}, "Bass"},
         {"empty slot", 2, "Fill", true, {}, {}, "Fill"},
@@ -555,7 +568,6 @@ TEST_F(SpeakerManagerTest, FromAWorkerBothWindowsRunOnTheGuiThreadAndTheWorkerWa
 }
 
 // ---- against an emulated device on loopback -------------------------------------------------
-
 
 namespace {
 

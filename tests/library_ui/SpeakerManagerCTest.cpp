@@ -33,8 +33,12 @@ TEST(SpeakerManagerCTest, HoldsTheNamedControlsAndTheHelpTexts)
     struct Named {
         QWidget* widget;
         const char* name;
-    } named[] = {{w.help, "help"},           {w.close, "close"},        {w.OutputGrid, "OutputGrid"},
-                 {w.SpeakerGrid, "SpeakerGrid"}, {w.Info_Name, "Info_Name"}, {w.Info_IP, "Info_IP"},
+    } named[] = {{w.help, "help"},
+                 {w.close, "close"},
+                 {w.OutputGrid, "OutputGrid"},
+                 {w.SpeakerGrid, "SpeakerGrid"},
+                 {w.Info_Name, "Info_Name"},
+                 {w.Info_IP, "Info_IP"},
                  {w.Info_Type, "Info_Type"}};
     for (const Named& n : named) {
         SCOPED_TRACE(n.name);
@@ -56,12 +60,11 @@ TEST(SpeakerManagerCTest, HoldsTheNamedControlsAndTheHelpTexts)
     EXPECT_EQ(help.windowTitle(), "Speaker Manager Help");
     EXPECT_EQ(help.size(), QSize(656, 372));
     EXPECT_EQ(help.closeHelp->objectName(), "closeHelp");
-    const char* texts[] = {
-        "Channel Color Info:\n   \n   :Speaker assigned to this channel is changed\n\n"
-        "   :Parameters on Output Channel are different from Speaker\n\n",
-        "Export Speaker:\nSaves parameters of Channel to Speaker file.",
-        "Store Speaker:\nSelect a speaker from \"Set Speaker\", Set a Name and press \"Store\".",
-        "Act. Spk:\nShows the current speakers assigned on the Output Channels."};
+    const char* texts[] = {"Channel Color Info:\n   \n   :Speaker assigned to this channel is changed\n\n"
+                           "   :Parameters on Output Channel are different from Speaker\n\n",
+                           "Export Speaker:\nSaves parameters of Channel to Speaker file.",
+                           "Store Speaker:\nSelect a speaker from \"Set Speaker\", Set a Name and press \"Store\".",
+                           "Act. Spk:\nShows the current speakers assigned on the Output Channels."};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(help.tips[i]->text().toStdString(), texts[i]);
     EXPECT_EQ(SquareColour(help.squares[0]), QColor(255, 0, 0));

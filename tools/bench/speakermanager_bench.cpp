@@ -130,7 +130,8 @@ int main(int argc, char** argv)
         }
         const double open = Ms(Clock::now() - t0) / kRuns;
         const int left = static_cast<int>(main.GetSpeakerManager().findChildren<QComboBox*>().size() +
-                                         main.GetSpeakerManager().findChildren<QLineEdit*>().size()) - 3;
+                                          main.GetSpeakerManager().findChildren<QLineEdit*>().size()) -
+                         3;
 
         QTableWidget out, spk;
         const auto t1 = Clock::now();

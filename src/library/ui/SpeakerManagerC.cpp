@@ -102,16 +102,9 @@ void SpeakerManagerHelpC::reject()
 }
 
 SpeakerManagerC::SpeakerManagerC(QWidget* owner)
-    : QDialog(owner),
-      help(new QPushButton("Help")),
-      close(new QPushButton("Close")),
-      OutputGrid(Grid("OutputGrid")),
-      SpeakerGrid(Grid("SpeakerGrid")),
-      Info_Name(new QLineEdit),
-      Info_IP(new QLineEdit),
-      Info_Type(new QLineEdit),
-      owner_(owner),
-      help_(new SpeakerManagerHelpC(this))
+    : QDialog(owner), help(new QPushButton("Help")), close(new QPushButton("Close")), OutputGrid(Grid("OutputGrid")),
+      SpeakerGrid(Grid("SpeakerGrid")), Info_Name(new QLineEdit), Info_IP(new QLineEdit), Info_Type(new QLineEdit),
+      owner_(owner), help_(new SpeakerManagerHelpC(this))
 {
     setObjectName("SpeakerManager");
     help->setObjectName("help");
