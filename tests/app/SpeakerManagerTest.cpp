@@ -674,3 +674,27 @@ TEST_F(SpeakerManagerEmuTest, AStoreReachesTheDeviceAndTheWindowShowsItsDevice)
     EXPECT_EQ(w[2], "5/31=28");
     EXPECT_EQ(w[3], "1/100=1") << "the reload";
 }
+
+TEST_F(SpeakerManagerTest, ClearingListsOnlyTheDevicesWithChangedSpeakersFirst)
+{
+    const int changed = AddVirtual("Changed"), kept = AddVirtual("Kept");
+    ASSERT_GT(changed, 0);
+    ASSERT_GT(kept, 0);
+    EditSpeakerParameter(changed, 0);
+    std::vector<int> listed;
+    main.onWindow = [&](QDialog& d) {
+        if (auto* list = dynamic_cast<DeviceSpeakerChangedC*>(&d)) {
+            listed = list->Rows();
+            list->CloseButton().click();
+        }
+    };
+    answers.answer = SystemPrompts::No;
+    ASSERT_TRUE(main.ClearSystem());
+    EXPECT_EQ(listed, std::vector<int>{changed});
+    EXPECT_EQ(main.windows, std::vector<std::string>{"Speaker Changed"});
+
+    main.windows.clear();
+    main.FindDevice(changed)->ResetSpeakerChangeCount(0); // as a store of its speaker does
+    ASSERT_TRUE(main.ClearSystem());
+    EXPECT_TRUE(main.windows.empty()) << "no changed device: no window";
+}
