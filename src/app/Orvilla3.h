@@ -84,7 +84,11 @@ struct FwUpdateTimings;
 class FwUpdatePrompts;
 struct NewBar_Group;
 class CFactory;
+class QColor;
+class QComboBox;
 class QDialog;
+class DeviceSpeakerChangedC;
+class SpeakerManagerC;
 class QMimeData;
 class VersionDlgC;
 class QDockWidget;
@@ -467,18 +471,35 @@ public:
     void ChangeObjectCB(int devId, int row, int unused);
 
     // ---- Speaker manager (issue 59) --------------------------------------
+    // Opens the speaker manager for the device with a channel preselected
+    // (-1: none) and returns when it was closed. From a worker it runs on the
+    // GUI thread and the worker waits; a device id without a device is logged.
+    // The window keeps the device id only: every action looks the handler up
+    // again, and the window closes when the device leaves the system.
     void SpeakerManagerFill(int devId, int channel);
     void SpeakerManagerDlg();
     void OpenSpeakerManager(int devId);
     void ShowSpeakerManagerHelp();
-    void SetSpeakerDlg();
-    void StoreSpeakerDlg();
+    // The row buttons and the "Set Speaker" choice of channel row `row`.
+    void SetSpeakerDlg(int row);
+    void StoreSpeakerDlg(int row);
     void StoreSpeakerCB(int channel);
-    void SpeakerSelectedCB();
-    void ImportChannelSpeaker();
-    void MarkSpeakerChanged();
+    void SpeakerSelectedCB(int row);
+    void ImportChannelSpeaker(int row);
+    // Rows whose "Act.Spk" selects speaker entry k turn dark red.
+    void MarkSpeakerChanged(int k);
     void CheckOutputSpeaker();
     void UpdateActualSpeakers();
+    // Fills one drop list with the speaker entries of the shown device (key
+    // k, text "N: name"); the form without a list fills both lists of every row.
+    void FillSpeakerDropList(QComboBox& list);
+    // The window, built on first use and kept for the main window's life.
+    SpeakerManagerC& GetSpeakerManager();
+    // The device of the last opening (-1 before any).
+    int GetSpeakerManagerDevice() const { return speakerDevId; }
+    bool IsSpeakerManagerOpen() const { return speakerGridFilled; }
+    // The longest name a speaker slot holds, in bytes.
+    static constexpr int SPEAKER_NAME_MAX = 16;
 
     // ---- Product manager and FIR import (issue 60) -----------------------
     void ProductManager();
@@ -894,6 +915,43 @@ protected:
     std::chrono::milliseconds hierarchyReadWait{2000};
     // Runs fn on the GUI thread later, unless the window is gone by then.
     void PostToWindow(std::function<void()> fn);
+
+    // ---- Speaker manager and the speaker-changed window (issue 59) ---------
+    // The windows run modally here; tests drive them instead.
+    virtual void RunSpeakerWindow(QDialog& dialog);
+    // The boxes of the speaker manager: one with "Ok"; a question with "Ok"
+    // and "Cancel", true for "Ok".
+    virtual void SpeakerMessage(const std::string& title, const std::string& text);
+    virtual bool SpeakerAskOk(const std::string& title, const std::string& text);
+    // A device leaving the system closes the speaker manager shown for it.
+    void RemoveDeviceScreens(int devId) override;
+    // The handler of the shown device, or null (then the window is closed).
+    CDeviceHandler* SpeakerDevice();
+    // Runs fn on the GUI thread and waits until it has returned, however long
+    // the user takes; at once on the GUI thread. False when it never ran.
+    bool RunOnGuiBlocking(const std::function<void()>& fn);
+    // The closing of the speaker manager, queued so that it never runs
+    // inside a row control's own handler.
+    void CloseSpeakerManagerLater();
+    void PaintSpeakerRow(int row, const QColor& colour);
+    int SpeakerSetSelection(int row) const;
+    SpeakerManagerC* speakerManager = nullptr;
+    DeviceSpeakerChangedC* speakerChangedDlg = nullptr;
+    int speakerDevId = -1;
+    int speakerChannelCount = 0;
+    int speakerPreselected = -1;
+    // The devices the speaker-changed window lists.
+    std::vector<int> speakerChangedIds;
+    // Set while the per-row controls of the two grids exist.
+    bool speakerGridFilled = false;
+    bool speakerChangedFilled = false;
+    // The entries of the shown device as the window was filled: slot numbers
+    // and names; the preset count.
+    std::vector<int> speakerSlots;
+    std::vector<std::string> speakerNames;
+    int speakerPresetCount = 0;
+    // Cleared when the window goes: posted steps find it gone.
+    std::shared_ptr<int> speakerAlive = std::make_shared<int>(0);
 };
 
 // The main window while it lives (published right after construction).

@@ -36,19 +36,9 @@ void Orvilla3::RunAutoRenamer() {}
 
 void Orvilla3::RunUpdater() {}
 
-void Orvilla3::ShowDeviceSpeakerChanged(const std::vector<int>&) {}
-
-void Orvilla3::CloseSpeakerChangedCB() {}
-
-void Orvilla3::CloseSpeakerHelpCB() {}
-
-void Orvilla3::CloseSpeakerManagerCB() {}
 
 void Orvilla3::EditObjectsDeviceCB() {}
 
-void Orvilla3::FillSpeakerDropList() {}
-
-void Orvilla3::FillSpeakerGrid() {}
 
 void Orvilla3::VirtualDeviceDlg(int, int) {}
 
@@ -60,30 +50,6 @@ void Orvilla3::InitObjectListEditor() {}
 
 void Orvilla3::ChangeObjectCB(int, int, int) {}
 
-// ---- Speaker manager
-void Orvilla3::SpeakerManagerFill(int, int) {}
-
-void Orvilla3::SpeakerManagerDlg() {}
-
-void Orvilla3::OpenSpeakerManager(int) {}
-
-void Orvilla3::ShowSpeakerManagerHelp() {}
-
-void Orvilla3::SetSpeakerDlg() {}
-
-void Orvilla3::StoreSpeakerDlg() {}
-
-void Orvilla3::StoreSpeakerCB(int) {}
-
-void Orvilla3::SpeakerSelectedCB() {}
-
-void Orvilla3::ImportChannelSpeaker() {}
-
-void Orvilla3::MarkSpeakerChanged() {}
-
-void Orvilla3::CheckOutputSpeaker() {}
-
-void Orvilla3::UpdateActualSpeakers() {}
 
 // ---- Firmware update of one device and the hierarchy scan
 void Orvilla3::UpdateFirmwareGuiThread() {}

@@ -215,6 +215,15 @@ public:
     virtual void OnAck(int cls, int obj) = 0;
     virtual void OnConChange(int mode);
     virtual std::map<int, int> GetChannelSpeakers();
+    // The speaker library: slot number -> name; empty for a device without one.
+    virtual std::map<int, std::string> GetLibraryEntryName() const { return {}; }
+    // Stores the output parameters of channel as speaker slot n under name
+    // (the device keeps 16 bytes of it): 0, or -1 without a speaker library.
+    virtual int WriteLibraryName(int channel, int n, const std::string& name)
+    {
+        (void)channel, (void)n, (void)name;
+        return -1;
+    }
     virtual int GetActualPreset();
     virtual int SetActualPreset(int n);
     virtual int GetChannelSpeaker(int channel);

@@ -55,9 +55,9 @@ public:
     void ObjectCallback(int n) override;
     void UpdatePresetName(int n) override;
     int Rename(int n) override;
-    virtual int WriteLibraryName(int channel, int n, const std::string& name);
+    int WriteLibraryName(int channel, int n, const std::string& name) override;
     std::map<int, std::string> GetLibraryEntryLabel() const;
-    std::map<int, std::string> GetLibraryEntryName() const;
+    std::map<int, std::string> GetLibraryEntryName() const override;
 
     // --- blocks, upload, merge, system element -------------------------
     void RefreshPage(int kind, int channel) override { ResetBlock(kind, channel); }

@@ -149,6 +149,9 @@ public:
         status.push_back(text + "/" + std::to_string(ms) + "/" + colour);
     }
     int ExecDialog(QDialog& dialog) override { return onDialog ? onDialog(dialog) : QDialog::Rejected; }
+    // The speaker windows (changed speakers before a clear or removal) end at
+    // once; their titles are recorded.
+    void RunSpeakerWindow(QDialog& dialog) override { speakerWindows.push_back(dialog.windowTitle().toStdString()); }
     void SendLoadedSystemToNetwork() override
     {
         ++sentToNetwork;
@@ -170,6 +173,7 @@ public:
     std::vector<std::string> status;
     std::function<int(QDialog&)> onDialog;
     int sentToNetwork = 0;
+    std::vector<std::string> speakerWindows;
 };
 
 class SystemOpsTest : public ::testing::Test {

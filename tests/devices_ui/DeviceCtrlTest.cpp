@@ -239,25 +239,29 @@ TEST_F(Tile, HandlerForwardersReachTheTileActions)
 {
     struct Case {
         const char* entry;
-        bool inGroup;
+        bool inGroup, speakerChanges;
         std::vector<std::string> handlerCalls, mainCalls;
     } cases[] = {
-        {"Reconnect", false, {"state " + std::to_string(CDS_RECONNECT) + " 0"}, {}},
-        {"Reload", false, {"state " + std::to_string(CDS_RELOAD) + " 0"}, {}},
-        {"Clear Group Param", false, {"clear group 1"}, {}},
-        {"Remove Device", false, {}, {"remove 41 ask"}},
-        {"Remove Device", true, {}, {"speaker changed 1:41", "remove 41 ask"}},
-        {"Remove from System", true, {}, {"speaker changed 1:41", "remove from system 41 101"}},
-        {"Import Preset from File", false, {"load preset"}, {}},
-        {"Export Device Setting", false, {"store setting"}, {}},
-        {"Speaker Manager", false, {}, {"speaker manager 41 -1"}},
-        {"No such entry", false, {}, {}},
+        {"Reconnect", false, false, {"state " + std::to_string(CDS_RECONNECT) + " 0"}, {}},
+        {"Reload", false, false, {"state " + std::to_string(CDS_RELOAD) + " 0"}, {}},
+        {"Clear Group Param", false, false, {"clear group 1"}, {}},
+        {"Remove Device", false, false, {}, {"remove 41 ask"}},
+        // The speaker-changed window follows the changed speakers, not the groups.
+        {"Remove Device", true, false, {}, {"remove 41 ask"}},
+        {"Remove Device", false, true, {}, {"speaker changed 1:41", "remove 41 ask"}},
+        {"Remove from System", true, false, {}, {"remove from system 41 101"}},
+        {"Remove from System", false, true, {}, {"speaker changed 1:41", "remove from system 41 101"}},
+        {"Import Preset from File", false, false, {"load preset"}, {}},
+        {"Export Device Setting", false, false, {"store setting"}, {}},
+        {"Speaker Manager", false, false, {}, {"speaker manager 41 -1"}},
+        {"No such entry", false, false, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         handler.calls.clear();
         main.calls.clear();
         main.inGroup = c.inGroup;
+        main.speakerChanges = c.speakerChanges;
         tile.RunAction(c.entry);
         EXPECT_EQ(handler.calls, c.handlerCalls);
         EXPECT_EQ(main.calls, c.mainCalls);

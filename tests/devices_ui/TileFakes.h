@@ -70,7 +70,7 @@ struct FakeHandler : DeviceCtrlHandler {
 struct FakeMain : DeviceCtrlMain {
     bool manufacturer = false, debug = false, superUserDevice = false, productSuperUser = false;
     bool presetLibrary = false, speakerLibrary = false, selected = false, inGroup = false;
-    bool nameFree = true;
+    bool nameFree = true, speakerChanges = false;
     std::vector<std::string> calls;
     std::function<bool(int, std::string&, std::string&)> find;
 
@@ -83,6 +83,7 @@ struct FakeMain : DeviceCtrlMain {
     bool UserCanEditSpeakerLibrary() const override { return speakerLibrary; }
     bool IsDeviceSelected(int) const override { return selected; }
     bool IsDeviceInGroup(int) const override { return inGroup; }
+    bool HasSpeakerChanges(int) const override { return speakerChanges; }
     bool CheckDeviceName(const std::string&, int) const override { return nameFree; }
     bool FindDevice(int id, std::string& name, std::string& con) const override { return find && find(id, name, con); }
     void ShowDeviceSpeakerChanged(const std::vector<int>& ids) override

@@ -58,6 +58,7 @@ struct BenchMain : DeviceCtrlMain {
     bool UserCanEditSpeakerLibrary() const override { return false; }
     bool IsDeviceSelected(int) const override { return false; }
     bool IsDeviceInGroup(int) const override { return false; }
+    bool HasSpeakerChanges(int) const override { return false; }
     bool CheckDeviceName(const std::string&, int) const override { return true; }
     bool FindDevice(int, std::string&, std::string&) const override { return false; }
     void ShowDeviceSpeakerChanged(const std::vector<int>&) override {}

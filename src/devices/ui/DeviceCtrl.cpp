@@ -399,10 +399,11 @@ void DeviceCtrl::ClearGroupParamCB()
         handler_->ClearGroupParam(1);
 }
 
-void DeviceCtrl::WarnIfGrouped()
+void DeviceCtrl::WarnIfSpeakerChanged()
 {
     const int id = GetDevId();
-    if (main_->IsDeviceInGroup(id))
+    // The window offers to store the changes before they are lost.
+    if (main_->HasSpeakerChanges(id))
         main_->ShowDeviceSpeakerChanged({id});
 }
 
@@ -411,7 +412,7 @@ void DeviceCtrl::RemoveDeviceCB()
     if (!main_)
         return;
     const int id = GetDevId();
-    WarnIfGrouped();
+    WarnIfSpeakerChanged();
     // The main window removes the device, and with it its handler and this
     // tile: nothing of the tile may be used after this call.
     main_->GUI_RemoveDevice(id, true);
@@ -422,7 +423,7 @@ void DeviceCtrl::RemoveFromSystemCB()
     if (!main_)
         return;
     const int id = GetDevId();
-    WarnIfGrouped();
+    WarnIfSpeakerChanged();
     main_->RemoveDeviceFromSystem(id, 1, 0, 1);
 }
 

@@ -114,7 +114,7 @@ private:
     bool IsReal() const;
     bool IsPrivileged() const;
     void ChangeState(int state);
-    void WarnIfGrouped();
+    void WarnIfSpeakerChanged();
 
     DeviceCtrlMain* main_;
     DeviceCtrlHandler* handler_;

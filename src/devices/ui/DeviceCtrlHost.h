@@ -72,6 +72,8 @@ public:
     virtual bool UserCanEditSpeakerLibrary() const = 0;
     virtual bool IsDeviceSelected(int devId) const = 0;
     virtual bool IsDeviceInGroup(int devId) const = 0;
+    // The device's speaker parameters changed since its speaker was stored or loaded.
+    virtual bool HasSpeakerChanges(int devId) const = 0;
     // false: the name is empty or another device uses it.
     virtual bool CheckDeviceName(const std::string& name, int devId) const = 0;
     // Name and connection text of a device of the system; false when there is none.

@@ -1,0 +1,152 @@
+// Opening and closing the speaker manager for a device with 72 speakers and 4
+// outputs (window built, both grids filled, per-row controls created, shown,
+// closed and deleted), beside filling the same two grids with text cells only,
+// without per-row controls. Prints its figures; asserts nothing.
+
+#include "app/Orvilla3.h"
+#include "app/core/ManufacturerIdentity.h"
+#include "foundation/Log.h"
+#include "foundation/ui/QtGuiThread.h"
+#include "library/ui/SpeakerManagerC.h"
+#include "model/ObjectXml.h"
+#include "platform/ProgramDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kType = 114;
+constexpr int kRuns = 50;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct QuietPrompts : AppPrompts {
+    void Information(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+};
+
+// The window is shown, painted once and closed through its "Close".
+class BenchMain : public Orvilla3 {
+public:
+    using Orvilla3::Orvilla3;
+    void RunSpeakerWindow(QDialog& d) override
+    {
+        d.show();
+        QCoreApplication::processEvents();
+        if (auto* w = dynamic_cast<SpeakerManagerC*>(&d))
+            w->close->click();
+    }
+};
+
+// The same grids with text cells only.
+void FillPlain(QTableWidget& out, QTableWidget& speakers, int outputs, int count)
+{
+    out.setColumnCount(10);
+    out.setRowCount(outputs);
+    for (int r = 0; r < outputs; ++r)
+        for (int c = 0; c < 10; ++c)
+            out.setItem(r, c, new QTableWidgetItem(QString("%1: Speaker %2").arg(r).arg(c)));
+    speakers.setColumnCount(2);
+    speakers.setRowCount(count);
+    for (int k = 0; k < count; ++k) {
+        speakers.setItem(k, 0, new QTableWidgetItem(QString::number(k + 1)));
+        speakers.setItem(k, 1, new QTableWidgetItem(QString("%1: Speaker").arg(k + 25)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QtGuiThread gui;
+    const char* home = std::getenv("VELTANO_HOME");
+    const std::string data = home ? home : "data";
+    LogLevel = LOG_CRITICAL;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_speakermanager_bench";
+    std::filesystem::create_directories(dir);
+    SetProgramDirOverride(dir);
+    g_ManufacturerName = "Veltano";
+
+    DeviceObjectMap lists;
+    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
+    const ObjectList* typeList = lists.Find(kType);
+    if (!typeList) {
+        std::printf("no object list of type %d in %s\n", kType, data.c_str());
+        return 1;
+    }
+    QuietPrompts prompts;
+    {
+        BenchMain main(prompts);
+        g_MainWindow = &main;
+        {
+            auto lock = main.DeviceSystem::GetDispatcher().Lock();
+            main.DeviceSystem::GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(*typeList));
+        }
+        main.DeviceInit();
+        DeviceInfo info;
+        info.Type = kType;
+        info.DevName = "Vorn24-SP";
+        info.UserName = "Bench";
+        if (main.GUI_AddDevice(info, true) != 0) {
+            std::printf("the device could not be added\n");
+            return 1;
+        }
+        CDeviceHandler* h = main.FindDevice(info.DevId);
+        const int outputs = h->GetOutputCount();
+        const int speakers = static_cast<int>(h->GetLibraryEntryName().size());
+
+        main.SpeakerManagerFill(info.DevId, -1); // first opening builds the window
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kRuns; ++i) {
+            main.SpeakerManagerFill(info.DevId, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        const double open = Ms(Clock::now() - t0) / kRuns;
+        const int left = static_cast<int>(main.GetSpeakerManager().findChildren<QComboBox*>().size() +
+                                          main.GetSpeakerManager().findChildren<QLineEdit*>().size()) -
+                         3;
+
+        QTableWidget out, spk;
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kRuns; ++i) {
+            FillPlain(out, spk, outputs, speakers);
+            out.clear();
+            spk.clear();
+        }
+        const double plain = Ms(Clock::now() - t1) / kRuns;
+
+        std::printf("speaker manager, %d speakers, %d outputs, %d runs\n", speakers, outputs, kRuns);
+        std::printf("  open, fill, show, close, delete row controls: %8.3f ms per opening\n", open);
+        std::printf("  same grids as text cells, no row controls:     %8.3f ms per fill\n", plain);
+        std::printf("  row drop lists and name fields left after the runs: %d\n", left);
+        g_MainWindow = nullptr;
+    }
+    return 0;
+}
