@@ -140,8 +140,6 @@ void Orvilla3::CloseSpeakerHelpCB() {}
 
 void Orvilla3::CloseSpeakerManagerCB() {}
 
-void Orvilla3::EditObjectsDeviceCB() {}
-
 void Orvilla3::FillSpeakerDropList() {}
 
 void Orvilla3::FillSpeakerGrid() {}
@@ -158,16 +156,6 @@ int Orvilla3::GetMaxRetries() const
 {
     return maxRetries;
 }
-
-void Orvilla3::VirtualDeviceDlg(int, int) {}
-
-void Orvilla3::ShowInfoDlg(int) {}
-
-void Orvilla3::EditObjectsDlg(int, int) {}
-
-void Orvilla3::InitObjectListEditor() {}
-
-void Orvilla3::ChangeObjectCB(int, int, int) {}
 
 // ---- Speaker manager
 void Orvilla3::SpeakerManagerFill(int, int) {}

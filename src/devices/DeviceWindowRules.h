@@ -60,5 +60,4 @@ using DeviceLookup = std::function<bool(int devId, std::string& name, std::strin
 
 // The entries of the associated-device list: (index in ids, "name: connection");
 // an id without a device is skipped, so keys may leave gaps.
-std::vector<std::pair<int, std::string>> AssociatedDeviceEntries(const std::vector<int>& ids,
-                                                                 const DeviceLookup& find);
+std::vector<std::pair<int, std::string>> AssociatedDeviceEntries(const std::vector<int>& ids, const DeviceLookup& find);

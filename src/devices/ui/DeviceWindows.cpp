@@ -38,8 +38,7 @@ int ChosenKind(const VirtualDeviceC& dlg)
     return key.isValid() ? key.toInt() : CONTYPE_NONE;
 }
 
-const char* const kBadNameMessage =
-    "Please check name. Only 'a..z','A..Z','0..9','_','-' are allowed. max size is 16";
+const char* const kBadNameMessage = "Please check name. Only 'a..z','A..Z','0..9','_','-' are allowed. max size is 16";
 const char* const kNameUsedMessage = "Name already used or empty. Please choose another name";
 
 void LogBadAddress()

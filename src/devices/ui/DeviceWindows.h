@@ -28,10 +28,10 @@ void FillDeviceEditDialog(VirtualDeviceC& dlg, const DeviceCtrlHandler& handler,
 
 // Outcome of accepting the edit dialog.
 enum DeviceEditResult {
-    EDIT_STORED,       // name, connection and serial number written
-    EDIT_BAD_NAME,     // refused name: nothing changed
-    EDIT_NAME_USED,    // another device bears the name: nothing changed
-    EDIT_BAD_ADDRESS,  // Ethernet address does not parse: nothing changed
+    EDIT_STORED,      // name, connection and serial number written
+    EDIT_BAD_NAME,    // refused name: nothing changed
+    EDIT_NAME_USED,   // another device bears the name: nothing changed
+    EDIT_BAD_ADDRESS, // Ethernet address does not parse: nothing changed
 };
 
 // Applies an accepted edit dialog to the device. The checked name is sent to
