@@ -5,7 +5,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,6 +63,7 @@ EditObjectListC::EditObjectListC(QWidget* parent) : QDialog(parent)
     box->addLayout(top);
     box->addWidget(table, 1);
 
+    table->installEventFilter(this);
     connect(device, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_ && WhenDeviceChosen)
             WhenDeviceChosen();
@@ -92,18 +96,29 @@ void EditObjectListC::SpreadColumnWidths()
 {
     if (table->columnCount() != OLC_COUNT)
         return;
-    int total = 0;
-    for (const auto& c : kObjectListColumns)
+    // Every heading stays readable; the room left over is shared by the
+    // columns' relative widths.
+    const QFontMetrics fm(table->horizontalHeader()->font());
+    int total = 0, least = 0;
+    std::array<int, OLC_COUNT> minimum{};
+    for (int i = 0; i < OLC_COUNT; ++i) {
+        const auto& c = kObjectListColumns[static_cast<std::size_t>(i)];
+        minimum[static_cast<std::size_t>(i)] = fm.horizontalAdvance(T(c.heading)) + 12;
+        least += minimum[static_cast<std::size_t>(i)];
         total += c.width;
-    const int room = std::max(table->viewport()->width(), 400);
+    }
+    const int room = table->width() - table->verticalScrollBar()->sizeHint().width() - 4;
+    const int spare = std::max(0, room - least);
     for (int i = 0; i < OLC_COUNT; ++i)
-        table->setColumnWidth(i, std::max(12, room * kObjectListColumns[static_cast<std::size_t>(i)].width / total));
+        table->setColumnWidth(i, minimum[static_cast<std::size_t>(i)] +
+                                     spare * kObjectListColumns[static_cast<std::size_t>(i)].width / total);
 }
 
-void EditObjectListC::resizeEvent(QResizeEvent* event)
+bool EditObjectListC::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    SpreadColumnWidths();
+    if (watched == table && event->type() == QEvent::Resize)
+        SpreadColumnWidths();
+    return QDialog::eventFilter(watched, event);
 }
 
 void EditObjectListC::FillDevices(const std::vector<std::pair<int, std::string>>& devices, int devId)

@@ -46,7 +46,8 @@ public:
     QTableWidget* table;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The table's resizes spread the column widths anew.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SpreadColumnWidths();

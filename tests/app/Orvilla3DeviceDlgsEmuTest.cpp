@@ -101,6 +101,20 @@ protected:
                 return true;
         return false;
     }
+    // The picture shows the rows from the first preset object on, where the marks begin.
+    static void ShowMarkedRows(EditObjectListC& w)
+    {
+        if (!std::getenv("VELTANO_SHOTS"))
+            return;
+        for (int r = 0; r < w.table->rowCount(); ++r)
+            if (w.CellText(r, OLC_PRESET) == "X") {
+                w.table->show();
+                w.table->scrollToItem(w.table->item(r, OLC_INDEX), QAbstractItemView::PositionAtTop);
+                w.table->setCurrentCell(r, OLC_VALUE);
+                break;
+            }
+        SaveDeviceWindowShot(w, "object_list_editor_emulated_module.png");
+    }
     // Types text into the "Value" cell of the object's row in the editor of devId.
     void EditValue(int devId, std::uint32_t key, const std::string& text)
     {
@@ -109,8 +123,8 @@ protected:
             for (int r = 0; r < w.table->rowCount(); ++r) {
                 std::uint32_t k = 0;
                 if (ParseObjectKey(w.CellText(r, OLC_OBJECT), k) && k == key) {
+                    ShowMarkedRows(w);
                     w.table->setCurrentCell(r, OLC_VALUE);
-                    SaveDeviceWindowShot(w, "object_list_editor_emulated_module.png");
                     w.table->item(r, OLC_VALUE)->setText(QString::fromStdString(text));
                     return int(QDialog::Accepted);
                 }

@@ -53,7 +53,9 @@ TEST_F(Orvilla3DeviceDlgsTest, EditDialogShowsAndStoresTheConnectionForms)
     ConnString con;
     con.SetEthernet({192, 168, 1, 10});
     Device(id).SetConnection(con);
+    Device(id).SetSerial(114001);
     Edit(id, [](VirtualDeviceC& d) {
+        EXPECT_EQ(d.serial->text(), "114001");
         EXPECT_EQ(d.address->text(), "192.168.1.10");
         EXPECT_TRUE(d.PORT->isHidden());
         EXPECT_EQ(d.devname->text(), "Amp1");
