@@ -236,6 +236,11 @@ TEST_F(EditDialog, InformationWindowShowsTheRecordInItsFormats)
         EXPECT_EQ(d.size(), QSize(508, 388));
         for (QLineEdit* e : d.findChildren<QLineEdit*>())
             shown[e->objectName().toStdString()] = e->text();
+        QStringList captions;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            captions << l->text();
+        for (const char* c : {"Device Info", "Manu. Name", "UserName", "HWVersion", "Act Group Level", "devid"})
+            EXPECT_TRUE(captions.contains(c)) << c;
         EXPECT_TRUE(info->ISINSYSTEM->isChecked());
         EXPECT_TRUE(info->ISREAL->isChecked());
         EXPECT_EQ(info->hierarchi->count(), 2);
