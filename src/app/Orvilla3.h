@@ -463,12 +463,18 @@ public:
     void ChangeScreenScale(double scale);
 
     // ---- Device windows: edit dialog, info window, object-list editor (issue 58)
+    // The edit dialog of the device (nothing for an unknown id); mode is not read.
     void VirtualDeviceDlg(int devId, int mode);
     void ShowInfoDlg(int devId);
+    // Fills the object-list editor for the device and, unless it is open
+    // already, runs it modally; mode is not read.
     void EditObjectsDlg(int devId, int mode);
     // The object-list editor's set-up (columns, row height, selector), run by InitWindows.
     void InitObjectListEditor();
-    void ChangeObjectCB(int devId, int row, int unused);
+    // Sends the value of the editor's cursor row to the device; unused is not read.
+    void ChangeObjectCB(int devId, int unused);
+    // The object-list editor (null until InitObjectListEditor ran).
+    class EditObjectListC* GetObjectListEditor() const { return editObjectList; }
 
     // ---- Speaker manager (issue 59) --------------------------------------
     // Opens the speaker manager for the device with a channel preselected
@@ -952,6 +958,16 @@ protected:
     int speakerPresetCount = 0;
     // Cleared when the window goes: posted steps find it gone.
     std::shared_ptr<int> speakerAlive = std::make_shared<int>(0);
+
+private:
+    // ---- Device windows (edit dialog, info window, object-list editor) ------
+    // A child window of the main window, built by InitObjectListEditor.
+    EditObjectListC* editObjectList = nullptr;
+    // What the shared device windows ask of the main window.
+    struct DeviceWindowServices DeviceWindowServicesOf();
+    // Refills the open editor's selector and table for the device; the value
+    // editor then sends to that device.
+    void FillObjectListEditor(int devId);
 };
 
 // The main window while it lives (published right after construction).

@@ -37,18 +37,8 @@ void Orvilla3::RunAutoRenamer() {}
 void Orvilla3::RunUpdater() {}
 
 
-void Orvilla3::EditObjectsDeviceCB() {}
 
 
-void Orvilla3::VirtualDeviceDlg(int, int) {}
-
-void Orvilla3::ShowInfoDlg(int) {}
-
-void Orvilla3::EditObjectsDlg(int, int) {}
-
-void Orvilla3::InitObjectListEditor() {}
-
-void Orvilla3::ChangeObjectCB(int, int, int) {}
 
 
 // ---- Firmware update of one device and the hierarchy scan

@@ -1,4 +1,5 @@
 #include "TileFakes.h"
+#include "devices/DeviceWindowRules.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "devices/ui/DeviceInfoC.h"
 #include "devices/ui/VirtualDeviceC.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -154,22 +156,54 @@ TEST_F(EditDialog, NamesAreCheckedCutAndKeptAsTheDeviceGetsThem)
     EXPECT_TRUE(handler.calls.empty());
 }
 
-TEST_F(EditDialog, BadAddressKeepsTheConnectionAndEmptySerialKeepsTheSerial)
+TEST_F(EditDialog, BadAddressIsRefusedWithAMessageAndChangesNothing)
 {
     handler.info.Con.SetEthernet({10, 1, 2, 3});
+    for (const char* typed : {"192.168.1", "192.168.1.256", "10.0.0.x", ""}) {
+        SCOPED_TRACE(typed);
+        prompts.messages.clear();
+        Run([&](VirtualDeviceC& d) {
+            ChooseKind(d, 1);
+            d.address->setText(typed);
+            d.devname->setText("NewName");
+            d.serial->setText("5");
+        });
+        EXPECT_EQ(handler.info.Con.GetText(), "ETHER:10.1.2.3");
+        EXPECT_EQ(prompts.messages, std::vector<std::string>{kBadAddressMessage});
+        EXPECT_EQ(handler.info.UserName, "Stage-Left");
+        EXPECT_EQ(handler.info.Serial, 100234);
+        EXPECT_TRUE(handler.calls.empty()) << "nothing reaches the device";
+    }
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "ConnString::Ethernet: Cant Parse IP"), logLines.end());
+
+    // An empty serial field keeps the serial number.
     Run([](VirtualDeviceC& d) {
-        ChooseKind(d, 1);
-        d.address->setText("192.168.1");
-        d.devname->setText("NewName");
+        d.address->setText("192.168.1.44");
         d.serial->clear();
     });
-    EXPECT_EQ(handler.info.Con.GetText(), "ETHER:10.1.2.3");
-    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "ConnString::Ethernet: Cant Parse IP"), logLines.end());
-    EXPECT_EQ(handler.info.UserName, "NewName") << "the name steps still run";
-    EXPECT_EQ(handler.info.Serial, 100234);
-
-    Run([](VirtualDeviceC& d) { d.address->setText("192.168.1.44"); });
     EXPECT_EQ(handler.info.Con.GetIP(), "192.168.1.44");
+    EXPECT_EQ(handler.info.Serial, 100234);
+}
+
+TEST_F(EditDialog, OkWithABadAddressKeepsTheWindowOpenUntilTheAddressIsMended)
+{
+    handler.info.Con.SetEthernet({10, 1, 2, 3});
+    std::vector<bool> visibleAfterOk;
+    prompts.onDialog = [&](QDialog& d) {
+        auto& v = dynamic_cast<VirtualDeviceC&>(d);
+        d.show();
+        v.address->setText("10.1.2");
+        v.ok->click();
+        visibleAfterOk.push_back(d.isVisible());
+        v.address->setText("10.1.2.9");
+        v.ok->click();
+        visibleAfterOk.push_back(d.isVisible());
+        return d.result();
+    };
+    tile.EditDialog();
+    EXPECT_EQ(visibleAfterOk, (std::vector<bool>{true, false}));
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{kBadAddressMessage});
+    EXPECT_EQ(handler.info.Con.GetText(), "ETHER:10.1.2.9");
 }
 
 TEST_F(EditDialog, InformationWindowShowsTheRecordInItsFormats)
@@ -183,8 +217,11 @@ TEST_F(EditDialog, InformationWindowShowsTheRecordInItsFormats)
     handler.info.HwVersion = 2;
     handler.info.SwVersion = 5;
     handler.info.Con.SetEthernet({192, 168, 1, 20});
-    handler.items = {41, 77};
+    // 5 names no device: skipped, the others keep their positions as keys.
+    handler.items = {41, 5, 77};
     main.find = [](int id, std::string& name, std::string& con) {
+        if (id == 5)
+            return false;
         name = id == 41 ? "Stage-Left" : "Sub";
         con = "ETHER:192.168.1." + std::to_string(id);
         return true;
@@ -199,11 +236,16 @@ TEST_F(EditDialog, InformationWindowShowsTheRecordInItsFormats)
         EXPECT_EQ(d.size(), QSize(508, 388));
         for (QLineEdit* e : d.findChildren<QLineEdit*>())
             shown[e->objectName().toStdString()] = e->text();
+        QStringList captions;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            captions << l->text();
+        for (const char* c : {"Device Info", "Manu. Name", "UserName", "HWVersion", "Act Group Level", "devid"})
+            EXPECT_TRUE(captions.contains(c)) << c;
         EXPECT_TRUE(info->ISINSYSTEM->isChecked());
         EXPECT_TRUE(info->ISREAL->isChecked());
         EXPECT_EQ(info->hierarchi->count(), 2);
         EXPECT_EQ(info->hierarchi->itemText(1), "Sub: ETHER:192.168.1.77");
-        EXPECT_EQ(info->hierarchi->itemData(1).toInt(), 1);
+        EXPECT_EQ(info->hierarchi->itemData(1).toInt(), 2);
         return int(QDialog::Accepted);
     };
     tile.ShowInfoCB();
@@ -229,5 +271,12 @@ TEST_F(EditDialog, InformationWindowShowsTheRecordInItsFormats)
     handler.info.HwVersion = 1 | (2 << 16);
     tile.ShowInfoCB();
     EXPECT_EQ(shown["hwversion"], "1.2");
+    // Null numbers are shown empty.
+    handler.info.Serial = INT_MIN;
+    handler.info.Con = ConnString();
+    handler.info.Con.ip = std::uint32_t(INT_MIN);
+    tile.ShowInfoCB();
+    EXPECT_EQ(shown["serial"], "");
+    EXPECT_EQ(shown["address"], "");
     EXPECT_EQ(handler.info.UserName, "Stage-Left") << "nothing is written back";
 }

@@ -2,23 +2,18 @@
 
 #include "devices/CDeviceHandler.h"
 #include "devices/ui/DeviceInfoC.h"
+#include "devices/ui/DeviceWindows.h"
 #include "devices/ui/VirtualDeviceC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
-#include "foundation/SharedRoutines.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
 
-#include <climits>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -43,13 +38,6 @@ constexpr int kLineArrayType = 99;
 
 // The entry names the handler's menu forwarders use.
 const char* const kRemoveFromSystem = "Remove from System";
-
-void SelectKey(QComboBox& box, int key)
-{
-    const int i = box.findData(key);
-    if (i >= 0)
-        box.setCurrentIndex(i);
-}
 
 } // namespace
 
@@ -483,6 +471,22 @@ void DeviceCtrl::UpdateFirmwareCB()
 
 // --- edit dialog -------------------------------------------------------------
 
+DeviceWindowServices DeviceCtrl::WindowServices()
+{
+    DeviceWindowServices s;
+    DeviceCtrlMain* main = main_;
+    DeviceCtrlPrompts* prompts = prompts_;
+    s.nameFree = [main](const std::string& name, int devId) { return !main || main->CheckDeviceName(name, devId); };
+    s.findDevice = [main](int devId, std::string& name, std::string& connection) {
+        return main && main->FindDevice(devId, name, connection);
+    };
+    s.message = [prompts](const std::string& text) {
+        if (prompts)
+            prompts->Message(text);
+    };
+    return s;
+}
+
 void DeviceCtrl::EditDialog()
 {
     if (!handler_ || !prompts_)
@@ -491,106 +495,14 @@ void DeviceCtrl::EditDialog()
     // the device may be removed while the window is open.
     VirtualDeviceC dlg;
     QPointer<DeviceCtrl> self(this);
-    dlg.ConType->addItem("----", -1);
-    dlg.ConType->addItem("COM", 0);
-    dlg.ConType->addItem("ETHERNET", 1);
-    for (int port = 1; port <= 30; port++)
-        dlg.PORT->addItem(QString::number(port), port);
-
-    const DeviceInfo& info = handler_->GetInfo();
-    dlg.devname->setText(Q(info.UserName));
-    dlg.devtypename->setText(Q(info.DevName));
-    dlg.serial->setText(info.Serial == INT_MIN ? QString() : QString::number(info.Serial));
-
-    if (IsReal())
-        for (QWidget* w : {static_cast<QWidget*>(dlg.ConType), static_cast<QWidget*>(dlg.address),
-                           static_cast<QWidget*>(dlg.PORT), static_cast<QWidget*>(dlg.serial)})
-            w->setEnabled(false);
-    const bool online = IsOnline();
-    if (online) {
-        for (QWidget* w :
-             {static_cast<QWidget*>(dlg.ConType), static_cast<QWidget*>(dlg.devtypename),
-              static_cast<QWidget*>(dlg.serial), static_cast<QWidget*>(dlg.address), static_cast<QWidget*>(dlg.PORT)})
-            w->setEnabled(false);
-        dlg.devname->setEnabled(true);
-    }
-
-    const ConnString& con = info.Con;
-    if (con.kind == ConnString::SERIAL) {
-        SelectKey(*dlg.PORT, int(con.word2));
-        SelectKey(*dlg.ConType, 0);
-        dlg.address->setText(QString::number(std::int32_t(con.ip)));
-        dlg.PORT->setVisible(true);
-    } else if (con.kind == ConnString::ETHERNET) {
-        SelectKey(*dlg.ConType, 1);
-        SelectKey(*dlg.PORT, 1);
-        dlg.address->setText(Q(con.FormatIP()));
-        dlg.PORT->setVisible(false);
-    } else {
-        dlg.address->setText("----");
-        dlg.PORT->setVisible(false);
-    }
-    // Connected after filling, so that only the user's choice runs the rule.
-    if (!online) {
-        VirtualDeviceC* d = &dlg;
-        connect(dlg.ConType, &QComboBox::currentIndexChanged, &dlg, [d] {
-            const int key = d->ConType->currentData().toInt();
-            if (key == 0) {
-                d->PORT->setVisible(true);
-                d->address->setText("1");
-            } else if (key == 1) {
-                d->PORT->setVisible(false);
-                d->address->setText("192.168.1.0");
-            } else {
-                d->PORT->setVisible(false);
-                d->address->clear();
-            }
-        });
-    }
-
+    const DeviceWindowServices services = WindowServices();
+    FillDeviceEditDialog(dlg, *handler_, services);
     if (prompts_->RunDialog(dlg) != QDialog::Accepted || !self)
         return;
-
-    const DeviceInfo& now = handler_->GetInfo();
-    const std::string typed = dlg.devname->text().toStdString();
-    const std::string name = CheckDeviceName(typed, 16);
-    if (name.empty()) {
-        prompts_->Message("Please check name. Only 'a..z','A..Z','0..9','_','-' are allowed. max size is 16");
+    std::string name;
+    if (AcceptDeviceEditDialog(dlg, *handler_, services, &name) != EDIT_STORED)
         return;
-    }
-    if (main_ && !main_->CheckDeviceName(name, GetDevId())) {
-        prompts_->Message("Name already used or empty. Please choose another name");
-        return;
-    }
-    if (name != now.UserName)
-        handler_->InitDevice(name, true, false);
-
-    const int kind = dlg.ConType->currentData().toInt();
-    const std::string address = dlg.address->text().toStdString();
-    if (kind == 0) {
-        ConnString c = handler_->GetInfo().Con;
-        c.Com(dlg.PORT->currentData().toInt(), std::atoi(address.c_str()));
-        handler_->SetConnection(c);
-    } else if (kind == 1) {
-        std::vector<int> ip;
-        ConnString c = handler_->GetInfo().Con;
-        if (ParseIP(address, ip) && c.SetEthernet(ip) == 0)
-            handler_->SetConnection(c);
-        else
-            LogAt(LOG_WARNING, "ConnString::Ethernet: Cant Parse IP");
-    }
-
     nameLabel_->setText(Q(name));
-    // The record keeps the name the device got (the checked one), so that
-    // record, label and device agree.
-    handler_->SetDeviceName(name);
-    // An empty field leaves the serial number as it was instead of storing a
-    // null number over it.
-    const QString serial = dlg.serial->text().trimmed();
-    bool ok = false;
-    const int value = serial.toInt(&ok);
-    if (!serial.isEmpty() && ok)
-        handler_->SetSerial(value);
     GetTipText();
     update();
 }
@@ -602,37 +514,6 @@ void DeviceCtrl::ShowInfoCB()
     if (!handler_ || !prompts_)
         return;
     DeviceInfoC dlg;
-    const DeviceInfo& info = handler_->GetInfo();
-    auto num = [](int v) { return QString::number(v); };
-    auto fmt2 = [](int a, int b) { return QString::asprintf("%d.%d", a, b); };
-    dlg.username->setText(Q(info.UserName));
-    dlg.devtypename->setText(Q(info.DevName));
-    dlg.zyrname->setText(Q(info.Name));
-    dlg.libname->setText(Q(info.LibName));
-    dlg.kennung->setText(num(info.Kennung));
-    dlg.serial->setText(num(info.Serial));
-    const std::uint32_t date = std::uint32_t(info.Date);
-    dlg.date->setText(QString::asprintf("%d.%d.%d", int(date >> 24), int((date >> 16) & 0xFF), int(date & 0xFFFF)));
-    const std::uint32_t hw = std::uint32_t(info.HwVersion);
-    dlg.hwversion->setText(fmt2(int(hw & 0xFFFF), int(hw >> 16)));
-    dlg.swversion->setText(fmt2(info.HwVersion, info.SwVersion));
-    dlg.type->setText(num(info.Type));
-    dlg.devid->setText(num(info.DevId));
-    dlg.conname->setText(Q(info.Con.GetText()));
-    dlg.address->setText(num(std::int32_t(info.Con.ip)));
-    dlg.ISINSYSTEM->setChecked(HasViewControl());
-    dlg.ISREAL->setChecked(IsReal());
-    dlg.hierarchi->clear();
-    const std::vector<int> items = handler_->CollectItems();
-    for (std::size_t i = 0; i < items.size(); i++) {
-        std::string name, connection;
-        // An id without a device gets an entry that says so, so that the
-        // positions of the list stay those of the handler's items.
-        if (!main_ || !main_->FindDevice(items[i], name, connection)) {
-            name = "?";
-            connection = "DevId " + std::to_string(items[i]);
-        }
-        dlg.hierarchi->addItem(Q(name + ": " + connection), int(i));
-    }
+    FillDeviceInfoDialog(dlg, *handler_, WindowServices().findDevice);
     prompts_->RunDialog(dlg);
 }

@@ -23,6 +23,7 @@
 
 class QLabel;
 class QMenu;
+struct DeviceWindowServices;
 
 class DeviceCtrl : public QWidget, public DeviceTile {
     Q_OBJECT
@@ -115,6 +116,8 @@ private:
     bool IsPrivileged() const;
     void ChangeState(int state);
     void WarnIfSpeakerChanged();
+    // The main window and prompts as the shared device windows ask for them.
+    DeviceWindowServices WindowServices();
 
     DeviceCtrlMain* main_;
     DeviceCtrlHandler* handler_;

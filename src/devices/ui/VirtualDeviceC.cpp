@@ -74,3 +74,10 @@ VirtualDeviceC::VirtualDeviceC(QWidget* parent) : QDialog(parent)
     box->addLayout(form);
     box->addWidget(buttons);
 }
+
+void VirtualDeviceC::accept()
+{
+    if (acceptGate && !acceptGate())
+        return;
+    QDialog::accept();
+}

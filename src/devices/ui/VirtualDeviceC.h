@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -22,4 +24,10 @@ public:
     QComboBox* ConType;
     QPushButton* ok;
     QPushButton* cancel;
+
+    // Asked when the user presses OK: false keeps the window open (it has
+    // told the user why).
+    std::function<bool()> acceptGate;
+
+    void accept() override;
 };
