@@ -111,6 +111,7 @@ public:
         values_.clear();
         slots_.clear();
         mask_ = 0;
+        shift_ = 63;
     }
 
     void Reserve(size_t n)
@@ -133,8 +134,10 @@ private:
 
     size_t Home(const K& key) const
     {
+        // Fibonacci hashing: the top bits of the product mix every bit of the
+        // key (object keys differ in their high half, device ids in the low).
         const uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h >> 32) & mask_;
+        return static_cast<size_t>(h >> shift_);
     }
 
     // Records the position under the key unless the key already has one.
@@ -154,10 +157,14 @@ private:
     void Rehash(size_t entries)
     {
         size_t size = 16;
-        while (size < 2 * entries)
+        int bits = 4;
+        while (size < 2 * entries) {
             size *= 2;
+            ++bits;
+        }
         slots_.assign(size, Slot{K{}, -1});
         mask_ = size - 1;
+        shift_ = 64 - bits;
         for (size_t i = 0; i < keys_.size(); ++i)
             IndexFirst(keys_[i], static_cast<int>(i));
     }
@@ -168,4 +175,5 @@ private:
     std::vector<std::unique_ptr<V>> values_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
+    int shift_ = 63;
 };
