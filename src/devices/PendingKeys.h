@@ -18,6 +18,12 @@ public:
     int GetCount() const;
 
 private:
+    // Up to this many keys the queue itself is searched: a device's live
+    // values between two publications are a few dozen keys, and a search of
+    // them costs less than a hashed set that allocates a node per key and
+    // tick. Beyond it the set below is filled and used.
+    static constexpr size_t kScanLimit = 64;
+
     mutable std::mutex lock_;
     std::vector<uint32_t> order_;
     std::unordered_set<uint32_t> index_;

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -40,11 +41,70 @@ void Timer::Clear()
 {
     std::lock_guard<std::mutex> g(lock_);
     entries_.clear();
+    order_.clear();
+    owners_.clear();
 }
+
+namespace {
+
+// Heap order: a place sinks below one that is due earlier, or due at the same
+// tick and inserted earlier. Ticks compare in signed 32-bit arithmetic, as
+// everywhere in the timer, so the counter's wrap keeps the order.
+struct DueLater {
+    template <class S> bool operator()(const S& a, const S& b) const
+    {
+        const int32_t d = int32_t(a.due - b.due);
+        return d > 0 || (d == 0 && a.seq > b.seq);
+    }
+};
+
+} // namespace
 
 void Timer::Insert(uint32_t due, int period, std::shared_ptr<std::function<void()>> action, const void* owner)
 {
-    entries_.push_front(Entry{due, period, std::move(action), owner, false, nextSeq_++});
+    const uint64_t seq = nextSeq_++;
+    entries_.emplace(seq, Entry{due, period, std::move(action), owner, false});
+    owners_[owner].push_back(seq);
+    // Places of removed entries wait in the heap until they reach its top;
+    // when they outnumber the live ones, the heap is rebuilt from the entries.
+    if (order_.size() >= 64 && order_.size() > 2 * entries_.size()) {
+        order_.clear();
+        for (const auto& [s, e] : entries_)
+            if (!e.fired)
+                order_.push_back(Slot{e.due, s});
+        std::make_heap(order_.begin(), order_.end(), DueLater());
+        return;
+    }
+    order_.push_back(Slot{due, seq});
+    std::push_heap(order_.begin(), order_.end(), DueLater());
+}
+
+void Timer::Unlink(const void* owner, uint64_t seq)
+{
+    auto o = owners_.find(owner);
+    if (o == owners_.end())
+        return;
+    std::vector<uint64_t>& seqs = o->second;
+    for (size_t i = 0; i < seqs.size(); ++i) {
+        if (seqs[i] == seq) {
+            seqs[i] = seqs.back();
+            seqs.pop_back();
+            break;
+        }
+    }
+    if (seqs.empty())
+        owners_.erase(o);
+}
+
+void Timer::PruneTop()
+{
+    while (!order_.empty()) {
+        auto it = entries_.find(order_.front().seq);
+        if (it != entries_.end() && !it->second.fired)
+            return;
+        std::pop_heap(order_.begin(), order_.end(), DueLater());
+        order_.pop_back();
+    }
 }
 
 void Timer::Add(int ms, std::function<void()> action, const void* owner)
@@ -71,15 +131,20 @@ void Timer::Remove(const void* owner)
 {
     // Actions are destroyed outside the lock: their captures may own objects
     // whose destructors call back into the timer.
-    std::list<Entry> removed;
+    std::vector<std::shared_ptr<std::function<void()>>> removed;
     {
         std::lock_guard<std::mutex> g(lock_);
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            auto next = std::next(it);
-            if (it->owner == owner)
-                removed.splice(removed.end(), entries_, it);
-            it = next;
+        auto o = owners_.find(owner);
+        if (o == owners_.end())
+            return;
+        for (uint64_t seq : o->second) {
+            auto it = entries_.find(seq);
+            if (it == entries_.end())
+                continue;
+            removed.push_back(std::move(it->second.action));
+            entries_.erase(it);
         }
+        owners_.erase(o);
     }
 }
 
@@ -98,11 +163,12 @@ size_t Timer::Count() const
     return entries_.size();
 }
 
-int Timer::BudgetAt(uint32_t now) const
+int Timer::BudgetAt(uint32_t now)
 {
+    PruneTop();
     int budget = maxSleep;
-    for (const Entry& e : entries_) {
-        const int32_t left = int32_t(e.due - now);
+    if (!order_.empty()) {
+        const int32_t left = int32_t(order_.front().due - now);
         if (left < budget)
             budget = left;
     }
@@ -122,29 +188,26 @@ int Timer::RunPass()
     firstPass_ = false;
     lastTick_ = tick;
 
+    std::vector<uint64_t> fired;
     for (;;) {
-        auto best = entries_.end();
-        int32_t bestLate = 0;
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->fired)
-                continue;
-            const int32_t late = int32_t(tick - it->due);
-            if (late < 0)
-                continue;
-            if (best == entries_.end() || late > bestLate || (late == bestLate && it->seq < best->seq)) {
-                best = it;
-                bestLate = late;
-            }
-        }
-        if (best == entries_.end())
+        PruneTop();
+        if (order_.empty() || int32_t(tick - order_.front().due) < 0)
             break;
-        std::shared_ptr<std::function<void()>> action = best->action;
-        runningOwner_ = best->owner;
+        const uint64_t seq = order_.front().seq;
+        std::pop_heap(order_.begin(), order_.end(), DueLater());
+        order_.pop_back();
+        auto it = entries_.find(seq);
+        Entry& e = it->second;
+        std::shared_ptr<std::function<void()>> action = e.action;
+        runningOwner_ = e.owner;
         runningThread_ = std::this_thread::get_id();
-        if (best->period < 0)
-            best->fired = true;
-        else
-            entries_.erase(best);
+        if (e.period < 0) {
+            e.fired = true;
+            fired.push_back(seq);
+        } else {
+            Unlink(e.owner, seq);
+            entries_.erase(it);
+        }
         g.unlock();
         try {
             if (*action)
@@ -159,16 +222,22 @@ int Timer::RunPass()
         actionDone_.notify_all();
     }
 
-    // A repeating entry's next period counts from the end of this pass.
+    // A repeating entry's next period counts from the end of this pass. They
+    // are re-armed newest first, as they always were, which sets their order
+    // among entries due at the same tick.
     const uint32_t now = tick_();
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->fired) {
-            ++it;
-            continue;
-        }
-        const int span = it->period == INT32_MIN ? INT32_MAX : -it->period;
-        Insert(now + uint32_t(span), it->period, std::move(it->action), it->owner);
-        it = entries_.erase(it);
+    std::sort(fired.begin(), fired.end(), [](uint64_t a, uint64_t b) { return a > b; });
+    for (uint64_t seq : fired) {
+        auto it = entries_.find(seq);
+        if (it == entries_.end())
+            continue; // removed while it ran
+        const int period = it->second.period;
+        const void* owner = it->second.owner;
+        std::shared_ptr<std::function<void()>> action = std::move(it->second.action);
+        Unlink(owner, seq);
+        entries_.erase(it);
+        const int span = period == INT32_MIN ? INT32_MAX : -period;
+        Insert(now + uint32_t(span), period, std::move(action), owner);
     }
     return BudgetAt(now);
 }

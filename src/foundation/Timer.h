@@ -13,10 +13,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 class Timer {
 public:
@@ -67,11 +68,21 @@ private:
         std::shared_ptr<std::function<void()>> action; // shared: a removed entry's running action lives on
         const void* owner;
         bool fired;
-        uint64_t seq; // order of insertion: earlier wins between equally overdue entries
+    };
+    // A place in the due order: earliest due first, then order of insertion
+    // (the sequence number, which also names the entry).
+    struct Slot {
+        uint32_t due;
+        uint64_t seq;
     };
 
     void Insert(uint32_t due, int period, std::shared_ptr<std::function<void()>> action, const void* owner);
-    int BudgetAt(uint32_t now) const; // under the lock
+    // Takes an entry out of its owner's list (the entry itself stays).
+    void Unlink(const void* owner, uint64_t seq);
+    // Drops the places of removed and running entries from the top of the
+    // order, so the top is the earliest live entry; under the lock.
+    void PruneTop();
+    int BudgetAt(uint32_t now); // under the lock
     void Run();
     void Clear();
 
@@ -88,7 +99,14 @@ private:
     bool running_ = true;
     uint32_t lastTick_ = 0;
     bool firstPass_ = true;
-    std::list<Entry> entries_; // newest first
+    // Entries by sequence number, their places in due order (a heap whose
+    // places of removed entries are dropped lazily), and each owner's
+    // entries: with a thousand devices, each with a batch flush and a
+    // keep-alive, a scan of every entry per action or removal cost more than
+    // the actions themselves.
+    std::unordered_map<uint64_t, Entry> entries_;
+    std::vector<Slot> order_;
+    std::unordered_map<const void*, std::vector<uint64_t>> owners_;
     uint64_t nextSeq_ = 0;
     const void* runningOwner_ = nullptr; // owner of the action running now
     std::thread::id runningThread_;

@@ -804,7 +804,11 @@ bool LoadObjectXmlDocument(pugi::xml_document& doc, std::string_view text)
 {
     // Default parsing: no DTD, no entities beyond the five predefined ones and
     // character references; a document type declaration is passed over.
-    const unsigned options = pugi::parse_default;
+    // The text of an element without children is kept in the element itself
+    // rather than in a node of its own: half the nodes of an object list are
+    // such texts, and the reader takes every text through child_value(),
+    // which finds it either way.
+    const unsigned options = pugi::parse_default | pugi::parse_embed_pcdata;
     pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!r) {
         doc.reset();
@@ -832,6 +836,9 @@ size_t ContentSize(const pugi::xml_node& top)
     pugi::xml_node n = top;
     while (n) {
         size += std::strlen(n.name()) + std::strlen(n.value()) + 2;
+        // A text kept in its element counts as the node it would otherwise be.
+        if (n.type() == pugi::node_element && *n.value())
+            size += 2;
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
             size += std::strlen(a.name()) + std::strlen(a.value()) + 4;
         if (n.first_child()) {
@@ -1087,10 +1094,12 @@ int ReadDeviceXml(ObjectList& list, const pugi::xml_node& objectlist, uint32_t m
             }
         } else if (Is(tag, "body")) {
             if (create) {
-                // One slot per `object` element of the text: bounded by its size.
+                // One slot per child of the body, bounded by the text's size.
+                // Their names are not read here: each would be a first touch
+                // of the text of a large list, paid again by the read below.
                 size_t objects = 0;
                 for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling())
-                    objects += Is(b.name(), "object");
+                    ++objects;
                 list.Reserve(static_cast<size_t>(list.GetCount()) + objects);
             }
             for (pugi::xml_node b = n.first_child(); b; b = b.next_sibling()) {

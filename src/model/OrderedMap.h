@@ -10,12 +10,15 @@
 // device type); `Find` gives the first of them.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 template <class K, class V> class OrderedMap {
+    static_assert(std::is_integral_v<K>, "keys are ids: the index hashes integers");
+
 public:
     OrderedMap() = default;
     OrderedMap(OrderedMap&&) noexcept = default;
@@ -35,8 +38,15 @@ public:
     // Index of the first entry under the key, -1 when there is none.
     int Find(const K& key) const
     {
-        auto it = index_.find(key);
-        return it == index_.end() ? -1 : static_cast<int>(it->second);
+        if (slots_.empty())
+            return -1;
+        for (size_t s = Home(key);; s = (s + 1) & mask_) {
+            const Slot& slot = slots_[s];
+            if (slot.index < 0)
+                return -1;
+            if (slot.key == key)
+                return slot.index;
+        }
     }
     V* FindPtr(const K& key)
     {
@@ -54,7 +64,10 @@ public:
     {
         keys_.push_back(key);
         values_.push_back(std::move(value));
-        index_.try_emplace(key, keys_.size() - 1);
+        if (2 * keys_.size() > slots_.size())
+            Reindex();
+        else
+            IndexFirst(key, static_cast<int>(keys_.size() - 1));
         return *values_.back();
     }
 
@@ -96,25 +109,71 @@ public:
     {
         keys_.clear();
         values_.clear();
-        index_.clear();
+        slots_.clear();
+        mask_ = 0;
+        shift_ = 63;
     }
 
     void Reserve(size_t n)
     {
         keys_.reserve(n);
         values_.reserve(n);
-        index_.reserve(n);
+        if (2 * n > slots_.size())
+            Rehash(n);
     }
 
 private:
-    void Reindex()
+    // The index is an open-addressed table of (key, first position) pairs,
+    // at most half full: a lookup reads one or two neighbouring slots where
+    // a node-based map chased two pointers per lookup (a device's received
+    // values are stored and published by key a thousand times a second).
+    struct Slot {
+        K key;
+        int index; // -1: empty
+    };
+
+    size_t Home(const K& key) const
     {
-        index_.clear();
-        for (size_t i = 0; i < keys_.size(); ++i)
-            index_.try_emplace(keys_[i], i);
+        // Fibonacci hashing: the top bits of the product mix every bit of the
+        // key (object keys differ in their high half, device ids in the low).
+        const uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> shift_);
     }
+
+    // Records the position under the key unless the key already has one.
+    void IndexFirst(const K& key, int index)
+    {
+        for (size_t s = Home(key);; s = (s + 1) & mask_) {
+            Slot& slot = slots_[s];
+            if (slot.index < 0) {
+                slot = Slot{key, index};
+                return;
+            }
+            if (slot.key == key)
+                return;
+        }
+    }
+
+    void Rehash(size_t entries)
+    {
+        size_t size = 16;
+        int bits = 4;
+        while (size < 2 * entries) {
+            size *= 2;
+            ++bits;
+        }
+        slots_.assign(size, Slot{K{}, -1});
+        mask_ = size - 1;
+        shift_ = 64 - bits;
+        for (size_t i = 0; i < keys_.size(); ++i)
+            IndexFirst(keys_[i], static_cast<int>(i));
+    }
+
+    void Reindex() { Rehash(keys_.size()); }
 
     std::vector<K> keys_;
     std::vector<std::unique_ptr<V>> values_;
-    std::unordered_map<K, size_t> index_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 63;
 };

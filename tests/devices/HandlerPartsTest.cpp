@@ -64,6 +64,28 @@ TEST(IntObjectRoute, InternalObjectsTable)
     }
 }
 
+// Short queues are searched, long ones hashed: duplicates are dropped the same
+// on both sides of the change and across it.
+TEST(PendingKeys, DropsDuplicatesInShortAndLongQueuesAlike)
+{
+    for (uint32_t distinct : {1u, 63u, 64u, 65u, 300u}) {
+        PendingKeys keys;
+        std::vector<uint32_t> expected;
+        for (uint32_t k = 0; k < distinct; ++k) {
+            const uint32_t key = (k * 7919u) << 8; // scattered, as object keys are
+            keys.Queue(key);
+            keys.Queue(expected.empty() ? key : expected.front()); // an old one again
+            expected.push_back(key);
+        }
+        for (uint32_t key : expected) // all of them again, after the change
+            keys.Queue(key);
+        EXPECT_EQ(keys.GetCount(), int(distinct));
+        EXPECT_EQ(keys.TakeAll(), expected) << distinct << " keys";
+        keys.Queue(expected.back()); // a taken key starts a new queue
+        EXPECT_EQ(keys.TakeAll(), std::vector<uint32_t>{expected.back()});
+    }
+}
+
 TEST(PendingKeys, KeepsInsertionOrderWithoutDuplicatesAcrossThreads)
 {
     PendingKeys keys;

@@ -208,3 +208,37 @@ TEST(Timer, AfterRemoveOnlyTheRunningActionMayFinish)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(runsB.load(), atWait);
 }
+
+// Many owners that re-arm and drop their entries all the time (a batch flush
+// replacing a keep-alive on every device): what is left runs, in due order,
+// and nothing removed runs, also after the removed entries far outnumber
+// the live ones.
+TEST_P(TimerTicks, ManyOwnersRemovingAndReAddingKeepOnlyTheLiveEntriesInDueOrder)
+{
+    const uint32_t t0 = GetParam();
+    ManualTimer mt(t0);
+    constexpr int kOwners = 200;
+    std::vector<int> owners(kOwners);
+    std::vector<int> ran;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < kOwners; ++i) {
+            mt.timer.Remove(&owners[size_t(i)]);
+            // Later rounds are due earlier, so stale places sit above live ones.
+            mt.timer.Add(1000 - round * 100 + i % 7, [&ran, i] { ran.push_back(i); }, &owners[size_t(i)]);
+        }
+    }
+    // Every third owner drops its last entry too.
+    for (int i = 0; i < kOwners; i += 3)
+        mt.timer.Remove(&owners[size_t(i)]);
+    EXPECT_EQ(mt.timer.Count(), size_t(kOwners - (kOwners + 2) / 3));
+    mt.At(t0 + 599); // the last round is due at 600..606
+    EXPECT_TRUE(ran.empty());
+    mt.At(t0 + 2000);
+    std::vector<int> expected;
+    for (int late = 0; late < 7; ++late)
+        for (int i = 0; i < kOwners; ++i)
+            if (i % 3 != 0 && i % 7 == late)
+                expected.push_back(i);
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(mt.timer.Count(), 0u);
+}

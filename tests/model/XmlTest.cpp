@@ -490,3 +490,45 @@ TEST(ObjectXml, WrittenTextsAreWellFormedUtf8)
     EXPECT_EQ(back.comment, "bad \xEF\xBF\xBD byte \xC3\xBF and \xC3\xA9 and \r\n");
     EXPECT_EQ(back.Find(1)->name, "n\xEF\xBF\xBD\xC2\x80");
 }
+
+// A text read from a string and the same text handed over as a document that
+// keeps every text in a node of its own give the same list: element texts
+// beside comments, character data sections, child elements and blanks.
+TEST(ObjectXml, TextsReadAlikeWhereverTheParserKeepsThem)
+{
+    const std::vector<std::string> bodies = {
+        // plain, and a text split by a comment
+        "<object name=\"a\" id=\"1\" sid=\"0\" dtype=\"int\"><count>2</count><initial><int>5</int>"
+        "<int> 6<!-- c -->7 </int></initial></object>",
+        // character data before and after a text
+        "<object name=\"b\" id=\"2\" sid=\"0\" dtype=\"float\"><count>3</count><initial><float><![CDATA[1.5]]>"
+        "</float><float>2.5<![CDATA[9]]></float><float>\n  3,25\n</float></initial></object>",
+        // a text before a child element, and a child before a text
+        "<object name=\"c\" id=\"3\" sid=\"0\" dtype=\"int\"><count>2</count><initial><int>4<x/>8</int>"
+        "<int><x/>9</int></initial><max><int>100</int></max></object>",
+        // texts of strings, escapes and blanks
+        "<object name=\"d &amp; e\" id=\"4\" sid=\"0\" dtype=\"string\"><count>6</count><maxcount>8</maxcount>"
+        "<initial><string>&lt;ab&gt;</string></initial><fn> </fn></object>"
+        "<object name=\"e\" id=\"5\" sid=\"0\" dtype=\"char\"><count>1</count><initial><char>\\n</char></initial>"
+        "</object>",
+        // a copy of an earlier object, and an object group
+        "<object name=\"f\" id=\"6\" sid=\"0\" dtype=\"gain\"><count>1</count><min><float>-12.5</float></min>"
+        "<initial><float>-3.0</float></initial></object><objectgroup><object id=\"7\" sid=\"1\" dtype=\"copy\">"
+        "<copy id=\"6\" sid=\"0\" name=\"g\"/><initial><float>1.5</float></initial></object></objectgroup>",
+    };
+    for (const std::string& body : bodies) {
+        const std::string text = Doc(body, "<deviceinfo><type> 77 </type><name>N<![CDATA[M]]></name></deviceinfo>");
+        ObjectList fromText;
+        const int r1 = ParseObjectList(fromText, text, 0xFFFFFFFFu, true, LU_METERS);
+        pugi::xml_document separate;
+        ASSERT_TRUE(separate.load_string(text.c_str(), pugi::parse_default)) << body;
+        ObjectList fromNodes;
+        const int r2 = ParseObjectList(fromNodes, separate, 0xFFFFFFFFu, true, LU_METERS);
+        EXPECT_EQ(r1, 0) << body;
+        EXPECT_EQ(r1, r2) << body;
+        EXPECT_GT(fromText.GetCount(), 0) << body;
+        EXPECT_EQ(fromText.Dump(true), fromNodes.Dump(true)) << body;
+        EXPECT_EQ(fromText.type, fromNodes.type);
+        EXPECT_EQ(fromText.name, fromNodes.name);
+    }
+}
