@@ -1,4 +1,6 @@
 #include "app/Orvilla3.h"
+#include "app/MainWindowHosts.h"
+#include "devices/ui/DeviceCtrlQtPrompts.h"
 
 #include "app/SystemFileChooser.h"
 #include "app/TempStatusC.h"
@@ -75,6 +77,11 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // The settings of the last run; a missing or broken file leaves the defaults.
     LoadSettings(programFolder / ConfigFileName);
     versionDlg = std::make_unique<VersionDlgC>(this);
+    // Every handler made from now on asks this window for its dialogs, levels and lookups.
+    handlerUi = std::make_unique<MainHandlerUi>(*this);
+    tileHost = std::make_unique<MainTileHost>(*this);
+    tilePrompts = std::make_unique<DeviceCtrlQtPrompts>(this);
+    SetHandlerUi(handlerUi.get());
     // No system-wide hot key for the Alt key: on Windows it only kept Alt from
     // opening the menu; grabbing it on a desktop would take it from every other
     // program.
@@ -120,6 +127,7 @@ Orvilla3::~Orvilla3()
 
     ClearGroups();
     GUI_DeviceClose();
+    SetHandlerUi(nullptr);
 
     if (initDone)
         StoreSettingsAndLayout();

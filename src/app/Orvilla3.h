@@ -93,6 +93,7 @@ class QMimeData;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
+class ProgressSink;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -258,6 +259,10 @@ public:
     // The main window's progress window (null until a progress was shown).
     ProgressWindow* GetProgressWindow() const { return progressWindow.get(); }
     int GetProgressPos() const { return progressPos; }
+    // The progress window, built on first use (GUI thread): the handlers' reports draw here.
+    ProgressSink& ProgressTarget();
+    // What the device tiles ask of the main window (their menus' operations).
+    class MainTileHost* GetTileHost() const { return tileHost.get(); }
     bool IsProgressCycling() const { return progressCycling; }
 
     // ---- Device-type table and GUI style (issue 28) ----------------------
@@ -968,6 +973,13 @@ private:
     // Refills the open editor's selector and table for the device; the value
     // editor then sends to that device.
     void FillObjectListEditor(int devId);
+
+    // ---- Hosts of the device handlers and tiles
+    // Built with the window, before any device exists, so every handler gets
+    // the window as its host; the tiles' prompts show Qt's boxes and menus.
+    std::unique_ptr<class MainHandlerUi> handlerUi;
+    std::unique_ptr<class MainTileHost> tileHost;
+    std::unique_ptr<class DeviceCtrlQtPrompts> tilePrompts;
 };
 
 // The main window while it lives (published right after construction).

@@ -3,6 +3,8 @@
 // timer, the background logo, the status field and the progress window.
 
 #include "app/Orvilla3.h"
+#include "app/MainWindowHosts.h"
+#include "devices/ui/DeviceCtrlQtPrompts.h"
 
 #include "app/DockLayoutFile.h"
 #include "app/TempStatusC.h"
@@ -83,7 +85,7 @@ void Orvilla3::BuildDockPanes()
     if (!dockPanes.empty())
         return;
     // The device tree and tabs; the panes widget keeps the meter columns.
-    devicePanes = new DevicePanesWidget(*this, nullptr, nullptr, this);
+    devicePanes = new DevicePanesWidget(*this, tileHost.get(), tilePrompts.get(), this);
     devicePanes->hide();
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
     if (!liteMode) {
@@ -371,6 +373,13 @@ void Orvilla3::ShowProgress(int total, const std::string& text)
     progressWindow->SetTotal(total);
     progressWindow->SetPos(0);
     progressWindow->Open();
+}
+
+ProgressSink& Orvilla3::ProgressTarget()
+{
+    if (!progressWindow)
+        progressWindow = std::make_unique<ProgressWindow>(this);
+    return *progressWindow;
 }
 
 void Orvilla3::ShowProgressPercent(const std::string& text)

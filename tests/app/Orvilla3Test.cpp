@@ -136,7 +136,9 @@ TEST(Orvilla3, SettingsAndLayoutAreStoredOnlyWhenInitialisationFinished)
 TEST(Orvilla3, AHangingUdpThreadIsWaitedForWithinTheBoundsAndLogged)
 {
     ProgramDirScope home("main_hang");
-    ShortThreadWait bounds({20, 5ms, 50ms});
+    // The thread that leaves gets the whole wait (2 s) to be scheduled, so
+    // only the hanging one is counted however loaded the machine is.
+    ShortThreadWait bounds({400, 5ms, 50ms});
     CapturedLog log;
     RecordingPrompts prompts;
     auto w = std::make_unique<TestMain>(prompts);
@@ -146,8 +148,8 @@ TEST(Orvilla3, AHangingUdpThreadIsWaitedForWithinTheBoundsAndLogged)
     const auto start = std::chrono::steady_clock::now();
     w.reset();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 150ms);  // 20 x 5 ms and the further 50 ms
-    EXPECT_LT(took, 5000ms); // bounded, whatever the thread does
+    EXPECT_GE(took, 2050ms);  // 400 x 5 ms and the further 50 ms
+    EXPECT_LT(took, 10000ms); // bounded, whatever the thread does
     EXPECT_NE(log.Find("~Orvilla3: ERROR not all treads stopped 1"), -1);
     EXPECT_EQ(g_ThreadsStillRunning.load(), 1);
     hanging.reset();
