@@ -3,6 +3,7 @@
 // style renewed), beside building the same 64 screens anew from their
 // template at the new scale. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
 #include "app/Orvilla3.h"
 #include "foundation/Log.h"
 #include "foundation/ui/QtGuiThread.h"
@@ -23,14 +24,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
 constexpr int kScreens = 64;
 constexpr int kObjects = 160; // a device screen of the larger families
 constexpr int kRuns = 5;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct QuietPrompts : AppPrompts {
     void Information(const std::string&) override {}

@@ -3,6 +3,7 @@
 // the checked load of the same plain text alone. Prints its figures; asserts
 // nothing.
 
+#include "BenchUtil.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/Log.h"
@@ -18,32 +19,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::ReadFile;
+using bench::Ms;
 constexpr int kDevices = 64;
 constexpr int kGroups = 4;
 constexpr int kType = 114;
 constexpr int kRuns = 5;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct QuietPrompts : AppPrompts {
     int shown = 0;

@@ -3,6 +3,7 @@
 // closed and deleted), beside filling the same two grids with text cells only,
 // without per-row controls. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/Log.h"
@@ -21,28 +22,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::ReadFile;
+using bench::Ms;
 constexpr int kType = 114;
 constexpr int kRuns = 50;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct QuietPrompts : AppPrompts {
     void Information(const std::string&) override {}

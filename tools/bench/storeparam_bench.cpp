@@ -4,6 +4,8 @@
 // against the same 50 stores one after another. Prints its figures; asserts
 // nothing.
 
+#include "BenchUtil.h"
+#include "EmuFleet.h"
 #include "devices/GuiLocalLoop.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -18,56 +20,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::ReadFile;
+using bench::Ms;
+using bench::ScanLinks;
 constexpr int kDevices = 50;
 constexpr int kType = 114;
 constexpr int kAnswerDelayMs = 500;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 std::string Address(int i)
 {
     return "127.0.2." + std::to_string(1 + i);
 }
-
-struct ScanLinks : ScanLinkProvider {
-    std::map<std::string, std::unique_ptr<ComClass>> links;
-    ComClass* FindScanLink(const std::string& text) override
-    {
-        auto it = links.find(text);
-        return it == links.end() ? nullptr : it->second.get();
-    }
-};
-
-struct Products : ProductTable {
-    bool FindProduct(const std::string& name, ProductEntry& out) const override
-    {
-        if (name != "Vorn24-SP")
-            return false;
-        out.Type = kType;
-        return true;
-    }
-};
 
 int Answered(const std::vector<CDeviceHandler*>& handlers)
 {
@@ -100,7 +70,7 @@ int main(int argc, char** argv)
     ManualGuiPump pump;
     SetGuiLocalLoop([&pump](int ms) { pump.WaitAndRun(ms); });
     IOCPPool pool(4);
-    Products products;
+    bench::OneProduct products("Vorn24-SP", kType);
     ScanLinks scan;
     dspemu::Emulator emu;
     std::vector<dspemu::EmuDevice*> devs;
@@ -117,19 +87,7 @@ int main(int argc, char** argv)
         std::printf("emulator did not start\n");
         return 1;
     }
-    for (int i = 0; i < kDevices; ++i) {
-        auto link = std::make_unique<ComClass>(pool);
-        link->Connect(0, Address(i), devs[static_cast<size_t>(i)]->Port());
-        scan.links["ETHER:" + Address(i)] = std::move(link);
-    }
-    pump.RunUntil(
-        [&] {
-            for (auto& [text, l] : scan.links)
-                if (l->GetState() != ComClass::ST_CONNECTED)
-                    return false;
-            return true;
-        },
-        30000);
+    bench::ConnectScanLinks(scan, pool, pump, devs, Address);
 
     int result = 0;
     {
@@ -152,10 +110,7 @@ int main(int argc, char** argv)
             handlers.push_back(&sys.GetDevice(i));
         const bool online = pump.RunUntil(
             [&] {
-                return handlers.size() == kDevices &&
-                       std::all_of(handlers.begin(), handlers.end(), [](CDeviceHandler* h) {
-                           return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
-                       });
+                return handlers.size() == kDevices && bench::CountOnline(handlers) == kDevices;
             },
             60000);
         if (!online) {

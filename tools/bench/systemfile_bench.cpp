@@ -2,6 +2,7 @@
 // against writing and reading the same 64 object lists with the object-list
 // XML alone. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
@@ -11,32 +12,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::ReadFile;
+using bench::Ms;
 constexpr int kDevices = 64;
 constexpr int kType = 114;
 constexpr int kLargeType = 99; // the largest object list of the installation
 constexpr int kRuns = 3;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // Every device is placed in the view, as the loaded ones are.
 struct Items : DeviceViewItems {

@@ -1,0 +1,79 @@
+#pragma once
+// Set-up shared by the benchmarks that drive many emulated devices, each on
+// its own loopback address: the scan's open links handed to the device
+// system, a product table of one product, and the waits for the links to
+// connect and the devices to come online.
+
+#include "devices/CDeviceHandler.h"
+#include "dspemu/Emulator.h"
+#include "foundation/ComClass.h"
+#include "foundation/IOCPPool.h"
+#include "foundation/ManualGuiPump.h"
+#include "system/DeviceSystemServices.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct ScanLinks : ScanLinkProvider {
+    std::map<std::string, std::unique_ptr<ComClass>> links;
+    ComClass* FindScanLink(const std::string& text) override
+    {
+        auto it = links.find(text);
+        return it == links.end() ? nullptr : it->second.get();
+    }
+};
+
+// Knows one product only.
+class OneProduct : public ProductTable {
+public:
+    OneProduct(std::string name, int type) : name_(std::move(name)), type_(type) {}
+    bool FindProduct(const std::string& name, ProductEntry& out) const override
+    {
+        if (name != name_)
+            return false;
+        out.Type = type_;
+        return true;
+    }
+
+private:
+    std::string name_;
+    int type_;
+};
+
+// Opens one scan link ("ETHER:<address>") to each emulated device and waits
+// up to 30 s for all of them; false when some did not connect.
+inline bool ConnectScanLinks(ScanLinks& scan, IOCPPool& pool, ManualGuiPump& pump,
+                             const std::vector<dspemu::EmuDevice*>& devs,
+                             const std::function<std::string(int)>& address)
+{
+    for (size_t i = 0; i < devs.size(); ++i) {
+        const std::string a = address(static_cast<int>(i));
+        auto link = std::make_unique<ComClass>(pool);
+        link->Connect(0, a, devs[i]->Port());
+        scan.links["ETHER:" + a] = std::move(link);
+    }
+    return pump.RunUntil(
+        [&] {
+            for (auto& [text, l] : scan.links)
+                if (l->GetState() != ComClass::ST_CONNECTED)
+                    return false;
+            return true;
+        },
+        30000);
+}
+
+inline int CountOnline(const std::vector<CDeviceHandler*>& handlers)
+{
+    return static_cast<int>(std::count_if(handlers.begin(), handlers.end(), [](CDeviceHandler* h) {
+        return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
+    }));
+}
+
+} // namespace bench
