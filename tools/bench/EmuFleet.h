@@ -5,13 +5,16 @@
 // connect and the devices to come online.
 
 #include "devices/CDeviceHandler.h"
+#include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ManualGuiPump.h"
+#include "system/DeviceSystem.h"
 #include "system/DeviceSystemServices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +50,31 @@ private:
     int type_;
 };
 
+// Emulates count devices, device i at address(i) holding the objects of the
+// given type and then set up further by prepare (when given), and starts the
+// emulator; false, having said why, when that fails.
+inline bool StartEmulated(dspemu::Emulator& emu, const dspemu::DeviceTypeData& type, int count,
+                          const std::function<std::string(int)>& address, std::vector<dspemu::EmuDevice*>& devs,
+                          const std::function<void(dspemu::EmuDevice&, int)>& prepare = {})
+{
+    for (int i = 0; i < count; ++i) {
+        dspemu::EmuDevice* d = emu.AddDevice(address(i), 0);
+        if (!d) {
+            std::printf("cannot emulate %s: %s\n", address(i).c_str(), emu.Error().c_str());
+            return false;
+        }
+        d->Objects().Load(type.objects);
+        if (prepare)
+            prepare(*d, i);
+        devs.push_back(d);
+    }
+    if (!emu.Start()) {
+        std::printf("emulator did not start\n");
+        return false;
+    }
+    return true;
+}
+
 // Opens one scan link ("ETHER:<address>") to each emulated device and waits
 // up to 30 s for all of them; false when some did not connect.
 inline bool ConnectScanLinks(ScanLinks& scan, IOCPPool& pool, ManualGuiPump& pump,
@@ -74,6 +102,25 @@ inline int CountOnline(const std::vector<CDeviceHandler*>& handlers)
     return static_cast<int>(std::count_if(handlers.begin(), handlers.end(), [](CDeviceHandler* h) {
         return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
     }));
+}
+
+// Adds count found devices named name, device i at 127.0.<subnet>.<1 + i>,
+// to sys through the scan's links and waits up to 60 s for all of them to
+// come online; handlers gets every handler the system made.
+inline bool AddOnlineDevices(DeviceSystem& sys, ScanLinks& scan, ManualGuiPump& pump, int count, int subnet,
+                             const std::string& name, std::vector<CDeviceHandler*>& handlers)
+{
+    for (int i = 0; i < count; ++i) {
+        DeviceInfo info;
+        info.DevName = name;
+        std::vector<int> ip{127, 0, subnet, 1 + i};
+        info.Con.SetEthernet(ip);
+        sys.AddPhysicalDevice(info, &scan);
+    }
+    for (int i = 0; i < sys.GetDeviceCount(); ++i)
+        handlers.push_back(&sys.GetDevice(i));
+    const size_t expected = static_cast<size_t>(count);
+    return pump.RunUntil([&] { return handlers.size() == expected && CountOnline(handlers) == count; }, 60000);
 }
 
 } // namespace bench

@@ -31,8 +31,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::ReadFile;
 using bench::Ms;
+using bench::ReadFile;
 using bench::ScanLinks;
 constexpr int kDevices = 64;
 constexpr int kType = 112;

@@ -29,7 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::ReadFile;
 using bench::Ms;
 using bench::ScanLinks;
 constexpr int kDevices = 64;
@@ -53,9 +52,7 @@ int Present(const std::vector<HierarchyRecord>& records)
 
 int main(int argc, char** argv)
 {
-    // The installation: the first argument, else VELTANO_HOME, else ./data.
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = argc > 1 ? argv[1] : home ? home : "data";
+    const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
     dspemu::DeviceTypeData type;
     std::string error;
@@ -64,12 +61,9 @@ int main(int argc, char** argv)
         return 1;
     }
     DeviceObjectMap lists;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d\n", kType);
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
 
     ManualGuiPump pump;
     SetGuiLocalLoop([&pump](int ms) { pump.WaitAndRun(ms); });
@@ -78,21 +72,10 @@ int main(int argc, char** argv)
     ScanLinks scan;
     dspemu::Emulator emu;
     std::vector<dspemu::EmuDevice*> devs;
-    for (int i = 0; i < kDevices; ++i) {
-        dspemu::EmuDevice* d = emu.AddDevice(Address(i), 0);
-        if (!d) {
-            std::printf("cannot emulate %s: %s\n", Address(i).c_str(), emu.Error().c_str());
-            return 1;
-        }
-        d->Objects().Load(type.objects);
-        // Chains of four: link numbers 1 + i, the first of each chain hangs from nothing.
-        dspemu::AddChainLink(*d, {1 + i, i % kChain == 0 ? 0 : i});
-        devs.push_back(d);
-    }
-    if (!emu.Start()) {
-        std::printf("emulator did not start\n");
+    // Chains of four: link numbers 1 + i, the first of each chain hangs from nothing.
+    const auto chain = [](dspemu::EmuDevice& d, int i) { dspemu::AddChainLink(d, {1 + i, i % kChain == 0 ? 0 : i}); };
+    if (!bench::StartEmulated(emu, type, kDevices, Address, devs, chain))
         return 1;
-    }
     bench::ConnectScanLinks(scan, pool, pump, devs, Address);
 
     int result = 0;
@@ -104,21 +87,8 @@ int main(int argc, char** argv)
             auto lock = sys.GetDispatcher().Lock();
             sys.GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(*typeList));
         }
-        for (int i = 0; i < kDevices; ++i) {
-            DeviceInfo info;
-            info.DevName = "Vorn24-SP";
-            std::vector<int> ip{127, 0, 3, 1 + i};
-            info.Con.SetEthernet(ip);
-            sys.AddPhysicalDevice(info, &scan);
-        }
         std::vector<CDeviceHandler*> handlers;
-        for (int i = 0; i < sys.GetDeviceCount(); ++i)
-            handlers.push_back(&sys.GetDevice(i));
-        const bool online = pump.RunUntil(
-            [&] {
-                return handlers.size() == kDevices && bench::CountOnline(handlers) == kDevices;
-            },
-            60000);
+        const bool online = bench::AddOnlineDevices(sys, scan, pump, kDevices, 3, "Vorn24-SP", handlers);
         if (!online) {
             std::printf("not every device came online\n");
             result = 1;

@@ -26,8 +26,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::ReadFile;
 using bench::Ms;
+using bench::ReadFile;
 constexpr int kDevices = 64;
 constexpr int kGroups = 4;
 constexpr int kType = 114;
@@ -71,8 +71,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QtGuiThread gui;
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = home ? home : "data";
+    const std::string data = bench::DataDir(nullptr);
     LogLevel = LOG_CRITICAL;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_slotload_bench";
     std::filesystem::create_directories(dir);
@@ -80,14 +79,11 @@ int main(int argc, char** argv)
     g_ManufacturerName = "Veltano";
 
     DeviceObjectMap lists, virt, groups;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(virt, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(groups, ReadFile(data + "/groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d in %s\n", kType, data.c_str());
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
 
     QuietPrompts prompts;
     Editor editor;

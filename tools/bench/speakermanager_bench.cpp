@@ -27,7 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::ReadFile;
 using bench::Ms;
 constexpr int kType = 114;
 constexpr int kRuns = 50;
@@ -73,8 +72,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QtGuiThread gui;
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = home ? home : "data";
+    const std::string data = bench::DataDir(nullptr);
     LogLevel = LOG_CRITICAL;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_speakermanager_bench";
     std::filesystem::create_directories(dir);
@@ -82,12 +80,9 @@ int main(int argc, char** argv)
     g_ManufacturerName = "Veltano";
 
     DeviceObjectMap lists;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d in %s\n", kType, data.c_str());
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
     QuietPrompts prompts;
     {
         BenchMain main(prompts);

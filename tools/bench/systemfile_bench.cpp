@@ -19,7 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using bench::ReadFile;
 using bench::Ms;
 constexpr int kDevices = 64;
 constexpr int kType = 114;
@@ -40,16 +39,12 @@ struct Items : DeviceViewItems {
 
 int main(int argc, char** argv)
 {
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = argc > 1 ? argv[1] : home ? home : "data";
+    const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
     DeviceObjectMap lists;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d\n", kType);
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
     ManualGuiPump pump;
     Items items;
     DeviceSystem sys;
