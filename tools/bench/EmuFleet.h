@@ -50,6 +50,17 @@ private:
     int type_;
 };
 
+// Loads what the emulator needs of one device type from the installation;
+// false, having said why, when it cannot.
+inline bool LoadEmuType(const std::string& data, int type, dspemu::DeviceTypeData& out)
+{
+    std::string error;
+    if (dspemu::LoadDeviceType(data, type, out, error))
+        return true;
+    std::printf("cannot load device type %d: %s\n", type, error.c_str());
+    return false;
+}
+
 // Emulates count devices, device i at address(i) holding the objects of the
 // given type and then set up further by prepare (when given), and starts the
 // emulator; false, having said why, when that fails.
@@ -102,6 +113,17 @@ inline int CountOnline(const std::vector<CDeviceHandler*>& handlers)
     return static_cast<int>(std::count_if(handlers.begin(), handlers.end(), [](CDeviceHandler* h) {
         return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
     }));
+}
+
+// Lets sys reach devices through the pool, know the one product and copy
+// the object list of its type from the given list.
+inline void PrepareSystem(DeviceSystem& sys, IOCPPool& pool, const ProductTable& products, int type,
+                          const ObjectList& list)
+{
+    sys.SetIOCPPool(&pool);
+    sys.SetProductTable(&products);
+    auto lock = sys.GetDispatcher().Lock();
+    sys.GetDispatcher().templates.Add(type, std::make_unique<ObjectList>(list));
 }
 
 // Adds count found devices named name, device i at 127.0.<subnet>.<1 + i>,

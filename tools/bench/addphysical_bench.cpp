@@ -141,12 +141,7 @@ Result RunSystem(const dspemu::DeviceTypeData& type, const ObjectList& list)
     if (!bench.Start(type, pool, pump))
         return r;
     DeviceSystem sys;
-    sys.SetIOCPPool(&pool);
-    sys.SetProductTable(&products);
-    {
-        auto lock = sys.GetDispatcher().Lock();
-        sys.GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(list));
-    }
+    bench::PrepareSystem(sys, pool, products, kType, list);
     // The system's own add step and the devices' connect sequences
     // overlap, as they do in the program: each device starts reading as
     // soon as it is added.
@@ -183,11 +178,8 @@ int main(int argc, char** argv)
     const std::string data = argc > 1 ? argv[1] : VELTANO_DATA_DIR;
     LogLevel = LOG_CRITICAL;
     dspemu::DeviceTypeData type;
-    std::string error;
-    if (!dspemu::LoadDeviceType(data, kType, type, error)) {
-        std::printf("cannot load device type %d: %s\n", kType, error.c_str());
+    if (!bench::LoadEmuType(data, kType, type))
         return 1;
-    }
     DeviceObjectMap lists, virt;
     ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(virt, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);

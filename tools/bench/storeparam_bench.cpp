@@ -51,11 +51,8 @@ int main(int argc, char** argv)
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
     dspemu::DeviceTypeData type;
-    std::string error;
-    if (!dspemu::LoadDeviceType(data, kType, type, error)) {
-        std::printf("cannot load device type %d: %s\n", kType, error.c_str());
+    if (!bench::LoadEmuType(data, kType, type))
         return 1;
-    }
     DeviceObjectMap lists;
     const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
     if (!typeList)
@@ -75,12 +72,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         DeviceSystem sys;
-        sys.SetIOCPPool(&pool);
-        sys.SetProductTable(&products);
-        {
-            auto lock = sys.GetDispatcher().Lock();
-            sys.GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(*typeList));
-        }
+        bench::PrepareSystem(sys, pool, products, kType, *typeList);
         std::vector<CDeviceHandler*> handlers;
         const bool online = bench::AddOnlineDevices(sys, scan, pump, kDevices, 2, "Vorn24-SP", handlers);
         if (!online) {
