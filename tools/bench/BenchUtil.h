@@ -5,10 +5,12 @@
 
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectXml.h"
+#include "platform/ProgramDir.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +38,17 @@ inline std::string DataDir(const char* given)
         return given;
     const char* home = std::getenv("VELTANO_HOME");
     return home ? home : "data";
+}
+
+// Points the program's own folder (settings, state files) at a scratch
+// folder of the given name under the temporary folder, so a run leaves the
+// user's own files alone; the folder.
+inline std::filesystem::path UseScratchProgramDir(const std::string& name)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(dir);
+    SetProgramDirOverride(dir);
+    return dir;
 }
 
 // Reads the installation's object lists into lists and returns the one of

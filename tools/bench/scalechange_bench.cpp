@@ -66,9 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QtGuiThread gui;
     LogLevel = std::getenv("BENCH_LOG") ? LOG_DEBUG : LOG_CRITICAL;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_scalechange_bench";
-    std::filesystem::create_directories(dir);
-    SetProgramDirOverride(dir);
+    bench::UseScratchProgramDir("veltano_scalechange_bench");
 
     const char* home = std::getenv("VELTANO_HOME");
     std::ifstream in(std::string(home ? home : "data") + "/Veltano_NoDante.xml", std::ios::binary);

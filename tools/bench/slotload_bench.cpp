@@ -73,9 +73,7 @@ int main(int argc, char** argv)
     QtGuiThread gui;
     const std::string data = bench::DataDir(nullptr);
     LogLevel = LOG_CRITICAL;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_slotload_bench";
-    std::filesystem::create_directories(dir);
-    SetProgramDirOverride(dir);
+    const std::filesystem::path dir = bench::UseScratchProgramDir("veltano_slotload_bench");
     g_ManufacturerName = "Veltano";
 
     DeviceObjectMap lists, virt, groups;
