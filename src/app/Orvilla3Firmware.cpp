@@ -12,9 +12,8 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "library/FwUpdateBase.h"
+#include "library/ui/QtFwPrompts.h"
 
-#include <QFileDialog>
-#include <QMessageBox>
 
 #include <condition_variable>
 #include <thread>
@@ -24,27 +23,6 @@ namespace {
 constexpr const char* kAlreadyRunning = "A firmware update of this device is already running.";
 constexpr const char* kHardwareMismatch =
     "The firmware is made for another hardware version than this device has. Update anyway?";
-
-class QtFwPrompts : public FwUpdatePrompts {
-public:
-    explicit QtFwPrompts(QWidget* parent) : parent_(parent) {}
-    std::string ChooseConfigFile(const std::string& startDir) override
-    {
-        QFileDialog dlg(parent_, QString(), QString::fromStdString(startDir), "Firmware config files (*.cfg)");
-        dlg.setDefaultSuffix("cfg");
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return {};
-        return dlg.selectedFiles().front().toStdString();
-    }
-    void ShowMessage(const std::string& text) override
-    {
-        QMessageBox::information(parent_, QString(), QString::fromStdString(text));
-    }
-
-private:
-    QWidget* parent_;
-};
 
 } // namespace
 

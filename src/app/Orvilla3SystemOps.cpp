@@ -6,6 +6,7 @@
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "app/SystemOpsServices.h"
+#include "app/WindowMouseInput.h"
 #include "devices/CDeviceHandler.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"
@@ -45,17 +46,7 @@ public:
     MouseFilter(Orvilla3& main) : main_(main) {}
     bool eventFilter(QObject* target, QEvent* e) override
     {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            break;
-        default:
-            return false;
-        }
-        auto* w = qobject_cast<QWidget*>(target);
-        return w && w->window() == &main_ && main_.IsMouseIgnored();
+        return main_.IsMouseIgnored() && IsMouseInputToWindow(target, e, &main_);
     }
 
 private:

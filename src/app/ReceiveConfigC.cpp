@@ -1,5 +1,6 @@
 #include "app/ReceiveConfigC.h"
 
+#include "app/WindowMouseInput.h"
 #include "foundation/GuiThread.h"
 
 #include <QApplication>
@@ -216,15 +217,5 @@ void ReceiveConfigC::IgnoreMouse(bool on)
 
 bool ReceiveConfigC::eventFilter(QObject* target, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-        break;
-    default:
-        return false;
-    }
-    auto* w = qobject_cast<QWidget*>(target);
-    return w && w->window() == this && mouseIgnored;
+    return mouseIgnored && IsMouseInputToWindow(target, e, this);
 }

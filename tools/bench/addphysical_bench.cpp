@@ -5,6 +5,8 @@
 // made directly on a host that shows nothing, their lists filed by hand, in
 // the same run. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
+#include "EmuFleet.h"
 #include "NullHandlerHost.h"
 #include "devices/ComClassLink.h"
 #include "devices/HandlerFactory.h"
@@ -21,10 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,21 +31,11 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
+using bench::ReadFile;
+using bench::ScanLinks;
 constexpr int kDevices = 64;
 constexpr int kType = 112;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 std::string Address(int i)
 {
@@ -61,25 +50,6 @@ public:
 
 private:
     IOCPPool& pool_;
-};
-
-struct ScanLinks : ScanLinkProvider {
-    std::map<std::string, std::unique_ptr<ComClass>> links;
-    ComClass* FindScanLink(const std::string& text) override
-    {
-        auto it = links.find(text);
-        return it == links.end() ? nullptr : it->second.get();
-    }
-};
-
-struct Products : ProductTable {
-    bool FindProduct(const std::string& name, ProductEntry& out) const override
-    {
-        if (name != "Vorn24")
-            return false;
-        out.Type = kType;
-        return true;
-    }
 };
 
 struct Result {
@@ -106,19 +76,7 @@ struct Bench {
         }
         if (!emu.Start())
             return false;
-        for (int i = 0; i < kDevices; ++i) {
-            auto link = std::make_unique<ComClass>(pool);
-            link->Connect(0, Address(i), devs[static_cast<size_t>(i)]->Port());
-            scan.links["ETHER:" + Address(i)] = std::move(link);
-        }
-        return pump.RunUntil(
-            [&] {
-                for (auto& [text, l] : scan.links)
-                    if (l->GetState() != ComClass::ST_CONNECTED)
-                        return false;
-                return true;
-            },
-            30000);
+        return bench::ConnectScanLinks(scan, pool, pump, devs, Address);
     }
 };
 
@@ -127,9 +85,7 @@ int WaitOnline(ManualGuiPump& pump, const std::vector<CDeviceHandler*>& handlers
     int online = 0;
     pump.RunUntil(
         [&] {
-            online = static_cast<int>(std::count_if(handlers.begin(), handlers.end(), [](CDeviceHandler* h) {
-                return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
-            }));
+            online = bench::CountOnline(handlers);
             return online == kDevices;
         },
         60000);
@@ -179,18 +135,13 @@ Result RunSystem(const dspemu::DeviceTypeData& type, const ObjectList& list)
 {
     ManualGuiPump pump;
     IOCPPool pool(4);
-    Products products;
+    bench::OneProduct products("Vorn24", kType);
     Bench bench;
     Result r;
     if (!bench.Start(type, pool, pump))
         return r;
     DeviceSystem sys;
-    sys.SetIOCPPool(&pool);
-    sys.SetProductTable(&products);
-    {
-        auto lock = sys.GetDispatcher().Lock();
-        sys.GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(list));
-    }
+    bench::PrepareSystem(sys, pool, products, kType, list);
     // The system's own add step and the devices' connect sequences
     // overlap, as they do in the program: each device starts reading as
     // soon as it is added.
@@ -227,11 +178,8 @@ int main(int argc, char** argv)
     const std::string data = argc > 1 ? argv[1] : VELTANO_DATA_DIR;
     LogLevel = LOG_CRITICAL;
     dspemu::DeviceTypeData type;
-    std::string error;
-    if (!dspemu::LoadDeviceType(data, kType, type, error)) {
-        std::printf("cannot load device type %d: %s\n", kType, error.c_str());
+    if (!bench::LoadEmuType(data, kType, type))
         return 1;
-    }
     DeviceObjectMap lists, virt;
     ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(virt, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);

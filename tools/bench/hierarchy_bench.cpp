@@ -4,6 +4,8 @@
 // its time beyond the fixed wait, beside reading the mode records (7,23) of
 // the same devices alone. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
+#include "EmuFleet.h"
 #include "devices/GuiLocalLoop.h"
 #include "dspemu/ChainTopology.h"
 #include "dspemu/DeviceTypeSource.h"
@@ -20,58 +22,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
+using bench::ScanLinks;
 constexpr int kDevices = 64;
 constexpr int kChain = 4;
 constexpr int kType = 114;
 constexpr std::chrono::milliseconds kWait{4000};
 constexpr std::chrono::milliseconds kReadWait{2000};
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 std::string Address(int i)
 {
     return "127.0.3." + std::to_string(1 + i);
 }
-
-struct ScanLinks : ScanLinkProvider {
-    std::map<std::string, std::unique_ptr<ComClass>> links;
-    ComClass* FindScanLink(const std::string& text) override
-    {
-        auto it = links.find(text);
-        return it == links.end() ? nullptr : it->second.get();
-    }
-};
-
-struct Products : ProductTable {
-    bool FindProduct(const std::string& name, ProductEntry& out) const override
-    {
-        if (name != "Vorn24-SP")
-            return false;
-        out.Type = kType;
-        return true;
-    }
-};
 
 int Present(const std::vector<HierarchyRecord>& records)
 {
@@ -83,87 +52,35 @@ int Present(const std::vector<HierarchyRecord>& records)
 
 int main(int argc, char** argv)
 {
-    // The installation: the first argument, else VELTANO_HOME, else ./data.
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = argc > 1 ? argv[1] : home ? home : "data";
+    const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
     dspemu::DeviceTypeData type;
-    std::string error;
-    if (!dspemu::LoadDeviceType(data, kType, type, error)) {
-        std::printf("cannot load device type %d: %s\n", kType, error.c_str());
+    if (!bench::LoadEmuType(data, kType, type))
         return 1;
-    }
     DeviceObjectMap lists;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d\n", kType);
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
 
     ManualGuiPump pump;
     SetGuiLocalLoop([&pump](int ms) { pump.WaitAndRun(ms); });
     IOCPPool pool(4);
-    Products products;
+    bench::OneProduct products("Vorn24-SP", kType);
     ScanLinks scan;
     dspemu::Emulator emu;
     std::vector<dspemu::EmuDevice*> devs;
-    for (int i = 0; i < kDevices; ++i) {
-        dspemu::EmuDevice* d = emu.AddDevice(Address(i), 0);
-        if (!d) {
-            std::printf("cannot emulate %s: %s\n", Address(i).c_str(), emu.Error().c_str());
-            return 1;
-        }
-        d->Objects().Load(type.objects);
-        // Chains of four: link numbers 1 + i, the first of each chain hangs from nothing.
-        dspemu::AddChainLink(*d, {1 + i, i % kChain == 0 ? 0 : i});
-        devs.push_back(d);
-    }
-    if (!emu.Start()) {
-        std::printf("emulator did not start\n");
+    // Chains of four: link numbers 1 + i, the first of each chain hangs from nothing.
+    const auto chain = [](dspemu::EmuDevice& d, int i) { dspemu::AddChainLink(d, {1 + i, i % kChain == 0 ? 0 : i}); };
+    if (!bench::StartEmulated(emu, type, kDevices, Address, devs, chain))
         return 1;
-    }
-    for (int i = 0; i < kDevices; ++i) {
-        auto link = std::make_unique<ComClass>(pool);
-        link->Connect(0, Address(i), devs[static_cast<size_t>(i)]->Port());
-        scan.links["ETHER:" + Address(i)] = std::move(link);
-    }
-    pump.RunUntil(
-        [&] {
-            for (auto& [text, l] : scan.links)
-                if (l->GetState() != ComClass::ST_CONNECTED)
-                    return false;
-            return true;
-        },
-        30000);
+    bench::ConnectScanLinks(scan, pool, pump, devs, Address);
 
     int result = 0;
     {
         DeviceSystem sys;
-        sys.SetIOCPPool(&pool);
-        sys.SetProductTable(&products);
-        {
-            auto lock = sys.GetDispatcher().Lock();
-            sys.GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(*typeList));
-        }
-        for (int i = 0; i < kDevices; ++i) {
-            DeviceInfo info;
-            info.DevName = "Vorn24-SP";
-            std::vector<int> ip{127, 0, 3, 1 + i};
-            info.Con.SetEthernet(ip);
-            sys.AddPhysicalDevice(info, &scan);
-        }
+        bench::PrepareSystem(sys, pool, products, kType, *typeList);
         std::vector<CDeviceHandler*> handlers;
-        for (int i = 0; i < sys.GetDeviceCount(); ++i)
-            handlers.push_back(&sys.GetDevice(i));
-        const bool online = pump.RunUntil(
-            [&] {
-                return handlers.size() == kDevices &&
-                       std::all_of(handlers.begin(), handlers.end(), [](CDeviceHandler* h) {
-                           return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
-                       });
-            },
-            60000);
+        const bool online = bench::AddOnlineDevices(sys, scan, pump, kDevices, 3, "Vorn24-SP", handlers);
         if (!online) {
             std::printf("not every device came online\n");
             result = 1;

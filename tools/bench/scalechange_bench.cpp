@@ -3,6 +3,7 @@
 // style renewed), beside building the same 64 screens anew from their
 // template at the new scale. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
 #include "app/Orvilla3.h"
 #include "foundation/Log.h"
 #include "foundation/ui/QtGuiThread.h"
@@ -23,14 +24,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
 constexpr int kScreens = 64;
 constexpr int kObjects = 160; // a device screen of the larger families
 constexpr int kRuns = 5;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct QuietPrompts : AppPrompts {
     void Information(const std::string&) override {}
@@ -69,9 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QtGuiThread gui;
     LogLevel = std::getenv("BENCH_LOG") ? LOG_DEBUG : LOG_CRITICAL;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_scalechange_bench";
-    std::filesystem::create_directories(dir);
-    SetProgramDirOverride(dir);
+    bench::UseScratchProgramDir("veltano_scalechange_bench");
 
     const char* home = std::getenv("VELTANO_HOME");
     std::ifstream in(std::string(home ? home : "data") + "/Veltano_NoDante.xml", std::ios::binary);

@@ -3,6 +3,7 @@
 // the checked load of the same plain text alone. Prints its figures; asserts
 // nothing.
 
+#include "BenchUtil.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/Log.h"
@@ -18,32 +19,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
+using bench::ReadFile;
 constexpr int kDevices = 64;
 constexpr int kGroups = 4;
 constexpr int kType = 114;
 constexpr int kRuns = 5;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct QuietPrompts : AppPrompts {
     int shown = 0;
@@ -83,23 +71,17 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QtGuiThread gui;
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = home ? home : "data";
+    const std::string data = bench::DataDir(nullptr);
     LogLevel = LOG_CRITICAL;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_slotload_bench";
-    std::filesystem::create_directories(dir);
-    SetProgramDirOverride(dir);
+    const std::filesystem::path dir = bench::UseScratchProgramDir("veltano_slotload_bench");
     g_ManufacturerName = "Veltano";
 
     DeviceObjectMap lists, virt, groups;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(virt, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(groups, ReadFile(data + "/groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d in %s\n", kType, data.c_str());
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
 
     QuietPrompts prompts;
     Editor editor;

@@ -3,6 +3,7 @@
 // closed and deleted), beside filling the same two grids with text cells only,
 // without per-row controls. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/Log.h"
@@ -21,28 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
 constexpr int kType = 114;
 constexpr int kRuns = 50;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 struct QuietPrompts : AppPrompts {
     void Information(const std::string&) override {}
@@ -85,21 +72,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QtGuiThread gui;
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = home ? home : "data";
+    const std::string data = bench::DataDir(nullptr);
     LogLevel = LOG_CRITICAL;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "veltano_speakermanager_bench";
-    std::filesystem::create_directories(dir);
-    SetProgramDirOverride(dir);
+    bench::UseScratchProgramDir("veltano_speakermanager_bench");
     g_ManufacturerName = "Veltano";
 
     DeviceObjectMap lists;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d in %s\n", kType, data.c_str());
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
     QuietPrompts prompts;
     {
         BenchMain main(prompts);

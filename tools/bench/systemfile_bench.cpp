@@ -2,6 +2,7 @@
 // against writing and reading the same 64 object lists with the object-list
 // XML alone. Prints its figures; asserts nothing.
 
+#include "BenchUtil.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
@@ -11,32 +12,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::Ms;
 constexpr int kDevices = 64;
 constexpr int kType = 114;
 constexpr int kLargeType = 99; // the largest object list of the installation
 constexpr int kRuns = 3;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // Every device is placed in the view, as the loaded ones are.
 struct Items : DeviceViewItems {
@@ -52,16 +39,12 @@ struct Items : DeviceViewItems {
 
 int main(int argc, char** argv)
 {
-    const char* home = std::getenv("VELTANO_HOME");
-    const std::string data = argc > 1 ? argv[1] : home ? home : "data";
+    const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
     DeviceObjectMap lists;
-    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-    const ObjectList* typeList = lists.Find(kType);
-    if (!typeList) {
-        std::printf("no object list of type %d\n", kType);
+    const ObjectList* typeList = bench::LoadTypeList(lists, data, kType);
+    if (!typeList)
         return 1;
-    }
     ManualGuiPump pump;
     Items items;
     DeviceSystem sys;

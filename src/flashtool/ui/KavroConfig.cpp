@@ -4,13 +4,12 @@
 #include "foundation/Log.h"
 #include "foundation/ToolStateFile.h"
 #include "foundation/ui/OnlineDisplay.h"
+#include "library/ui/QtFwPrompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,27 +17,6 @@
 #include <QStatusBar>
 
 namespace {
-
-class QtFwPrompts : public FwUpdatePrompts {
-public:
-    explicit QtFwPrompts(QWidget* parent) : parent_(parent) {}
-    std::string ChooseConfigFile(const std::string& startDir) override
-    {
-        QFileDialog dlg(parent_, QString(), QString::fromStdString(startDir), "Firmware config files (*.cfg)");
-        dlg.setDefaultSuffix("cfg");
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return {};
-        return dlg.selectedFiles().front().toStdString();
-    }
-    void ShowMessage(const std::string& text) override
-    {
-        QMessageBox::information(parent_, QString(), QString::fromStdString(text));
-    }
-
-private:
-    QWidget* parent_;
-};
 
 QLabel* Field(QWidget* parent, const char* name, int top)
 {

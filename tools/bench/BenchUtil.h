@@ -1,0 +1,65 @@
+#pragma once
+// Small helpers the benchmark programs share: a whole file read into a
+// string (empty when it cannot be read), a duration in milliseconds, the
+// installation folder and the object list of one device type in it.
+
+#include "model/DeviceObjectMap.h"
+#include "model/ObjectXml.h"
+#include "platform/ProgramDir.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace bench {
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The installation: the given folder (a command line argument), else
+// VELTANO_HOME, else ./data.
+inline std::string DataDir(const char* given)
+{
+    if (given)
+        return given;
+    const char* home = std::getenv("VELTANO_HOME");
+    return home ? home : "data";
+}
+
+// Points the program's own folder (settings, state files) at a scratch
+// folder of the given name under the temporary folder, so a run leaves the
+// user's own files alone; the folder.
+inline std::filesystem::path UseScratchProgramDir(const std::string& name)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(dir);
+    SetProgramDirOverride(dir);
+    return dir;
+}
+
+// Reads the installation's object lists into lists and returns the one of
+// the given device type; nullptr, having said so, when it is missing.
+inline const ObjectList* LoadTypeList(DeviceObjectMap& lists, const std::string& data, int type)
+{
+    ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
+    const ObjectList* list = lists.Find(type);
+    if (!list)
+        std::printf("no object list of type %d in %s\n", type, data.c_str());
+    return list;
+}
+
+} // namespace bench
