@@ -4,14 +4,11 @@
 // recording editor and prompts, the Qt event loop as the GUI thread), with
 // emulated devices on loopback when a test asks for them.
 
+#include "EmuModules.h"
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
 #include "devices/HandlerUi.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
 #include "foundation/ProgressReporter.h"
-#include "foundation/SharedRoutines.h"
 
 class CommandsMain : public OpsMain {
 public:
@@ -64,9 +61,9 @@ private:
 
 class MainCommandsTest : public ::testing::Test {
 protected:
-    static constexpr int kWait = 15000; // generous: the machine is shared
-    static constexpr int kMaker = 7;
-    static constexpr int kType = 114;
+    static constexpr int kWait = emumodules::kWait;
+    static constexpr int kMaker = emumodules::kMaker;
+    static constexpr int kType = emumodules::kType;
 
     MainCommandsTest() : home("maincommands"), main(prompts)
     {
@@ -120,10 +117,7 @@ protected:
         RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
         main.GetWorker().Finish();
         main.ClearGroups();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
+        emumodules::CloseAll(main, scan, emu);
         g_LoginDlg = nullptr;
         g_ManufacturerName = oldMaker;
         LogLevel = oldLevel;
@@ -158,42 +152,15 @@ protected:
         return main.GUI_AddGroup(d) == 0 ? d.groupid : -1;
     }
 
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
+    dspemu::EmuDevice* Emulate(const std::string& address) { return emumodules::Emulate(emu, address); }
     // Found by a scan and added (not shown in the view); its id once online, or -1.
     // serial: the number the identification scan would have read (the
     // scan stand-in reads none).
     int Connect(dspemu::EmuDevice& d, int serial = -1)
     {
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
         DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
         info.Serial = serial;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
+        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil, info);
     }
 
     std::string oldMaker;
