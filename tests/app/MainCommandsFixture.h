@@ -7,6 +7,7 @@
 #include "EmuModules.h"
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
+#include "WindowTemplates.h"
 #include "devices/HandlerUi.h"
 #include "foundation/ProgressReporter.h"
 
@@ -93,17 +94,9 @@ protected:
         handlerUi.sys = &main;
         main.SetHandlerUi(&handlerUi);
         main.SetManufacturerId(kMaker);
-        for (int type : {112, 114}) {
-            const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                             std::make_unique<ObjectList>(*list));
-        }
-        DeviceObjectMap groups;
-        ParseObjectListFile(groups, ReadInstalled("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
-        for (int type : {1102, 1103})
-            if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
-                main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
+        for (int type : {112, 114})
+            EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
+        AddInstalledGroupTemplates(main);
         PRODUCTNAME product;
         product.ProductName = "Vorn24-SP";
         product.Type = kType;

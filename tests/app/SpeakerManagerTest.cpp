@@ -10,6 +10,7 @@
 #include "EmuModules.h"
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
+#include "WindowTemplates.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 
@@ -81,15 +82,8 @@ protected:
         main.SetViewItems(&editor);
         main.SetDeviceViewEditor(&editor);
         main.SetSystemPrompts(&answers);
-        for (int type : {kNoSpeakers, kSpeakerModel}) {
-            const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-            EXPECT_NE(list, nullptr) << type;
-            if (!list)
-                continue;
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                             std::make_unique<ObjectList>(*list));
-        }
+        for (int type : {kNoSpeakers, kSpeakerModel})
+            EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
         main.DeviceInit();
     }
     ~SpeakerManagerTest() override

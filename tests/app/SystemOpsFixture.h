@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "InstalledTemplates.h"
+#include "WindowTemplates.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -203,11 +204,7 @@ protected:
         main.SetSystemOpPauses(p);
         for (int type : {112, 114})
             AddTemplate(type);
-        DeviceObjectMap groups;
-        ParseObjectListFile(groups, ReadInstalled("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
-        for (int type : {1102, 1103})
-            if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
-                main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
+        AddInstalledGroupTemplates(main);
         main.DeviceInit();
         main.GroupInit();
     }
@@ -226,11 +223,7 @@ protected:
 
     void AddTemplate(int type)
     {
-        const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-        ASSERT_NE(list, nullptr) << type;
-        auto lock = main.DeviceSystem::GetDispatcher().Lock();
-        main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                         std::make_unique<ObjectList>(*list));
+        ASSERT_TRUE(AddInstalledTemplate(main, type)) << type;
     }
     // A virtual device shown in the device view; its id or -1.
     int AddShown(const std::string& name, int type = 114)
