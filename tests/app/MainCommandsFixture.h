@@ -74,21 +74,8 @@ protected:
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
         main.SetManufacturerName(g_ManufacturerName);
-        SetGuiLocalLoop([](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        g_LoginDlg = &login;
-        g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetSystemPrompts(&answers);
-        Orvilla3::SystemOpPauses p;
-        p.clear = std::chrono::milliseconds(1);
-        p.removeStep = std::chrono::milliseconds(1);
-        p.removeEnd = std::chrono::milliseconds(20);
-        main.SetSystemOpPauses(p);
+        AttachTestWindow(main, login, editor, answers);
+        main.SetSystemOpPauses(BriefSystemOpPauses());
         main.transportPool.SetThreadCount(2);
         main.SetScanLinkProvider(&scan);
         handlerUi.sys = &main;

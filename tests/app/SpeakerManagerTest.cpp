@@ -72,16 +72,7 @@ protected:
         editor.main = &main;
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
-        SetGuiLocalLoop([](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        g_LoginDlg = &login;
-        g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetSystemPrompts(&answers);
+        AttachTestWindow(main, login, editor, answers);
         for (int type : {kNoSpeakers, kSpeakerModel})
             EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
         main.DeviceInit();

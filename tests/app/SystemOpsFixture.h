@@ -41,6 +41,34 @@ inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = 15000)
     return true;
 }
 
+// The main window under test as the program's one window: its waits run
+// a Qt event loop (so queued window steps are served meanwhile), and its
+// device view and prompts are the test's own.
+template <class Main, class Editor, class Prompts>
+void AttachTestWindow(Main& main, PasswordDlg2C& login, Editor& editor, Prompts& prompts)
+{
+    SetGuiLocalLoop([](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    g_LoginDlg = &login;
+    g_MainWindow = &main;
+    main.SetViewItems(&editor);
+    main.SetDeviceViewEditor(&editor);
+    main.SetSystemPrompts(&prompts);
+}
+
+// Clearing and removing pause only briefly between steps: no one watches.
+inline Orvilla3::SystemOpPauses BriefSystemOpPauses()
+{
+    Orvilla3::SystemOpPauses p;
+    p.clear = std::chrono::milliseconds(1);
+    p.removeStep = std::chrono::milliseconds(1);
+    p.removeEnd = std::chrono::milliseconds(20);
+    return p;
+}
+
 class OpsMain;
 
 // The device view editor as the operations see it: records the clearing
@@ -187,21 +215,8 @@ protected:
         main.SetManufacturerName(g_ManufacturerName);
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
-        SetGuiLocalLoop([](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        g_LoginDlg = &login;
-        g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetSystemPrompts(&answers);
-        Orvilla3::SystemOpPauses p;
-        p.clear = std::chrono::milliseconds(1);
-        p.removeStep = std::chrono::milliseconds(1);
-        p.removeEnd = std::chrono::milliseconds(20);
-        main.SetSystemOpPauses(p);
+        AttachTestWindow(main, login, editor, answers);
+        main.SetSystemOpPauses(BriefSystemOpPauses());
         for (int type : {112, 114})
             AddTemplate(type);
         AddInstalledGroupTemplates(main);
