@@ -5,6 +5,7 @@
 // emulated devices on loopback when a test asks for them.
 
 #include "EmuModules.h"
+#include "LookupHandlerUi.h"
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
 #include "WindowTemplates.h"
@@ -32,32 +33,6 @@ public:
     }
     std::vector<std::string> fir;
     bool firOffGui = false;
-};
-
-// The handlers' dialogs as far as a merge needs them: the device lookup.
-// (The program's main window does not hand its handlers a dialog host yet.)
-class MergeLookupUi : public HandlerUi {
-public:
-    DeviceSystem* sys = nullptr;
-    bool IsDebugMode() const override { return false; }
-    bool IsManufacturerMode() const override { return false; }
-    bool IsSuperUserDevice(int) const override { return false; }
-    bool UserCanEditPresetLibrary() const override { return false; }
-    bool UserCanEditSpeakerLibrary() const override { return false; }
-    CDeviceHandler* FindDevice(int devId) override { return sys ? sys->FindDevice(devId) : nullptr; }
-    std::string GetFileKey() const override { return {}; }
-    std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
-    std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OpenDeviceTypeDialog(int) override {}
-    const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
-    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
-    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    const ProgressReporter& Progress() const override { return progress_; }
-
-private:
-    ProgressReporter progress_{std::weak_ptr<ProgressSink>()};
 };
 
 class MainCommandsTest : public ::testing::Test {
@@ -153,6 +128,7 @@ protected:
     RecordingEditor editor;
     ScanLinks scan;
     dspemu::Emulator emu;
-    MergeLookupUi handlerUi;
+    // (The program's main window does not hand its handlers a dialog host yet.)
+    LookupHandlerUi handlerUi;
     CommandsMain main;
 };

@@ -2,6 +2,7 @@
 // against emulated devices on loopback.
 
 #include "EmuSystemFixture.h"
+#include "LookupHandlerUi.h"
 #include "devices/HandlerUi.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/AtomicFile.h"
@@ -311,29 +312,9 @@ TEST_F(SystemEmuTest, AGroupOfTwoEmulatedDevicesComesBackFromTheFileAndTheFileSt
 }
 
 // The handlers' dialogs as far as a merge needs them: the device lookup.
-class MergeUi : public HandlerUi {
+class MergeUi : public LookupHandlerUi {
 public:
-    explicit MergeUi(DeviceSystem& s) : sys_(s) {}
-    bool IsDebugMode() const override { return false; }
-    bool IsManufacturerMode() const override { return false; }
-    bool IsSuperUserDevice(int) const override { return false; }
-    bool UserCanEditPresetLibrary() const override { return false; }
-    bool UserCanEditSpeakerLibrary() const override { return false; }
-    CDeviceHandler* FindDevice(int devId) override { return sys_.FindDevice(devId); }
-    std::string GetFileKey() const override { return {}; }
-    std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
-    std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OpenDeviceTypeDialog(int) override {}
-    const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
-    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
-    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    const ProgressReporter& Progress() const override { return progress_; }
-
-private:
-    DeviceSystem& sys_;
-    ProgressReporter progress_{std::weak_ptr<ProgressSink>()};
+    explicit MergeUi(DeviceSystem& s) : LookupHandlerUi(&s) {}
 };
 
 // The dialogs live as long as the handlers that point at them.
