@@ -1,84 +1,75 @@
 #pragma once
-// The main window, shown (so its device tree exists), with emulated modules
-// on loopback addresses found and added as a scan adds them.
+// The main window with emulated modules on loopback found and added as a
+// scan adds them; EmuModulesTest also shows the window (so its device tree
+// exists).
 
+#include "EmuModules.h"
 #include "ScanLinks.h"
-#include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include "SystemOpsFixture.h"
 
-class EmuModulesTest : public SystemOpsTest {
+// The window knows the emulated product; the modules are closed and stopped
+// after each test.
+class EmuLinksTest : public SystemOpsTest {
 protected:
-    static constexpr int kWait = 15000; // generous: the machine is shared
-    static constexpr int kMaker = 7;
-    static constexpr int kType = 114;
+    static constexpr int kWait = emumodules::kWait;
+    static constexpr int kMaker = emumodules::kMaker;
+    static constexpr int kType = emumodules::kType;
 
-    EmuModulesTest()
+    EmuLinksTest()
     {
         main.transportPool.SetThreadCount(2);
         main.SetScanLinkProvider(&scan);
         main.SetManufacturerId(kMaker);
         PRODUCTNAME p;
-        p.ProductName = "Vorn24-SP";
+        p.ProductName = emumodules::kProductName;
         p.Type = kType;
         p.Enable = true;
         main.productNames.Add(p);
-        main.resize(420, 360);
-        main.show();
-        // The start-up load of a shown window runs first.
-        RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
     }
-    ~EmuModulesTest() override
+    ~EmuLinksTest() override
     {
         main.GetWorker().Finish();
         main.ClearGroups();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-        main.hide();
+        emumodules::CloseAll(main, scan, emu);
+        if (shown)
+            main.hide();
     }
 
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
+    dspemu::EmuDevice* Emulate(const std::string& address) { return emumodules::Emulate(emu, address); }
     // Found by a scan and added; its id once online, or -1.
-    int Connect(dspemu::EmuDevice& d, const std::string& name)
+    int Connect(dspemu::EmuDevice& d, const std::string& name = {})
     {
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
         DeviceInfo info;
-        info.DevName = "Vorn24-SP";
         info.UserName = name;
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil, info);
+    }
+    // One module at 127.0.0.1 started, found, added and online; its id, or -1.
+    int ConnectOne(dspemu::EmuDevice** device = nullptr)
+    {
+        dspemu::EmuDevice* d = Emulate("127.0.0.1");
+        if (device)
+            *device = d;
+        if (!d || !emu.Start())
             return -1;
-        return h->GetDevId();
+        return Connect(*d);
     }
 
     ScanLinks scan;
     dspemu::Emulator emu;
+    bool shown = false;
+};
+
+class EmuModulesTest : public EmuLinksTest {
+protected:
+    EmuModulesTest()
+    {
+        main.resize(420, 360);
+        main.show();
+        shown = true;
+        // The start-up load of a shown window runs first.
+        RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
+    }
 };

@@ -1,24 +1,15 @@
 // FIR loads and bypass from the main window into an emulated device on
 // loopback: what the device receives, and what a refused file leaves alone.
 
-#include "ScanLinks.h"
 #include "app/core/FirImport.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 #include "model/ObjectKey.h"
 
-#include "SystemOpsFixture.h"
+#include "EmuModulesFixture.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr int kWait = 15000; // generous: the machine is shared
-constexpr int kMaker = 7;
-constexpr int kType = 114;
 
 // The writes of one object, in the order the device received them.
 std::vector<dspemu::RecordedEntry> WritesOf(dspemu::EmuDevice& d, int cls, int obj)
@@ -42,18 +33,10 @@ std::string TextOf(const dspemu::RecordedEntry& e)
     return std::string(e.payload.begin(), e.payload.end());
 }
 
-class FirLoadEmuTest : public SystemOpsTest {
+class FirLoadEmuTest : public EmuLinksTest {
 protected:
     FirLoadEmuTest() : dir(FreshTestDir("firload"))
     {
-        main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        main.SetManufacturerId(kMaker);
-        PRODUCTNAME p;
-        p.ProductName = "Vorn24-SP";
-        p.Type = kType;
-        p.Enable = true;
-        main.productNames.Add(p);
         // The window sends through its own receivers once attached, as after its panes are built.
         main.CDispatchObject0::SetDispatcher(&main.DeviceSystem::GetDispatcher());
         main.SetFirFileChooser([this](Orvilla3::FirFileChoice& c) {
@@ -64,50 +47,6 @@ protected:
             c.typeIndex = chosenType;
             return true;
         });
-    }
-    ~FirLoadEmuTest() override
-    {
-        main.GetWorker().Finish();
-        main.ClearGroups();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-    }
-
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
-    // Found, added and online; its id, or -1.
-    int Connect(dspemu::EmuDevice& d)
-    {
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
     }
     // A text file of n values 0.001 * (i + 1).
     std::string TextFile(const std::string& name, int n)
@@ -124,8 +63,6 @@ protected:
     std::string chosen;
     int chosenType = 2; // "FIR coeffs text"
     int chooserCalls = 0;
-    ScanLinks scan;
-    dspemu::Emulator emu;
 };
 
 TEST_F(FirLoadEmuTest, AFullBankTwoFilterReachesTheDeviceInOneLargeWriteWithItsName)

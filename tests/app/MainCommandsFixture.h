@@ -4,14 +4,13 @@
 // recording editor and prompts, the Qt event loop as the GUI thread), with
 // emulated devices on loopback when a test asks for them.
 
+#include "EmuModules.h"
+#include "LookupHandlerUi.h"
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
+#include "WindowTemplates.h"
 #include "devices/HandlerUi.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
 #include "foundation/ProgressReporter.h"
-#include "foundation/SharedRoutines.h"
 
 class CommandsMain : public OpsMain {
 public:
@@ -36,37 +35,11 @@ public:
     bool firOffGui = false;
 };
 
-// The handlers' dialogs as far as a merge needs them: the device lookup.
-// (The program's main window does not hand its handlers a dialog host yet.)
-class MergeLookupUi : public HandlerUi {
-public:
-    DeviceSystem* sys = nullptr;
-    bool IsDebugMode() const override { return false; }
-    bool IsManufacturerMode() const override { return false; }
-    bool IsSuperUserDevice(int) const override { return false; }
-    bool UserCanEditPresetLibrary() const override { return false; }
-    bool UserCanEditSpeakerLibrary() const override { return false; }
-    CDeviceHandler* FindDevice(int devId) override { return sys ? sys->FindDevice(devId) : nullptr; }
-    std::string GetFileKey() const override { return {}; }
-    std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
-    std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OpenDeviceTypeDialog(int) override {}
-    const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
-    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
-    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    const ProgressReporter& Progress() const override { return progress_; }
-
-private:
-    ProgressReporter progress_{std::weak_ptr<ProgressSink>()};
-};
-
 class MainCommandsTest : public ::testing::Test {
 protected:
-    static constexpr int kWait = 15000; // generous: the machine is shared
-    static constexpr int kMaker = 7;
-    static constexpr int kType = 114;
+    static constexpr int kWait = emumodules::kWait;
+    static constexpr int kMaker = emumodules::kMaker;
+    static constexpr int kType = emumodules::kType;
 
     MainCommandsTest() : home("maincommands"), main(prompts)
     {
@@ -76,37 +49,16 @@ protected:
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
         main.SetManufacturerName(g_ManufacturerName);
-        SetGuiLocalLoop([](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        g_LoginDlg = &login;
-        g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetSystemPrompts(&answers);
-        Orvilla3::SystemOpPauses p;
-        p.clear = std::chrono::milliseconds(1);
-        p.removeStep = std::chrono::milliseconds(1);
-        p.removeEnd = std::chrono::milliseconds(20);
-        main.SetSystemOpPauses(p);
+        AttachTestWindow(main, login, editor, answers);
+        main.SetSystemOpPauses(BriefSystemOpPauses());
         main.transportPool.SetThreadCount(2);
         main.SetScanLinkProvider(&scan);
         handlerUi.sys = &main;
         main.SetHandlerUi(&handlerUi);
         main.SetManufacturerId(kMaker);
-        for (int type : {112, 114}) {
-            const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                             std::make_unique<ObjectList>(*list));
-        }
-        DeviceObjectMap groups;
-        ParseObjectListFile(groups, ReadInstalled("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
-        for (int type : {1102, 1103})
-            if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
-                main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
+        for (int type : {112, 114})
+            EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
+        AddInstalledGroupTemplates(main);
         PRODUCTNAME product;
         product.ProductName = "Vorn24-SP";
         product.Type = kType;
@@ -120,10 +72,7 @@ protected:
         RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
         main.GetWorker().Finish();
         main.ClearGroups();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
+        emumodules::CloseAll(main, scan, emu);
         g_LoginDlg = nullptr;
         g_ManufacturerName = oldMaker;
         LogLevel = oldLevel;
@@ -158,42 +107,15 @@ protected:
         return main.GUI_AddGroup(d) == 0 ? d.groupid : -1;
     }
 
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
+    dspemu::EmuDevice* Emulate(const std::string& address) { return emumodules::Emulate(emu, address); }
     // Found by a scan and added (not shown in the view); its id once online, or -1.
     // serial: the number the identification scan would have read (the
     // scan stand-in reads none).
     int Connect(dspemu::EmuDevice& d, int serial = -1)
     {
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
         DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
         info.Serial = serial;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
+        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil, info);
     }
 
     std::string oldMaker;
@@ -206,6 +128,7 @@ protected:
     RecordingEditor editor;
     ScanLinks scan;
     dspemu::Emulator emu;
-    MergeLookupUi handlerUi;
+    // (The program's main window does not hand its handlers a dialog host yet.)
+    LookupHandlerUi handlerUi;
     CommandsMain main;
 };

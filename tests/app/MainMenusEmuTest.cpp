@@ -3,13 +3,8 @@
 // VELTANO_SHOT_DIR set, under a display) the menu bar at the manufacturer
 // level with the device menu open is saved as a picture.
 
-#include "ScanLinks.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 
-#include "SystemOpsFixture.h"
+#include "EmuModulesFixture.h"
 
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"
@@ -23,10 +18,6 @@
 
 namespace {
 
-constexpr int kWait = 15000; // generous: the machine is shared
-constexpr int kMaker = 7;
-constexpr int kType = 114;
-
 std::vector<std::string> Describe(const QMenu& menu)
 {
     std::vector<std::string> t;
@@ -35,60 +26,10 @@ std::vector<std::string> Describe(const QMenu& menu)
     return t;
 }
 
-class MainMenusEmuTest : public SystemOpsTest {
+class MainMenusEmuTest : public EmuLinksTest {
 protected:
-    MainMenusEmuTest()
-    {
-        main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        main.SetManufacturerId(kMaker);
-        PRODUCTNAME p;
-        p.ProductName = "Vorn24-SP";
-        p.Type = kType;
-        p.Enable = true;
-        main.productNames.Add(p);
-    }
-    ~MainMenusEmuTest() override
-    {
-        main.GetWorker().Finish();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-    }
     // An emulated device found, added and online; its id, or -1.
-    int Connect()
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice("127.0.0.1", 0);
-        if (!d || !emu.Start())
-            return -1;
-        d->Objects().Load(data.objects);
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d->Address(), d->Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d->Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(d->Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
-    }
-
-    ScanLinks scan;
-    dspemu::Emulator emu;
+    int Connect() { return ConnectOne(); }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "InstalledTemplates.h"
+#include "WindowTemplates.h"
 
 #include <QAction>
 #include <QDialog>
@@ -78,14 +79,8 @@ protected:
         g_LoginDlg = &login;
         g_MainWindow = &main;
         main.SetSystemPrompts(&chooser);
-        for (int type : {112, 114}) {
-            const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-            if (!list)
-                continue;
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                             std::make_unique<ObjectList>(*list));
-        }
+        for (int type : {112, 114})
+            AddInstalledTemplate(main, type);
         main.DeviceInit();
     }
     ~MenusFixture() override

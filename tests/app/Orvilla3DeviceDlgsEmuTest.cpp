@@ -4,15 +4,10 @@
 
 #include "app/EditObjectListC.h"
 #include "devices/ui/VirtualDeviceC.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 
 #include "DeviceWindowShots.h"
-#include "ScanLinks.h"
-#include "SystemOpsFixture.h"
+#include "EmuModulesFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,69 +15,15 @@
 
 namespace {
 
-constexpr int kWait = 15000; // generous: the machine is shared
-constexpr int kMaker = 7;
-constexpr int kType = 114;
-
 bool IsWrite(const dspemu::RecordedEntry& e, int cls, int obj)
 {
     return e.Command() == ASP_CMD_WRITE && e.cls == cls && e.obj == obj;
 }
 
-class Orvilla3DeviceDlgsEmuTest : public SystemOpsTest {
+class Orvilla3DeviceDlgsEmuTest : public EmuLinksTest {
 protected:
-    Orvilla3DeviceDlgsEmuTest()
-    {
-        main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        main.SetManufacturerId(kMaker);
-        PRODUCTNAME p;
-        p.ProductName = "Vorn24-SP";
-        p.Type = kType;
-        p.Enable = true;
-        main.productNames.Add(p);
-    }
-    ~Orvilla3DeviceDlgsEmuTest() override
-    {
-        main.GetWorker().Finish();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-    }
     // An emulated device found, added and online; its id, or -1.
-    int Connect()
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        if (!dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error))
-            return -1;
-        device = emu.AddDevice("127.0.0.1", 0);
-        if (!device)
-            return -1;
-        device->Objects().Load(data.objects);
-        if (!emu.Start())
-            return -1;
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, device->Address(), device->Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + device->Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(device->Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
-    }
+    int Connect() { return ConnectOne(&device); }
     bool WaitForWrite(int cls, int obj)
     {
         return device->Record().WaitFor(
@@ -135,8 +76,6 @@ protected:
         main.EditObjectsDlg(devId, 0);
     }
 
-    ScanLinks scan;
-    dspemu::Emulator emu;
     dspemu::EmuDevice* device = nullptr;
 };
 

@@ -7,13 +7,12 @@
 #include "model/ObjectKey.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
+#include "EmuModules.h"
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
-#include "dspemu/DeviceTypeSource.h"
+#include "WindowTemplates.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -73,25 +72,9 @@ protected:
         editor.main = &main;
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
-        SetGuiLocalLoop([](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        g_LoginDlg = &login;
-        g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetSystemPrompts(&answers);
-        for (int type : {kNoSpeakers, kSpeakerModel}) {
-            const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-            EXPECT_NE(list, nullptr) << type;
-            if (!list)
-                continue;
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                             std::make_unique<ObjectList>(*list));
-        }
+        AttachTestWindow(main, login, editor, answers);
+        for (int type : {kNoSpeakers, kSpeakerModel})
+            EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
         main.DeviceInit();
     }
     ~SpeakerManagerTest() override
@@ -589,43 +572,16 @@ protected:
     ~SpeakerManagerEmuTest() override
     {
         main.GetWorker().Finish();
-        main.SetCloseDelayMs(kEmuWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
+        emumodules::CloseAll(main, scan, emu);
     }
     dspemu::EmuDevice* Emulate(const std::string& address)
     {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kSpeakerModel, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
+        return emumodules::Emulate(emu, address, kSpeakerModel);
     }
     // Found by a scan and added; its id once online, or -1.
     int Connect(dspemu::EmuDevice& d)
     {
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kEmuWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = 7;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kEmuWait))
-            return -1;
-        return h->GetDevId();
+        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil);
     }
     // The device's writes from the first of (cls, obj) on: "cls/obj" and, for
     // one-int writes, "=value".

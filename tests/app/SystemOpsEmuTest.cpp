@@ -2,24 +2,15 @@
 // the devices receive and whether their links close and come back.
 
 #include "app/SelectDeviceTypeDlg.h"
-#include "ScanLinks.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 
-#include "SystemOpsFixture.h"
+#include "EmuModulesFixture.h"
 
 #include <QTableWidget>
 
 #include <map>
 
 namespace {
-
-constexpr int kWait = 15000; // generous: the machine is shared
-constexpr int kMaker = 7;
-constexpr int kType = 114;
 
 // The writes of one object, in the order the device received them.
 std::vector<std::pair<int, int>> Writes(dspemu::EmuDevice& d)
@@ -37,63 +28,15 @@ bool HasWrite(dspemu::EmuDevice& d, int cls, int obj)
     return std::find(w.begin(), w.end(), std::make_pair(cls, obj)) != w.end();
 }
 
-class SystemOpsEmuTest : public SystemOpsTest {
+class SystemOpsEmuTest : public EmuLinksTest {
 protected:
-    SystemOpsEmuTest()
-    {
-        main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        main.SetManufacturerId(kMaker);
-        PRODUCTNAME p;
-        p.ProductName = "Vorn24-SP";
-        p.Type = kType;
-        p.Enable = true;
-        main.productNames.Add(p);
-    }
-    ~SystemOpsEmuTest() override
-    {
-        main.GetWorker().Finish();
-        main.ClearGroups();
-        main.SetCloseDelayMs(kWait);
-        main.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-    }
-
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
     // Found by a scan, added and shown in the view; its id once online, or -1.
     int Connect(dspemu::EmuDevice& d)
     {
-        auto link = std::make_unique<ComClass>(main.transportPool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!RunEventsUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        main.AddPhysicalDevice(info);
-        CDeviceHandler* h = main.FindDeviceByAddress(text);
-        if (!h || !RunEventsUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        editor.items.insert(h->GetDevId());
-        return h->GetDevId();
+        const int id = EmuLinksTest::Connect(d);
+        if (id != -1)
+            editor.items.insert(id);
+        return id;
     }
     _GroupInfoGui Record(int groupid)
     {
@@ -108,8 +51,6 @@ protected:
         return r;
     }
 
-    ScanLinks scan;
-    dspemu::Emulator emu;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "InstalledTemplates.h"
+#include "WindowTemplates.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -38,6 +39,34 @@ inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = 15000)
         QCoreApplication::sendPostedEvents();
     }
     return true;
+}
+
+// The main window under test as the program's one window: its waits run
+// a Qt event loop (so queued window steps are served meanwhile), and its
+// device view and prompts are the test's own.
+template <class Main, class Editor, class Prompts>
+void AttachTestWindow(Main& main, PasswordDlg2C& login, Editor& editor, Prompts& prompts)
+{
+    SetGuiLocalLoop([](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    });
+    g_LoginDlg = &login;
+    g_MainWindow = &main;
+    main.SetViewItems(&editor);
+    main.SetDeviceViewEditor(&editor);
+    main.SetSystemPrompts(&prompts);
+}
+
+// Clearing and removing pause only briefly between steps: no one watches.
+inline Orvilla3::SystemOpPauses BriefSystemOpPauses()
+{
+    Orvilla3::SystemOpPauses p;
+    p.clear = std::chrono::milliseconds(1);
+    p.removeStep = std::chrono::milliseconds(1);
+    p.removeEnd = std::chrono::milliseconds(20);
+    return p;
 }
 
 class OpsMain;
@@ -186,28 +215,11 @@ protected:
         main.SetManufacturerName(g_ManufacturerName);
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
-        SetGuiLocalLoop([](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
-        });
-        g_LoginDlg = &login;
-        g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetSystemPrompts(&answers);
-        Orvilla3::SystemOpPauses p;
-        p.clear = std::chrono::milliseconds(1);
-        p.removeStep = std::chrono::milliseconds(1);
-        p.removeEnd = std::chrono::milliseconds(20);
-        main.SetSystemOpPauses(p);
+        AttachTestWindow(main, login, editor, answers);
+        main.SetSystemOpPauses(BriefSystemOpPauses());
         for (int type : {112, 114})
             AddTemplate(type);
-        DeviceObjectMap groups;
-        ParseObjectListFile(groups, ReadInstalled("groupobj.xml"), 0xFFFFFFFFu, nullptr, true);
-        for (int type : {1102, 1103})
-            if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
-                main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
+        AddInstalledGroupTemplates(main);
         main.DeviceInit();
         main.GroupInit();
     }
@@ -226,11 +238,7 @@ protected:
 
     void AddTemplate(int type)
     {
-        const ObjectList* list = TemplateLists().Find(static_cast<std::uint32_t>(type));
-        ASSERT_NE(list, nullptr) << type;
-        auto lock = main.DeviceSystem::GetDispatcher().Lock();
-        main.DeviceSystem::GetDispatcher().templates.Add(static_cast<std::uint32_t>(type),
-                                                         std::make_unique<ObjectList>(*list));
+        ASSERT_TRUE(AddInstalledTemplate(main, type)) << type;
     }
     // A virtual device shown in the device view; its id or -1.
     int AddShown(const std::string& name, int type = 114)

@@ -1,13 +1,8 @@
 // The device side of the hierarchy scan against emulated modules: the token
 // written, the records read back side by side, and removals held meanwhile.
 
-#include "GroupFixture.h"
-#include "ScanLinks.h"
+#include "EmuSystemFixture.h"
 #include "dspemu/ChainTopology.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
-#include "foundation/ComClass.h"
-#include "foundation/SharedRoutines.h"
 #include "system/HierarchyScan.h"
 
 #include <chrono>
@@ -15,65 +10,10 @@
 
 namespace {
 
-constexpr int kWait = 15000; // generous: the machine is shared
-constexpr int kMaker = 7;
-constexpr int kType = 114;
+using emumodules::kType;
+using emumodules::kWait;
 
-class HierarchyScanEmuTest : public GroupSystemTest {
-protected:
-    void SetUp() override
-    {
-        GroupSystemTest::SetUp();
-        sys.SetScanLinkProvider(&scan);
-        sys.SetManufacturerId(kMaker);
-        products.products["Vorn24-SP"] = {kType, {}};
-    }
-    void TearDown() override
-    {
-        sys.ClearGroups();
-        sys.SetCloseDelayMs(kWait);
-        sys.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-        GroupSystemTest::TearDown();
-    }
-
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
-    // Found by a scan and added; its id once the device is online, or -1.
-    int Connect(dspemu::EmuDevice& d)
-    {
-        auto link = std::make_unique<ComClass>(pool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        sys.AddPhysicalDevice(info);
-        CDeviceHandler* h = sys.FindDeviceByAddress(text);
-        if (!h || !pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
-    }
-    ScanLinks scan;
-    dspemu::Emulator emu;
+class HierarchyScanEmuTest : public EmuSystemTest {
 };
 
 } // namespace

@@ -2,10 +2,10 @@
 // handler takes over the link the scan opened and runs its connect sequence
 // on it; the refusals of the in-use, manufacturer and product checks.
 
+#include "EmuModules.h"
 #include "SystemFixture.h"
 #include "ScanLinks.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
-#include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
 #include "foundation/SharedRoutines.h"
@@ -36,14 +36,7 @@ protected:
 
     dspemu::EmuDevice* Emulate(const std::string& address, int type)
     {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, type, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
+        return emumodules::Emulate(emu, address, type);
     }
     // The scan's open link to an emulated device.
     void ScanConnect(dspemu::EmuDevice& d)

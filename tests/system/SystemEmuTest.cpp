@@ -1,16 +1,12 @@
 // Removing, taking out, renaming, closing, storing and rebuilding groups
 // against emulated devices on loopback.
 
-#include "GroupFixture.h"
-#include "ScanLinks.h"
+#include "EmuSystemFixture.h"
+#include "LookupHandlerUi.h"
 #include "devices/HandlerUi.h"
-#include "dspemu/DeviceTypeSource.h"
-#include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/AtomicFile.h"
-#include "foundation/ComClass.h"
 #include "foundation/ProgressReporter.h"
-#include "foundation/SharedRoutines.h"
 
 #include <chrono>
 #include <map>
@@ -18,68 +14,16 @@
 
 namespace {
 
-constexpr int kWait = 15000; // generous: the machine is shared
-constexpr int kMaker = 7;
-constexpr int kType = 114;
+using emumodules::kType;
+using emumodules::kWait;
 
 bool IsWrite(const dspemu::RecordedEntry& e, int cls, int obj)
 {
     return e.cls == cls && e.obj == obj && e.Command() == ASP_CMD_WRITE;
 }
 
-class SystemEmuTest : public GroupSystemTest {
+class SystemEmuTest : public EmuSystemTest {
 protected:
-    void SetUp() override
-    {
-        GroupSystemTest::SetUp();
-        sys.SetScanLinkProvider(&scan);
-        sys.SetManufacturerId(kMaker);
-        products.products["Vorn24-SP"] = {kType, {}};
-    }
-    void TearDown() override
-    {
-        sys.ClearGroups();
-        sys.SetCloseDelayMs(kWait);
-        sys.GUI_DeviceClose();
-        scan.links.clear();
-        emu.Stop();
-        GroupSystemTest::TearDown();
-    }
-
-    dspemu::EmuDevice* Emulate(const std::string& address)
-    {
-        dspemu::DeviceTypeData data;
-        std::string error;
-        EXPECT_TRUE(dspemu::LoadDeviceType(VELTANO_DATA_DIR, kType, data, error)) << error;
-        dspemu::EmuDevice* d = emu.AddDevice(address, 0);
-        EXPECT_NE(d, nullptr) << emu.Error();
-        if (d)
-            d->Objects().Load(data.objects);
-        return d;
-    }
-    // Found by a scan and added; its id once the device is online, or -1.
-    int Connect(dspemu::EmuDevice& d)
-    {
-        auto link = std::make_unique<ComClass>(pool);
-        if (link->Connect(0, d.Address(), d.Port()) != 0)
-            return -1;
-        ComClass* l = link.get();
-        if (!pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
-            return -1;
-        const std::string text = "ETHER:" + d.Address();
-        scan.links[text] = std::move(link);
-        DeviceInfo info;
-        info.DevName = "Vorn24-SP";
-        info.Kennung = kMaker;
-        std::vector<int> ip;
-        ParseIP(d.Address(), ip);
-        info.Con.SetEthernet(ip);
-        sys.AddPhysicalDevice(info);
-        CDeviceHandler* h = sys.FindDeviceByAddress(text);
-        if (!h || !pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
-            return -1;
-        return h->GetDevId();
-    }
     bool WaitWrite(dspemu::EmuDevice& d, int cls, int obj)
     {
         return d.Record().WaitFor(
@@ -88,9 +32,6 @@ protected:
             },
             kWait);
     }
-
-    ScanLinks scan;
-    dspemu::Emulator emu;
 };
 
 } // namespace
@@ -371,29 +312,9 @@ TEST_F(SystemEmuTest, AGroupOfTwoEmulatedDevicesComesBackFromTheFileAndTheFileSt
 }
 
 // The handlers' dialogs as far as a merge needs them: the device lookup.
-class MergeUi : public HandlerUi {
+class MergeUi : public LookupHandlerUi {
 public:
-    explicit MergeUi(DeviceSystem& s) : sys_(s) {}
-    bool IsDebugMode() const override { return false; }
-    bool IsManufacturerMode() const override { return false; }
-    bool IsSuperUserDevice(int) const override { return false; }
-    bool UserCanEditPresetLibrary() const override { return false; }
-    bool UserCanEditSpeakerLibrary() const override { return false; }
-    CDeviceHandler* FindDevice(int devId) override { return sys_.FindDevice(devId); }
-    std::string GetFileKey() const override { return {}; }
-    std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
-    std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
-    void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
-    void OpenDeviceTypeDialog(int) override {}
-    const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
-    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
-    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
-    const ProgressReporter& Progress() const override { return progress_; }
-
-private:
-    DeviceSystem& sys_;
-    ProgressReporter progress_{std::weak_ptr<ProgressSink>()};
+    explicit MergeUi(DeviceSystem& s) : LookupHandlerUi(&s) {}
 };
 
 // The dialogs live as long as the handlers that point at them.
