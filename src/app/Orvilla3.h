@@ -17,17 +17,17 @@
 //
 // Host interfaces of the layers below, and what serves each:
 //   HandlerHost, LineArrayHost   the DeviceSystem base (device handlers' host)
-//   HandlerUi                    the DeviceSystem base (FindDevice) and the
-//                                device panes of the system's Qt part
-//   DeviceCtrlMain               an adapter member of the device panes that
-//                                forwards to the static access queries below
-//                                and to DeviceSystem (a virtual IsDebugMode
-//                                cannot share the static query's name)
-//   DeviceCtrlPrompts            the device panes' Qt prompts
+//   HandlerUi                    handlerUi (MainHandlerUi), set on the
+//                                DeviceSystem base before any device exists
+//   DeviceCtrlMain               tileHost (MainTileHost), handed to the device
+//                                panes; forwards to the static access queries
+//                                and the window's device operations (a virtual
+//                                IsDebugMode cannot share the static query's name)
+//   DeviceCtrlPrompts            tilePrompts, the device tiles' Qt prompts
 //   DeEncrypterHost              deEncrypter, filled by InitWindows from
 //                                IsDebugMode and g_GuiFileKey
 //   FwUpdatePrompts              the firmware-update dialogs of the single
-//                                device update (issue 61)
+//                                device update (Qt's unless a test sets its own)
 //
 // Threads: created, used and destroyed on the GUI thread. Worker jobs use it
 // from pool threads and post what touches windows to the GUI thread. The
