@@ -2,9 +2,12 @@
 // of the same document, in the same run. The ratio is the figure: how much the
 // object reader adds on top of the XML parse it builds on.
 //
-// Usage: objectxml_bench [objects] [rounds]   (defaults 60000 and 5)
+// Usage: objectxml_bench [objects] [rounds] [profile]   (defaults 60000 and 5;
+// with `profile` only the read runs, `rounds` times)
 
 #include "model/ObjectXml.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,6 +86,11 @@ template <class F> double BestMs(int rounds, F&& f)
 
 int main(int argc, char** argv)
 {
+    // Memory freed by one round stays in the process for the next: otherwise
+    // whichever side the allocator happens to hand fresh pages to pays the
+    // page faults of 20 MB and more, and that is what the figures would show.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
@@ -111,6 +119,14 @@ int main(int argc, char** argv)
     parseOnly();
     load();
     kept.reset();
+    if (argc > 3 && std::string(argv[3]) == "profile") {
+        // Only the read, over and over: for a profiler.
+        for (int r = 0; r < rounds; ++r) {
+            load();
+            kept.reset();
+        }
+        return result == 0 && loaded == count ? 0 : 1;
+    }
     double parseMs = 1e300, loadMs = 1e300;
     for (int r = 0; r < rounds; ++r) {
         parseMs = std::min(parseMs, BestMs(1, parseOnly));
