@@ -48,7 +48,11 @@ using objectxml::LightNode;
 // The element's character data, or nothing when it is blank.
 template <class X> std::optional<std::string_view> TextOf(const X& n)
 {
-    std::string_view s = n.child_value();
+    std::string_view s;
+    if constexpr (std::is_same_v<X, LightNode>)
+        s = n.child_text(); // its length is known
+    else
+        s = n.child_value();
     if (IsBlank(s))
         return std::nullopt;
     return s;
@@ -65,10 +69,18 @@ std::optional<int> ScanInt(std::string_view s)
         neg = s.front() == '-';
         s.remove_prefix(1);
     }
-    uint64_t v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || v > 0xFFFFFFFFull)
+    // The digits up to the first other character; past 32 bits the number
+    // is refused as soon as it is seen.
+    if (s.empty() || s.front() < '0' || s.front() > '9')
         return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
     if (neg && v > 0x80000000ull)
         return std::nullopt;
     const uint32_t w = neg ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);

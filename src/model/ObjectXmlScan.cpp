@@ -195,8 +195,11 @@ bool LightScanner::ReadStartTag()
 bool LightScanner::ReadEndTag(std::string_view name)
 {
     // p_ after "</".
-    if (static_cast<size_t>(end_ - p_) < name.size() || std::memcmp(p_, name.data(), name.size()) != 0)
+    if (static_cast<size_t>(end_ - p_) < name.size())
         return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (p_[i] != name[i])
+            return false;
     const char* q = p_ + name.size();
     while (q < end_ && Has(*q, kSpace))
         ++q;
@@ -230,15 +233,20 @@ LightScanner::Next LightScanner::NextChild(std::string_view parent)
     }
 }
 
+uint32_t LightScanner::AddChars(LightTree& tree, std::string_view s) const
+{
+    return tree.AddChars(s, end_ - s.data() >= 16);
+}
+
 int32_t LightScanner::AddNode(LightTree& tree, int32_t parent)
 {
     const auto index = static_cast<int32_t>(tree.nodes.size());
     LightTree::Node node;
-    node.name = tree.AddChars(tagName_);
+    node.name = AddChars(tree, tagName_);
     int32_t previous = -1;
     for (const auto& [name, value] : attrs_) {
         const auto a = static_cast<int32_t>(tree.attrs.size());
-        tree.attrs.push_back({tree.AddChars(name), tree.AddChars(value), -1});
+        tree.attrs.push_back({AddChars(tree, name), AddChars(tree, value), -1});
         if (previous >= 0)
             tree.attrs[static_cast<size_t>(previous)].next = a;
         else
@@ -261,38 +269,39 @@ bool LightScanner::BuildElement(LightTree& tree)
 {
     tree.Clear();
     const int32_t root = AddNode(tree, -1);
-    return selfClosed_ || BuildContent(tree, root, 0);
+    return selfClosed_ || BuildContent(tree, root, tagName_, 0);
 }
 
-bool LightScanner::BuildContent(LightTree& tree, int32_t node, int depth)
+bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth)
 {
     bool hasChild = false, hasText = false, hasComment = false;
     while (true) {
-        const char* lt = static_cast<const char*>(std::memchr(p_, '<', static_cast<size_t>(end_ - p_)));
-        if (!lt || end_ - lt < 2)
+        // Up to the next markup: the classes of the characters passed, in
+        // one loop (texts between markup are short).
+        const char* lt = p_;
+        uint8_t classes = 0, blank = kSpace;
+        while (lt < end_ && *lt != '<') {
+            const uint8_t c = kTable[static_cast<unsigned char>(*lt)];
+            classes |= c;
+            blank &= c;
+            ++lt;
+        }
+        if (end_ - lt < 2)
             return false;
-        if (lt > p_) {
-            const char* q = p_;
-            while (q < lt && Has(*q, kSpace))
-                ++q;
-            if (q < lt) {
-                // A text: the only content of its element, in one piece.
-                if (hasChild || hasText || hasComment)
-                    return false;
-                for (const char* t = p_; t < lt; ++t)
-                    if (Has(*t, kTextBad))
-                        return false;
-                hasText = true;
-                tree.nodes[static_cast<size_t>(node)].value =
-                    tree.AddChars(std::string_view(p_, static_cast<size_t>(lt - p_)));
-            }
+        if (lt > p_ && !blank) {
+            // A text: the only content of its element, in one piece.
+            if (hasChild || hasText || hasComment || (classes & kTextBad))
+                return false;
+            hasText = true;
+            LightTree::Node& n = tree.nodes[static_cast<size_t>(node)];
+            n.valueSize = static_cast<uint32_t>(lt - p_);
+            n.value = AddChars(tree, std::string_view(p_, n.valueSize));
         }
         p_ = lt + 1;
         const char c = *p_;
         if (c == '/') {
             ++p_;
-            const char* name = tree.chars.data() + tree.nodes[static_cast<size_t>(node)].name;
-            return ReadEndTag(std::string_view(name, std::strlen(name)));
+            return ReadEndTag(name);
         }
         if (c == '!') {
             p_ = lt;
@@ -305,7 +314,7 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, int depth)
             return false;
         hasChild = true;
         const int32_t child = AddNode(tree, node);
-        if (!selfClosed_ && !BuildContent(tree, child, depth + 1))
+        if (!selfClosed_ && !BuildContent(tree, child, tagName_, depth + 1))
             return false;
     }
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,7 @@ public:
     struct Node {
         uint32_t name = 0;
         uint32_t value = 0; // the element's text, or "" (offset 0)
+        uint32_t valueSize = 0;
         int32_t firstChild = -1;
         int32_t lastChild = -1;
         int32_t nextSibling = -1;
@@ -49,19 +51,39 @@ public:
     {
         nodes.clear();
         attrs.clear();
-        chars.assign(1, '\0');
+        if (chars_.empty())
+            chars_.resize(1024);
+        chars_[0] = '\0';
+        used_ = 1;
     }
-    uint32_t AddChars(std::string_view s)
+    // Copies s with a terminating NUL; its offset. With `spare`, the source
+    // may be read up to 15 bytes past s: short strings (most names and
+    // values) are then copied in whole words instead of by a library call.
+    uint32_t AddChars(std::string_view s, bool spare = false)
     {
-        const auto at = static_cast<uint32_t>(chars.size());
-        chars.append(s.data(), s.size());
-        chars.push_back('\0');
+        if (chars_.size() - used_ <= s.size() + 16)
+            chars_.resize(2 * (chars_.size() + s.size() + 16));
+        const auto at = static_cast<uint32_t>(used_);
+        char* to = chars_.data() + used_;
+        if (spare && s.size() <= 16) {
+            std::memcpy(to, s.data(), 8);
+            std::memcpy(to + 8, s.data() + 8, 8);
+        } else {
+            std::memcpy(to, s.data(), s.size());
+        }
+        to[s.size()] = '\0';
+        used_ += s.size() + 1;
         return at;
     }
+    const char* Chars(uint32_t at) const { return chars_.data() + at; }
 
     std::vector<Node> nodes;
     std::vector<Attr> attrs;
-    std::string chars;
+
+private:
+    // Grows only: the tree is reused for element after element.
+    std::vector<char> chars_;
+    size_t used_ = 0;
 };
 
 // The few calls of pugi::xml_attribute the object readers use.
@@ -70,8 +92,8 @@ public:
     LightAttribute() = default;
     LightAttribute(const LightTree* t, int32_t i) : t_(t), i_(i) {}
     explicit operator bool() const { return i_ >= 0; }
-    const char* name() const { return t_->chars.data() + t_->attrs[static_cast<size_t>(i_)].name; }
-    const char* value() const { return t_->chars.data() + t_->attrs[static_cast<size_t>(i_)].value; }
+    const char* name() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].name); }
+    const char* value() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].value); }
     LightAttribute next_attribute() const { return {t_, t_->attrs[static_cast<size_t>(i_)].next}; }
 
 private:
@@ -88,8 +110,13 @@ public:
     LightNode(const LightTree* t, int32_t i) : t_(t), i_(i) {}
     explicit operator bool() const { return i_ >= 0; }
     pugi::xml_node_type type() const { return i_ >= 0 ? pugi::node_element : pugi::node_null; }
-    const char* name() const { return i_ >= 0 ? t_->chars.data() + At().name : ""; }
-    const char* child_value() const { return i_ >= 0 ? t_->chars.data() + At().value : ""; }
+    const char* name() const { return i_ >= 0 ? t_->Chars(At().name) : ""; }
+    const char* child_value() const { return i_ >= 0 ? t_->Chars(At().value) : ""; }
+    // The same text with its length (a text holds no NUL).
+    std::string_view child_text() const
+    {
+        return i_ >= 0 ? std::string_view(t_->Chars(At().value), At().valueSize) : std::string_view();
+    }
     LightNode first_child() const { return {t_, i_ >= 0 ? At().firstChild : -1}; }
     LightNode next_sibling() const { return {t_, i_ >= 0 ? At().nextSibling : -1}; }
     LightAttribute first_attribute() const { return {t_, i_ >= 0 ? At().firstAttr : -1}; }
@@ -134,8 +161,9 @@ private:
     bool ReadStartTag();
     bool SkipComment();
     bool ReadEndTag(std::string_view name);
-    bool BuildContent(LightTree& tree, int32_t node, int depth);
+    bool BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth);
     int32_t AddNode(LightTree& tree, int32_t parent);
+    uint32_t AddChars(LightTree& tree, std::string_view s) const;
 
     const char* p_;
     const char* end_;
