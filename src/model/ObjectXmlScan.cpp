@@ -31,7 +31,7 @@ constexpr std::array<uint8_t, 256> MakeTable()
     for (int c = 'A'; c <= 'Z'; ++c)
         t[c] = kNameStart | kName;
     t['_'] = kNameStart | kName;
-    t[':'] = kNameStart | kName;
+    t[':'] = kName;
     for (int c = '0'; c <= '9'; ++c)
         t[c] = kName;
     t['-'] = kName;
@@ -74,6 +74,8 @@ bool LightScanner::SkipComment()
 
 bool LightScanner::Prolog()
 {
+    const char* const start = p_;
+    bool doctype = false;
     while (true) {
         while (p_ < end_ && Has(*p_, kSpace))
             ++p_;
@@ -88,6 +90,10 @@ bool LightScanner::Prolog()
                 return false;
             while (q < end_ && Has(*q, kName))
                 ++q;
+            // The declaration only where it belongs, at the very start.
+            if (q - p_ == 5 && (p_[2] | 0x20) == 'x' && (p_[3] | 0x20) == 'm' && (p_[4] | 0x20) == 'l' &&
+                p_ != start)
+                return false;
             if (q >= end_ || (!Has(*q, kSpace) && *q != '?'))
                 return false;
             while (true) {
@@ -109,7 +115,7 @@ bool LightScanner::Prolog()
                 continue;
             }
             static constexpr std::string_view kDoctype = "<!DOCTYPE";
-            if (static_cast<size_t>(end_ - p_) <= kDoctype.size() ||
+            if (doctype || static_cast<size_t>(end_ - p_) <= kDoctype.size() ||
                 std::string_view(p_, kDoctype.size()) != kDoctype || !Has(p_[kDoctype.size()], kSpace))
                 return false;
             // Only the plain form: no internal subset, no quoted identifiers.
@@ -122,6 +128,7 @@ bool LightScanner::Prolog()
             if (q >= end_)
                 return false;
             p_ = q + 1;
+            doctype = true;
         } else if (Has(c, kNameStart)) {
             ++p_;
             return ReadStartTag();

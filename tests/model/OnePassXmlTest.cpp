@@ -99,7 +99,9 @@ std::vector<Case> Cases()
         {"the virtual objects", ReadDataFile("virtobj.xml"), true},
         {"the group objects", ReadDataFile("groupobj.xml"), true},
         {"comments in prolog, between elements and after the root",
-         "<!-- a -->" + Doc("<!-- b -->" + std::string(kInt) + "<!---->") + "<!-- c -- d -->\n", true},
+         kProlog + std::string("<!-- a -->") +
+             Doc("<!-- b -->" + std::string(kInt) + "<!---->").substr(sizeof kProlog - 1) + "<!-- c -- d -->\n",
+         true},
         {"self-closed elements",
          kProlog + std::string("<root><objectlist/><objectlist><body/></objectlist><objectlist><body>"
                                "<object id=\"3\" dtype=\"float\"/></body></objectlist></root>"),
@@ -114,7 +116,7 @@ std::vector<Case> Cases()
          true},
         {"unknown elements with texts and attributes",
          Doc("<foo a=\"1\"><bar>t</bar></foo>" + std::string(kInt), "<x y='2'>z</x><deviceinfo><type>3</type>"
-                                                                     "<name>  Na me  </name></deviceinfo>"),
+                                                                    "<name>  Na me  </name></deviceinfo>"),
          true},
         {"the same key twice", Doc(std::string(kInt) + kInt), true},
         {"a text with a tab and bytes beyond ASCII",
@@ -125,8 +127,8 @@ std::vector<Case> Cases()
         {"a character reference in an attribute", Doc("<object id=\"1\" name=\"a&#65;\" dtype=\"int\"/>"), false},
         {"a tab in an attribute", Doc("<object id=\"1\" name=\"a\tb\" dtype=\"int\"/>"), false},
         {"CDATA", Doc("<object id=\"1\" dtype=\"int\"><initial><int><![CDATA[5]]></int></initial></object>"), false},
-        {"a comment beside a text", Doc("<object id=\"1\" dtype=\"int\"><initial><int>5<!--x--></int></initial></object>"),
-         false},
+        {"a comment beside a text",
+         Doc("<object id=\"1\" dtype=\"int\"><initial><int>5<!--x--></int></initial></object>"), false},
         {"a document type with an internal subset",
          "<!DOCTYPE root [<!ENTITY e \"v\">]>" + Doc(kInt).substr(sizeof kProlog - 1), false},
         {"a text beside child elements", Doc("<object id=\"1\" dtype=\"int\">x<count>1</count></object>"), false},
@@ -143,6 +145,9 @@ std::vector<Case> Cases()
         {"a NUL in a comment", Doc(kInt) + std::string("<!-- \0 -->", 10), false},
         {"an element name beyond ASCII", Doc("<\xC3\xA4/>" + std::string(kInt)), false},
         {"nesting deeper than any list", Doc(deep + kInt), false},
+        {"a declaration after a comment", "<!-- c -->" + Doc(kInt), false},
+        {"two document types", "<!DOCTYPE root>" + Doc(kInt), false},
+        {"an element name that starts with a colon", Doc("<:a/>" + std::string(kInt)), false},
         {"no root element", kProlog + std::string("<list/>"), false},
         {"no element at all", "", false},
         {"counts past the budget", Doc(big(1) + big(2)), false},
@@ -189,8 +194,8 @@ Outcome Read(const std::string& text, const Mode& mode, bool treeOnly)
         const ObjectList templ = Sample();
         DeviceObjectMap map;
         map.comment = "kept unless read";
-        out.result = ParseObjectListFile(map, text, mode.mask, mode.templ ? &templ : nullptr, mode.create, mode.unit,
-                                         &parse);
+        out.result =
+            ParseObjectListFile(map, text, mode.mask, mode.templ ? &templ : nullptr, mode.create, mode.unit, &parse);
         out.written = WriteObjectListFile(map, kAll, true);
         for (int i = 0; i < map.GetCount(); ++i)
             out.dump += map[i].Dump(true);
