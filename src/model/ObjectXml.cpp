@@ -137,45 +137,60 @@ template <size_t N> bool Is(const char* s, const char (&lit)[N])
     return true;
 }
 
-// The value of the first attribute of that name, or null.
-template <size_t N, class X> const char* AttrValue(const X& n, const char (&name)[N])
+// An attribute's value: a DOM attribute's is measured, the one-pass
+// reader's comes with its length.
+std::string_view ValueOf(const pugi::xml_attribute& a)
+{
+    return a.value();
+}
+
+std::string_view ValueOf(const objectxml::LightAttribute& a)
+{
+    return a.value_view();
+}
+
+// The value of the first attribute of that name, or nothing.
+template <size_t N, class X> std::optional<std::string_view> AttrValue(const X& n, const char (&name)[N])
 {
     for (auto a = n.first_attribute(); a; a = a.next_attribute())
         if (Is(a.name(), name))
-            return a.value();
-    return nullptr;
+            return ValueOf(a);
+    return std::nullopt;
 }
 
 template <size_t N, class X> int IntAttr(const X& n, const char (&name)[N])
 {
-    const char* v = AttrValue(n, name);
+    const auto v = AttrValue(n, name);
     if (!v)
         return 0;
-    return ScanInt(v).value_or(0);
+    return ScanInt(*v).value_or(0);
 }
 
 // The attributes of an `object` element, read in one pass; the first of a
 // name counts.
 struct ObjectAttrs {
-    const char* id = nullptr;
-    const char* sid = nullptr;
-    const char* name = nullptr;
+    std::optional<std::string_view> id;
+    std::optional<std::string_view> sid;
+    std::optional<std::string_view> name;
     const char* dtype = nullptr;
 
     template <class X> explicit ObjectAttrs(const X& n)
     {
         for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
             const char* an = a.name();
-            const char** slot = Is(an, "id")      ? &id
-                                : Is(an, "sid")   ? &sid
-                                : Is(an, "name")  ? &name
-                                : Is(an, "dtype") ? &dtype
-                                                  : nullptr;
-            if (slot && !*slot)
-                *slot = a.value();
+            std::optional<std::string_view>* slot = Is(an, "id")     ? &id
+                                                    : Is(an, "sid")  ? &sid
+                                                    : Is(an, "name") ? &name
+                                                                     : nullptr;
+            if (slot) {
+                if (!*slot)
+                    *slot = ValueOf(a);
+            } else if (!dtype && Is(an, "dtype")) {
+                dtype = a.value();
+            }
         }
     }
-    static int Int(const char* v) { return v ? ScanInt(v).value_or(0) : 0; }
+    static int Int(const std::optional<std::string_view>& v) { return v ? ScanInt(*v).value_or(0) : 0; }
     uint32_t Key() const
     {
         return ObjectKey::Make(static_cast<uint16_t>(Int(id)), static_cast<uint16_t>(Int(sid)));
@@ -700,7 +715,10 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
         const ObjectAttrs a(attrs);
         id = static_cast<uint16_t>(ObjectAttrs::Int(a.id));
         sid = static_cast<uint16_t>(ObjectAttrs::Int(a.sid));
-        name = a.name ? a.name : "";
+        if (a.name)
+            name.assign(a.name->data(), a.name->size());
+        else
+            name.clear();
     }
     const bool lengthObject = reader.lengthUnit == LU_FEET && IdRelationTable::Contains(id, sid);
     bool initGiven = false;

@@ -253,7 +253,7 @@ int32_t LightScanner::AddNode(LightTree& tree, int32_t parent)
     int32_t previous = -1;
     for (const auto& [name, value] : attrs_) {
         const auto a = static_cast<int32_t>(tree.attrs.size());
-        tree.attrs.push_back({AddChars(tree, name), AddChars(tree, value), -1});
+        tree.attrs.push_back({AddChars(tree, name), AddChars(tree, value), static_cast<uint32_t>(value.size()), -1});
         if (previous >= 0)
             tree.attrs[static_cast<size_t>(previous)].next = a;
         else

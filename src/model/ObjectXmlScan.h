@@ -43,6 +43,7 @@ public:
     struct Attr {
         uint32_t name = 0;
         uint32_t value = 0;
+        uint32_t valueSize = 0;
         int32_t next = -1;
     };
 
@@ -94,6 +95,12 @@ public:
     explicit operator bool() const { return i_ >= 0; }
     const char* name() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].name); }
     const char* value() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].value); }
+    // The same value with its length (a value holds no NUL).
+    std::string_view value_view() const
+    {
+        const LightTree::Attr& a = t_->attrs[static_cast<size_t>(i_)];
+        return std::string_view(t_->Chars(a.value), a.valueSize);
+    }
     LightAttribute next_attribute() const { return {t_, t_->attrs[static_cast<size_t>(i_)].next}; }
 
 private:
