@@ -57,6 +57,10 @@ public:
     int GetCount() const override { return static_cast<int>(data.size()); }
 
     int ReadXml(const pugi::xml_node& element, ObjectXmlReader& reader) override;
+    // What ReadXml does, over any node type offering the calls of a DOM node
+    // that the reader uses (the one-pass reader of object lists has its own);
+    // the attributes come from `attrs`.
+    template <class X> int ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& reader);
     std::string WriteXml(bool full, bool relative) const override;
 
     std::string Dump() const override;

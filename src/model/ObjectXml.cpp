@@ -2,6 +2,7 @@
 
 #include "model/FuncCodeTable.h"
 #include "model/IdRelationTable.h"
+#include "model/ObjectXmlScan.h"
 #include "model/SpecDataObj.h"
 #include "model/ValueFormat.h"
 
@@ -14,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -38,10 +40,19 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
+using objectxml::LightNode;
+
+// The readers below take either node type: a DOM node, or a node of the
+// one-pass reader's small tree, which offers the same calls.
+
 // The element's character data, or nothing when it is blank.
-std::optional<std::string_view> TextOf(const pugi::xml_node& n)
+template <class X> std::optional<std::string_view> TextOf(const X& n)
 {
-    std::string_view s = n.child_value();
+    std::string_view s;
+    if constexpr (std::is_same_v<X, LightNode>)
+        s = n.child_text(); // its length is known
+    else
+        s = n.child_value();
     if (IsBlank(s))
         return std::nullopt;
     return s;
@@ -58,10 +69,18 @@ std::optional<int> ScanInt(std::string_view s)
         neg = s.front() == '-';
         s.remove_prefix(1);
     }
-    uint64_t v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || v > 0xFFFFFFFFull)
+    // The digits up to the first other character; past 32 bits the number
+    // is refused as soon as it is seen.
+    if (s.empty() || s.front() < '0' || s.front() > '9')
         return std::nullopt;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > 0xFFFFFFFFull)
+            return std::nullopt;
+    }
     if (neg && v > 0x80000000ull)
         return std::nullopt;
     const uint32_t w = neg ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
@@ -118,45 +137,60 @@ template <size_t N> bool Is(const char* s, const char (&lit)[N])
     return true;
 }
 
-// The value of the first attribute of that name, or null.
-template <size_t N> const char* AttrValue(const pugi::xml_node& n, const char (&name)[N])
+// An attribute's value: a DOM attribute's is measured, the one-pass
+// reader's comes with its length.
+std::string_view ValueOf(const pugi::xml_attribute& a)
 {
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-        if (Is(a.name(), name))
-            return a.value();
-    return nullptr;
+    return a.value();
 }
 
-template <size_t N> int IntAttr(const pugi::xml_node& n, const char (&name)[N])
+std::string_view ValueOf(const objectxml::LightAttribute& a)
 {
-    const char* v = AttrValue(n, name);
+    return a.value_view();
+}
+
+// The value of the first attribute of that name, or nothing.
+template <size_t N, class X> std::optional<std::string_view> AttrValue(const X& n, const char (&name)[N])
+{
+    for (auto a = n.first_attribute(); a; a = a.next_attribute())
+        if (Is(a.name(), name))
+            return ValueOf(a);
+    return std::nullopt;
+}
+
+template <size_t N, class X> int IntAttr(const X& n, const char (&name)[N])
+{
+    const auto v = AttrValue(n, name);
     if (!v)
         return 0;
-    return ScanInt(v).value_or(0);
+    return ScanInt(*v).value_or(0);
 }
 
 // The attributes of an `object` element, read in one pass; the first of a
 // name counts.
 struct ObjectAttrs {
-    const char* id = nullptr;
-    const char* sid = nullptr;
-    const char* name = nullptr;
+    std::optional<std::string_view> id;
+    std::optional<std::string_view> sid;
+    std::optional<std::string_view> name;
     const char* dtype = nullptr;
 
-    explicit ObjectAttrs(const pugi::xml_node& n)
+    template <class X> explicit ObjectAttrs(const X& n)
     {
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
             const char* an = a.name();
-            const char** slot = Is(an, "id")      ? &id
-                                : Is(an, "sid")   ? &sid
-                                : Is(an, "name")  ? &name
-                                : Is(an, "dtype") ? &dtype
-                                                  : nullptr;
-            if (slot && !*slot)
-                *slot = a.value();
+            std::optional<std::string_view>* slot = Is(an, "id")     ? &id
+                                                    : Is(an, "sid")  ? &sid
+                                                    : Is(an, "name") ? &name
+                                                                     : nullptr;
+            if (slot) {
+                if (!*slot)
+                    *slot = ValueOf(a);
+            } else if (!dtype && Is(an, "dtype")) {
+                dtype = a.value();
+            }
         }
     }
-    static int Int(const char* v) { return v ? ScanInt(v).value_or(0) : 0; }
+    static int Int(const std::optional<std::string_view>& v) { return v ? ScanInt(*v).value_or(0) : 0; }
     uint32_t Key() const
     {
         return ObjectKey::Make(static_cast<uint16_t>(Int(id)), static_cast<uint16_t>(Int(sid)));
@@ -254,7 +288,7 @@ template <class T> T FromCharCode(int code, int scale)
 // put for those sub-types; they hold the same text as a `float` element.
 enum class ValueKind { None, Int, Char, Float };
 
-ValueKind KindOf(const pugi::xml_node& n)
+template <class X> ValueKind KindOf(const X& n)
 {
     if (n.type() != pugi::node_element)
         return ValueKind::None;
@@ -275,14 +309,14 @@ ValueKind KindOf(const pugi::xml_node& n)
     }
 }
 
-bool IsValueElement(const pugi::xml_node& n)
+template <class X> bool IsValueElement(const X& n)
 {
     return KindOf(n) != ValueKind::None;
 }
 
 // One value element into `dest`. -1 when n is no value element; 0 when it is
 // one but its text is blank or unreadable (dest unchanged); 1 when stored.
-template <class T> int ReadTypedValue(const pugi::xml_node& n, T& dest, int scale)
+template <class T, class X> int ReadTypedValue(const X& n, T& dest, int scale)
 {
     const ValueKind kind = KindOf(n);
     if (kind == ValueKind::None)
@@ -307,13 +341,33 @@ template <class T> int ReadTypedValue(const pugi::xml_node& n, T& dest, int scal
     return 0;
 }
 
-pugi::xml_node FirstElement(const pugi::xml_node& n)
+template <class X> X FirstElement(const X& n)
 {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+    for (X c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element)
             return c;
-    return {};
+    return X{};
 }
+
+// The budget and the refusals of one element. The one-pass reader records no
+// reason: when it cannot go on, the document reader reads the text again and
+// records its own.
+bool ChargeAt(ObjectXmlParse& parse, size_t units, const pugi::xml_node& at)
+{
+    return parse.Charge(units, at);
+}
+
+bool ChargeAt(ObjectXmlParse& parse, size_t units, const LightNode&)
+{
+    return parse.TryCharge(units);
+}
+
+void FailAt(ObjectXmlParse& parse, const std::string& why, const pugi::xml_node& at)
+{
+    parse.Fail(why, at);
+}
+
+void FailAt(ObjectXmlParse&, const std::string&, const LightNode&) {}
 
 // Length objects hold metres in the installed lists; with the unit in feet
 // their limits and default are shown and kept in whole feet.
@@ -335,7 +389,7 @@ template <class T> T ToFeet(T v, int scale)
 
 // ---------------------------------------------------------------- initial data
 
-template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial, int scale)
+template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, int scale)
 {
     const int c = o.GetCount();
     int i = 0;
@@ -374,7 +428,7 @@ template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial
         }
     };
 
-    for (pugi::xml_node n = initial.first_child(); n; n = n.next_sibling()) {
+    for (X n = initial.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
         const char* name = n.name();
@@ -390,7 +444,7 @@ template <class T> int ReadInitData(ObjectT<T>& o, const pugi::xml_node& initial
                 putNumbers(*t);
         } else if (Is(name, "multiple")) {
             int times = IntAttr(n, "count");
-            pugi::xml_node first = FirstElement(n);
+            X first = FirstElement(n);
             if (!first || times <= 0)
                 continue;
             if (reference(first.name(), ref)) {
@@ -648,20 +702,29 @@ Child ClassifyChild(const char* t)
 
 template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, ObjectXmlReader& reader)
 {
+    return ReadXmlFrom(element, reader.attributes ? reader.attributes : element, reader);
+}
+
+template <class T>
+template <class X>
+int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& reader)
+{
     const int scale = std::is_same_v<T, int> ? reader.scale : 1;
     const bool valuesOnly = reader.valuesOnly;
-    const pugi::xml_node attrs = reader.attributes ? reader.attributes : element;
     if (!valuesOnly) {
         const ObjectAttrs a(attrs);
         id = static_cast<uint16_t>(ObjectAttrs::Int(a.id));
         sid = static_cast<uint16_t>(ObjectAttrs::Int(a.sid));
-        name = a.name ? a.name : "";
+        if (a.name)
+            name.assign(a.name->data(), a.name->size());
+        else
+            name.clear();
     }
     const bool lengthObject = reader.lengthUnit == LU_FEET && IdRelationTable::Contains(id, sid);
     bool initGiven = false;
     int filled = 0;
 
-    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
+    for (X n = element.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
         const Child tag = ClassifyChild(n.name());
@@ -678,7 +741,7 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
             // the capacity: a count going up and down must not cost time
             // without bound either.
             const size_t wanted = static_cast<size_t>(*count);
-            if (wanted > data.size() && reader.parse && !reader.parse->Charge(wanted - data.size(), n))
+            if (wanted > data.size() && reader.parse && !ChargeAt(*reader.parse, wanted - data.size(), n))
                 return OX_FAILED;
             data.resize(wanted, def);
         } else if (tag == Child::Initial) {
@@ -694,11 +757,11 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
         } else if (tag == Child::Min || tag == Child::Max || tag == Child::Def) {
             T& field = tag == Child::Min ? min : tag == Child::Max ? max : def;
             T v = field;
-            pugi::xml_node first = FirstElement(n);
+            X first = FirstElement(n);
             if (first && ReadTypedValue(first, v, scale) > 0)
                 field = lengthObject ? ToFeet(v, scale) : v;
         } else if (tag == Child::Init) {
-            if (pugi::xml_node first = FirstElement(n))
+            if (X first = FirstElement(n))
                 ReadTypedValue(first, init, scale);
             initGiven = true;
         } else if (tag == Child::Readable) {
@@ -963,7 +1026,28 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
     return OX_OK;
 }
 
-int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t mask, bool create, int lengthUnit,
+// An object's content into `o`: through its virtual reader from a DOM node;
+// from a node of the one-pass reader straight into the element type (every
+// object it meets was made by this reader, none of a derived class).
+int ReadInto(ObjectO& o, const pugi::xml_node& n, ObjectXmlReader& reader)
+{
+    return o.ReadXml(n, reader);
+}
+
+int ReadInto(ObjectO& o, const LightNode& n, ObjectXmlReader& reader)
+{
+    const std::type_info& type = typeid(o);
+    if (type == typeid(ObjectT<int>))
+        return static_cast<ObjectT<int>&>(o).ReadXmlFrom(n, n, reader);
+    if (type == typeid(ObjectT<float>))
+        return static_cast<ObjectT<float>&>(o).ReadXmlFrom(n, n, reader);
+    if (type == typeid(ObjectT<char>))
+        return static_cast<ObjectT<char>&>(o).ReadXmlFrom(n, n, reader);
+    return OX_FAILED;
+}
+
+template <class X>
+int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool create, int lengthUnit,
                       ObjectXmlParse& parse)
 {
     const ObjectAttrs attrs(object);
@@ -975,10 +1059,15 @@ int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t m
     ObjectXmlReader reader(lengthUnit);
     reader.parse = &parse;
     const char* dtype = attrs.dtype ? attrs.dtype : "";
-    if (Is(dtype, "copy"))
-        return CopyForm(list, object, existing, key, mask, create, reader);
+    if (Is(dtype, "copy")) {
+        // The copy form is left to the document reader.
+        if constexpr (std::is_same_v<X, pugi::xml_node>)
+            return CopyForm(list, object, existing, key, mask, create, reader);
+        else
+            return OX_FAILED;
+    }
 
-    if (!existing && !parse.Charge(kXmlObjectUnits, object))
+    if (!existing && !ChargeAt(parse, kXmlObjectUnits, object))
         return OX_FAILED;
     std::unique_ptr<ObjectO> made;
     if (Is(dtype, "int") || Is(dtype, "float") || Is(dtype, "char") || Is(dtype, "string")) {
@@ -1001,7 +1090,7 @@ int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t m
         if (existing) {
             // Scaled values only fit integer objects.
             if (!dynamic_cast<ObjectT<int>*>(existing)) {
-                parse.Fail("scaled value for an object that is not an integer", object);
+                FailAt(parse, "scaled value for an object that is not an integer", object);
                 return OX_FAILED;
             }
         } else {
@@ -1009,18 +1098,18 @@ int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t m
             made->dtype = code;
         }
     } else {
-        parse.Fail("unknown dtype \"" + std::string(dtype) + "\"", object);
+        FailAt(parse, "unknown dtype \"" + std::string(dtype) + "\"", object);
         return OX_FAILED;
     }
 
     if (existing) {
         reader.valuesOnly = !create;
-        if (existing->ReadXml(object, reader) < 0)
+        if (ReadInto(*existing, object, reader) < 0)
             return OX_FAILED;
         existing->flags |= OF_CLEAN;
         return OX_OK;
     }
-    if (made->ReadXml(object, reader) < 0)
+    if (ReadInto(*made, object, reader) < 0)
         return OX_FAILED;
     made->flags |= OF_CLEAN;
     made->SetKey(key);
@@ -1029,13 +1118,13 @@ int ReadObjectElement(ObjectList& list, const pugi::xml_node& object, uint32_t m
     return OX_OK;
 }
 
-void ReadText(const pugi::xml_node& n, std::string& field)
+template <class X> void ReadText(const X& n, std::string& field)
 {
     if (auto t = TextOf(n))
         field.assign(t->data(), t->size());
 }
 
-void ReadInt(const pugi::xml_node& n, int& field)
+template <class X> void ReadInt(const X& n, int& field)
 {
     if (auto t = TextOf(n))
         if (auto v = ScanInt(*t))
@@ -1054,6 +1143,89 @@ int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mas
     return OX_OK;
 }
 
+// The `head` of an `objectlist` element.
+template <class X> void ReadListHead(ObjectList& list, const X& head)
+{
+    for (X h = head.first_child(); h; h = h.next_sibling()) {
+        const char* ht = h.name();
+        if (Is(ht, "deviceinfo")) {
+            for (X d = h.first_child(); d; d = d.next_sibling()) {
+                const char* dt = d.name();
+                if (Is(dt, "type"))
+                    ReadInt(d, list.type);
+                else if (Is(dt, "uid"))
+                    ReadInt(d, list.uid);
+                else if (Is(dt, "name"))
+                    ReadText(d, list.name);
+                else if (Is(dt, "swrev"))
+                    ReadText(d, list.swver);
+                else if (Is(dt, "hwrev"))
+                    ReadText(d, list.hwver);
+                else if (Is(dt, "guityp"))
+                    ReadText(d, list.guityp);
+                else if (Is(dt, "usermode"))
+                    ReadText(d, list.usermode);
+            }
+        } else if (Is(ht, "comment")) {
+            ReadText(h, list.comment);
+        } else if (Is(ht, "author")) {
+            ReadText(h, list.author);
+        } else if (Is(ht, "version")) {
+            ReadText(h, list.version);
+        } else if (Is(ht, "name")) {
+            ReadText(h, list.name2);
+        }
+    }
+}
+
+// The `head` of a multi-list document.
+template <class X> void ReadFileHead(DeviceObjectMap& map, const X& head)
+{
+    for (X h = head.first_child(); h; h = h.next_sibling()) {
+        const char* ht = h.name();
+        if (Is(ht, "comment"))
+            ReadText(h, map.comment);
+        else if (Is(ht, "version"))
+            ReadText(h, map.version);
+        else if (Is(ht, "title"))
+            ReadText(h, map.title);
+        else if (Is(ht, "intern_version"))
+            ReadText(h, map.intern_version);
+    }
+}
+
+// A list of a multi-list document as it starts: empty, or a copy of the
+// template with every clean bit cleared.
+std::unique_ptr<ObjectList> StartList(const ObjectList* templ)
+{
+    auto list = templ ? std::make_unique<ObjectList>(*templ) : std::make_unique<ObjectList>();
+    if (templ)
+        list->SetDirty(0xFFFFFFFFu, false);
+    return list;
+}
+
+// What a multi-list document read into a map of its own hands on to the
+// caller's map.
+void TakeStaged(DeviceObjectMap& map, DeviceObjectMap& staged)
+{
+    auto take = [](std::string& to, std::string& from) {
+        if (!from.empty())
+            to = std::move(from);
+    };
+    take(map.comment, staged.comment);
+    take(map.version, staged.version);
+    take(map.title, staged.title);
+    take(map.intern_version, staged.intern_version);
+    // Taken from the back: each removal from the front would move the rest.
+    std::vector<std::pair<uint32_t, std::unique_ptr<ObjectList>>> lists;
+    for (int i = staged.GetCount() - 1; i >= 0; --i) {
+        const uint32_t key = staged.GetKey(i);
+        lists.emplace_back(key, staged.Detach(i));
+    }
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        map.Add(it->first, std::move(it->second));
+}
+
 int ReadDeviceXml(ObjectList& list, const pugi::xml_node& objectlist, uint32_t mask, bool create, int lengthUnit,
                   ObjectXmlParse& parse)
 {
@@ -1062,36 +1234,7 @@ int ReadDeviceXml(ObjectList& list, const pugi::xml_node& objectlist, uint32_t m
             continue;
         const char* tag = n.name();
         if (Is(tag, "head")) {
-            for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
-                const char* ht = h.name();
-                if (Is(ht, "deviceinfo")) {
-                    for (pugi::xml_node d = h.first_child(); d; d = d.next_sibling()) {
-                        const char* dt = d.name();
-                        if (Is(dt, "type"))
-                            ReadInt(d, list.type);
-                        else if (Is(dt, "uid"))
-                            ReadInt(d, list.uid);
-                        else if (Is(dt, "name"))
-                            ReadText(d, list.name);
-                        else if (Is(dt, "swrev"))
-                            ReadText(d, list.swver);
-                        else if (Is(dt, "hwrev"))
-                            ReadText(d, list.hwver);
-                        else if (Is(dt, "guityp"))
-                            ReadText(d, list.guityp);
-                        else if (Is(dt, "usermode"))
-                            ReadText(d, list.usermode);
-                    }
-                } else if (Is(ht, "comment")) {
-                    ReadText(h, list.comment);
-                } else if (Is(ht, "author")) {
-                    ReadText(h, list.author);
-                } else if (Is(ht, "version")) {
-                    ReadText(h, list.version);
-                } else if (Is(ht, "name")) {
-                    ReadText(h, list.name2);
-                }
-            }
+            ReadListHead(list, n);
         } else if (Is(tag, "body")) {
             if (create) {
                 // One slot per child of the body, bounded by the text's size.
@@ -1150,24 +1293,12 @@ int ReadObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uin
             continue;
         const char* tag = n.name();
         if (Is(tag, "head")) {
-            for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling()) {
-                const char* ht = h.name();
-                if (Is(ht, "comment"))
-                    ReadText(h, staged.comment);
-                else if (Is(ht, "version"))
-                    ReadText(h, staged.version);
-                else if (Is(ht, "title"))
-                    ReadText(h, staged.title);
-                else if (Is(ht, "intern_version"))
-                    ReadText(h, staged.intern_version);
-            }
+            ReadFileHead(staged, n);
         } else if (Is(tag, "objectlist")) {
             // A template copy costs the whole template, however short the element.
             if (!parse.Charge(templateUnits, n))
                 return OX_FAILED;
-            auto list = templ ? std::make_unique<ObjectList>(*templ) : std::make_unique<ObjectList>();
-            if (templ)
-                list->SetDirty(0xFFFFFFFFu, false);
+            auto list = StartList(templ);
             if (ReadDeviceXml(*list, n, mask, create, lengthUnit, parse) < 0)
                 return OX_FAILED;
             std::string why;
@@ -1179,24 +1310,131 @@ int ReadObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uin
             staged.Add(key, std::move(list));
         }
     }
-    auto take = [](std::string& to, std::string& from) {
-        if (!from.empty())
-            to = std::move(from);
-    };
-    take(map.comment, staged.comment);
-    take(map.version, staged.version);
-    take(map.title, staged.title);
-    take(map.intern_version, staged.intern_version);
-    // Taken from the back: each removal from the front would move the rest.
-    std::vector<std::pair<uint32_t, std::unique_ptr<ObjectList>>> lists;
-    for (int i = staged.GetCount() - 1; i >= 0; --i) {
-        const uint32_t key = staged.GetKey(i);
-        lists.emplace_back(key, staged.Detach(i));
-    }
-    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
-        map.Add(it->first, std::move(it->second));
+    TakeStaged(map, staged);
     return OX_OK;
 }
+
+// ---------------------------------------------------------------- the one-pass reader
+
+// Reads an object-list text without building a document: each element the
+// readers above take (an object, a head) is built into a small tree that is
+// reused, and read by the same code as a DOM node; the levels above are
+// walked in the order the document readers walk them. A text it does not
+// read exactly as the document parser would, and any refusal, end it (false):
+// the caller then undoes what it read and reads the text with the document
+// parser, which decides the result and its message.
+class OnePass {
+public:
+    OnePass(std::string_view text, uint32_t mask, bool create, int lengthUnit, ObjectXmlParse& parse)
+        : scan_(text), mask_(mask), create_(create), unit_(lengthUnit), parse_(parse)
+    {
+    }
+
+    // A single-list document: every `objectlist` into `list`.
+    bool ReadList(ObjectList& list)
+    {
+        return Root([&] {
+            if (scan_.TagName() == "objectlist")
+                return DeviceXml(list);
+            return scan_.SkipElement();
+        });
+    }
+
+    // A multi-list document into `staged`.
+    bool ReadFile(DeviceObjectMap& staged, const ObjectList* templ)
+    {
+        const size_t templateUnits = templ ? ListUnits(*templ) : kXmlListUnits;
+        return Root([&] {
+            if (scan_.TagName() == "head") {
+                if (!scan_.BuildElement(tree_))
+                    return false;
+                ReadFileHead(staged, Top());
+                return true;
+            }
+            if (scan_.TagName() != "objectlist")
+                return scan_.SkipElement();
+            if (!parse_.TryCharge(templateUnits))
+                return false;
+            auto list = StartList(templ);
+            if (!DeviceXml(*list))
+                return false;
+            const uint32_t key = static_cast<uint32_t>(list->type);
+            staged.Add(key, std::move(list));
+            return true;
+        });
+    }
+
+private:
+    using Next = objectxml::LightScanner::Next;
+
+    LightNode Top() const { return LightNode(&tree_, 0); }
+
+    // The root element and what follows it; `child` reads each child of the
+    // root whose start tag was read.
+    template <class Child> bool Root(Child child)
+    {
+        if (!scan_.Prolog() || scan_.TagName() != "root")
+            return false;
+        if (!scan_.SelfClosed())
+            while (true) {
+                const Next next = scan_.NextChild("root");
+                if (next == Next::End)
+                    break;
+                if (next == Next::GiveUp || !child())
+                    return false;
+            }
+        return scan_.Epilog();
+    }
+
+    // An `objectlist` element whose start tag was read.
+    bool DeviceXml(ObjectList& list)
+    {
+        if (scan_.SelfClosed())
+            return true;
+        while (true) {
+            const Next next = scan_.NextChild("objectlist");
+            if (next != Next::Child)
+                return next == Next::End;
+            if (scan_.TagName() == "head") {
+                if (!scan_.BuildElement(tree_))
+                    return false;
+                ReadListHead(list, Top());
+            } else if (scan_.TagName() == "body") {
+                if (!scan_.SelfClosed() && !Objects(list, "body", true))
+                    return false;
+            } else if (!scan_.SkipElement()) {
+                return false;
+            }
+        }
+    }
+
+    // The `object` children of a `body` (and of its `objectgroup` children)
+    // or of an `objectgroup`, whose start tag was read.
+    bool Objects(ObjectList& list, std::string_view parent, bool groups)
+    {
+        while (true) {
+            const Next next = scan_.NextChild(parent);
+            if (next != Next::Child)
+                return next == Next::End;
+            if (scan_.TagName() == "object") {
+                if (!scan_.BuildElement(tree_) || ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
+                    return false;
+            } else if (groups && scan_.TagName() == "objectgroup") {
+                if (!scan_.SelfClosed() && !Objects(list, "objectgroup", false))
+                    return false;
+            } else if (!scan_.SkipElement()) {
+                return false;
+            }
+        }
+    }
+
+    objectxml::LightScanner scan_;
+    objectxml::LightTree tree_;
+    uint32_t mask_;
+    bool create_;
+    int unit_;
+    ObjectXmlParse& parse_;
+};
 
 // Runs one parse with the caller's context or one of its own, with a budget
 // from `input` when none is set; the reason of a refusal goes to the log.
@@ -1242,6 +1480,19 @@ int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool
                     ObjectXmlParse* parse)
 {
     return RunParse(parse, text, [&](ObjectXmlParse& p) {
+        p.readInOnePass = false;
+        // The one-pass reader may stop half-way: it runs only where what it
+        // read can be undone, into a list that starts without objects.
+        if (!p.treeOnly && list.GetCount() == 0) {
+            const ObjectList before(list);
+            const ObjectXmlParse::State state = p.Save();
+            if (OnePass(text, mask, create, lengthUnit, p).ReadList(list)) {
+                p.readInOnePass = true;
+                return static_cast<int>(OX_OK);
+            }
+            list = before;
+            p.Restore(state);
+        }
         pugi::xml_document doc;
         if (!LoadObjectXmlDocument(doc, text)) {
             p.Fail("malformed XML", {});
@@ -1263,6 +1514,19 @@ int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t ma
                         bool create, int lengthUnit, ObjectXmlParse* parse)
 {
     return RunParse(parse, text, [&](ObjectXmlParse& p) {
+        p.readInOnePass = false;
+        // A check of each list may do more than answer; it is called by the
+        // document reader only, once per list.
+        if (!p.treeOnly && !p.acceptList) {
+            const ObjectXmlParse::State state = p.Save();
+            DeviceObjectMap staged;
+            if (OnePass(text, mask, create, lengthUnit, p).ReadFile(staged, templ)) {
+                TakeStaged(map, staged);
+                p.readInOnePass = true;
+                return static_cast<int>(OX_OK);
+            }
+            p.Restore(state);
+        }
         pugi::xml_document doc;
         if (!LoadObjectXmlDocument(doc, text)) {
             p.Fail("malformed XML", {});

@@ -90,11 +90,38 @@ public:
     size_t UnitsLeft() const { return unitsLeft_; }
     bool HasBudget() const { return budgetSet_; }
 
+    // A reader that may stop and leave the text to the document reader
+    // charges without recording a reason, and gives back what it charged.
+    bool TryCharge(size_t units)
+    {
+        if (units > unitsLeft_)
+            return false;
+        unitsLeft_ -= units;
+        return true;
+    }
+    struct State {
+        size_t unitsLeft;
+        std::string error;
+    };
+    State Save() const { return {unitsLeft_, error}; }
+    void Restore(const State& state)
+    {
+        unitsLeft_ = state.unitsLeft;
+        error = state.error;
+    }
+
     std::string source;
     // Called with each list of a multi-list document before the next one is
     // read; false refuses the document (with `why` as the error).
     std::function<bool(const ObjectList& list, std::string& why)> acceptList;
     std::string error;
+
+    // A text is read in one pass without a document tree where it can be,
+    // and by the document reader where it cannot (or when `treeOnly` is
+    // set); both give the same result. Set after the parse: whether the
+    // one-pass reader read it.
+    bool treeOnly = false;
+    bool readInOnePass = false;
 
 private:
     std::string_view text_;

@@ -1,10 +1,15 @@
 // Loading a large object list: the model's reader against pugixml's own parse
-// of the same document, in the same run. The ratio is the figure: how much the
-// object reader adds on top of the XML parse it builds on.
+// of the same document, in the same run. The ratio is the figure: how long the
+// object read takes against a bare XML parse of the same text. The read goes
+// in one pass over the text; the document reader's figure (the reader of the
+// texts the one-pass reader leaves to it) is printed beside it.
 //
-// Usage: objectxml_bench [objects] [rounds]   (defaults 60000 and 5)
+// Usage: objectxml_bench [objects] [rounds] [profile]   (defaults 60000 and 5;
+// with `profile` only the read runs, `rounds` times)
 
 #include "model/ObjectXml.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -83,6 +88,11 @@ template <class F> double BestMs(int rounds, F&& f)
 
 int main(int argc, char** argv)
 {
+    // Memory freed by one round stays in the process for the next: otherwise
+    // whichever side the allocator happens to hand fresh pages to pays the
+    // page faults of 20 MB and more, and that is what the figures would show.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
@@ -99,26 +109,49 @@ int main(int argc, char** argv)
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         parsedNodes = doc.first_child() ? 1 : 0;
     };
-    int loaded = 0, result = 0;
+    int loaded = 0, result = 0, treeLoaded = 0, treeResult = 0;
+    bool onePass = false;
     // The list read is freed outside the timed part: the figure is the read.
     std::unique_ptr<ObjectList> kept;
     auto load = [&] {
         auto l = std::make_unique<ObjectList>();
-        result = ParseObjectList(*l, text, 0xFFFFFFFFu, true, LU_METERS);
+        ObjectXmlParse parse("bench");
+        result = ParseObjectList(*l, text, 0xFFFFFFFFu, true, LU_METERS, &parse);
+        onePass = parse.readInOnePass;
         loaded = l->GetCount();
+        kept = std::move(l);
+    };
+    // The same read by the document reader: what a text the one-pass reader
+    // leaves to it costs.
+    auto treeLoad = [&] {
+        auto l = std::make_unique<ObjectList>();
+        ObjectXmlParse parse("bench");
+        parse.treeOnly = true;
+        treeResult = ParseObjectList(*l, text, 0xFFFFFFFFu, true, LU_METERS, &parse);
+        treeLoaded = l->GetCount();
         kept = std::move(l);
     };
     parseOnly();
     load();
     kept.reset();
-    double parseMs = 1e300, loadMs = 1e300;
+    if (argc > 3 && std::string(argv[3]) == "profile") {
+        // Only the read, over and over: for a profiler.
+        for (int r = 0; r < rounds; ++r) {
+            load();
+            kept.reset();
+        }
+        return result == 0 && loaded == count ? 0 : 1;
+    }
+    double parseMs = 1e300, loadMs = 1e300, treeMs = 1e300;
     for (int r = 0; r < rounds; ++r) {
         parseMs = std::min(parseMs, BestMs(1, parseOnly));
         loadMs = std::min(loadMs, BestMs(1, load));
         kept.reset();
+        treeMs = std::min(treeMs, BestMs(1, treeLoad));
+        kept.reset();
     }
 
-    // The read in its two steps, for where the time goes.
+    // The document reader's read in its two steps, for where the time goes.
     double docMs = 1e300, walkMs = 1e300;
     for (int r = 0; r < rounds; ++r) {
         pugi::xml_document doc;
@@ -133,9 +166,12 @@ int main(int argc, char** argv)
     std::printf("objects:              %d (document %.1f MB)\n", count, static_cast<double>(text.size()) / 1e6);
     std::printf("write (full form):    %8.2f ms\n", writeMs);
     std::printf("pugixml parse only:   %8.2f ms\n", parseMs);
-    std::printf("ParseObjectList:      %8.2f ms (result %d, %d objects loaded)\n", loadMs, result, loaded);
+    std::printf("ParseObjectList:      %8.2f ms (result %d, %d objects loaded, %s)\n", loadMs, result, loaded,
+                onePass ? "read in one pass" : "left to the document reader");
+    std::printf("load / parse ratio:   %8.2f\n", parseMs > 0 ? loadMs / parseMs : 0.0);
+    std::printf("document reader:      %8.2f ms (result %d, %d objects loaded; ratio %.2f)\n", treeMs, treeResult,
+                treeLoaded, parseMs > 0 ? treeMs / parseMs : 0.0);
     std::printf("  document load:      %8.2f ms\n", docMs);
     std::printf("  object walk:        %8.2f ms\n", walkMs);
-    std::printf("load / parse ratio:   %8.2f\n", parseMs > 0 ? loadMs / parseMs : 0.0);
-    return result == 0 && loaded == count && parsedNodes ? 0 : 1;
+    return result == 0 && loaded == count && onePass && treeResult == 0 && treeLoaded == count && parsedNodes ? 0 : 1;
 }

@@ -1,0 +1,341 @@
+#include "model/ObjectXmlScan.h"
+
+#include <array>
+#include <cstring>
+
+namespace objectxml {
+
+namespace {
+
+enum : uint8_t {
+    kSpace = 1,     // blanks between markup (and a blank text)
+    kNameStart = 2, // first character of a name
+    kName = 4,      // any character of a name
+    kTextBad = 8,   // a text holding it is left to the full parser
+    kAttrBad = 16,  // an attribute value holding it is left to the full parser
+};
+
+constexpr std::array<uint8_t, 256> MakeTable()
+{
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = kTextBad | kAttrBad;
+    t['\t'] = kSpace | kAttrBad;
+    t['\n'] = kSpace | kAttrBad;
+    t['\r'] = kSpace | kAttrBad | kTextBad; // line ends are normalised
+    t[' '] = kSpace;
+    t['&'] = kTextBad | kAttrBad; // references are decoded
+    t['<'] = kAttrBad;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] = kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = kNameStart | kName;
+    t['_'] = kNameStart | kName;
+    t[':'] = kName;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = kName;
+    t['-'] = kName;
+    t['.'] = kName;
+    return t;
+}
+
+constexpr std::array<uint8_t, 256> kTable = MakeTable();
+
+inline bool Has(char c, uint8_t cls)
+{
+    return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// Nesting deeper than any object list: such a text goes to the full parser.
+constexpr int kMaxDepth = 32;
+
+} // namespace
+
+LightScanner::LightScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+bool LightScanner::SkipComment()
+{
+    // At "<!--": the comment ends at the first "-->" after it.
+    const char* q = p_ + 4;
+    while (true) {
+        q = static_cast<const char*>(std::memchr(q, '-', static_cast<size_t>(end_ - q)));
+        if (!q || end_ - q < 3)
+            return false;
+        if (q[1] == '-' && q[2] == '>') {
+            // The full parser ends a comment at a NUL byte, as a broken one.
+            if (std::memchr(p_, '\0', static_cast<size_t>(q - p_)))
+                return false;
+            p_ = q + 3;
+            return true;
+        }
+        ++q;
+    }
+}
+
+bool LightScanner::Prolog()
+{
+    const char* const start = p_;
+    bool doctype = false;
+    while (true) {
+        while (p_ < end_ && Has(*p_, kSpace))
+            ++p_;
+        if (end_ - p_ < 2 || *p_ != '<')
+            return false;
+        const char c = p_[1];
+        if (c == '?') {
+            // A processing instruction or the declaration: a name, then
+            // anything up to "?>".
+            const char* q = p_ + 2;
+            if (q >= end_ || !Has(*q, kNameStart))
+                return false;
+            while (q < end_ && Has(*q, kName))
+                ++q;
+            // The declaration only where it belongs, at the very start.
+            if (q - p_ == 5 && (p_[2] | 0x20) == 'x' && (p_[3] | 0x20) == 'm' && (p_[4] | 0x20) == 'l' &&
+                p_ != start)
+                return false;
+            if (q >= end_ || (!Has(*q, kSpace) && *q != '?'))
+                return false;
+            while (true) {
+                q = static_cast<const char*>(std::memchr(q, '?', static_cast<size_t>(end_ - q)));
+                if (!q || end_ - q < 2)
+                    return false;
+                if (q[1] == '>') {
+                    if (std::memchr(p_, '\0', static_cast<size_t>(q - p_)))
+                        return false;
+                    break;
+                }
+                ++q;
+            }
+            p_ = q + 2;
+        } else if (c == '!') {
+            if (end_ - p_ >= 4 && p_[2] == '-' && p_[3] == '-') {
+                if (!SkipComment())
+                    return false;
+                continue;
+            }
+            static constexpr std::string_view kDoctype = "<!DOCTYPE";
+            if (doctype || static_cast<size_t>(end_ - p_) <= kDoctype.size() ||
+                std::string_view(p_, kDoctype.size()) != kDoctype || !Has(p_[kDoctype.size()], kSpace))
+                return false;
+            // Only the plain form: no internal subset, no quoted identifiers.
+            const char* q = p_ + kDoctype.size();
+            while (q < end_ && *q != '>') {
+                if (*q == '[' || *q == ']' || *q == '<' || *q == '"' || *q == '\'' || *q == '\0')
+                    return false;
+                ++q;
+            }
+            if (q >= end_)
+                return false;
+            p_ = q + 1;
+            doctype = true;
+        } else if (Has(c, kNameStart)) {
+            ++p_;
+            return ReadStartTag();
+        } else {
+            return false;
+        }
+    }
+}
+
+bool LightScanner::ReadStartTag()
+{
+    // p_ at the first character of the name.
+    const char* q = p_;
+    while (q < end_ && Has(*q, kName))
+        ++q;
+    tagName_ = std::string_view(p_, static_cast<size_t>(q - p_));
+    attrs_.clear();
+    while (true) {
+        if (q >= end_)
+            return false;
+        if (*q == '>') {
+            p_ = q + 1;
+            selfClosed_ = false;
+            return true;
+        }
+        if (*q == '/') {
+            if (end_ - q < 2 || q[1] != '>')
+                return false;
+            p_ = q + 2;
+            selfClosed_ = true;
+            return true;
+        }
+        // Attributes stand apart from the name and from each other.
+        if (!Has(*q, kSpace))
+            return false;
+        while (q < end_ && Has(*q, kSpace))
+            ++q;
+        if (q >= end_)
+            return false;
+        if (*q == '>' || *q == '/')
+            continue;
+        if (!Has(*q, kNameStart))
+            return false;
+        const char* name = q;
+        while (q < end_ && Has(*q, kName))
+            ++q;
+        const std::string_view attrName(name, static_cast<size_t>(q - name));
+        while (q < end_ && Has(*q, kSpace))
+            ++q;
+        if (q >= end_ || *q != '=')
+            return false;
+        ++q;
+        while (q < end_ && Has(*q, kSpace))
+            ++q;
+        if (q >= end_ || (*q != '"' && *q != '\''))
+            return false;
+        const char quote = *q++;
+        const char* value = q;
+        while (q < end_ && *q != quote) {
+            if (Has(*q, kAttrBad))
+                return false;
+            ++q;
+        }
+        if (q >= end_)
+            return false;
+        attrs_.emplace_back(attrName, std::string_view(value, static_cast<size_t>(q - value)));
+        ++q;
+    }
+}
+
+bool LightScanner::ReadEndTag(std::string_view name)
+{
+    // p_ after "</".
+    if (static_cast<size_t>(end_ - p_) < name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (p_[i] != name[i])
+            return false;
+    const char* q = p_ + name.size();
+    while (q < end_ && Has(*q, kSpace))
+        ++q;
+    if (q >= end_ || *q != '>')
+        return false;
+    p_ = q + 1;
+    return true;
+}
+
+LightScanner::Next LightScanner::NextChild(std::string_view parent)
+{
+    while (true) {
+        while (p_ < end_ && Has(*p_, kSpace))
+            ++p_;
+        if (end_ - p_ < 2 || *p_ != '<')
+            return Next::GiveUp;
+        const char c = p_[1];
+        if (c == '/') {
+            p_ += 2;
+            return ReadEndTag(parent) ? Next::End : Next::GiveUp;
+        }
+        if (c == '!') {
+            if (end_ - p_ < 4 || p_[2] != '-' || p_[3] != '-' || !SkipComment())
+                return Next::GiveUp;
+            continue;
+        }
+        if (!Has(c, kNameStart))
+            return Next::GiveUp;
+        p_ += 1;
+        return ReadStartTag() ? Next::Child : Next::GiveUp;
+    }
+}
+
+uint32_t LightScanner::AddChars(LightTree& tree, std::string_view s) const
+{
+    return tree.AddChars(s, end_ - s.data() >= 16);
+}
+
+int32_t LightScanner::AddNode(LightTree& tree, int32_t parent)
+{
+    const auto index = static_cast<int32_t>(tree.nodes.size());
+    LightTree::Node node;
+    node.name = AddChars(tree, tagName_);
+    int32_t previous = -1;
+    for (const auto& [name, value] : attrs_) {
+        const auto a = static_cast<int32_t>(tree.attrs.size());
+        tree.attrs.push_back({AddChars(tree, name), AddChars(tree, value), static_cast<uint32_t>(value.size()), -1});
+        if (previous >= 0)
+            tree.attrs[static_cast<size_t>(previous)].next = a;
+        else
+            node.firstAttr = a;
+        previous = a;
+    }
+    tree.nodes.push_back(node);
+    if (parent >= 0) {
+        LightTree::Node& p = tree.nodes[static_cast<size_t>(parent)];
+        if (p.lastChild >= 0)
+            tree.nodes[static_cast<size_t>(p.lastChild)].nextSibling = index;
+        else
+            p.firstChild = index;
+        p.lastChild = index;
+    }
+    return index;
+}
+
+bool LightScanner::BuildElement(LightTree& tree)
+{
+    tree.Clear();
+    const int32_t root = AddNode(tree, -1);
+    return selfClosed_ || BuildContent(tree, root, tagName_, 0);
+}
+
+bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth)
+{
+    bool hasChild = false, hasText = false, hasComment = false;
+    while (true) {
+        // Up to the next markup: the classes of the characters passed, in
+        // one loop (texts between markup are short).
+        const char* lt = p_;
+        uint8_t classes = 0, blank = kSpace;
+        while (lt < end_ && *lt != '<') {
+            const uint8_t c = kTable[static_cast<unsigned char>(*lt)];
+            classes |= c;
+            blank &= c;
+            ++lt;
+        }
+        if (end_ - lt < 2)
+            return false;
+        if (lt > p_ && !blank) {
+            // A text: the only content of its element, in one piece.
+            if (hasChild || hasText || hasComment || (classes & kTextBad))
+                return false;
+            hasText = true;
+            LightTree::Node& n = tree.nodes[static_cast<size_t>(node)];
+            n.valueSize = static_cast<uint32_t>(lt - p_);
+            n.value = AddChars(tree, std::string_view(p_, n.valueSize));
+        }
+        p_ = lt + 1;
+        const char c = *p_;
+        if (c == '/') {
+            ++p_;
+            return ReadEndTag(name);
+        }
+        if (c == '!') {
+            p_ = lt;
+            if (hasText || end_ - p_ < 4 || p_[2] != '-' || p_[3] != '-' || !SkipComment())
+                return false;
+            hasComment = true;
+            continue;
+        }
+        if (!Has(c, kNameStart) || hasText || depth >= kMaxDepth || !ReadStartTag())
+            return false;
+        hasChild = true;
+        const int32_t child = AddNode(tree, node);
+        if (!selfClosed_ && !BuildContent(tree, child, tagName_, depth + 1))
+            return false;
+    }
+}
+
+bool LightScanner::Epilog()
+{
+    while (true) {
+        while (p_ < end_ && Has(*p_, kSpace))
+            ++p_;
+        if (p_ == end_)
+            return true;
+        if (end_ - p_ < 4 || p_[0] != '<' || p_[1] != '!' || p_[2] != '-' || p_[3] != '-' || !SkipComment())
+            return false;
+    }
+}
+
+} // namespace objectxml

@@ -1,0 +1,183 @@
+#pragma once
+// A one-pass reader of the plain XML the object-list writers produce, for
+// reading large lists without building a document tree.
+//
+// It accepts only a strict subset of XML whose meaning is beyond doubt: ASCII
+// names; attribute values without '<', '&' or control characters; texts
+// without '&', CR or control characters other than tab and line feed (blank
+// texts are passed over); comments; processing instructions and a document
+// type without internal subset before the root; matching end tags; only
+// blanks and comments after the root. Whatever else it meets (references,
+// CDATA, text beside child elements, a byte-order mark, a text cut short)
+// makes it give up, and the caller reads the text with the full parser: this
+// reader never decides that a text is malformed, only that it is not one of
+// the texts it reads.
+//
+// The elements the caller reads are built, one subtree at a time, into a
+// small tree that is reused: names and values are copied out with a
+// terminating NUL each, so readers get the same C strings a DOM gives them.
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace objectxml {
+
+class LightTree {
+public:
+    struct Node {
+        uint32_t name = 0;
+        uint32_t value = 0; // the element's text, or "" (offset 0)
+        uint32_t valueSize = 0;
+        int32_t firstChild = -1;
+        int32_t lastChild = -1;
+        int32_t nextSibling = -1;
+        int32_t firstAttr = -1;
+    };
+    struct Attr {
+        uint32_t name = 0;
+        uint32_t value = 0;
+        uint32_t valueSize = 0;
+        int32_t next = -1;
+    };
+
+    LightTree() { Clear(); }
+    void Clear()
+    {
+        nodes.clear();
+        attrs.clear();
+        if (chars_.empty())
+            chars_.resize(1024);
+        chars_[0] = '\0';
+        used_ = 1;
+    }
+    // Copies s with a terminating NUL; its offset. With `spare`, the source
+    // may be read up to 15 bytes past s: short strings (most names and
+    // values) are then copied in whole words instead of by a library call.
+    uint32_t AddChars(std::string_view s, bool spare = false)
+    {
+        if (chars_.size() - used_ <= s.size() + 16)
+            chars_.resize(2 * (chars_.size() + s.size() + 16));
+        const auto at = static_cast<uint32_t>(used_);
+        char* to = chars_.data() + used_;
+        if (spare && s.size() <= 16) {
+            std::memcpy(to, s.data(), 8);
+            std::memcpy(to + 8, s.data() + 8, 8);
+        } else {
+            std::memcpy(to, s.data(), s.size());
+        }
+        to[s.size()] = '\0';
+        used_ += s.size() + 1;
+        return at;
+    }
+    const char* Chars(uint32_t at) const { return chars_.data() + at; }
+
+    std::vector<Node> nodes;
+    std::vector<Attr> attrs;
+
+private:
+    // Grows only: the tree is reused for element after element.
+    std::vector<char> chars_;
+    size_t used_ = 0;
+};
+
+// The few calls of pugi::xml_attribute the object readers use.
+class LightAttribute {
+public:
+    LightAttribute() = default;
+    LightAttribute(const LightTree* t, int32_t i) : t_(t), i_(i) {}
+    explicit operator bool() const { return i_ >= 0; }
+    const char* name() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].name); }
+    const char* value() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].value); }
+    // The same value with its length (a value holds no NUL).
+    std::string_view value_view() const
+    {
+        const LightTree::Attr& a = t_->attrs[static_cast<size_t>(i_)];
+        return std::string_view(t_->Chars(a.value), a.valueSize);
+    }
+    LightAttribute next_attribute() const { return {t_, t_->attrs[static_cast<size_t>(i_)].next}; }
+
+private:
+    const LightTree* t_ = nullptr;
+    int32_t i_ = -1;
+};
+
+// The few calls of pugi::xml_node the object readers use. Every node is an
+// element: texts are kept in their element (an element holds either a text
+// or child elements, never both).
+class LightNode {
+public:
+    LightNode() = default;
+    LightNode(const LightTree* t, int32_t i) : t_(t), i_(i) {}
+    explicit operator bool() const { return i_ >= 0; }
+    pugi::xml_node_type type() const { return i_ >= 0 ? pugi::node_element : pugi::node_null; }
+    const char* name() const { return i_ >= 0 ? t_->Chars(At().name) : ""; }
+    const char* child_value() const { return i_ >= 0 ? t_->Chars(At().value) : ""; }
+    // The same text with its length (a text holds no NUL).
+    std::string_view child_text() const
+    {
+        return i_ >= 0 ? std::string_view(t_->Chars(At().value), At().valueSize) : std::string_view();
+    }
+    LightNode first_child() const { return {t_, i_ >= 0 ? At().firstChild : -1}; }
+    LightNode next_sibling() const { return {t_, i_ >= 0 ? At().nextSibling : -1}; }
+    LightAttribute first_attribute() const { return {t_, i_ >= 0 ? At().firstAttr : -1}; }
+
+private:
+    const LightTree::Node& At() const { return t_->nodes[static_cast<size_t>(i_)]; }
+
+    const LightTree* t_ = nullptr;
+    int32_t i_ = -1;
+};
+
+class LightScanner {
+public:
+    explicit LightScanner(std::string_view text);
+
+    // Passes over what may stand before the root element and reads the root's
+    // start tag; false gives up.
+    bool Prolog();
+
+    enum class Next { Child, End, GiveUp };
+    // In the content of the open element `parent`: passes blanks and comments
+    // and reads the next child's start tag (Child: see TagName, SelfClosed),
+    // or the element's end tag (End). A text that is not blank gives up: the
+    // levels above the objects hold elements only.
+    Next NextChild(std::string_view parent);
+
+    // The start tag read last.
+    std::string_view TagName() const { return tagName_; }
+    bool SelfClosed() const { return selfClosed_; }
+
+    // Builds the element whose start tag was read last, with its whole
+    // content, into `tree` (cleared first; the element is node 0). False
+    // gives up.
+    bool BuildElement(LightTree& tree);
+    // Passes over the element whose start tag was read last.
+    bool SkipElement() { return BuildElement(scratch_); }
+
+    // After the root's end tag: true when only blanks and comments follow.
+    bool Epilog();
+
+private:
+    bool ReadStartTag();
+    bool SkipComment();
+    bool ReadEndTag(std::string_view name);
+    bool BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth);
+    int32_t AddNode(LightTree& tree, int32_t parent);
+    uint32_t AddChars(LightTree& tree, std::string_view s) const;
+
+    const char* p_;
+    const char* end_;
+    std::string_view tagName_;
+    bool selfClosed_ = false;
+    std::vector<std::pair<std::string_view, std::string_view>> attrs_;
+    LightTree scratch_;
+};
+
+} // namespace objectxml

@@ -1,0 +1,264 @@
+// The one-pass reader of object lists against the document reader: every
+// document of the table is read both ways in each use of the text readers,
+// and the result code, the message, the budget left and everything read must
+// be the same. The table also says which documents the one-pass reader reads
+// itself and which it must leave to the document reader.
+
+#include "model/ObjectXml.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kAll = 0xFFFFFFFFu;
+
+std::string ReadDataFile(const std::string& name)
+{
+    std::ifstream in(std::string(VELTANO_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char kProlog[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE root>\r\n";
+
+std::string Doc(const std::string& body, const std::string& head = "<deviceinfo><type>5</type></deviceinfo>")
+{
+    return kProlog + std::string("<root><objectlist><head>") + head + "</head><body>" + body +
+           "</body></objectlist></root>\n";
+}
+
+const char kInt[] = "<object name=\"A\" id=\"1\" sid=\"2\" dtype=\"int\"><preset/><count>2</count>"
+                    "<initial><int>7</int><int>8</int></initial></object>";
+
+template <class T> void Add(ObjectList& l, uint16_t id, uint16_t sid, std::vector<T> data, uint16_t dtype, int maxcount)
+{
+    auto o = std::make_unique<ObjectT<T>>(id, sid);
+    o->data = std::move(data);
+    o->dtype = dtype;
+    o->maxcount = maxcount;
+    o->flags = OF_READABLE | OF_WRITEABLE | (id % 2 ? OF_PRESET : 0);
+    o->ch = static_cast<uint8_t>(id % 4);
+    o->inc_id = static_cast<int8_t>(id % 3);
+    o->fn = 49;
+    o->name = "Obj \xC3\xA4 " + std::to_string(id);
+    const uint32_t key = o->GetKey();
+    l.AddObject(key, std::move(o));
+}
+
+// A list of every element type and scaled sub-type, with runs of equal values.
+ObjectList Sample()
+{
+    ObjectList l;
+    l.type = 4711;
+    l.name = "Sample";
+    l.comment = "a comment";
+    Add<int>(l, 1, 1, {1, 1, 1, 1, -5}, DT_PLAIN, -1);
+    Add<int>(l, 2, 1, {-120, 0, 60}, DT_GAIN, 8);
+    Add<int>(l, 3, 1, {707}, DT_QUALI, -1);
+    Add<int>(l, 4, 1, {250, 251}, DT_TEMP, -1);
+    Add<int>(l, 5, 1, {1200}, DT_VOLTAGE, -1);
+    Add<float>(l, 6, 1, {0.25f, 0.25f, 0.25f, -1.5f}, DT_PLAIN, -1);
+    Add<char>(l, 7, 1, {'a', '\n', '\x7F', static_cast<char>(0xE4)}, DT_PLAIN, -1);
+    Add<char>(l, 8, 1, {'H', 'i', 0, 0}, DT_STRING, 16);
+    Add<int>(l, 10, 3, {3}, DT_PLAIN, -1); // a length object
+    return l;
+}
+
+struct Case {
+    const char* what;
+    std::string text;
+    bool onePass; // read by the one-pass reader when it creates objects
+};
+
+std::vector<Case> Cases()
+{
+    const ObjectList sample = Sample();
+    DeviceObjectMap map;
+    map.title = "Two lists";
+    map.Add(4711, std::make_unique<ObjectList>(sample));
+    auto other = std::make_unique<ObjectList>(sample);
+    other->type = 12;
+    map.Add(12, std::move(other));
+    auto big = [](int id) {
+        return "<object id=\"" + std::to_string(id) + "\" dtype=\"int\"><count>1048576</count></object>";
+    };
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep = "<x>" + deep + "</x>";
+    return {
+        {"the full form as written", WriteObjectList(sample, kAll, true, false), true},
+        {"the short relative form as written", WriteObjectList(sample, kAll, false, true), true},
+        {"a multi-list document as written", WriteObjectListFile(map, kAll, true), true},
+        {"the installed lists", ReadDataFile("Veltano_NoDante.xml"), true},
+        {"the virtual objects", ReadDataFile("virtobj.xml"), true},
+        {"the group objects", ReadDataFile("groupobj.xml"), true},
+        {"comments in prolog, between elements and after the root",
+         kProlog + std::string("<!-- a -->") +
+             Doc("<!-- b -->" + std::string(kInt) + "<!---->").substr(sizeof kProlog - 1) + "<!-- c -- d -->\n",
+         true},
+        {"self-closed elements",
+         kProlog + std::string("<root><objectlist/><objectlist><body/></objectlist><objectlist><body>"
+                               "<object id=\"3\" dtype=\"float\"/></body></objectlist></root>"),
+         true},
+        {"a self-closed root", kProlog + std::string("<root/>"), true},
+        {"object groups, a nested one passed over",
+         Doc("<objectgroup>" + std::string(kInt) +
+             "<objectgroup><object id=\"4\" dtype=\"int\"/></objectgroup></objectgroup>"),
+         true},
+        {"quotes, blanks and line ends inside tags",
+         Doc("<object\r\n id = '3'\tsid='1' dtype='gain' ><min><float>-3.5</float></min ><count>1</count></object  >"),
+         true},
+        {"unknown elements with texts and attributes",
+         Doc("<foo a=\"1\"><bar>t</bar></foo>" + std::string(kInt), "<x y='2'>z</x><deviceinfo><type>3</type>"
+                                                                    "<name>  Na me  </name></deviceinfo>"),
+         true},
+        {"the same key twice", Doc(std::string(kInt) + kInt), true},
+        {"a text with a tab and bytes beyond ASCII",
+         Doc(kInt, "<deviceinfo><name>a\tb \xC3\xA4\xFF</name></deviceinfo><comment>a > b</comment>"), true},
+        {"CR LF in a text", Doc(kInt, "<comment>a\r\nb</comment>"), false},
+        {"a reference in a text", Doc("<object id=\"1\" dtype=\"char\"><initial><char>&amp;</char></initial></object>"),
+         false},
+        {"a character reference in an attribute", Doc("<object id=\"1\" name=\"a&#65;\" dtype=\"int\"/>"), false},
+        {"a tab in an attribute", Doc("<object id=\"1\" name=\"a\tb\" dtype=\"int\"/>"), false},
+        {"CDATA", Doc("<object id=\"1\" dtype=\"int\"><initial><int><![CDATA[5]]></int></initial></object>"), false},
+        {"a comment beside a text",
+         Doc("<object id=\"1\" dtype=\"int\"><initial><int>5<!--x--></int></initial></object>"), false},
+        {"a document type with an internal subset",
+         "<!DOCTYPE root [<!ENTITY e \"v\">]>" + Doc(kInt).substr(sizeof kProlog - 1), false},
+        {"a text beside child elements", Doc("<object id=\"1\" dtype=\"int\">x<count>1</count></object>"), false},
+        {"a text in the body", Doc(std::string(kInt) + "stray"), false},
+        {"the copy form",
+         Doc(std::string(kInt) + "<object id=\"5\" dtype=\"copy\"><copy id=\"1\" sid=\"2\" name=\"C\"/></object>"),
+         false},
+        {"an end tag that does not match", Doc("<object id=\"1\" dtype=\"int\"></objekt>"), false},
+        {"an element left open", Doc(kInt).substr(0, Doc(kInt).size() - 8), false},
+        {"text after the root", Doc(kInt) + "x", false},
+        {"an element after the root", Doc(kInt) + "<root/>", false},
+        {"a processing instruction inside the root", Doc("<?pi x?>" + std::string(kInt)), false},
+        {"a byte-order mark", "\xEF\xBB\xBF" + Doc(kInt), false},
+        {"a NUL in a comment", Doc(kInt) + std::string("<!-- \0 -->", 10), false},
+        {"an element name beyond ASCII", Doc("<\xC3\xA4/>" + std::string(kInt)), false},
+        {"nesting deeper than any list", Doc(deep + kInt), false},
+        {"a declaration after a comment", "<!-- c -->" + Doc(kInt), false},
+        {"two document types", "<!DOCTYPE root>" + Doc(kInt), false},
+        {"an element name that starts with a colon", Doc("<:a/>" + std::string(kInt)), false},
+        {"no root element", kProlog + std::string("<list/>"), false},
+        {"no element at all", "", false},
+        {"counts past the budget", Doc(big(1) + big(2)), false},
+        {"an unknown dtype", Doc(std::string(kInt) + "<object id=\"3\" dtype=\"double\"/>"), false},
+        {"a scaled value for a float object",
+         Doc("<object id=\"3\" dtype=\"float\"/><object id=\"3\" dtype=\"gain\"/>"), false},
+    };
+}
+
+struct Mode {
+    const char* what;
+    bool file;
+    bool create;
+    uint32_t mask;
+    int unit;
+    bool templ;
+    bool expectOnePass; // the table's column holds for this mode
+};
+
+const Mode kModes[] = {
+    {"one list, creating", false, true, kAll, LU_METERS, false, true},
+    {"one list, values only", false, false, kAll, LU_METERS, false, false},
+    {"one list, preset objects, in feet", false, true, OF_PRESET, LU_FEET, false, false},
+    {"lists, creating", true, true, kAll, LU_METERS, false, true},
+    {"lists from a template, in feet", true, true, kAll, LU_FEET, true, false},
+    {"lists from a template, values only", true, false, OF_PRESET, LU_METERS, true, false},
+};
+
+struct Outcome {
+    int result;
+    std::string error;
+    size_t unitsLeft;
+    bool onePass;
+    std::string written;
+    std::string dump;
+};
+
+Outcome Read(const std::string& text, const Mode& mode, bool treeOnly)
+{
+    ObjectXmlParse parse("case.xml");
+    parse.treeOnly = treeOnly;
+    Outcome out;
+    if (mode.file) {
+        const ObjectList templ = Sample();
+        DeviceObjectMap map;
+        map.comment = "kept unless read";
+        out.result =
+            ParseObjectListFile(map, text, mode.mask, mode.templ ? &templ : nullptr, mode.create, mode.unit, &parse);
+        out.written = WriteObjectListFile(map, kAll, true);
+        for (int i = 0; i < map.GetCount(); ++i)
+            out.dump += map[i].Dump(true);
+    } else {
+        ObjectList list;
+        list.name = "kept unless read";
+        out.result = ParseObjectList(list, text, mode.mask, mode.create, mode.unit, &parse);
+        out.written = WriteObjectList(list, kAll, true, false);
+        out.dump = list.Dump(true);
+    }
+    out.error = parse.error;
+    out.unitsLeft = parse.UnitsLeft();
+    out.onePass = parse.readInOnePass;
+    return out;
+}
+
+} // namespace
+
+TEST(OnePassXml, ReadsAsTheDocumentReaderDoes)
+{
+    for (const Case& c : Cases()) {
+        for (const Mode& mode : kModes) {
+            SCOPED_TRACE(std::string(c.what) + " / " + mode.what);
+            const Outcome tree = Read(c.text, mode, true);
+            const Outcome fast = Read(c.text, mode, false);
+            EXPECT_FALSE(tree.onePass);
+            EXPECT_EQ(fast.result, tree.result);
+            EXPECT_EQ(fast.error, tree.error);
+            EXPECT_EQ(fast.unitsLeft, tree.unitsLeft);
+            EXPECT_EQ(fast.written, tree.written);
+            EXPECT_EQ(fast.dump, tree.dump);
+            if (mode.expectOnePass) {
+                EXPECT_EQ(fast.onePass, c.onePass);
+            }
+        }
+    }
+}
+
+TEST(OnePassXml, ReadsTheSampleListsWithContent)
+{
+    // The comparison above holds only if the reads find something: the
+    // installed lists must give lists of objects both ways.
+    const Outcome lists = Read(ReadDataFile("Veltano_NoDante.xml"), kModes[3], false);
+    EXPECT_EQ(lists.result, 0);
+    EXPECT_TRUE(lists.onePass);
+    EXPECT_GT(lists.dump.size(), 100000u);
+}
+
+TEST(OnePassXml, LeavesListsWithObjectsAndCheckedListsToTheDocumentReader)
+{
+    // A list that already holds objects cannot be restored cheaply, and a
+    // check of each list is called once per list by the document reader only.
+    ObjectList list;
+    ASSERT_EQ(ParseObjectList(list, Doc(kInt), kAll, true, LU_METERS), 0);
+    ObjectXmlParse again;
+    ASSERT_EQ(ParseObjectList(list, Doc(kInt), kAll, true, LU_METERS, &again), 0);
+    EXPECT_FALSE(again.readInOnePass);
+
+    int calls = 0;
+    ObjectXmlParse checked;
+    checked.acceptList = [&](const ObjectList&, std::string&) { return ++calls > 0; };
+    DeviceObjectMap map;
+    ASSERT_EQ(ParseObjectListFile(map, Doc(kInt), kAll, nullptr, true, LU_METERS, &checked), 0);
+    EXPECT_FALSE(checked.readInOnePass);
+    EXPECT_EQ(calls, 1);
+}
