@@ -26,7 +26,8 @@
 //   delivered as failed completions (error kOperationAborted).
 // - Writes on one socket are sent in the order they were started and complete
 //   only when all their bytes have been handed to the kernel.
-// - Close ends every wait, present and future, with kAbandonedWait.
+// - Close ends every wait, present and future, with kAbandonedWait once
+//   nothing queued is left.
 
 #include <atomic>
 #include <condition_variable>
