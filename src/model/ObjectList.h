@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class ObjectList : public listinfo {
@@ -35,11 +36,16 @@ public:
     int FindIndex(uint32_t key) const { return objects_.Find(key); }
     ObjectO* Find(uint32_t key) { return objects_.FindPtr(key); }
     const ObjectO* Find(uint32_t key) const { return objects_.FindPtr(key); }
-    // The object under the key when it is an ObjectT<T>, else null.
-    template <class T> ObjectT<T>* FindT(uint32_t key) { return dynamic_cast<ObjectT<T>*>(Find(key)); }
+    // The object under the key when it is an ObjectT<T>, else null. Every
+    // received value passes here: the exact type is told by comparing type
+    // identities, and only other types take the full cast.
+    template <class T> ObjectT<T>* FindT(uint32_t key)
+    {
+        return AsT<ObjectT<T>>(Find(key));
+    }
     template <class T> const ObjectT<T>* FindT(uint32_t key) const
     {
-        return dynamic_cast<const ObjectT<T>*>(Find(key));
+        return AsT<const ObjectT<T>>(Find(key));
     }
 
     // Takes ownership of the object under the key. Keys are unique: an object
@@ -66,6 +72,16 @@ public:
     std::string Dump() const override { return listinfo::Dump(); }
 
 private:
+    // Typed: ObjectT<T> or const ObjectT<T>; o: ObjectO* of the same constness.
+    template <class Typed, class O> static Typed* AsT(O* o)
+    {
+        if (!o)
+            return nullptr;
+        if (typeid(*o) == typeid(Typed))
+            return static_cast<Typed*>(o);
+        return dynamic_cast<Typed*>(o);
+    }
+
     void CopyObjectsFrom(const ObjectList& other);
 
     OrderedMap<uint32_t, ObjectO> objects_;

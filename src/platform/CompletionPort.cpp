@@ -33,6 +33,24 @@ uint64_t EventData(int fd, uint32_t generation)
     return (uint64_t(generation) << 32) | uint32_t(fd);
 }
 
+// Event data of the port's own descriptors (no socket has generation ~0).
+constexpr uint64_t kWakeData = ~uint64_t(0);
+constexpr uint64_t kCloseData = ~uint64_t(0) - 1;
+
+// Readiness reports taken per epoll_wait: a thread woken by a burst moves
+// the bytes of several sockets and leaves what it does not run itself to
+// the next thread, woken once for all of them.
+constexpr int kEventBatch = 8;
+
+constexpr uint32_t kSocketEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+
+void Signal(int fd)
+{
+    uint64_t one = 1;
+    while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 CompletionPort::CompletionPort()
@@ -43,30 +61,60 @@ CompletionPort::CompletionPort()
         return;
     }
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake_ < 0) {
+    closeFd_ = wake_ >= 0 ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+    epoll_event wake{};
+    wake.events = EPOLLIN | EPOLLET;
+    wake.data.u64 = kWakeData;
+    epoll_event close{};
+    close.events = EPOLLIN;
+    close.data.u64 = kCloseData;
+    if (wake_ < 0 || closeFd_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &wake) != 0 ||
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, closeFd_, &close) != 0) {
         openError_ = errno;
-        ::close(epoll_);
-        epoll_ = -1;
-        return;
-    }
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.u64 = ~uint64_t(0);
-    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev) != 0) {
-        openError_ = errno;
-        ::close(wake_);
-        ::close(epoll_);
-        wake_ = epoll_ = -1;
+        for (int* fd : {&closeFd_, &wake_, &epoll_})
+            if (*fd >= 0)
+                ::close(*fd);
+        closeFd_ = wake_ = epoll_ = -1;
         return;
     }
     open_ = true;
-    poller_ = std::thread([this] { PollerThread(); });
 }
 
 CompletionPort::~CompletionPort()
 {
     Close();
 }
+
+namespace {
+
+// Counts a thread that may still touch the port's descriptors; Close waits
+// until none is left before closing them. Counted without a lock, as every
+// wait passes here: the lock is taken only to tell a waiting Close.
+class DescriptorUse {
+public:
+    DescriptorUse(std::atomic<bool>& closed, std::mutex& mu, std::condition_variable& cv, std::atomic<int>& users)
+        : closed_(closed), mu_(mu), cv_(cv), users_(users)
+    {
+        users_.fetch_add(1);
+    }
+    ~DescriptorUse()
+    {
+        if (users_.fetch_sub(1) == 1 && closed_) {
+            std::lock_guard<std::mutex> g(mu_);
+            cv_.notify_all();
+        }
+    }
+    DescriptorUse(const DescriptorUse&) = delete;
+    DescriptorUse& operator=(const DescriptorUse&) = delete;
+
+private:
+    std::atomic<bool>& closed_;
+    std::mutex& mu_;
+    std::condition_variable& cv_;
+    std::atomic<int>& users_;
+};
+
+} // namespace
 
 void CompletionPort::Close()
 {
@@ -77,17 +125,12 @@ void CompletionPort::Close()
             it = it->second == this ? r.erase(it) : std::next(it);
     }
     {
-        std::lock_guard<std::mutex> g(qmu_);
-        if (closed_)
+        std::unique_lock<std::mutex> g(waitersMu_);
+        if (closed_.exchange(true))
             return;
-        closed_ = true;
-    }
-    qcv_.notify_all();
-    if (poller_.joinable()) {
-        uint64_t one = 1;
-        while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-        }
-        poller_.join();
+        if (closeFd_ >= 0)
+            Signal(closeFd_);
+        waitersCv_.wait(g, [this] { return waiters_.load() == 0; });
     }
     {
         std::unique_lock<std::shared_mutex> g(mu_);
@@ -96,11 +139,10 @@ void CompletionPort::Close()
                 epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         sockets_.clear();
     }
-    if (wake_ >= 0)
-        ::close(wake_);
-    if (epoll_ >= 0)
-        ::close(epoll_);
-    wake_ = epoll_ = -1;
+    for (int* fd : {&closeFd_, &wake_, &epoll_})
+        if (*fd >= 0)
+            ::close(*fd);
+    closeFd_ = wake_ = epoll_ = -1;
     open_ = false;
 }
 
@@ -122,9 +164,9 @@ int CompletionPort::Associate(int fd, uintptr_t key)
         return errno;
     std::unique_lock<std::shared_mutex> g(mu_);
     const uint32_t gen = nextGeneration_++;
-    // One-shot with no events: nothing is reported until an operation waits.
+    // Watched for good, edge-triggered: no call per operation to arm it.
     epoll_event ev{};
-    ev.events = EPOLLONESHOT;
+    ev.events = kSocketEvents;
     ev.data.u64 = EventData(fd, gen);
     if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0)
         return errno;
@@ -137,39 +179,64 @@ int CompletionPort::Associate(int fd, uintptr_t key)
 
 int CompletionPort::Post(uint32_t bytes, uintptr_t key, Overlapped* overlapped)
 {
-    {
-        std::lock_guard<std::mutex> g(qmu_);
-        if (closed_ || !open_)
-            return EBADF;
-        queue_.push_back(Packet{true, bytes, key, overlapped, 0});
-    }
-    qcv_.notify_one();
+    if (closed_ || !open_)
+        return EBADF;
+    Enqueue(Packet{true, bytes, key, overlapped, 0});
     return 0;
 }
 
 CompletionStatus CompletionPort::Wait(int timeoutMs)
 {
+    using Clock = std::chrono::steady_clock;
     CompletionStatus st;
-    std::unique_lock<std::mutex> g(qmu_);
-    auto ready = [this] { return closed_ || !queue_.empty(); };
-    if (timeoutMs < 0)
-        qcv_.wait(g, ready);
-    else if (!qcv_.wait_for(g, std::chrono::milliseconds(timeoutMs), ready)) {
-        st.error = kWaitTimeout;
-        return st;
+    DescriptorUse use(closed_, waitersMu_, waitersCv_, waiters_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    // What one readiness report finished; kept per thread so a wait
+    // allocates nothing once the thread has run for a while.
+    thread_local Sink made;
+    for (;;) {
+        if (queued_.load() > 0 && TakeQueued(nullptr, st))
+            return st;
+        if (closed_) {
+            st.error = kAbandonedWait;
+            return st;
+        }
+        // Counted idle before the queue is looked at again: whoever queues
+        // after that look sees this thread and wakes it (see WakeOneIfNeeded).
+        idle_.fetch_add(1);
+        if (queued_.load() > 0 || closed_) {
+            idle_.fetch_sub(1);
+            continue;
+        }
+        int ms = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            ms = left > 0 ? int(left) : 0;
+        }
+        epoll_event events[kEventBatch];
+        const int n = epoll_wait(epoll_, events, kEventBatch, ms);
+        idle_.fetch_sub(1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            st.error = errno;
+            return st;
+        }
+        made.clear();
+        for (int i = 0; i < n; ++i) {
+            const uint64_t data = events[i].data.u64;
+            if (data == kWakeData)
+                wakePending_.store(false); // then the queue is looked at, below or at the top
+            else if (data != kCloseData)
+                HandleReadiness(data, events[i].events, made);
+        }
+        if (TakeQueued(made.empty() ? nullptr : &made, st))
+            return st;
+        if (n == 0 && ms >= 0) {
+            st.error = kWaitTimeout;
+            return st;
+        }
     }
-    if (queue_.empty()) {
-        st.error = kAbandonedWait;
-        return st;
-    }
-    const Packet p = queue_.front();
-    queue_.pop_front();
-    st.ok = p.ok;
-    st.bytes = p.bytes;
-    st.key = p.key;
-    st.overlapped = p.overlapped;
-    st.error = p.error;
-    return st;
 }
 
 size_t CompletionPort::QueuedCount() const
@@ -178,59 +245,113 @@ size_t CompletionPort::QueuedCount() const
     return queue_.size();
 }
 
-void CompletionPort::Enqueue(const Packet& p)
+bool CompletionPort::TakeQueued(Sink* made, CompletionStatus& st)
 {
+    Packet p;
+    bool more = false;
     {
         std::lock_guard<std::mutex> g(qmu_);
-        if (closed_)
-            return;
-        queue_.push_back(p);
+        size_t from = 0;
+        if (queue_.empty()) {
+            if (!made || made->empty())
+                return false;
+            p = (*made)[0]; // nothing older is waiting: the first made is the next
+            from = 1;
+        } else {
+            p = queue_.front();
+            queue_.pop_front();
+        }
+        if (made)
+            for (size_t i = from; i < made->size(); ++i)
+                queue_.push_back((*made)[i]);
+        queued_.store(queue_.size());
+        more = !queue_.empty();
     }
-    qcv_.notify_one();
+    st.ok = p.ok;
+    st.bytes = p.bytes;
+    st.key = p.key;
+    st.overlapped = p.overlapped;
+    st.error = p.error;
+    if (more)
+        WakeOneIfNeeded();
+    return true;
 }
 
-void CompletionPort::Finish(const Socket& s, const Op& op, bool ok, uint32_t bytes, int error)
+void CompletionPort::WakeOneIfNeeded()
+{
+    // Nobody idle: a thread that goes idle looks at the queue after counting
+    // itself (Wait). A wake outstanding: the thread it wakes takes from the
+    // queue and, leaving more behind, wakes the next one itself.
+    if (queued_.load() == 0 || idle_.load() == 0 || wakePending_.exchange(true))
+        return;
+    DescriptorUse use(closed_, waitersMu_, waitersCv_, waiters_);
+    if (!closed_)
+        Signal(wake_);
+}
+
+void CompletionPort::Enqueue(const Packet& p)
+{
+    if (closed_)
+        return;
+    {
+        std::lock_guard<std::mutex> g(qmu_);
+        queue_.push_back(p);
+        queued_.store(queue_.size());
+    }
+    WakeOneIfNeeded();
+}
+
+void CompletionPort::Finish(const Socket& s, const Op& op, bool ok, uint32_t bytes, int error, Sink* out)
 {
     op.overlapped->status = ok ? 0 : error;
     op.overlapped->transferred = bytes;
-    Enqueue(Packet{ok, bytes, s.key, op.overlapped, ok ? 0 : error});
+    const Packet p{ok, bytes, s.key, op.overlapped, ok ? 0 : error};
+    if (out)
+        out->push_back(p);
+    else
+        Enqueue(p);
 }
 
-void CompletionPort::PumpReads(int fd, Socket& s)
+void CompletionPort::PumpReads(int fd, Socket& s, Sink& out)
 {
-    while (!s.reads.empty()) {
+    while (!s.reads.empty() && s.readable) {
         Op& op = s.reads.front();
         const ssize_t n = ::recv(fd, op.buffer, op.length, 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            s.readable = false;
             return;
+        }
         // Data, end of stream (0 bytes, as the model reports a graceful close)
         // or a socket error: the operation is finished either way.
         const Op done = op;
         s.reads.pop_front();
-        s.drained = n > 0 && uint32_t(n) < done.length;
+        if (n > 0 && uint32_t(n) < done.length && !s.ended)
+            s.readable = false;
         if (n >= 0)
-            Finish(s, done, true, uint32_t(n), 0);
+            Finish(s, done, true, uint32_t(n), 0, &out);
         else
-            Finish(s, done, false, 0, errno);
+            Finish(s, done, false, 0, errno, &out);
     }
 }
 
-void CompletionPort::PumpWrites(int fd, Socket& s)
+void CompletionPort::PumpWrites(int fd, Socket& s, Sink& out)
 {
-    while (!s.writes.empty()) {
+    while (!s.writes.empty() && s.writable) {
         Op& op = s.writes.front();
         if (op.done < op.length) {
             const ssize_t n = ::send(fd, op.buffer + op.done, op.length - op.done, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                s.writable = false;
                 return;
+            }
             if (n < 0) {
                 const Op failed = op;
                 s.writes.pop_front();
-                Finish(s, failed, false, failed.done, errno);
+                Finish(s, failed, false, failed.done, errno, &out);
                 continue;
             }
             op.done += uint32_t(n);
@@ -239,23 +360,30 @@ void CompletionPort::PumpWrites(int fd, Socket& s)
         }
         const Op done = op;
         s.writes.pop_front();
-        Finish(s, done, true, done.length, 0);
+        Finish(s, done, true, done.length, 0, &out);
     }
 }
 
-void CompletionPort::Arm(int fd, Socket& s)
+void CompletionPort::HandleReadiness(uint64_t data, uint32_t events, Sink& out)
 {
-    uint32_t events = 0;
-    if (!s.reads.empty())
-        events |= EPOLLIN;
-    if (!s.writes.empty())
-        events |= EPOLLOUT;
-    if (!events)
+    std::shared_lock<std::shared_mutex> g(mu_);
+    const int fd = int(uint32_t(data));
+    auto it = sockets_.find(fd);
+    // A stale report of a socket that was closed (and its number perhaps
+    // reused) since epoll made it.
+    if (it == sockets_.end() || it->second.generation != uint32_t(data >> 32))
         return;
-    epoll_event ev{};
-    ev.events = events | EPOLLONESHOT;
-    ev.data.u64 = EventData(fd, s.generation);
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev);
+    Socket& s = it->second;
+    std::lock_guard<std::mutex> sl(s.lock);
+    // A hang-up or error is reported to whichever operation looks next.
+    if (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+        s.ended = true;
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+        s.readable = true;
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+        s.writable = true;
+    PumpReads(fd, s, out);
+    PumpWrites(fd, s, out);
 }
 
 IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped)
@@ -271,18 +399,16 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
     std::lock_guard<std::mutex> sl(s.lock);
     overlapped->status = 0;
     overlapped->transferred = 0;
-    // A read right after the socket was found drained waits for epoll's
-    // report instead (data that came meanwhile is reported at once).
-    const bool tryNow = s.reads.empty() && !s.drained;
-    s.drained = false;
-    if (tryNow) {
+    // Queued behind another read, or known empty: epoll reports the bytes.
+    if (s.reads.empty() && s.readable) {
         ssize_t n;
         do
             n = ::recv(fd, buffer, length, 0);
         while (n < 0 && errno == EINTR);
         if (n >= 0) {
-            s.drained = n > 0 && uint32_t(n) < length;
-            Finish(s, Op{overlapped, static_cast<char*>(buffer), length, 0}, true, uint32_t(n), 0);
+            if (n > 0 && uint32_t(n) < length && !s.ended)
+                s.readable = false;
+            Finish(s, Op{overlapped, static_cast<char*>(buffer), length, 0}, true, uint32_t(n), 0, nullptr);
             r.kind = IoStart::Done;
             r.bytes = uint32_t(n);
             return r;
@@ -291,9 +417,9 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
             r.error = errno;
             return r;
         }
+        s.readable = false;
     }
     s.reads.push_back(Op{overlapped, static_cast<char*>(buffer), length, 0});
-    Arm(fd, s);
     r.kind = IoStart::Pending;
     r.error = kIoPending;
     return r;
@@ -313,20 +439,22 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
     overlapped->status = 0;
     overlapped->transferred = 0;
     Op op{overlapped, const_cast<char*>(static_cast<const char*>(buffer)), length, 0};
-    if (s.writes.empty()) {
+    if (s.writes.empty() && s.writable) {
         while (op.done < length) {
             const ssize_t n = ::send(fd, op.buffer + op.done, length - op.done, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                s.writable = false;
                 break;
+            }
             if (n < 0) {
                 if (op.done == 0) {
                     r.error = errno;
                     return r;
                 }
                 // Part of it went out: the failure belongs to the operation.
-                Finish(s, op, false, op.done, errno);
+                Finish(s, op, false, op.done, errno, nullptr);
                 r.kind = IoStart::Pending;
                 r.error = kIoPending;
                 return r;
@@ -334,14 +462,13 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
             op.done += uint32_t(n);
         }
         if (op.done == length) {
-            Finish(s, op, true, length, 0);
+            Finish(s, op, true, length, 0, nullptr);
             r.kind = IoStart::Done;
             r.bytes = length;
             return r;
         }
     }
     s.writes.push_back(op);
-    Arm(fd, s);
     r.kind = IoStart::Pending;
     r.error = kIoPending;
     return r;
@@ -356,16 +483,14 @@ bool CompletionPort::DropIfClosed(int fd)
     // The kernel forgets a closed descriptor's registration; a live one is
     // still there to be modified.
     epoll_event ev{};
-    ev.events = EPOLLONESHOT;
+    ev.events = kSocketEvents;
     ev.data.u64 = EventData(fd, it->second.generation);
-    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0) {
-        Arm(fd, it->second);
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0)
         return false;
-    }
     for (const Op& op : it->second.reads)
-        Finish(it->second, op, false, 0, kOperationAborted);
+        Finish(it->second, op, false, 0, kOperationAborted, nullptr);
     for (const Op& op : it->second.writes)
-        Finish(it->second, op, false, op.done, kOperationAborted);
+        Finish(it->second, op, false, op.done, kOperationAborted, nullptr);
     sockets_.erase(it);
     return true;
 }
@@ -379,41 +504,10 @@ void CompletionPort::AbortAll(int fd)
     Socket& s = it->second;
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
     for (const Op& op : s.reads)
-        Finish(s, op, false, 0, kOperationAborted);
+        Finish(s, op, false, 0, kOperationAborted, nullptr);
     for (const Op& op : s.writes)
-        Finish(s, op, false, op.done, kOperationAborted);
+        Finish(s, op, false, op.done, kOperationAborted, nullptr);
     sockets_.erase(it);
-}
-
-void CompletionPort::PollerThread()
-{
-    epoll_event events[64];
-    for (;;) {
-        const int n = epoll_wait(epoll_, events, 64, -1);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        for (int i = 0; i < n; ++i) {
-            const uint64_t data = events[i].data.u64;
-            if (data == ~uint64_t(0))
-                return; // Close() woke us
-            // Taken per socket, not per batch: a worker starting a read or
-            // write waits only while its own socket is being pumped.
-            std::shared_lock<std::shared_mutex> g(mu_);
-            const int fd = int(uint32_t(data));
-            auto it = sockets_.find(fd);
-            // A stale event of a socket that was closed (and its number
-            // perhaps reused) since epoll reported it.
-            if (it == sockets_.end() || it->second.generation != uint32_t(data >> 32))
-                continue;
-            std::lock_guard<std::mutex> sl(it->second.lock);
-            PumpReads(fd, it->second);
-            PumpWrites(fd, it->second);
-            Arm(fd, it->second);
-        }
-    }
 }
 
 IoStart OverlappedRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped)

@@ -6,8 +6,16 @@
 // on their own, and worker threads dequeue one finished operation at a time
 // (bytes, completion key, record) together with posted events. This is that
 // model on Linux: sockets are made non-blocking, a started operation is tried
-// at once and otherwise parked until epoll reports readiness, and one poller
-// thread per port turns readiness into finished operations and queues them.
+// at once and otherwise parked until epoll reports readiness. The threads
+// waiting on the port wait in epoll themselves: the kernel wakes one of them
+// per readiness, and that thread moves the bytes and takes the completion
+// itself, with no hand-off to another thread. Completions that are not taken
+// by the thread that made them (posts, operations that finished at once,
+// several finished by one readiness) are queued, and one waiting thread is
+// woken for them at a time: a woken thread that leaves more behind wakes the
+// next, so a burst costs one wake per thread, not one per completion.
+// Parked operations therefore progress while some thread waits on the port,
+// as the pool's workers always do.
 //
 // Rules kept from the model the transport relies on:
 // - A started operation that succeeds at once is still delivered through the
@@ -18,6 +26,8 @@
 //   delivered as failed completions (error kOperationAborted).
 // - Writes on one socket are sent in the order they were started and complete
 //   only when all their bytes have been handed to the kernel.
+// - Close ends every wait, present and future, with kAbandonedWait once
+//   nothing queued is left.
 
 #include <atomic>
 #include <condition_variable>
@@ -25,8 +35,8 @@
 #include <deque>
 #include <mutex>
 #include <shared_mutex>
-#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -112,10 +122,17 @@ private:
         uint32_t generation = 0;
         std::deque<Op> reads;
         std::deque<Op> writes;
-        // The last read took less than it asked for: the kernel's buffer was
-        // empty then, so the next read is parked at once instead of tried,
-        // which would almost always fail with nothing to read.
-        bool drained = false;
+        // What the socket offered when last looked at. Sockets are watched
+        // edge-triggered, so epoll reports only changes: a socket is read or
+        // written only while it is known to have bytes or room, and cleared
+        // when a call finds none (or a read takes less than it asked for,
+        // which stream sockets do only once their buffer is empty); bytes or
+        // room that come later are reported and set it again.
+        bool readable = true;
+        bool writable = true;
+        // The peer closed or reset, or the socket failed: the end is still
+        // to be read after the bytes, so a short read no longer means empty.
+        bool ended = false;
     };
     struct Packet {
         bool ok;
@@ -125,31 +142,45 @@ private:
         int error;
     };
 
-    void PollerThread();
+    using Sink = std::vector<Packet>;
+
     void Enqueue(const Packet& p);
-    void Finish(const Socket& s, const Op& op, bool ok, uint32_t bytes, int error);
-    void PumpReads(int fd, Socket& s);
-    void PumpWrites(int fd, Socket& s);
-    void Arm(int fd, Socket& s);
+    // Queues what one readiness finished, takes the oldest queued completion
+    // into st and wakes another waiter when more are left. False: none queued.
+    bool TakeQueued(Sink* made, CompletionStatus& st);
+    void WakeOneIfNeeded();
+    void Finish(const Socket& s, const Op& op, bool ok, uint32_t bytes, int error, Sink* out);
+    void PumpReads(int fd, Socket& s, Sink& out);
+    void PumpWrites(int fd, Socket& s, Sink& out);
+    void HandleReadiness(uint64_t data, uint32_t events, Sink& out);
 
     std::atomic<bool> open_{false};
     int openError_ = 0;
     int epoll_ = -1;
-    int wake_ = -1; // eventfd that ends the poller
+    // Edge-triggered: one write wakes one waiting thread, which takes what is
+    // queued. Written only while no such wake is outstanding (wakePending_).
+    int wake_ = -1;
+    // Level-triggered: once written by Close it wakes every waiting thread.
+    int closeFd_ = -1;
 
     // The socket table: held shared to work on one socket (under that
-    // socket's own lock, so the workers and the poller contend only per
-    // socket), exclusively to add or remove sockets.
+    // socket's own lock, so the threads contend only per socket),
+    // exclusively to add or remove sockets.
     std::shared_mutex mu_;
     std::unordered_map<int, Socket> sockets_;
     uint32_t nextGeneration_ = 1;
 
-    mutable std::mutex qmu_; // queue_, closed_; taken after mu_ (and a socket's lock) when needed
-    std::condition_variable qcv_;
+    mutable std::mutex qmu_; // queue_; taken after mu_ (and a socket's lock) when needed
     std::deque<Packet> queue_;
-    bool closed_ = false;
-
-    std::thread poller_;
+    std::atomic<size_t> queued_{0};     // queue_.size(), read without the lock
+    std::atomic<bool> closed_{false};
+    std::atomic<int> idle_{0};          // threads in (or about to enter) epoll_wait
+    std::atomic<bool> wakePending_{false};
+    // Threads inside Wait or signalling wake_; Close waits for them to
+    // leave before the descriptors they use are closed.
+    std::mutex waitersMu_;
+    std::condition_variable waitersCv_;
+    std::atomic<int> waiters_{0};
 };
 
 // Starts an overlapped read or write on a socket associated with a port. The

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -315,5 +321,286 @@ TEST(CompletionPort, AReadAfterADrainingReadCompletesWithTheNextBytes)
         EXPECT_EQ(s.bytes, 4u);
         EXPECT_EQ(std::string(buf, 4), "next");
         EXPECT_EQ(port.Wait(0).error, kWaitTimeout);
+    }
+}
+
+namespace {
+
+// Threads that wait on a port and count what they dequeue until told to stop
+// with a posted completion of key 0 each.
+struct Waiters {
+    CompletionPort& port;
+    std::vector<std::thread> threads;
+    std::function<void(const CompletionStatus&)> onCompletion;
+
+    Waiters(CompletionPort& p, int n, std::function<void(const CompletionStatus&)> f) : port(p), onCompletion(std::move(f))
+    {
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([this] {
+                for (;;) {
+                    const CompletionStatus s = port.Wait(kInfinite);
+                    if ((s.ok && s.key == 0) || (!s.ok && !s.overlapped))
+                        return;
+                    onCompletion(s);
+                }
+            });
+    }
+    void Stop()
+    {
+        for (size_t i = 0; i < threads.size(); ++i)
+            port.Post(0, 0, nullptr);
+        for (auto& t : threads)
+            t.join();
+        threads.clear();
+    }
+    ~Waiters()
+    {
+        if (!threads.empty())
+            Stop();
+    }
+};
+
+} // namespace
+
+// Many sockets, several waiting threads, reads restarted by the completion
+// and posts in between: every byte arrives once and in order, every started
+// read and every post yields exactly one completion.
+TEST(CompletionPort, ManySocketsAndWaitersLoseAndDoubleNothing)
+{
+    constexpr int kPairs = 16, kMessages = 300, kPosts = 2000;
+    for (const int waiters : {1, 4}) {
+        SCOPED_TRACE(waiters);
+        CompletionPort port;
+        std::vector<SocketPair> pairs(kPairs);
+        struct Reader {
+            Overlapped o;
+            char buf[64];
+            std::string got;
+            int started = 0, completed = 0;
+        };
+        std::vector<Reader> readers(kPairs);
+        std::vector<Overlapped> posted(kPosts);
+        std::vector<std::atomic<int>> postSeen(kPosts);
+        std::atomic<int> done{0}, strays{0};
+        const auto expected = [](int pair) {
+            std::string s;
+            for (int m = 0; m < kMessages; ++m)
+                s += "<" + std::to_string(pair) + ":" + std::to_string(m) + ">";
+            return s;
+        };
+        Waiters w(port, waiters, [&](const CompletionStatus& s) {
+            if (s.key >= 1000) {
+                ++postSeen[s.key - 1000];
+                return;
+            }
+            if (!s.ok || s.key < 1 || s.key > kPairs) {
+                ++strays;
+                return;
+            }
+            Reader& r = readers[s.key - 1];
+            ++r.completed;
+            r.got.append(r.buf, s.bytes);
+            if (s.bytes == 0) {
+                ++done; // the writer closed its end after the last message
+                return;
+            }
+            ++r.started;
+            if (OverlappedRead(pairs[s.key - 1].a, r.buf, sizeof r.buf, &r.o).kind == IoStart::Failed)
+                ++strays;
+        });
+        for (int i = 0; i < kPairs; ++i) {
+            ASSERT_EQ(port.Associate(pairs[size_t(i)].a, uintptr_t(i + 1)), 0);
+            readers[size_t(i)].started = 1;
+            ASSERT_NE(OverlappedRead(pairs[size_t(i)].a, readers[size_t(i)].buf, sizeof readers[size_t(i)].buf,
+                                     &readers[size_t(i)].o)
+                          .kind,
+                      IoStart::Failed);
+        }
+        std::thread poster([&] {
+            for (int i = 0; i < kPosts; ++i)
+                port.Post(0, uintptr_t(1000 + i), &posted[size_t(i)]);
+        });
+        std::vector<std::thread> writers;
+        for (int i = 0; i < kPairs; ++i)
+            writers.emplace_back([&, i] {
+                const std::string all = expected(i);
+                // Messages of varying size, so reads are full, short or span several.
+                for (size_t off = 0, step = 1; off < all.size(); off += step, step = step % 97 + 13)
+                    if (write(pairs[size_t(i)].b, all.data() + off, std::min(step, all.size() - off)) < 0)
+                        return;
+                close(pairs[size_t(i)].b);
+                pairs[size_t(i)].b = -1;
+            });
+        for (auto& t : writers)
+            t.join();
+        poster.join();
+        for (int spins = 0; done.load() < kPairs && spins < kWaitMs; ++spins)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Posts are taken by then or soon after: stop the waiters after them.
+        w.Stop();
+        EXPECT_EQ(done.load(), kPairs);
+        EXPECT_EQ(strays.load(), 0);
+        for (int i = 0; i < kPairs; ++i) {
+            EXPECT_EQ(readers[size_t(i)].got, expected(i)) << "pair " << i;
+            EXPECT_EQ(readers[size_t(i)].completed, readers[size_t(i)].started) << "pair " << i;
+        }
+        int postsOnce = 0;
+        for (auto& p : postSeen)
+            postsOnce += p.load() == 1;
+        EXPECT_EQ(postsOnce, kPosts);
+        EXPECT_EQ(port.QueuedCount(), 0u);
+    }
+}
+
+// A socket closed while another thread may be moving its bytes: its read
+// completes exactly once, with the bytes or as aborted, never both or
+// neither.
+TEST(CompletionPort, ASocketClosedWhileItsReadinessIsHandledCompletesItsReadOnce)
+{
+    constexpr int kRounds = 300;
+    CompletionPort port;
+    std::vector<std::atomic<int>> seen(kRounds);
+    std::atomic<int> aborted{0}, withBytes{0}, wrong{0};
+    std::vector<Overlapped> records(kRounds);
+    std::vector<std::array<char, 8>> buffers(kRounds);
+    Waiters w(port, 3, [&](const CompletionStatus& s) {
+        if (s.key < 1 || s.key > kRounds || s.overlapped != &records[s.key - 1]) {
+            ++wrong;
+            return;
+        }
+        ++seen[s.key - 1];
+        if (s.ok && s.bytes == 1)
+            ++withBytes;
+        else if (!s.ok && s.error == kOperationAborted)
+            ++aborted;
+        else
+            ++wrong;
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        SocketPair sp;
+        ASSERT_EQ(port.Associate(sp.a, uintptr_t(i + 1)), 0); // key 0 stops a waiter
+        ASSERT_EQ(OverlappedRead(sp.a, buffers[size_t(i)].data(), 8, &records[size_t(i)]).kind, IoStart::Pending);
+        // The byte makes the socket ready for a waiting thread while this
+        // one closes it: either may win.
+        ASSERT_EQ(write(sp.b, "x", 1), 1);
+        if (i % 2)
+            std::this_thread::yield();
+        EXPECT_EQ(CloseSocket(sp.a), 0);
+        sp.a = -1;
+    }
+    for (int spins = 0; aborted + withBytes + wrong < kRounds && spins < kWaitMs; ++spins)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    w.Stop();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(aborted + withBytes, kRounds);
+    for (int i = 0; i < kRounds; ++i)
+        EXPECT_EQ(seen[size_t(i)].load(), 1) << "round " << i;
+}
+
+// The peer's end that comes right behind its last bytes is reported to the
+// next read, however the two reach the socket: the bytes are read with a
+// short read first, and nothing else would announce the end again.
+TEST(CompletionPort, TheEndBehindTheLastBytesReachesTheNextRead)
+{
+    struct Case {
+        const char* name;
+        bool readFirst; // a read is waiting when the bytes and the end come
+        bool reset;     // a reset (TCP) instead of an orderly close
+    };
+    const Case cases[] = {
+        {"bytes and close, then reads", false, false},
+        {"read waiting, bytes and close", true, false},
+        {"bytes and reset, then reads", false, true},
+        {"read waiting, bytes and reset", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompletionPort port;
+        int a = -1, b = -1;
+        if (c.reset) {
+            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof addr;
+            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ASSERT_EQ(listen(listener, 1), 0);
+            ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+            a = socket(AF_INET, SOCK_STREAM, 0);
+            ASSERT_EQ(connect(a, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            b = accept(listener, nullptr, nullptr);
+            close(listener);
+            ASSERT_GE(b, 0);
+        } else {
+            int fds[2];
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+            a = fds[0];
+            b = fds[1];
+        }
+        ASSERT_EQ(port.Associate(a, 9), 0);
+        char buf[64] = {};
+        Overlapped o1, o2;
+        if (c.readFirst) {
+            ASSERT_EQ(OverlappedRead(a, buf, sizeof buf, &o1).kind, IoStart::Pending);
+        }
+        ASSERT_EQ(write(b, "last", 4), 4);
+        if (c.reset) {
+            const linger hard{1, 0};
+            ASSERT_EQ(setsockopt(b, SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+        }
+        close(b);
+        if (!c.readFirst) {
+            // Both are there before the read starts (loopback delivers at once).
+            for (int spins = 0; spins < kWaitMs; ++spins) {
+                pollfd p{a, POLLIN | POLLRDHUP, 0};
+                if (poll(&p, 1, 1) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                    break;
+            }
+            ASSERT_NE(OverlappedRead(a, buf, sizeof buf, &o1).kind, IoStart::Failed);
+        }
+        CompletionStatus s = port.Wait(kWaitMs);
+        ASSERT_EQ(s.overlapped, &o1);
+        // A reset may discard the bytes; an orderly close never does.
+        if (s.ok && s.bytes > 0) {
+            EXPECT_EQ(std::string(buf, s.bytes), "last");
+            const IoStart r = OverlappedRead(a, buf, sizeof buf, &o2);
+            if (r.kind != IoStart::Failed) {
+                s = port.Wait(kWaitMs);
+                ASSERT_EQ(s.overlapped, &o2);
+            } else {
+                s = CompletionStatus{};
+                s.error = r.error;
+            }
+        } else {
+            EXPECT_TRUE(c.reset);
+        }
+        if (c.reset)
+            EXPECT_TRUE(!s.ok && s.error == ECONNRESET) << s.ok << " " << s.error;
+        else
+            EXPECT_TRUE(s.ok && s.bytes == 0) << s.ok << " " << s.bytes << " " << s.error;
+        EXPECT_EQ(port.Wait(0).error, kWaitTimeout);
+        CloseSocket(a);
+    }
+}
+
+// Close ends the waits of every thread waiting on the port at once, and
+// every wait that comes after.
+TEST(CompletionPort, CloseEndsTheWaitsOfEveryWaitingThread)
+{
+    for (const int n : {1, 4}) {
+        SCOPED_TRACE(n);
+        CompletionPort port;
+        std::vector<CompletionStatus> results(static_cast<size_t>(n));
+        std::vector<std::thread> threads;
+        for (int i = 0; i < n; ++i)
+            threads.emplace_back([&, i] { results[size_t(i)] = port.Wait(kInfinite); });
+        port.Close();
+        for (auto& t : threads)
+            t.join();
+        for (const CompletionStatus& s : results) {
+            EXPECT_FALSE(s.ok);
+            EXPECT_EQ(s.error, kAbandonedWait);
+        }
+        EXPECT_EQ(port.Wait(kInfinite).error, kAbandonedWait);
     }
 }

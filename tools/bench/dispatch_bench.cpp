@@ -232,9 +232,9 @@ int main()
                 frameBytes, raw.median, raw.p99);
     // What the value passes on its way, beside the raw echo's two wake-ups
     // (echo thread, reader).
-    std::printf("latency: hand-offs device -> model: emulator thread (posted send) -> loopback -> completion port "
-                "poller (epoll, recv) -> completion queue -> pool worker (frame parse, typed callback, store under "
-                "the dispatcher lock); 3 thread wake-ups against the echo's 2\n");
+    std::printf("latency: hand-offs device -> model: emulator thread (posted send) -> loopback -> pool worker "
+                "waiting on the completion port in epoll (recv, frame parse, typed callback, store under the "
+                "dispatcher lock); 2 thread wake-ups, as the echo's 2\n");
     emu.Stop();
     return 0;
 }
