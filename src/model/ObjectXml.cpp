@@ -137,6 +137,23 @@ template <size_t N> bool Is(const char* s, const char (&lit)[N])
     return true;
 }
 
+// The one-pass reader's names come with their lengths.
+template <size_t N> bool Is(std::string_view s, const char (&lit)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), lit, N - 1) == 0;
+}
+
+// The first character of a name, NUL for an empty one.
+char First(const char* s)
+{
+    return s[0];
+}
+
+char First(std::string_view s)
+{
+    return s.empty() ? '\0' : s[0];
+}
+
 // An attribute's value: a DOM attribute's is measured, the one-pass
 // reader's comes with its length.
 std::string_view ValueOf(const pugi::xml_attribute& a)
@@ -146,7 +163,7 @@ std::string_view ValueOf(const pugi::xml_attribute& a)
 
 std::string_view ValueOf(const objectxml::LightAttribute& a)
 {
-    return a.value_view();
+    return a.value();
 }
 
 // The value of the first attribute of that name, or nothing.
@@ -172,12 +189,13 @@ struct ObjectAttrs {
     std::optional<std::string_view> id;
     std::optional<std::string_view> sid;
     std::optional<std::string_view> name;
-    const char* dtype = nullptr;
+    std::string_view dtype; // none: empty
+    bool hasDtype = false;
 
     template <class X> explicit ObjectAttrs(const X& n)
     {
         for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-            const char* an = a.name();
+            const auto an = a.name();
             std::optional<std::string_view>* slot = Is(an, "id")     ? &id
                                                     : Is(an, "sid")  ? &sid
                                                     : Is(an, "name") ? &name
@@ -185,8 +203,9 @@ struct ObjectAttrs {
             if (slot) {
                 if (!*slot)
                     *slot = ValueOf(a);
-            } else if (!dtype && Is(an, "dtype")) {
-                dtype = a.value();
+            } else if (!hasDtype && Is(an, "dtype")) {
+                dtype = ValueOf(a);
+                hasDtype = true;
             }
         }
     }
@@ -292,8 +311,8 @@ template <class X> ValueKind KindOf(const X& n)
 {
     if (n.type() != pugi::node_element)
         return ValueKind::None;
-    const char* t = n.name();
-    switch (t[0]) {
+    const auto t = n.name();
+    switch (First(t)) {
     case 'i':
         return Is(t, "int") ? ValueKind::Int : ValueKind::None;
     case 'c':
@@ -394,7 +413,7 @@ template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, in
     const int c = o.GetCount();
     int i = 0;
     auto put = [&](T v) { o.data[static_cast<size_t>(i++)] = v; };
-    auto reference = [&](const char* name, T& out) {
+    auto reference = [&](const auto& name, T& out) {
         if (Is(name, "def"))
             out = o.def;
         else if (Is(name, "min"))
@@ -431,7 +450,7 @@ template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, in
     for (X n = initial.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        const char* name = n.name();
+        const auto name = n.name();
         T ref{};
         if (reference(name, ref)) {
             if (i < c)
@@ -654,9 +673,9 @@ enum class Child {
     Virtual, Sysparam, Autosave, Preset, Storable, Mark, In, Out, Ch, Spk, Fn
 };
 
-Child ClassifyChild(const char* t)
+template <class Name> Child ClassifyChild(const Name& t)
 {
-    switch (t[0]) {
+    switch (First(t)) {
     case 'a':
         return Is(t, "autosave") ? Child::Autosave : Child::Other;
     case 'c':
@@ -1058,7 +1077,7 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
 
     ObjectXmlReader reader(lengthUnit);
     reader.parse = &parse;
-    const char* dtype = attrs.dtype ? attrs.dtype : "";
+    const std::string_view dtype = attrs.dtype;
     if (Is(dtype, "copy")) {
         // The copy form is left to the document reader.
         if constexpr (std::is_same_v<X, pugi::xml_node>)
@@ -1147,10 +1166,10 @@ int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mas
 template <class X> void ReadListHead(ObjectList& list, const X& head)
 {
     for (X h = head.first_child(); h; h = h.next_sibling()) {
-        const char* ht = h.name();
+        const auto ht = h.name();
         if (Is(ht, "deviceinfo")) {
             for (X d = h.first_child(); d; d = d.next_sibling()) {
-                const char* dt = d.name();
+                const auto dt = d.name();
                 if (Is(dt, "type"))
                     ReadInt(d, list.type);
                 else if (Is(dt, "uid"))
@@ -1182,7 +1201,7 @@ template <class X> void ReadListHead(ObjectList& list, const X& head)
 template <class X> void ReadFileHead(DeviceObjectMap& map, const X& head)
 {
     for (X h = head.first_child(); h; h = h.next_sibling()) {
-        const char* ht = h.name();
+        const auto ht = h.name();
         if (Is(ht, "comment"))
             ReadText(h, map.comment);
         else if (Is(ht, "version"))
