@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <typeinfo>
 
@@ -1345,7 +1347,7 @@ int ReadObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uin
 class OnePass {
 public:
     OnePass(std::string_view text, uint32_t mask, bool create, int lengthUnit, ObjectXmlParse& parse)
-        : scan_(text), mask_(mask), create_(create), unit_(lengthUnit), parse_(parse)
+        : text_(text), scan_(text), mask_(mask), create_(create), unit_(lengthUnit), parse_(parse)
     {
     }
 
@@ -1419,7 +1421,7 @@ private:
                     return false;
                 ReadListHead(list, Top());
             } else if (scan_.TagName() == "body") {
-                if (!scan_.SelfClosed() && !Objects(list, "body", true))
+                if (!scan_.SelfClosed() && !ReadInParallel(list) && !Objects(list, "body", true))
                     return false;
             } else if (!scan_.SkipElement()) {
                 return false;
@@ -1447,6 +1449,132 @@ private:
         }
     }
 
+    // The objects of a body on several threads, each over a run of whole
+    // `object` elements that ends where the next run starts (the last one
+    // at the body's end tag). A run that holds anything else, or fails in
+    // any way, cannot be read apart: then nothing is kept (the list was
+    // empty, the budget is not charged), the reader still stands at the
+    // body's content, and false has it read on one thread, which decides.
+    bool ReadInParallel(ObjectList& list)
+    {
+        parse_.threadsUsed = 1;
+        // Objects already held would be updated in place by a key read again.
+        if (!create_ || list.GetCount() != 0)
+            return false;
+        const char* const from = scan_.Pos();
+        const char* const end = text_.data() + text_.size();
+        if (static_cast<size_t>(end - from) < parse_.parallelBytes)
+            return false;
+        constexpr int kMaxThreads = 8;
+        const int wanted = parse_.parallelThreads > 0 ? parse_.parallelThreads
+                                                      : static_cast<int>(std::thread::hardware_concurrency());
+        const std::vector<const char*> starts = RunStarts(from, end, std::min(wanted, kMaxThreads));
+        const size_t runs = starts.size();
+        if (runs < 2)
+            return false;
+
+        struct Run {
+            ObjectList list;
+            ObjectXmlParse parse;
+            const char* stop = nullptr;
+            bool read = false;
+        };
+        std::vector<Run> result(runs);
+        const size_t share = parse_.UnitsLeft() / runs;
+        auto readRun = [&](size_t i) {
+            Run& run = result[i];
+            const bool last = i + 1 == runs;
+            const char* stop = last ? end : starts[i + 1];
+            run.parse.Restore({share, {}});
+            try {
+                OnePass pass(std::string_view(starts[i], static_cast<size_t>(stop - starts[i])), mask_, create_,
+                             unit_, run.parse);
+                run.read = pass.ReadRun(run.list, last);
+                run.stop = pass.scan_.Pos();
+            } catch (...) {
+                // Out of memory on a thread: the one-thread read meets it again.
+                run.read = false;
+            }
+        };
+        {
+            std::vector<std::thread> threads;
+            threads.reserve(runs - 1);
+            try {
+                for (size_t i = 1; i < runs; ++i)
+                    threads.emplace_back(readRun, i);
+            } catch (const std::system_error&) {
+                // No thread to be had: the runs not started stay unread.
+            }
+            readRun(0);
+            for (std::thread& t : threads)
+                t.join();
+        }
+
+        size_t spent = 0;
+        for (const Run& run : result) {
+            if (!run.read)
+                return false;
+            spent += share - run.parse.UnitsLeft();
+        }
+        for (Run& run : result) {
+            if (!list.AppendObjects(run.list)) {
+                list.Clear();
+                return false;
+            }
+        }
+        // Within the budget: the shares add up to no more than was left.
+        parse_.TryCharge(spent);
+        scan_.SetPos(result.back().stop);
+        parse_.threadsUsed = static_cast<int>(runs);
+        return true;
+    }
+
+    // Where the runs start: the first at `from`, the others at `object`
+    // start tags (the name followed by a blank, '>' or '/') about evenly
+    // apart. A start that is no element of the body (in a comment, inside an
+    // object) leaves a run with a comment or an element cut short, which its
+    // reader refuses: the split is never read differently, only given up.
+    static std::vector<const char*> RunStarts(const char* from, const char* end, int runs)
+    {
+        static constexpr std::string_view kTag = "<object";
+        std::vector<const char*> starts{from};
+        const auto length = static_cast<size_t>(end - from);
+        for (int k = 1; k < runs; ++k) {
+            const char* q = std::max(starts.back() + 1, from + length / static_cast<size_t>(runs) *
+                                                                   static_cast<size_t>(k));
+            while (true) {
+                const std::string_view rest(q, static_cast<size_t>(end - q));
+                const size_t at = rest.find(kTag);
+                if (at == std::string_view::npos || at + kTag.size() >= rest.size())
+                    return starts;
+                q += at;
+                const char c = q[kTag.size()];
+                if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/')
+                    break;
+                q += kTag.size();
+            }
+            starts.push_back(q);
+        }
+        return starts;
+    }
+
+    // One run of a body's `object` elements, to the end of the text or, for
+    // the last run, to the body's end tag.
+    bool ReadRun(ObjectList& list, bool last)
+    {
+        while (true) {
+            if (!last && scan_.AtEnd())
+                return true;
+            const Next next = scan_.NextChild("body");
+            if (next == Next::End)
+                return last;
+            if (next != Next::Child || scan_.TagName() != "object" || !scan_.BuildElement(tree_) ||
+                ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
+                return false;
+        }
+    }
+
+    std::string_view text_;
     objectxml::LightScanner scan_;
     objectxml::LightTree tree_;
     uint32_t mask_;
@@ -1500,6 +1628,7 @@ int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool
 {
     return RunParse(parse, text, [&](ObjectXmlParse& p) {
         p.readInOnePass = false;
+        p.threadsUsed = 1;
         // The one-pass reader may stop half-way: it runs only where what it
         // read can be undone, into a list that starts without objects.
         if (!p.treeOnly && list.GetCount() == 0) {
@@ -1534,6 +1663,7 @@ int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t ma
 {
     return RunParse(parse, text, [&](ObjectXmlParse& p) {
         p.readInOnePass = false;
+        p.threadsUsed = 1;
         // A check of each list may do more than answer; it is called by the
         // document reader only, once per list.
         if (!p.treeOnly && !p.acceptList) {

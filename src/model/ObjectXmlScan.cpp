@@ -323,6 +323,13 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
     }
 }
 
+bool LightScanner::AtEnd()
+{
+    while (p_ < end_ && Has(*p_, kSpace))
+        ++p_;
+    return p_ == end_;
+}
+
 bool LightScanner::Epilog()
 {
     while (true) {

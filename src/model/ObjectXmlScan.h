@@ -140,6 +140,13 @@ public:
     // After the root's end tag: true when only blanks and comments follow.
     bool Epilog();
 
+    // Passes blanks; true when the text ends there.
+    bool AtEnd();
+    // Where the reader stands in the text, and a move to a place another
+    // reader over a part of the same text reached.
+    const char* Pos() const { return p_; }
+    void SetPos(const char* p) { p_ = p; }
+
 private:
     bool ReadStartTag();
     bool SkipComment();
