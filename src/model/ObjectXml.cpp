@@ -1640,6 +1640,7 @@ int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool
             }
             list = before;
             p.Restore(state);
+            p.threadsUsed = 1;
         }
         pugi::xml_document doc;
         if (!LoadObjectXmlDocument(doc, text)) {
@@ -1675,6 +1676,7 @@ int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t ma
                 return static_cast<int>(OX_OK);
             }
             p.Restore(state);
+            p.threadsUsed = 1;
         }
         pugi::xml_document doc;
         if (!LoadObjectXmlDocument(doc, text)) {

@@ -130,7 +130,8 @@ public:
     // Whatever the threads cannot read exactly as one reader would (another
     // element than an object, a key read twice, a share overspent) is read
     // again on one thread, with the same result. Set after the parse: the
-    // threads that read the last body (1: read on one).
+    // threads that read the last body (1: read on one, or the text was left
+    // to the document reader).
     size_t parallelBytes = size_t{1} << 20;
     int parallelThreads = 0;
     int threadsUsed = 1;

@@ -340,6 +340,7 @@ TEST(OnePassXml, ReadsLargeBodiesOnSeveralThreadsAsOneReaderDoes)
         {"the copy form", Doc(many + "<object id=\"5\" dtype=\"copy\"><copy id=\"1\" sid=\"1\"/></object>" + tail),
          false},
         {"an unknown dtype", Doc(many + "<object id=\"3\" dtype=\"double\"/>" + tail), false},
+        {"text after the root, left to the document reader", Doc(many) + "x", false},
         {"the body cut short", Doc(many + tail).substr(0, Doc(many + tail).size() - 40), false},
         {"no end tag of the body", kProlog + std::string("<root><objectlist><body>") + many, false},
     };
