@@ -7,8 +7,9 @@
 // figure (the reader of the texts the one-pass reader leaves to it) are
 // printed beside it.
 //
-// Usage: objectxml_bench [objects] [rounds] [profile]   (defaults 60000 and 5;
-// with `profile` only the read runs, `rounds` times)
+// Usage: objectxml_bench [objects] [rounds] [profile|all] [threads]
+// (defaults 60000, 5, all and one thread per processor; with `profile` only
+// the read runs, `rounds` times)
 
 #include "model/ObjectXml.h"
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int threadsWanted = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
 
     const ObjectList source = MakeList(count);
     std::string text;
@@ -129,6 +131,7 @@ int main(int argc, char** argv)
     auto load = [&] {
         auto l = std::make_unique<ObjectList>();
         ObjectXmlParse parse("bench");
+        parse.parallelThreads = threadsWanted;
         result = ParseObjectList(*l, text, 0xFFFFFFFFu, true, LU_METERS, &parse);
         onePass = parse.readInOnePass;
         threads = parse.threadsUsed;
