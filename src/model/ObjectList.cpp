@@ -47,6 +47,15 @@ ObjectO* ObjectList::AddObject(uint32_t key, std::unique_ptr<ObjectO> object)
     return &objects_.Add(key, std::move(object));
 }
 
+bool ObjectList::AppendObjects(ObjectList& other)
+{
+    for (int i = 0; i < other.GetCount(); ++i)
+        if (objects_.Find(other.GetKey(i)) >= 0)
+            return false;
+    objects_.Append(std::move(other.objects_));
+    return true;
+}
+
 bool ObjectList::RemoveObject(uint32_t key)
 {
     return objects_.RemoveKey(key) > 0;

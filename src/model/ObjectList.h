@@ -52,6 +52,10 @@ public:
     // already held under the key is replaced in its place. Returns the stored
     // object; a null pointer is refused (null result).
     ObjectO* AddObject(uint32_t key, std::unique_ptr<ObjectO> object);
+    // Moves every object of `other`, in its order, to the end of this list
+    // and leaves `other` empty; when this list already holds one of its keys,
+    // nothing is moved and the result is false.
+    bool AppendObjects(ObjectList& other);
     // Removes the object under the key; false when there is none.
     bool RemoveObject(uint32_t key);
     void Clear() { objects_.Clear(); }

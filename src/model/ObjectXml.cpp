@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <typeinfo>
 
@@ -137,6 +139,23 @@ template <size_t N> bool Is(const char* s, const char (&lit)[N])
     return true;
 }
 
+// The one-pass reader's names come with their lengths.
+template <size_t N> bool Is(std::string_view s, const char (&lit)[N])
+{
+    return s.size() == N - 1 && std::memcmp(s.data(), lit, N - 1) == 0;
+}
+
+// The first character of a name, NUL for an empty one.
+char First(const char* s)
+{
+    return s[0];
+}
+
+char First(std::string_view s)
+{
+    return s.empty() ? '\0' : s[0];
+}
+
 // An attribute's value: a DOM attribute's is measured, the one-pass
 // reader's comes with its length.
 std::string_view ValueOf(const pugi::xml_attribute& a)
@@ -146,7 +165,7 @@ std::string_view ValueOf(const pugi::xml_attribute& a)
 
 std::string_view ValueOf(const objectxml::LightAttribute& a)
 {
-    return a.value_view();
+    return a.value();
 }
 
 // The value of the first attribute of that name, or nothing.
@@ -172,12 +191,13 @@ struct ObjectAttrs {
     std::optional<std::string_view> id;
     std::optional<std::string_view> sid;
     std::optional<std::string_view> name;
-    const char* dtype = nullptr;
+    std::string_view dtype; // none: empty
+    bool hasDtype = false;
 
     template <class X> explicit ObjectAttrs(const X& n)
     {
         for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-            const char* an = a.name();
+            const auto an = a.name();
             std::optional<std::string_view>* slot = Is(an, "id")     ? &id
                                                     : Is(an, "sid")  ? &sid
                                                     : Is(an, "name") ? &name
@@ -185,8 +205,9 @@ struct ObjectAttrs {
             if (slot) {
                 if (!*slot)
                     *slot = ValueOf(a);
-            } else if (!dtype && Is(an, "dtype")) {
-                dtype = a.value();
+            } else if (!hasDtype && Is(an, "dtype")) {
+                dtype = ValueOf(a);
+                hasDtype = true;
             }
         }
     }
@@ -292,8 +313,8 @@ template <class X> ValueKind KindOf(const X& n)
 {
     if (n.type() != pugi::node_element)
         return ValueKind::None;
-    const char* t = n.name();
-    switch (t[0]) {
+    const auto t = n.name();
+    switch (First(t)) {
     case 'i':
         return Is(t, "int") ? ValueKind::Int : ValueKind::None;
     case 'c':
@@ -394,7 +415,7 @@ template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, in
     const int c = o.GetCount();
     int i = 0;
     auto put = [&](T v) { o.data[static_cast<size_t>(i++)] = v; };
-    auto reference = [&](const char* name, T& out) {
+    auto reference = [&](const auto& name, T& out) {
         if (Is(name, "def"))
             out = o.def;
         else if (Is(name, "min"))
@@ -431,7 +452,7 @@ template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, in
     for (X n = initial.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        const char* name = n.name();
+        const auto name = n.name();
         T ref{};
         if (reference(name, ref)) {
             if (i < c)
@@ -654,9 +675,9 @@ enum class Child {
     Virtual, Sysparam, Autosave, Preset, Storable, Mark, In, Out, Ch, Spk, Fn
 };
 
-Child ClassifyChild(const char* t)
+template <class Name> Child ClassifyChild(const Name& t)
 {
-    switch (t[0]) {
+    switch (First(t)) {
     case 'a':
         return Is(t, "autosave") ? Child::Autosave : Child::Other;
     case 'c':
@@ -1058,7 +1079,7 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
 
     ObjectXmlReader reader(lengthUnit);
     reader.parse = &parse;
-    const char* dtype = attrs.dtype ? attrs.dtype : "";
+    const std::string_view dtype = attrs.dtype;
     if (Is(dtype, "copy")) {
         // The copy form is left to the document reader.
         if constexpr (std::is_same_v<X, pugi::xml_node>)
@@ -1147,10 +1168,10 @@ int ReadBodyObjects(ObjectList& list, const pugi::xml_node& parent, uint32_t mas
 template <class X> void ReadListHead(ObjectList& list, const X& head)
 {
     for (X h = head.first_child(); h; h = h.next_sibling()) {
-        const char* ht = h.name();
+        const auto ht = h.name();
         if (Is(ht, "deviceinfo")) {
             for (X d = h.first_child(); d; d = d.next_sibling()) {
-                const char* dt = d.name();
+                const auto dt = d.name();
                 if (Is(dt, "type"))
                     ReadInt(d, list.type);
                 else if (Is(dt, "uid"))
@@ -1182,7 +1203,7 @@ template <class X> void ReadListHead(ObjectList& list, const X& head)
 template <class X> void ReadFileHead(DeviceObjectMap& map, const X& head)
 {
     for (X h = head.first_child(); h; h = h.next_sibling()) {
-        const char* ht = h.name();
+        const auto ht = h.name();
         if (Is(ht, "comment"))
             ReadText(h, map.comment);
         else if (Is(ht, "version"))
@@ -1326,7 +1347,7 @@ int ReadObjectListFile(DeviceObjectMap& map, const pugi::xml_node& document, uin
 class OnePass {
 public:
     OnePass(std::string_view text, uint32_t mask, bool create, int lengthUnit, ObjectXmlParse& parse)
-        : scan_(text), mask_(mask), create_(create), unit_(lengthUnit), parse_(parse)
+        : text_(text), scan_(text), mask_(mask), create_(create), unit_(lengthUnit), parse_(parse)
     {
     }
 
@@ -1400,7 +1421,7 @@ private:
                     return false;
                 ReadListHead(list, Top());
             } else if (scan_.TagName() == "body") {
-                if (!scan_.SelfClosed() && !Objects(list, "body", true))
+                if (!scan_.SelfClosed() && !ReadInParallel(list) && !Objects(list, "body", true))
                     return false;
             } else if (!scan_.SkipElement()) {
                 return false;
@@ -1428,6 +1449,132 @@ private:
         }
     }
 
+    // The objects of a body on several threads, each over a run of whole
+    // `object` elements that ends where the next run starts (the last one
+    // at the body's end tag). A run that holds anything else, or fails in
+    // any way, cannot be read apart: then nothing is kept (the list was
+    // empty, the budget is not charged), the reader still stands at the
+    // body's content, and false has it read on one thread, which decides.
+    bool ReadInParallel(ObjectList& list)
+    {
+        parse_.threadsUsed = 1;
+        // Objects already held would be updated in place by a key read again.
+        if (!create_ || list.GetCount() != 0)
+            return false;
+        const char* const from = scan_.Pos();
+        const char* const end = text_.data() + text_.size();
+        if (static_cast<size_t>(end - from) < parse_.parallelBytes)
+            return false;
+        constexpr int kMaxThreads = 8;
+        const int wanted = parse_.parallelThreads > 0 ? parse_.parallelThreads
+                                                      : static_cast<int>(std::thread::hardware_concurrency());
+        const std::vector<const char*> starts = RunStarts(from, end, std::min(wanted, kMaxThreads));
+        const size_t runs = starts.size();
+        if (runs < 2)
+            return false;
+
+        struct Run {
+            ObjectList list;
+            ObjectXmlParse parse;
+            const char* stop = nullptr;
+            bool read = false;
+        };
+        std::vector<Run> result(runs);
+        const size_t share = parse_.UnitsLeft() / runs;
+        auto readRun = [&](size_t i) {
+            Run& run = result[i];
+            const bool last = i + 1 == runs;
+            const char* stop = last ? end : starts[i + 1];
+            run.parse.Restore({share, {}});
+            try {
+                OnePass pass(std::string_view(starts[i], static_cast<size_t>(stop - starts[i])), mask_, create_,
+                             unit_, run.parse);
+                run.read = pass.ReadRun(run.list, last);
+                run.stop = pass.scan_.Pos();
+            } catch (...) {
+                // Out of memory on a thread: the one-thread read meets it again.
+                run.read = false;
+            }
+        };
+        {
+            std::vector<std::thread> threads;
+            threads.reserve(runs - 1);
+            try {
+                for (size_t i = 1; i < runs; ++i)
+                    threads.emplace_back(readRun, i);
+            } catch (const std::system_error&) {
+                // No thread to be had: the runs not started stay unread.
+            }
+            readRun(0);
+            for (std::thread& t : threads)
+                t.join();
+        }
+
+        size_t spent = 0;
+        for (const Run& run : result) {
+            if (!run.read)
+                return false;
+            spent += share - run.parse.UnitsLeft();
+        }
+        for (Run& run : result) {
+            if (!list.AppendObjects(run.list)) {
+                list.Clear();
+                return false;
+            }
+        }
+        // Within the budget: the shares add up to no more than was left.
+        parse_.TryCharge(spent);
+        scan_.SetPos(result.back().stop);
+        parse_.threadsUsed = static_cast<int>(runs);
+        return true;
+    }
+
+    // Where the runs start: the first at `from`, the others at `object`
+    // start tags (the name followed by a blank, '>' or '/') about evenly
+    // apart. A start that is no element of the body (in a comment, inside an
+    // object) leaves a run with a comment or an element cut short, which its
+    // reader refuses: the split is never read differently, only given up.
+    static std::vector<const char*> RunStarts(const char* from, const char* end, int runs)
+    {
+        static constexpr std::string_view kTag = "<object";
+        std::vector<const char*> starts{from};
+        const auto length = static_cast<size_t>(end - from);
+        for (int k = 1; k < runs; ++k) {
+            const char* q = std::max(starts.back() + 1, from + length / static_cast<size_t>(runs) *
+                                                                   static_cast<size_t>(k));
+            while (true) {
+                const std::string_view rest(q, static_cast<size_t>(end - q));
+                const size_t at = rest.find(kTag);
+                if (at == std::string_view::npos || at + kTag.size() >= rest.size())
+                    return starts;
+                q += at;
+                const char c = q[kTag.size()];
+                if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/')
+                    break;
+                q += kTag.size();
+            }
+            starts.push_back(q);
+        }
+        return starts;
+    }
+
+    // One run of a body's `object` elements, to the end of the text or, for
+    // the last run, to the body's end tag.
+    bool ReadRun(ObjectList& list, bool last)
+    {
+        while (true) {
+            if (!last && scan_.AtEnd())
+                return true;
+            const Next next = scan_.NextChild("body");
+            if (next == Next::End)
+                return last;
+            if (next != Next::Child || scan_.TagName() != "object" || !scan_.BuildElement(tree_) ||
+                ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
+                return false;
+        }
+    }
+
+    std::string_view text_;
     objectxml::LightScanner scan_;
     objectxml::LightTree tree_;
     uint32_t mask_;
@@ -1481,6 +1628,7 @@ int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool
 {
     return RunParse(parse, text, [&](ObjectXmlParse& p) {
         p.readInOnePass = false;
+        p.threadsUsed = 1;
         // The one-pass reader may stop half-way: it runs only where what it
         // read can be undone, into a list that starts without objects.
         if (!p.treeOnly && list.GetCount() == 0) {
@@ -1492,6 +1640,7 @@ int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool
             }
             list = before;
             p.Restore(state);
+            p.threadsUsed = 1;
         }
         pugi::xml_document doc;
         if (!LoadObjectXmlDocument(doc, text)) {
@@ -1515,6 +1664,7 @@ int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t ma
 {
     return RunParse(parse, text, [&](ObjectXmlParse& p) {
         p.readInOnePass = false;
+        p.threadsUsed = 1;
         // A check of each list may do more than answer; it is called by the
         // document reader only, once per list.
         if (!p.treeOnly && !p.acceptList) {
@@ -1526,6 +1676,7 @@ int ParseObjectListFile(DeviceObjectMap& map, std::string_view text, uint32_t ma
                 return static_cast<int>(OX_OK);
             }
             p.Restore(state);
+            p.threadsUsed = 1;
         }
         pugi::xml_document doc;
         if (!LoadObjectXmlDocument(doc, text)) {

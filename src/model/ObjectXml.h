@@ -123,6 +123,19 @@ public:
     bool treeOnly = false;
     bool readInOnePass = false;
 
+    // A body of at least `parallelBytes` (counted to the end of the text) is
+    // read by the one-pass reader on up to `parallelThreads` threads (0: one
+    // per processor, never more than 8), each taking a run of whole `object`
+    // elements into a list of its own, with an even share of the budget.
+    // Whatever the threads cannot read exactly as one reader would (another
+    // element than an object, a key read twice, a share overspent) is read
+    // again on one thread, with the same result. Set after the parse: the
+    // threads that read the last body (1: read on one, or the text was left
+    // to the document reader).
+    size_t parallelBytes = size_t{1} << 20;
+    int parallelThreads = 0;
+    int threadsUsed = 1;
+
 private:
     std::string_view text_;
     size_t unitsLeft_ = 0;

@@ -240,20 +240,17 @@ LightScanner::Next LightScanner::NextChild(std::string_view parent)
     }
 }
 
-uint32_t LightScanner::AddChars(LightTree& tree, std::string_view s) const
-{
-    return tree.AddChars(s, end_ - s.data() >= 16);
-}
-
 int32_t LightScanner::AddNode(LightTree& tree, int32_t parent)
 {
     const auto index = static_cast<int32_t>(tree.nodes.size());
     LightTree::Node node;
-    node.name = AddChars(tree, tagName_);
+    node.name = tagName_.data();
+    node.nameSize = static_cast<uint32_t>(tagName_.size());
     int32_t previous = -1;
     for (const auto& [name, value] : attrs_) {
         const auto a = static_cast<int32_t>(tree.attrs.size());
-        tree.attrs.push_back({AddChars(tree, name), AddChars(tree, value), static_cast<uint32_t>(value.size()), -1});
+        tree.attrs.push_back({name.data(), value.data(), static_cast<uint32_t>(name.size()),
+                              static_cast<uint32_t>(value.size()), -1});
         if (previous >= 0)
             tree.attrs[static_cast<size_t>(previous)].next = a;
         else
@@ -302,7 +299,7 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
             hasText = true;
             LightTree::Node& n = tree.nodes[static_cast<size_t>(node)];
             n.valueSize = static_cast<uint32_t>(lt - p_);
-            n.value = AddChars(tree, std::string_view(p_, n.valueSize));
+            n.value = p_;
         }
         p_ = lt + 1;
         const char c = *p_;
@@ -324,6 +321,13 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
         if (!selfClosed_ && !BuildContent(tree, child, tagName_, depth + 1))
             return false;
     }
+}
+
+bool LightScanner::AtEnd()
+{
+    while (p_ < end_ && Has(*p_, kSpace))
+        ++p_;
+    return p_ == end_;
 }
 
 bool LightScanner::Epilog()

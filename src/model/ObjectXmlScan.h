@@ -14,8 +14,8 @@
 // the texts it reads.
 //
 // The elements the caller reads are built, one subtree at a time, into a
-// small tree that is reused: names and values are copied out with a
-// terminating NUL each, so readers get the same C strings a DOM gives them.
+// small tree that is reused; its names and values point into the text, with
+// their lengths, so nothing is copied.
 
 #include <pugixml.hpp>
 
@@ -31,60 +31,34 @@ namespace objectxml {
 
 class LightTree {
 public:
+    // Names and values point into the text read: nothing is copied, and
+    // each comes with its length (the text need not hold a NUL after it).
     struct Node {
-        uint32_t name = 0;
-        uint32_t value = 0; // the element's text, or "" (offset 0)
+        const char* name = "";
+        uint32_t nameSize = 0;
         uint32_t valueSize = 0;
+        const char* value = ""; // the element's text, or ""
         int32_t firstChild = -1;
         int32_t lastChild = -1;
         int32_t nextSibling = -1;
         int32_t firstAttr = -1;
     };
     struct Attr {
-        uint32_t name = 0;
-        uint32_t value = 0;
+        const char* name = "";
+        const char* value = "";
+        uint32_t nameSize = 0;
         uint32_t valueSize = 0;
         int32_t next = -1;
     };
 
-    LightTree() { Clear(); }
     void Clear()
     {
         nodes.clear();
         attrs.clear();
-        if (chars_.empty())
-            chars_.resize(1024);
-        chars_[0] = '\0';
-        used_ = 1;
     }
-    // Copies s with a terminating NUL; its offset. With `spare`, the source
-    // may be read up to 15 bytes past s: short strings (most names and
-    // values) are then copied in whole words instead of by a library call.
-    uint32_t AddChars(std::string_view s, bool spare = false)
-    {
-        if (chars_.size() - used_ <= s.size() + 16)
-            chars_.resize(2 * (chars_.size() + s.size() + 16));
-        const auto at = static_cast<uint32_t>(used_);
-        char* to = chars_.data() + used_;
-        if (spare && s.size() <= 16) {
-            std::memcpy(to, s.data(), 8);
-            std::memcpy(to + 8, s.data() + 8, 8);
-        } else {
-            std::memcpy(to, s.data(), s.size());
-        }
-        to[s.size()] = '\0';
-        used_ += s.size() + 1;
-        return at;
-    }
-    const char* Chars(uint32_t at) const { return chars_.data() + at; }
 
     std::vector<Node> nodes;
     std::vector<Attr> attrs;
-
-private:
-    // Grows only: the tree is reused for element after element.
-    std::vector<char> chars_;
-    size_t used_ = 0;
 };
 
 // The few calls of pugi::xml_attribute the object readers use.
@@ -93,13 +67,16 @@ public:
     LightAttribute() = default;
     LightAttribute(const LightTree* t, int32_t i) : t_(t), i_(i) {}
     explicit operator bool() const { return i_ >= 0; }
-    const char* name() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].name); }
-    const char* value() const { return t_->Chars(t_->attrs[static_cast<size_t>(i_)].value); }
-    // The same value with its length (a value holds no NUL).
-    std::string_view value_view() const
+    // Names and values with their lengths, pointing into the text.
+    std::string_view name() const
     {
         const LightTree::Attr& a = t_->attrs[static_cast<size_t>(i_)];
-        return std::string_view(t_->Chars(a.value), a.valueSize);
+        return std::string_view(a.name, a.nameSize);
+    }
+    std::string_view value() const
+    {
+        const LightTree::Attr& a = t_->attrs[static_cast<size_t>(i_)];
+        return std::string_view(a.value, a.valueSize);
     }
     LightAttribute next_attribute() const { return {t_, t_->attrs[static_cast<size_t>(i_)].next}; }
 
@@ -117,12 +94,11 @@ public:
     LightNode(const LightTree* t, int32_t i) : t_(t), i_(i) {}
     explicit operator bool() const { return i_ >= 0; }
     pugi::xml_node_type type() const { return i_ >= 0 ? pugi::node_element : pugi::node_null; }
-    const char* name() const { return i_ >= 0 ? t_->Chars(At().name) : ""; }
-    const char* child_value() const { return i_ >= 0 ? t_->Chars(At().value) : ""; }
-    // The same text with its length (a text holds no NUL).
+    // The name and the text with their lengths, pointing into the text.
+    std::string_view name() const { return i_ >= 0 ? std::string_view(At().name, At().nameSize) : std::string_view(); }
     std::string_view child_text() const
     {
-        return i_ >= 0 ? std::string_view(t_->Chars(At().value), At().valueSize) : std::string_view();
+        return i_ >= 0 ? std::string_view(At().value, At().valueSize) : std::string_view();
     }
     LightNode first_child() const { return {t_, i_ >= 0 ? At().firstChild : -1}; }
     LightNode next_sibling() const { return {t_, i_ >= 0 ? At().nextSibling : -1}; }
@@ -164,13 +140,19 @@ public:
     // After the root's end tag: true when only blanks and comments follow.
     bool Epilog();
 
+    // Passes blanks; true when the text ends there.
+    bool AtEnd();
+    // Where the reader stands in the text, and a move to a place another
+    // reader over a part of the same text reached.
+    const char* Pos() const { return p_; }
+    void SetPos(const char* p) { p_ = p; }
+
 private:
     bool ReadStartTag();
     bool SkipComment();
     bool ReadEndTag(std::string_view name);
     bool BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth);
     int32_t AddNode(LightTree& tree, int32_t parent);
-    uint32_t AddChars(LightTree& tree, std::string_view s) const;
 
     const char* p_;
     const char* end_;

@@ -105,6 +105,19 @@ public:
         return removed;
     }
 
+    // Moves every entry of `other`, in its order, to the end; `other` is
+    // left empty. Keys already present are appended too (see Add).
+    void Append(OrderedMap&& other)
+    {
+        Reserve(keys_.size() + other.keys_.size());
+        for (size_t i = 0; i < other.keys_.size(); ++i) {
+            keys_.push_back(other.keys_[i]);
+            values_.push_back(std::move(other.values_[i]));
+            IndexFirst(keys_.back(), static_cast<int>(keys_.size() - 1));
+        }
+        other.Clear();
+    }
+
     void Clear()
     {
         keys_.clear();

@@ -1,6 +1,8 @@
 // The one-pass reader of object lists against the document reader: each input
 // is read both ways, and any difference in the result, the message, the budget
-// left or what was read aborts. The first byte picks the use of the reader.
+// left or what was read aborts. The first byte picks the use of the reader
+// and whether the one-pass reader splits every body, however short, into runs
+// read on two to five threads.
 #include "FuzzSeeds.h"
 
 #include "model/ObjectXml.h"
@@ -53,6 +55,10 @@ Outcome Read(std::string_view text, unsigned mode, bool treeOnly)
     const int unit = mode & 4 ? LU_FEET : LU_METERS;
     ObjectXmlParse parse("fuzz.xml");
     parse.treeOnly = treeOnly;
+    if (mode & 32) {
+        parse.parallelBytes = 0;
+        parse.parallelThreads = 2 + static_cast<int>((mode >> 6) & 3);
+    }
     Outcome out;
     if (mode & 8) {
         DeviceObjectMap map;
@@ -78,6 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     DeviceObjectMap m;
     m.Add(7, std::make_unique<ObjectList>(t));
     WriteSeedsIfAsked("objectxml_onepass", {std::string(1, '\0') + WriteObjectList(t, 0xFFFFFFFFu, true, false),
+                                            std::string("\xE0") + WriteObjectList(t, 0xFFFFFFFFu, true, false),
                                             std::string("\x18") + WriteObjectListFile(m, 0xFFFFFFFFu, true),
                                             std::string("\x09") + WriteObjectListFile(m, 0xFFFFFFFFu, false)});
     return 0;

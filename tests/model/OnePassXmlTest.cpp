@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,14 +182,25 @@ struct Outcome {
     std::string error;
     size_t unitsLeft;
     bool onePass;
+    int threads;
     std::string written;
     std::string dump;
 };
 
-Outcome Read(const std::string& text, const Mode& mode, bool treeOnly)
+// The document reader, the one-pass reader on one thread, and the one-pass
+// reader made to split every body, however short, into four runs.
+enum class Reader { Tree, OnePass, Split };
+
+Outcome Read(const std::string& text, const Mode& mode, Reader reader)
 {
     ObjectXmlParse parse("case.xml");
-    parse.treeOnly = treeOnly;
+    parse.treeOnly = reader == Reader::Tree;
+    if (reader == Reader::OnePass)
+        parse.parallelBytes = SIZE_MAX;
+    if (reader == Reader::Split) {
+        parse.parallelBytes = 0;
+        parse.parallelThreads = 4;
+    }
     Outcome out;
     if (mode.file) {
         const ObjectList templ = Sample();
@@ -209,7 +221,44 @@ Outcome Read(const std::string& text, const Mode& mode, bool treeOnly)
     out.error = parse.error;
     out.unitsLeft = parse.UnitsLeft();
     out.onePass = parse.readInOnePass;
+    out.threads = parse.threadsUsed;
     return out;
+}
+
+// Every reader gives the same outcome as the document reader; the outcome of
+// the one-pass reader on one thread.
+Outcome ReadAllWays(const std::string& text, const Mode& mode)
+{
+    const Outcome tree = Read(text, mode, Reader::Tree);
+    EXPECT_FALSE(tree.onePass);
+    Outcome fast;
+    for (Reader reader : {Reader::OnePass, Reader::Split}) {
+        SCOPED_TRACE(reader == Reader::Split ? "split" : "one thread");
+        const Outcome o = Read(text, mode, reader);
+        EXPECT_EQ(o.result, tree.result);
+        EXPECT_EQ(o.error, tree.error);
+        EXPECT_EQ(o.unitsLeft, tree.unitsLeft);
+        EXPECT_EQ(o.written, tree.written);
+        EXPECT_EQ(o.dump, tree.dump);
+        if (reader == Reader::OnePass) {
+            EXPECT_EQ(o.threads, 1);
+            fast = o;
+        } else {
+            EXPECT_EQ(o.onePass, fast.onePass);
+        }
+    }
+    return fast;
+}
+
+// `count` objects with keys from `first` on, some of them preset objects.
+std::string Objects(int first, int count)
+{
+    std::string s;
+    for (int id = first; id < first + count; ++id)
+        s += "<object name=\"O" + std::to_string(id) + "\" id=\"" + std::to_string(id) + "\" sid=\"1\" dtype=\"" +
+             (id % 3 ? "int" : "gain") + "\">" + (id % 2 ? "<preset/>" : "") +
+             "<count>2</count><initial><int>" + std::to_string(id) + "</int><int>-3</int></initial></object>\n";
+    return s;
 }
 
 } // namespace
@@ -219,14 +268,7 @@ TEST(OnePassXml, ReadsAsTheDocumentReaderDoes)
     for (const Case& c : Cases()) {
         for (const Mode& mode : kModes) {
             SCOPED_TRACE(std::string(c.what) + " / " + mode.what);
-            const Outcome tree = Read(c.text, mode, true);
-            const Outcome fast = Read(c.text, mode, false);
-            EXPECT_FALSE(tree.onePass);
-            EXPECT_EQ(fast.result, tree.result);
-            EXPECT_EQ(fast.error, tree.error);
-            EXPECT_EQ(fast.unitsLeft, tree.unitsLeft);
-            EXPECT_EQ(fast.written, tree.written);
-            EXPECT_EQ(fast.dump, tree.dump);
+            const Outcome fast = ReadAllWays(c.text, mode);
             if (mode.expectOnePass) {
                 EXPECT_EQ(fast.onePass, c.onePass);
             }
@@ -238,7 +280,7 @@ TEST(OnePassXml, ReadsTheSampleListsWithContent)
 {
     // The comparison above holds only if the reads find something: the
     // installed lists must give lists of objects both ways.
-    const Outcome lists = Read(ReadDataFile("Veltano_NoDante.xml"), kModes[3], false);
+    const Outcome lists = Read(ReadDataFile("Veltano_NoDante.xml"), kModes[3], Reader::OnePass);
     EXPECT_EQ(lists.result, 0);
     EXPECT_TRUE(lists.onePass);
     EXPECT_GT(lists.dump.size(), 100000u);
@@ -261,4 +303,62 @@ TEST(OnePassXml, LeavesListsWithObjectsAndCheckedListsToTheDocumentReader)
     ASSERT_EQ(ParseObjectListFile(map, Doc(kInt), kAll, nullptr, true, LU_METERS, &checked), 0);
     EXPECT_FALSE(checked.readInOnePass);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(OnePassXml, ReadsLargeBodiesOnSeveralThreadsAsOneReaderDoes)
+{
+    const std::string many = Objects(1, 200);
+    const std::string big = "<object id=\"900\" dtype=\"int\"><count>600000</count></object>";
+    const std::string huge = "<object id=\"901\" dtype=\"int\"><count>1048576</count></object>";
+    const std::string tail = Objects(201, 200);
+    struct SplitCase {
+        const char* what;
+        std::string text;
+        bool split; // the (last) body read on several threads, into one list, creating
+    };
+    const SplitCase cases[] = {
+        {"many objects", Doc(many), true},
+        {"many objects with a head after the body",
+         kProlog + std::string("<root><objectlist><body>") + many +
+             "</body><head><comment>c</comment></head></objectlist></root>",
+         true},
+        {"a second list read into the same list",
+         kProlog + std::string("<root><objectlist><body>") + tail + "</body></objectlist><objectlist><body>" + many +
+             "</body></objectlist></root>",
+         false},
+        {"a key of an early run read again at the end", Doc(many + Objects(1, 1)), false},
+        {"a key read twice within a run", Doc(Objects(1, 1) + many), true},
+        {"an object group", Doc(many + "<objectgroup>" + Objects(500, 2) + "</objectgroup>" + tail), false},
+        {"a comment between objects", Doc(Objects(1, 1) + "<!-- c -->" + many), true},
+        // Larger than the rest: some run starts inside them.
+        {"a comment holding object tags", Doc(many + "<!-- " + Objects(1000, 600) + " -->" + tail), false},
+        {"objects nested in an object",
+         Doc(many + "<object id=\"600\" dtype=\"int\">" + Objects(1000, 600) + "</object>" + tail), false},
+        {"an object over a run's share of the budget", Doc(many + big + tail), false},
+        {"objects past the whole budget", Doc(many + huge + huge + tail), false},
+        {"a text between objects", Doc(many + "stray" + tail), false},
+        {"the copy form", Doc(many + "<object id=\"5\" dtype=\"copy\"><copy id=\"1\" sid=\"1\"/></object>" + tail),
+         false},
+        {"an unknown dtype", Doc(many + "<object id=\"3\" dtype=\"double\"/>" + tail), false},
+        {"text after the root, left to the document reader", Doc(many) + "x", false},
+        {"the body cut short", Doc(many + tail).substr(0, Doc(many + tail).size() - 40), false},
+        {"no end tag of the body", kProlog + std::string("<root><objectlist><body>") + many, false},
+    };
+    for (const SplitCase& c : cases) {
+        for (const Mode& mode : kModes) {
+            SCOPED_TRACE(std::string(c.what) + " / " + mode.what);
+            ReadAllWays(c.text, mode);
+            const Outcome split = Read(c.text, mode, Reader::Split);
+            if (&mode == &kModes[0]) {
+                EXPECT_TRUE(!c.split || split.onePass);
+                EXPECT_EQ(split.threads, c.split ? 4 : 1);
+            }
+        }
+    }
+    // The default threshold leaves a short body to one thread.
+    ObjectList list;
+    ObjectXmlParse parse;
+    ASSERT_EQ(ParseObjectList(list, Doc(many), kAll, true, LU_METERS, &parse), 0);
+    EXPECT_EQ(list.GetCount(), 200);
+    EXPECT_EQ(parse.threadsUsed, 1);
 }

@@ -1,18 +1,24 @@
 // Loading a large object list: the model's reader against pugixml's own parse
 // of the same document, in the same run. The ratio is the figure: how long the
-// object read takes against a bare XML parse of the same text. The read goes
-// in one pass over the text; the document reader's figure (the reader of the
-// texts the one-pass reader leaves to it) is printed beside it.
+// object read takes against a bare XML parse of the same text, in wall time
+// (the read may use several threads; the CPU time of the whole process during
+// the read is printed beside it, with its own ratio). The read goes in one
+// pass over the text; the same read on one thread and the document reader's
+// figure (the reader of the texts the one-pass reader leaves to it) are
+// printed beside it.
 //
-// Usage: objectxml_bench [objects] [rounds] [profile]   (defaults 60000 and 5;
-// with `profile` only the read runs, `rounds` times)
+// Usage: objectxml_bench [objects] [rounds] [profile|all] [threads]
+// (defaults 60000, 5, all and one thread per processor; with `profile` only
+// the read runs, `rounds` times)
 
 #include "model/ObjectXml.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +78,13 @@ ObjectList MakeList(int count)
     return l;
 }
 
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 template <class F> double BestMs(int rounds, F&& f)
 {
     double best = 1e300;
@@ -95,6 +108,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int threadsWanted = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
 
     const ObjectList source = MakeList(count);
     std::string text;
@@ -109,16 +123,29 @@ int main(int argc, char** argv)
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         parsedNodes = doc.first_child() ? 1 : 0;
     };
-    int loaded = 0, result = 0, treeLoaded = 0, treeResult = 0;
-    bool onePass = false;
+    int loaded = 0, result = 0, treeLoaded = 0, treeResult = 0, singleLoaded = 0, singleResult = 0;
+    int threads = 0;
+    bool onePass = false, singleOnePass = false;
     // The list read is freed outside the timed part: the figure is the read.
     std::unique_ptr<ObjectList> kept;
     auto load = [&] {
         auto l = std::make_unique<ObjectList>();
         ObjectXmlParse parse("bench");
+        parse.parallelThreads = threadsWanted;
         result = ParseObjectList(*l, text, 0xFFFFFFFFu, true, LU_METERS, &parse);
         onePass = parse.readInOnePass;
+        threads = parse.threadsUsed;
         loaded = l->GetCount();
+        kept = std::move(l);
+    };
+    // The same read on one thread.
+    auto singleLoad = [&] {
+        auto l = std::make_unique<ObjectList>();
+        ObjectXmlParse parse("bench");
+        parse.parallelBytes = SIZE_MAX;
+        singleResult = ParseObjectList(*l, text, 0xFFFFFFFFu, true, LU_METERS, &parse);
+        singleOnePass = parse.readInOnePass;
+        singleLoaded = l->GetCount();
         kept = std::move(l);
     };
     // The same read by the document reader: what a text the one-pass reader
@@ -142,10 +169,16 @@ int main(int argc, char** argv)
         }
         return result == 0 && loaded == count ? 0 : 1;
     }
-    double parseMs = 1e300, loadMs = 1e300, treeMs = 1e300;
+    double parseMs = 1e300, parseCpuMs = 1e300, loadMs = 1e300, loadCpuMs = 1e300, singleMs = 1e300, treeMs = 1e300;
     for (int r = 0; r < rounds; ++r) {
+        double cpu0 = CpuMs();
         parseMs = std::min(parseMs, BestMs(1, parseOnly));
+        parseCpuMs = std::min(parseCpuMs, CpuMs() - cpu0);
+        cpu0 = CpuMs();
         loadMs = std::min(loadMs, BestMs(1, load));
+        loadCpuMs = std::min(loadCpuMs, CpuMs() - cpu0);
+        kept.reset();
+        singleMs = std::min(singleMs, BestMs(1, singleLoad));
         kept.reset();
         treeMs = std::min(treeMs, BestMs(1, treeLoad));
         kept.reset();
@@ -165,13 +198,22 @@ int main(int argc, char** argv)
 
     std::printf("objects:              %d (document %.1f MB)\n", count, static_cast<double>(text.size()) / 1e6);
     std::printf("write (full form):    %8.2f ms\n", writeMs);
-    std::printf("pugixml parse only:   %8.2f ms\n", parseMs);
-    std::printf("ParseObjectList:      %8.2f ms (result %d, %d objects loaded, %s)\n", loadMs, result, loaded,
+    std::printf("pugixml parse only:   %8.2f ms wall, %8.2f ms CPU (one thread)\n", parseMs, parseCpuMs);
+    std::printf("ParseObjectList:      %8.2f ms wall, %8.2f ms CPU of the process, %d thread%s "
+                "(result %d, %d objects loaded, %s)\n",
+                loadMs, loadCpuMs, threads, threads == 1 ? "" : "s", result, loaded,
                 onePass ? "read in one pass" : "left to the document reader");
-    std::printf("load / parse ratio:   %8.2f\n", parseMs > 0 ? loadMs / parseMs : 0.0);
+    std::printf("load / parse ratio:   %8.2f wall (the target: at most 1.5), %.2f CPU\n",
+                parseMs > 0 ? loadMs / parseMs : 0.0, parseCpuMs > 0 ? loadCpuMs / parseCpuMs : 0.0);
+    std::printf("one thread:           %8.2f ms (result %d, %d objects loaded, %s; ratio %.2f)\n", singleMs,
+                singleResult, singleLoaded, singleOnePass ? "read in one pass" : "left to the document reader",
+                parseMs > 0 ? singleMs / parseMs : 0.0);
     std::printf("document reader:      %8.2f ms (result %d, %d objects loaded; ratio %.2f)\n", treeMs, treeResult,
                 treeLoaded, parseMs > 0 ? treeMs / parseMs : 0.0);
     std::printf("  document load:      %8.2f ms\n", docMs);
     std::printf("  object walk:        %8.2f ms\n", walkMs);
-    return result == 0 && loaded == count && onePass && treeResult == 0 && treeLoaded == count && parsedNodes ? 0 : 1;
+    return result == 0 && loaded == count && onePass && singleResult == 0 && singleLoaded == count && singleOnePass &&
+                   treeResult == 0 && treeLoaded == count && parsedNodes
+               ? 0
+               : 1;
 }
