@@ -1461,6 +1461,12 @@ private:
         // Objects already held would be updated in place by a key read again.
         if (!create_ || list.GetCount() != 0)
             return false;
+        // Runs are told apart by the keys they keep, so every key read must be
+        // kept: a mask without the clean bit can leave a made object out, and
+        // one reader would then update the object an earlier run kept under
+        // that key, where the run would drop its own.
+        if ((mask_ & OF_CLEAN) == 0)
+            return false;
         const char* const from = scan_.Pos();
         const char* const end = text_.data() + text_.size();
         if (static_cast<size_t>(end - from) < parse_.parallelBytes)

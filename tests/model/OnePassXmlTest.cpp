@@ -327,6 +327,10 @@ TEST(OnePassXml, ReadsLargeBodiesOnSeveralThreadsAsOneReaderDoes)
              "</body></objectlist></root>",
          false},
         {"a key of an early run read again at the end", Doc(many + Objects(1, 1)), false},
+        // Read without being kept where a mask leaves it out: one reader
+        // updates the object an earlier run kept, so the runs cannot be read apart.
+        {"a key of an early run read again at the end, outside the mask",
+         Doc(many + "<object id=\"1\" sid=\"1\" dtype=\"int\"><count>2</count></object>"), false},
         {"a key read twice within a run", Doc(Objects(1, 1) + many), true},
         {"an object group", Doc(many + "<objectgroup>" + Objects(500, 2) + "</objectgroup>" + tail), false},
         {"a comment between objects", Doc(Objects(1, 1) + "<!-- c -->" + many), true},
