@@ -128,8 +128,8 @@ public:
     // per processor, never more than 8), each taking a run of whole `object`
     // elements into a list of its own, with an even share of the budget.
     // Whatever the threads cannot read exactly as one reader would (another
-    // element than an object, a key read twice, a share overspent) is read
-    // again on one thread, with the same result. Set after the parse: the
+    // element than an object, a key read twice, a share overspent, a mask
+    // that may leave objects out) is read on one thread, with the same result. Set after the parse: the
     // threads that read the last body (1: read on one, or the text was left
     // to the document reader).
     size_t parallelBytes = size_t{1} << 20;
