@@ -9,6 +9,7 @@
 #include "library/FwUpdateBase.h"
 
 #include "EmuModulesFixture.h"
+#include "FwImages.h"
 
 #include <atomic>
 #include <map>
@@ -29,21 +30,6 @@ public:
     }
     void ShowMessage(const std::string& text) override { shown.push_back(text); }
 };
-
-std::string RandomImage(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = char(rng());
-    return s;
-}
-
-std::string Padded(std::string image)
-{
-    image.resize((image.size() + FW_PAGE_BYTES - 1) / FW_PAGE_BYTES * FW_PAGE_BYTES, '\0');
-    return image;
-}
 
 class SingleFirmwareTest : public EmuModulesTest {
 protected:

@@ -7,6 +7,8 @@
 #include "library/FwImage.h"
 #include "library/FwUpdateBase.h"
 
+#include "FwImages.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,23 +19,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string RandomImage(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = char(rng());
-    return s;
-}
-
-// The image as the update writes it: whole words and whole pages, zero-filled.
-std::string Padded(std::string image)
-{
-    const std::size_t page = FW_PAGE_BYTES;
-    image.resize((image.size() + page - 1) / page * page, '\0');
-    return image;
-}
 
 struct Bench : ::testing::Test {
     IOCPPool pool{4};
