@@ -87,25 +87,8 @@ protected:
         ASSERT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000));
     }
     // A virtual device shown in the device view; its id or -1.
-    int AddShown(const std::string& name, int type = kType)
-    {
-        DeviceInfo info;
-        info.Type = type;
-        info.DevName = "Vorn24-SP";
-        info.UserName = name;
-        if (main.GUI_AddDevice(info, true) != 0)
-            return -1;
-        editor.items.insert(info.DevId);
-        return info.DevId;
-    }
-    int AddGroup(const std::string& name)
-    {
-        GroupInfo d;
-        d.Type = 1102;
-        d.TypeName = "Group1CH";
-        d.UserName = name;
-        return main.GUI_AddGroup(d) == 0 ? d.groupid : -1;
-    }
+    int AddShown(const std::string& name, int type = kType) { return editor.AddShown(name, type, "Vorn24-SP"); }
+    int AddGroup(const std::string& name) { return editor.AddGroup(name); }
 
     dspemu::EmuDevice* Emulate(const std::string& address) { return emumodules::Emulate(emu, address); }
     // Found by a scan and added (not shown in the view); its id once online, or -1.

@@ -101,6 +101,28 @@ public:
     }
     std::set<int> GetShownDeviceIds() const override { return items; }
 
+    // A virtual device added to the window and shown in the view; its id or -1.
+    int AddShown(const std::string& name, int type, const std::string& devName = {})
+    {
+        DeviceInfo info;
+        info.Type = type;
+        info.DevName = devName;
+        info.UserName = name;
+        if (main->GUI_AddDevice(info, true) != 0)
+            return -1;
+        items.insert(info.DevId);
+        return info.DevId;
+    }
+    // A one-channel group added to the window; its id or -1.
+    int AddGroup(const std::string& name)
+    {
+        GroupInfo d;
+        d.Type = 1102;
+        d.TypeName = "Group1CH";
+        d.UserName = name;
+        return main->GUI_AddGroup(d) == 0 ? d.groupid : -1;
+    }
+
     int FindByDevId(int devId) const override { return items.count(devId) ? 0 : -1; }
     std::vector<int> GetGuiParams(int) const override { return {}; }
     void UpdateFromMap(const std::vector<int>&) override {}
@@ -241,24 +263,8 @@ protected:
         ASSERT_TRUE(AddInstalledTemplate(main, type)) << type;
     }
     // A virtual device shown in the device view; its id or -1.
-    int AddShown(const std::string& name, int type = 114)
-    {
-        DeviceInfo info;
-        info.Type = type;
-        info.UserName = name;
-        if (main.GUI_AddDevice(info, true) != 0)
-            return -1;
-        editor.items.insert(info.DevId);
-        return info.DevId;
-    }
-    int AddGroup(const std::string& name)
-    {
-        GroupInfo d;
-        d.Type = 1102;
-        d.TypeName = "Group1CH";
-        d.UserName = name;
-        return main.GUI_AddGroup(d) == 0 ? d.groupid : -1;
-    }
+    int AddShown(const std::string& name, int type = 114) { return editor.AddShown(name, type); }
+    int AddGroup(const std::string& name) { return editor.AddGroup(name); }
     std::vector<std::string> DeviceNames()
     {
         std::vector<std::string> names;
