@@ -11,16 +11,46 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-// A UDP port that nothing uses right now.
+// A UDP port that nothing uses right now, taken below the kernel's range of
+// ephemeral ports: every broadcast opens a socket on an ephemeral port, and
+// with the suites running side by side a port taken from that range and let
+// go is soon handed to such a socket, which then shares it with the test's
+// server (both set SO_REUSEADDR) and swallows the answers meant for it.
 inline int FreeUdpPort()
 {
+    int low = 32768;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d", &low) != 1)
+            low = 32768;
+        std::fclose(f);
+    }
+    static std::mt19937 rng(std::random_device{}());
+    const int from = 10000, to = std::max(from + 1000, low) - 1;
+    std::uniform_int_distribution<int> pick(from, to);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = pick(rng);
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        close(fd);
+        if (free)
+            return port;
+    }
+    // Every try taken: an ephemeral port, as the kernel chooses one.
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
