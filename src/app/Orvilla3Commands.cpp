@@ -6,7 +6,7 @@
 #include "app/ChainDirection.h"
 #include "app/Orvilla3.h"
 #include "app/ReceiveConfigC.h"
-#include "deviceview/CustomDeviceData.h"
+#include "devices/CustomDeviceData.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "guiobjects/CFactory.h"

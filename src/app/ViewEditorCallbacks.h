@@ -6,9 +6,9 @@
 // pre-sets -2 for `WhenCommand`). Members are in the editor's declaration
 // order. GUI thread only, like the editor.
 
-#include "deviceview/ChangeGroupValueHelper.h"
-#include "deviceview/DUID.h"
-#include "deviceview/GroupInfoGui.h"
+#include "devices/ChangeGroupValueHelper.h"
+#include "devices/DUID.h"
+#include "devices/GroupInfoGui.h"
 #include "foundation/DeviceInfo.h"
 #include "system/GroupCommandParam.h"
 #include "system/GroupInfo.h"

@@ -4,7 +4,7 @@
 
 #include "devices/CDeviceHandler.h"
 #include "devices/HandlerFlags.h"
-#include "deviceview/GroupTable.h"
+#include "devices/GroupTable.h"
 #include "foundation/Log.h"
 #include "model/ObjectKey.h"
 

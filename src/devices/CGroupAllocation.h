@@ -5,7 +5,7 @@
 // (100 + c, 31 + s) values 1 to 3; its band slot b owns (50 + c, 30 + 4b) to
 // (50 + c, 33 + 4b), which is the channel's input equaliser band b + 5.
 
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <cstdint>
 #include <vector>

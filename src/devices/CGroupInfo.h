@@ -6,7 +6,7 @@
 // bit 4 mute, bit 5 gain, bit 6 delay, bit 7 EQ, bits 8-10 set by an import,
 // bits 11-14 band count.
 
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <cstdint>
 #include <set>

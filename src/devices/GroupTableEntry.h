@@ -16,7 +16,7 @@
 // Every bit that carries no value is written 0, so two devices in the same
 // group with the same channels store identical entries.
 
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 // the members' handlers are reached through the main window.
 
 #include "devices/OBJECT2.h"
-#include "deviceview/GroupInfoGui.h"
+#include "devices/GroupInfoGui.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 #include "system/GroupHandlerHost.h"

@@ -2,7 +2,7 @@
 // The argument of the group command interface that the device view editor
 // calls (DeviceSystem::CheckForGrouping).
 
-#include "deviceview/GroupInfoGui.h"
+#include "devices/GroupInfoGui.h"
 
 #include <string>
 #include <vector>

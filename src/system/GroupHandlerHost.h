@@ -4,7 +4,7 @@
 // the device view editor's group control. The main window implements it;
 // tests replace it. Every call comes on the GUI thread.
 
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <string>
 #include <vector>

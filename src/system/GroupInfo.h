@@ -1,7 +1,7 @@
 #pragma once
 // The description of a group to be created.
 
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <string>
 

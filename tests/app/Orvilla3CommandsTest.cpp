@@ -2,7 +2,7 @@
 // queries, and the commands that add, close, relayout and reconnect.
 
 #include "app/ChainDirection.h"
-#include "deviceview/CustomDeviceData.h"
+#include "devices/CustomDeviceData.h"
 #include "guiobjects/CFactory.h"
 #include "system/ui/DevicePanesWidget.h"
 

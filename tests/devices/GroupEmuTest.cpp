@@ -5,7 +5,7 @@
 
 #include "VornFixture.h"
 #include "devices/ComClassLink.h"
-#include "deviceview/GroupTable.h"
+#include "devices/GroupTable.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"

@@ -3,9 +3,9 @@
 // data. The first byte picks the reader.
 #include "FuzzSeeds.h"
 
-#include "deviceview/CustomDeviceData.h"
-#include "deviceview/DUID.h"
-#include "deviceview/GroupInfoGui.h"
+#include "devices/CustomDeviceData.h"
+#include "devices/DUID.h"
+#include "devices/GroupInfoGui.h"
 
 #include <pugixml.hpp>
 

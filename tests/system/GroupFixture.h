@@ -6,7 +6,7 @@
 #include "SystemFixture.h"
 #include "devices/GroupTableEntry.h"
 #include "devices/GuiLocalLoop.h"
-#include "deviceview/GroupTable.h"
+#include "devices/GroupTable.h"
 #include "model/ValueConversions.h"
 
 #include <functional>

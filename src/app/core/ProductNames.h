@@ -9,7 +9,7 @@
 // and kept as opaque shared references, so the device system reads the table
 // through its ProductTable interface without knowing the GUI.
 
-#include "deviceview/CustomDeviceData.h"
+#include "devices/CustomDeviceData.h"
 #include "system/DeviceSystemServices.h"
 
 #include <cstddef>

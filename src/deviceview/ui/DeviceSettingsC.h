@@ -7,7 +7,7 @@
 // call; the editor window owns one. Running the dialog and choosing a file go
 // through replaceable functions so that tests play the user.
 
-#include "deviceview/CustomDeviceData.h"
+#include "devices/CustomDeviceData.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "deviceview/CustomDeviceData.h"
+#include "devices/CustomDeviceData.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

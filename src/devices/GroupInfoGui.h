@@ -5,7 +5,7 @@
 // Mode bits: 0-3 channel count; 4 mute, 5 gain, 6 delay, 7 EQ grouped;
 // 8-10 kept as they come; 11-14 number of biquads; 15-31 zero.
 
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "deviceview/GroupInfoGui.h"
+#include "devices/GroupInfoGui.h"
 
 #include <pugixml.hpp>
 

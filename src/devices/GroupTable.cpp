@@ -1,4 +1,4 @@
-#include "deviceview/GroupTable.h"
+#include "devices/GroupTable.h"
 
 #include <algorithm>
 

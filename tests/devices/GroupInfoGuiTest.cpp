@@ -1,4 +1,4 @@
-#include "deviceview/GroupInfoGui.h"
+#include "devices/GroupInfoGui.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

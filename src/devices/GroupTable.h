@@ -5,7 +5,7 @@
 // never destroyed, because group objects remove themselves from it in their
 // destructors, also at program exit.
 
-#include "deviceview/GroupInfoGui.h"
+#include "devices/GroupInfoGui.h"
 
 #include <cstdint>
 #include <functional>

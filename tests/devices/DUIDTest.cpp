@@ -1,4 +1,4 @@
-#include "deviceview/DUID.h"
+#include "devices/DUID.h"
 
 #include <gtest/gtest.h>
 
