@@ -267,6 +267,7 @@ public:
 
     // ---- Device-type table and GUI style (issue 28) ----------------------
     void LoadProductNames();
+    const PRODUCTNAMES& GetProductNames() const { return productNames; }
     void CheckGUIs();
     CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
     void LoadStyle();
