@@ -7,8 +7,8 @@
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
 #include "app/ViewEditorCallbacks.h"
-#include "discovery/ScanConnectEngine.h"
-#include "discovery/ui/CreateRealDevicesDialogC.h"
+#include "discovery/ui/EasyScanC.h"
+#include "discovery/ui/ScanDialog2C.h"
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
@@ -66,8 +66,6 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
 {
     // Texts, numbers and dates of the program are English (United States).
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The IP-range scan dialog's default range 192.168.1.0 .. 192.168.1.50 is
-    // set by the dialog itself (issue 23).
     programFolder = GetProgramDir();
     // The object classes of the GUI descriptions, before any screen is read.
     RegisterControlObjects();
@@ -104,6 +102,10 @@ Orvilla3::~Orvilla3()
     // before anything of it goes (the closing sequence may not have run).
     KillTimeCallback(MainTimerId());
     KillTimeCallback(&tempStatus);
+    // The scan dialogs' jobs end and their leftover scan links close before
+    // the devices and the transport they use go.
+    rangeScanDlg.reset();
+    fastScanDlg.reset();
     if (GetDeviceScreensOwner() == screensOwner.get())
         SetDeviceScreensOwner(nullptr);
     // The network view's sweep winds down while the rest closes, so its

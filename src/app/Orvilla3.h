@@ -98,8 +98,8 @@ class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
 class NetworkIpChanger;
-class ScanEngineWindows;
-class ScanConnectEngine;
+class ScanDialog2C;
+class EasyScanC;
 class DevicePanesWidget;
 class GroupTabBar;
 struct ViewEditorCallbacks;
@@ -843,8 +843,25 @@ protected:
     // The network view with its address changes, and the scan engine.
     std::unique_ptr<UDPDeviceListC> networkView;
     std::unique_ptr<NetworkIpChanger> ipChanger;
-    std::unique_ptr<ScanEngineWindows> scanWindows;
-    std::unique_ptr<ScanConnectEngine> scanEngine;
+    // ---- The two "Scan Network" dialogs ------------------------------------
+    // Built once (by Init, or by the first "Scan Network") and kept for the
+    // window's life: each carries the scan engine whose open links the
+    // devices it hands over take, after the dialog's run has ended.
+    std::unique_ptr<ScanDialog2C> rangeScanDlg;
+    std::unique_ptr<EasyScanC> fastScanDlg;
+    void BuildScanDialogs();
+    // The range scan's addresses, kept in config.bin.
+    struct ScanRange : scandialog::ScanRangeSettings {
+        explicit ScanRange(UserSettings& s) : settings(s) {}
+        std::string FromText() const override { return settings.scanFirstAddress; }
+        std::string ToText() const override { return settings.scanLastAddress; }
+        void SetRange(const std::string& from, const std::string& to) override
+        {
+            settings.scanFirstAddress = from;
+            settings.scanLastAddress = to;
+        }
+        UserSettings& settings;
+    } scanRange{*this};
     // Set by ShowProgressPercent, cleared by CloseProgress: the timer steps the bar.
     bool progressCycling = false;
     std::unique_ptr<ProgressWindow> progressWindow;
