@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace program {
@@ -276,6 +277,23 @@ TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypa
             << "bypass is one tap of 1";
 
         closer.Start();
+    });
+}
+
+// A picture of the program with the four devices connected and their pages
+// filled, taken when VELTANO_SHOT names the PNG file to write (best under a
+// virtual display: the offscreen platform draws no window decorations).
+TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
+{
+    const char* shot = std::getenv("VELTANO_SHOT");
+    if (!shot || !*shot)
+        GTEST_SKIP() << "VELTANO_SHOT names no file";
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        w.GUI_SelectDevice(IdAt(w, addresses.front()), false);
+        RunEventsUntil([] { return false; }, 1500); // meters and values settle
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
     });
 }
 
