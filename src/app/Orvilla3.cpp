@@ -35,6 +35,7 @@
 std::atomic<Orvilla3*> g_MainWindow{nullptr};
 std::atomic<bool> g_AppClosing{false};
 std::atomic<int> g_ThreadsStillRunning{0};
+std::atomic<int> g_FwUpdateResult{-1};
 
 namespace {
 
@@ -66,7 +67,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // Texts, numbers and dates of the program are English (United States).
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The IP-range scan dialog's default range 192.168.1.0 .. 192.168.1.50 is
-    // set by the dialog itself (issue 23).
+    // set by the dialog itself, so it holds for every way the dialog opens.
     programFolder = GetProgramDir();
     // The object classes of the GUI descriptions, before any screen is read.
     RegisterControlObjects();
@@ -82,9 +83,9 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     tileHost = std::make_unique<MainTileHost>(*this);
     tilePrompts = std::make_unique<DeviceCtrlQtPrompts>(this);
     SetHandlerUi(handlerUi.get());
-    // No system-wide hot key for the Alt key: on Windows it only kept Alt from
-    // opening the menu; grabbing it on a desktop would take it from every other
-    // program.
+    // No system-wide hot key for the Alt key: grabbing it on a desktop would
+    // take it from every other program, and the menu bar's own Alt handling
+    // is what the user expects here.
 }
 
 Orvilla3::~Orvilla3()
