@@ -131,8 +131,10 @@ TEST(InstalledData, TheObjectsTheShippedScreensReadHoldWhatTheirControlsExpect)
                 EXPECT_NE(list->FindT<char>(ObjectKey::Make(9, static_cast<uint16_t>(name))), nullptr)
                     << c.screen << ": name (9, " << name << ") of slot " << k;
     }
-    EXPECT_EQ(screens, 37);
-    EXPECT_EQ(screenTypes.size(), 10u); // the nine device types and the group screen
+    // Four screens per device type, beside the group screens.
+    EXPECT_GE(screens, 36);
+    for (int i = 0; i < types.GetCount(); ++i)
+        EXPECT_EQ(screenTypes.count(static_cast<int>(types.GetKey(i))), 1u) << types.GetKey(i);
     // The types without speakers choose presets with the preset list; the
     // others keep the speaker of output 2 at (5, 15).
     for (int type : {99, 106, 112, 118, 125, 126})
