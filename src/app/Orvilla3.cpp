@@ -36,6 +36,7 @@
 std::atomic<Orvilla3*> g_MainWindow{nullptr};
 std::atomic<bool> g_AppClosing{false};
 std::atomic<int> g_ThreadsStillRunning{0};
+std::atomic<int> g_FwUpdateResult{-1};
 
 namespace {
 
@@ -91,9 +92,9 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
             const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
             return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
         });
-    // No system-wide hot key for the Alt key: on Windows it only kept Alt from
-    // opening the menu; grabbing it on a desktop would take it from every other
-    // program.
+    // No system-wide hot key for the Alt key: grabbing it on a desktop would
+    // take it from every other program, and the menu bar's own Alt handling
+    // is what the user expects here.
 }
 
 Orvilla3::~Orvilla3()

@@ -146,7 +146,11 @@ public:
     virtual void RefreshChannelNames(int x);
     virtual void Shutdown(bool removeFromTree);
     virtual int GetExtraUnitCount() const;
-    virtual bool HasSpeakerSupport() const { return speakerSupport_; }
+    virtual bool HasSpeakerSupport() const
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        return speakerSupport_;
+    }
     virtual int GetPresetCount() const { return 0; }
     virtual int GetSpeakerCount() const { return 0; }
     virtual int GetInputCount() const { return 0; }
@@ -355,9 +359,16 @@ public:
     void UpdateChannelLevelSum(int c) { levels_.UpdateChannelLevelSum(c); }
 
     // Speaker bookkeeping: changes of speaker-library members per output channel.
-    const std::vector<int>& GetSpeakerChangeCounts() const { return speakerChanges_; }
+    // Network threads count while the GUI thread resets and reads, so readers
+    // get a copy taken under the lock.
+    std::vector<int> GetSpeakerChangeCounts() const
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        return speakerChanges_;
+    }
     void ResetSpeakerChangeCount(int c)
     {
+        std::lock_guard<std::mutex> lock(speakerLock_);
         if (c >= 0 && c < static_cast<int>(speakerChanges_.size()))
             speakerChanges_[static_cast<size_t>(c)] = 0;
     }
@@ -551,6 +562,8 @@ private:
     int highlightCountdown_ = 0;
     std::atomic<bool> standby_{false};
     std::vector<std::pair<uint32_t, std::vector<int>>> muteBeforeStandby_;
+    // Guards speakerSupport_ and speakerChanges_; nothing is called under it.
+    mutable std::mutex speakerLock_;
     bool speakerSupport_ = false;
     std::vector<int> speakerChanges_;
     std::vector<int> auxList_;

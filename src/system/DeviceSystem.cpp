@@ -245,7 +245,7 @@ bool DeviceSystem::HasSpeakerChanges(int devId) const
     const CDeviceHandler* h = FindDevice(devId);
     if (!h)
         return false;
-    const std::vector<int>& counts = h->GetSpeakerChangeCounts();
+    const std::vector<int> counts = h->GetSpeakerChangeCounts();
     return std::any_of(counts.begin(), counts.end(), [](int n) { return n > 0; });
 }
 

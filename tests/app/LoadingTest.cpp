@@ -12,7 +12,11 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -335,4 +339,52 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
           "NSTATEBUTTON",  "VALUETABLE", "ANALOGMETER", "STATICMETER", "TIMEDIAGRAM", "UIPMETER",     "XOVDIAGRAM",
           "LIMEXPDIAGRAM", "IIRDIAGRAM", "DEVICEMETER", "TRANSBUTTON"})
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
+}
+
+// After the start-up load the version window is the about box of Help ▸
+// "About": it ends on "OK", on Return and on Escape.
+TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
+{
+    LoadingScope s("about", 0);
+    s.w->show();
+    s.RunJob();
+    VersionDlgC* d = s.w->GetVersionDlg();
+    ASSERT_TRUE(d->IsClosable());
+    const struct {
+        const char* how;
+        std::function<void()> press;
+    } cases[] = {
+        {"OK", [d] { QTest::mouseClick(d->ok, Qt::LeftButton); }},
+        {"Return", [d] { QTest::keyClick(d, Qt::Key_Return); }},
+        {"Escape", [d] { QTest::keyClick(d, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        bool pressed = false, stuck = false;
+        QTimer press, guard;
+        press.setSingleShot(true);
+        guard.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, d, [&] {
+            EXPECT_TRUE(d->isVisible()) << c.how;
+            EXPECT_TRUE(d->isModal()) << c.how;
+            // The window system must hand the box the user's clicks and keys.
+            ASSERT_NE(d->windowHandle(), nullptr);
+            EXPECT_FALSE(d->windowHandle()->flags() & Qt::WindowTransparentForInput) << c.how;
+            EXPECT_FALSE(d->manufac->isHidden()) << c.how;
+            pressed = true;
+            c.press();
+        });
+        // Ends the box should the key not: the test fails instead of hanging.
+        QObject::connect(&guard, &QTimer::timeout, d, [&] {
+            if (d->isVisible()) {
+                stuck = true;
+                d->done(0);
+            }
+        });
+        press.start(50);
+        guard.start(5000);
+        s.w->ShowAbout();
+        EXPECT_TRUE(pressed) << c.how;
+        EXPECT_FALSE(stuck) << c.how << " did not close the about box";
+        EXPECT_FALSE(d->isVisible()) << c.how;
+    }
 }
