@@ -139,6 +139,40 @@ TEST_F(ScanTest, TheRangeScanAddsEveryDeviceItIdentifiesOverTheLinkItOpened)
     });
 }
 
+TEST_F(ScanTest, AddSelectedAddsTheChosenDevicesAndLetsTheOthersGo)
+{
+    ASSERT_TRUE(StartDevices(Family()));
+    const std::vector<std::string> chosen = {addresses[1], addresses[3]};
+    RunProgram([&](Orvilla3& w) {
+        WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
+            Child<QLineEdit>(d, "IP")->setText(QString::fromStdString(addresses.front()));
+            Child<QLineEdit>(d, "IPTO")->setText(QString::fromStdString(addresses.back()));
+            QTest::mouseClick(Child<QPushButton>(d, "scan"), Qt::LeftButton);
+            auto* addSelected = Child<QPushButton>(d, "addSelectedBt");
+            ASSERT_TRUE(RunEventsUntil([&] { return addSelected->isVisible() && d.isEnabled(); }));
+            QTableWidget* list = Child<QTableWidget>(d, "scanlist");
+            ASSERT_EQ(list->rowCount(), 4);
+            // The user picks the rows of the chosen devices, the second with Ctrl held.
+            Qt::KeyboardModifiers held = Qt::NoModifier;
+            for (int r = 0; r < list->rowCount(); ++r) {
+                const std::string connection = list->item(r, 1)->text().toStdString();
+                if (std::find(chosen.begin(), chosen.end(), connection.substr(6)) == chosen.end())
+                    continue;
+                const QRect cell = list->visualItemRect(list->item(r, 1));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, held, cell.center());
+                held = Qt::ControlModifier;
+            }
+            EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+            QTest::mouseClick(addSelected, Qt::LeftButton);
+        });
+        EXPECT_TRUE(WaitOnline(w, chosen));
+        EXPECT_EQ(w.GetDeviceIds().size(), chosen.size());
+        // The scans of the devices left out are closed.
+        for (std::size_t i : {0u, 2u})
+            EXPECT_TRUE(RunEventsUntil([&] { return devices[i]->ConnectionCount() == 0; })) << addresses[i];
+    });
+}
+
 TEST_F(ScanTest, TheRangeScanOffersTheRangeOfTheLastRunAndKeepsTheOneTypedForTheNext)
 {
     ASSERT_TRUE(StartDevices(Family()));
