@@ -1,4 +1,5 @@
 #include "app/Orvilla3.h"
+#include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
@@ -83,6 +84,16 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     tileHost = std::make_unique<MainTileHost>(*this);
     tilePrompts = std::make_unique<DeviceCtrlQtPrompts>(this);
     SetHandlerUi(handlerUi.get());
+    // The screens of devices and groups: copies of the installed templates.
+    deviceViews.dispatcher = &DeviceSystem::GetDispatcher();
+    monitorViews.dispatcher = &DeviceSystem::GetDispatcher();
+    screenMap = std::make_unique<MainScreenMap>(
+        deviceViews, monitorViews,
+        [this](const std::string& product, int kind, int typeId) { return GetTemplateFactory(product, kind, typeId); },
+        [this](int type, const std::string& typeName) -> CFactory* {
+            const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
+            return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
+        });
     // No system-wide hot key for the Alt key: on Windows it only kept Alt from
     // opening the menu; grabbing it on a desktop would take it from every other
     // program.
@@ -133,6 +144,8 @@ Orvilla3::~Orvilla3()
     ClearGroups();
     GUI_DeviceClose();
     SetHandlerUi(nullptr);
+    // The screens go with the members, before the device system base.
+    SetScreenMap(nullptr);
 
     if (initDone)
         StoreSettingsAndLayout();
@@ -271,4 +284,14 @@ void Orvilla3::EarlyClose()
     // The network view stops here too, without waiting for its thread.
     if (networkView)
         networkView->EarlyClose(true);
+}
+
+CFactory* Orvilla3::FindDeviceView(int id) const
+{
+    return screenMap ? screenMap->FindScreen(id, 0) : nullptr;
+}
+
+CFactory* Orvilla3::FindMonitorView(int id) const
+{
+    return screenMap ? screenMap->FindScreen(id, 1) : nullptr;
 }

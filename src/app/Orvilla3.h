@@ -107,6 +107,7 @@ class ViewEditorTarget;
 class ReceiveConfigC;
 class ReceiveConfigOwner;
 class MeterBridgeWindow;
+class MainScreenMap;
 namespace CtrlColumnList {
 class ColumnList;
 }
@@ -681,6 +682,15 @@ public:
     // A notice raised on any thread: shown on the GUI thread; the caller waits until it was closed.
     void ShowNotice(const std::string& text);
 
+    // ---- Device, monitor and group screens --------------------------------
+    // The screen map the device system builds the screens through.
+    MainScreenMap* GetScreenMap() const { return screenMap.get(); }
+    // The device view (or group screen) and the monitor view of an id; null when absent.
+    CFactory* FindDeviceView(int id) const;
+    CFactory* FindMonitorView(int id) const;
+    // The group pane's screen area (null in the lite layout, or before DockInit).
+    class QScrollArea* GetGroupScreenArea() const { return groupScreenArea; }
+
 signals:
     void shown();
     void closed();
@@ -827,7 +837,7 @@ protected:
     bool dockInitDone = false;
     // The monitor screens of the devices (the meter bridge shows them).
     CtrlColumnList::ColumnList* monitorList = nullptr;
-    // The collection of device views that second-beam selectors reach.
+    // The device views and group screens by id; second-beam selectors reach them here.
     DeviceControlMap deviceViews;
     std::unique_ptr<DeviceScreensOwner> screensOwner;
     // The network view with its address changes, and the scan engine.
@@ -981,6 +991,13 @@ protected:
     int speakerPresetCount = 0;
     // Cleared when the window goes: posted steps find it gone.
     std::shared_ptr<int> speakerAlive = std::make_shared<int>(0);
+
+    // ---- Device, monitor and group screens --------------------------------
+    // The monitor views by device id (the device views and group screens are
+    // in deviceViews, by id), and the screen map that fills both.
+    DeviceControlMap monitorViews;
+    std::unique_ptr<MainScreenMap> screenMap;
+    class QScrollArea* groupScreenArea = nullptr;
 
 private:
     // ---- Device windows (edit dialog, info window, object-list editor) ------
