@@ -63,11 +63,14 @@ std::string SafeFileName(const std::string& name)
 
 Orvilla3::Orvilla3(AppPrompts& prompts_)
     : QMainWindow(nullptr), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
-      prompts(prompts_), discovery(*this), deEncrypter(this)
+      prompts(prompts_), deEncrypter(this)
 {
     // Texts, numbers and dates of the program are English (United States).
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     programFolder = GetProgramDir();
+    // Discovery asks the registry which found devices are in the system
+    // already and hands it the devices' notify requests.
+    discovery.SetDeviceSystem(this);
     // The object classes of the GUI descriptions, before any screen is read.
     RegisterControlObjects();
     SetIOCPPool(&transportPool);

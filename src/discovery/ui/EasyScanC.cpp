@@ -113,7 +113,7 @@ int EasyScanC::Execute()
 
 int EasyScanC::DetectConnectors()
 {
-    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetLocalIPAddresses();
+    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetReachableIPAddresses();
     const std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
     // Rows of adapters that have gone must not stay (they would be scanned).
     connectors_->clearContents();

@@ -457,7 +457,7 @@ void ScanDialog2C::AddSelected()
 
 void ScanDialog2C::FillAdapters()
 {
-    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetLocalIPAddresses();
+    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetReachableIPAddresses();
     const std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
     // Rows of adapters that have gone must not stay.
     connectors_->clearContents();
