@@ -255,7 +255,8 @@ public:
     void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
     void SetDeviceName(const std::string& name);
     // The record's connection and serial as the tile's edit dialog sets them (GUI thread).
-    void SetConnection(const ConnString& con) { info_.Con = con; }
+    // Tells the host, which keeps the devices' addresses for other threads.
+    void SetConnection(const ConnString& con);
     void SetSerial(int serial) { info_.Serial = serial; }
     DeviceTile* AddControl();
     DeviceTile* GetTile() const { return tile_.get(); }
