@@ -298,7 +298,11 @@ public:
     // sub-folders) that match one of the blank-separated patterns, and the sub-folders.
     static bool FindGuiFiles(const std::string& folder, const std::string& patterns, GuiFileMap& files,
                              GuiFileMap& folders);
+    // Converts the old lists found beside the program into one file per
+    // screen in its folder "temp", and tells the user what it converted.
     void ImportOldGui();
+    // A name relative to the program folder; -1 when the list is not there,
+    // else the number of screen files written.
     int ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode);
 
     // ---- System-wide device operations -----------------------------------
@@ -691,6 +695,20 @@ public:
     // The group pane's screen area (null in the lite layout, or before DockInit).
     class QScrollArea* GetGroupScreenArea() const { return groupScreenArea; }
 
+    // ---- What the device handlers ask of the main window -------------------
+    // A handler's "Edit" (its own menu, the editor's command 5): the device
+    // edit dialog of that device.
+    void OpenVirtualDeviceDialog(int devId) override;
+    // The manufacturer setting "Include Setting special Parameters ": a merge
+    // copies the settings marked special only while it is on.
+    bool IsMergeSpecialParameters() const override { return mergeSpecialParameters; }
+
+    // ---- A changed access level ---------------------------------------------
+    // After the Settings menu's "User Mode": the menu bar, the toolbar where
+    // the level decides it, and the title follow the level now in force.
+    void FollowAccessLevel();
+    void FollowAccessLevelInToolBar();
+
 signals:
     void shown();
     void closed();
@@ -777,6 +795,10 @@ protected:
 
     // The toolbar file's buttons: filled once by ParseXMLToolbar, read by MainToolBar.
     std::vector<ToolbarEntry> toolbarEntries;
+    // How the toolbar was last built: from the built-in list (the file could
+    // not be read), and as the fixed bar of the level at that time.
+    bool toolbarBuiltIn = false;
+    bool toolbarFixed = false;
     // Menu bar, tool bar and their entries; status bar, device tree, tab
     // controls, monitor list; device-view editor; the two UDP threads.
 

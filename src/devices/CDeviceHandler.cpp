@@ -785,6 +785,13 @@ void CDeviceHandler::Select(int devId)
         host_->UpdateViewItems({devId});
 }
 
+void CDeviceHandler::SetConnection(const ConnString& con)
+{
+    info_.Con = con;
+    if (host_)
+        host_->AddressChanged(GetDevId());
+}
+
 void CDeviceHandler::EditConnection()
 {
     if (host_)

@@ -20,6 +20,7 @@
 #include "devices/AnswerFence.h"
 #include "devices/DeviceLink.h"
 #include "devices/HandlerHost.h"
+#include "devices/HandlerMaxCtrl.h"
 #include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
 #include "devices/OBJECT2.h"
@@ -82,11 +83,6 @@ public:
     virtual ~HandlerArrayCtrl() = default;
     virtual void SetCell(int row, int column, const std::string& text) = 0;
     virtual void SetCellPair(int a, int b) = 0;
-};
-class HandlerMaxCtrl {
-public:
-    virtual ~HandlerMaxCtrl() = default;
-    virtual void SetMax(int max) = 0;
 };
 
 // What the daisy-chain scan of the main window collects of each device. The
@@ -263,7 +259,8 @@ public:
     void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
     void SetDeviceName(const std::string& name);
     // The record's connection and serial as the tile's edit dialog sets them (GUI thread).
-    void SetConnection(const ConnString& con) { info_.Con = con; }
+    // Tells the host, which keeps the devices' addresses for other threads.
+    void SetConnection(const ConnString& con);
     void SetSerial(int serial) { info_.Serial = serial; }
     DeviceTile* AddControl();
     DeviceTile* GetTile() const { return tile_.get(); }

@@ -309,6 +309,11 @@ void DeviceSystem::RefreshAddressSnapshot()
     addresses_.swap(now);
 }
 
+void DeviceSystem::AddressChanged(int)
+{
+    RefreshAddressSnapshot();
+}
+
 bool DeviceSystem::AddNotifyMac(const std::string& mac)
 {
     bool arm = false;

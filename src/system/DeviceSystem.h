@@ -334,6 +334,8 @@ public:
     void RemoveDeviceScreens(int devId) override;
     void RemoveTreeNode(int devId) override;
     void OpenVirtualDeviceDialog(int) override {}
+    // The snapshot that IsDeviceIp reads follows an edited address at once.
+    void AddressChanged(int devId) override;
     void SpeakerManagerFill(int, int) override {}
     bool IsDebugManufacturerAccess() const override { return DebugAndManufacturerAccess(); }
     bool HasViewItem(int devId) const override;
