@@ -131,6 +131,11 @@ Orvilla3::~Orvilla3()
 
     if (initDone)
         StoreSettingsAndLayout();
+    // The view items go with the members, before the device system.
+    if (systemViewItems && GetViewItems() == systemViewItems.get())
+        SetViewItems(nullptr);
+    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
+        SetDeviceViewEditor(nullptr);
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }

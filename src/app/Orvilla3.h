@@ -94,6 +94,7 @@ class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
 class ProgressSink;
+class SystemViewItems;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -667,6 +668,13 @@ public:
     // called runFlag) and the UDP thread count `udpThreadCount` (also called
     // workerCount), both on the discovery object.
 
+    // ---- The device view while the program has no view editor -------------
+    // The program's own view items (which devices and groups are part of the
+    // system, with their view records) serve the device system, the system
+    // files and the clearing. ComposeMainWindow sets them up once, before Init.
+    void UseSystemViewItems();
+    SystemViewItems* GetSystemViewItems() const { return systemViewItems.get(); }
+
     // The discovery object's run flag and thread count.
     Discovery& GetDiscovery() { return discovery; }
     MyCoWork::CoWork& GetWorker() { return worker; }
@@ -895,6 +903,11 @@ protected:
     std::shared_ptr<ReceiveConfigOwner> receiveOwner;
     std::shared_ptr<ReceiveConfigC> receiveConfig;
     std::shared_ptr<MeterBridgeWindow> meterBridge;
+
+    // ---- The device view while the program has no view editor -------------
+    // Detached from the device system before they go (end of the destructor).
+    std::unique_ptr<SystemViewItems> systemViewItems;
+    std::unique_ptr<DeviceViewEditorOps> systemViewClearing;
 
     // ---- Menus, dialog set-up and settings windows -------------------------
     // What a menu entry runs; devId is the device of a device menu, else -1.

@@ -262,7 +262,13 @@ void Orvilla3::AddDeviceOfType(int typeId, const std::string& typeName)
     DeviceInfo info;
     info.Type = typeId;
     info.DevName = typeName;
-    GUI_AddDevice(info, true);
+    if (GUI_AddDevice(info, true) != 0)
+        return;
+    // A device added offline is part of the system being prepared: placed
+    // in the device view, it is stored with the system, counts for the
+    // closing question and is merged onto its real device once found.
+    if (DeviceViewItems* view = GetViewItems(); view && view->FindByDevId(info.DevId) < 0)
+        view->AddDeviceAt(info, {});
 }
 
 void Orvilla3::AddEditorObject(NewBar_Group& entry)

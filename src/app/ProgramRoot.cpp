@@ -3,6 +3,8 @@
 std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAnswers* answers)
 {
     auto main = std::make_unique<Orvilla3>(prompts);
+    // Which devices and groups make up the system, until a view editor does.
+    main->UseSystemViewItems();
     if (answers) {
         if (answers->system)
             main->SetSystemPrompts(answers->system);

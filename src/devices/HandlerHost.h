@@ -12,6 +12,8 @@
 #include <vector>
 
 class CDeviceHandler;
+struct GroupTableEntry;
+struct _GroupInfoGui;
 
 // The device's tile in the device tree.
 class DeviceTile {
@@ -70,4 +72,10 @@ public:
     virtual void GUI_SelectDevice(int /*devId*/, int /*x*/) {}
     virtual void ChangeDevIdInGroups(int /*oldId*/, int /*newId*/) {}
     virtual void UpdateGroupValuesFromTable(int /*devId*/) {}
+    // A group the device stores in its group table, for the device view,
+    // which has the system make the group unless it shows it already.
+    virtual void AddGroupControl(const GroupTableEntry& /*entry*/) {}
+    // One channel of the device joins the system's group the record names:
+    // the group's result (1 already a member, 0 joined), -1 no such group.
+    virtual int AddDeviceToGroup(int /*devId*/, const _GroupInfoGui& /*record*/, int /*channel*/) { return -1; }
 };

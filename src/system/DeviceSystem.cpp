@@ -64,6 +64,7 @@ void DeviceSystem::DeleteAllDevices()
         h.reset();
     }
     selectedDevice_ = -1;
+    takenOut_.clear();
     RefreshAddressSnapshot();
 }
 
@@ -77,22 +78,26 @@ void DeviceSystem::StoreDeviceParam()
     if (storing_)
         return;
     std::vector<CDeviceHandler*> handlers;
+    std::vector<bool> real;
     for (int i = 0; i < devices_.GetCount(); ++i) {
         devices_[i].PublishStoredParameters();
         handlers.push_back(&devices_[i]);
+        real.push_back(devices_[i].IsRealDevice());
     }
     struct Shared {
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
     } shared;
+    // Each job writes only its own device's answer.
+    std::vector<int> answers(handlers.size(), 0);
     storing_ = true;
     std::vector<std::thread> workers;
     const size_t count = std::min<size_t>(STORE_JOBS, handlers.size());
     workers.reserve(count);
     for (size_t w = 0; w < count; ++w)
-        workers.emplace_back([&shared, &handlers] {
+        workers.emplace_back([&shared, &handlers, &answers] {
             for (size_t i = shared.next++; i < handlers.size(); i = shared.next++) {
-                handlers[i]->SendStoreCommand();
+                answers[i] = handlers[i]->SendStoreCommand();
                 ++shared.done;
             }
         });
@@ -120,7 +125,18 @@ void DeviceSystem::StoreDeviceParam()
     for (const auto& [devId, removeFromTree] : removals)
         GUI_RemoveDevice(devId, removeFromTree);
     PauseKeepingGuiAlive(100);
-    SetStatus("Parameter stored on devices", 5000, 0);
+    // Said only when it is so: every real device answered its store. A
+    // system of virtual devices alone has nothing to store on a device.
+    int stored = 0, missed = 0;
+    for (size_t i = 0; i < handlers.size(); ++i)
+        if (real[i])
+            ++(answers[i] == 1 ? stored : missed);
+    if (missed > 0)
+        SetStatus("Parameter not stored on " + std::to_string(missed) + " of " + std::to_string(stored + missed) +
+                      " devices",
+                  5000, STATUS_RED);
+    else if (stored > 0)
+        SetStatus("Parameter stored on devices", 5000, STATUS_GREEN);
 }
 
 void DeviceSystem::ReleaseRemovals()
@@ -668,6 +684,7 @@ void DeviceSystem::DeleteDevice(int devId, bool removeFromTree)
     gone.reset();
     if (selectedDevice_ == devId)
         selectedDevice_ = -1;
+    takenOut_.erase(devId);
     RemoveDeviceScreens(devId);
     if (viewItems_)
         viewItems_->RemoveDevId(devId);
@@ -701,10 +718,22 @@ void DeviceSystem::TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups)
     if (!resetDeviceGroups)
         h->StoreGroupTable();
     h->LeaveSystem(mode, resetDeviceGroups);
+    takenOut_.insert(devId);
     if (viewItems_)
         viewItems_->RemoveDevId(devId);
     if (resetDeviceGroups)
         h->StoreGroupTable();
+}
+
+bool DeviceSystem::IsStoredWithSystem(const CDeviceHandler& h) const
+{
+    if (h.HasViewControl() || !h.IsRealDevice())
+        return true;
+    // A unit that follows another in a chain is the first unit's business,
+    // shown nowhere of its own.
+    if (h.GetInfo().ChainPos > 1 && !DebugAndManufacturerAccess())
+        return false;
+    return takenOut_.count(h.GetDevId()) == 0;
 }
 
 void DeviceSystem::RemoveItemsFromSystem(const std::vector<int>& ids, bool resetDeviceGroups)
