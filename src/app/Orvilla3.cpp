@@ -21,6 +21,7 @@
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
+#include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

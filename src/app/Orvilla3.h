@@ -674,6 +674,10 @@ public:
     // files and the clearing. ComposeMainWindow sets them up once, before Init.
     void UseSystemViewItems();
     SystemViewItems* GetSystemViewItems() const { return systemViewItems.get(); }
+    // The tile menu's entries of a device without a tile (an offline one),
+    // as its device menu in the File menu offers them: the windows of this
+    // window, the rest the device system's.
+    void RunTileAction(int devId, const std::string& entry) override;
 
     // The discovery object's run flag and thread count.
     Discovery& GetDiscovery() { return discovery; }

@@ -265,7 +265,7 @@ public:
     DeviceTile* GetTile() const { return tile_.get(); }
     void Select(int devId);
     // The device menu's entries: each runs the tile's action of the same
-    // entry, and does nothing while the device has no tile.
+    // entry; a device without a tile (a virtual one) asks the host for it.
     void EditObjectsFromMenu(int) { TileAction("Edit Objects"); }
     void ShowInfoFromMenu() { TileAction("Show Info"); }
     void ReconnectFromMenu() { TileAction("Reconnect"); }
@@ -536,6 +536,8 @@ private:
     {
         if (tile_)
             tile_->RunAction(entry);
+        else if (host_)
+            host_->RunTileAction(GetDevId(), entry);
     }
     void BindLink();
     void HighlightTick();

@@ -70,6 +70,10 @@ public:
     // destroys the handler.
     virtual void GUI_RemoveDevice(int /*devId*/, bool /*removeFromTree*/) {}
     virtual void GUI_SelectDevice(int /*devId*/, int /*x*/) {}
+    // What an entry of the tile's menu does ("Show Info", "Remove Device" ...),
+    // for a device that has no tile (a virtual one), when its device menu
+    // elsewhere offers the entry.
+    virtual void RunTileAction(int /*devId*/, const std::string& /*entry*/) {}
     virtual void ChangeDevIdInGroups(int /*oldId*/, int /*newId*/) {}
     virtual void UpdateGroupValuesFromTable(int /*devId*/) {}
     // A group the device stores in its group table, for the device view,

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -645,6 +646,48 @@ void DeviceSystem::ShowDevicePane(int devId, int pane)
 }
 
 // --- removing ------------------------------------------------------------------------------------
+
+void DeviceSystem::RunTileAction(int devId, const std::string& entry)
+{
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h)
+        return;
+    // Removals come later, from the event loop: the entry runs inside the
+    // handler that they delete.
+    auto later = [this](std::function<void(DeviceSystem&)> step) {
+        std::weak_ptr<int> alive = alive_;
+        PostToGui([this, alive, step] {
+            if (alive.lock())
+                step(*this);
+        });
+    };
+    if (entry == "Export Preset to File")
+        h->StorePresetToDiskDlg();
+    else if (entry == "Import Preset from File")
+        h->LoadPresetFromDiskDlg();
+    else if (entry == "Export Device Setting")
+        h->StoreDeviceSettingDlg();
+    else if (entry == "Import Device Setting")
+        h->LoadDeviceSettingDlg();
+    else if (entry == "Clear Group Param")
+        h->ClearGroupParam(1);
+    else if (entry == "Speaker Manager")
+        SpeakerManagerFill(devId, -1);
+    else if (entry == "Reconnect")
+        h->ChangeDeviceState(CDS_RECONNECT, 0);
+    else if (entry == "Reload")
+        h->ChangeDeviceState(CDS_RELOAD, 0);
+    else if (entry == "Repush")
+        h->ChangeDeviceState(CDS_PUSH, 0);
+    else if (entry == "Disconnect")
+        h->ChangeDeviceState(CDS_DISCONNECT, 0);
+    else if (entry == "Remove Device")
+        later([devId](DeviceSystem& s) { s.GUI_RemoveDevice(devId, true); });
+    else if (entry == "Remove from System")
+        later([devId](DeviceSystem& s) { s.RemoveDeviceFromSystem(devId, 1, false, true); });
+    else
+        LogAt(LOG_WARNING, "Orvilla3::RunTileAction: no action " + entry + " for device " + std::to_string(devId));
+}
 
 void DeviceSystem::GUI_RemoveDevice(int devId, bool removeFromTree)
 {

@@ -343,6 +343,8 @@ public:
     void RemoveDeviceScreens(int devId) override;
     void RemoveTreeNode(int devId) override;
     void OpenVirtualDeviceDialog(int) override {}
+    // A tile-less device's menu entries that need no window of the program's.
+    void RunTileAction(int devId, const std::string& entry) override;
     void SpeakerManagerFill(int, int) override {}
     bool IsDebugManufacturerAccess() const override { return DebugAndManufacturerAccess(); }
     bool HasViewItem(int devId) const override;

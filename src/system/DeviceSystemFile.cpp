@@ -178,9 +178,15 @@ int DeviceSystem::ParseXML0(const pugi::xml_node& root)
                 info.Type = ReadDecimal(d, "type", type) ? type : 0;
                 ReadConnInfo(d, info);
                 if (info.Type != 0 && GUI_AddDevice(info, true) == 0) {
-                    if (CDeviceHandler* h = FindDevice(info.DevId))
+                    if (CDeviceHandler* h = FindDevice(info.DevId)) {
                         if (h->ParseSystemXML(d) < 0)
                             return -1;
+                        // The speakers came with the system: nothing of them has
+                        // changed since they were loaded (what the loaded values
+                        // made the handler recompute is no change of the user's).
+                        for (std::size_t c = 0; c < h->GetSpeakerChangeCounts().size(); ++c)
+                            h->ResetSpeakerChangeCount(static_cast<int>(c));
+                    }
                 } else {
                     LogAt(LOG_NOTE, "Orvilla3::ParseXML0: BUG: recently added device is gone");
                 }

@@ -378,3 +378,19 @@ TEST_F(ViewItemsTest, TheConnectionOfADeviceElementIsTakenOnlyWhenItReads)
         EXPECT_EQ(sys.GetDevice(0).GetInfo().Serial, c.serial) << c.conninfo;
     }
 }
+
+TEST_F(ViewItemsTest, ALoadedSystemHasNoSpeakerChangesToOffer)
+{
+    AddTemplate(120);
+    access.debug = true;
+    const int d = AddVirtual(120, "Speakers");
+    ASSERT_GT(d, 0);
+    view.AddDeviceAt(sys.FindDevice(d)->GetInfo(), {});
+    ASSERT_EQ(sys.LoadSystemText(sys.SaveSystemXML(true), true), 0);
+    pump.RunPending();
+    ASSERT_EQ(sys.GetDeviceCount(), 1);
+    const CDeviceHandler& loaded = sys.GetDevice(0);
+    ASSERT_TRUE(loaded.HasSpeakerSupport());
+    EXPECT_FALSE(sys.HasSpeakerChanges(loaded.GetDevId()))
+        << "the limiter values its levels gave on loading are no change of the user's";
+}
