@@ -99,8 +99,8 @@ class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
 class NetworkIpChanger;
-class ScanEngineWindows;
-class ScanConnectEngine;
+class ScanDialog2C;
+class EasyScanC;
 class DevicePanesWidget;
 class GroupTabBar;
 struct ViewEditorCallbacks;
@@ -108,6 +108,7 @@ class ViewEditorTarget;
 class ReceiveConfigC;
 class ReceiveConfigOwner;
 class MeterBridgeWindow;
+class MainScreenMap;
 namespace CtrlColumnList {
 class ColumnList;
 }
@@ -693,6 +694,15 @@ public:
     // A notice raised on any thread: shown on the GUI thread; the caller waits until it was closed.
     void ShowNotice(const std::string& text);
 
+    // ---- Device, monitor and group screens --------------------------------
+    // The screen map the device system builds the screens through.
+    MainScreenMap* GetScreenMap() const { return screenMap.get(); }
+    // The device view (or group screen) and the monitor view of an id; null when absent.
+    CFactory* FindDeviceView(int id) const;
+    CFactory* FindMonitorView(int id) const;
+    // The group pane's screen area (null in the lite layout, or before DockInit).
+    class QScrollArea* GetGroupScreenArea() const { return groupScreenArea; }
+
 signals:
     void shown();
     void closed();
@@ -839,14 +849,31 @@ protected:
     bool dockInitDone = false;
     // The monitor screens of the devices (the meter bridge shows them).
     CtrlColumnList::ColumnList* monitorList = nullptr;
-    // The collection of device views that second-beam selectors reach.
+    // The device views and group screens by id; second-beam selectors reach them here.
     DeviceControlMap deviceViews;
     std::unique_ptr<DeviceScreensOwner> screensOwner;
     // The network view with its address changes, and the scan engine.
     std::unique_ptr<UDPDeviceListC> networkView;
     std::unique_ptr<NetworkIpChanger> ipChanger;
-    std::unique_ptr<ScanEngineWindows> scanWindows;
-    std::unique_ptr<ScanConnectEngine> scanEngine;
+    // ---- The two "Scan Network" dialogs ------------------------------------
+    // Built once (by Init, or by the first "Scan Network") and kept for the
+    // window's life: each carries the scan engine whose open links the
+    // devices it hands over take, after the dialog's run has ended.
+    std::unique_ptr<ScanDialog2C> rangeScanDlg;
+    std::unique_ptr<EasyScanC> fastScanDlg;
+    void BuildScanDialogs();
+    // The range scan's addresses, kept in config.bin.
+    struct ScanRange : scandialog::ScanRangeSettings {
+        explicit ScanRange(UserSettings& s) : settings(s) {}
+        std::string FromText() const override { return settings.scanFirstAddress; }
+        std::string ToText() const override { return settings.scanLastAddress; }
+        void SetRange(const std::string& from, const std::string& to) override
+        {
+            settings.scanFirstAddress = from;
+            settings.scanLastAddress = to;
+        }
+        UserSettings& settings;
+    } scanRange{*this};
     // Set by ShowProgressPercent, cleared by CloseProgress: the timer steps the bar.
     bool progressCycling = false;
     std::unique_ptr<ProgressWindow> progressWindow;
@@ -981,6 +1008,13 @@ protected:
     int speakerPresetCount = 0;
     // Cleared when the window goes: posted steps find it gone.
     std::shared_ptr<int> speakerAlive = std::make_shared<int>(0);
+
+    // ---- Device, monitor and group screens --------------------------------
+    // The monitor views by device id (the device views and group screens are
+    // in deviceViews, by id), and the screen map that fills both.
+    DeviceControlMap monitorViews;
+    std::unique_ptr<MainScreenMap> screenMap;
+    class QScrollArea* groupScreenArea = nullptr;
 
 private:
     // ---- Device windows (edit dialog, info window, object-list editor) ------

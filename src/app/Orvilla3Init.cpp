@@ -10,8 +10,6 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
 #include "discovery/IcmpHelper.h"
-#include "discovery/ScanConnectEngine.h"
-#include "discovery/ui/CreateRealDevicesDialogC.h"
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/Log.h"
@@ -200,17 +198,9 @@ int Orvilla3::Init()
     discovery.Start();
     step("discovery");
 
-    scanWindows = std::make_unique<ScanEngineWindows>(this);
-    scanWindows->SetNetworkView([this] { networkView->ShowNetworkView(); });
-    ScanEngineConfig scan;
-    scan.manufacturerId = manufacturerId;
-    scan.debugAccess = [] { return IsDebugMode(); };
-    scan.invalidIpCount = [this] { return networkView->InvalidIpCount(); };
-    scan.addDevice = [this](const DeviceInfo& info, ScanLinkProvider* provider) {
-        AddPhysicalDevice(info, provider);
-    };
-    scanEngine = std::make_unique<ScanConnectEngine>(transportPool, *scanWindows, std::move(scan));
-    SetScanLinkProvider(scanEngine.get());
+    // The devices a scan identifies are checked against the identity's maker.
+    SetManufacturerId(manufacturerId);
+    BuildScanDialogs();
     step("scan");
 
     SetTitleAndIcons();

@@ -12,20 +12,29 @@
 #include "app/SystemOpsServices.h"
 #include "app/core/LoginDialogs.h"
 #include "app/core/PasswordDlg2C.h"
+#include "devices/CDeviceHandler.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/EmuDevice.h"
 #include "dspemu/Emulator.h"
+#include "foundation/SharedRoutines.h"
 #include "platform/ProgramDir.h"
 
 #include "TestDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -122,6 +131,70 @@ inline std::vector<EmuSpec> OneOfEachFamily(const std::string& net = "127.0.70."
     return {{net + "2", 99}, {net + "3", 112}, {net + "4", 120}, {net + "5", 125}};
 }
 
+// ---- Connecting devices as a user does -------------------------------------
+
+// The toolbar button of the main window with that text, or null.
+inline QWidget* ToolbarButton(Orvilla3& w, const QString& text)
+{
+    QToolBar* bar = w.GetToolBar();
+    if (!bar)
+        return nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == text)
+            return bar->widgetForAction(a);
+    return nullptr;
+}
+
+// Clicks the toolbar button; `drive` runs inside the modal dialog the click
+// opens (the active modal widget), and the dialog is rejected if drive left
+// it open. False when there is no such button or no dialog opened.
+inline bool WithModalFromToolbar(Orvilla3& w, const QString& button, const std::function<void(QDialog&)>& drive)
+{
+    QWidget* b = ToolbarButton(w, button);
+    if (!b) {
+        ADD_FAILURE() << "no toolbar button " << button.toStdString();
+        return false;
+    }
+    bool opened = false;
+    // Looks for the dialog until it is there: the click opens it in a loop of
+    // its own, in which this timer goes on.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || opened)
+            return;
+        opened = true;
+        poll.stop();
+        drive(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+    QTest::mouseClick(b, Qt::LeftButton);
+    poll.stop();
+    EXPECT_TRUE(opened) << button.toStdString() << " opened no dialog";
+    return opened;
+}
+
+// The handler of the real device at that address, or null.
+inline const CDeviceHandler* DeviceAt(Orvilla3& w, const std::string& address)
+{
+    const std::string text = "ETHER:" + address;
+    for (int id : w.GetDeviceIds()) {
+        const CDeviceHandler* h = w.FindDevice(id);
+        if (h && h->IsRealDevice() && h->GetInfo().Con.GetText() == text)
+            return h;
+    }
+    return nullptr;
+}
+
+inline bool IsOnlineAt(Orvilla3& w, const std::string& address)
+{
+    const CDeviceHandler* h = DeviceAt(w, address);
+    return h && (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     // The port a device identification connects to.
@@ -169,6 +242,7 @@ protected:
                 return false;
             }
             devices.push_back(dev);
+            addresses.push_back(s.address);
         }
         if (!emu.Start() || !responder.Start()) {
             ADD_FAILURE() << emu.Error() << responder.Error();
@@ -201,6 +275,64 @@ protected:
         return GuiMainFn_(std::move(env));
     }
 
+    // ---- Connecting the started devices ------------------------------------
+    // The user's "Scan Network" (toolbar) in the range-scan dialog: the range
+    // typed into "from IP" and "to IP", "Start Scanning", and "Add All" once
+    // the scan has listed its devices. Then waits until every started device
+    // is online in the program. False (with a failure) when a step fails.
+    bool ConnectDevices(Orvilla3& w, const std::string& first, const std::string& last)
+    {
+        bool added = false;
+        WithModalFromToolbar(w, "Scan Network", [&](QDialog& dialog) {
+            auto* from = dialog.findChild<QLineEdit*>("IP");
+            auto* to = dialog.findChild<QLineEdit*>("IPTO");
+            auto* scan = dialog.findChild<QPushButton*>("scan");
+            auto* addAll = dialog.findChild<QPushButton*>("addAllBt");
+            if (!from || !to || !scan || !addAll) {
+                ADD_FAILURE() << "the range-scan dialog lacks its controls";
+                return;
+            }
+            from->setText(QString::fromStdString(first));
+            to->setText(QString::fromStdString(last));
+            QTest::mouseClick(scan, Qt::LeftButton);
+            if (!RunEventsUntil([&] { return addAll->isVisible() && dialog.isEnabled(); })) {
+                ADD_FAILURE() << "the scan listed no device";
+                return;
+            }
+            QTest::mouseClick(addAll, Qt::LeftButton);
+            added = true;
+        });
+        if (!added)
+            return false;
+        return WaitOnline(w, addresses);
+    }
+    // The whole range of the started devices.
+    bool ConnectDevices(Orvilla3& w)
+    {
+        if (addresses.empty()) {
+            ADD_FAILURE() << "no device was started";
+            return false;
+        }
+        std::vector<std::string> sorted = addresses;
+        std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+            std::vector<int> x, y;
+            ParseIP(a, x);
+            ParseIP(b, y);
+            return x < y;
+        });
+        return ConnectDevices(w, sorted.front(), sorted.back());
+    }
+    // Every device at these addresses is online in the program.
+    bool WaitOnline(Orvilla3& w, const std::vector<std::string>& at)
+    {
+        const bool online = RunEventsUntil([&] {
+            return std::all_of(at.begin(), at.end(), [&](const std::string& a) { return IsOnlineAt(w, a); });
+        });
+        for (const std::string& a : at)
+            EXPECT_TRUE(IsOnlineAt(w, a)) << a << (DeviceAt(w, a) ? " is not online" : " was not added");
+        return online;
+    }
+
     // The start-up load of the installed files has ended.
     static bool WaitLoaded(Orvilla3& w)
     {
@@ -215,6 +347,8 @@ protected:
     dspemu::LiveValueTicker live;
     std::map<int, dspemu::DeviceTypeData> types;
     std::vector<dspemu::EmuDevice*> devices;
+    // The started devices' addresses, in the order they were started.
+    std::vector<std::string> addresses;
     AnsweringPrompts prompts;
     std::shared_ptr<AnsweringLogin> login = std::make_shared<AnsweringLogin>();
     ProgramAnswers answers;

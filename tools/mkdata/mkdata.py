@@ -736,6 +736,12 @@ def virtual_objects():
     objs += [Obj(61006, 200 + c, f"CmdAssignSpeaker{c + 1}", flags=v, hi=1) for c in range(8)]
     objs += [Obj(61006, 300 + c, f"CmdSpeakerManager{c + 1}", flags=v, hi=1) for c in range(8)]
     objs.append(Obj(62001, 10, "GroupControlValue", flags=v, lo=-2147483648, hi=2147483647))
+    # a monitor screen's click selects its device: the device id, written to device 0
+    objs.append(Obj(60000, 0, "SelectDevice", flags=v, lo=0, hi=2147483647))
+    # FIR commands of the screens: load from a file or bypass, per output and bank
+    for bank, base in (("", 0), ("B", 100)):
+        objs += [Obj(61030, base + 10 + c, f"CmdLoadFir{bank}{c + 1}", flags=v, hi=1) for c in range(8)]
+        objs += [Obj(61030, base + 30 + c, f"CmdBypassFir{bank}{c + 1}", flags=v, hi=1) for c in range(8)]
     return objs
 
 
