@@ -22,6 +22,7 @@
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
+#include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -150,6 +151,11 @@ Orvilla3::~Orvilla3()
 
     if (initDone)
         StoreSettingsAndLayout();
+    // The view items go with the members, before the device system.
+    if (systemViewItems && GetViewItems() == systemViewItems.get())
+        SetViewItems(nullptr);
+    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
+        SetDeviceViewEditor(nullptr);
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }

@@ -94,6 +94,7 @@ class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
 class ProgressSink;
+class SystemViewItems;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -672,6 +673,17 @@ public:
     // called runFlag) and the UDP thread count `udpThreadCount` (also called
     // workerCount), both on the discovery object.
 
+    // ---- The device view while the program has no view editor -------------
+    // The program's own view items (which devices and groups are part of the
+    // system, with their view records) serve the device system, the system
+    // files and the clearing. ComposeMainWindow sets them up once, before Init.
+    void UseSystemViewItems();
+    SystemViewItems* GetSystemViewItems() const { return systemViewItems.get(); }
+    // The tile menu's entries of a device without a tile (an offline one),
+    // as its device menu in the File menu offers them: the windows of this
+    // window, the rest the device system's.
+    void RunTileAction(int devId, const std::string& entry) override;
+
     // The discovery object's run flag and thread count.
     Discovery& GetDiscovery() { return discovery; }
     MyCoWork::CoWork& GetWorker() { return worker; }
@@ -941,6 +953,11 @@ protected:
     std::shared_ptr<ReceiveConfigOwner> receiveOwner;
     std::shared_ptr<ReceiveConfigC> receiveConfig;
     std::shared_ptr<MeterBridgeWindow> meterBridge;
+
+    // ---- The device view while the program has no view editor -------------
+    // Detached from the device system before they go (end of the destructor).
+    std::unique_ptr<SystemViewItems> systemViewItems;
+    std::unique_ptr<DeviceViewEditorOps> systemViewClearing;
 
     // ---- Menus, dialog set-up and settings windows -------------------------
     // What a menu entry runs; devId is the device of a device menu, else -1.

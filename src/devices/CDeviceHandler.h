@@ -266,7 +266,7 @@ public:
     DeviceTile* GetTile() const { return tile_.get(); }
     void Select(int devId);
     // The device menu's entries: each runs the tile's action of the same
-    // entry, and does nothing while the device has no tile.
+    // entry; a device without a tile (a virtual one) asks the host for it.
     void EditObjectsFromMenu(int) { TileAction("Edit Objects"); }
     void ShowInfoFromMenu() { TileAction("Show Info"); }
     void ReconnectFromMenu() { TileAction("Reconnect"); }
@@ -276,7 +276,9 @@ public:
     void RepushFromMenu() { TileAction("Repush"); }
     void RemoveFromMenu() { TileAction("Remove Device"); }
     void RemoveFromSystemFromMenu() { TileAction("Remove from System"); }
-    void ImportDeviceSetting() { TileAction("Import Device Setting"); }
+    // The File menu's entry: the import dialog itself, so that a device
+    // without a tile (a virtual one) has it too.
+    void ImportDeviceSetting() { LoadDeviceSettingDlg(); }
     void ExportDeviceSettingFromMenu() { TileAction("Export Device Setting"); }
     void ExportPresetFromMenu() { TileAction("Export Preset to File"); }
     void UpdateFirmwareFromMenu() { TileAction("Update Firmware"); }
@@ -441,6 +443,13 @@ public:
     virtual bool HasGroupAssignments();
     bool HasGroupTable();
     std::vector<int> GetGroupList();
+    // The device's groups from its group table: with build, the table is
+    // taken into the device's group records (ImportVerifyInfoTable), each
+    // group it names is shown in the device view ("Group1CH", which has the
+    // system make it) and every member channel joins it. Without build the
+    // records and slots are only forgotten; nothing is written to the device.
+    // 0, or -1 when the device claims more table entries than it may hold.
+    int BuildGroupsFromTable(bool build);
     // The block copier with the device type's copy table.
     CP2 cp2;
 
@@ -514,6 +523,11 @@ protected:
     // walk with it, 0 when all were read.
     static int WalkSystemElement(const pugi::xml_node& device, const std::function<void(const pugi::xml_node&)>& skip,
                                  const std::function<int(const pugi::xml_node&)>& readList);
+    // The "conninfo" child of the device's system element: where the device
+    // was reached and its serial number, which a virtual device read from
+    // the file keeps so that a merge can find its real device by them.
+    // Empty for a device with neither.
+    std::string ConnInfoElement() const;
     // Lets no link callback or dispatcher notification start any more, waits
     // for those in flight, kills the link and finishes the handler's jobs. Idempotent; every family's
     // destructor calls it first.
@@ -530,6 +544,8 @@ private:
     {
         if (tile_)
             tile_->RunAction(entry);
+        else if (host_)
+            host_->RunTileAction(GetDevId(), entry);
     }
     void BindLink();
     void HighlightTick();

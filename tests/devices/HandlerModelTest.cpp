@@ -104,7 +104,7 @@ TEST_F(HandlerTest, TileAndSystemMembership)
 {
     LogCapture log;
     EXPECT_TRUE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
-    handler->ReconnectFromMenu(); // no tile yet: nothing happens
+    handler->ReconnectFromMenu(); // no tile yet: the host is asked
     DeviceTile* t = handler->AddControl();
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
@@ -113,7 +113,8 @@ TEST_F(HandlerTest, TileAndSystemMembership)
     EXPECT_TRUE(log.Has("CDeviceHandler::AddControl: ERROR already have control"));
     handler->ReconnectFromMenu();
     handler->ExportPresetFromMenu();
-    EXPECT_EQ(host.tileActions, (std::vector<std::string>{"Reconnect", "Export Preset to File"}));
+    EXPECT_EQ(host.tileActions,
+              (std::vector<std::string>{"host Reconnect", "Reconnect", "Export Preset to File"}));
 
     // A flag change off the GUI thread repaints the tile on the GUI thread.
     const int before = host.tileRefreshes;
