@@ -268,7 +268,10 @@ public:
 
     // --- the system file (GUI thread) -----------------------------------------
     // The largest system file read; a longer one is refused before reading.
-    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 64u * 1024u * 1024u;
+    // A device element carries its whole parameter list (70 kB for a
+    // two-input module, about twice that for the largest type), so the most
+    // devices the system holds fit with room to spare.
+    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 256u * 1024u * 1024u;
     // The whole plain text: declaration, document type, root, a bare line
     // feed and the device view editor's "GUI-Objects" element.
     std::string SaveSystemXML(bool withGroups);
