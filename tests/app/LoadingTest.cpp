@@ -3,9 +3,11 @@
 #include "app/core/InstalledFiles.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
+#include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "guiobjects/CFactory.h"
+#include "guiobjects/DeviceControlMap.h"
 #include "model/LengthUnit.h"
 
 #include "AppTestSupport.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -387,4 +391,70 @@ TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
         EXPECT_FALSE(stuck) << c.how << " did not close the about box";
         EXPECT_FALSE(d->isVisible()) << c.how;
     }
+}
+
+TEST(LoadingXMLFilesTest, ADescriptionTooLargeForItsSizeIsRefusedWithItsLineAndTheRestOfTheInstallationLoads)
+{
+    const int oldLevel = LogLevel.load();
+    LogLevel = LOG_DEBUG;
+    CapturedLog log;
+    // At the debug level plain descriptions are read beside the enciphered ones.
+    LoadingScope s("load_budget", PasswordDlg2C::DEBUG_ACTIVE);
+    const std::string bomb =
+        "<?xml version=\"1.0\"?>\n<root>\n<guilist><desc>bomb</desc><head><deviceinfo><type>112</type>"
+        "<name>Bomb</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head>\n<body>\n"
+        "<control type=\"ARRAYCTRL\" id=\"3\" sid=\"17\" name=\"Tbl\"><param><Cols>256</Cols><Rows>4096</Rows>"
+        "</param></control>\n</body></guilist>\n</root>\n";
+    {
+        std::ofstream f(s.home.dir / "#GUI" / "Bomb.xml", std::ios::binary);
+        f << bomb;
+    }
+    s.RunJob();
+    LogLevel = oldLevel;
+
+    const std::string why = "Bomb, line 5: control 'Tbl' type 'ARRAYCTRL' asks for a table of 256 columns x 4096 "
+                            "rows: more than a description of " +
+                            std::to_string(bomb.size()) + " bytes may make";
+    EXPECT_GE(log.Find("GUI description refused: " + why), 0);
+    EXPECT_GE(log.Find("Bomb.xml: " + why), 0) << "the loading job names the file and why";
+    EXPECT_EQ(s.w->guiTemplates.FindGui(112, "DEVGUI", "Bomb", true), -1);
+    // Every installed screen is read as before.
+    int described = 0;
+    for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
+        described += e.path().extension() == ".xml$";
+    // One file holds the screens of both group types.
+    EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 1);
+    EXPECT_TRUE(s.prompts.shown.empty());
+}
+
+TEST(LoadingXMLFilesTest, EveryInstalledScreenSpendsLittleOfItsBudget)
+{
+    LoadingScope s("load_spent", PasswordDlg2C::DEBUG_ACTIVE);
+    s.RunJob();
+    int read = 0;
+    double largest = 0;
+    std::string largestName;
+    for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI")) {
+        if (e.path().extension() != ".xml$")
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        ASSERT_EQ(CryptClass2::CryptData(text, bytes, g_GuiFileKey), 0) << e.path();
+        DeviceControlMap map;
+        map.dispatcher = &s.w->DeviceSystem::GetDispatcher();
+        ASSERT_EQ(map.ParseXML(text, GUI_PARSE_TEMPLATE, 3, e.path().stem().string()), 0) << e.path();
+        ASSERT_GT(map.lastBudget, 0u);
+        const double share = static_cast<double>(map.lastBudgetSpent) / static_cast<double>(map.lastBudget);
+        if (share > largest) {
+            largest = share;
+            largestName = e.path().filename().string();
+        }
+        ++read;
+    }
+    EXPECT_GT(read, 0);
+    // Far inside: a quarter of the budget at most.
+    EXPECT_LT(largest, 0.25) << largestName;
+    std::printf("largest share of its budget an installed screen spends: %.1f%% (%s)\n", 100 * largest,
+                largestName.c_str());
 }
