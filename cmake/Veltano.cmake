@@ -101,8 +101,10 @@ endfunction()
 # the discovery script splits a list into separate properties.
 # OWN_MAIN: the folder brings its own main() (a Qt test that needs a
 # QApplication for the whole run).
+# LOCK <name>: no two tests holding the same lock run at once (tests of the
+# whole program share the discovery ports its manufacturer identity gives).
 function(veltano_test name)
-  cmake_parse_arguments(A "QT;OWN_MAIN" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "QT;OWN_MAIN" "LOCK" "DEPS;SOURCES" ${ARGN})
   if(A_QT AND VELTANO_ONLY_CORE)
     return()
   endif()
@@ -135,10 +137,14 @@ function(veltano_test name)
     _veltano_autogen_on_new_files(${name} ${srcs} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
   endif()
+  set(lock)
+  if(A_LOCK)
+    set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELTANO_HOME=${CMAKE_SOURCE_DIR}/data"
-               TIMEOUT 300)
+               TIMEOUT 300 ${lock})
 endfunction()
 
 # Adds the listed sub-folders of <base> that exist and hold a CMakeLists.txt,

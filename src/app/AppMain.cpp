@@ -7,12 +7,16 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/ui/ProgressWindow.h"
+#include "foundation/ui/QtGuiThread.h"
+#include "devices/GuiLocalLoop.h"
+#include "devices/ui/QtGuiLocalLoop.h"
 #include "model/ValueRegistry.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <ctime>
 
@@ -30,7 +34,7 @@ void FillDefaults(StartupEnv& env)
     if (!env.makeLogin)
         env.makeLogin = [] { return std::make_unique<PasswordDlg2C>(std::make_shared<QtLoginDialogs>()); };
     if (!env.makeMainWindow)
-        env.makeMainWindow = [](AppPrompts& p) { return std::make_unique<Orvilla3>(p); };
+        env.makeMainWindow = [answers = env.answers](AppPrompts& p) { return ComposeMainWindow(p, answers); };
     if (!env.runEventLoop)
         env.runEventLoop = [](Orvilla3& w) { w.RunMainLoop(); };
     if (!env.pause)
@@ -51,6 +55,18 @@ int GuiMainFn_(StartupEnv env)
     using namespace std::chrono_literals;
     FillDefaults(env);
     AppPrompts& prompts = *env.prompts;
+    // Posted work and time callbacks run on this thread's Qt event loop for
+    // the whole run, unless the caller brought a service of its own.
+    std::optional<QtGuiThread> guiThread;
+    if (!GetGuiThreadService())
+        guiThread.emplace();
+    // The waits the handlers and the main window run on the GUI thread keep
+    // serving its events, so the window paints and the jobs waiting for a
+    // step on this thread are answered (the main window's end waits for them).
+    InstallQtGuiLocalLoop();
+    struct LocalLoopEnd {
+        ~LocalLoopEnd() { SetGuiLocalLoop(nullptr); }
+    } localLoopEnd;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     for (int i = 0; i < 3; ++i)
@@ -71,6 +87,7 @@ int GuiMainFn_(StartupEnv env)
     auto progress = std::make_unique<ProgressWindow>();
 
     if (loggedIn == 1) {
+        g_AppClosing = false;
         std::unique_ptr<Orvilla3> main = env.makeMainWindow(prompts);
         g_MainWindow = main.get();
         ValueRegistry::Get().SetOwner(main.get());

@@ -4,11 +4,12 @@
 // order. Everything runs on the GUI thread; nothing else starts or ends the
 // main window.
 //
-// What a test replaces is gathered in StartupEnv: the message boxes, the
-// login object, the main window and its event loop, the waits, and the end of
-// the process.
+// What a test replaces is gathered in StartupEnv: the message boxes and the
+// other answers of the user, the login object, the event loop (a test runs its
+// own steps in its place), the waits, and the end of the process.
 
 #include "app/core/AppPrompts.h"
+#include "app/ProgramRoot.h"
 
 #include <chrono>
 #include <functional>
@@ -20,7 +21,10 @@ class PasswordDlg2C;
 struct StartupEnv {
     // Required: the message boxes.
     AppPrompts* prompts = nullptr;
-    // Defaults: a PasswordDlg2C, an Orvilla3 on prompts, Orvilla3::RunMainLoop.
+    // The user's answers to the main window's other dialogs (null: Qt's).
+    const ProgramAnswers* answers = nullptr;
+    // Defaults: a PasswordDlg2C, the composed main window (ComposeMainWindow),
+    // Orvilla3::RunMainLoop. A test of the whole program keeps makeMainWindow.
     std::function<std::unique_ptr<PasswordDlg2C>()> makeLogin;
     std::function<std::unique_ptr<Orvilla3>(AppPrompts&)> makeMainWindow;
     std::function<void(Orvilla3&)> runEventLoop;

@@ -1,4 +1,5 @@
 #include "app/Orvilla3.h"
+#include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
@@ -6,8 +7,8 @@
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
 #include "app/ViewEditorCallbacks.h"
-#include "discovery/ScanConnectEngine.h"
-#include "discovery/ui/CreateRealDevicesDialogC.h"
+#include "discovery/ui/EasyScanC.h"
+#include "discovery/ui/ScanDialog2C.h"
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
@@ -21,6 +22,7 @@
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
+#include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -35,6 +37,7 @@
 std::atomic<Orvilla3*> g_MainWindow{nullptr};
 std::atomic<bool> g_AppClosing{false};
 std::atomic<int> g_ThreadsStillRunning{0};
+std::atomic<int> g_FwUpdateResult{-1};
 
 namespace {
 
@@ -61,13 +64,14 @@ std::string SafeFileName(const std::string& name)
 
 Orvilla3::Orvilla3(AppPrompts& prompts_)
     : QMainWindow(nullptr), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
-      prompts(prompts_), discovery(*this), deEncrypter(this)
+      prompts(prompts_), deEncrypter(this)
 {
     // Texts, numbers and dates of the program are English (United States).
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The IP-range scan dialog's default range 192.168.1.0 .. 192.168.1.50 is
-    // set by the dialog itself (issue 23).
     programFolder = GetProgramDir();
+    // Discovery asks the registry which found devices are in the system
+    // already and hands it the devices' notify requests.
+    discovery.SetDeviceSystem(this);
     // The object classes of the GUI descriptions, before any screen is read.
     RegisterControlObjects();
     SetIOCPPool(&transportPool);
@@ -82,9 +86,19 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     tileHost = std::make_unique<MainTileHost>(*this);
     tilePrompts = std::make_unique<DeviceCtrlQtPrompts>(this);
     SetHandlerUi(handlerUi.get());
-    // No system-wide hot key for the Alt key: on Windows it only kept Alt from
-    // opening the menu; grabbing it on a desktop would take it from every other
-    // program.
+    // The screens of devices and groups: copies of the installed templates.
+    deviceViews.dispatcher = &DeviceSystem::GetDispatcher();
+    monitorViews.dispatcher = &DeviceSystem::GetDispatcher();
+    screenMap = std::make_unique<MainScreenMap>(
+        deviceViews, monitorViews,
+        [this](const std::string& product, int kind, int typeId) { return GetTemplateFactory(product, kind, typeId); },
+        [this](int type, const std::string& typeName) -> CFactory* {
+            const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
+            return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
+        });
+    // No system-wide hot key for the Alt key: grabbing it on a desktop would
+    // take it from every other program, and the menu bar's own Alt handling
+    // is what the user expects here.
 }
 
 Orvilla3::~Orvilla3()
@@ -93,6 +107,10 @@ Orvilla3::~Orvilla3()
     // before anything of it goes (the closing sequence may not have run).
     KillTimeCallback(MainTimerId());
     KillTimeCallback(&tempStatus);
+    // The scan dialogs' jobs end and their leftover scan links close before
+    // the devices and the transport they use go.
+    rangeScanDlg.reset();
+    fastScanDlg.reset();
     if (GetDeviceScreensOwner() == screensOwner.get())
         SetDeviceScreensOwner(nullptr);
     // The network view's sweep winds down while the rest closes, so its
@@ -128,9 +146,16 @@ Orvilla3::~Orvilla3()
     ClearGroups();
     GUI_DeviceClose();
     SetHandlerUi(nullptr);
+    // The screens go with the members, before the device system base.
+    SetScreenMap(nullptr);
 
     if (initDone)
         StoreSettingsAndLayout();
+    // The view items go with the members, before the device system.
+    if (systemViewItems && GetViewItems() == systemViewItems.get())
+        SetViewItems(nullptr);
+    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
+        SetDeviceViewEditor(nullptr);
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }
@@ -266,4 +291,14 @@ void Orvilla3::EarlyClose()
     // The network view stops here too, without waiting for its thread.
     if (networkView)
         networkView->EarlyClose(true);
+}
+
+CFactory* Orvilla3::FindDeviceView(int id) const
+{
+    return screenMap ? screenMap->FindScreen(id, 0) : nullptr;
+}
+
+CFactory* Orvilla3::FindMonitorView(int id) const
+{
+    return screenMap ? screenMap->FindScreen(id, 1) : nullptr;
 }

@@ -57,6 +57,11 @@ void Orvilla3::VirtualDeviceDlg(int devId, int)
     AcceptDeviceEditDialog(dlg, view, services);
 }
 
+void Orvilla3::OpenVirtualDeviceDialog(int devId)
+{
+    VirtualDeviceDlg(devId, 0);
+}
+
 void Orvilla3::ShowInfoDlg(int devId)
 {
     const CDeviceHandler* handler = DeviceSystem::FindDevice(devId);

@@ -3,6 +3,7 @@
 // timer, the background logo, the status field and the progress window.
 
 #include "app/Orvilla3.h"
+#include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -87,6 +89,8 @@ void Orvilla3::BuildDockPanes()
     // The device tree and tabs; the panes widget keeps the meter columns.
     devicePanes = new DevicePanesWidget(*this, tileHost.get(), tilePrompts.get(), this);
     devicePanes->hide();
+    // A device's page and meter-bridge cell show its screens.
+    devicePanes->SetScreenSource([this](int devId, int which) { return screenMap->MakePage(devId, which); });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
     if (!liteMode) {
         groupPane = new QWidget;
@@ -95,7 +99,15 @@ void Orvilla3::BuildDockPanes()
         layout->setContentsMargins(0, 0, 0, 0);
         groupTabs = new GroupTabBar;
         layout->addWidget(groupTabs);
-        layout->addStretch(1);
+        // The screen of the group whose tab is current.
+        groupScreenArea = new QScrollArea;
+        groupScreenArea->setObjectName("GroupScreen");
+        groupScreenArea->setFrameShape(QFrame::NoFrame);
+        groupScreenArea->setWidgetResizable(true);
+        layout->addWidget(groupScreenArea, 1);
+        screenMap->SetGroupArea(groupScreenArea);
+        connect(groupTabs, &QTabBar::currentChanged, this,
+                [this](int index) { screenMap->ShowGroupScreen(groupTabs->TabKey(index)); });
         SetGroupTabs(groupTabs);
         devicePanes->SetGroupPane(groupPane);
         content[2] = groupPane;

@@ -10,11 +10,10 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
 #include "discovery/IcmpHelper.h"
-#include "discovery/ScanConnectEngine.h"
-#include "discovery/ui/CreateRealDevicesDialogC.h"
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/Log.h"
+#include "foundation/NetworkGuard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -192,25 +191,20 @@ int Orvilla3::Init()
     ipChanger->manufacturerId = manufacturerId;
     ipChanger->isManufacturerLevel = [] { return IsManufacturerMode(); };
     ipChanger->isDebugAndManufacturer = [] { return IsDebugAndManufacturer(); };
-    // An address taken by a host without a discovery row is found by pinging it.
-    ipChanger->pingers = [] { return std::make_unique<IcmpHelper>(); };
+    // An address taken by a host without a discovery row is found by pinging
+    // it. Not under the network guard: there only loopback can be reached,
+    // where every address answers an echo, so every free address would look taken.
+    if (!NetworkGuard::IsLoopbackOnly())
+        ipChanger->pingers = [] { return std::make_unique<IcmpHelper>(); };
     step("networkView");
 
     discovery.SetManufacturerId(manufacturerId);
     discovery.Start();
     step("discovery");
 
-    scanWindows = std::make_unique<ScanEngineWindows>(this);
-    scanWindows->SetNetworkView([this] { networkView->ShowNetworkView(); });
-    ScanEngineConfig scan;
-    scan.manufacturerId = manufacturerId;
-    scan.debugAccess = [] { return IsDebugMode(); };
-    scan.invalidIpCount = [this] { return networkView->InvalidIpCount(); };
-    scan.addDevice = [this](const DeviceInfo& info, ScanLinkProvider* provider) {
-        AddPhysicalDevice(info, provider);
-    };
-    scanEngine = std::make_unique<ScanConnectEngine>(transportPool, *scanWindows, std::move(scan));
-    SetScanLinkProvider(scanEngine.get());
+    // The devices a scan identifies are checked against the identity's maker.
+    SetManufacturerId(manufacturerId);
+    BuildScanDialogs();
     step("scan");
 
     SetTitleAndIcons();

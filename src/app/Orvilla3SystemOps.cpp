@@ -10,6 +10,7 @@
 #include "devices/CDeviceHandler.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"
+#include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 
@@ -291,20 +292,45 @@ ScanDialogServices Orvilla3::ScanServices()
     ScanDialogServices services;
     services.pool = &transportPool;
     services.mainWindow = this;
+    services.engine.manufacturerId = GetManufacturerId();
+    services.engine.debugAccess = [] { return Orvilla3::IsDebugMode(); };
+    services.engine.invalidIpCount = [this] { return networkView ? networkView->InvalidIpCount() : 0; };
+    services.engine.addDevice = [this](const DeviceInfo& info, ScanLinkProvider* scans) {
+        AddPhysicalDevice(info, scans);
+    };
+    // The devices discovery found that are not in the system yet.
+    services.pingList = [this] {
+        std::vector<PingListEntry> found;
+        discovery.GetPingList(found, true);
+        std::vector<std::string> ips;
+        for (const PingListEntry& e : found)
+            ips.push_back(e.ip);
+        return ips;
+    };
+    services.makerKind = [this](const std::string& ip) { return networkView ? networkView->GetIPMakerKind(ip) : -1; };
+    services.showNetworkView = [this] { OpenNetworkView(); };
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
     return services;
 }
 
+void Orvilla3::BuildScanDialogs()
+{
+    if (rangeScanDlg)
+        return;
+    const ScanDialogServices services = ScanServices();
+    rangeScanDlg = std::make_unique<ScanDialog2C>(services, this);
+    rangeScanDlg->SetSettings(&scanRange);
+    fastScanDlg = std::make_unique<EasyScanC>(services, this);
+}
+
 void Orvilla3::ScanNetworkCB()
 {
-    const ScanDialogServices services = ScanServices();
+    BuildScanDialogs();
     if (liteMode) {
-        EasyScanC dlg(services, this);
-        dlg.Execute();
+        fastScanDlg->Execute();
         return;
     }
-    ScanDialog2C dlg(services, this);
-    dlg.Execute();
+    rangeScanDlg->Execute();
     LogAt(LOG_DEBUG, "Orvilla3::ScanNetworkCB: DOne");
 }
 

@@ -34,8 +34,6 @@ bool ParseDotted(const std::string& text, std::uint32_t& out)
 
 Discovery::Discovery() = default;
 
-Discovery::Discovery(DeviceSystem& system) : system_(&system) {}
-
 Discovery::~Discovery()
 {
     Stop();

@@ -37,8 +37,6 @@ public:
     static constexpr int AGING_STEP_MS = 1000;
 
     Discovery();
-    // The main window's form: the device system it derives from.
-    explicit Discovery(DeviceSystem& system);
     virtual ~Discovery();
     Discovery(const Discovery&) = delete;
     Discovery& operator=(const Discovery&) = delete;

@@ -552,7 +552,7 @@ std::vector<int> NetworkDeviceTable::RowIds() const
 
 std::vector<std::string> NetworkDeviceTable::FillAdapters()
 {
-    return GetLocalIPAddresses();
+    return GetReachableIPAddresses();
 }
 
 void NetworkDeviceTable::FillAdapterTable(const std::vector<std::string>& lines)

@@ -167,7 +167,8 @@ public:
 
     // --- the adapter table ---------------------------------------------------------
     // The local IPv4 addresses as "<index>,<address>,<mask>,<type>", without
-    // 127.0.0.1, 0.0.0.0 and 255.255.255.255.
+    // 127.0.0.1, 0.0.0.0 and 255.255.255.255; under the network guard the
+    // loopback addresses alone (GetReachableIPAddresses).
     static std::vector<std::string> FillAdapters();
     // Replaces the adapter table with these lines; a /24 "dynamic primary IP"
     // is selected, else the first line.

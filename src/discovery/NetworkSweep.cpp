@@ -164,7 +164,9 @@ void NetworkSweep::ScanOtherDevices(const std::string& address, std::vector<Netw
         if (time >= 0) {
             row.ip = address;
             row.mac = pinger->GetMac(address);
-            row.type = pinger->GetHostName(address);
+            // A host without a MAC is never listed: its name is not asked
+            // for (on loopback every address answers, and none has a MAC).
+            row.type = row.mac.empty() ? "---" : pinger->GetHostName(address);
             row.maker = NetworkDeviceTable::OTHER_MAKER;
             row.time = time;
             found = true;

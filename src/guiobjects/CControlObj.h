@@ -151,8 +151,9 @@ protected:
             return;
         CDispatchBase* d = this->GetDispatcher();
         const auto& subs = this->GetSubscriptions();
-        // A template's copy is initialised for no device before it is moved to one.
-        if (!d || subs.empty() || !d->GetObjectList(subs.front().devId))
+        // A template's copy is initialised for no device (id 0, whose list
+        // holds only the program's own objects) before it is moved to one.
+        if (!d || subs.empty() || subs.front().devId == 0 || !d->GetObjectList(subs.front().devId))
             return;
         checked_ = true;
         std::unique_ptr<ObjectO> o = d->CopyObject(subs.front().devId, subs.front().Key());

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -88,6 +89,7 @@ public:
     void SetPanes(DevicePanes* panes) { panes_ = panes; }
     DevicePanes* GetPanes() const { return panes_; }
     void SetViewItems(DeviceViewItems* items) { viewItems_ = items; }
+    DeviceViewItems* GetViewItems() const { return viewItems_; }
     void SetGroupTabs(GroupTabs* tabs) { groupTabs_ = tabs; }
     // The dialogs and prompts every new handler uses.
     void SetHandlerUi(HandlerUi* ui) { handlerUi_ = ui; }
@@ -253,7 +255,7 @@ public:
     int FindGroupIndex(const DUID& id) const;
     int GetGroupCount() const { return groups_.GetCount(); }
     CGroupHandler2& GetGroup(int index) { return groups_[index]; }
-    int AddDeviceToGroup(int devId, const _GroupInfoGui& record, int channel);
+    int AddDeviceToGroup(int devId, const _GroupInfoGui& record, int channel) override;
     int RemoveDeviceFromGroup(int devId, const _GroupInfoGui& record, int channel);
     void ChangeDevIdInGroups(int oldId, int newId) override;
     void UpdateGroupValuesFromTable(int devId) override;
@@ -277,7 +279,12 @@ public:
     std::string SaveSystemXML(bool withGroups);
     // The root element; without withGroups its "groups" element is empty.
     std::string SystemToXML(bool withGroups);
-    // The elements of the devices with an editor item, in registry order.
+    // A device the system file holds: one with a device view item, every
+    // virtual device, and a real device found on the network unless it was
+    // taken out of the system (cleared, or standing behind the virtual
+    // device of a loaded file) or follows another unit of its chain.
+    bool IsStoredWithSystem(const CDeviceHandler& h) const;
+    // The elements of the devices stored with the system, in registry order.
     std::string DevicesToXML();
     // Reads a parsed system text into the running system, unchecked: 0, or -1
     // (what was created before the failure stays). LoadSystemText is the
@@ -341,6 +348,8 @@ public:
     void RemoveGroupScreen(int groupid) override;
     std::string FindGroupByUid(const DUID& id) override;
     void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) override;
+    // A group of a device's table shown by the view, which has the group made.
+    void AddGroupControl(const GroupTableEntry& entry) override;
 
     // --- HandlerHost ------------------------------------------------------------
     std::unique_ptr<DeviceLink> CreateLink() override;
@@ -350,6 +359,10 @@ public:
     void RemoveDeviceScreens(int devId) override;
     void RemoveTreeNode(int devId) override;
     void OpenVirtualDeviceDialog(int) override {}
+    // The snapshot that IsDeviceIp reads follows an edited address at once.
+    void AddressChanged(int devId) override;
+    // A tile-less device's menu entries that need no window of the program's.
+    void RunTileAction(int devId, const std::string& entry) override;
     void SpeakerManagerFill(int, int) override {}
     bool IsDebugManufacturerAccess() const override { return DebugAndManufacturerAccess(); }
     bool HasViewItem(int devId) const override;
@@ -364,9 +377,13 @@ public:
     // --- closing (main window's destructor) ----------------------------------
     // Every device stores its current parameters in the device, all at once
     // (up to STORE_JOBS together), each waiting for its own answer; returns
-    // when all are done, serving events meanwhile. Single failures are not
-    // reported. Then the status text.
+    // when all are done, serving events meanwhile. Then the status text:
+    // "Parameter stored on devices" only when every real device answered its
+    // store, otherwise how many did not; nothing for virtual devices alone.
     static constexpr int STORE_JOBS = 50;
+    // The status colours of the system's messages: errors red, the rest green.
+    static constexpr std::uint32_t STATUS_RED = 0xFF0000;
+    static constexpr std::uint32_t STATUS_GREEN = 0x00A000;
     void StoreDeviceParam();
     // GUI thread: disconnects every device, waits (serving events) until the
     // disconnects are done or the close delay has passed, then deletes every
@@ -391,9 +408,6 @@ protected:
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
     void DeleteAllGroups();
-    // The editor's group command 4: with build, the device's groups read
-    // from its group table, each handed to the editor as a group control.
-    virtual int BuildGroupsFromTable(CDeviceHandler& h, bool build);
     // Takes the handler out of the registry and deletes it after its shutdown.
     void DeleteDevice(int devId, bool removeFromTree);
     // What RemoveDeviceFromSystem does after the progress step.
@@ -453,6 +467,9 @@ private:
     std::vector<std::pair<int, bool>> deferredRemovals_;
     // Holds of worker jobs that use handlers (HoldRemovals); removals wait for them too.
     int removalHolds_ = 0;
+    // Real devices taken out of the system, until they are removed; a merge
+    // or a view item brings one back.
+    std::set<int> takenOut_;
 
     bool liveDataMode_ = false;
     std::atomic<int> liveDataCount_{0};

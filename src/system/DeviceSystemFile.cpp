@@ -73,6 +73,41 @@ int CheckObjectLists(const pugi::xml_node& element, const ObjectList& templ)
     return 0;
 }
 
+// Where the device of the element was reached and its serial number, when
+// the element says: a connection text of the forms "ETHER:a.b.c.d" and
+// "COM:a_b", and a decimal serial. Anything else is left as it was.
+void ReadConnInfo(const pugi::xml_node& device, DeviceInfo& info)
+{
+    const pugi::xml_node conn = device.child("conninfo");
+    if (!conn)
+        return;
+    const std::string text = conn.attribute("text").value();
+    int serial = 0;
+    if (ReadDecimal(conn, "serial", serial) && serial >= 0)
+        info.Serial = serial;
+    std::vector<int> n;
+    auto numbers = [&n](std::string_view rest, char sep, std::size_t count) {
+        n.clear();
+        while (true) {
+            int v = 0;
+            auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+            if (ec != std::errc())
+                return false;
+            n.push_back(v);
+            rest.remove_prefix(static_cast<std::size_t>(p - rest.data()));
+            if (rest.empty())
+                return n.size() == count;
+            if (rest.front() != sep || n.size() == count)
+                return false;
+            rest.remove_prefix(1);
+        }
+    };
+    if (text.rfind("ETHER:", 0) == 0 && numbers(std::string_view(text).substr(6), '.', 4))
+        info.Con.SetEthernet(n);
+    else if (text.rfind("COM:", 0) == 0 && numbers(std::string_view(text).substr(4), '_', 2) && n[0] >= 0 && n[1] >= 0)
+        info.Con.Com(n[0], n[1]);
+}
+
 // The elements named `item` inside every element named `list` of root, as
 // the loader walks them.
 template <class F> void ForEachIn(const pugi::xml_node& root, const char* list, const char* item, F f)
@@ -101,12 +136,14 @@ bool ParseFragment(pugi::xml_document& doc, const std::string& text, std::string
 
 std::string DeviceSystem::DevicesToXML()
 {
+    // Not only the devices placed in the device view: a file that left out
+    // the others lost every device found on the network and never placed,
+    // and with them the groups they carry. Such a device comes back without
+    // view data.
     std::string out;
-    for (int i = 0; i < devices_.GetCount(); ++i) {
-        CDeviceHandler& h = devices_[i];
-        if (h.HasViewControl())
-            out += h.ExportSystem();
-    }
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        if (IsStoredWithSystem(devices_[i]))
+            out += devices_[i].ExportSystem();
     return out;
 }
 
@@ -154,10 +191,17 @@ int DeviceSystem::ParseXML0(const pugi::xml_node& root)
                 info.UserName = d.attribute("DeviceName").value();
                 int type = 0;
                 info.Type = ReadDecimal(d, "type", type) ? type : 0;
+                ReadConnInfo(d, info);
                 if (info.Type != 0 && GUI_AddDevice(info, true) == 0) {
-                    if (CDeviceHandler* h = FindDevice(info.DevId))
+                    if (CDeviceHandler* h = FindDevice(info.DevId)) {
                         if (h->ParseSystemXML(d) < 0)
                             return -1;
+                        // The speakers came with the system: nothing of them has
+                        // changed since they were loaded (what the loaded values
+                        // made the handler recompute is no change of the user's).
+                        for (std::size_t c = 0; c < h->GetSpeakerChangeCounts().size(); ++c)
+                            h->ResetSpeakerChangeCount(static_cast<int>(c));
+                    }
                 } else {
                     LogAt(LOG_NOTE, "Orvilla3::ParseXML0: BUG: recently added device is gone");
                 }

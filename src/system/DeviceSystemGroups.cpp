@@ -103,6 +103,8 @@ int DeviceSystem::GUI_AddGroup(GroupInfo& d)
     if (screens_)
         screens_->ZoomScreen(d.groupid, screenScale_);
     group.SetName(d.UserName);
+    if (viewItems_)
+        viewItems_->PlaceGroup(d);
     return 0;
 }
 
@@ -309,7 +311,7 @@ void DeviceSystem::CheckForGrouping(int command, _GROUP_COMMAND_PARAM& p)
         break;
     case 4:
         if (CDeviceHandler* h = device())
-            p.result = BuildGroupsFromTable(*h, p.channel != 0);
+            p.result = h->BuildGroupsFromTable(p.channel != 0);
         else
             p.result = -1;
         break;
@@ -346,20 +348,6 @@ int DeviceSystem::CheckForGrouping(int devId, const _GroupInfoGui& record, std::
         return -1;
     }
     return h->GetChannelGroupStates(record, states);
-}
-
-int DeviceSystem::BuildGroupsFromTable(CDeviceHandler& h, bool build)
-{
-    if (!build)
-        return 0;
-    GroupTableSet set;
-    if (h.ImportVerifyInfoTable(set) != 0)
-        return -1;
-    if (viewItems_)
-        for (int i = 0; i < set.GetCount(); ++i)
-            if (!set[i].IsEmpty())
-                viewItems_->AddGroupControl(set[i]);
-    return 0;
 }
 
 int DeviceSystem::RestoreGroups(bool virtualOnly)
@@ -481,4 +469,10 @@ void DeviceSystem::CreateGroupControl(const GroupInfo& info, const pugi::xml_nod
 {
     if (viewItems_)
         viewItems_->CreateGroupControl(info, element);
+}
+
+void DeviceSystem::AddGroupControl(const GroupTableEntry& entry)
+{
+    if (viewItems_)
+        viewItems_->AddGroupControl(entry);
 }

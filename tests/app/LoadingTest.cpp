@@ -14,7 +14,11 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -222,13 +226,16 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         EXPECT_EQ(log.Find("' not found"), -1);
         const int missing = log.Find("not found or wrong dsp type");
         EXPECT_EQ(missing, -1) << log.Lines()[std::max(missing, 0)];
-        // Every screen of the installation is read, named after its file.
+        // Every screen of the installation is read, named after its file: one
+        // per file, and one per group type in the file of the system's groups.
         int described = 0;
         for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
             described += e.path().extension() == ".xml$";
         EXPECT_GT(described, 0);
-        EXPECT_EQ(s.w->guiTemplates.GetCount(), described);
+        EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 1);
         EXPECT_GE(s.w->guiTemplates.FindGui(1102, "GROUPGUI", "NEWGUI", false), 0);
+        for (int type : {1102, 1103})
+            EXPECT_GE(s.w->guiTemplates.FindGui(type, "GROUPGUI", "Group1CH", false), 0) << type;
         EXPECT_GE(s.w->guiTemplates.FindGui(112, "DEVGUI", "Vorn24", false), 0);
         EXPECT_EQ(log.Find("Could not parse"), -1);
         EXPECT_EQ(log.Find("ERROR on reading style.xml"), -1);
@@ -338,6 +345,54 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
 }
 
+// After the start-up load the version window is the about box of Help ▸
+// "About": it ends on "OK", on Return and on Escape.
+TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
+{
+    LoadingScope s("about", 0);
+    s.w->show();
+    s.RunJob();
+    VersionDlgC* d = s.w->GetVersionDlg();
+    ASSERT_TRUE(d->IsClosable());
+    const struct {
+        const char* how;
+        std::function<void()> press;
+    } cases[] = {
+        {"OK", [d] { QTest::mouseClick(d->ok, Qt::LeftButton); }},
+        {"Return", [d] { QTest::keyClick(d, Qt::Key_Return); }},
+        {"Escape", [d] { QTest::keyClick(d, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        bool pressed = false, stuck = false;
+        QTimer press, guard;
+        press.setSingleShot(true);
+        guard.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, d, [&] {
+            EXPECT_TRUE(d->isVisible()) << c.how;
+            EXPECT_TRUE(d->isModal()) << c.how;
+            // The window system must hand the box the user's clicks and keys.
+            ASSERT_NE(d->windowHandle(), nullptr);
+            EXPECT_FALSE(d->windowHandle()->flags() & Qt::WindowTransparentForInput) << c.how;
+            EXPECT_FALSE(d->manufac->isHidden()) << c.how;
+            pressed = true;
+            c.press();
+        });
+        // Ends the box should the key not: the test fails instead of hanging.
+        QObject::connect(&guard, &QTimer::timeout, d, [&] {
+            if (d->isVisible()) {
+                stuck = true;
+                d->done(0);
+            }
+        });
+        press.start(50);
+        guard.start(5000);
+        s.w->ShowAbout();
+        EXPECT_TRUE(pressed) << c.how;
+        EXPECT_FALSE(stuck) << c.how << " did not close the about box";
+        EXPECT_FALSE(d->isVisible()) << c.how;
+    }
+}
+
 TEST(LoadingXMLFilesTest, ADescriptionTooLargeForItsSizeIsRefusedWithItsLineAndTheRestOfTheInstallationLoads)
 {
     const int oldLevel = LogLevel.load();
@@ -367,7 +422,8 @@ TEST(LoadingXMLFilesTest, ADescriptionTooLargeForItsSizeIsRefusedWithItsLineAndT
     int described = 0;
     for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
         described += e.path().extension() == ".xml$";
-    EXPECT_EQ(s.w->guiTemplates.GetCount(), described);
+    // One file holds the screens of both group types.
+    EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 1);
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 

@@ -91,6 +91,25 @@ TEST(NetworkSweep, APassPingsEveryHostOfAtMostTwoPrefixesBoundedAndOffTheCallers
     EXPECT_EQ(out.aged.load(), 1);
 }
 
+TEST(NetworkSweep, AHostThatAnswersWithoutAMacIsNotLookedUpByName)
+{
+    // Loopback answers every echo and knows no MAC: a sweep of it asks no
+    // name server about 254 addresses.
+    FakeHosts hosts;
+    hosts.hosts["127.0.1.7"] = {4, "AABBCCDDEE01", "seven"};
+    hosts.hosts["127.0.1.8"] = {4, "", "eight"};
+    SweepOutput out;
+    out.prefixes = {"127.0.1."};
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 4);
+    sweep.RunThread = true;
+    sweep.SweepThread();
+    sweep.RunThread = false;
+    EXPECT_EQ(hosts.nameLookups.load(), 1);
+    ASSERT_EQ(out.written.size(), 1u);
+    for (const NetworkDeviceRow& r : out.written[0])
+        EXPECT_EQ(r.type, r.mac.empty() ? "---" : "seven") << r.ip;
+}
+
 TEST(NetworkSweep, WithoutPrefixesNothingIsPingedYetRowsAge)
 {
     FakeHosts hosts;

@@ -11,6 +11,8 @@
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -290,6 +292,8 @@ TEST_F(UDPDeviceListCTest, FullAndLiteLayoutsHideTheirColumns)
             EXPECT_TRUE(adapterHidden.empty());
         }
         EXPECT_EQ(w.DeviceTable()->columnWidth(Col::ColStatus), 130);
+        EXPECT_TRUE(HeadingsShowWhole(*w.DeviceTable()->horizontalHeader())) << "\"Timeout\" and the others uncut";
+        EXPECT_TRUE(HeadingsShowWhole(*w.AdapterTable()->horizontalHeader()));
         EXPECT_EQ(w.DeviceTable()->model()->headerData(Col::ColStatus, Qt::Horizontal).toString(), "IP Change Status");
         w.EarlyClose(false);
     }

@@ -1,6 +1,7 @@
 // The system file reader: the checked load of a system text (the count of
 // devices and groups, the scratch reading of every object list, then the
-// load itself with the naming of unnamed devices), and the text written
+// load itself with the naming of unnamed devices, the program's own device
+// view reading its element and the groups' controls), and the text written
 // again from what was loaded.
 #include "FuzzSeeds.h"
 
@@ -8,25 +9,16 @@
 #include "foundation/ManualGuiPump.h"
 #include "model/ObjectXml.h"
 #include "system/DeviceSystem.h"
+#include "system/SystemViewItems.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 
 namespace {
-
-struct Items : DeviceViewItems {
-    std::set<int> items;
-    int FindByDevId(int devId) const override { return items.count(devId) ? 0 : -1; }
-    std::vector<int> GetGuiParams(int) const override { return {}; }
-    void UpdateFromMap(const std::vector<int>&) override {}
-    void RemoveDevId(int devId) override { items.erase(devId); }
-    void AddDeviceAt(const DeviceInfo& info, const std::vector<int>&) override { items.insert(info.DevId); }
-};
 
 std::string ReadFile(const std::string& path)
 {
@@ -38,8 +30,8 @@ std::string ReadFile(const std::string& path)
 
 struct World {
     ManualGuiPump pump;
-    Items items;
     DeviceSystem sys;
+    SystemViewItems items{sys};
     World()
     {
         sys.SetViewItems(&items);
@@ -89,13 +81,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     DeviceInfo info;
     info.Type = 112;
     info.UserName = "Seed";
+    info.Serial = 42;
+    info.Con.SetEthernet({127, 0, 0, 9});
     if (world->sys.GUI_AddDevice(info, true) == 0)
-        world->items.items.insert(info.DevId);
+        world->items.AddDeviceAt(info, {1, 2, 0, 0});
+    DeviceInfo other;
+    other.Type = 114;
+    other.UserName = "Other";
+    world->sys.GUI_AddDevice(other, true);
     GroupInfo g;
     g.Type = 1102;
     g.TypeName = "Group1CH";
     g.UserName = "Lone";
     world->sys.GUI_AddGroup(g);
+    // A group with members: it travels in the members' group tables.
+    GroupInfo pair;
+    pair.Type = 1103;
+    pair.TypeName = "Group1CH";
+    pair.UserName = "Pair";
+    if (world->sys.GUI_AddGroup(pair) == 0) {
+        _GroupInfoGui r;
+        r.TypeName = "Group1CH";
+        r.Name = pair.UserName;
+        r.uid = pair.GroupUid;
+        world->sys.AddDeviceToGroup(info.DevId, r, 0);
+        world->sys.AddDeviceToGroup(other.DevId, r, 1);
+        for (int i = 0; i < world->sys.GetDeviceCount(); ++i)
+            world->sys.GetDevice(i).PublishStoredParameters();
+    }
     // Inputs that reach the naming and the count of what a file may make:
     // unnamed devices among names the rule would give, and one device and
     // one group more than the system holds.

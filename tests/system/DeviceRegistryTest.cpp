@@ -244,6 +244,36 @@ TEST_F(SystemTest, AddressCheckOfDiscoveryReadsTheSnapshot)
     EXPECT_FALSE(sys.IsDeviceIp("127.0.0.7", false));
 }
 
+TEST_F(SystemTest, AnEditedAddressIsTheOneDiscoveryIsAnsweredWith)
+{
+    DeviceInfo virt;
+    virt.Type = 112;
+    virt.Con.SetEthernet({127, 0, 0, 8});
+    ASSERT_EQ(sys.GUI_AddDevice(virt, true), 0);
+    const int noAddress = AddVirtual(112);
+    ASSERT_TRUE(sys.IsDeviceIp("127.0.0.8", false));
+
+    // The edit dialogs change a device's connection through its handler.
+    ConnString moved;
+    moved.SetEthernet({127, 0, 0, 9});
+    sys.FindDevice(virt.DevId)->SetConnection(moved);
+    ConnString first;
+    first.SetEthernet({127, 0, 0, 10});
+    sys.FindDevice(noAddress)->SetConnection(first);
+
+    bool oldAddress = true, newAddress = false, firstAddress = false;
+    std::thread t([&] {
+        oldAddress = sys.IsDeviceIp("127.0.0.8", false);
+        newAddress = sys.IsDeviceIp("127.0.0.9", false);
+        firstAddress = sys.IsDeviceIp("127.0.0.10", false);
+    });
+    t.join();
+    EXPECT_FALSE(oldAddress);
+    EXPECT_TRUE(newAddress);
+    EXPECT_TRUE(firstAddress);
+    EXPECT_FALSE(sys.IsDeviceIp("127.0.0.9", true)) << "a virtual device stays virtual";
+}
+
 TEST_F(SystemTest, RecordListsFilterByViewItemAndAppend)
 {
     const int virtIn = AddVirtual(112);

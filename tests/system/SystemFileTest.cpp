@@ -102,11 +102,12 @@ TEST_F(SystemFileTest, TheGoldenTextHasTheExactFrameOrderAndFilter)
     const std::string text = sys.SaveSystemXML(true);
     const std::string expected = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n") +
                                  "<root>\r\n<devices>" + sys.FindDevice(a)->ExportSystem() +
-                                 sys.FindDevice(c)->ExportSystem() + "</devices>\n<groups>" +
-                                 sys.FindGroupHandler(lone)->ExportXML() + "</groups>\r\n</root>\n" + kEditorXml;
+                                 sys.FindDevice(hidden)->ExportSystem() + sys.FindDevice(c)->ExportSystem() +
+                                 "</devices>\n<groups>" + sys.FindGroupHandler(lone)->ExportXML() +
+                                 "</groups>\r\n</root>\n" + kEditorXml;
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(CountOf(text, "<device "), 2u) << "the device without an editor item is not part of the system";
-    EXPECT_EQ(CountOf(text, "DeviceName=\"Hidden\""), 0u);
+    EXPECT_EQ(CountOf(text, "<device "), 3u) << "a device without an editor item is written too";
+    EXPECT_EQ(CountOf(text, "DeviceName=\"Hidden\""), 1u);
     EXPECT_EQ(CountOf(text, "<group "), 1u) << "a group with members comes back from the devices' tables";
     EXPECT_NE(text.find("DeviceName=\"A&amp;B &quot;1&quot; &lt;x&gt;\""), std::string::npos);
     EXPECT_NE(text.find("name=\"Lone &lt;&amp;&gt; group\""), std::string::npos);
@@ -130,15 +131,15 @@ TEST_F(SystemFileTest, TheFileRoundTripIsByteIdenticalAndRebuildsTheGroupOfTwo)
     // The export command stores every device's parameters and group table
     // itself before it writes.
     ASSERT_TRUE(sys.ExportSystemFile(first, &error)) << error;
-    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    EXPECT_TRUE(sys.status.empty()) << "virtual devices alone store nothing on a device: " << sys.status.front();
     ASSERT_EQ(sys.ImportSystemFile(first, false), 0);
     pump.RunPending();
 
-    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"A&B \"1\" <x>", "Side"}));
+    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"A&B \"1\" <x>", "Hidden", "Side"}));
     for (int i = 0; i < sys.GetDeviceCount(); ++i)
         EXPECT_FALSE(sys.GetDevice(i).IsRealDevice());
     EXPECT_EQ(sys.FindDevice(hidden), nullptr) << "the old system was cleared";
-    const int newA = sys.GetDevice(0).GetDevId(), newC = sys.GetDevice(1).GetDevId();
+    const int newA = sys.GetDevice(0).GetDevId(), newC = sys.GetDevice(2).GetDevId();
     EXPECT_EQ(Ints(newA, 6, 10), std::vector<int>{0}) << "the device's parameters came back";
     EXPECT_EQ(Ints(newA, 8, 25), std::vector<int>{900});
     // The memberless group from its own element, the pair from the tables
@@ -159,7 +160,7 @@ TEST_F(SystemFileTest, TheFileRoundTripIsByteIdenticalAndRebuildsTheGroupOfTwo)
     std::string one, two;
     ASSERT_TRUE(LoadFileBounded(first, one, 1u << 26));
     ASSERT_TRUE(LoadFileBounded(second, two, 1u << 26));
-    EXPECT_EQ(CountOf(one, "<device "), 2u);
+    EXPECT_EQ(CountOf(one, "<device "), 3u);
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
 }
 
@@ -262,7 +263,7 @@ TEST_F(SystemFileTest, FilesAreEncipheredOutsideDebugAndPlainAtIt)
     EXPECT_EQ(sys.GetDeviceCount(), 3);
     access.debug = true;
     EXPECT_EQ(sys.ImportSystemFile(file, false), 0);
-    EXPECT_EQ(sys.GetDeviceCount(), 2);
+    EXPECT_EQ(sys.GetDeviceCount(), 3);
 }
 
 TEST_F(SystemFileTest, AFailedWriteNamesThePathAndKeepsTheOldFile)

@@ -280,21 +280,7 @@ int main(int argc, char** argv)
             const dspemu::DeviceTypeData* type = typeOf(t, error);
             if (!type)
                 return Fail(error);
-            dev->Objects().Clear();
-            dev->Objects().Load(type->objects);
-            if (const int n = ofType[type->type]++; n > 0) {
-                const std::vector<std::int32_t> serial = dev->Objects().GetInts(1, 3);
-                if (!serial.empty())
-                    dev->Objects().SetInts(1, 3, {serial[0] + n});
-                // Their MAC addresses differ too: discovery tells devices apart by them.
-                const std::vector<std::int32_t> mac = dev->Objects().GetInts(6, 6);
-                if (mac.size() == 2)
-                    dev->Objects().SetInts(6, 6,
-                                           {mac[0], std::int32_t(std::uint32_t(mac[1]) + (std::uint32_t(n) << 16))});
-            }
-            live.Add(dev->Objects(), type->live, std::uint32_t(dev->Port()));
-            if (!type->library.Empty())
-                dev->EnableLibrary(type->library);
+            dspemu::MakeDeviceOfType(*dev, *type, ofType[type->type]++, &live);
         }
         dev->SetFaults(faults);
         dev->SetScenario(scenario);

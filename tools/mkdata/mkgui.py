@@ -11,7 +11,8 @@ names are the screen names that the device-type table refers to.
 
 Per device type: the user device screen (<name>), the manufacturer device
 screen (<name>_Man), the debug device screen (<name>_Debug), the monitor
-screen (<name>_Mon); and the group screen NEWGUI.
+screen (<name>_Mon); the group screen NEWGUI, and Group1CH, the screen of every group
+the system makes (a guilist per group type).
 """
 
 import argparse
@@ -81,7 +82,11 @@ class Family:
     def __init__(self, type_id, name):
         builder = next(b for t, _, b in mkdata.DEVICE_TYPES if t == type_id)
         self.type_id, self.name = type_id, name
-        self.keys = {o.key for o in builder(type_id, name)} | {o.key for o in mkdata.virtual_objects()}
+        objs = builder(type_id, name)
+        self.keys = {o.key for o in objs} | {o.key for o in mkdata.virtual_objects()}
+        # The preset list needs the slot table; a type that keeps speakers has the
+        # speaker of output 2 at its place.
+        self.slot_table = any(o.key == (5, mkdata.SLOT_TABLE_SID) and o.dtype == "char" for o in objs)
         self.inputs = sum(1 for i in range(4) if (100 + i, 10) in self.keys)
         self.outputs = sum(1 for c in range(18) if (26, 10 * (c + 1)) in self.keys)
         self.out_meters = (8, 12) in self.keys
@@ -120,10 +125,19 @@ def output_strip(f, c, x, detail):
     return group("Out %d" % (c + 1), x, 18, 66, 282 if detail else 256, inner)
 
 
+def preset_choice(f):
+    """The preset list where the device keeps a slot table, else a plain list of its
+    presets: both load the chosen preset through (5, 10)."""
+    if f.slot_table:
+        return control("PRESET", 5, 10, "presets", 10, 76, 200, 24)
+    entries = "".join("%d/%d: Preset %d/" % (n, n, n) for n in range(1, mkdata.PRESETS + 1))
+    return control("DROPLIST", 5, 10, "presets", 10, 76, 200, 24, AddVal=entries)
+
+
 def device_group(f, x, y):
     inner = (control("STATIC", 9, 7, "model", 10, 18, 200, 22, Fontsize=16, Fontmode="Bold", Color="0,0,96")
              + control("EDITTEXT", 9, 8, "device name", 10, 46, 200, 24, Fontsize=12)
-             + control("PRESET", 5, 10, "presets", 10, 76, 200, 24)
+             + preset_choice(f)
              + control("BUTTONOPTION", 18, 1, "standby", 10, 108, 96, 24, SetLabel="Standby")
              + control("BUTTONOPTION", 10, 9, "remote lock", 114, 108, 96, 24, SetLabel="Lock"))
     return group("Device", x, y, 220, 142, inner)
@@ -145,10 +159,39 @@ def strips(f, limit, detail, x0=0):
     return body, first + 70 * min(f.outputs, limit)
 
 
+def output_detail(f, c, x, y):
+    """The processing of one output: an equaliser band, the delay, the FIR filter and the
+    loudspeaker, with the commands that reach them."""
+    n, inner = c + 1, ""
+    eq = 80 + c
+    if f.has((eq, 12)):
+        inner += caption("EQ", 6, 4, 120)
+        inner += control("IIRDIAGRAM", eq, 10, "Out %d EQ" % n, 6, 24, 250, 130, Band=[0, 1, 2])
+        inner += caption("Band 1 gain", 264, 24, 90)
+        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 90, 24, Unit="%.1f dB")
+        inner += caption("Band 1 Hz", 264, 74, 90)
+        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 90, 24)
+    if f.has((24, 14 + c)):
+        inner += caption("Delay", 364, 4, 110)
+        inner += control("DELAY", 24, 14 + c, "Out %d delay" % n, 364, 24, 110, 44)
+    if f.has((40 + c, 100)) and f.has((61030, 10 + c)):
+        inner += caption("FIR", 484, 4, 150)
+        if f.has((9, 200 + c)):
+            inner += control("TEXT", 9, 200 + c, "Out %d FIR name" % n, 484, 24, 150, 22, Fontsize=12)
+        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 484, 50, 72, 24, SetValue=1)
+        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 562, 50, 72, 24, SetValue=1)
+    if f.has((5, 14 + c)) and f.has((61006, 10 + c)):
+        inner += caption("Speaker", 484, 84, 150)
+        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 484, 104, 150, 24)
+        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 484, 132, 150, 24, SetValue=1)
+    return group("Out %d processing" % n, x, y, 646, 166, inner) if inner else ""
+
+
 def user_screen(f):
     chans, width = strips(f, 4, False)
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
-            + group("Channels", 230, 5, width + 6, 280, chans))
+            + group("Channels", 230, 5, width + 6, 280, chans)
+            + output_detail(f, 0, 230, 290))
 
 
 def crossover_page(f):
@@ -224,9 +267,12 @@ def debug_screen(f):
 
 
 def monitor_screen(f):
-    inner = control("STATIC", 9, 8, "name", 6, 6, 150, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
-    # A click on the name makes the device show itself.
-    inner += control("TRANSBUTTON", 60000, 255, "identify", 6, 6, 150, 22, IsButton=True, SetValue=1)
+    inner = control("STATIC", 9, 8, "name", 6, 6, 118, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
+    # A click on the name selects the device in the main window.
+    inner += control("TRANSBUTTON", 60000, 0, "select", 6, 6, 118, 22)
+    # The device shows itself.
+    inner += caption("ID", 132, 8, 26)
+    inner += control("TRANSBUTTON", 60000, 255, "identify", 128, 6, 30, 22, IsButton=True, SetValue=1)
     for c in range(min(f.outputs, 4)):
         x = 6 + 40 * c
         inner += caption(str(c + 1), x + 2, 30, 30)
@@ -243,7 +289,9 @@ def group_screen():
              + control("LABEL", 62003, 10, "group gain dB", 46, 50, 70, 22)
              + control("BUTTONOPTION", 62003, 11, "group mute", 46, 78, 70, 24, SetLabel="Mute")
              + control("LABEL", 62003, 12, "group delay", 46, 108, 70, 22)
-             + control("IIRDIAGRAM", 62010, 10, "group EQ", 220, 18, 420, 200, Band=[0, 1, 2, 3, 4]))
+             + control("IIRDIAGRAM", 62010, 10, "group EQ", 220, 18, 420, 200, Band=[0, 1, 2, 3, 4])
+             # the upper bands of a group that has no members yet
+             + control("BUTTON", 62003, 6, "show bands", 46, 200, 100, 24, SetValue=1))
     return group("group", 5, 5, 650, 230, inner)
 
 
@@ -272,6 +320,11 @@ def screens():
     group_keys = {o.key for o in mkdata.group_objects()} | {o.key for o in mkdata.virtual_objects()}
     out["NEWGUI"] = screen(GROUP_TYPE, "GROUPGUI", "user", group_screen(), "new group")
     check_bindings("NEWGUI", out["NEWGUI"], group_keys)
+    # The screen of the groups the system makes (one guilist per group type, both named
+    # after the file, which is the type name the groups carry).
+    lists = [screen(t, "GROUPGUI", "user", group_screen(), "one-channel group") for t, _ in mkdata.GROUP_TYPES]
+    out["Group1CH"] = lists[0].replace("</root>\n", "") + lists[1].split("<root>", 1)[1]
+    check_bindings("Group1CH", out["Group1CH"], group_keys)
     return out
 
 

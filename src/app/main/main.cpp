@@ -3,7 +3,6 @@
 
 #include "app/AppMain.h"
 #include "app/QtAppPrompts.h"
-#include "foundation/ui/QtGuiThread.h"
 
 #include <QApplication>
 
@@ -11,7 +10,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Veltano");
-    QtGuiThread guiThread;
     QtAppPrompts prompts;
     StartupEnv env;
     env.prompts = &prompts;

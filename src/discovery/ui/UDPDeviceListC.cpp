@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/SharedRoutines.h"
+#include "foundation/ui/HeadingWidths.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -287,6 +288,8 @@ void UDPDeviceListC::ApplyColumnLayout()
         connectors_->setColumnWidth(c, kAdapterWidths[c]);
         connectors_->setColumnHidden(c, setup_.lite && kAdapterHiddenLite[c]);
     }
+    FitSectionsToHeadings(*devices_->horizontalHeader());
+    FitSectionsToHeadings(*connectors_->horizontalHeader());
 }
 
 void UDPDeviceListC::ShowNetworkView()

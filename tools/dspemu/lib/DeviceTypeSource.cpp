@@ -1,5 +1,7 @@
 #include "dspemu/DeviceTypeSource.h"
 
+#include "dspemu/EmuDevice.h"
+
 #include "dspemu/ObjectListSource.h"
 #include "foundation/ASPPacket.h"
 #include "model/DeviceObjectMap.h"
@@ -160,6 +162,24 @@ void LiveValueTicker::Stop()
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
+}
+
+void MakeDeviceOfType(EmuDevice& dev, const DeviceTypeData& type, int nth, LiveValueTicker* live)
+{
+    dev.Objects().Clear();
+    dev.Objects().Load(type.objects);
+    if (nth > 0) {
+        const std::vector<std::int32_t> serial = dev.Objects().GetInts(1, 3);
+        if (!serial.empty())
+            dev.Objects().SetInts(1, 3, {serial[0] + nth});
+        const std::vector<std::int32_t> mac = dev.Objects().GetInts(6, 6);
+        if (mac.size() == 2)
+            dev.Objects().SetInts(6, 6, {mac[0], std::int32_t(std::uint32_t(mac[1]) + (std::uint32_t(nth) << 16))});
+    }
+    if (live)
+        live->Add(dev.Objects(), type.live, std::uint32_t(dev.Port()));
+    if (!type.library.Empty())
+        dev.EnableLibrary(type.library);
 }
 
 } // namespace dspemu

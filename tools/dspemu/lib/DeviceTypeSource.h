@@ -55,6 +55,15 @@ bool LoadDeviceType(const std::string& dataDir, int type, DeviceTypeData& out, s
 // The same from a given object-list file; type -1: the file's first list.
 bool LoadDeviceTypeFile(const std::string& path, int type, DeviceTypeData& out, std::string& error);
 
+class EmuDevice;
+class LiveValueTicker;
+
+// Gives a device the objects and library of a type. nth: how many devices of
+// that type came before it; they differ in serial number and MAC address, as
+// discovery and merges tell devices apart by them. live (optional) moves the
+// type's meters, temperatures and voltages.
+void MakeDeviceOfType(EmuDevice& dev, const DeviceTypeData& type, int nth, LiveValueTicker* live);
+
 // Moves live values in small random steps within their limits, every element
 // of each object, the way measured values wander. Deterministic for a seed.
 class LiveValues {

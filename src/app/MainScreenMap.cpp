@@ -1,0 +1,200 @@
+#include "app/MainScreenMap.h"
+
+#include "guiobjects/CIIRDiagramObj.h"
+#include "guiobjects/DeviceControlMap.h"
+#include "guiobjects/LogPos.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <algorithm>
+
+namespace {
+
+// The IIR diagrams of a group's screen, found afresh on every call: the
+// screen may have been rebuilt since the group handler last asked.
+class FactoryGroupScreen : public GroupScreen {
+public:
+    explicit FactoryGroupScreen(CFactory& screen) : screen_(&screen) {}
+    std::vector<GroupBandDiagram*> GetIIRDiagrams(int cls) override
+    {
+        std::vector<GroupBandDiagram*> out;
+        if (!screen_)
+            return out;
+        for (const auto& [key, o] : screen_->objects)
+            if (auto* d = dynamic_cast<CIIRDiagramObj*>(o.get()); d && d->init.id == cls)
+                out.push_back(&d->GroupBands());
+        return out;
+    }
+
+private:
+    QPointer<CFactory> screen_;
+};
+
+// A page that shows a screen it does not own: when the page goes, the
+// screen is taken out of it first, so the screen map stays its one owner.
+class ScreenPage : public QScrollArea {
+public:
+    explicit ScreenPage(CFactory& screen)
+    {
+        setObjectName("ScreenPage");
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(&screen);
+        screen.show();
+    }
+    ~ScreenPage() override
+    {
+        if (widget())
+            takeWidget();
+    }
+};
+
+// Takes the area's screen out of it, leaving the screen hidden and unowned
+// by the area.
+void ReleaseArea(QScrollArea& area)
+{
+    if (area.widget())
+        area.takeWidget();
+}
+
+} // namespace
+
+MainScreenMap::MainScreenMap(DeviceControlMap& deviceViews, DeviceControlMap& monitorViews,
+                             DeviceTemplate deviceTemplate, GroupTemplate groupTemplate)
+    : deviceViews_(deviceViews), monitorViews_(monitorViews), deviceTemplate_(std::move(deviceTemplate)),
+      groupTemplate_(std::move(groupTemplate))
+{
+}
+
+MainScreenMap::~MainScreenMap()
+{
+    if (groupArea_)
+        ReleaseArea(*groupArea_);
+}
+
+CFactory* MainScreenMap::FindScreen(int id, int which) const
+{
+    for (auto& [key, screen] : Map(which).screens)
+        if (key == id)
+            return screen.get();
+    return nullptr;
+}
+
+CFactory* MainScreenMap::GetScreen(int id, int which)
+{
+    if (CFactory* s = FindScreen(id, which))
+        return s;
+    DeviceControlMap& map = Map(which);
+    auto screen = std::make_unique<CFactory>();
+    screen->SetDispatcher(map.dispatcher);
+    screen->setObjectName(which == 0 ? "DeviceScreen" : "MonitorScreen");
+    CFactory* made = screen.get();
+    map.screens.emplace_back(id, std::move(screen));
+    return made;
+}
+
+bool MainScreenMap::Fill(int id, int which, const CFactory* tmpl)
+{
+    CFactory* screen = GetScreen(id, which);
+    screen->Clear();
+    if (tmpl)
+        screen->CopyFrom(*tmpl);
+    screen->RetargetDevice(static_cast<uint32_t>(id));
+    FitToObjects(*screen);
+    return tmpl != nullptr;
+}
+
+bool MainScreenMap::BuildScreen(int devId, int which, const std::string& productName, int typeId)
+{
+    const CFactory* tmpl = deviceTemplate_ ? deviceTemplate_(productName, which, typeId) : nullptr;
+    return Fill(devId, which, tmpl);
+}
+
+bool MainScreenMap::BuildGroupScreen(int groupid, const std::string& typeName, int type)
+{
+    const CFactory* tmpl = groupTemplate_ ? groupTemplate_(type, typeName) : nullptr;
+    const bool found = Fill(groupid, 0, tmpl);
+    groupScreens_[groupid] = std::make_unique<FactoryGroupScreen>(*GetScreen(groupid, 0));
+    if (shownGroup_ == groupid)
+        ShowGroupScreen(groupid);
+    return found;
+}
+
+GroupScreen* MainScreenMap::FindGroupScreen(int groupid)
+{
+    const auto it = groupScreens_.find(groupid);
+    return it == groupScreens_.end() ? nullptr : it->second.get();
+}
+
+void MainScreenMap::ZoomScreen(int devId, double scale)
+{
+    CFactory* screen = FindScreen(devId, 0);
+    if (!screen)
+        return;
+    const auto s = static_cast<float>(scale);
+    screen->Zoom(s / std::max(screen->GetZoomScale(), 0.01f), s);
+    FitToObjects(*screen);
+}
+
+void MainScreenMap::RemoveScreens(int devId)
+{
+    if (shownGroup_ == devId && groupArea_)
+        ReleaseArea(*groupArea_);
+    groupScreens_.erase(devId);
+    for (int which : {0, 1}) {
+        auto& screens = Map(which).screens;
+        for (auto it = screens.begin(); it != screens.end();)
+            if (it->first == devId) {
+                // Out of the map before it goes: a broadcast running over the
+                // map must not meet a screen being destroyed.
+                std::unique_ptr<CFactory> doomed = std::move(it->second);
+                it = screens.erase(it);
+                doomed.reset();
+            } else {
+                ++it;
+            }
+    }
+}
+
+QWidget* MainScreenMap::MakePage(int id, int which)
+{
+    CFactory* screen = FindScreen(id, which);
+    return screen ? new ScreenPage(*screen) : nullptr;
+}
+
+void MainScreenMap::ShowGroupScreen(int groupid)
+{
+    shownGroup_ = groupid;
+    if (!groupArea_)
+        return;
+    CFactory* screen = groupid != 0 ? FindScreen(groupid, 0) : nullptr;
+    if (groupArea_->widget() == screen)
+        return;
+    ReleaseArea(*groupArea_);
+    if (!screen)
+        return;
+    groupArea_->setWidget(screen);
+    screen->show();
+}
+
+void MainScreenMap::FitToObjects(CFactory& screen)
+{
+    // Objects placed from the left and top edges give the extent the screen
+    // needs; those that follow the screen's size fit into any size.
+    int w = 0, h = 0;
+    for (QObject* c : screen.children()) {
+        auto* child = qobject_cast<QWidget*>(c);
+        uint32_t x = 0, y = 0;
+        if (!child || !GetLogPos(child, x, y))
+            continue;
+        const LogPos px = UnpackPos(x), py = UnpackPos(y);
+        // The words are those of the present zoom already.
+        if (px.align == ALIGN_LEFT)
+            w = std::max(w, px.a + px.b);
+        if (py.align == ALIGN_TOP)
+            h = std::max(h, py.a + py.b);
+    }
+    constexpr int kMargin = 5;
+    screen.setMinimumSize(w > 0 ? w + kMargin : 0, h > 0 ? h + kMargin : 0);
+}

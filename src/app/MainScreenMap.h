@@ -1,0 +1,80 @@
+#pragma once
+// The screens of the running system: the device view and the monitor view of
+// every device, and the screen of every group, each a copy of a template read
+// from the installed GUI descriptions, bound to its device or group id.
+//
+// The screens live in the main window's two screen maps (device views and
+// group screens in one, monitor views in the other), keyed by id; this class
+// fills and empties them for the device system and hands the panes a page to
+// show each screen in. A page only borrows its screen: removing the page
+// gives the screen back, removing the screen leaves an empty page.
+//
+// GUI thread only: screens are created, bound and destroyed there.
+
+#include "system/DeviceSystemServices.h"
+#include "system/GroupHandlerHost.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class CFactory;
+class DeviceControlMap;
+class QScrollArea;
+class QWidget;
+
+class MainScreenMap : public ScreenMap {
+public:
+    // The template of a product's device view (kind 0) or monitor view
+    // (kind 1) for the active access level; null when there is none.
+    using DeviceTemplate = std::function<CFactory*(const std::string& productName, int kind, int typeId)>;
+    // The template of a group type's screen; null when there is none.
+    using GroupTemplate = std::function<CFactory*(int type, const std::string& typeName)>;
+
+    MainScreenMap(DeviceControlMap& deviceViews, DeviceControlMap& monitorViews, DeviceTemplate deviceTemplate,
+                  GroupTemplate groupTemplate);
+    ~MainScreenMap() override;
+    MainScreenMap(const MainScreenMap&) = delete;
+    MainScreenMap& operator=(const MainScreenMap&) = delete;
+
+    // ScreenMap
+    bool BuildScreen(int devId, int which, const std::string& productName, int typeId) override;
+    void ZoomScreen(int devId, double scale) override;
+    void RemoveScreens(int devId) override;
+    bool BuildGroupScreen(int groupid, const std::string& typeName, int type) override;
+    GroupScreen* FindGroupScreen(int groupid) override;
+
+    // The screen of an id: which 0 from the device views (devices and
+    // groups), 1 from the monitor views. Find gives null when absent; Get
+    // creates an empty screen then.
+    CFactory* FindScreen(int id, int which) const;
+    CFactory* GetScreen(int id, int which);
+
+    // A new page showing the id's screen (scrolled when it is larger than
+    // the page); null when the id has no screen. The caller owns the page.
+    QWidget* MakePage(int id, int which);
+
+    // The group pane's screen area: it shows the screen of the group whose
+    // key is given (none for 0 or a group without a screen).
+    void SetGroupArea(QScrollArea* area) { groupArea_ = area; }
+    void ShowGroupScreen(int groupid);
+    int GetShownGroup() const { return shownGroup_; }
+
+private:
+    DeviceControlMap& Map(int which) const { return which == 0 ? deviceViews_ : monitorViews_; }
+    // Copies the template into the id's cleared screen and binds it; false
+    // without a template (the screen stays empty).
+    bool Fill(int id, int which, const CFactory* tmpl);
+    // The screen's least size: what its objects take at the present zoom.
+    static void FitToObjects(CFactory& screen);
+
+    DeviceControlMap& deviceViews_;
+    DeviceControlMap& monitorViews_;
+    DeviceTemplate deviceTemplate_;
+    GroupTemplate groupTemplate_;
+    // The group screens as the group handlers see them, by group id.
+    std::map<int, std::unique_ptr<GroupScreen>> groupScreens_;
+    QScrollArea* groupArea_ = nullptr;
+    int shownGroup_ = 0;
+};

@@ -1,0 +1,20 @@
+#include "app/ProgramRoot.h"
+#include "app/MainScreenMap.h"
+
+std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAnswers* answers)
+{
+    auto main = std::make_unique<Orvilla3>(prompts);
+    // Devices and groups get their screens from the installed GUI descriptions.
+    main->SetScreenMap(main->GetScreenMap());
+    // Which devices and groups make up the system, until a view editor does.
+    main->UseSystemViewItems();
+    if (answers) {
+        if (answers->system)
+            main->SetSystemPrompts(answers->system);
+        if (answers->firmware)
+            main->SetFwUpdatePrompts(answers->firmware);
+        if (answers->firFile)
+            main->SetFirFileChooser(answers->firFile);
+    }
+    return main;
+}

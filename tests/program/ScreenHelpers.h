@@ -1,0 +1,155 @@
+#pragma once
+// What a user sees of the device, monitor and group screens of the running
+// program, and the clicks that reach them: the page of a device in the device
+// tabs, the controls of a screen by their names, the entries of a context menu.
+
+#include "ProgramFixture.h"
+
+#include "guiobjects/CBase.h"
+#include "guiobjects/CFactory.h"
+#include "foundation/SecretSettings.h"
+#include "system/ui/DevicePanesWidget.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace program {
+
+// The installation's debug password becomes the manufacturer's password of
+// the sample (as an installer may set it), and the login's answers pick the
+// debug and manufacturer levels with it.
+inline void LogInAsDebugManufacturer(const std::filesystem::path& home, AnsweringLogin& login)
+{
+    std::ofstream ini(home / "veltano.ini", std::ios::app);
+    ini << "\nDebugPasswordHash=" << SecretSettings::MakePasswordHash("sample-7", "0123456789abcdef", 2) << "\n";
+    login.mode = 1;
+    login.debug = true;
+    login.password = "sample-7";
+}
+
+// Once started, and while it lives, the modal window of that title is closed
+// whenever it opens, as a user closes it (the window's close button): e.g.
+// the "Speaker Changed" list the program shows at its end after a
+// loudspeaker's processing was changed.
+class ModalCloser {
+public:
+    explicit ModalCloser(std::string title) : title_(std::move(title)) {}
+    void Start()
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (d && d->windowTitle().toStdString() == title_) {
+                ++closed;
+                d->reject();
+            }
+        });
+        timer_.start();
+    }
+    int closed = 0;
+
+private:
+    std::string title_;
+    QTimer timer_;
+};
+
+// The screen the device's page of the device tabs shows; null when the
+// device has no page or the page shows no screen.
+inline CFactory* PageScreen(Orvilla3& w, int devId)
+{
+    DevicePanesWidget* panes = w.GetDevicePanes();
+    if (!panes)
+        return nullptr;
+    const int i = panes->TabIndex(devId);
+    auto* page = i >= 0 ? qobject_cast<QScrollArea*>(panes->DeviceTabs()->widget(i)) : nullptr;
+    return page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
+}
+
+// The screen the device's cell of the meter bridge shows; null when none.
+inline CFactory* CellScreen(Orvilla3& w, int devId)
+{
+    DevicePanesWidget* panes = w.GetDevicePanes();
+    auto* cell = panes ? qobject_cast<QScrollArea*>(panes->MonitorCell(devId)) : nullptr;
+    return cell ? dynamic_cast<CFactory*>(cell->widget()) : nullptr;
+}
+
+// The first object of the screen with that name; null when none.
+inline CBase* Control(CFactory* screen, const std::string& name)
+{
+    if (!screen)
+        return nullptr;
+    for (const auto& [key, o] : screen->objects)
+        if (o->init.name == name)
+            return o.get();
+    return nullptr;
+}
+
+// The objects of a screen that show a device value (class not 0), and how
+// many of them are bound to the device.
+struct Bindings {
+    int bound = 0;
+    int toDevice = 0;
+};
+inline Bindings BindingsOf(CFactory* screen, int devId)
+{
+    Bindings b;
+    if (!screen)
+        return b;
+    for (const auto& [key, o] : screen->objects) {
+        if (o->init.id == 0 || o->GetSubscriptions().empty())
+            continue;
+        ++b.bound;
+        bool all = true;
+        for (const auto& s : o->GetSubscriptions())
+            all = all && s.devId == static_cast<uint32_t>(devId);
+        b.toDevice += all ? 1 : 0;
+    }
+    return b;
+}
+
+// Opens the context menu that `owner` shows at a right click and picks the
+// entry at the end of `path` (submenus opened on the way, as a user hovers
+// them). False when an entry of the path is missing.
+inline bool ChooseFromContextMenu(QWidget* owner, const std::vector<std::string>& path)
+{
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QMenu* top = menu;
+        for (size_t i = 0; menu && i < path.size(); ++i) {
+            QAction* hit = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text().toStdString() == path[i])
+                    hit = a;
+            if (!hit)
+                break;
+            if (i + 1 == path.size()) {
+                found = true;
+                top->close();
+                hit->trigger();
+                return;
+            }
+            menu = hit->menu();
+            if (menu)
+                emit menu->aboutToShow();
+        }
+        if (top)
+            top->close();
+    });
+    emit owner->customContextMenuRequested(QPoint(5, 5));
+    // Without a menu to open, the pick runs here (and finds nothing).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return found;
+}
+
+} // namespace program
