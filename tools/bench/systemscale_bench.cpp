@@ -133,6 +133,29 @@ int main(int argc, char** argv)
                     load, 1000.0 * load / n, load / withLists);
         std::printf("         %d devices loaded, %zu distinct names\n", loaded, names.size());
     }
+    // Bare elements: every device made from the template alone and named by
+    // the rule (none has a name), the load without any list to read.
+    for (int n : {250, 1000}) {
+        std::string devices;
+        for (int i = 0; i < n; ++i)
+            devices += "<device type=\"" + std::to_string(kType) + "\"/>";
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root><devices>" +
+                                 devices + "</devices><groups/></root>\n<GUI-Objects></GUI-Objects>";
+        double load = 1e30;
+        for (int run = 0; run < kRuns; ++run) {
+            sys.LoadSystemText(empty, false);
+            pump.RunPending();
+            const auto t0 = Clock::now();
+            sys.LoadSystemText(text, false);
+            load = std::min(load, Ms(Clock::now() - t0));
+            pump.RunPending();
+        }
+        std::set<std::string> names;
+        for (int i = 0; i < sys.GetDeviceCount(); ++i)
+            names.insert(sys.GetDevice(i).GetInfo().UserName);
+        std::printf("%8d bare unnamed devices: load %.1f ms (%.0f us per device), %zu distinct names\n", n, load,
+                    1000.0 * load / n, names.size());
+    }
     sys.LoadSystemText(empty, false);
     pump.RunPending();
     return 0;
