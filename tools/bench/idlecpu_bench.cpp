@@ -10,7 +10,6 @@
 
 #include "../../tests/common/ScanLinks.h"
 #include "app/AppMain.h"
-#include "app/core/ManufacturerIdentity.h"
 #include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
 #include "dspemu/DeviceTypeSource.h"
@@ -130,9 +129,6 @@ int Child(const std::vector<int>& ports)
                 // The start-up loading job first: it reads the product table
                 // the added devices are looked up in.
                 bool ok = ServeUntil([&w] { return w.GetWorker().Unfinished() == 0; }, 120000);
-                // The maker id the scan checks found devices against (the
-                // installation's, as the identification read it).
-                w.SetManufacturerId(g_ManufacturerId.load());
                 for (std::size_t i = 0; i < ports.size() && ok; ++i)
                     ok = Connect(w, pool, scan, static_cast<int>(i) + 1, ports[i]);
                 std::printf("%s\n", ok ? "ready" : "failed");
