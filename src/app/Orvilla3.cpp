@@ -22,6 +22,7 @@
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
+#include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -36,6 +37,7 @@
 std::atomic<Orvilla3*> g_MainWindow{nullptr};
 std::atomic<bool> g_AppClosing{false};
 std::atomic<int> g_ThreadsStillRunning{0};
+std::atomic<int> g_FwUpdateResult{-1};
 
 namespace {
 
@@ -94,9 +96,9 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
             const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
             return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
         });
-    // No system-wide hot key for the Alt key: on Windows it only kept Alt from
-    // opening the menu; grabbing it on a desktop would take it from every other
-    // program.
+    // No system-wide hot key for the Alt key: grabbing it on a desktop would
+    // take it from every other program, and the menu bar's own Alt handling
+    // is what the user expects here.
 }
 
 Orvilla3::~Orvilla3()
@@ -149,6 +151,11 @@ Orvilla3::~Orvilla3()
 
     if (initDone)
         StoreSettingsAndLayout();
+    // The view items go with the members, before the device system.
+    if (systemViewItems && GetViewItems() == systemViewItems.get())
+        SetViewItems(nullptr);
+    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
+        SetDeviceViewEditor(nullptr);
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }

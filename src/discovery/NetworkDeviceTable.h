@@ -118,6 +118,9 @@ public:
     // dropped (MAC shorter than 5 characters, another maker's row with the
     // maker's MAC prefix, a full table).
     bool MT_WriteToTable(const NetworkDeviceRow& row);
+    // The same for several rows, with one check of colours and validity
+    // for all of them; true when any was written.
+    bool MT_WriteRows(const std::vector<NetworkDeviceRow>& rows);
     // The sweep's results: each row written, then the rows outside the swept
     // networks removed, then one refresh.
     void WriteTable(const std::vector<NetworkDeviceRow>& rows);

@@ -2,6 +2,7 @@
 
 #include "foundation/LocalAdapters.h"
 #include "foundation/Log.h"
+#include "foundation/ui/HeadingWidths.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ EasyScanC::EasyScanC(ScanDialogServices services, QWidget* parent) : QDialog(par
     const int widths[] = {50, 50, 100, 100, 170, 50};
     for (int i = 0; i < 6; ++i)
         connectors_->setColumnWidth(i, widths[i]);
+    FitSectionsToHeadings(*connectors_->horizontalHeader());
     log_ = new QPlainTextEdit;
     log_->setObjectName("log");
     log_->setReadOnly(true);
