@@ -350,7 +350,8 @@ int Orvilla3::ImportGUIs(int& step, int total)
             text = std::move(content);
         }
         if (guiTemplates.ParseXMLOnGuiThread(text, flags, 3, GuiFileTitle(rec.name)) < 0)
-            LogAt(LOG_WARNING, "Could not parse file " + path);
+            LogAt(LOG_WARNING, "Could not parse file " + path +
+                                   (guiTemplates.lastError.empty() ? "" : ": " + guiTemplates.lastError));
     }
 
     if (manufacturer) {
@@ -405,16 +406,37 @@ std::string Orvilla3::GetDspTypeName(int typeId) const
 
 void Orvilla3::ImportOldGui()
 {
-    ImportOldGuiList("devgui.xml", "DEVGUI", "manufacturer");
-    ImportOldGuiList("devgui_user.xml", "DEVGUI", "user");
-    ImportOldGuiList("mongui.xml", "MONGUI", "user");
-    ImportOldGuiList("groupgui.xml", "GROUPGUI", "user");
+    static const char* const kLists[][3] = {
+        {"devgui.xml", "DEVGUI", "manufacturer"},
+        {"devgui_user.xml", "DEVGUI", "user"},
+        {"mongui.xml", "MONGUI", "user"},
+        {"groupgui.xml", "GROUPGUI", "user"},
+    };
+    int lists = 0;
+    int screens = 0;
+    for (const auto& l : kLists) {
+        const int written = ImportOldGuiList(l[0], l[1], l[2]);
+        if (written >= 0) {
+            ++lists;
+            screens += written;
+        }
+    }
+    // The conversion only writes files: without a word the user could not
+    // tell a finished conversion from lists that were never there.
+    if (lists == 0)
+        prompts.Information("No old GUI list (devgui.xml, devgui_user.xml, mongui.xml, groupgui.xml) found in " +
+                            programFolder.string());
+    else
+        prompts.Information(std::to_string(screens) + " screens of " + std::to_string(lists) +
+                            " old GUI lists converted into " + (programFolder / "temp").string());
 }
 
 int Orvilla3::ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode)
 {
+    // The old lists lie beside the program, like every installed file,
+    // wherever the program was started from.
     std::string text;
-    if (!CheckFileExists(fileName, text, false))
+    if (!CheckFileExists((programFolder / fileName).string(), text, false))
         return -1;
     DeviceControlMap local;
     local.dispatcher = &DeviceSystem::GetDispatcher();

@@ -120,7 +120,11 @@ void Orvilla3::FillMenu(QMenu& menu, const std::vector<MenuLine>& lines, int dev
 
 void Orvilla3::MainMenu(QMenuBar& bar)
 {
-    // Called again by a change of language: the bar is rebuilt whole.
+    // Called again by a change of language or of the access level: the bar
+    // is rebuilt whole. The old menus go later, since the call may come from
+    // an entry of one of them.
+    for (QMenu* old : bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        old->deleteLater();
     bar.clear();
     const MenuState state = GetMenuState(-1);
     for (const std::string& title : MainMenuRules::BarMenus(state)) {
@@ -237,6 +241,16 @@ void Orvilla3::DeviceMenu(int devId, QMenu& menu)
     AddHandlerEntries(menu, handler->ExportGlcSetting(), nullptr);
 }
 
+void Orvilla3::FollowAccessLevel()
+{
+    // The login's new level is in force at once for every query; what was
+    // built from the old one is built again now rather than at the next
+    // start, so no menu offers what the level no longer allows.
+    MainMenu(*menuBar());
+    FollowAccessLevelInToolBar();
+    setWindowTitle(QString::fromStdString(GetTitle()));
+}
+
 void Orvilla3::ShowAbout()
 {
     if (versionDlg)
@@ -310,8 +324,10 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "User Settings")
         UserSettingsDlg();
     else if (text == "User Mode") {
-        if (PasswordDlg2C* login = g_LoginDlg.load())
+        if (PasswordDlg2C* login = g_LoginDlg.load()) {
             login->ChangeMode();
+            FollowAccessLevel();
+        }
     } else if (IsManufacturerMode() && text == "Encrypt")
         EncryptDlg();
     else if (IsManufacturerMode() && text == "Settings")

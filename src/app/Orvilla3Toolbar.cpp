@@ -184,7 +184,8 @@ void FixedBar(QToolBar& bar, Orvilla3* main)
 
 void Orvilla3::MainToolBar(QToolBar& bar)
 {
-    if (UsesFixedBar()) {
+    toolbarFixed = UsesFixedBar();
+    if (toolbarFixed) {
         FixedBar(bar, this);
         return;
     }
@@ -198,7 +199,9 @@ void Orvilla3::MainToolBar(QToolBar& bar)
 
 void Orvilla3::DefaultToolBar(QToolBar& bar)
 {
-    if (UsesFixedBar()) {
+    toolbarBuiltIn = true;
+    toolbarFixed = UsesFixedBar();
+    if (toolbarFixed) {
         FixedBar(bar, this);
         return;
     }
@@ -214,6 +217,21 @@ void Orvilla3::DefaultToolBar(QToolBar& bar)
         else
             AddButton(bar, Translated(kKeywords[code].label), Orvilla2Img::Get(kKeywords[code].image), code, this);
     }
+}
+
+void Orvilla3::FollowAccessLevelInToolBar()
+{
+    // Only the fixed bar of one installation depends on the level.
+    if (!toolBar || UsesFixedBar() == toolbarFixed)
+        return;
+    for (QAction* a : toolBar->actions()) {
+        toolBar->removeAction(a);
+        a->deleteLater();
+    }
+    if (toolbarBuiltIn)
+        DefaultToolBar(*toolBar);
+    else
+        MainToolBar(*toolBar);
 }
 
 void Orvilla3::RunToolbarCode(int code)

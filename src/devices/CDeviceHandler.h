@@ -20,6 +20,7 @@
 #include "devices/AnswerFence.h"
 #include "devices/DeviceLink.h"
 #include "devices/HandlerHost.h"
+#include "devices/HandlerMaxCtrl.h"
 #include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
 #include "devices/OBJECT2.h"
@@ -83,11 +84,6 @@ public:
     virtual void SetCell(int row, int column, const std::string& text) = 0;
     virtual void SetCellPair(int a, int b) = 0;
 };
-class HandlerMaxCtrl {
-public:
-    virtual ~HandlerMaxCtrl() = default;
-    virtual void SetMax(int max) = 0;
-};
 
 // What the daisy-chain scan of the main window collects of each device. The
 // handler fills the six mode values, the device id, the serial and the name;
@@ -146,7 +142,11 @@ public:
     virtual void RefreshChannelNames(int x);
     virtual void Shutdown(bool removeFromTree);
     virtual int GetExtraUnitCount() const;
-    virtual bool HasSpeakerSupport() const { return speakerSupport_; }
+    virtual bool HasSpeakerSupport() const
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        return speakerSupport_;
+    }
     virtual int GetPresetCount() const { return 0; }
     virtual int GetSpeakerCount() const { return 0; }
     virtual int GetInputCount() const { return 0; }
@@ -259,7 +259,8 @@ public:
     void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
     void SetDeviceName(const std::string& name);
     // The record's connection and serial as the tile's edit dialog sets them (GUI thread).
-    void SetConnection(const ConnString& con) { info_.Con = con; }
+    // Tells the host, which keeps the devices' addresses for other threads.
+    void SetConnection(const ConnString& con);
     void SetSerial(int serial) { info_.Serial = serial; }
     DeviceTile* AddControl();
     DeviceTile* GetTile() const { return tile_.get(); }
@@ -357,9 +358,16 @@ public:
     void UpdateChannelLevelSum(int c) { levels_.UpdateChannelLevelSum(c); }
 
     // Speaker bookkeeping: changes of speaker-library members per output channel.
-    const std::vector<int>& GetSpeakerChangeCounts() const { return speakerChanges_; }
+    // Network threads count while the GUI thread resets and reads, so readers
+    // get a copy taken under the lock.
+    std::vector<int> GetSpeakerChangeCounts() const
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        return speakerChanges_;
+    }
     void ResetSpeakerChangeCount(int c)
     {
+        std::lock_guard<std::mutex> lock(speakerLock_);
         if (c >= 0 && c < static_cast<int>(speakerChanges_.size()))
             speakerChanges_[static_cast<size_t>(c)] = 0;
     }
@@ -567,6 +575,8 @@ private:
     int highlightCountdown_ = 0;
     std::atomic<bool> standby_{false};
     std::vector<std::pair<uint32_t, std::vector<int>>> muteBeforeStandby_;
+    // Guards speakerSupport_ and speakerChanges_; nothing is called under it.
+    mutable std::mutex speakerLock_;
     bool speakerSupport_ = false;
     std::vector<int> speakerChanges_;
     std::vector<int> auxList_;

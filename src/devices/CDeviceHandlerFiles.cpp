@@ -457,7 +457,7 @@ void CDeviceHandler::LoadSpeaker(int speaker, int channel)
 {
     SetLocalValueI32(ObjectKey::Make(5, static_cast<uint16_t>(14 + channel)), speaker, HandlerFlags::NOT_USER, false);
     SendWriteI32(5, 14 + channel, speaker);
-    if (HasSpeakerSupport() && channel >= 0 && channel < static_cast<int>(GetSpeakerChangeCounts().size()))
+    if (HasSpeakerSupport())
         ResetSpeakerChangeCount(channel);
     CControl(6, 0, 0);
     if (Wait(STORE_WAIT_MS) < 0)

@@ -69,6 +69,9 @@ public:
     // posted (never called from inside a handler operation), because it
     // destroys the handler.
     virtual void GUI_RemoveDevice(int /*devId*/, bool /*removeFromTree*/) {}
+    // The device's connection was edited (GUI thread): whatever the host
+    // keeps of the devices' addresses must follow.
+    virtual void AddressChanged(int /*devId*/) {}
     virtual void GUI_SelectDevice(int /*devId*/, int /*x*/) {}
     // What an entry of the tile's menu does ("Show Info", "Remove Device" ...),
     // for a device that has no tile (a virtual one), when its device menu

@@ -6,6 +6,7 @@
 // once, at Init; the range comes from "SetMax"/"SetMin" and from every value
 // received with the range flag.
 
+#include "devices/HandlerMaxCtrl.h"
 #include "guiobjects/ValueType.h"
 
 #include <string>
@@ -32,7 +33,14 @@ protected:
     bool readOnly = false;
 };
 
-template <class T> class CObjectBase : public CObjectBase0 {
+// A device that reports a new maximum for an integer object reaches the
+// controls of that object through their value interface: the integer one is
+// also the handler's HandlerMaxCtrl, and its SetMax serves both. The other
+// value types get no such limit from the device.
+template <class T> class CObjectBaseLimits {};
+template <> class CObjectBaseLimits<int> : public HandlerMaxCtrl {};
+
+template <class T> class CObjectBase : public CObjectBase0, public CObjectBaseLimits<T> {
 public:
     using VT = ValueTraits<T>;
 

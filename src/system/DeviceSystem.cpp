@@ -64,6 +64,7 @@ void DeviceSystem::DeleteAllDevices()
         std::unique_ptr<CDeviceHandler> h = devices_.Detach(0);
         h.reset();
     }
+    namesStale_ = true;
     selectedDevice_ = -1;
     takenOut_.clear();
     RefreshAddressSnapshot();
@@ -262,7 +263,7 @@ bool DeviceSystem::HasSpeakerChanges(int devId) const
     const CDeviceHandler* h = FindDevice(devId);
     if (!h)
         return false;
-    const std::vector<int>& counts = h->GetSpeakerChangeCounts();
+    const std::vector<int> counts = h->GetSpeakerChangeCounts();
     return std::any_of(counts.begin(), counts.end(), [](int n) { return n > 0; });
 }
 
@@ -281,20 +282,42 @@ bool DeviceSystem::IsNameUsedByDevice(const std::string& name, int devId) const
         return false;
     for (int i = 0; i < devices_.GetCount(); ++i)
         if (devices_.GetKey(i) != devId && devices_[i].GetInfo().UserName == name)
-            return false;
-    return true;
+            return true;
+    return false;
+}
+
+void DeviceSystem::NoteNameInUse(const std::string& name) const
+{
+    if (!namesStale_ && !name.empty())
+        namesInUse_.insert(name);
 }
 
 bool DeviceSystem::MakeUniqueName(std::string& name) const
 {
-    for (int n = 0; n < 1000; ++n) {
-        std::string candidate = defaultDeviceName_ + std::to_string(n);
-        if (IsNameUsedByDevice(candidate, -1)) {
+    if (namesStale_) {
+        namesInUse_.clear();
+        namesInUse_.reserve(static_cast<std::size_t>(devices_.GetCount()) + 1);
+        for (int i = 0; i < devices_.GetCount(); ++i)
+            if (const std::string& n = devices_[i].GetInfo().UserName; !n.empty())
+                namesInUse_.insert(n);
+        namesStale_ = false;
+        nextNameNumber_ = 0;
+    }
+    if (namePrefix_ != defaultDeviceName_) {
+        namePrefix_ = defaultDeviceName_;
+        nextNameNumber_ = 0;
+    }
+    // At most as many numbers are taken as there are names in use, so a free
+    // one is always found; the names handed out count as taken at once (the
+    // caller gives them to the device it is adding).
+    for (;; ++nextNameNumber_) {
+        std::string candidate = defaultDeviceName_ + std::to_string(nextNameNumber_);
+        if (namesInUse_.insert(candidate).second) {
+            ++nextNameNumber_;
             name = std::move(candidate);
             return true;
         }
     }
-    return false;
 }
 
 // --- any thread ----------------------------------------------------------------
@@ -324,6 +347,11 @@ void DeviceSystem::RefreshAddressSnapshot()
     }
     std::lock_guard<std::mutex> g(addressLock_);
     addresses_.swap(now);
+}
+
+void DeviceSystem::AddressChanged(int)
+{
+    RefreshAddressSnapshot();
 }
 
 bool DeviceSystem::AddNotifyMac(const std::string& mac)
@@ -415,6 +443,11 @@ void DeviceSystem::Attach(CDeviceHandler& handler)
 int DeviceSystem::GUI_AddDevice(DeviceInfo& info, bool isVirtual)
 {
     CheckMainThread("Orvilla3::GUI_AddDevice");
+    if (devices_.GetCount() >= MAX_DEVICES) {
+        LogAt(LOG_WARNING, "Orvilla3::GUI_AddDevice: ERROR the system holds " + std::to_string(MAX_DEVICES) +
+                               " devices already");
+        return -1;
+    }
     const int type = info.Type;
     bool filed = false;
     if (info.DevId == -1) {
@@ -468,6 +501,7 @@ int DeviceSystem::GUI_AddDevice(DeviceInfo& info, bool isVirtual)
     if (!isVirtual)
         made->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
     CDeviceHandler& h = devices_.Add(info.DevId, std::move(made));
+    NoteNameInUse(h.GetInfo().UserName);
     RefreshAddressSnapshot();
 
     // While the views are built, their controls may look up what the device
@@ -725,6 +759,8 @@ void DeviceSystem::DeleteDevice(int devId, bool removeFromTree)
     std::unique_ptr<CDeviceHandler> gone = devices_.Detach(devices_.Find(devId));
     gone->Shutdown(removeFromTree);
     gone.reset();
+    // Its name may be given again.
+    namesStale_ = true;
     if (selectedDevice_ == devId)
         selectedDevice_ = -1;
     takenOut_.erase(devId);
@@ -860,6 +896,8 @@ std::unique_ptr<DeviceTile> DeviceSystem::CreateTile(CDeviceHandler& handler)
 
 void DeviceSystem::SetDeviceTabTitle(int devId, const std::string& name)
 {
+    // Every handler reports a new name here.
+    NoteNameInUse(name);
     if (panes_)
         panes_->SetDevicePageTitle(devId, name);
 }

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class IOCPPool;
@@ -56,6 +57,14 @@ class ValueRegistry;
 
 class DeviceSystem : public HandlerHost, public LineArrayHost, public GroupHandlerHost {
 public:
+    // The most devices and groups the system holds. Each device carries its
+    // own copy of its type's object list (about a megabyte for the largest
+    // types) and each group its own list and screen, so these bound what a
+    // system file or a scan can make the program hold. Well above the
+    // largest installations (a few hundred devices), and not below the
+    // thousand devices the system file benchmark loads.
+    static constexpr int MAX_DEVICES = 1024;
+    static constexpr int MAX_GROUPS = 1024;
     // The most notify requests kept between two deliveries; more are dropped.
     static constexpr size_t MAX_NOTIFY_MACS = 64;
     // The delay from the first notify request to its delivery.
@@ -136,11 +145,14 @@ public:
     bool HasSpeakerChanges(int devId) const;
     // The devices the "Speaker Changed" window lists, in registry order.
     std::vector<int> GetSpeakerChangedDevices() const;
-    // true when the name is not empty and no device other than devId bears it.
+    // true when a device other than devId bears the name (an empty name is
+    // borne by none). A name is free for devId where this is false.
     bool IsNameUsedByDevice(const std::string& name, int devId) const;
-    // The default device name followed by the first number 0..999 that no
-    // device bears; false (name unchanged) when all are taken. Stands in for
-    // the automatic renamer.
+    // The default device name followed by the first number from 0 on that no
+    // device bears: every device gets a name of its own, however many there
+    // are. The names in use are kept in a set, so naming n devices costs
+    // about n set look-ups, not n times the registry. Stands in for the
+    // automatic renamer.
     virtual bool MakeUniqueName(std::string& name) const;
 
     // --- any thread ----------------------------------------------------------
@@ -220,7 +232,8 @@ public:
     void AddGroupTemplate(int type, std::unique_ptr<ObjectList> list);
     // The group list's tab with key 0.
     void GroupInit();
-    // 0; -2 no template for the type; -3 a type other than 1102 and 1103.
+    // 0; -2 no template for the type; -3 a type other than 1102 and 1103;
+    // -4 the system holds MAX_GROUPS groups already.
     // d gets the group's id (and its name when it had none).
     int GUI_AddGroup(GroupInfo& d);
     // The entry becomes a group; it gets the group id and final name back.
@@ -257,7 +270,10 @@ public:
 
     // --- the system file (GUI thread) -----------------------------------------
     // The largest system file read; a longer one is refused before reading.
-    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 64u * 1024u * 1024u;
+    // A device element carries its whole parameter list (70 kB for a
+    // two-input module, about twice that for the largest type), so the most
+    // devices the system holds fit with room to spare.
+    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 256u * 1024u * 1024u;
     // The whole plain text: declaration, document type, root, a bare line
     // feed and the device view editor's "GUI-Objects" element.
     std::string SaveSystemXML(bool withGroups);
@@ -343,6 +359,8 @@ public:
     void RemoveDeviceScreens(int devId) override;
     void RemoveTreeNode(int devId) override;
     void OpenVirtualDeviceDialog(int) override {}
+    // The snapshot that IsDeviceIp reads follows an edited address at once.
+    void AddressChanged(int devId) override;
     // A tile-less device's menu entries that need no window of the program's.
     void RunTileAction(int devId, const std::string& entry) override;
     void SpeakerManagerFill(int, int) override {}
@@ -422,6 +440,16 @@ private:
     void ScheduleMergeStep();
     // The checks of LoadSystemText before anything changes: 0 or -1.
     int CheckSystemDocument(const pugi::xml_node& document);
+    // The names devices bear, for MakeUniqueName. Rebuilt from the registry
+    // after a removal (a name may have come free); names given to devices
+    // meanwhile are added. A name a device no longer bears may linger until
+    // the next rebuild: it is then only passed over, never handed out twice.
+    mutable std::unordered_set<std::string> namesInUse_;
+    mutable bool namesStale_ = true;
+    // The numbers below it are taken, with this prefix, while the set is not rebuilt.
+    mutable std::uint64_t nextNameNumber_ = 0;
+    mutable std::string namePrefix_;
+    void NoteNameInUse(const std::string& name) const;
     int manufacturerId_ = 0;
     std::string defaultDeviceName_ = "DEVICE";
     double screenScale_ = 1.0;

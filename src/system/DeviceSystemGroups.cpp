@@ -11,6 +11,7 @@
 #include "system/SystemIds.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -69,6 +70,11 @@ void DeviceSystem::GroupInit()
 int DeviceSystem::GUI_AddGroup(GroupInfo& d)
 {
     CheckMainThread("Orvilla3::GUI_AddGroup");
+    if (groups_.GetCount() >= MAX_GROUPS) {
+        LogAt(LOG_WARNING, "Orvilla3::GUI_AddGroup: ERROR the system holds " + std::to_string(MAX_GROUPS) +
+                               " groups already");
+        return -4;
+    }
     std::unique_ptr<ObjectList> list;
     if (d.Type != 0) {
         std::lock_guard<std::mutex> g(groupTemplateLock_);
@@ -129,14 +135,18 @@ void DeviceSystem::AddNewBarEntry(NewBar_Group& entry)
 
 bool DeviceSystem::MakeGroupName(std::string& name) const
 {
+    // Two unnamed groups must not end up with the same name: the groups'
+    // names count as well as the devices'. Gathered once, so a name costs
+    // the registry once, not once per number tried.
+    std::unordered_set<std::string> taken;
+    taken.reserve(static_cast<std::size_t>(devices_.GetCount() + groups_.GetCount()));
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        taken.insert(devices_[i].GetInfo().UserName);
+    for (int i = 0; i < groups_.GetCount(); ++i)
+        taken.insert(groups_[i].GetInfo().UserName);
     for (int n = 0; n < 1000; ++n) {
         std::string candidate = "GROUP_" + std::to_string(n);
-        // Two unnamed groups must not end up with the same name: the groups'
-        // names count as well as the devices'.
-        bool taken = !IsNameUsedByDevice(candidate, -1);
-        for (int i = 0; i < groups_.GetCount() && !taken; ++i)
-            taken = groups_[i].GetInfo().UserName == candidate;
-        if (!taken) {
+        if (!taken.count(candidate)) {
             name = std::move(candidate);
             return true;
         }

@@ -17,8 +17,8 @@ std::string Screen(const std::string& name, const std::string& kind)
            "</guityp><usermode>user</usermode></deviceinfo><comment>old</comment></head><body></body></guilist>";
 }
 
-// The working folder is the installation's while it lives (old lists are
-// named relative to it).
+// Another working folder while it lives: the old lists are found beside the
+// program whatever folder it was started from.
 struct WorkingDir {
     explicit WorkingDir(const fs::path& to) : old(fs::current_path()) { fs::current_path(to); }
     ~WorkingDir() { fs::current_path(old); }
@@ -31,7 +31,8 @@ TEST(ImportOldGuiTest, EveryScreenBecomesOneFileInTempWithOnlySafeNames)
 {
     QtGuiThread gui;
     ProgramDirScope home("old_gui");
-    WorkingDir cwd(home.dir);
+    const fs::path elsewhere = FreshTestDir("old_gui_cwd");
+    WorkingDir cwd(elsewhere);
     std::ofstream(home.dir / "mongui.xml") << "<root>" + Screen("M1,Monitor of the left side", "MONGUI") +
                                                   Screen("../../evil", "MONGUI") + Screen("a/b", "MONGUI") +
                                                   Screen(",,", "MONGUI") + "</root>";
@@ -42,7 +43,9 @@ TEST(ImportOldGuiTest, EveryScreenBecomesOneFileInTempWithOnlySafeNames)
         Orvilla3 w(prompts);
         w.ImportOldGui();
     }
-    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown[0];
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{"2 screens of 2 old GUI lists converted into " +
+                                                      (home.dir / "temp").string()});
+    EXPECT_FALSE(fs::exists(elsewhere / "temp"));
     std::vector<std::string> written;
     for (const auto& e : fs::directory_iterator(home.dir / "temp"))
         written.push_back(e.path().filename().string());
@@ -61,4 +64,19 @@ TEST(ImportOldGuiTest, EveryScreenBecomesOneFileInTempWithOnlySafeNames)
     const std::string text2((std::istreambuf_iterator<char>(in2)), {});
     EXPECT_NE(text2.find("<usermode>manufacturer</usermode>"), std::string::npos) << text2;
     EXPECT_NE(text2.find("DEVGUI"), std::string::npos);
+}
+
+TEST(ImportOldGuiTest, WithoutAnyOldListTheUserIsToldWhereItWasLookedFor)
+{
+    QtGuiThread gui;
+    ProgramDirScope home("old_gui_none");
+    RecordingPrompts prompts;
+    {
+        Orvilla3 w(prompts);
+        w.ImportOldGui();
+    }
+    EXPECT_EQ(prompts.shown,
+              std::vector<std::string>{"No old GUI list (devgui.xml, devgui_user.xml, mongui.xml, groupgui.xml) found in " +
+                                       home.dir.string()});
+    EXPECT_FALSE(fs::exists(home.dir / "temp"));
 }

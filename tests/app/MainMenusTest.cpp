@@ -4,6 +4,9 @@
 
 #include "MenusFixture.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -99,6 +102,32 @@ TEST_F(MainMenusTest, EachMenuFillsWithTheRulesWhenItOpensAndItsEntriesRunTheirC
     Open(*language);
     ASSERT_EQ(Describe(*language), (Texts{"English"}));
     EXPECT_TRUE(language->actions()[0]->isChecked());
+}
+
+TEST_F(MainMenusTest, UserModeRebuildsTheBarForTheLevelInForceAfterIt)
+{
+    main.MainMenu(*main.menuBar());
+    ASSERT_EQ(BarTitles(*main.menuBar()), (Texts{"File", "System", "Tools", "Settings", "Windows", "Help"}));
+    QPointer<QMenu> oldSettings = BarMenu(*main.menuBar(), "Settings");
+    ASSERT_NE(oldSettings, nullptr);
+    Open(*oldSettings);
+    // The level the mode dialog leaves in force (this login shows no dialog).
+    SetLevel(PasswordDlg2C::MANUFACTURER_ACTIVE);
+    main.passOn = true;
+    Entry(*oldSettings, "User Mode")->trigger();
+    EXPECT_EQ(BarTitles(*main.menuBar()), (Texts{"File", "System", "Tools", "Settings", "Admin", "Windows", "Help"}));
+    EXPECT_NE(main.windowTitle().toStdString().find(" - MANUF"), std::string::npos);
+    // The menus replaced go once the entry that replaced them has returned.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldSettings.isNull());
+    EXPECT_EQ(main.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly).size(), 7);
+
+    SetLevel(0);
+    QMenu* settings = BarMenu(*main.menuBar(), "Settings");
+    Open(*settings);
+    Entry(*settings, "User Mode")->trigger();
+    EXPECT_EQ(BarTitles(*main.menuBar()), (Texts{"File", "System", "Tools", "Settings", "Windows", "Help"}));
+    EXPECT_EQ(main.windowTitle().toStdString().find(" - MANUF"), std::string::npos);
 }
 
 TEST_F(MainMenusTest, EntriesFollowTheStateAtOpeningNotAtBuilding)

@@ -39,6 +39,7 @@ public:
     }
     std::vector<int> ran;
     bool passOn = false;
+    using Orvilla3::toolBar;
 };
 
 void WriteFile(const fs::path& path, const std::string& content)
@@ -328,6 +329,45 @@ TEST(Orvilla3ToolbarBars, TheButtonsFollowTheFileTheBuiltInListOrTheFixedBar)
         else
             w.MainToolBar(bar);
         EXPECT_EQ(Describe(bar), c.expected);
+    }
+}
+
+TEST(Orvilla3ToolbarBars, AChangedLevelRebuildsTheBarOnlyWhereTheLevelDecidesIt)
+{
+    const std::vector<std::string> fromFile = {"Load=0", "|", "Scan=3", "=19"};
+    const std::vector<std::string> fixed = {"Scan Network=3", "|", "Meter Bridge=5", "|", "Mute=15",
+                                            "UnMute=16",      "|", "Exit=19"};
+    for (int id : {29, 7}) {
+        SCOPED_TRACE(id);
+        ProgramDirScope home("toolbar_level");
+        WriteFile(home.dir / "toolbar.xml", kGoodFile);
+        LoginScope login(id, false);
+        RecordingPrompts prompts;
+        ToolbarMain w(prompts);
+        ASSERT_EQ(w.ParseXMLToolbar("toolbar.xml"), 4);
+        w.toolBar = w.addToolBar("main");
+        w.MainToolBar(*w.toolBar);
+        const std::vector<std::string>& user = id == 29 ? fixed : fromFile;
+        EXPECT_EQ(Describe(*w.toolBar), user);
+        const QList<QAction*> before = w.toolBar->actions();
+
+        g_LoginDlg.load()->flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
+        w.FollowAccessLevel();
+        EXPECT_EQ(Describe(*w.toolBar), fromFile);
+        if (id != 29)
+            EXPECT_EQ(w.toolBar->actions(), before) << "a bar the level does not decide stays as it is";
+
+        g_LoginDlg.load()->flags = 0;
+        w.FollowAccessLevel();
+        EXPECT_EQ(Describe(*w.toolBar), user);
+        // The rebuilt buttons run their codes.
+        QAction* scan = nullptr;
+        for (QAction* a : w.toolBar->actions())
+            if (a->data().toInt() == Orvilla3::TB_SCAN)
+                scan = a;
+        ASSERT_NE(scan, nullptr);
+        scan->trigger();
+        EXPECT_EQ(w.ran, std::vector<int>{Orvilla3::TB_SCAN});
     }
 }
 

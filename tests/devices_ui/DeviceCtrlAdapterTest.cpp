@@ -5,9 +5,15 @@
 #include "devices/ui/DeviceCtrlHandlerAdapter.h"
 #include "TileFakes.h"
 #include "devices/CVorn24DeviceHandler.h"
+#include "devices/PELKA_TRUXDeviceHandler.h"
+#include "devices/VORN3FARSKDeviceHandler.h"
 #include "NullHandlerHost.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
+
+#include "TestDir.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +140,100 @@ TEST_F(AdaptedTile, HandlerMenusBecomeTileMenus)
     ASSERT_EQ(more.Texts(), std::vector<std::string>{"Inner"});
     more.Entries()[0].action();
     EXPECT_EQ(runs, 1);
+}
+
+namespace {
+
+// The handlers' file chooser answered with one path; every other question is declined.
+class ChoosingUi : public HandlerUi {
+public:
+    bool IsDebugMode() const override { return false; }
+    bool IsManufacturerMode() const override { return false; }
+    bool IsSuperUserDevice(int) const override { return false; }
+    bool UserCanEditPresetLibrary() const override { return false; }
+    bool UserCanEditSpeakerLibrary() const override { return false; }
+    CDeviceHandler* FindDevice(int) override { return nullptr; }
+    std::string GetFileKey() const override { return {}; }
+    std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
+    std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec& spec) override
+    {
+        asked.push_back(spec.title);
+        return answer;
+    }
+    void ShowMessage(const std::string&, const std::string& text, const std::string&) override
+    {
+        shown.push_back(text);
+    }
+    void OpenDeviceTypeDialog(int) override {}
+    const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
+    const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
+    int CopyBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
+    int PasteBlockEffects(CDeviceHandler&, int, const std::vector<int>&, int) override { return -1; }
+    const ProgressReporter& Progress() const override { return progress_; }
+
+    std::optional<std::filesystem::path> answer;
+    std::vector<std::string> asked, shown;
+
+private:
+    ProgressReporter progress_{std::weak_ptr<ProgressSink>()};
+};
+
+} // namespace
+
+TEST(LineArrayTile, TheFamilysExportEntryEndsTheTileMenuAndWritesTheFile)
+{
+    struct Case {
+        int type;
+        const char* model;
+        const char* entry; // null: the family exports nothing
+    } cases[] = {
+        {106, "Drevo-4D", "Export GLC Setting"},
+        {125, "Trux8.0", "Export XGLC Setting"},
+        {114, "Vorn24-SP", nullptr},
+    };
+    ManualGuiPump pump;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        CDispatchBase dispatcher;
+        QuietHost host;
+        ChoosingUi ui;
+        const std::filesystem::path out = FreshTestDir("glc_tile") / "array.xglc";
+        ui.answer = out;
+        DeviceInfo info;
+        info.DevId = 78;
+        info.Type = c.type;
+        info.UserName = "Array";
+        info.DevName = c.model;
+        dispatcher.AddDevice(78);
+        std::unique_ptr<CDeviceHandler> handler;
+        if (c.type == 125)
+            handler = std::make_unique<PELKA_TRUXDeviceHandler>(info, &dispatcher, &host);
+        else if (c.type == 106)
+            handler = std::make_unique<VORN3FARSKDeviceHandler>(info, &dispatcher, &host);
+        else
+            handler = std::make_unique<CVorn24DeviceHandler>(info, &dispatcher, &host);
+        handler->SetUi(&ui);
+        DeviceCtrlHandlerAdapter adapter(*handler);
+        FakeMain main;
+        FakePrompts prompts;
+        {
+            DeviceCtrl tile(&main, &adapter, &prompts);
+            DeviceMenu bar;
+            tile.BuildMenu(bar);
+            const std::vector<std::string> texts = bar.Texts();
+            if (!c.entry) {
+                EXPECT_EQ(texts.back(), "Inverte Direction") << "the module's menu ends with the tile's own entries";
+            } else {
+                ASSERT_GE(texts.size(), 2u);
+                EXPECT_EQ(texts[texts.size() - 2], "-");
+                EXPECT_EQ(texts.back(), c.entry);
+                bar.Find(c.entry)->action();
+                EXPECT_EQ(ui.asked, std::vector<std::string>{"Export XGLC File"});
+                EXPECT_TRUE(ui.shown.empty()) << ui.shown.front();
+                EXPECT_GT(std::filesystem::file_size(out), 0u);
+            }
+        }
+        handler.reset();
+        pump.RunPending();
+    }
 }

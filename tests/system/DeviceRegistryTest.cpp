@@ -244,6 +244,36 @@ TEST_F(SystemTest, AddressCheckOfDiscoveryReadsTheSnapshot)
     EXPECT_FALSE(sys.IsDeviceIp("127.0.0.7", false));
 }
 
+TEST_F(SystemTest, AnEditedAddressIsTheOneDiscoveryIsAnsweredWith)
+{
+    DeviceInfo virt;
+    virt.Type = 112;
+    virt.Con.SetEthernet({127, 0, 0, 8});
+    ASSERT_EQ(sys.GUI_AddDevice(virt, true), 0);
+    const int noAddress = AddVirtual(112);
+    ASSERT_TRUE(sys.IsDeviceIp("127.0.0.8", false));
+
+    // The edit dialogs change a device's connection through its handler.
+    ConnString moved;
+    moved.SetEthernet({127, 0, 0, 9});
+    sys.FindDevice(virt.DevId)->SetConnection(moved);
+    ConnString first;
+    first.SetEthernet({127, 0, 0, 10});
+    sys.FindDevice(noAddress)->SetConnection(first);
+
+    bool oldAddress = true, newAddress = false, firstAddress = false;
+    std::thread t([&] {
+        oldAddress = sys.IsDeviceIp("127.0.0.8", false);
+        newAddress = sys.IsDeviceIp("127.0.0.9", false);
+        firstAddress = sys.IsDeviceIp("127.0.0.10", false);
+    });
+    t.join();
+    EXPECT_FALSE(oldAddress);
+    EXPECT_TRUE(newAddress);
+    EXPECT_TRUE(firstAddress);
+    EXPECT_FALSE(sys.IsDeviceIp("127.0.0.9", true)) << "a virtual device stays virtual";
+}
+
 TEST_F(SystemTest, RecordListsFilterByViewItemAndAppend)
 {
     const int virtIn = AddVirtual(112);
@@ -418,4 +448,27 @@ TEST_F(SystemTest, AGroupValueChangeReachesEveryDeviceOrTheOneNamed)
     EXPECT_EQ(sys.ChangeGroupValueOnDevices(id, change, b + 1000), 0);
     // The device families apply no group value from the view.
     EXPECT_EQ(sys.FindDevice(a)->ChangeGroupValue(id, change), -1);
+}
+
+TEST_F(SystemTest, IsNameUsedByDeviceAnswersWhetherAnotherDeviceBearsTheName)
+{
+    const int a = AddVirtual(112, "Stage");
+    const int b = AddVirtual(114, "Tower");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    struct Case {
+        std::string name;
+        int devId;
+        bool used;
+    } cases[] = {
+        {"Stage", -1, true},  // borne by a
+        {"Stage", b, true},   // borne by a device other than b
+        {"Stage", a, false},  // only by a itself
+        {"Tower", a, true},
+        {"Free", -1, false},
+        {"stage", -1, false}, // names are compared exactly
+        {"", -1, false},      // no device bears the empty name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sys.IsNameUsedByDevice(c.name, c.devId), c.used) << "'" << c.name << "' for " << c.devId;
 }

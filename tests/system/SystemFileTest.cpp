@@ -6,6 +6,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
+#include "system/SystemIds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -343,3 +344,89 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
 }
 
 } // namespace
+
+namespace {
+
+std::string SystemText(const std::string& devices, const std::string& groups = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root><devices>" + devices +
+           "</devices>\n<groups>" + groups + "</groups></root>\n" + kEditorXml;
+}
+
+std::string Devices(int n, const std::string& type = "112")
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "<device type=\"" + type + "\" DeviceTypeName=\"T\" DeviceName=\"\"><head/></device>";
+    return out;
+}
+
+} // namespace
+
+TEST_F(SystemFileTest, AFileAskingForMoreDevicesOrGroupsThanTheSystemHoldsIsRefusedBeforeAnythingIsMade)
+{
+    BuildGolden();
+    const auto ids = sys.GetDeviceIds();
+    const auto groups = GroupNames();
+    std::string manyGroups;
+    for (int i = 0; i <= DeviceSystem::MAX_GROUPS; ++i)
+        manyGroups += "<group type=\"1102\" name=\"G" + std::to_string(i) + "\" GroupTypeName=\"Group1CH\"/>";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"devices", SystemText(Devices(DeviceSystem::MAX_DEVICES + 1)),
+         "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(DeviceSystem::MAX_DEVICES + 1) +
+             " devices, more than the system holds (" + std::to_string(DeviceSystem::MAX_DEVICES) + ")"},
+        // The loader reads every "devices" element: so does the count.
+        {"devices in two elements",
+         SystemText(Devices(DeviceSystem::MAX_DEVICES / 2 + 1) + "</devices><devices>" +
+                    Devices(DeviceSystem::MAX_DEVICES / 2)),
+         "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(DeviceSystem::MAX_DEVICES + 1) +
+             " devices, more than the system holds (" + std::to_string(DeviceSystem::MAX_DEVICES) + ")"},
+        {"groups", SystemText(Devices(1), manyGroups),
+         "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(DeviceSystem::MAX_GROUPS + 1) +
+             " groups, more than the system holds (" + std::to_string(DeviceSystem::MAX_GROUPS) + ")"},
+    };
+    for (const Case& k : cases) {
+        LogCapture log;
+        const int nextId = NewSystemId() + 1;
+        EXPECT_EQ(sys.LoadSystemText(k.text, false), -1) << k.what;
+        pump.RunPending();
+        EXPECT_TRUE(log.Has(k.line)) << k.what;
+        // No handler, group or object list was made: no id was taken.
+        EXPECT_EQ(NewSystemId(), nextId) << k.what;
+        EXPECT_EQ(sys.GetDeviceIds(), ids) << k.what;
+        EXPECT_EQ(GroupNames(), groups) << k.what;
+    }
+    // The largest system the limit allows loads whole.
+    ASSERT_EQ(sys.LoadSystemText(SystemText(Devices(DeviceSystem::MAX_DEVICES)), false), 0);
+    EXPECT_EQ(sys.GetDeviceCount(), DeviceSystem::MAX_DEVICES);
+}
+
+TEST_F(SystemFileTest, EveryUnnamedDeviceOfALargeSystemGetsANameOfItsOwn)
+{
+    // More devices than the thousand numbers a name once had, two of them
+    // bearing names the rule would make.
+    std::string devices = "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"DEVICE3\"><head/></device>"
+                          "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"DEVICE700\"><head/></device>";
+    devices += Devices(DeviceSystem::MAX_DEVICES - 2);
+    ASSERT_EQ(sys.LoadSystemText(SystemText(devices), false), 0);
+    ASSERT_EQ(sys.GetDeviceCount(), DeviceSystem::MAX_DEVICES);
+    std::set<std::string> names;
+    for (const std::string& n : DeviceNames()) {
+        EXPECT_FALSE(n.empty());
+        EXPECT_TRUE(names.insert(n).second) << n << " given twice";
+    }
+    EXPECT_EQ(sys.GetDevice(2).GetInfo().UserName, "DEVICE0");
+    EXPECT_EQ(sys.GetDevice(5).GetInfo().UserName, "DEVICE4") << "DEVICE3 is borne by a device of the file";
+    EXPECT_TRUE(names.count("DEVICE1023"));
+
+    // A removal frees its name for the next device.
+    sys.GUI_RemoveDevice(sys.GetDevice(2).GetDevId(), true);
+    pump.RunPending();
+    const int again = AddVirtual(112);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(sys.FindDevice(again)->GetInfo().UserName, "DEVICE0");
+}

@@ -35,8 +35,9 @@ public:
     void ShowPresetMenu(DeviceMenu& bar) override { AddEntries(bar, handler_.ShowPresetMenu()); }
     void ShowSpeakerMenu(DeviceMenu& bar) override { AddEntries(bar, handler_.ShowSpeakerMenu()); }
     void ShowSpeakerExportMenu(DeviceMenu& bar) override { AddEntries(bar, handler_.ShowSpeakerExportMenu()); }
-    // The module families export no line-array settings.
-    void ExportGlcSetting(DeviceMenu&) override {}
+    // The family's own export entries (the line arrays' GLC/XGLC export; the
+    // module families add none).
+    void ExportGlcSetting(DeviceMenu& bar) override { AddEntries(bar, handler_.ExportGlcSetting()); }
 
     // Entries, separators and submenus of a handler's menu, in order.
     static void AddEntries(DeviceMenu& bar, const std::vector<HandlerMenuEntry>& entries);

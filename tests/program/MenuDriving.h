@@ -1,0 +1,231 @@
+#pragma once
+// Driving the program's menus, toolbar and windows as a user does: menus are
+// opened (they fill themselves then) and their entries triggered; a modal
+// window that opens meanwhile is answered from a timer, as a user answers it
+// while the program waits; a window left open is closed.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace program {
+
+// A window as the tests name it: its class, a colon and its title.
+inline std::string WindowName(const QWidget& w)
+{
+    return std::string(w.metaObject()->className()) + ":" + w.windowTitle().toStdString();
+}
+
+// Closes a window as the user's Cancel, the box's only button or the close box would.
+inline void Dismiss(QWidget& w)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(&w)) {
+        if (!box->buttons().isEmpty()) {
+            box->buttons().front()->click();
+            return;
+        }
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(&w)) {
+        dialog->reject();
+        return;
+    }
+    w.close();
+}
+
+// What the program showed while one action ran.
+struct Shown {
+    // Modal windows, in the order they opened.
+    std::vector<std::string> modals;
+    // Windows that were shown without holding the program, closed afterwards.
+    std::vector<std::string> windows;
+    bool Has(const std::string& name) const
+    {
+        for (const auto* list : {&modals, &windows})
+            for (const std::string& n : *list)
+                if (n == name)
+                    return true;
+        return false;
+    }
+    bool Empty() const { return modals.empty() && windows.empty(); }
+};
+
+// The top-level windows shown now, the main window aside.
+inline std::set<QWidget*> ShownWindows()
+{
+    std::set<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->inherits("QMainWindow") && !w->inherits("QMenu"))
+            out.insert(w);
+    return out;
+}
+
+// Runs act. Each modal window that opens meanwhile is handed to answer, which
+// returns true when it has answered it; otherwise (and without answer) it is
+// dismissed. Windows act left shown are closed afterwards.
+inline Shown RunAnswering(const std::function<void()>& act, const std::function<bool(QWidget&)>& answer = {})
+{
+    Shown shown;
+    const std::set<QWidget*> before = ShownWindows();
+    std::set<QWidget*> answered;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || answered.count(w))
+            return;
+        answered.insert(w);
+        shown.modals.push_back(WindowName(*w));
+        QPointer<QWidget> alive(w);
+        if (!(answer && answer(*w)) && alive)
+            Dismiss(*w);
+    });
+    timer.start();
+    act();
+    timer.stop();
+    QCoreApplication::processEvents();
+    for (QWidget* w : ShownWindows())
+        if (!before.count(w)) {
+            shown.windows.push_back(WindowName(*w));
+            Dismiss(*w);
+        }
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+// The menu of the menu bar with that title, or null.
+inline QMenu* BarMenu(QMenuBar& bar, const std::string& title)
+{
+    for (QAction* a : bar.actions())
+        if (a->menu() && a->text().toStdString() == title)
+            return a->menu();
+    return nullptr;
+}
+
+inline std::vector<std::string> BarTitles(QMenuBar& bar)
+{
+    std::vector<std::string> out;
+    for (QAction* a : bar.actions())
+        if (a->menu())
+            out.push_back(a->text().toStdString());
+    return out;
+}
+
+// Opens the menu as a click does: it fills itself.
+inline void Open(QMenu& menu)
+{
+    Q_EMIT menu.aboutToShow();
+}
+
+// The entries as text: "-" for a separator, submenus marked with ">", a
+// disabled entry marked with "(off)".
+inline std::vector<std::string> Describe(const QMenu& menu)
+{
+    std::vector<std::string> t;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            t.push_back("-");
+            continue;
+        }
+        std::string text = a->text().toStdString() + (a->menu() ? ">" : "");
+        if (!a->isEnabled())
+            text += "(off)";
+        t.push_back(text);
+    }
+    return t;
+}
+
+// The entry (not a submenu) with that text, or null.
+inline QAction* Entry(const QMenu& menu, const std::string& text)
+{
+    for (QAction* a : menu.actions())
+        if (!a->menu() && !a->isSeparator() && a->text().toStdString() == text)
+            return a;
+    return nullptr;
+}
+
+inline QMenu* Sub(const QMenu& menu, const std::string& text)
+{
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text().toStdString() == text)
+            return a->menu();
+    return nullptr;
+}
+
+// The toolbar's buttons by their texts, separators as "-".
+inline std::vector<std::string> Describe(const QToolBar& bar)
+{
+    std::vector<std::string> t;
+    for (QAction* a : bar.actions())
+        t.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return t;
+}
+
+inline QAction* Button(const QToolBar& bar, const std::string& text)
+{
+    for (QAction* a : bar.actions())
+        if (!a->isSeparator() && a->text().toStdString() == text)
+            return a;
+    return nullptr;
+}
+
+// Runs open (which opens a pop-up menu and waits in it) and runs the entry
+// pick chooses in it, as the user chooses it; the windows the entry opens are
+// answered by answer. seen: the pop-up's entries. A pick that chooses
+// nothing (null) closes the pop-up.
+inline Shown ChooseFromPopup(const std::function<void()>& open, const std::function<QAction*(QMenu&)>& pick,
+                      const std::function<bool(QWidget&)>& answer = {}, std::vector<std::string>* seen = nullptr)
+{
+    bool used = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || used)
+            return;
+        used = true;
+        poll.stop();
+        if (seen)
+            *seen = Describe(*menu);
+        QAction* a = pick(*menu);
+        if (!a) {
+            menu->close();
+            return;
+        }
+        if (menu->actions().contains(a)) {
+            // Chosen with the keyboard, which runs it as a click does.
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            // An entry of a submenu.
+            a->trigger();
+            menu->close();
+        }
+    });
+    poll.start();
+    const Shown shown = RunAnswering(open, answer);
+    poll.stop();
+    EXPECT_TRUE(used) << "no pop-up opened";
+    return shown;
+}
+
+inline auto EntryNamed(const std::string& text)
+{
+    return [text](QMenu& menu) { return Entry(menu, text); };
+}
+
+} // namespace program
