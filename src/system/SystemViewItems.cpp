@@ -367,6 +367,12 @@ void SystemViewItems::ClearAll(bool clearGroupParams,
     std::vector<int> ids;
     for (const DeviceItem& d : devices_)
         ids.push_back(d.devId);
+    // The devices found on the network belong to the system unplaced: the
+    // clearing takes them out as well.
+    for (int id : system_.GetDeviceIds())
+        if (const CDeviceHandler* h = system_.FindDevice(id);
+            h && h->IsRealDevice() && FindByDevId(id) < 0 && system_.IsStoredWithSystem(*h))
+            ids.push_back(id);
     for (const auto& g : groups_)
         ids.push_back(g->GetGroupId());
     if (!ids.empty() && removeDevices)

@@ -60,7 +60,8 @@ public:
     std::string FindGroupByUid(const DUID& id) override;
 
     // --- the system clearing (the editor's side of it) ---------------------
-    // Free objects go; every device and group id goes, with the flag, to
+    // Free objects go; every placed device, every found device that the
+    // system stores unplaced, and every group goes, with the flag, to
     // `removeDevices` (which takes them out of the system and, through
     // RemoveDevId, out of here).
     void ClearAll(bool clearGroupParams, const std::function<void(const std::vector<int>&, bool)>& removeDevices);

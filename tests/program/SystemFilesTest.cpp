@@ -1,8 +1,10 @@
-// Systems stored and loaded through the program as `main` composes it: the
-// devices added offline from the device list, the groups the group management
-// makes, the system file written and read back, in the full and the lite
-// layout.
-#include "ProgramFixture.h"
+// Systems stored and loaded through the program as `main` composes it: devices
+// found on the network and devices added offline from the device list, a
+// group of two made through the group management, the system file written,
+// the system cleared and the file read back, in the full and the lite layout;
+// the loaded devices merged onto the real ones, and an offline device merged
+// onto its real device once that is found.
+#include "ScreenHelpers.h"
 
 #include "app/TempStatusC.h"
 #include "app/ViewEditorCallbacks.h"
@@ -10,52 +12,54 @@
 #include "devices/CDeviceHandler.h"
 #include "devices/DUID.h"
 #include "model/ObjectKey.h"
-#include "system/ui/DevicePanesWidget.h"
 #include "system/ui/GroupTabBar.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
-#include <QApplication>
-#include <QMenu>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenuBar>
-#include <QTabWidget>
+#include <QPushButton>
 #include <QToolBar>
-#include <QTreeWidget>
 
-#include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace program {
 namespace {
 
 constexpr const char* kStoreQuestion = "Do you want to store the system?";
-
-std::uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj));
-}
-
-CDispatchBase& Model(Orvilla3& w)
-{
-    return static_cast<DeviceSystem&>(w).GetDispatcher();
-}
+constexpr const char* kDebugPassword = "kaprit470";
 
 std::vector<int> Ints(Orvilla3& w, int id, int cls, int obj)
 {
     std::vector<int> v;
-    Model(w).GetValues<int>(static_cast<std::uint32_t>(id), Key(cls, obj), v);
+    static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+        static_cast<std::uint32_t>(id), ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)),
+        v);
     return v;
 }
 
-// What a control of a device's or a group's screen does when the user moves it.
-void SetByControl(Orvilla3& w, int id, int cls, int obj, int value)
+// The button of a device's or a group's screen, clicked as a user clicks it.
+QAbstractButton* Button(CFactory* screen, const std::string& name)
 {
-    const std::uint32_t k = Key(cls, obj);
-    Model(w).SetValue<int>(static_cast<std::uint32_t>(id), &k, std::vector<int>{value}, 0, nullptr);
+    CBase* c = Control(screen, name);
+    return c ? qobject_cast<QAbstractButton*>(c->GetCtrl()) : nullptr;
 }
 
-// The entries of a menu of the menu bar, or of a submenu below it, as the
-// user sees them when it opens.
+bool Click(CFactory* screen, const std::string& name)
+{
+    QAbstractButton* b = Button(screen, name);
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+
+// The menu of the menu bar at path (submenus opened on the way).
 QMenu* OpenMenu(Orvilla3& w, const std::vector<std::string>& path)
 {
     QMenu* menu = w.menuBar()->findChild<QMenu*>(QString::fromStdString(path.front() + "Menu"));
@@ -84,7 +88,6 @@ std::vector<std::string> Entries(QMenu* menu)
     return out;
 }
 
-// Clicks the entry of the menu at path; false when it is not there.
 bool ClickMenu(Orvilla3& w, const std::vector<std::string>& path, const std::string& entry)
 {
     if (QMenu* menu = OpenMenu(w, path))
@@ -98,44 +101,39 @@ bool ClickMenu(Orvilla3& w, const std::vector<std::string>& path, const std::str
 
 bool ClickToolbar(Orvilla3& w, const std::string& label)
 {
-    if (QToolBar* bar = w.GetToolBar())
-        for (QAction* a : bar->actions())
-            if (a->text().toStdString() == label) {
-                a->trigger();
-                return true;
-            }
-    return false;
+    QWidget* b = ToolbarButton(w, QString::fromStdString(label));
+    if (!b)
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    return true;
 }
 
-// The device list's pop-up menu, "Add Device" and its entry for the product.
-bool AddOfflineDevice(Orvilla3& w, const std::string& product)
+// Runs `drive` on the modal window that `open` opens, then closes the window
+// if drive left it open. False when no window opened.
+bool WithModal(Orvilla3& w, const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
 {
-    QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
-    bool added = false;
-    QTimer::singleShot(0, &w, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup) {
-            ADD_FAILURE() << "the device list's menu did not open";
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || opened)
             return;
-        }
-        for (QAction* a : popup->actions())
-            if (a->text() == "Add Device" && a->menu()) {
-                emit a->menu()->aboutToShow();
-                for (QAction* entry : a->menu()->actions())
-                    if (entry->text().toStdString() == "Add Device: " + product) {
-                        entry->trigger();
-                        added = true;
-                    }
-            }
-        popup->close();
+        opened = true;
+        poll.stop();
+        drive(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
     });
-    emit tree->customContextMenuRequested(QPoint(4, 4));
-    return added;
+    poll.start();
+    open();
+    poll.stop();
+    return opened;
 }
 
 // A group made through the group management, the way the device view asks
-// for it: an add entry for a one-channel group, then each device's channel 0
-// joins. The group's id, or -1.
+// for one: an add entry for a one-channel group, then channel 0 of each
+// device joins. The group's id, or -1.
 int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devices)
 {
     const ViewEditorCallbacks* cb = w.GetViewEditorCallbacks();
@@ -168,6 +166,39 @@ int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devi
     return entry.devId;
 }
 
+// The Ethernet address of an offline device, typed into its edit window,
+// which the device's menu in the device view opens ("Edit").
+bool EnterAddress(Orvilla3& w, int devId, const std::string& ip)
+{
+    const ViewEditorCallbacks* cb = w.GetViewEditorCallbacks();
+    if (!cb || !cb->WhenCommand)
+        return false;
+    QMenu menu;
+    int result = -2;
+    cb->WhenCommand(6, devId, &menu, &result);
+    QAction* edit = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == "Edit")
+            edit = a;
+    if (result != 0 || !edit)
+        return false;
+    bool typed = false;
+    const bool opened = WithModal(
+        w, [&] { edit->trigger(); },
+        [&](QDialog& d) {
+            auto* type = d.findChild<QComboBox*>("ConType");
+            auto* address = d.findChild<QLineEdit*>("address");
+            auto* ok = d.findChild<QPushButton*>("ok");
+            if (!type || !address || !ok)
+                return;
+            type->setCurrentIndex(type->findData(1));
+            address->setText(QString::fromStdString(ip));
+            ok->click();
+            typed = true;
+        });
+    return opened && typed;
+}
+
 int FindGroupByName(Orvilla3& w, const std::string& name)
 {
     for (int i = 0; i < w.GetGroupCount(); ++i)
@@ -181,30 +212,48 @@ std::vector<int> MembersOf(Orvilla3& w, int groupid)
     std::vector<int> m;
     if (CGroupHandler2* g = w.FindGroupHandler(groupid))
         g->GetMembers(m);
+    std::sort(m.begin(), m.end());
     return m;
 }
 
-CDeviceHandler* FindByName(Orvilla3& w, const std::string& name)
+std::vector<int> Sorted(std::vector<int> v)
 {
-    for (int i = 0; i < w.GetDeviceCount(); ++i)
-        if (w.GetDevice(i).GetInfo().UserName == name)
-            return &w.GetDevice(i);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The virtual device that stands for the device reached at that address.
+const CDeviceHandler* LoadedAt(Orvilla3& w, const std::string& address)
+{
+    for (int id : w.GetDeviceIds())
+        if (const CDeviceHandler* h = w.FindDevice(id);
+            h && !h->IsRealDevice() && h->GetInfo().Con.GetText() == "ETHER:" + address)
+            return h;
     return nullptr;
 }
 
-class SystemFilesTest : public ProgramTest, public ::testing::WithParamInterface<bool> {
+int VirtualCount(Orvilla3& w)
+{
+    int n = 0;
+    for (int i = 0; i < w.GetDeviceCount(); ++i)
+        n += w.GetDevice(i).IsRealDevice() ? 0 : 1;
+    return n;
+}
+
+std::string StatusText(Orvilla3& w)
+{
+    return w.GetTempStatus() ? w.GetTempStatus()->display.text.toStdString() : std::string();
+}
+
+class SystemFilesBase : public ProgramTest {
 protected:
-    SystemFilesTest()
+    explicit SystemFilesBase(bool lite) : lite_(lite)
     {
-        // Offline devices are added at the debug level.
-        login->mode = 0;
-        login->debug = true;
-        login->password = "kaprit470";
         prompts.answer = true;
         prompts.answers[kStoreQuestion] = false;
         prompts.saveAs = home / "stage.dsy";
         prompts.openFile = home / "stage.dsy";
-        if (GetParam()) {
+        if (lite_) {
             // The user's setting of an earlier run: the lite layout.
             UserSettings settings;
             settings.liteMode = true;
@@ -212,25 +261,76 @@ protected:
             EXPECT_TRUE(settings.StoreSettings(home / "config.bin", &error)) << error;
         }
     }
-    bool Lite() const { return GetParam(); }
+    bool Lite() const { return lite_; }
+    // Offline devices are added at the debug level.
+    void LogInAtDebugLevel()
+    {
+        login->mode = 0;
+        login->debug = true;
+        login->password = kDebugPassword;
+    }
+    // Export, then (full layout) Clear System, then Import, as the user does:
+    // the File menu, the System menu, the toolbar. `exported` looks at the
+    // window right after the export.
+    void ExportClearImport(Orvilla3& w, const std::function<void()>& exported = {})
+    {
+        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
+        ASSERT_TRUE(std::filesystem::exists(home / "stage.dsy"));
+        if (exported)
+            exported();
+        if (Lite()) {
+            EXPECT_EQ(w.FindPane("GroupManager"), nullptr);
+            EXPECT_EQ(OpenMenu(w, {"System"}), nullptr) << "the lite layout has no System menu";
+        } else {
+            ASSERT_TRUE(ClickMenu(w, {"System"}, "Clear System"));
+            EXPECT_EQ(VirtualCount(w), 0) << "offline devices go with the system";
+            EXPECT_EQ(w.GetGroupCount(), 0);
+        }
+        // Import asks whether to clear the system and its group parameters: yes.
+        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+    }
+    void ExpectGroupTab(Orvilla3& w, int groupid, const std::string& name)
+    {
+        if (Lite())
+            return;
+        auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_GE(tabs->TabIndex(groupid), 0) << "the group is listed in the group pane";
+        EXPECT_EQ(tabs->tabText(tabs->TabIndex(groupid)).toStdString(), name);
+    }
+
+private:
+    bool lite_;
+};
+
+class SystemFilesTest : public SystemFilesBase, public ::testing::WithParamInterface<bool> {
+protected:
+    SystemFilesTest() : SystemFilesBase(GetParam()) {}
+};
+
+// Devices found on the network: the full layout, whose range scan finds them.
+class FoundSystemTest : public SystemFilesBase {
+protected:
+    FoundSystemTest() : SystemFilesBase(false) {}
 };
 
 TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
 {
+    LogInAtDebugLevel();
     bool ran = false;
     RunProgram([&](Orvilla3& w) {
         ran = true;
         ASSERT_EQ(w.GetDeviceCount(), 0);
-        ASSERT_TRUE(AddOfflineDevice(w, "Vorn24"));
-        ASSERT_TRUE(AddOfflineDevice(w, "Vorn44-SP"));
+        QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
+        ASSERT_TRUE(ChooseFromContextMenu(tree, {"Add Device", "Add Device: Vorn24"}));
+        ASSERT_TRUE(ChooseFromContextMenu(tree, {"Add Device", "Add Device: Vorn44-SP"}));
         ASSERT_EQ(w.GetDeviceCount(), 2);
         const int a = w.GetDevice(0).GetDevId(), b = w.GetDevice(1).GetDevId();
         const std::string nameA = w.GetDevice(0).GetInfo().UserName, nameB = w.GetDevice(1).GetInfo().UserName;
-        DevicePanesWidget* panes = w.GetDevicePanes();
         for (int d : {a, b}) {
             EXPECT_FALSE(w.FindDevice(d)->IsRealDevice());
-            EXPECT_GE(panes->TabIndex(d), 0) << "an offline device has its page";
-            EXPECT_EQ(panes->FindTreeRow(d), -1) << "and no node in the device tree";
+            EXPECT_NE(PageScreen(w, d), nullptr) << "an offline device has its page";
+            EXPECT_EQ(w.GetDevicePanes()->FindTreeRow(d), -1) << "and no node in the device tree";
         }
         // The last one added is selected: the File menu offers its device menu.
         const std::vector<std::string> deviceMenu = Entries(OpenMenu(w, {"File", "Device"}));
@@ -238,71 +338,173 @@ TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
         EXPECT_EQ(deviceMenu.front(), "Edit");
         EXPECT_EQ(deviceMenu.back(), "Import Device Setting");
         // An entry of it opens its window, though the device has no tile.
-        std::string shownTitle;
-        QTimer::singleShot(0, &w, [&] {
-            if (QWidget* dlg = QApplication::activeModalWidget()) {
-                shownTitle = dlg->windowTitle().toStdString();
-                dlg->close();
-            }
-        });
-        ASSERT_TRUE(ClickMenu(w, {"File", "Device"}, "Show Info"));
-        EXPECT_FALSE(shownTitle.empty()) << "the device's information window did not open";
+        std::string shown;
+        EXPECT_TRUE(WithModal(
+            w, [&] { ClickMenu(w, {"File", "Device"}, "Show Info"); },
+            [&](QDialog& d) { shown = d.windowTitle().toStdString(); }))
+            << "the device's information window did not open";
 
-        // An output gain of one, an output mute of the other, and a group of
-        // the two with its gain.
-        SetByControl(w, a, 26, 10, -35);
-        SetByControl(w, b, 22, 14, 1);
+        // Where the first will be found; an output mute on each meter-bridge
+        // cell; a group of the two and its mute on its screen.
+        ASSERT_TRUE(EnterAddress(w, a, "127.0.72.9"));
+        ASSERT_TRUE(Click(CellScreen(w, a), "Out 1 mute"));
+        ASSERT_TRUE(Click(CellScreen(w, b), "Out 1 mute"));
+        EXPECT_EQ(Ints(w, a, 22, 14), std::vector<int>{1});
         const int g = MakeGroup(w, "Stage", {a, b});
         ASSERT_GT(g, 0);
-        EXPECT_EQ(MembersOf(w, g), (std::vector<int>{a, b}));
-        SetByControl(w, g, 62003, 10, -60);
-        EXPECT_EQ(Ints(w, a, 100, 11), std::vector<int>{-60}) << "the group value reached the first device";
-        EXPECT_EQ(Ints(w, b, 100, 11), std::vector<int>{-60}) << "and the second";
+        EXPECT_EQ(MembersOf(w, g), Sorted({a, b}));
+        ASSERT_TRUE(Click(w.FindDeviceView(g), "group mute"));
+        EXPECT_EQ(Ints(w, a, 100, 21), std::vector<int>{1}) << "the group value reached the first device";
+        EXPECT_EQ(Ints(w, b, 100, 21), std::vector<int>{1}) << "and the second";
 
-        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
-        ASSERT_TRUE(std::filesystem::exists(home / "stage.dsy"));
-        if (Lite()) {
-            EXPECT_EQ(w.FindPane("GroupManager"), nullptr);
-            EXPECT_EQ(OpenMenu(w, {"System"}), nullptr) << "the lite layout has no System menu";
-        } else {
-            ASSERT_TRUE(ClickMenu(w, {"System"}, "Clear System"));
-            EXPECT_EQ(w.GetDeviceCount(), 0) << "offline devices go with the system";
-            EXPECT_EQ(w.GetGroupCount(), 0);
-        }
-        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+        ExportClearImport(w);
 
         ASSERT_EQ(w.GetDeviceCount(), 2);
-        CDeviceHandler* backA = FindByName(w, nameA);
-        CDeviceHandler* backB = FindByName(w, nameB);
-        ASSERT_NE(backA, nullptr);
-        ASSERT_NE(backB, nullptr);
-        EXPECT_EQ(backA->GetInfo().Type, 112);
-        EXPECT_EQ(backB->GetInfo().Type, 120);
-        EXPECT_EQ(backA->GetInfo().DevName, "Vorn24");
-        EXPECT_EQ(Ints(w, backA->GetDevId(), 26, 10), std::vector<int>{-35});
-        EXPECT_EQ(Ints(w, backB->GetDevId(), 22, 14), std::vector<int>{1});
-        EXPECT_GE(panes->TabIndex(backA->GetDevId()), 0);
+        const CDeviceHandler& backA = w.GetDevice(0);
+        const CDeviceHandler& backB = w.GetDevice(1);
+        EXPECT_EQ(backA.GetInfo().UserName, nameA);
+        EXPECT_EQ(backB.GetInfo().UserName, nameB);
+        EXPECT_EQ(backA.GetInfo().Type, 112);
+        EXPECT_EQ(backB.GetInfo().Type, 120);
+        EXPECT_EQ(backA.GetInfo().DevName, "Vorn24");
+        EXPECT_EQ(backA.GetInfo().Con.GetText(), "ETHER:127.0.72.9") << "where it will be found came back";
+        EXPECT_EQ(backB.GetInfo().Con.kind, ConnString::NOT_SET);
+        for (const CDeviceHandler* h : {&backA, &backB}) {
+            EXPECT_EQ(Ints(w, h->GetDevId(), 22, 14), std::vector<int>{1});
+            QAbstractButton* mute = Button(CellScreen(w, h->GetDevId()), "Out 1 mute");
+            ASSERT_NE(mute, nullptr);
+            EXPECT_TRUE(mute->isChecked()) << "the meter bridge shows the loaded value";
+        }
         const int back = FindGroupByName(w, "Stage");
         ASSERT_GT(back, 0) << "the group came back from the devices' tables";
-        EXPECT_EQ(MembersOf(w, back), (std::vector<int>{backA->GetDevId(), backB->GetDevId()}));
-        EXPECT_EQ(Ints(w, back, 62003, 10), std::vector<int>{-60});
-        EXPECT_EQ(Ints(w, backB->GetDevId(), 100, 11), std::vector<int>{-60});
-        if (!Lite()) {
-            auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
-            ASSERT_NE(tabs, nullptr);
-            ASSERT_GE(tabs->TabIndex(back), 0) << "the group is listed in the group pane";
-            EXPECT_EQ(tabs->tabText(tabs->TabIndex(back)).toStdString(), "Stage");
-        }
+        EXPECT_EQ(MembersOf(w, back), Sorted({backA.GetDevId(), backB.GetDevId()}));
+        EXPECT_EQ(Ints(w, back, 62003, 11), std::vector<int>{1});
+        QAbstractButton* groupMute = Button(w.FindDeviceView(back), "group mute");
+        ASSERT_NE(groupMute, nullptr);
+        EXPECT_TRUE(groupMute->isChecked()) << "the group's screen shows its loaded mute";
+        EXPECT_EQ(Ints(w, backB.GetDevId(), 100, 21), std::vector<int>{1});
+        ExpectGroupTab(w, back, "Stage");
         EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
-        // The loaded system is not empty: the closing question is asked.
         prompts.asked.clear();
     });
     EXPECT_TRUE(ran);
-    EXPECT_NE(std::find(prompts.asked.begin(), prompts.asked.end(), kStoreQuestion), prompts.asked.end());
+    EXPECT_NE(std::find(prompts.asked.begin(), prompts.asked.end(), kStoreQuestion), prompts.asked.end())
+        << "a loaded system is not empty: the closing question is asked";
+}
+
+TEST_F(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOntoThemAgain)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.72.")));
+    dspemu::EmuDevice* emu112 = devices[1];
+    dspemu::EmuDevice* emu120 = devices[2];
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        struct Found {
+            int type;
+            std::string name;
+            int serial;
+        };
+        std::map<std::string, Found> found;
+        for (const std::string& a : addresses) {
+            const CDeviceHandler* h = DeviceAt(w, a);
+            ASSERT_NE(h, nullptr) << a;
+            found[a] = {h->GetInfo().Type, h->GetInfo().UserName, h->GetInfo().Serial};
+        }
+        const int d112 = DeviceAt(w, "127.0.72.3")->GetDevId(), d120 = DeviceAt(w, "127.0.72.4")->GetDevId();
+
+        // A group of the two modules; its mute reaches both devices.
+        const int g = MakeGroup(w, "Stage", {d112, d120});
+        ASSERT_GT(g, 0);
+        ASSERT_TRUE(Click(w.FindDeviceView(g), "group mute"));
+        auto slotMute = [](dspemu::EmuDevice* d) {
+            const auto v = d->Objects().GetInts(100, 21);
+            return v.empty() ? -1 : v[0];
+        };
+        EXPECT_TRUE(RunEventsUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
+            << "the group's mute did not reach both devices";
+        // An output mute on the first module's meter-bridge cell reaches it.
+        ASSERT_TRUE(Click(CellScreen(w, d112), "Out 1 mute"));
+        auto outMute = [&] {
+            const auto v = emu112->Objects().GetInts(22, 14);
+            return v.empty() ? -1 : v[0];
+        };
+        EXPECT_TRUE(RunEventsUntil([&] { return outMute() == 1; }));
+
+        ExportClearImport(w, [&] {
+            EXPECT_EQ(StatusText(w), "Parameter stored on devices") << "every device answered its store";
+        });
+        // Every device found comes back as the file's offline device: type,
+        // name, where it was reached, serial, its values and its group.
+        for (const std::string& a : addresses) {
+            const CDeviceHandler* h = LoadedAt(w, a);
+            ASSERT_NE(h, nullptr) << "no device of the file stands for " << a;
+            EXPECT_EQ(h->GetInfo().Type, found[a].type) << a;
+            EXPECT_EQ(h->GetInfo().UserName, found[a].name) << a;
+            EXPECT_EQ(h->GetInfo().Serial, found[a].serial) << a;
+            EXPECT_NE(DeviceAt(w, a), nullptr) << "the real device stays found: " << a;
+        }
+        const int l112 = LoadedAt(w, "127.0.72.3")->GetDevId(), l120 = LoadedAt(w, "127.0.72.4")->GetDevId();
+        EXPECT_EQ(Ints(w, l112, 22, 14), std::vector<int>{1});
+        const int back = FindGroupByName(w, "Stage");
+        ASSERT_GT(back, 0);
+        EXPECT_EQ(MembersOf(w, back), Sorted({l112, l120}));
+        EXPECT_EQ(Ints(w, back, 62003, 11), std::vector<int>{1});
+        ExpectGroupTab(w, back, "Stage");
+
+        // Sent to the network, the loaded system goes onto the real devices again.
+        ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
+        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        const int merged = FindGroupByName(w, "Stage");
+        ASSERT_GT(merged, 0);
+        EXPECT_EQ(MembersOf(w, merged), Sorted({d112, d120})) << "the real devices are the group's members";
+        EXPECT_TRUE(RunEventsUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
+            << "the merged group's mute is in both devices again";
+        EXPECT_EQ(outMute(), 1);
+        EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SystemFilesTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Lite" : "Full"; });
+
+using OfflineMergeTest = ProgramTest;
+
+TEST_F(OfflineMergeTest, AnOfflineDeviceIsMergedOntoItsRealDeviceOnceThatIsFound)
+{
+    login->mode = 0;
+    login->debug = true;
+    login->password = kDebugPassword;
+    prompts.answers[kStoreQuestion] = false;
+    prompts.saveAs = home / "stage.dsy";
+    ASSERT_TRUE(StartDevices({{"127.0.72.3", 112}}));
+    dspemu::EmuDevice* emu112 = devices[0];
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Add Device", "Add Device: Vorn24"}));
+        ASSERT_EQ(w.GetDeviceCount(), 1);
+        const int offline = w.GetDevice(0).GetDevId();
+        // Where it will be found, typed into its edit window.
+        ASSERT_TRUE(EnterAddress(w, offline, "127.0.72.3"));
+        EXPECT_EQ(w.GetDevice(0).GetInfo().Con.GetText(), "ETHER:127.0.72.3");
+        ASSERT_TRUE(Click(CellScreen(w, offline), "Out 1 mute"));
+
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
+        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && w.FindDevice(offline) == nullptr; }));
+        ASSERT_EQ(w.GetDeviceCount(), 1);
+        const CDeviceHandler& real = w.GetDevice(0);
+        EXPECT_TRUE(real.IsRealDevice());
+        EXPECT_NE(PageScreen(w, real.GetDevId()), nullptr);
+        EXPECT_TRUE(RunEventsUntil([&] {
+            const auto v = emu112->Objects().GetInts(22, 14);
+            return !v.empty() && v[0] == 1;
+        })) << "the offline value went to the real device";
+        // The merged device is part of the system now: it goes into the file.
+        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
+        std::ifstream in(home / "stage.dsy");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("<conninfo text=\"ETHER:127.0.72.3\""), std::string::npos);
+    });
+}
 
 } // namespace
 } // namespace program

@@ -249,10 +249,12 @@ TEST_F(ViewItemsTest, ClearingHandsOverEveryItemAndTheVirtualOnesAlone)
     EXPECT_EQ(handed[0].first, (std::vector<int>{v, g})) << "virtual devices and ids that name no device";
     EXPECT_TRUE(handed[0].second);
 
+    // A device found on the network belongs to the system unplaced: it goes too.
+    const int found = AddReal(114, 62, "Found");
     handed.clear();
     view.ClearAll(false, record);
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(handed[0].first, (std::vector<int>{v, r, g}));
+    EXPECT_EQ(handed[0].first, (std::vector<int>{v, r, found, g}));
     EXPECT_FALSE(handed[0].second);
     EXPECT_EQ(view.GetFreeObjectCount(), 0);
     EXPECT_EQ(view.ToXml(), "<GUI-Objects></GUI-Objects>");
@@ -263,6 +265,9 @@ TEST_F(ViewItemsTest, ClearingHandsOverEveryItemAndTheVirtualOnesAlone)
     EXPECT_EQ(view.FindByDevId(r), -1);
     EXPECT_EQ(view.FindByDevId(g), -1);
     EXPECT_NE(sys.FindDevice(r), nullptr) << "a real device stays, out of the system";
+    EXPECT_FALSE(sys.IsStoredWithSystem(*sys.FindDevice(found)));
+    EXPECT_EQ(sys.SaveSystemXML(true).find("DeviceName=\"Found\""), std::string::npos)
+        << "a cleared system's file holds none of its devices";
     view.ClearAll(true, record);
     EXPECT_EQ(handed.size(), 1u) << "an empty view hands over nothing";
 }
