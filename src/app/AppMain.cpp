@@ -8,6 +8,8 @@
 #include "foundation/Log.h"
 #include "foundation/ui/ProgressWindow.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "devices/GuiLocalLoop.h"
+#include "devices/ui/QtGuiLocalLoop.h"
 #include "model/ValueRegistry.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,13 @@ int GuiMainFn_(StartupEnv env)
     std::optional<QtGuiThread> guiThread;
     if (!GetGuiThreadService())
         guiThread.emplace();
+    // The waits the handlers and the main window run on the GUI thread keep
+    // serving its events, so the window paints and the jobs waiting for a
+    // step on this thread are answered (the main window's end waits for them).
+    InstallQtGuiLocalLoop();
+    struct LocalLoopEnd {
+        ~LocalLoopEnd() { SetGuiLocalLoop(nullptr); }
+    } localLoopEnd;
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     for (int i = 0; i < 3; ++i)

@@ -1,6 +1,7 @@
 #include "app/DockLayoutFile.h"
 
 #include "foundation/AtomicFile.h"
+#include "foundation/Sha256.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -23,6 +24,15 @@ void DockLayoutFile::Set(const QString& name, const QByteArray& state)
     named.emplace_back(name, state);
 }
 
+namespace {
+
+Sha256::Digest DigestOf(const QByteArray& body)
+{
+    return Sha256::Hash(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+}
+
+} // namespace
+
 QByteArray DockLayoutFile::Encode() const
 {
     QByteArray out;
@@ -31,14 +41,25 @@ QByteArray DockLayoutFile::Encode() const
     s << Magic << Version << current << static_cast<quint32>(named.size());
     for (const auto& [name, state] : named)
         s << name << state;
+    const Sha256::Digest d = DigestOf(out);
+    out.append(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size()));
     return out;
 }
 
 bool DockLayoutFile::Decode(const QByteArray& bytes)
 {
-    if (bytes.size() > MaxFileBytes)
+    if (bytes.size() > MaxFileBytes || bytes.size() < DigestBytes)
         return false;
-    QDataStream s(bytes);
+    const QByteArray body = bytes.left(bytes.size() - DigestBytes);
+    const Sha256::Digest d = DigestOf(body);
+    // Every byte compared, whatever the first difference.
+    unsigned diff = 0;
+    for (int i = 0; i < DigestBytes; ++i)
+        diff |= static_cast<unsigned>(d[static_cast<size_t>(i)] ^
+                                      static_cast<std::uint8_t>(bytes[body.size() + i]));
+    if (diff != 0)
+        return false;
+    QDataStream s(body);
     s.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0, version = 0, count = 0;
     DockLayoutFile read;

@@ -4,11 +4,15 @@
 // each as the bytes of QMainWindow::saveState.
 //
 // Layout (QDataStream, Qt 6.0 form, big-endian):
-//   quint32 magic 'VDLF', quint32 version 1,
+//   quint32 magic 'VDLF', quint32 version 2,
 //   QByteArray current,
-//   quint32 count (at most MaxNamed), then count times QString name, QByteArray state.
+//   quint32 count (at most MaxNamed), then count times QString name, QByteArray state,
+//   then the 32 bytes of the SHA-256 of everything before them.
 // Anything else (short file, bad magic, trailing bytes, a count or a size
-// beyond the bounds) is refused as a whole.
+// beyond the bounds, a digest that does not match) is refused as a whole.
+// The states are the window's own bytes, which its reader trusts (a damaged
+// state can crash it): only a file whose digest holds reaches the window.
+// Files of version 1 had no digest and are refused like damaged ones.
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +24,8 @@
 
 struct DockLayoutFile {
     static constexpr quint32 Magic = 0x56444c46; // "VDLF"
-    static constexpr quint32 Version = 1;
+    static constexpr quint32 Version = 2;
+    static constexpr int DigestBytes = 32;
     static constexpr quint32 MaxNamed = 64;
     static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 

@@ -22,6 +22,7 @@
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
 #include "platform/ProgramDir.h"
+#include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -36,6 +37,7 @@
 std::atomic<Orvilla3*> g_MainWindow{nullptr};
 std::atomic<bool> g_AppClosing{false};
 std::atomic<int> g_ThreadsStillRunning{0};
+std::atomic<int> g_FwUpdateResult{-1};
 
 namespace {
 
@@ -62,11 +64,14 @@ std::string SafeFileName(const std::string& name)
 
 Orvilla3::Orvilla3(AppPrompts& prompts_)
     : QMainWindow(nullptr), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
-      prompts(prompts_), discovery(*this), deEncrypter(this)
+      prompts(prompts_), deEncrypter(this)
 {
     // Texts, numbers and dates of the program are English (United States).
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     programFolder = GetProgramDir();
+    // Discovery asks the registry which found devices are in the system
+    // already and hands it the devices' notify requests.
+    discovery.SetDeviceSystem(this);
     // The object classes of the GUI descriptions, before any screen is read.
     RegisterControlObjects();
     SetIOCPPool(&transportPool);
@@ -91,9 +96,9 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
             const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
             return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
         });
-    // No system-wide hot key for the Alt key: on Windows it only kept Alt from
-    // opening the menu; grabbing it on a desktop would take it from every other
-    // program.
+    // No system-wide hot key for the Alt key: grabbing it on a desktop would
+    // take it from every other program, and the menu bar's own Alt handling
+    // is what the user expects here.
 }
 
 Orvilla3::~Orvilla3()
@@ -146,6 +151,11 @@ Orvilla3::~Orvilla3()
 
     if (initDone)
         StoreSettingsAndLayout();
+    // The view items go with the members, before the device system.
+    if (systemViewItems && GetViewItems() == systemViewItems.get())
+        SetViewItems(nullptr);
+    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
+        SetDeviceViewEditor(nullptr);
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }

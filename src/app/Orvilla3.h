@@ -33,8 +33,8 @@
 // from pool threads and post what touches windows to the GUI thread. The
 // static access queries only read the login flags and answer on any thread.
 //
-// Operations still to be built answer the "none" or failure value of their
-// description; the issue that builds each group is named at the group.
+// Operations not built yet answer the "none" or failure value of their
+// description, so a caller sees a plain refusal, never a half-done effect.
 
 #include "app/core/AppPrompts.h"
 #include "app/ProgramStyle.h"
@@ -94,6 +94,7 @@ class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
 class ProgressSink;
+class SystemViewItems;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -142,7 +143,7 @@ public:
     static bool IsSuperUserType(const std::string& typeName);
     // The product's SuperUser flag, whatever the login level; false without one.
     static bool GetProductSuperUser(const std::string& productName);
-    // The cached image of that file while g_MainWindow is set, else empty (issue 24).
+    // The cached image of that file while g_MainWindow is set, else empty.
     static QImage GetImage(const std::string& fileName);
     // The image file in programFolder, else in its folder "Grafik"; empty when neither loads.
     QImage LoadToolbarImage(const std::string& fileName) const;
@@ -166,7 +167,7 @@ public:
     // Keys a fresh file cipher with key and the fixed nonce and runs in
     // through it; 0, or -1 when the key is refused (out then empty).
     static int CryptData(std::string& out, const std::string& in, const std::string& key);
-    // Progress window of the main window (issue 36, with the version window).
+    // Progress window of the main window (beside the version window).
     void ShowProgress(int total, const std::string& text);
     void ShowProgressPercent(const std::string& text);
     void StepProgress(const std::string& text);
@@ -178,7 +179,7 @@ public:
     // for both directions.
     virtual void Serialize(FramedStream& s);
 
-    // ---- Main window initialisation, dock panes, timer, toolbar (issue 37) --
+    // ---- Main window initialisation, dock panes, timer, toolbar -------------
     int Init();
     virtual void DockInit();
     void OnTimer();
@@ -266,7 +267,7 @@ public:
     class MainTileHost* GetTileHost() const { return tileHost.get(); }
     bool IsProgressCycling() const { return progressCycling; }
 
-    // ---- Device-type table and GUI style (issue 28) ----------------------
+    // ---- Device-type table and GUI style ---------------------------------
     void LoadProductNames();
     const PRODUCTNAMES& GetProductNames() const { return productNames; }
     void CheckGUIs();
@@ -278,7 +279,7 @@ public:
     void XmlizeStyle(pugi::xml_node& style, bool storing);
     const ProgramStyle& GetProgramStyle() const { return programStyle; }
 
-    // ---- Loading of the installed XML files (issue 36) -------------------
+    // ---- Loading of the installed XML files ------------------------------
     void LoadingXMLFiles();
     int ImportVirtualObjects(int& step, int total);
     int ImportObjectList(int& step, int total);
@@ -305,7 +306,7 @@ public:
     // else the number of screen files written.
     int ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode);
 
-    // ---- System-wide device operations (issue 41) ------------------------
+    // ---- System-wide device operations -----------------------------------
     // The long operations below make the window ignore mouse input from their
     // start to their end; a scope holds it and gives it back on every way out
     // (early returns, failures, a job the pool never ran). Any thread; nested
@@ -377,7 +378,7 @@ public:
     void ClearSystemForLoad(bool clearGroupParams) override;
 
     // ---- Commands, internal signals and queries; meter bridge; receive
-    //      configuration (issue 42) ----------------------------------------
+    //      configuration ----------------------------------------
     void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
@@ -416,7 +417,7 @@ public:
     // The merge dialog's open flag.
     bool IsMergerOpen() const { return mergerOpen; }
 
-    // ---- Menus, dialog set-up, settings dialogs (issue 43) ---------------
+    // ---- Menus, dialog set-up, settings dialogs --------------------------
     void MainMenu(QMenuBar& bar);
     void FileMenu(QMenu& menu);
     void SystemMenu(QMenu& menu);
@@ -473,7 +474,7 @@ public:
     // renewed; nothing when the scale is the current one.
     void ChangeScreenScale(double scale);
 
-    // ---- Device windows: edit dialog, info window, object-list editor (issue 58)
+    // ---- Device windows: edit dialog, info window, object-list editor
     // The edit dialog of the device (nothing for an unknown id); mode is not read.
     void VirtualDeviceDlg(int devId, int mode);
     void ShowInfoDlg(int devId);
@@ -487,7 +488,7 @@ public:
     // The object-list editor (null until InitObjectListEditor ran).
     class EditObjectListC* GetObjectListEditor() const { return editObjectList; }
 
-    // ---- Speaker manager (issue 59) --------------------------------------
+    // ---- Speaker manager -------------------------------------------------
     // Opens the speaker manager for the device with a channel preselected
     // (-1: none) and returns when it was closed. From a worker it runs on the
     // GUI thread and the worker waits; a device id without a device is logged.
@@ -518,7 +519,7 @@ public:
     // The longest name a speaker slot holds, in bytes.
     static constexpr int SPEAKER_NAME_MAX = 16;
 
-    // ---- Product manager and FIR import (issue 60) -----------------------
+    // ---- Product manager and FIR import ----------------------------------
     void ProductManager();
     void InitProductManager();
     void FillProductGrid();
@@ -545,7 +546,7 @@ public:
     using FirFileChooser = std::function<bool(FirFileChoice&)>;
     void SetFirFileChooser(FirFileChooser chooser) { firFileChooser = std::move(chooser); }
 
-    // ---- Firmware update of one device and the hierarchy scan (issue 61) --
+    // ---- Firmware update of one device and the hierarchy scan -------------
     // One device's update: its own end and result, so that updates of
     // several devices at once never end or report each other.
     struct FwSingleUpdate {
@@ -587,7 +588,7 @@ public:
     void SetHierarchyReadWait(std::chrono::milliseconds wait) { hierarchyReadWait = wait; }
     DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
-    // ---- Library mixer (the library issue) -------------------------------
+    // ---- Library mixer ---------------------------------------------------
     void InitLibraryMixer();
     // The merge window's set-up (layout, size, title), run by InitWindows.
     void InitMergeWindow();
@@ -639,7 +640,7 @@ public:
     void WriteDropPresetMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
     void WriteDropSpeakerMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
 
-    // ---- Held by the DeviceSystem base (issues 18, 38, 39, 40, 62) --------
+    // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
     // GetVirtualDeviceInfos, HasAssignedSpeaker, HasSpeakerChanges, SetMuteAll,
     // SetMuteAllDevices, ChangeGroupValueOnDevices, BroadcastNotifyVector,
@@ -663,7 +664,7 @@ public:
     // factors of new group screens, and `treeUpdates` (also called
     // notificationsOn).
     //
-    // ---- Held by `discovery` (issues 20-23, 63) ---------------------------
+    // ---- Held by `discovery` ----------------------------------------------
     // UDPReceiveThread, UDPSendThread, ParseUdpRequest, UpdatePingList,
     // GetPingEntry, GetPingList, WhenUdpRequest, SendChangeIP, SendNotify,
     // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread,
@@ -671,6 +672,17 @@ public:
     // ShowNetworkView; members `pingList`, `invalidIpCount`, `udpRun` (also
     // called runFlag) and the UDP thread count `udpThreadCount` (also called
     // workerCount), both on the discovery object.
+
+    // ---- The device view while the program has no view editor -------------
+    // The program's own view items (which devices and groups are part of the
+    // system, with their view records) serve the device system, the system
+    // files and the clearing. ComposeMainWindow sets them up once, before Init.
+    void UseSystemViewItems();
+    SystemViewItems* GetSystemViewItems() const { return systemViewItems.get(); }
+    // The tile menu's entries of a device without a tile (an offline one),
+    // as its device menu in the File menu offers them: the windows of this
+    // window, the rest the device system's.
+    void RunTileAction(int devId, const std::string& entry) override;
 
     // The discovery object's run flag and thread count.
     Discovery& GetDiscovery() { return discovery; }
@@ -716,7 +728,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void paintEvent(QPaintEvent* e) override; // Paint (issue 37): the centred background image
+    void paintEvent(QPaintEvent* e) override; // Paint: the centred background image
 
     // Stores config.bin and the dock layout (only when initDone); a failed
     // write of config.bin is reported with its path.
@@ -727,8 +739,8 @@ protected:
 
     AppPrompts& prompts;
 
-    // CreateRealDevicesDialogC (issue 22), the loading progress and the
-    // information field (issue 37) come first.
+    // CreateRealDevicesDialogC, the loading progress and the
+    // information field come first.
 
     // The library mixer's four libraries.
     DeviceObjectMap mainPresetLibrary;
@@ -736,7 +748,7 @@ protected:
     DeviceObjectMap mainSpeakerLibrary;
     DeviceObjectMap secondSpeakerLibrary;
 
-    // The product manager's drop lists and edit fields (issue 60).
+    // The product manager's drop lists and edit fields.
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -745,13 +757,12 @@ protected:
 
     // The settings, progress-and-wait, object-list editor, meter bridge,
     // speaker manager, library mixer, product manager and placeholder
-    // dialogs: issues 43, 58, 59, 42, 60; the file selector's folders and
-    // history are in UserSettings.
+    // dialogs; the file selector's folders and history are in UserSettings.
 
     // The value dispatcher with all parameter lists is the DeviceSystem's
     // (GetDispatcher), which the handlers file their lists in.
 
-    // The four screen collections (issue 25); of them, the templates read
+    // The four screen collections; of them, the templates read
     // from the installed GUI descriptions, which GetTemplateFactory and
     // CheckGUIs look screens up in.
     DeviceControlMap guiTemplates;
@@ -775,9 +786,8 @@ protected:
     // UDP discovery with its run flag `udpRun` and thread count `udpThreadCount`.
     Discovery discovery;
 
-    // Library, merge, updater and renamer dialogs (library issue), version
-    // window (issue 36), scan dialogs and network view (issues 21, 23),
-    // receive configuration (issue 42), speaker manager (issue 59).
+    // Library, merge, updater and renamer dialogs, version window, scan
+    // dialogs and network view, receive configuration, speaker manager.
 
     // The version and progress window.
     std::unique_ptr<VersionDlgC> versionDlg;
@@ -801,9 +811,8 @@ protected:
     // not be read), and as the fixed bar of the level at that time.
     bool toolbarBuiltIn = false;
     bool toolbarFixed = false;
-    // Menu bar, tool bar and their entries (issues 37, 43); status bar,
-    // device tree, tab controls, monitor list (issues 18, 37); device-view
-    // editor (device view issue); the two UDP threads (issue 20).
+    // Menu bar, tool bar and their entries; status bar, device tree, tab
+    // controls, monitor list; device-view editor; the two UDP threads.
 
     // The transport's completion-port pool; Init makes it run 4 workers.
     // Every device link of the DeviceSystem runs on it.
@@ -834,10 +843,10 @@ protected:
     // "Clear firmware on update": not stored, off at every start.
     bool clearFirmware = false;
     // Automatic reconnect attempts of the device handlers, and whether they
-    // are made at all (user settings, issue 43).
+    // are made at all (user settings).
     std::atomic<int> maxRetries{3};
     std::atomic<bool> automaticReconnect{true};
-    // ---- Main window initialisation, dock panes, timer (issue 37) ----------
+    // ---- Main window initialisation, dock panes, timer ---------------------
     // Init's steps in the order they ran (the tests read it).
     std::vector<std::string> initTrace;
     QToolBar* toolBar = nullptr;
@@ -894,7 +903,7 @@ protected:
     bool RestoreDockLayout();
     void SetTitleAndIcons();
 
-    // ---- System-wide operations and system files (issue 41) -----------------
+    // ---- System-wide operations and system files ----------------------------
     // Runs a modal dialog of these operations; tests answer it instead.
     virtual int ExecDialog(QDialog& dialog);
     // With the automatic system update, a loaded slot goes to the network.
@@ -945,6 +954,11 @@ protected:
     std::shared_ptr<ReceiveConfigC> receiveConfig;
     std::shared_ptr<MeterBridgeWindow> meterBridge;
 
+    // ---- The device view while the program has no view editor -------------
+    // Detached from the device system before they go (end of the destructor).
+    std::unique_ptr<SystemViewItems> systemViewItems;
+    std::unique_ptr<DeviceViewEditorOps> systemViewClearing;
+
     // ---- Menus, dialog set-up and settings windows -------------------------
     // What a menu entry runs; devId is the device of a device menu, else -1.
     virtual void MenuCommand(const std::string& text, int devId);
@@ -977,7 +991,7 @@ protected:
     // Runs fn on the GUI thread later, unless the window is gone by then.
     void PostToWindow(std::function<void()> fn);
 
-    // ---- Speaker manager and the speaker-changed window (issue 59) ---------
+    // ---- Speaker manager and the speaker-changed window --------------------
     // The windows run modally here; tests drive them instead.
     virtual void RunSpeakerWindow(QDialog& dialog);
     // The boxes of the speaker manager: one with "Ok"; a question with "Ok"
@@ -1045,3 +1059,7 @@ extern std::atomic<Orvilla3*> g_MainWindow;
 extern std::atomic<bool> g_AppClosing;
 // UDP threads still counted when the main window was destroyed.
 extern std::atomic<int> g_ThreadsStillRunning;
+// Result of the device update that ended last, 0 for success (-1 before any).
+// Each update reports its own outcome from its own record; this one only tells
+// which way the latest went, whichever of several parallel updates that was.
+extern std::atomic<int> g_FwUpdateResult;

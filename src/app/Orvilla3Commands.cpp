@@ -262,7 +262,32 @@ void Orvilla3::AddDeviceOfType(int typeId, const std::string& typeName)
     DeviceInfo info;
     info.Type = typeId;
     info.DevName = typeName;
-    GUI_AddDevice(info, true);
+    if (GUI_AddDevice(info, true) != 0)
+        return;
+    // A device added offline is part of the system being prepared: placed
+    // in the device view, it is stored with the system, counts for the
+    // closing question and is merged onto its real device once found.
+    if (DeviceViewItems* view = GetViewItems(); view && view->FindByDevId(info.DevId) < 0)
+        view->AddDeviceAt(info, {});
+}
+
+void Orvilla3::RunTileAction(int devId, const std::string& entry)
+{
+    if (!FindDevice(devId))
+        return;
+    if (entry == "Show Info") {
+        ShowInfoDlg(devId);
+    } else if (entry == "Edit Objects") {
+        // Opened from the event loop, after the menu has closed.
+        PostToWindow([this, devId] { EditObjectsDlg(devId, 0); });
+    } else if (entry == "Update Firmware") {
+        UpdateSingleFirmware(devId);
+    } else {
+        // The changes the removal would lose are offered first, as the tile does.
+        if ((entry == "Remove Device" || entry == "Remove from System") && HasSpeakerChanges(devId))
+            ShowDeviceSpeakerChanged({devId});
+        DeviceSystem::RunTileAction(devId, entry);
+    }
 }
 
 void Orvilla3::AddEditorObject(NewBar_Group& entry)

@@ -21,7 +21,7 @@ DeviceWindowServices Orvilla3::DeviceWindowServicesOf()
     DeviceWindowServices s;
     s.nameFree = [this](const std::string& name, int devId) {
         // The device registry's rule: not empty, and no other device bears it.
-        return DeviceSystem::IsNameUsedByDevice(name, devId);
+        return !name.empty() && !DeviceSystem::IsNameUsedByDevice(name, devId);
     };
     s.findDevice = [this](int devId, std::string& name, std::string& connection) {
         const CDeviceHandler* h = DeviceSystem::FindDevice(devId);

@@ -113,7 +113,9 @@ void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared
     {
         MyCoWork::CoWork local;
         local.Do([this, job, update, end] {
-            update->result = UpdateFirmwareSingleThread(update->address, job, update->checks);
+            const int result = UpdateFirmwareSingleThread(update->address, job, update->checks);
+            update->result = result;
+            g_FwUpdateResult = result;
             std::this_thread::sleep_for(fwSinglePauses.end);
             std::lock_guard<std::mutex> g(end->lock);
             update->done = true;

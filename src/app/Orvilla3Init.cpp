@@ -13,6 +13,7 @@
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/Log.h"
+#include "foundation/NetworkGuard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -190,8 +191,11 @@ int Orvilla3::Init()
     ipChanger->manufacturerId = manufacturerId;
     ipChanger->isManufacturerLevel = [] { return IsManufacturerMode(); };
     ipChanger->isDebugAndManufacturer = [] { return IsDebugAndManufacturer(); };
-    // An address taken by a host without a discovery row is found by pinging it.
-    ipChanger->pingers = [] { return std::make_unique<IcmpHelper>(); };
+    // An address taken by a host without a discovery row is found by pinging
+    // it. Not under the network guard: there only loopback can be reached,
+    // where every address answers an echo, so every free address would look taken.
+    if (!NetworkGuard::IsLoopbackOnly())
+        ipChanger->pingers = [] { return std::make_unique<IcmpHelper>(); };
     step("networkView");
 
     discovery.SetManufacturerId(manufacturerId);

@@ -1,8 +1,7 @@
-// The operations of the main window that later work builds. Each answers the
-// "none" or failure value of its description until then: void operations do
-// nothing, int results are -1, bool results false, texts, lists and images
-// empty, pointers null. The issue that builds each group is named in the
-// class header at the group.
+// The operations of the main window not built yet. Each answers the "none" or
+// failure value of its description, so a caller sees a plain refusal: void
+// operations do nothing, int results are -1, bool results false, texts, lists
+// and images empty, pointers null.
 
 #include "app/Orvilla3.h"
 
@@ -12,7 +11,8 @@
 // ---- Main window object
 QImage Orvilla3::GetImage(const std::string&)
 {
-    // The image cache comes with the GUI object base (issue 24).
+    // Pictures come from the GUI objects' image cache; the main window keeps
+    // none of its own.
     return {};
 }
 

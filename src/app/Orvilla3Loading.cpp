@@ -350,7 +350,8 @@ int Orvilla3::ImportGUIs(int& step, int total)
             text = std::move(content);
         }
         if (guiTemplates.ParseXMLOnGuiThread(text, flags, 3, GuiFileTitle(rec.name)) < 0)
-            LogAt(LOG_WARNING, "Could not parse file " + path);
+            LogAt(LOG_WARNING, "Could not parse file " + path +
+                                   (guiTemplates.lastError.empty() ? "" : ": " + guiTemplates.lastError));
     }
 
     if (manufacturer) {

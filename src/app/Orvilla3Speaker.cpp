@@ -11,6 +11,7 @@
 #include "devices/CDeviceHandler.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/HeadingWidths.h"
 #include "library/ui/SpeakerManagerC.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
@@ -298,6 +299,8 @@ void Orvilla3::SpeakerManagerDlg()
     speakers->setHorizontalHeaderLabels({"#", "Speakers"});
     speakers->setColumnWidth(0, 45);
     speakers->setColumnWidth(1, 150);
+    FitSectionsToHeadings(*grid->horizontalHeader());
+    FitSectionsToHeadings(*speakers->horizontalHeader());
 
     grid->setRowCount(speakerChannelCount);
     for (int i = 0; i < speakerChannelCount; ++i) {

@@ -9,6 +9,7 @@
 #include "devices/CDeviceHandler.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "system/SystemViewItems.h"
 
 #include <atomic>
 #include <memory>
@@ -19,7 +20,29 @@ constexpr std::uint32_t kRed = 0xFF0000;
 constexpr const char* kLoadError = "Error on loading system file";
 constexpr int kSlotCount = 8;
 
+// The system clearing's side of the program's own view items.
+class SystemViewClearing : public DeviceViewEditorOps {
+public:
+    explicit SystemViewClearing(SystemViewItems& items) : items_(items) {}
+    void ClearAll(bool clearGroupParams) override { items_.ClearAll(clearGroupParams, WhenRemoveDevices); }
+    void RemoveVirtualDeviceObjects() override { items_.RemoveVirtualDeviceObjects(WhenRemoveDevices); }
+    std::set<int> GetShownDeviceIds() const override { return items_.GetShownDeviceIds(); }
+
+private:
+    SystemViewItems& items_;
+};
+
 } // namespace
+
+void Orvilla3::UseSystemViewItems()
+{
+    if (systemViewItems)
+        return;
+    systemViewItems = std::make_unique<SystemViewItems>(*this);
+    systemViewClearing = std::make_unique<SystemViewClearing>(*systemViewItems);
+    SetViewItems(systemViewItems.get());
+    SetDeviceViewEditor(systemViewClearing.get());
+}
 
 void Orvilla3::UseInstallationFileKey()
 {

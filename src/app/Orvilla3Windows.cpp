@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -33,11 +34,14 @@ OptionValue FromBox(const QCheckBox& box, OptionValue old)
     return old == OptionValue::Unset ? OptionValue::Unset : OptionValue::Off;
 }
 
+// The window's design size, grown where the font and style need more room
+// for its fields: a window never opens smaller than its content.
 void Size(QDialog& d, int w, int h, const char* title)
 {
     d.setWindowTitle(title);
-    d.setMinimumSize(w, h);
-    d.resize(w, h);
+    const QSize content = d.layout() ? d.layout()->totalMinimumSize() : d.minimumSizeHint();
+    d.setMinimumSize(QSize(w, h).expandedTo(content));
+    d.resize(QSize(w, h).expandedTo(d.sizeHint()).expandedTo(d.minimumSize()));
 }
 
 } // namespace

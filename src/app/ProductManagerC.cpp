@@ -1,5 +1,7 @@
 #include "app/ProductManagerC.h"
 
+#include "foundation/ui/HeadingWidths.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -61,6 +63,7 @@ ProductManagerC::ProductManagerC(QWidget* parent) : QDialog(parent)
     for (int c = COL_NAME; c <= COL_DEBMON; ++c)
         grid->setColumnWidth(c, 100);
     grid->setColumnWidth(COL_ENABLE, 30);
+    FitSectionsToHeadings(*grid->horizontalHeader());
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setItemDelegateForColumn(COL_NAME, new ProductNameDelegate(grid));

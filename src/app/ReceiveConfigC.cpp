@@ -30,7 +30,7 @@ QFrame* Framed(QWidget* parent)
 ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
 {
     setObjectName("ReceiveConfig");
-    setWindowTitle("ReceiveConfigC");
+    setWindowTitle("Device Configuration");
     // No close box: the window closes through its handler only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(380, 200);

@@ -138,7 +138,11 @@ void VersionDlgC::StartStop(bool start)
         ok->show();
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
         closable = true;
-        setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint);
+        // Ignoring the mouse from the first showing on makes the native window
+        // pass all input through, and clearing the attribute does not undo
+        // that: without taking the flag back, the about box would never get
+        // a click or a key.
+        setWindowFlags((windowFlags() | Qt::WindowCloseButtonHint) & ~Qt::WindowTransparentForInput);
         close();
     }
 }

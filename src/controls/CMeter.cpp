@@ -20,7 +20,8 @@
 
 namespace {
 
-// U++-style blend: alpha 0 gives a, 256 gives b.
+// Integer blend in 1/256 steps, so the meter's shades match the other
+// controls' exactly: alpha 0 gives a, 256 gives b.
 QColor Blend(QColor a, QColor b, int alpha)
 {
     auto mix = [alpha](int x, int y) { return x + (y - x) * alpha / 256; };

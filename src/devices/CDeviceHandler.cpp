@@ -183,6 +183,7 @@ bool CDeviceHandler::HasViewControl() const
 
 void CDeviceHandler::SetSpeakerSupport(bool on, int outputs)
 {
+    std::lock_guard<std::mutex> lock(speakerLock_);
     speakerSupport_ = on;
     speakerChanges_.assign(on ? static_cast<size_t>(std::max(outputs, 0)) : 0, 0);
 }
@@ -494,8 +495,11 @@ int CDeviceHandler::AssignSpeaker(int channel)
     GetObjectValueI32(CLS_SPEAKERS, 10 + channel, n);
     SetLocalValueI32(Key(5, 14 + channel), n, HandlerFlags::NOT_USER, false);
     SendWriteI32(5, 14 + channel, n);
-    if (speakerSupport_ && channel >= 0 && channel < static_cast<int>(speakerChanges_.size()))
-        speakerChanges_[static_cast<size_t>(channel)] = 0;
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        if (speakerSupport_ && channel >= 0 && channel < static_cast<int>(speakerChanges_.size()))
+            speakerChanges_[static_cast<size_t>(channel)] = 0;
+    }
     if (IsRealDevice())
         CControl(6, 0, 0);
     else
@@ -594,10 +598,11 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
 {
     if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED))
         return;
-    if (!(object.GetFlagWord() & MARK_SPKLIB) || !speakerSupport_)
+    if (!(object.GetFlagWord() & MARK_SPKLIB))
         return;
     const size_t ch = object.ch;
-    if (ch < speakerChanges_.size())
+    std::lock_guard<std::mutex> lock(speakerLock_);
+    if (speakerSupport_ && ch < speakerChanges_.size())
         ++speakerChanges_[ch];
 }
 

@@ -142,7 +142,11 @@ public:
     virtual void RefreshChannelNames(int x);
     virtual void Shutdown(bool removeFromTree);
     virtual int GetExtraUnitCount() const;
-    virtual bool HasSpeakerSupport() const { return speakerSupport_; }
+    virtual bool HasSpeakerSupport() const
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        return speakerSupport_;
+    }
     virtual int GetPresetCount() const { return 0; }
     virtual int GetSpeakerCount() const { return 0; }
     virtual int GetInputCount() const { return 0; }
@@ -262,7 +266,7 @@ public:
     DeviceTile* GetTile() const { return tile_.get(); }
     void Select(int devId);
     // The device menu's entries: each runs the tile's action of the same
-    // entry, and does nothing while the device has no tile.
+    // entry; a device without a tile (a virtual one) asks the host for it.
     void EditObjectsFromMenu(int) { TileAction("Edit Objects"); }
     void ShowInfoFromMenu() { TileAction("Show Info"); }
     void ReconnectFromMenu() { TileAction("Reconnect"); }
@@ -272,7 +276,9 @@ public:
     void RepushFromMenu() { TileAction("Repush"); }
     void RemoveFromMenu() { TileAction("Remove Device"); }
     void RemoveFromSystemFromMenu() { TileAction("Remove from System"); }
-    void ImportDeviceSetting() { TileAction("Import Device Setting"); }
+    // The File menu's entry: the import dialog itself, so that a device
+    // without a tile (a virtual one) has it too.
+    void ImportDeviceSetting() { LoadDeviceSettingDlg(); }
     void ExportDeviceSettingFromMenu() { TileAction("Export Device Setting"); }
     void ExportPresetFromMenu() { TileAction("Export Preset to File"); }
     void UpdateFirmwareFromMenu() { TileAction("Update Firmware"); }
@@ -352,9 +358,16 @@ public:
     void UpdateChannelLevelSum(int c) { levels_.UpdateChannelLevelSum(c); }
 
     // Speaker bookkeeping: changes of speaker-library members per output channel.
-    const std::vector<int>& GetSpeakerChangeCounts() const { return speakerChanges_; }
+    // Network threads count while the GUI thread resets and reads, so readers
+    // get a copy taken under the lock.
+    std::vector<int> GetSpeakerChangeCounts() const
+    {
+        std::lock_guard<std::mutex> lock(speakerLock_);
+        return speakerChanges_;
+    }
     void ResetSpeakerChangeCount(int c)
     {
+        std::lock_guard<std::mutex> lock(speakerLock_);
         if (c >= 0 && c < static_cast<int>(speakerChanges_.size()))
             speakerChanges_[static_cast<size_t>(c)] = 0;
     }
@@ -430,6 +443,13 @@ public:
     virtual bool HasGroupAssignments();
     bool HasGroupTable();
     std::vector<int> GetGroupList();
+    // The device's groups from its group table: with build, the table is
+    // taken into the device's group records (ImportVerifyInfoTable), each
+    // group it names is shown in the device view ("Group1CH", which has the
+    // system make it) and every member channel joins it. Without build the
+    // records and slots are only forgotten; nothing is written to the device.
+    // 0, or -1 when the device claims more table entries than it may hold.
+    int BuildGroupsFromTable(bool build);
     // The block copier with the device type's copy table.
     CP2 cp2;
 
@@ -503,6 +523,11 @@ protected:
     // walk with it, 0 when all were read.
     static int WalkSystemElement(const pugi::xml_node& device, const std::function<void(const pugi::xml_node&)>& skip,
                                  const std::function<int(const pugi::xml_node&)>& readList);
+    // The "conninfo" child of the device's system element: where the device
+    // was reached and its serial number, which a virtual device read from
+    // the file keeps so that a merge can find its real device by them.
+    // Empty for a device with neither.
+    std::string ConnInfoElement() const;
     // Lets no link callback or dispatcher notification start any more, waits
     // for those in flight, kills the link and finishes the handler's jobs. Idempotent; every family's
     // destructor calls it first.
@@ -519,6 +544,8 @@ private:
     {
         if (tile_)
             tile_->RunAction(entry);
+        else if (host_)
+            host_->RunTileAction(GetDevId(), entry);
     }
     void BindLink();
     void HighlightTick();
@@ -548,6 +575,8 @@ private:
     int highlightCountdown_ = 0;
     std::atomic<bool> standby_{false};
     std::vector<std::pair<uint32_t, std::vector<int>>> muteBeforeStandby_;
+    // Guards speakerSupport_ and speakerChanges_; nothing is called under it.
+    mutable std::mutex speakerLock_;
     bool speakerSupport_ = false;
     std::vector<int> speakerChanges_;
     std::vector<int> auxList_;

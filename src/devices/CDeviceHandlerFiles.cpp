@@ -457,7 +457,7 @@ void CDeviceHandler::LoadSpeaker(int speaker, int channel)
 {
     SetLocalValueI32(ObjectKey::Make(5, static_cast<uint16_t>(14 + channel)), speaker, HandlerFlags::NOT_USER, false);
     SendWriteI32(5, 14 + channel, speaker);
-    if (HasSpeakerSupport() && channel >= 0 && channel < static_cast<int>(GetSpeakerChangeCounts().size()))
+    if (HasSpeakerSupport())
         ResetSpeakerChangeCount(channel);
     CControl(6, 0, 0);
     if (Wait(STORE_WAIT_MS) < 0)
@@ -466,7 +466,7 @@ void CDeviceHandler::LoadSpeaker(int speaker, int channel)
 
 void CDeviceHandler::SpeakerManagerFromMenu()
 {
-    if (GetTile())
+    if (Host())
         Host()->SpeakerManagerFill(GetDevId(), -1);
 }
 
@@ -500,8 +500,8 @@ std::vector<HandlerMenuEntry> CDeviceHandler::ShowMenue()
         LogAt(LOG_NOTE, "CDeviceHandler::ShowMenue: Device not found. devid=" + std::to_string(GetDevId()));
         return m;
     }
-    if (!h->GetTile())
-        return m;
+    // A device without a tile (a virtual one) has its menu too: its entries
+    // then run through the host instead of the tile.
     const bool debug = ui_->IsDebugMode();
     const bool manufacturer = ui_->IsManufacturerMode();
     const bool superDevice = ui_->IsSuperUserDevice(h->GetDevId());

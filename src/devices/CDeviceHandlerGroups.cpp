@@ -426,6 +426,35 @@ int CDeviceHandler::ImportVerifyInfoTable(GroupTableSet& set)
     return 0;
 }
 
+int CDeviceHandler::BuildGroupsFromTable(bool build)
+{
+    if (!build)
+        return ClearGroups(false);
+    GroupTableSet set;
+    if (ImportVerifyInfoTable(set) != 0)
+        return -1;
+    if (!host_)
+        return 0;
+    // A copy: showing a group and joining it reach back into the records.
+    const std::vector<CGroupInfo> records = groupInfos_;
+    for (const CGroupInfo& g : records) {
+        if (g.IsFree())
+            continue;
+        const int at = set.Find(g.id);
+        if (at >= 0)
+            host_->AddGroupControl(set[at]);
+        _GroupInfoGui record;
+        record.TypeName = "Group1CH";
+        record.Name = g.name;
+        record.Mode = CGroupInfo::RESET_FLAGS;
+        record.uid = g.id;
+        record.TypeId = 1103;
+        for (int c : g.channels)
+            host_->AddDeviceToGroup(GetDevId(), record, c);
+    }
+    return 0;
+}
+
 int CDeviceHandler::StoreGroupTable()
 {
     GroupTable& registry = GetGroupRegistry();

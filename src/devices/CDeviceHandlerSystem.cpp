@@ -52,7 +52,20 @@ std::string CDeviceHandler::ExportSystem()
     }
     const DeviceInfo& d = GetInfo();
     return "<device type=\"" + std::to_string(d.Type) + "\" DeviceTypeName=\"" + Attr(d.DevName) +
-           "\" DeviceName=\"" + Attr(d.UserName) + "\"><head>" + objects + "</head></device>";
+           "\" DeviceName=\"" + Attr(d.UserName) + "\">" + ConnInfoElement() + "<head>" + objects + "</head></device>";
+}
+
+std::string CDeviceHandler::ConnInfoElement() const
+{
+    const DeviceInfo& d = GetInfo();
+    if (d.Con.kind == ConnString::NOT_SET && d.Serial == -1)
+        return {};
+    std::string out = "<conninfo";
+    if (d.Con.kind != ConnString::NOT_SET)
+        out += " text=\"" + Attr(d.Con.GetText()) + "\"";
+    if (d.Serial != -1)
+        out += " serial=\"" + std::to_string(d.Serial) + "\"";
+    return out + "/>";
 }
 
 int CDeviceHandler::WalkSystemElement(const pugi::xml_node& device,

@@ -1138,7 +1138,8 @@ std::string CVorn24DeviceHandler::ExportSystemElement(bool withSlots)
     }
     const DeviceInfo& d = GetInfo();
     return "<device type=\"" + Str(d.Type) + "\" DeviceTypeName=\"" + Attr(d.DevName) + "\" DeviceName=\"" +
-           Attr(d.UserName) + "\">" + (withSlots ? "<slots/>" : "") + "<head>" + objects + "</head></device>";
+           Attr(d.UserName) + "\">" + ConnInfoElement() + (withSlots ? "<slots/>" : "") + "<head>" + objects +
+           "</head></device>";
 }
 
 std::string CVorn24DeviceHandler::ExportSystem()

@@ -12,6 +12,8 @@
 #include <vector>
 
 class CDeviceHandler;
+struct GroupTableEntry;
+struct _GroupInfoGui;
 
 // The device's tile in the device tree.
 class DeviceTile {
@@ -71,6 +73,16 @@ public:
     // keeps of the devices' addresses must follow.
     virtual void AddressChanged(int /*devId*/) {}
     virtual void GUI_SelectDevice(int /*devId*/, int /*x*/) {}
+    // What an entry of the tile's menu does ("Show Info", "Remove Device" ...),
+    // for a device that has no tile (a virtual one), when its device menu
+    // elsewhere offers the entry.
+    virtual void RunTileAction(int /*devId*/, const std::string& /*entry*/) {}
     virtual void ChangeDevIdInGroups(int /*oldId*/, int /*newId*/) {}
     virtual void UpdateGroupValuesFromTable(int /*devId*/) {}
+    // A group the device stores in its group table, for the device view,
+    // which has the system make the group unless it shows it already.
+    virtual void AddGroupControl(const GroupTableEntry& /*entry*/) {}
+    // One channel of the device joins the system's group the record names:
+    // the group's result (1 already a member, 0 joined), -1 no such group.
+    virtual int AddDeviceToGroup(int /*devId*/, const _GroupInfoGui& /*record*/, int /*channel*/) { return -1; }
 };

@@ -34,8 +34,6 @@ bool ParseDotted(const std::string& text, std::uint32_t& out)
 
 Discovery::Discovery() = default;
 
-Discovery::Discovery(DeviceSystem& system) : system_(&system) {}
-
 Discovery::~Discovery()
 {
     Stop();
@@ -199,9 +197,8 @@ void Discovery::UpdatePingList(const PingListEntry& entry)
     if (entry.key.empty())
         return;
     std::lock_guard<std::mutex> g(pingListLock_);
-    for (PingListEntry& e : pingList_) {
-        if (e.key != entry.key)
-            continue;
+    if (auto it = pingIndex_.find(entry.key); it != pingIndex_.end()) {
+        PingListEntry& e = pingList_[it->second];
         // Port and module fields stay those of the first report until the
         // entry expires: commands keep going to the port the device used.
         e.ttl = ENTRY_TTL_MS;
@@ -211,6 +208,7 @@ void Discovery::UpdatePingList(const PingListEntry& entry)
     }
     if (pingList_.size() >= MAX_PING_ENTRIES)
         return;
+    pingIndex_.emplace(entry.key, pingList_.size());
     pingList_.push_back(entry);
     pingList_.back().ttl = ENTRY_TTL_MS;
 }
@@ -223,6 +221,9 @@ void Discovery::AgePingList()
     pingList_.erase(
         std::remove_if(pingList_.begin(), pingList_.end(), [](const PingListEntry& e) { return e.ttl <= 0; }),
         pingList_.end());
+    pingIndex_.clear();
+    for (std::size_t i = 0; i < pingList_.size(); ++i)
+        pingIndex_.emplace(pingList_[i].key, i);
 }
 
 void Discovery::GetPingList(std::vector<PingListEntry>& out, bool onlyNew) const

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 class DeviceSystem;
@@ -36,8 +37,6 @@ public:
     static constexpr int AGING_STEP_MS = 1000;
 
     Discovery();
-    // The main window's form: the device system it derives from.
-    explicit Discovery(DeviceSystem& system);
     virtual ~Discovery();
     Discovery(const Discovery&) = delete;
     Discovery& operator=(const Discovery&) = delete;
@@ -130,6 +129,9 @@ private:
 
     mutable std::mutex pingListLock_;
     std::vector<PingListEntry> pingList_;
+    // Position of each key in pingList_: a flood of reports costs a look-up
+    // each, not a walk of the whole table.
+    std::unordered_map<std::string, std::size_t> pingIndex_;
 
     mutable std::mutex networksLock_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> networks_; // (address, mask), host order

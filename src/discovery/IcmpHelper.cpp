@@ -83,12 +83,13 @@ IcmpHelper::~IcmpHelper()
 
 int IcmpHelper::Ping(const std::string& host)
 {
-    if (icmpHandle < 0)
-        return -1;
     in_addr addr{};
     if (!Resolve(host, addr))
         return -1;
+    // Asked before the socket: a refused host is refused on any system.
     if (!NetworkGuard::Allow(addr.s_addr, "ping"))
+        return REFUSED;
+    if (icmpHandle < 0)
         return -1;
 
     // Echo request: the data is "Data Buffer", its terminating zero and zeros up to 32 bytes.

@@ -3,7 +3,8 @@
 // command: an ICMP datagram ("ping") socket where the system allows one to
 // unprivileged users, a raw ICMP socket otherwise, else no echo at all (Ping
 // answers -1; the first such helper of the process logs why). The network
-// guard applies: under it, nothing is pinged or looked up outside 127.0.0.0/8.
+// guard applies: under it, nothing is pinged or looked up outside 127.0.0.0/8,
+// and Ping answers REFUSED for such a host.
 //
 // A helper belongs to the one job that built it.
 

@@ -203,6 +203,23 @@ bool NetworkDeviceTable::MT_WriteToTable(const NetworkDeviceRow& row)
     return true;
 }
 
+bool NetworkDeviceTable::MT_WriteRows(const std::vector<NetworkDeviceRow>& rows)
+{
+    int invalid = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        bool any = false;
+        for (const NetworkDeviceRow& r : rows)
+            any = WriteLocked(r) || any;
+        if (!any)
+            return false;
+        RefreshLocked();
+        invalid = invalidIpCount.load();
+    }
+    AfterValidity(invalid);
+    return true;
+}
+
 void NetworkDeviceTable::WriteTable(const std::vector<NetworkDeviceRow>& rows)
 {
     int invalid = 0;
@@ -535,7 +552,7 @@ std::vector<int> NetworkDeviceTable::RowIds() const
 
 std::vector<std::string> NetworkDeviceTable::FillAdapters()
 {
-    return GetLocalIPAddresses();
+    return GetReachableIPAddresses();
 }
 
 void NetworkDeviceTable::FillAdapterTable(const std::vector<std::string>& lines)

@@ -118,6 +118,9 @@ public:
     // dropped (MAC shorter than 5 characters, another maker's row with the
     // maker's MAC prefix, a full table).
     bool MT_WriteToTable(const NetworkDeviceRow& row);
+    // The same for several rows, with one check of colours and validity
+    // for all of them; true when any was written.
+    bool MT_WriteRows(const std::vector<NetworkDeviceRow>& rows);
     // The sweep's results: each row written, then the rows outside the swept
     // networks removed, then one refresh.
     void WriteTable(const std::vector<NetworkDeviceRow>& rows);
@@ -164,7 +167,8 @@ public:
 
     // --- the adapter table ---------------------------------------------------------
     // The local IPv4 addresses as "<index>,<address>,<mask>,<type>", without
-    // 127.0.0.1, 0.0.0.0 and 255.255.255.255.
+    // 127.0.0.1, 0.0.0.0 and 255.255.255.255; under the network guard the
+    // loopback addresses alone (GetReachableIPAddresses).
     static std::vector<std::string> FillAdapters();
     // Replaces the adapter table with these lines; a /24 "dynamic primary IP"
     // is selected, else the first line.

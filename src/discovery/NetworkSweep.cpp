@@ -81,13 +81,19 @@ void NetworkSweep::RunSweepJob()
 void NetworkSweep::SweepThread()
 {
     std::vector<std::string> prefixes = getPrefixes_ ? getPrefixes_() : std::vector<std::string>{};
+    if (prefixes.size() > static_cast<std::size_t>(MAX_PREFIXES))
+        prefixes.resize(static_cast<std::size_t>(MAX_PREFIXES));
     std::vector<NetworkDeviceRow> results;
+    bool refused = false;
     {
         std::lock_guard<std::mutex> g(statsLock_);
         pinged_.clear();
+        refused = !prefixes.empty() && prefixes == refusedPrefixes_;
     }
-    if (!prefixes.empty()) {
-        const int count = std::min<int>(static_cast<int>(prefixes.size()), MAX_PREFIXES);
+    pingsTried_ = 0;
+    pingsRefused_ = 0;
+    if (!prefixes.empty() && !refused) {
+        const int count = static_cast<int>(prefixes.size());
         for (int p = 0; p < count; ++p) {
             if (p > 0)
                 Pause(timing_.prefixPauseMs);
@@ -113,9 +119,27 @@ void NetworkSweep::SweepThread()
         }
         if (writeTable_)
             writeTable_(std::move(results));
+        const int tried = pingsTried_.load();
+        if (tried > 0 && pingsRefused_.load() == tried && RunThread.load()) {
+            {
+                std::lock_guard<std::mutex> g(statsLock_);
+                refusedPrefixes_ = prefixes;
+            }
+            std::string list;
+            for (const std::string& p : prefixes)
+                list += (list.empty() ? "" : " ") + p + "*";
+            LogAlways(UptimeLogPrefix() + "UDPDeviceListC::SweepThread: the network guard refused every address of " +
+                      list + ": the sweep pings no more until the adapters change");
+        }
     }
     if (ageRows_)
         ageRows_();
+}
+
+std::vector<std::string> NetworkSweep::RefusedPrefixes() const
+{
+    std::lock_guard<std::mutex> g(statsLock_);
+    return refusedPrefixes_;
 }
 
 void NetworkSweep::ScanOtherDevices(const std::string& address, std::vector<NetworkDeviceRow>& results)
@@ -134,10 +158,15 @@ void NetworkSweep::ScanOtherDevices(const std::string& address, std::vector<Netw
     try {
         std::unique_ptr<Pinger> pinger = pingers_ ? pingers_() : nullptr;
         const int time = pinger ? pinger->Ping(address) : -1;
+        ++pingsTried_;
+        if (time == Pinger::REFUSED)
+            ++pingsRefused_;
         if (time >= 0) {
             row.ip = address;
             row.mac = pinger->GetMac(address);
-            row.type = pinger->GetHostName(address);
+            // A host without a MAC is never listed: its name is not asked
+            // for (on loopback every address answers, and none has a MAC).
+            row.type = row.mac.empty() ? "---" : pinger->GetHostName(address);
             row.maker = NetworkDeviceTable::OTHER_MAKER;
             row.time = time;
             found = true;

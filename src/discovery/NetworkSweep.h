@@ -6,6 +6,12 @@
 // then asks for one ageing pass (AgeRows); both callbacks post their work to
 // the GUI thread themselves. Between passes the job pauses five times.
 //
+// A pass whose every ping the network guard refused pings nothing more while
+// the prefixes stay the same: it says so once in the log, and later passes
+// only age the rows (they would cost a thread per ping and a refusal line
+// each, and find nothing). Other prefixes (the adapters changed) are pinged
+// again.
+//
 // Nothing here runs on the GUI thread except EarlyClose and the destructor,
 // which wait for the job within fixed budgets.
 
@@ -61,6 +67,8 @@ public:
     // Figures for tests: the most pings seen in flight at once, the addresses
     // pinged by the last pass, and the threads that ran a ping.
     int MaxInFlight() const { return maxInFlight_.load(); }
+    // The prefixes whose every address the guard refused (empty: none).
+    std::vector<std::string> RefusedPrefixes() const;
     std::vector<std::string> PingedAddresses() const;
     std::vector<std::thread::id> PingThreads() const;
 
@@ -78,6 +86,10 @@ private:
     std::thread job_;
     std::mutex resultLock_;
     std::atomic<int> inFlight_{0};
+    // The pings of the running pass and those of them the guard refused.
+    std::atomic<int> pingsTried_{0};
+    std::atomic<int> pingsRefused_{0};
+    std::vector<std::string> refusedPrefixes_; // guarded by statsLock_
     std::atomic<int> maxInFlight_{0};
     mutable std::mutex statsLock_;
     std::vector<std::string> pinged_;

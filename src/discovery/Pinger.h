@@ -10,8 +10,13 @@
 
 class Pinger {
 public:
+    // Ping's answer for a host that may not be pinged at all (the network
+    // guard refused it): nothing was sent, and asking again changes nothing.
+    static constexpr int REFUSED = -2;
+
     virtual ~Pinger() = default;
-    // Round-trip time in ms of one echo, or -1 when none came back in time.
+    // Round-trip time in ms of one echo, -1 when none came back in time, or
+    // REFUSED.
     virtual int Ping(const std::string& host) = 0;
     // Twelve upper-case hex digits, or empty when the neighbour table has none.
     virtual std::string GetMac(const std::string& ip) = 0;

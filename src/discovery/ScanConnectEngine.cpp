@@ -59,8 +59,8 @@ ScanConnectEngine::~ScanConnectEngine()
 
 int ScanConnectEngine::MaxScanCount()
 {
-    // Linux has no Windows version: the class of current systems applies, and
-    // the batches of the oldest ones never do.
+    // Parallel scans of one batch: the system class gives it, so a weak system
+    // is never flooded with connection attempts at once.
     return GetWindowsVersionClass();
 }
 

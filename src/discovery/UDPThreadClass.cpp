@@ -77,7 +77,9 @@ void UDPThreadClass::ParseRequest(UdpRequest req)
         if (!BuildPingListEntry(UdpParser::NetworkView, m, req.GetAddressText(), req.GetPort(), owner->InstallationId(),
                                 e))
             return;
-        if (!IsValidDeviceKey(e.key) || !IsValidDeviceType(e.type) || !owner->IsFromLocalNetwork(sender))
+        // A device outside every adapter network is listed too: the view
+        // marks it "Invalid" and the automatic change moves it in.
+        if (!IsValidDeviceKey(e.key) || !IsValidDeviceType(e.type))
             return;
         e.ttl = PING_TTL;
         FirePing(std::move(e));

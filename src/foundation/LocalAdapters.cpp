@@ -1,6 +1,7 @@
 #include "foundation/LocalAdapters.h"
 
 #include "foundation/Log.h"
+#include "foundation/NetworkGuard.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,7 +24,9 @@ std::string Dotted(std::uint32_t v)
     return buf;
 }
 
-std::vector<std::string> Lines(bool skipSpecial)
+enum class Select { All, SkipSpecial, LoopbackOnly };
+
+std::vector<std::string> Lines(Select select)
 {
     AdapterTableSource source;
     {
@@ -38,7 +41,9 @@ std::vector<std::string> Lines(bool skipSpecial)
     for (const auto& r : rows) {
         if (r.index < 0)
             continue;
-        if (skipSpecial && (r.addr == 0x7f000001u || r.addr == 0 || r.addr == 0xffffffffu))
+        if (select == Select::SkipSpecial && (r.addr == 0x7f000001u || r.addr == 0 || r.addr == 0xffffffffu))
+            continue;
+        if (select == Select::LoopbackOnly && (r.addr >> 24) != 127u)
             continue;
         out.push_back(FormatAdapterLine(r));
     }
@@ -114,10 +119,15 @@ std::string FormatAdapterLine(const AdapterRow& row)
 
 std::vector<std::string> GetLocalIPAddresses()
 {
-    return Lines(true);
+    return Lines(Select::SkipSpecial);
+}
+
+std::vector<std::string> GetReachableIPAddresses()
+{
+    return Lines(NetworkGuard::IsLoopbackOnly() ? Select::LoopbackOnly : Select::SkipSpecial);
 }
 
 std::vector<std::string> GetLocalIPAddressInfo()
 {
-    return Lines(false);
+    return Lines(Select::All);
 }

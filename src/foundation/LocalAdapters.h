@@ -35,5 +35,10 @@ std::string FormatAdapterLine(const AdapterRow& row);
 
 // Every local address except 127.0.0.1, 0.0.0.0 and 255.255.255.255.
 std::vector<std::string> GetLocalIPAddresses();
+// The adapters through which devices can be reached, as the scan dialogs and
+// the network view list them: GetLocalIPAddresses, but under the network
+// guard the loopback addresses (127.0.0.0/8) alone, 127.0.0.1 included, since
+// the guard lets nothing reach any other network.
+std::vector<std::string> GetReachableIPAddresses();
 // Every local address.
 std::vector<std::string> GetLocalIPAddressInfo();

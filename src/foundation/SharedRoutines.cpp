@@ -263,17 +263,20 @@ bool IsWindows7OrLater()
     return true;
 }
 
-std::vector<OutlinePoint> RectOutlinePoints(int left, int top, int right, int bottom, int cx, int cy, float angle)
+void RotatePoints(std::vector<OutlinePoint>& points, int cx, int cy, float angle)
 {
     const float c = std::cos(angle), s = std::sin(angle);
-    const int corners[5][2] = {{right, bottom}, {left, bottom}, {left, top}, {right, top}, {right, bottom}};
-    std::vector<OutlinePoint> pts;
-    for (const auto& p : corners) {
-        const float dx = static_cast<float>(p[0] - cx), dy = static_cast<float>(p[1] - cy);
-        // Rounded, so that a quarter turn lands on whole pixels despite cos(pi/2) != 0 in floats.
-        pts.push_back({static_cast<int>(std::lround(static_cast<float>(cx) + dx * c - dy * s)),
-                       static_cast<int>(std::lround(static_cast<float>(cy) + dx * s + dy * c))});
+    const float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
+    for (OutlinePoint& p : points) {
+        const float dx = static_cast<float>(p.x - cx), dy = static_cast<float>(p.y - cy);
+        p = {static_cast<int>(std::lround(dx * c + fx - dy * s)), static_cast<int>(std::lround(dx * s + fy + dy * c))};
     }
+}
+
+std::vector<OutlinePoint> RectOutlinePoints(int left, int top, int right, int bottom, int cx, int cy, float angle)
+{
+    std::vector<OutlinePoint> pts = {{right, bottom}, {left, bottom}, {left, top}, {right, top}, {right, bottom}};
+    RotatePoints(pts, cx, cy, angle);
     return pts;
 }
 

@@ -71,15 +71,20 @@ bool CheckFileExists(const std::string& path, std::string& content, bool showErr
 // The whole file, or the empty text when it cannot be read.
 std::string LoadTextFile(const std::string& path);
 
-// Sizes of worker pools were chosen per Windows release; every system this
-// suite runs on counts as the newest class (20), "7 or later" is true.
+// The system class that sizes the scans' worker pools: older, weaker systems
+// got smaller batches. Every system this suite runs on has the threads and
+// sockets of the newest class (20), so the second answer is always true.
 int GetWindowsVersionClass();
 bool IsWindows7OrLater();
 
-// The closed outline (five points) of the rectangle turned about (cx, cy) by
-// angle radians, for drawing as one polyline.
 struct OutlinePoint {
     int x;
     int y;
 };
+// Turns every point about (cx, cy) by angle radians, in place, in single
+// precision. Coordinates are rounded to the nearest pixel: cos(pi/2) is not 0
+// in floats, and cutting toward zero would leave a quarter turn a pixel short.
+void RotatePoints(std::vector<OutlinePoint>& points, int cx, int cy, float angle);
+// The closed outline (five points) of the rectangle turned about (cx, cy) by
+// angle radians, for drawing as one polyline.
 std::vector<OutlinePoint> RectOutlinePoints(int left, int top, int right, int bottom, int cx, int cy, float angle);

@@ -1,6 +1,7 @@
 #include "guiobjects/CFactory.h"
 
 #include "foundation/Log.h"
+#include "guiobjects/GuiBudget.h"
 #include "guiobjects/GuiXml.h"
 #include "guiobjects/ObjectParams.h"
 #include "guiobjects/ObjectTypeMap.h"
@@ -339,6 +340,9 @@ int CFactory::ParseXMLObject0(const pugi::xml_node& control, CBase* parent, uint
         return GUI_CONTROL_FAILED;
     }
     const int typeId = GetObjectTypeId(control.attribute("type").value());
+    // Paid before anything of it is made.
+    if (ctx.budget && !ctx.budget->Charge(control, typeId, depth))
+        return GUI_BUDGET_REFUSED;
     const auto id = static_cast<uint16_t>(Attr(control, "id"));
     const auto sid = static_cast<uint16_t>(Attr(control, "sid"));
     const uint32_t key = ObjectKey::Make(id, sid);
@@ -374,9 +378,9 @@ int CFactory::ParseXMLObject0(const pugi::xml_node& control, CBase* parent, uint
         object->SetDesign(true);
 
     object->init.type = typeId;
-    if (ParseXMLControl(object, control, deviceId, flags, ctx, depth) < 0) {
+    if (const int r = ParseXMLControl(object, control, deviceId, flags, ctx, depth); r < 0) {
         DropObject(object);
-        return GUI_CONTROL_FAILED;
+        return r == GUI_BUDGET_REFUSED ? r : GUI_CONTROL_FAILED;
     }
     object->SetDispatcher(d);
     if (!(flags & GUI_PARSE_TEMPLATE)) {
@@ -402,10 +406,14 @@ int CFactory::ParseXMLControl(CBase* object, const pugi::xml_node& control, uint
         const std::string_view n = c.name();
         if (n == "control") {
             r.hasChildren = true;
-            // A nested control that fails is left out; its parent stays.
-            if (int e = ParseXMLObject0(c, object, deviceId, flags, ctx, depth + 1); e < 0)
+            // A nested control that fails is left out; its parent stays. A
+            // document past its budget is refused whole, never cut short.
+            if (int e = ParseXMLObject0(c, object, deviceId, flags, ctx, depth + 1); e < 0) {
+                if (e == GUI_BUDGET_REFUSED)
+                    return e;
                 LogAt(LOG_WARNING,
                       "CFactory::ParseXMLControl: " + DescribeControl(c) + " left out, ret= " + std::to_string(e));
+            }
         } else if (n == "window") {
             int v[4];
             for (int i = 0; i < 4; ++i) {

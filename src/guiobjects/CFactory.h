@@ -38,9 +38,14 @@ enum GuiParseFlags : int {
 
 // What the reader carries through one document: the description text for its
 // error lines and the four values a `window` element may leave out.
+class GuiBudget;
+
 struct GuiReadContext {
     std::string desc;
     int window[4] = {0, 0, 0, 0}; // x, w, y, h of the last `window` element that had them
+    // What the document may still make; none: unbounded (a text the program
+    // wrote itself).
+    GuiBudget* budget = nullptr;
 };
 
 // Result codes of the screen steps.
@@ -55,6 +60,7 @@ enum GuiResult : int {
     GUI_NOOBJ_OTHER = -11, // also a failed member of a controlgroup
     GUI_NO_SOURCE = -16,
     GUI_CONTROL_FAILED = -18,
+    GUI_BUDGET_REFUSED = -20, // the document asks for more than its budget
     GUI_SCREEN_CONTROL_FAILED = -100,
 };
 

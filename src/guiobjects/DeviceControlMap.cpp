@@ -2,6 +2,7 @@
 
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "guiobjects/GuiBudget.h"
 #include "guiobjects/GuiXml.h"
 
 #include <pugixml.hpp>
@@ -34,6 +35,7 @@ bool IsComplete(const std::string& text, const pugi::xml_node& n, ptrdiff_t erro
 
 int DeviceControlMap::ParseXML(const std::string& text, int flags, int checkLevel, const std::string& fileName)
 {
+    lastError.clear();
     const std::string where = fileName.empty() ? std::string() : " (" + fileName + ")";
     if (text.size() > GuiXml::MAX_DOCUMENT_BYTES) {
         LogAt(LOG_WARNING, "DeviceControlMap::ParseXML: Error reading the input file! document larger than " +
@@ -54,6 +56,17 @@ int DeviceControlMap::ParseXML(const std::string& text, int flags, int checkLeve
     // The values a `window` element leaves out come from earlier ones of the
     // same document only, so a layout never depends on which file was read before.
     GuiReadContext ctx;
+    GuiBudget budget(fileName.empty() ? std::string("GUI description") : fileName, text);
+    ctx.budget = &budget;
+    lastBudget = budget.Units();
+    lastBudgetSpent = 0;
+    // Taken at every way out of the loop below.
+    struct Spent {
+        const GuiBudget& b;
+        std::size_t& out;
+        ~Spent() { out = b.UnitsSpent(); }
+    } spent{budget, lastBudgetSpent};
+    const std::size_t screensBefore = screens.size();
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
         if (Is(c, "guilist")) {
             if (broken && !IsComplete(text, c, parsed.offset))
@@ -67,6 +80,14 @@ int DeviceControlMap::ParseXML(const std::string& text, int flags, int checkLeve
             ctx.desc.clear();
             if (int r = screen->ParseXML0(c, 0, flags, ctx); r < 0) {
                 LogAt(LOG_WARNING, "Parsing guilist went wrong, " + std::to_string(r));
+                if (budget.Refused()) {
+                    // Refused whole: no screen of a document too large for
+                    // its size is kept.
+                    screen.reset();
+                    screens.erase(screens.begin() + static_cast<std::ptrdiff_t>(screensBefore), screens.end());
+                    lastError = budget.Error();
+                    LogAt(LOG_WARNING, "GUI description refused: " + lastError);
+                }
                 return GUI_DOC_SCREEN_FAILED;
             }
             screen->file = fileName;

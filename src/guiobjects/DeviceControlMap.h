@@ -31,6 +31,13 @@ public:
     std::vector<std::pair<int, std::unique_ptr<CFactory>>> screens;
     CDispatchBase* dispatcher = nullptr;
     std::set<std::string> guiTypes;
+    // Why the last document was refused ("<file>, line <n>: ..."); empty
+    // when it was not refused for its size.
+    std::string lastError;
+    // What the last document spent of its budget, and the budget (units of
+    // GuiBudget).
+    std::size_t lastBudgetSpent = 0;
+    std::size_t lastBudget = 0;
     int width = 160;
     int height = 160;
     int columns = 6;
@@ -43,6 +50,9 @@ public:
     // the fault stay). Every screen takes fileName as its file and, when it is
     // not empty, as its name. With checkLevel 3 or more a screen of a kind not
     // in guiTypes is dropped with a log line.
+    // What the controls ask for is paid from a budget in proportion to the
+    // text (GuiBudget): a document past it is refused whole (-14, none of its
+    // screens stays) and lastError says where and what was too large.
     int ParseXML(const std::string& text, int flags, int checkLevel, const std::string& fileName);
     // ParseXML on the GUI thread: directly there; from any other thread the
     // document is handed to the GUI thread and the caller waits for the

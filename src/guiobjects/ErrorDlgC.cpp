@@ -1,5 +1,6 @@
 #include "guiobjects/ErrorDlgC.h"
 
+#include "foundation/ui/HeadingWidths.h"
 #include "guiobjects/CBase.h"
 #include "guiobjects/ErrorList.h"
 
@@ -25,6 +26,7 @@ ErrorDlgC::ErrorDlgC(QWidget* parent) : QDialog(parent)
     ErrorArrayCtrl->setWordWrap(false);
     // The Errid texts are the long ones; the messages are a few words.
     ErrorArrayCtrl->setColumnWidth(0, 210);
+    FitSectionsToHeadings(*ErrorArrayCtrl->horizontalHeader());
     Clear = new QPushButton("Clear", this);
     Close = new QPushButton("Close", this);
     auto* buttons = new QHBoxLayout;

@@ -58,6 +58,14 @@ public:
     bool AppendObjects(ObjectList& other);
     // Removes the object under the key; false when there is none.
     bool RemoveObject(uint32_t key);
+    // Puts the object at position i (its key stays) and hands back the one it
+    // replaces; a null object is refused (null result, nothing changes).
+    std::unique_ptr<ObjectO> ExchangeObject(int i, std::unique_ptr<ObjectO> object)
+    {
+        return object ? objects_.Exchange(i, std::move(object)) : nullptr;
+    }
+    // Removes every object from position `count` on.
+    void TruncateObjects(int count) { objects_.Truncate(count); }
     void Clear() { objects_.Clear(); }
     void Reserve(size_t count) { objects_.Reserve(count); }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -1000,6 +1001,91 @@ pugi::xml_node RootOf(const pugi::xml_node& document)
     return first;
 }
 
+} // namespace
+
+// What one read changed in the caller's list: the head, the objects it held
+// before (each kept once, before its first change) and how many there were,
+// so a failed read can put the list back as it was. Costs in proportion to
+// what the read touched, not to the list.
+class ObjectListUndo {
+public:
+    explicit ObjectListUndo(ObjectList& list) : list_(list), head_(list), count_(list.GetCount()) {}
+
+    // Before `existing`, held under `key`, is changed in place.
+    void Keep(const ObjectO& existing, uint32_t key)
+    {
+        const int i = list_.FindIndex(key);
+        if (i < 0 || i >= count_ || kept_.count(key))
+            return;
+        kept_.emplace(key, Kept{existing.Clone(), false});
+        order_.push_back(key);
+    }
+
+    // Puts `made` in the place of the object under `key`; the object the
+    // list held there before the read is kept itself, so undoing puts the
+    // very same object back.
+    void Replace(uint32_t key, std::unique_ptr<ObjectO> made)
+    {
+        const int i = list_.FindIndex(key);
+        std::unique_ptr<ObjectO> old = list_.ExchangeObject(i, std::move(made));
+        if (i >= count_)
+            return;
+        auto it = kept_.find(key);
+        if (it == kept_.end()) {
+            kept_.emplace(key, Kept{std::move(old), true});
+            order_.push_back(key);
+        } else if (!it->second.original) {
+            // Changed in place earlier in this read: the object itself goes
+            // back with the content it had.
+            AssignInPlace(*old, *it->second.object);
+            it->second = Kept{std::move(old), true};
+        }
+    }
+
+    void Rollback()
+    {
+        // Objects the read added stand after those the list held.
+        list_.TruncateObjects(count_);
+        for (uint32_t key : order_) {
+            Kept& k = kept_[key];
+            const int i = list_.FindIndex(key);
+            if (i < 0)
+                continue;
+            // Back into the object itself where it is still there: subscribers
+            // hold its address.
+            if (k.original || !AssignInPlace(list_[i], *k.object))
+                list_.ExchangeObject(i, std::move(k.object));
+        }
+        static_cast<listinfo&>(list_) = head_;
+    }
+
+private:
+    template <class T> static bool AssignAs(ObjectO& to, const ObjectO& from)
+    {
+        if (typeid(to) != typeid(T) || typeid(from) != typeid(T))
+            return false;
+        static_cast<T&>(to) = static_cast<const T&>(from);
+        return true;
+    }
+    static bool AssignInPlace(ObjectO& to, const ObjectO& from)
+    {
+        return AssignAs<ObjectT<int>>(to, from) || AssignAs<ObjectT<float>>(to, from) ||
+               AssignAs<ObjectT<char>>(to, from) || AssignAs<ObjectO>(to, from);
+    }
+
+    struct Kept {
+        std::unique_ptr<ObjectO> object;
+        bool original; // the object itself, not a copy of its content
+    };
+    ObjectList& list_;
+    listinfo head_;
+    int count_;
+    std::unordered_map<uint32_t, Kept> kept_;
+    std::vector<uint32_t> order_;
+};
+
+namespace {
+
 // What a copy of a list costs: every object and every element of it.
 size_t ListUnits(const ObjectList& list)
 {
@@ -1025,6 +1111,8 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
         return OX_FAILED;
     }
     if (existing && !create) {
+        if (reader.parse->undo)
+            reader.parse->undo->Keep(*existing, key);
         // A user's file may not replace a live object's description: take the
         // values into the object that is there.
         reader.valuesOnly = true;
@@ -1042,7 +1130,11 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
     if (made->ReadXml(object, reader) < 0)
         return OX_FAILED;
     made->SetKey(key);
-    if (made->Matches(mask))
+    if (!made->Matches(mask))
+        return OX_OK;
+    if (existing && reader.parse->undo)
+        reader.parse->undo->Replace(key, std::move(made));
+    else
         list.AddObject(key, std::move(made)); // replaces an object already under the key
     return OX_OK;
 }
@@ -1124,6 +1216,8 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
     }
 
     if (existing) {
+        if (parse.undo)
+            parse.undo->Keep(*existing, key);
         reader.valuesOnly = !create;
         if (ReadInto(*existing, object, reader) < 0)
             return OX_FAILED;
@@ -1621,11 +1715,29 @@ int ParseDeviceXML(ObjectList& list, const pugi::xml_node& objectlist, uint32_t 
     });
 }
 
+namespace {
+
+// The tree reader into the caller's list, undone when it fails.
+int ReadObjectListUndoable(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create,
+                           int lengthUnit, ObjectXmlParse& p)
+{
+    ObjectListUndo undo(list);
+    ObjectListUndo* const outer = p.undo;
+    p.undo = &undo;
+    const int r = ReadObjectList(list, document, mask, create, lengthUnit, p);
+    p.undo = outer;
+    if (r < 0)
+        undo.Rollback();
+    return r;
+}
+
+} // namespace
+
 int ParseObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create, int lengthUnit,
                     ObjectXmlParse* parse)
 {
     return RunParse(parse, document, [&](ObjectXmlParse& p) {
-        return ReadObjectList(list, document, mask, create, lengthUnit, p);
+        return ReadObjectListUndoable(list, document, mask, create, lengthUnit, p);
     });
 }
 
@@ -1653,7 +1765,7 @@ int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool
             p.Fail("malformed XML", {});
             return static_cast<int>(OX_FAILED);
         }
-        return ReadObjectList(list, doc, mask, create, lengthUnit, p);
+        return ReadObjectListUndoable(list, doc, mask, create, lengthUnit, p);
     });
 }
 

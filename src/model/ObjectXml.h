@@ -48,6 +48,7 @@ constexpr size_t kXmlUnitsPerByte = 8;
 constexpr size_t kXmlBudgetCap = size_t{1} << 26;
 
 class ObjectXmlParse;
+class ObjectListUndo;
 
 // What one object reader works with; passed down to ObjectT<T>::ReadXml.
 class ObjectXmlReader {
@@ -136,6 +137,10 @@ public:
     int parallelThreads = 0;
     int threadsUsed = 1;
 
+    // Set by ParseObjectList while it reads into the caller's list: what the
+    // read changes there is kept, so a failed read can be undone.
+    ObjectListUndo* undo = nullptr;
+
 private:
     std::string_view text_;
     size_t unitsLeft_ = 0;
@@ -158,8 +163,9 @@ bool LoadObjectXmlDocument(pugi::xml_document& doc, std::string_view text);
 // budget fails before allocating, with the reason logged.
 
 // Single-list document into `list`. 0, or -1 (malformed text, first element not
-// `root`, an object that failed, the budget spent); objects read before a
-// failure stay, so callers parse into a copy they drop on failure.
+// `root`, an object that failed, the budget spent). A read that fails leaves
+// `list` as it was: its head, its objects and their values; objects it held
+// keep their addresses (subscribers may point at them).
 int ParseObjectList(ObjectList& list, std::string_view text, uint32_t mask, bool create,
                     int lengthUnit = GetLengthUnit(), ObjectXmlParse* parse = nullptr);
 int ParseObjectList(ObjectList& list, const pugi::xml_node& document, uint32_t mask, bool create,

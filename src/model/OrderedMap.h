@@ -78,6 +78,13 @@ public:
         return *values_[static_cast<size_t>(i)];
     }
 
+    // Puts value at position i and hands back the one it replaces.
+    std::unique_ptr<V> Exchange(int i, std::unique_ptr<V> value)
+    {
+        std::swap(values_[static_cast<size_t>(i)], value);
+        return value;
+    }
+
     // Takes the value out of position i and closes the gap.
     std::unique_ptr<V> Detach(int i)
     {
@@ -88,6 +95,16 @@ public:
         return v;
     }
     void Remove(int i) { Detach(i); }
+
+    // Drops every entry from position `count` on.
+    void Truncate(int count)
+    {
+        if (count < 0 || static_cast<size_t>(count) >= keys_.size())
+            return;
+        keys_.resize(static_cast<size_t>(count));
+        values_.resize(static_cast<size_t>(count));
+        Reindex();
+    }
 
     // Removes every entry under the key; returns how many went.
     int RemoveKey(const K& key)

@@ -96,19 +96,24 @@ int CDefaultGroupHandler2::OnFloatValue(uint32_t, ObjectT<float>& object, uint32
 
 int CDefaultGroupHandler2::ShowBand(int groupid, int cls, int band, bool shown)
 {
-    GroupScreen* screen = Host() ? Host()->FindGroupScreen(groupid) : nullptr;
+    return SwitchBand(groupid, cls, band, shown);
+}
+
+int CDefaultGroupHandler2::SwitchBand(int key, int cls, int band, bool on)
+{
+    GroupScreen* screen = Host() ? Host()->FindGroupScreen(key) : nullptr;
     if (!screen)
         return -1;
     static constexpr uint32_t kHidden[4] = {6, 6, 2, 2};
     if (CDispatchBase* d = Dispatcher())
         for (int j = 0; j < 4; ++j) {
-            const uint32_t key = Key(cls, 4 * band + 10 + j);
-            d->PublishIntObject(static_cast<uint32_t>(groupid), &key, 4, shown ? 8u : kHidden[j], this);
+            const uint32_t objKey = Key(cls, 4 * band + 10 + j);
+            d->PublishIntObject(static_cast<uint32_t>(key), &objKey, 4, on ? 8u : kHidden[j], this);
         }
     for (GroupBandDiagram* diagram : screen->GetIIRDiagrams(cls)) {
-        if (shown && !diagram->HasBand(band))
+        if (on && !diagram->HasBand(band))
             diagram->AddBand(band, 1);
-        else if (!shown && diagram->HasBand(band))
+        else if (!on && diagram->HasBand(band))
             diagram->RemoveBand(band);
     }
     return 0;

@@ -24,6 +24,11 @@ public:
 
     // Shows or hides a group band in the group's screen. 0, -1 no screen.
     int ShowBand(int groupid, int cls, int band, bool shown);
+    // Switches band `band` of class `cls` on or off for the screen kept under
+    // `key` (a group's screen is kept under its group id): marks the band's four
+    // parameters through the dispatcher, then adds the band to, or removes it
+    // from, every IIR diagram of that screen bound to the class. 0, -1 no screen.
+    int SwitchBand(int key, int cls, int band, bool on);
     void SetName(const std::string& name) override;
     void SyncDevice(int devId) override;
     void UpdateGroup(int devId) override;

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -63,7 +64,9 @@ void DeviceSystem::DeleteAllDevices()
         std::unique_ptr<CDeviceHandler> h = devices_.Detach(0);
         h.reset();
     }
+    namesStale_ = true;
     selectedDevice_ = -1;
+    takenOut_.clear();
     RefreshAddressSnapshot();
 }
 
@@ -77,22 +80,26 @@ void DeviceSystem::StoreDeviceParam()
     if (storing_)
         return;
     std::vector<CDeviceHandler*> handlers;
+    std::vector<bool> real;
     for (int i = 0; i < devices_.GetCount(); ++i) {
         devices_[i].PublishStoredParameters();
         handlers.push_back(&devices_[i]);
+        real.push_back(devices_[i].IsRealDevice());
     }
     struct Shared {
         std::atomic<size_t> next{0};
         std::atomic<size_t> done{0};
     } shared;
+    // Each job writes only its own device's answer.
+    std::vector<int> answers(handlers.size(), 0);
     storing_ = true;
     std::vector<std::thread> workers;
     const size_t count = std::min<size_t>(STORE_JOBS, handlers.size());
     workers.reserve(count);
     for (size_t w = 0; w < count; ++w)
-        workers.emplace_back([&shared, &handlers] {
+        workers.emplace_back([&shared, &handlers, &answers] {
             for (size_t i = shared.next++; i < handlers.size(); i = shared.next++) {
-                handlers[i]->SendStoreCommand();
+                answers[i] = handlers[i]->SendStoreCommand();
                 ++shared.done;
             }
         });
@@ -120,7 +127,18 @@ void DeviceSystem::StoreDeviceParam()
     for (const auto& [devId, removeFromTree] : removals)
         GUI_RemoveDevice(devId, removeFromTree);
     PauseKeepingGuiAlive(100);
-    SetStatus("Parameter stored on devices", 5000, 0);
+    // Said only when it is so: every real device answered its store. A
+    // system of virtual devices alone has nothing to store on a device.
+    int stored = 0, missed = 0;
+    for (size_t i = 0; i < handlers.size(); ++i)
+        if (real[i])
+            ++(answers[i] == 1 ? stored : missed);
+    if (missed > 0)
+        SetStatus("Parameter not stored on " + std::to_string(missed) + " of " + std::to_string(stored + missed) +
+                      " devices",
+                  5000, STATUS_RED);
+    else if (stored > 0)
+        SetStatus("Parameter stored on devices", 5000, STATUS_GREEN);
 }
 
 void DeviceSystem::ReleaseRemovals()
@@ -245,7 +263,7 @@ bool DeviceSystem::HasSpeakerChanges(int devId) const
     const CDeviceHandler* h = FindDevice(devId);
     if (!h)
         return false;
-    const std::vector<int>& counts = h->GetSpeakerChangeCounts();
+    const std::vector<int> counts = h->GetSpeakerChangeCounts();
     return std::any_of(counts.begin(), counts.end(), [](int n) { return n > 0; });
 }
 
@@ -264,20 +282,42 @@ bool DeviceSystem::IsNameUsedByDevice(const std::string& name, int devId) const
         return false;
     for (int i = 0; i < devices_.GetCount(); ++i)
         if (devices_.GetKey(i) != devId && devices_[i].GetInfo().UserName == name)
-            return false;
-    return true;
+            return true;
+    return false;
+}
+
+void DeviceSystem::NoteNameInUse(const std::string& name) const
+{
+    if (!namesStale_ && !name.empty())
+        namesInUse_.insert(name);
 }
 
 bool DeviceSystem::MakeUniqueName(std::string& name) const
 {
-    for (int n = 0; n < 1000; ++n) {
-        std::string candidate = defaultDeviceName_ + std::to_string(n);
-        if (IsNameUsedByDevice(candidate, -1)) {
+    if (namesStale_) {
+        namesInUse_.clear();
+        namesInUse_.reserve(static_cast<std::size_t>(devices_.GetCount()) + 1);
+        for (int i = 0; i < devices_.GetCount(); ++i)
+            if (const std::string& n = devices_[i].GetInfo().UserName; !n.empty())
+                namesInUse_.insert(n);
+        namesStale_ = false;
+        nextNameNumber_ = 0;
+    }
+    if (namePrefix_ != defaultDeviceName_) {
+        namePrefix_ = defaultDeviceName_;
+        nextNameNumber_ = 0;
+    }
+    // At most as many numbers are taken as there are names in use, so a free
+    // one is always found; the names handed out count as taken at once (the
+    // caller gives them to the device it is adding).
+    for (;; ++nextNameNumber_) {
+        std::string candidate = defaultDeviceName_ + std::to_string(nextNameNumber_);
+        if (namesInUse_.insert(candidate).second) {
+            ++nextNameNumber_;
             name = std::move(candidate);
             return true;
         }
     }
-    return false;
 }
 
 // --- any thread ----------------------------------------------------------------
@@ -403,6 +443,11 @@ void DeviceSystem::Attach(CDeviceHandler& handler)
 int DeviceSystem::GUI_AddDevice(DeviceInfo& info, bool isVirtual)
 {
     CheckMainThread("Orvilla3::GUI_AddDevice");
+    if (devices_.GetCount() >= MAX_DEVICES) {
+        LogAt(LOG_WARNING, "Orvilla3::GUI_AddDevice: ERROR the system holds " + std::to_string(MAX_DEVICES) +
+                               " devices already");
+        return -1;
+    }
     const int type = info.Type;
     bool filed = false;
     if (info.DevId == -1) {
@@ -456,6 +501,7 @@ int DeviceSystem::GUI_AddDevice(DeviceInfo& info, bool isVirtual)
     if (!isVirtual)
         made->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
     CDeviceHandler& h = devices_.Add(info.DevId, std::move(made));
+    NoteNameInUse(h.GetInfo().UserName);
     RefreshAddressSnapshot();
 
     // While the views are built, their controls may look up what the device
@@ -635,6 +681,48 @@ void DeviceSystem::ShowDevicePane(int devId, int pane)
 
 // --- removing ------------------------------------------------------------------------------------
 
+void DeviceSystem::RunTileAction(int devId, const std::string& entry)
+{
+    CDeviceHandler* h = FindDevice(devId);
+    if (!h)
+        return;
+    // Removals come later, from the event loop: the entry runs inside the
+    // handler that they delete.
+    auto later = [this](std::function<void(DeviceSystem&)> step) {
+        std::weak_ptr<int> alive = alive_;
+        PostToGui([this, alive, step] {
+            if (alive.lock())
+                step(*this);
+        });
+    };
+    if (entry == "Export Preset to File")
+        h->StorePresetToDiskDlg();
+    else if (entry == "Import Preset from File")
+        h->LoadPresetFromDiskDlg();
+    else if (entry == "Export Device Setting")
+        h->StoreDeviceSettingDlg();
+    else if (entry == "Import Device Setting")
+        h->LoadDeviceSettingDlg();
+    else if (entry == "Clear Group Param")
+        h->ClearGroupParam(1);
+    else if (entry == "Speaker Manager")
+        SpeakerManagerFill(devId, -1);
+    else if (entry == "Reconnect")
+        h->ChangeDeviceState(CDS_RECONNECT, 0);
+    else if (entry == "Reload")
+        h->ChangeDeviceState(CDS_RELOAD, 0);
+    else if (entry == "Repush")
+        h->ChangeDeviceState(CDS_PUSH, 0);
+    else if (entry == "Disconnect")
+        h->ChangeDeviceState(CDS_DISCONNECT, 0);
+    else if (entry == "Remove Device")
+        later([devId](DeviceSystem& s) { s.GUI_RemoveDevice(devId, true); });
+    else if (entry == "Remove from System")
+        later([devId](DeviceSystem& s) { s.RemoveDeviceFromSystem(devId, 1, false, true); });
+    else
+        LogAt(LOG_WARNING, "Orvilla3::RunTileAction: no action " + entry + " for device " + std::to_string(devId));
+}
+
 void DeviceSystem::GUI_RemoveDevice(int devId, bool removeFromTree)
 {
     if (!IsGuiThread()) {
@@ -671,8 +759,11 @@ void DeviceSystem::DeleteDevice(int devId, bool removeFromTree)
     std::unique_ptr<CDeviceHandler> gone = devices_.Detach(devices_.Find(devId));
     gone->Shutdown(removeFromTree);
     gone.reset();
+    // Its name may be given again.
+    namesStale_ = true;
     if (selectedDevice_ == devId)
         selectedDevice_ = -1;
+    takenOut_.erase(devId);
     RemoveDeviceScreens(devId);
     if (viewItems_)
         viewItems_->RemoveDevId(devId);
@@ -706,10 +797,22 @@ void DeviceSystem::TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups)
     if (!resetDeviceGroups)
         h->StoreGroupTable();
     h->LeaveSystem(mode, resetDeviceGroups);
+    takenOut_.insert(devId);
     if (viewItems_)
         viewItems_->RemoveDevId(devId);
     if (resetDeviceGroups)
         h->StoreGroupTable();
+}
+
+bool DeviceSystem::IsStoredWithSystem(const CDeviceHandler& h) const
+{
+    if (h.HasViewControl() || !h.IsRealDevice())
+        return true;
+    // A unit that follows another in a chain is the first unit's business,
+    // shown nowhere of its own.
+    if (h.GetInfo().ChainPos > 1 && !DebugAndManufacturerAccess())
+        return false;
+    return takenOut_.count(h.GetDevId()) == 0;
 }
 
 void DeviceSystem::RemoveItemsFromSystem(const std::vector<int>& ids, bool resetDeviceGroups)
@@ -793,6 +896,8 @@ std::unique_ptr<DeviceTile> DeviceSystem::CreateTile(CDeviceHandler& handler)
 
 void DeviceSystem::SetDeviceTabTitle(int devId, const std::string& name)
 {
+    // Every handler reports a new name here.
+    NoteNameInUse(name);
     if (panes_)
         panes_->SetDevicePageTitle(devId, name);
 }

@@ -31,7 +31,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class IOCPPool;
@@ -55,6 +57,14 @@ class ValueRegistry;
 
 class DeviceSystem : public HandlerHost, public LineArrayHost, public GroupHandlerHost {
 public:
+    // The most devices and groups the system holds. Each device carries its
+    // own copy of its type's object list (about a megabyte for the largest
+    // types) and each group its own list and screen, so these bound what a
+    // system file or a scan can make the program hold. Well above the
+    // largest installations (a few hundred devices), and not below the
+    // thousand devices the system file benchmark loads.
+    static constexpr int MAX_DEVICES = 1024;
+    static constexpr int MAX_GROUPS = 1024;
     // The most notify requests kept between two deliveries; more are dropped.
     static constexpr size_t MAX_NOTIFY_MACS = 64;
     // The delay from the first notify request to its delivery.
@@ -79,6 +89,7 @@ public:
     void SetPanes(DevicePanes* panes) { panes_ = panes; }
     DevicePanes* GetPanes() const { return panes_; }
     void SetViewItems(DeviceViewItems* items) { viewItems_ = items; }
+    DeviceViewItems* GetViewItems() const { return viewItems_; }
     void SetGroupTabs(GroupTabs* tabs) { groupTabs_ = tabs; }
     // The dialogs and prompts every new handler uses.
     void SetHandlerUi(HandlerUi* ui) { handlerUi_ = ui; }
@@ -134,11 +145,14 @@ public:
     bool HasSpeakerChanges(int devId) const;
     // The devices the "Speaker Changed" window lists, in registry order.
     std::vector<int> GetSpeakerChangedDevices() const;
-    // true when the name is not empty and no device other than devId bears it.
+    // true when a device other than devId bears the name (an empty name is
+    // borne by none). A name is free for devId where this is false.
     bool IsNameUsedByDevice(const std::string& name, int devId) const;
-    // The default device name followed by the first number 0..999 that no
-    // device bears; false (name unchanged) when all are taken. Stands in for
-    // the automatic renamer.
+    // The default device name followed by the first number from 0 on that no
+    // device bears: every device gets a name of its own, however many there
+    // are. The names in use are kept in a set, so naming n devices costs
+    // about n set look-ups, not n times the registry. Stands in for the
+    // automatic renamer.
     virtual bool MakeUniqueName(std::string& name) const;
 
     // --- any thread ----------------------------------------------------------
@@ -218,7 +232,8 @@ public:
     void AddGroupTemplate(int type, std::unique_ptr<ObjectList> list);
     // The group list's tab with key 0.
     void GroupInit();
-    // 0; -2 no template for the type; -3 a type other than 1102 and 1103.
+    // 0; -2 no template for the type; -3 a type other than 1102 and 1103;
+    // -4 the system holds MAX_GROUPS groups already.
     // d gets the group's id (and its name when it had none).
     int GUI_AddGroup(GroupInfo& d);
     // The entry becomes a group; it gets the group id and final name back.
@@ -240,7 +255,7 @@ public:
     int FindGroupIndex(const DUID& id) const;
     int GetGroupCount() const { return groups_.GetCount(); }
     CGroupHandler2& GetGroup(int index) { return groups_[index]; }
-    int AddDeviceToGroup(int devId, const _GroupInfoGui& record, int channel);
+    int AddDeviceToGroup(int devId, const _GroupInfoGui& record, int channel) override;
     int RemoveDeviceFromGroup(int devId, const _GroupInfoGui& record, int channel);
     void ChangeDevIdInGroups(int oldId, int newId) override;
     void UpdateGroupValuesFromTable(int devId) override;
@@ -255,13 +270,21 @@ public:
 
     // --- the system file (GUI thread) -----------------------------------------
     // The largest system file read; a longer one is refused before reading.
-    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 64u * 1024u * 1024u;
+    // A device element carries its whole parameter list (70 kB for a
+    // two-input module, about twice that for the largest type), so the most
+    // devices the system holds fit with room to spare.
+    static constexpr std::size_t MAX_SYSTEM_FILE_BYTES = 256u * 1024u * 1024u;
     // The whole plain text: declaration, document type, root, a bare line
     // feed and the device view editor's "GUI-Objects" element.
     std::string SaveSystemXML(bool withGroups);
     // The root element; without withGroups its "groups" element is empty.
     std::string SystemToXML(bool withGroups);
-    // The elements of the devices with an editor item, in registry order.
+    // A device the system file holds: one with a device view item, every
+    // virtual device, and a real device found on the network unless it was
+    // taken out of the system (cleared, or standing behind the virtual
+    // device of a loaded file) or follows another unit of its chain.
+    bool IsStoredWithSystem(const CDeviceHandler& h) const;
+    // The elements of the devices stored with the system, in registry order.
     std::string DevicesToXML();
     // Reads a parsed system text into the running system, unchecked: 0, or -1
     // (what was created before the failure stays). LoadSystemText is the
@@ -325,6 +348,8 @@ public:
     void RemoveGroupScreen(int groupid) override;
     std::string FindGroupByUid(const DUID& id) override;
     void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) override;
+    // A group of a device's table shown by the view, which has the group made.
+    void AddGroupControl(const GroupTableEntry& entry) override;
 
     // --- HandlerHost ------------------------------------------------------------
     std::unique_ptr<DeviceLink> CreateLink() override;
@@ -336,6 +361,8 @@ public:
     void OpenVirtualDeviceDialog(int) override {}
     // The snapshot that IsDeviceIp reads follows an edited address at once.
     void AddressChanged(int devId) override;
+    // A tile-less device's menu entries that need no window of the program's.
+    void RunTileAction(int devId, const std::string& entry) override;
     void SpeakerManagerFill(int, int) override {}
     bool IsDebugManufacturerAccess() const override { return DebugAndManufacturerAccess(); }
     bool HasViewItem(int devId) const override;
@@ -350,9 +377,13 @@ public:
     // --- closing (main window's destructor) ----------------------------------
     // Every device stores its current parameters in the device, all at once
     // (up to STORE_JOBS together), each waiting for its own answer; returns
-    // when all are done, serving events meanwhile. Single failures are not
-    // reported. Then the status text.
+    // when all are done, serving events meanwhile. Then the status text:
+    // "Parameter stored on devices" only when every real device answered its
+    // store, otherwise how many did not; nothing for virtual devices alone.
     static constexpr int STORE_JOBS = 50;
+    // The status colours of the system's messages: errors red, the rest green.
+    static constexpr std::uint32_t STATUS_RED = 0xFF0000;
+    static constexpr std::uint32_t STATUS_GREEN = 0x00A000;
     void StoreDeviceParam();
     // GUI thread: disconnects every device, waits (serving events) until the
     // disconnects are done or the close delay has passed, then deletes every
@@ -377,9 +408,6 @@ protected:
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
     void DeleteAllGroups();
-    // The editor's group command 4: with build, the device's groups read
-    // from its group table, each handed to the editor as a group control.
-    virtual int BuildGroupsFromTable(CDeviceHandler& h, bool build);
     // Takes the handler out of the registry and deletes it after its shutdown.
     void DeleteDevice(int devId, bool removeFromTree);
     // What RemoveDeviceFromSystem does after the progress step.
@@ -412,6 +440,16 @@ private:
     void ScheduleMergeStep();
     // The checks of LoadSystemText before anything changes: 0 or -1.
     int CheckSystemDocument(const pugi::xml_node& document);
+    // The names devices bear, for MakeUniqueName. Rebuilt from the registry
+    // after a removal (a name may have come free); names given to devices
+    // meanwhile are added. A name a device no longer bears may linger until
+    // the next rebuild: it is then only passed over, never handed out twice.
+    mutable std::unordered_set<std::string> namesInUse_;
+    mutable bool namesStale_ = true;
+    // The numbers below it are taken, with this prefix, while the set is not rebuilt.
+    mutable std::uint64_t nextNameNumber_ = 0;
+    mutable std::string namePrefix_;
+    void NoteNameInUse(const std::string& name) const;
     int manufacturerId_ = 0;
     std::string defaultDeviceName_ = "DEVICE";
     double screenScale_ = 1.0;
@@ -429,6 +467,9 @@ private:
     std::vector<std::pair<int, bool>> deferredRemovals_;
     // Holds of worker jobs that use handlers (HoldRemovals); removals wait for them too.
     int removalHolds_ = 0;
+    // Real devices taken out of the system, until they are removed; a merge
+    // or a view item brings one back.
+    std::set<int> takenOut_;
 
     bool liveDataMode_ = false;
     std::atomic<int> liveDataCount_{0};

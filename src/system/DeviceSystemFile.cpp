@@ -15,6 +15,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -55,16 +57,64 @@ pugi::xml_node NextElement(pugi::xml_node n)
 }
 
 // Every "objectlist" inside the "head" of a device or group element, read
-// into a scratch copy of the template: -1 at the first that fails.
+// one after the other into one scratch copy of the template, as the handler
+// reads them into its own list: -1 at the first that fails. One copy per
+// element, however many lists it holds.
 int CheckObjectLists(const pugi::xml_node& element, const ObjectList& templ)
 {
+    std::unique_ptr<ObjectList> scratch;
     for (pugi::xml_node head : element.children("head"))
         for (pugi::xml_node list : head.children("objectlist")) {
-            ObjectList scratch(templ);
-            if (ParseDeviceXML(scratch, list, 0xFFFFFFFFu, false) != 0)
+            if (!scratch)
+                scratch = std::make_unique<ObjectList>(templ);
+            if (ParseDeviceXML(*scratch, list, 0xFFFFFFFFu, false) != 0)
                 return -1;
         }
     return 0;
+}
+
+// Where the device of the element was reached and its serial number, when
+// the element says: a connection text of the forms "ETHER:a.b.c.d" and
+// "COM:a_b", and a decimal serial. Anything else is left as it was.
+void ReadConnInfo(const pugi::xml_node& device, DeviceInfo& info)
+{
+    const pugi::xml_node conn = device.child("conninfo");
+    if (!conn)
+        return;
+    const std::string text = conn.attribute("text").value();
+    int serial = 0;
+    if (ReadDecimal(conn, "serial", serial) && serial >= 0)
+        info.Serial = serial;
+    std::vector<int> n;
+    auto numbers = [&n](std::string_view rest, char sep, std::size_t count) {
+        n.clear();
+        while (true) {
+            int v = 0;
+            auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), v);
+            if (ec != std::errc())
+                return false;
+            n.push_back(v);
+            rest.remove_prefix(static_cast<std::size_t>(p - rest.data()));
+            if (rest.empty())
+                return n.size() == count;
+            if (rest.front() != sep || n.size() == count)
+                return false;
+            rest.remove_prefix(1);
+        }
+    };
+    if (text.rfind("ETHER:", 0) == 0 && numbers(std::string_view(text).substr(6), '.', 4))
+        info.Con.SetEthernet(n);
+    else if (text.rfind("COM:", 0) == 0 && numbers(std::string_view(text).substr(4), '_', 2) && n[0] >= 0 && n[1] >= 0)
+        info.Con.Com(n[0], n[1]);
+}
+
+// The elements named `item` inside every element named `list` of root, as
+// the loader walks them.
+template <class F> void ForEachIn(const pugi::xml_node& root, const char* list, const char* item, F f)
+{
+    for (pugi::xml_node l : root.children(list))
+        for (pugi::xml_node n : l.children(item))
+            f(n);
 }
 
 // The system text parsed as a fragment (two top-level elements), without
@@ -86,12 +136,14 @@ bool ParseFragment(pugi::xml_document& doc, const std::string& text, std::string
 
 std::string DeviceSystem::DevicesToXML()
 {
+    // Not only the devices placed in the device view: a file that left out
+    // the others lost every device found on the network and never placed,
+    // and with them the groups they carry. Such a device comes back without
+    // view data.
     std::string out;
-    for (int i = 0; i < devices_.GetCount(); ++i) {
-        CDeviceHandler& h = devices_[i];
-        if (h.HasViewControl())
-            out += h.ExportSystem();
-    }
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        if (IsStoredWithSystem(devices_[i]))
+            out += devices_[i].ExportSystem();
     return out;
 }
 
@@ -139,10 +191,17 @@ int DeviceSystem::ParseXML0(const pugi::xml_node& root)
                 info.UserName = d.attribute("DeviceName").value();
                 int type = 0;
                 info.Type = ReadDecimal(d, "type", type) ? type : 0;
+                ReadConnInfo(d, info);
                 if (info.Type != 0 && GUI_AddDevice(info, true) == 0) {
-                    if (CDeviceHandler* h = FindDevice(info.DevId))
+                    if (CDeviceHandler* h = FindDevice(info.DevId)) {
                         if (h->ParseSystemXML(d) < 0)
                             return -1;
+                        // The speakers came with the system: nothing of them has
+                        // changed since they were loaded (what the loaded values
+                        // made the handler recompute is no change of the user's).
+                        for (std::size_t c = 0; c < h->GetSpeakerChangeCounts().size(); ++c)
+                            h->ResetSpeakerChangeCount(static_cast<int>(c));
+                    }
                 } else {
                     LogAt(LOG_NOTE, "Orvilla3::ParseXML0: BUG: recently added device is gone");
                 }
@@ -211,40 +270,63 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! missing GUI-Objects");
         return -1;
     }
-    for (pugi::xml_node d : root.child("devices").children("device")) {
+    // Counted before anything is copied or made: every device would carry
+    // its own object list. The real devices stay through the load.
+    int devices = 0, groups = 0, staying = 0;
+    ForEachIn(root, "devices", "device", [&](const pugi::xml_node&) { ++devices; });
+    ForEachIn(root, "groups", "group", [&](const pugi::xml_node&) { ++groups; });
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        staying += devices_[i].IsRealDevice() ? 1 : 0;
+    if (devices > MAX_DEVICES - staying) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(devices) +
+                               " devices, more than the system holds (" + std::to_string(MAX_DEVICES) +
+                               (staying ? ", " + std::to_string(staying) + " of them real devices that stay" : "") +
+                               ")");
+        return -1;
+    }
+    if (groups > MAX_GROUPS) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(groups) +
+                               " groups, more than the system holds (" + std::to_string(MAX_GROUPS) + ")");
+        return -1;
+    }
+    // One copy of each template serves every element of its type: each
+    // element's check starts from a fresh copy of it.
+    std::map<int, std::unique_ptr<ObjectList>> deviceTemplates, groupTemplates;
+    int failed = 0;
+    ForEachIn(root, "devices", "device", [&](const pugi::xml_node& d) {
         int type = 0;
-        if (!ReadDecimal(d, "type", type) || !HandlerFactory::Find(type))
-            continue; // left out on loading, as a device of no usable type
-        std::unique_ptr<ObjectList> templ;
-        {
+        if (failed || !ReadDecimal(d, "type", type) || !HandlerFactory::Find(type))
+            return; // left out on loading, as a device of no usable type
+        auto [it, added] = deviceTemplates.try_emplace(type);
+        if (added) {
             auto lock = dispatcher_.Lock();
             if (const ObjectList* t = dispatcher_.templates.Find(static_cast<std::uint32_t>(type)))
-                templ = std::make_unique<ObjectList>(*t);
+                it->second = std::make_unique<ObjectList>(*t);
         }
-        if (templ && CheckObjectLists(d, *templ) != 0) {
+        if (it->second && CheckObjectLists(d, *it->second) != 0) {
             LogAt(LOG_WARNING, "Orvilla3::ParseXML: Could not parse device '" +
                                    std::string(d.attribute("DeviceName").value()) + "'");
-            return -1;
+            failed = 1;
         }
-    }
-    for (pugi::xml_node g : root.child("groups").children("group")) {
+    });
+    ForEachIn(root, "groups", "group", [&](const pugi::xml_node& g) {
         int type = 0;
-        if (!ReadDecimal(g, "type", type))
-            continue;
-        std::unique_ptr<ObjectList> templ;
-        {
+        if (failed || !ReadDecimal(g, "type", type))
+            return;
+        auto [it, added] = groupTemplates.try_emplace(type);
+        if (added) {
             std::lock_guard<std::mutex> lock(groupTemplateLock_);
-            auto it = groupTemplates_.find(type);
-            if (it != groupTemplates_.end() && it->second)
-                templ = std::make_unique<ObjectList>(*it->second);
+            auto t = groupTemplates_.find(type);
+            if (t != groupTemplates_.end() && t->second)
+                it->second = std::make_unique<ObjectList>(*t->second);
         }
-        if (templ && CheckObjectLists(g, *templ) != 0) {
+        if (it->second && CheckObjectLists(g, *it->second) != 0) {
             LogAt(LOG_WARNING,
                   "Orvilla3::ParseXML: Could not parse group '" + std::string(g.attribute("name").value()) + "'");
-            return -1;
+            failed = 1;
         }
-    }
-    return 0;
+    });
+    return failed ? -1 : 0;
 }
 
 void DeviceSystem::ClearSystemForLoad(bool clearGroupParams)

@@ -11,6 +11,7 @@
 #include "system/SystemIds.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -69,6 +70,11 @@ void DeviceSystem::GroupInit()
 int DeviceSystem::GUI_AddGroup(GroupInfo& d)
 {
     CheckMainThread("Orvilla3::GUI_AddGroup");
+    if (groups_.GetCount() >= MAX_GROUPS) {
+        LogAt(LOG_WARNING, "Orvilla3::GUI_AddGroup: ERROR the system holds " + std::to_string(MAX_GROUPS) +
+                               " groups already");
+        return -4;
+    }
     std::unique_ptr<ObjectList> list;
     if (d.Type != 0) {
         std::lock_guard<std::mutex> g(groupTemplateLock_);
@@ -97,6 +103,8 @@ int DeviceSystem::GUI_AddGroup(GroupInfo& d)
     if (screens_)
         screens_->ZoomScreen(d.groupid, screenScale_);
     group.SetName(d.UserName);
+    if (viewItems_)
+        viewItems_->PlaceGroup(d);
     return 0;
 }
 
@@ -127,14 +135,18 @@ void DeviceSystem::AddNewBarEntry(NewBar_Group& entry)
 
 bool DeviceSystem::MakeGroupName(std::string& name) const
 {
+    // Two unnamed groups must not end up with the same name: the groups'
+    // names count as well as the devices'. Gathered once, so a name costs
+    // the registry once, not once per number tried.
+    std::unordered_set<std::string> taken;
+    taken.reserve(static_cast<std::size_t>(devices_.GetCount() + groups_.GetCount()));
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        taken.insert(devices_[i].GetInfo().UserName);
+    for (int i = 0; i < groups_.GetCount(); ++i)
+        taken.insert(groups_[i].GetInfo().UserName);
     for (int n = 0; n < 1000; ++n) {
         std::string candidate = "GROUP_" + std::to_string(n);
-        // Two unnamed groups must not end up with the same name: the groups'
-        // names count as well as the devices'.
-        bool taken = !IsNameUsedByDevice(candidate, -1);
-        for (int i = 0; i < groups_.GetCount() && !taken; ++i)
-            taken = groups_[i].GetInfo().UserName == candidate;
-        if (!taken) {
+        if (!taken.count(candidate)) {
             name = std::move(candidate);
             return true;
         }
@@ -299,7 +311,7 @@ void DeviceSystem::CheckForGrouping(int command, _GROUP_COMMAND_PARAM& p)
         break;
     case 4:
         if (CDeviceHandler* h = device())
-            p.result = BuildGroupsFromTable(*h, p.channel != 0);
+            p.result = h->BuildGroupsFromTable(p.channel != 0);
         else
             p.result = -1;
         break;
@@ -336,20 +348,6 @@ int DeviceSystem::CheckForGrouping(int devId, const _GroupInfoGui& record, std::
         return -1;
     }
     return h->GetChannelGroupStates(record, states);
-}
-
-int DeviceSystem::BuildGroupsFromTable(CDeviceHandler& h, bool build)
-{
-    if (!build)
-        return 0;
-    GroupTableSet set;
-    if (h.ImportVerifyInfoTable(set) != 0)
-        return -1;
-    if (viewItems_)
-        for (int i = 0; i < set.GetCount(); ++i)
-            if (!set[i].IsEmpty())
-                viewItems_->AddGroupControl(set[i]);
-    return 0;
 }
 
 int DeviceSystem::RestoreGroups(bool virtualOnly)
@@ -471,4 +469,10 @@ void DeviceSystem::CreateGroupControl(const GroupInfo& info, const pugi::xml_nod
 {
     if (viewItems_)
         viewItems_->CreateGroupControl(info, element);
+}
+
+void DeviceSystem::AddGroupControl(const GroupTableEntry& entry)
+{
+    if (viewItems_)
+        viewItems_->AddGroupControl(entry);
 }

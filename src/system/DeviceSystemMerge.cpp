@@ -47,7 +47,14 @@ const char* PassLog(int pass)
 int DeviceSystem::MergeDevice(int virtualId, int realId)
 {
     CDeviceHandler* h = FindDevice(realId);
-    return h ? h->MergeDevice(virtualId) : -1;
+    if (!h)
+        return -1;
+    const int r = h->MergeDevice(virtualId);
+    // The real device takes the virtual one's place in the device view, so
+    // it is part of the system from now on (the virtual one goes later).
+    if (r == 0 && viewItems_ && viewItems_->FindByDevId(virtualId) >= 0 && viewItems_->FindByDevId(realId) < 0)
+        viewItems_->AddDeviceAt(h->GetInfo(), viewItems_->GetGuiParams(virtualId));
+    return r;
 }
 
 bool DeviceSystem::MergeStep(MergeJob& job)

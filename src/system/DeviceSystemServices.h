@@ -146,6 +146,10 @@ public:
     // Creates the group's control from the description and, when given, a
     // "GroupCtrl" element.
     virtual void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) { (void)info, (void)element; }
+    // The system made a group (info carries its id and uid). A view that
+    // lists every group of the system places it; an editor that makes its
+    // group controls itself before it asks for the group has nothing to do.
+    virtual void PlaceGroup(const GroupInfo& info) { (void)info; }
     // The editor's whole "GUI-Objects" element for the system file.
     virtual std::string ToXml() const { return "<GUI-Objects></GUI-Objects>"; }
     // Reads the content of a system file's "GUI-Objects" element: 0 or -1.

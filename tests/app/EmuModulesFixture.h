@@ -70,6 +70,7 @@ protected:
         main.show();
         shown = true;
         // The start-up load of a shown window runs first.
-        RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
+        EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000))
+            << "the start-up load did not end";
     }
 };

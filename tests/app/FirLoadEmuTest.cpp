@@ -152,7 +152,9 @@ TEST_F(FirLoadEmuTest, RefusedFilesShowTheirMessageAndWriteNothing)
     chosen = TextFile("ok.fit", 3);
     chosenType = 2;
     ASSERT_EQ(main.LoadFirFilter(id, false, 1), 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return !WritesOf(*d, 71, 100).empty(); }, kWait));
+    // The taps and the filter's name may leave in separate frames.
+    ASSERT_TRUE(
+        RunEventsUntil([&] { return !WritesOf(*d, 71, 100).empty() && !WritesOf(*d, 9, 211).empty(); }, kWait));
     EXPECT_EQ(WritesOf(*d, 71, 100).size(), 1u);
     EXPECT_EQ(WritesOf(*d, 9, 211).size(), 1u);
 }

@@ -194,5 +194,5 @@ TEST_F(HierarchyScanTest, TheWindowKeepsPaintingWhileTheDevicesAreScanned)
     painted.done = true;
     main.removeEventFilter(&painted);
     EXPECT_GT(painted.paints, 0) << "the GUI thread served paint events during the scan";
-    RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, kWait);
+    EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, kWait)) << "the scan ended";
 }

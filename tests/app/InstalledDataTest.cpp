@@ -5,8 +5,13 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
+#include "model/ObjectT.h"
+#include "model/ObjectXml.h"
 
 #include <QImage>
+
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,97 @@ TEST(InstalledData, TheStyleFileHasAStyleElementWhosePicturesAreInstalled)
         }
     EXPECT_FALSE(
         QImage(QString::fromStdString((kData / style.child("Logo").attribute("image").value()).string())).isNull());
+}
+
+namespace {
+
+// Every control of a shipped screen with the device type it is made for.
+struct ShippedControl {
+    int type = 0;
+    std::string kind;
+    std::string screen;
+};
+
+std::vector<ShippedControl> ShippedControls(int& screens)
+{
+    std::vector<ShippedControl> out;
+    screens = 0;
+    const std::string key = SecretSettings().RuntimeFileKey("Veltano Sample");
+    for (const auto& e : fs::directory_iterator(kData / "#GUI")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 5 || name.substr(name.size() - 5) != ".xml$")
+            continue;
+        std::string content, text;
+        EXPECT_TRUE(LoadFileBounded(e.path(), content, 1 << 24)) << name;
+        EXPECT_EQ(CryptClass2::CryptData(text, content, key), 0) << name;
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(text.c_str())) << name;
+        const int type = doc.select_node("//deviceinfo/type").node().text().as_int();
+        ++screens;
+        for (const pugi::xpath_node& c : doc.select_nodes("//control"))
+            out.push_back({type, c.node().attribute("type").value(), name});
+    }
+    return out;
+}
+
+} // namespace
+
+// The preset list reads (5, 15) as its slot table and the names of each slot;
+// the beam view reads the array's height and position in thousandths of the
+// length unit. The shipped lists hold what the screens that show them read.
+TEST(InstalledData, TheObjectsTheShippedScreensReadHoldWhatTheirControlsExpect)
+{
+    std::string lists;
+    ASSERT_TRUE(LoadFileBounded(kData / "Veltano_NoDante.xml", lists, 1 << 26));
+    DeviceObjectMap types;
+    ASSERT_GE(ParseObjectListFile(types, lists, 0xFFFFFFFFu, nullptr, true), 0);
+    ASSERT_EQ(types.GetCount(), 9);
+
+    int screens = 0;
+    std::map<int, int> presetLists;
+    std::set<int> screenTypes;
+    for (const ShippedControl& c : ShippedControls(screens)) {
+        screenTypes.insert(c.type);
+        if (c.kind != "PRESET")
+            continue;
+        ++presetLists[c.type];
+        const ObjectList* list = types.Find(static_cast<uint32_t>(c.type));
+        ASSERT_NE(list, nullptr) << c.screen;
+        const auto* table = list->FindT<char>(ObjectKey::Make(5, 15));
+        ASSERT_NE(table, nullptr) << c.screen << ": (5, 15) is no slot table";
+        ASSERT_GE(table->GetCount(), 2) << c.screen;
+        EXPECT_TRUE(table->IsReadable()) << c.screen;
+        for (int k = 1; k < table->GetCount(); ++k)
+            for (int name : {9 + k, 399 + k, 499 + k})
+                EXPECT_NE(list->FindT<char>(ObjectKey::Make(9, static_cast<uint16_t>(name))), nullptr)
+                    << c.screen << ": name (9, " << name << ") of slot " << k;
+    }
+    // Four screens per device type, beside the group screens.
+    EXPECT_GE(screens, 36);
+    for (int i = 0; i < types.GetCount(); ++i)
+        EXPECT_EQ(screenTypes.count(static_cast<int>(types.GetKey(i))), 1u) << types.GetKey(i);
+    // The types without speakers choose presets with the preset list; the
+    // others keep the speaker of output 2 at (5, 15).
+    for (int type : {99, 106, 112, 118, 125, 126})
+        EXPECT_EQ(presetLists[type], 3) << type;
+    for (int type : {114, 120, 121}) {
+        EXPECT_EQ(presetLists.count(type), 0u) << type;
+        EXPECT_NE(types.Find(static_cast<uint32_t>(type))->FindT<int>(ObjectKey::Make(5, 15)), nullptr) << type;
+    }
+
+    int arrays = 0;
+    for (int i = 0; i < types.GetCount(); ++i)
+        for (uint16_t sid : {12, 13}) {
+            const auto* o = types[i].FindT<int>(ObjectKey::Make(15, sid));
+            if (!o)
+                continue;
+            ++arrays;
+            // Read as thousandths, the range spans a venue's heights and depths.
+            EXPECT_GE(o->max * 0.001, 20.0) << types.GetKey(i) << " (15, " << sid << ")";
+            EXPECT_GE(o->def * 0.001, 0.5) << types.GetKey(i) << " (15, " << sid << ")";
+            EXPECT_LE(o->def, o->max);
+        }
+    EXPECT_EQ(arrays, 6); // both objects of the three line-array types
 }
 
 #include "app/Orvilla3.h"

@@ -3,20 +3,28 @@
 #include "app/core/InstalledFiles.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
+#include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "guiobjects/CFactory.h"
+#include "guiobjects/DeviceControlMap.h"
 #include "model/LengthUnit.h"
 
 #include "AppTestSupport.h"
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -335,4 +343,118 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
           "NSTATEBUTTON",  "VALUETABLE", "ANALOGMETER", "STATICMETER", "TIMEDIAGRAM", "UIPMETER",     "XOVDIAGRAM",
           "LIMEXPDIAGRAM", "IIRDIAGRAM", "DEVICEMETER", "TRANSBUTTON"})
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
+}
+
+// After the start-up load the version window is the about box of Help ▸
+// "About": it ends on "OK", on Return and on Escape.
+TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
+{
+    LoadingScope s("about", 0);
+    s.w->show();
+    s.RunJob();
+    VersionDlgC* d = s.w->GetVersionDlg();
+    ASSERT_TRUE(d->IsClosable());
+    const struct {
+        const char* how;
+        std::function<void()> press;
+    } cases[] = {
+        {"OK", [d] { QTest::mouseClick(d->ok, Qt::LeftButton); }},
+        {"Return", [d] { QTest::keyClick(d, Qt::Key_Return); }},
+        {"Escape", [d] { QTest::keyClick(d, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        bool pressed = false, stuck = false;
+        QTimer press, guard;
+        press.setSingleShot(true);
+        guard.setSingleShot(true);
+        QObject::connect(&press, &QTimer::timeout, d, [&] {
+            EXPECT_TRUE(d->isVisible()) << c.how;
+            EXPECT_TRUE(d->isModal()) << c.how;
+            // The window system must hand the box the user's clicks and keys.
+            ASSERT_NE(d->windowHandle(), nullptr);
+            EXPECT_FALSE(d->windowHandle()->flags() & Qt::WindowTransparentForInput) << c.how;
+            EXPECT_FALSE(d->manufac->isHidden()) << c.how;
+            pressed = true;
+            c.press();
+        });
+        // Ends the box should the key not: the test fails instead of hanging.
+        QObject::connect(&guard, &QTimer::timeout, d, [&] {
+            if (d->isVisible()) {
+                stuck = true;
+                d->done(0);
+            }
+        });
+        press.start(50);
+        guard.start(5000);
+        s.w->ShowAbout();
+        EXPECT_TRUE(pressed) << c.how;
+        EXPECT_FALSE(stuck) << c.how << " did not close the about box";
+        EXPECT_FALSE(d->isVisible()) << c.how;
+    }
+}
+
+TEST(LoadingXMLFilesTest, ADescriptionTooLargeForItsSizeIsRefusedWithItsLineAndTheRestOfTheInstallationLoads)
+{
+    const int oldLevel = LogLevel.load();
+    LogLevel = LOG_DEBUG;
+    CapturedLog log;
+    // At the debug level plain descriptions are read beside the enciphered ones.
+    LoadingScope s("load_budget", PasswordDlg2C::DEBUG_ACTIVE);
+    const std::string bomb =
+        "<?xml version=\"1.0\"?>\n<root>\n<guilist><desc>bomb</desc><head><deviceinfo><type>112</type>"
+        "<name>Bomb</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head>\n<body>\n"
+        "<control type=\"ARRAYCTRL\" id=\"3\" sid=\"17\" name=\"Tbl\"><param><Cols>256</Cols><Rows>4096</Rows>"
+        "</param></control>\n</body></guilist>\n</root>\n";
+    {
+        std::ofstream f(s.home.dir / "#GUI" / "Bomb.xml", std::ios::binary);
+        f << bomb;
+    }
+    s.RunJob();
+    LogLevel = oldLevel;
+
+    const std::string why = "Bomb, line 5: control 'Tbl' type 'ARRAYCTRL' asks for a table of 256 columns x 4096 "
+                            "rows: more than a description of " +
+                            std::to_string(bomb.size()) + " bytes may make";
+    EXPECT_GE(log.Find("GUI description refused: " + why), 0);
+    EXPECT_GE(log.Find("Bomb.xml: " + why), 0) << "the loading job names the file and why";
+    EXPECT_EQ(s.w->guiTemplates.FindGui(112, "DEVGUI", "Bomb", true), -1);
+    // Every installed screen is read as before.
+    int described = 0;
+    for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
+        described += e.path().extension() == ".xml$";
+    // One file holds the screens of both group types.
+    EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 1);
+    EXPECT_TRUE(s.prompts.shown.empty());
+}
+
+TEST(LoadingXMLFilesTest, EveryInstalledScreenSpendsLittleOfItsBudget)
+{
+    LoadingScope s("load_spent", PasswordDlg2C::DEBUG_ACTIVE);
+    s.RunJob();
+    int read = 0;
+    double largest = 0;
+    std::string largestName;
+    for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI")) {
+        if (e.path().extension() != ".xml$")
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        ASSERT_EQ(CryptClass2::CryptData(text, bytes, g_GuiFileKey), 0) << e.path();
+        DeviceControlMap map;
+        map.dispatcher = &s.w->DeviceSystem::GetDispatcher();
+        ASSERT_EQ(map.ParseXML(text, GUI_PARSE_TEMPLATE, 3, e.path().stem().string()), 0) << e.path();
+        ASSERT_GT(map.lastBudget, 0u);
+        const double share = static_cast<double>(map.lastBudgetSpent) / static_cast<double>(map.lastBudget);
+        if (share > largest) {
+            largest = share;
+            largestName = e.path().filename().string();
+        }
+        ++read;
+    }
+    EXPECT_GT(read, 0);
+    // Far inside: a quarter of the budget at most.
+    EXPECT_LT(largest, 0.25) << largestName;
+    std::printf("largest share of its budget an installed screen spends: %.1f%% (%s)\n", 100 * largest,
+                largestName.c_str());
 }

@@ -69,7 +69,8 @@ protected:
     }
     ~MainCommandsTest() override
     {
-        RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000);
+        EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000))
+            << "the window's jobs did not end";
         main.GetWorker().Finish();
         main.ClearGroups();
         emumodules::CloseAll(main, scan, emu);

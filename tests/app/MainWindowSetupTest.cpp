@@ -16,6 +16,7 @@
 
 #include "AppTestSupport.h"
 
+#include <QDataStream>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
@@ -435,12 +436,25 @@ TEST(DockLayoutFileTest, RoundTripsAndRefusesAnythingButAWholeFile)
     twice.named = {{"a", "1"}, {"a", "2"}};
     QByteArray badMagic = bytes;
     badMagic[0] = 'X';
+    // A state damaged inside: its bytes would reach the window's reader,
+    // which trusts them.
+    QByteArray damaged = bytes;
+    damaged[14] = static_cast<char>(damaged[14] ^ 0x20);
+    // The earlier form, without its digest.
+    QByteArray earlier;
+    {
+        QDataStream s(&earlier, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << DockLayoutFile::Magic << quint32(1) << f.current << quint32(0);
+    }
     const struct {
         const char* what;
         QByteArray bytes;
     } bad[] = {
         {"empty", {}},
         {"bad magic", badMagic},
+        {"a state damaged", damaged},
+        {"the earlier form without digest", earlier},
         {"cut short", bytes.left(bytes.size() - 1)},
         {"trailing byte", bytes + "!"},
         {"too many names", many.Encode()},

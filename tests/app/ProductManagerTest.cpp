@@ -9,6 +9,7 @@
 #include "foundation/ui/QtGuiThread.h"
 
 #include "AppTestSupport.h"
+#include "HeadingChecks.h"
 #include "InstalledTemplates.h"
 
 #include <QApplication>
@@ -137,6 +138,7 @@ TEST_F(ProductManagerTest, TheGridShowsTheWorkingCopyWithTypeNinetyNineAndTheCho
     Open();
     ASSERT_EQ(Grid().rowCount(), w.productNames.GetCount());
     EXPECT_EQ(Grid().horizontalHeaderItem(ProductManagerC::COL_SUPERUSER)->text(), "SuperUser PWD");
+    EXPECT_TRUE(HeadingsShowWhole(*Grid().horizontalHeader())) << "\"Enable\" and the others uncut";
     EXPECT_TRUE(Grid().isColumnHidden(ProductManagerC::COL_TYPEINDEX));
     EXPECT_EQ(Name(0), "Drevo-8D");
     EXPECT_EQ(w.productNamesEdit[0].Type, 99) << "a type of 99 or less is shown as 99";

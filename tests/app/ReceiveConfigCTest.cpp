@@ -62,7 +62,7 @@ protected:
 TEST_F(ReceiveConfigCTest, TheWindowStartsWithItsHeadingAndNoCloseBox)
 {
     ReceiveConfigC w;
-    EXPECT_EQ(w.windowTitle(), "ReceiveConfigC");
+    EXPECT_EQ(w.windowTitle(), "Device Configuration") << "a title the user reads, not the class name";
     EXPECT_EQ(w.size(), QSize(380, 200));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w.title->text(), "Scanning devices and rebuilding groups");

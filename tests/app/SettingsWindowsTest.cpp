@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -70,7 +71,11 @@ TEST_F(SettingsWindowsTest, SetUpGivesTitlesSizesEightSlotsAndTheStartValues)
                  {&Manu(), "Manufacturer Settings", {456, 360}}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.d->windowTitle().toStdString(), c.title);
-        EXPECT_EQ(c.d->minimumSize(), c.size) << c.title;
+        // The design size, or more where the fields need it.
+        EXPECT_GE(c.d->minimumSize().width(), c.size.width()) << c.title;
+        EXPECT_GE(c.d->minimumSize().height(), c.size.height()) << c.title;
+        EXPECT_LE(c.d->minimumSize().width(), std::max(c.size.width(), c.d->minimumSizeHint().width())) << c.title;
+        EXPECT_LE(c.d->minimumSize().height(), std::max(c.size.height(), c.d->minimumSizeHint().height())) << c.title;
     }
     EXPECT_EQ(User().MaxRetries->value(), 3);
     EXPECT_EQ(User().MaxRetries->minimum(), 1);
@@ -89,6 +94,35 @@ TEST_F(SettingsWindowsTest, SetUpGivesTitlesSizesEightSlotsAndTheStartValues)
     EXPECT_EQ(Manu().SupeUserPWD->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Manu().SupeUserPWDConfirm->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(Sys().ok->isDefault());
+}
+
+// Opened, the settings windows are large enough for every field to show whole:
+// none is squeezed below the height its text needs, none lies outside the window.
+TEST_F(SettingsWindowsTest, TheSettingsWindowsOpenLargeEnoughToReadEveryField)
+{
+    for (QDialog* d : {static_cast<QDialog*>(&User()), static_cast<QDialog*>(&Manu())}) {
+        const std::string title = d->windowTitle().toStdString();
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d)) << title;
+        EXPECT_GE(d->width(), d->sizeHint().width()) << title;
+        EXPECT_GE(d->height(), d->sizeHint().height()) << title;
+        int fields = 0;
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            // The window's own fields, not the parts Qt builds inside them.
+            if (!w->isVisible() || w->objectName().startsWith("qt_") ||
+                !(qobject_cast<QLineEdit*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                  qobject_cast<QComboBox*>(w)))
+                continue;
+            ++fields;
+            const std::string name = title + " " + w->objectName().toStdString();
+            EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name;
+            const QRect inWindow(w->mapTo(d, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(d->rect().contains(inWindow)) << name;
+        }
+        EXPECT_GT(fields, 5) << title;
+        d->hide();
+    }
 }
 
 TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheHandlers)

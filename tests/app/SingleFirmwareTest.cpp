@@ -162,6 +162,8 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         const int erasesBefore = flashes[0]->EraseCount();
         const int commitsBefore = flashes[0]->Commits();
         const size_t progressBefore = main.Progress().size();
+        constexpr int kUntouched = 12345;
+        g_FwUpdateResult = kUntouched;
         main.UpdateSingleFirmware(ids[0]);
         ASSERT_TRUE(WaitIdle()) << c.what;
         ASSERT_TRUE(RunEventsUntil([&] { return !c.touched || !fwPrompts.shown.empty(); }, kWait)) << c.what;
@@ -169,6 +171,11 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
             c.message.empty() ? std::vector<std::string>() : std::vector<std::string>(1, c.message);
         EXPECT_EQ(fwPrompts.shown, wanted) << c.what;
         EXPECT_EQ(h->IsConnected(), !c.touched) << c.what << ": the update leaves the device disconnected";
+        // The process-wide result follows the update that ended last.
+        if (c.touched)
+            EXPECT_EQ(g_FwUpdateResult.load() == 0, c.installed) << c.what << ": " << g_FwUpdateResult.load();
+        else
+            EXPECT_EQ(g_FwUpdateResult.load(), kUntouched) << c.what;
         EXPECT_EQ(flashes[0]->Commits() - commitsBefore, c.installed ? 1 : 0) << c.what;
         if (c.installed) {
             EXPECT_EQ(flashes[0]->Image(), Padded(image)) << c.what;

@@ -14,6 +14,8 @@
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 
+#include "HeadingChecks.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -194,6 +196,8 @@ TEST_F(SpeakerManagerTest, ListsTheSpeakerSlotsAfterThePresetsAndOneRowPerOutput
             EXPECT_TRUE(Out().isColumnHidden(c)) << c;
         for (int c : {0, 1, 2, 3, 5, 6, 8})
             EXPECT_FALSE(Out().isColumnHidden(c)) << c;
+        EXPECT_TRUE(HeadingsShowWhole(*Out().horizontalHeader()));
+        EXPECT_TRUE(HeadingsShowWhole(*Spk().horizontalHeader()));
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,12 @@ TEST(VersionDlgCTest, WhileLoadingNoCloseRequestClosesItAndStopClosesIt)
     EXPECT_TRUE(d.progress->isHidden());
     EXPECT_FALSE(d.ok->isHidden());
     EXPECT_FALSE(d.testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The window system hands the window clicks and keys again.
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowTransparentForInput);
+    d.show();
+    ASSERT_NE(d.windowHandle(), nullptr);
+    EXPECT_FALSE(d.windowHandle()->flags() & Qt::WindowTransparentForInput);
+    d.close();
 }
 
 TEST(VersionDlgCTest, ProgressFromAWorkerPausesThereAndReachesTheControlsOnTheGuiThread)

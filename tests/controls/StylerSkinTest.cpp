@@ -275,7 +275,7 @@ TEST_F(Skin, TheSkinChangesWhatAWindowShows)
     const QPoint inEdit = edit->geometry().topLeft() + QPoint(edit->width() - 6, edit->height() / 2);
     EXPECT_EQ(after.pixelColor(inEdit), Rgb(239, 243, 247)) << "the edit field's paper";
 
-    // For the issue note: VELTANO_SHOTS names a folder for the two pictures.
+    // To look at the change: VELTANO_SHOTS names a folder for the two pictures.
     const QByteArray shots = qgetenv("VELTANO_SHOTS");
     if (!shots.isEmpty()) {
         before.save(QString::fromLocal8Bit(shots) + "/skin-before.png");

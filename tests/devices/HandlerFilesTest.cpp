@@ -156,7 +156,16 @@ bool HasText(const std::vector<HandlerMenuEntry>& m, const std::string& text)
 
 TEST_F(FilesTest, DeviceMenuFollowsLevelTypeAndState)
 {
-    EXPECT_TRUE(handler->ShowMenue().empty()); // no tile yet
+    // Without a tile (a virtual device has none) the menu is there too, and
+    // its entries go to the host.
+    auto untiled = handler->ShowMenue();
+    ASSERT_FALSE(untiled.empty());
+    EXPECT_EQ(Texts(untiled).front(), "Edit");
+    for (auto& e : untiled)
+        if (e.text == "Export Preset to File")
+            e.action();
+    EXPECT_EQ(host.tileActions, std::vector<std::string>{"host Export Preset to File"});
+    host.tileActions.clear();
     handler->AddControl();
 
     // Real, not connected, user level: ends with the reconnect entry.

@@ -75,6 +75,8 @@ public:
     void SetTreeRowHighlight(int row, bool on) override { highlights.emplace_back(row, on); }
     bool IsRemoveAllRunning() const override { return false; }
     bool IsClosing() const override { return false; }
+    // A tile-less device's menu entries come here.
+    void RunTileAction(int, const std::string& entry) override { tileActions.push_back("host " + entry); }
 };
 
 // Hands the fixture's link to the handler while the fixture keeps owning it,

@@ -104,7 +104,7 @@ TEST_F(HandlerTest, TileAndSystemMembership)
 {
     LogCapture log;
     EXPECT_TRUE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
-    handler->ReconnectFromMenu(); // no tile yet: nothing happens
+    handler->ReconnectFromMenu(); // no tile yet: the host is asked
     DeviceTile* t = handler->AddControl();
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
@@ -113,7 +113,8 @@ TEST_F(HandlerTest, TileAndSystemMembership)
     EXPECT_TRUE(log.Has("CDeviceHandler::AddControl: ERROR already have control"));
     handler->ReconnectFromMenu();
     handler->ExportPresetFromMenu();
-    EXPECT_EQ(host.tileActions, (std::vector<std::string>{"Reconnect", "Export Preset to File"}));
+    EXPECT_EQ(host.tileActions,
+              (std::vector<std::string>{"host Reconnect", "Reconnect", "Export Preset to File"}));
 
     // A flag change off the GUI thread repaints the tile on the GUI thread.
     const int before = host.tileRefreshes;
@@ -198,6 +199,56 @@ TEST_F(LibraryTest, UserChangesOfSpeakerMembersAreCountedPerChannel)
     EXPECT_EQ(handler->GetSpeakerChangeCounts(), (std::vector<int>{0, 0, 2, 0}));
     handler->AssignSpeaker(2);
     EXPECT_EQ(handler->GetSpeakerChangeCounts()[2], 0);
+}
+
+// The counts are written by whichever thread dispatches the user's change and
+// read and reset by the GUI thread (the close question, a speaker store):
+// no count is lost and a reader never sees a torn table.
+TEST_F(LibraryTest, SpeakerChangeCountsHoldUnderAConcurrentWriterAndReader)
+{
+    handler->SetSpeakerSupport(true, 4);
+    {
+        ObjectList* l = dispatcher.GetObjectList(DEV);
+        auto lock = dispatcher.Lock();
+        auto o = MakeObject<int>(40, 1, {0});
+        o->mark = 0x04; // speaker-library member
+        o->ch = 2;
+        l->AddObject(K(40, 1), std::move(o));
+    }
+    constexpr int N = 2000;
+    auto writeChanges = [&](int first) {
+        for (int i = 0; i < N; ++i)
+            handler->SetLocalValueI32(K(40, 1), first + i, 0, false);
+    };
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        writeChanges(1);
+        done = true;
+    });
+    int last = 0;
+    while (!done) {
+        const std::vector<int> counts = handler->GetSpeakerChangeCounts();
+        ASSERT_EQ(counts.size(), 4u);
+        EXPECT_GE(counts[2], last);
+        EXPECT_LE(counts[2], N);
+        last = counts[2];
+        EXPECT_TRUE(handler->HasSpeakerSupport());
+    }
+    writer.join();
+    EXPECT_EQ(handler->GetSpeakerChangeCounts(), (std::vector<int>{0, 0, N, 0}));
+
+    done = false;
+    std::thread again([&] {
+        writeChanges(N + 1);
+        done = true;
+    });
+    while (!done)
+        handler->ResetSpeakerChangeCount(2);
+    again.join();
+    EXPECT_LE(handler->GetSpeakerChangeCounts()[2], N);
+    handler->ResetSpeakerChangeCount(2);
+    EXPECT_EQ(handler->GetSpeakerChangeCounts(), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(HandlerTest, DeviceTypeNameIsStoredAndSentEvenToReadOnlyObjects)

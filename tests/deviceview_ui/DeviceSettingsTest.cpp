@@ -1,5 +1,7 @@
 #include "deviceview/ui/DeviceSettingsC.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -70,6 +72,7 @@ TEST_F(DeviceSettingsDialog, ShowsEightRowsWithTheRecordsValuesAndEditors)
         EXPECT_EQ(g.columnCount(), 2);
         EXPECT_EQ(g.horizontalHeaderItem(0)->text(), "Property");
         EXPECT_EQ(g.horizontalHeaderItem(1)->text(), "Value");
+        EXPECT_TRUE(HeadingsShowWhole(*g.horizontalHeader()));
         ASSERT_EQ(g.rowCount(), 8);
         const char* const properties[] = {"LogicDimension x (meter)",
                                           "LogicDimension y (meter)",

@@ -344,7 +344,9 @@ TEST_F(DiscoveryTest, ACommandGoesOutInBothDialectsWhenBothClientsShareThePort)
 
 TEST_F(DiscoveryTest, ClearingTheRunFlagStopsBothThreadsPromptly)
 {
-    Discovery real(sys); // as the main window builds it, with the program's own periods
+    // As the main window sets it up, with the program's own periods.
+    Discovery real;
+    real.SetDeviceSystem(&sys);
     Configure(real, port1, port2);
     real.SetPeriods(3000, 1000);
     real.Start();

@@ -46,12 +46,13 @@ TEST(IcmpHelper, TheGuardRefusesPingsOutsideLoopbackAndNamesAreNotResolved)
     CapturedLines log;
     IcmpHelper h;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(h.Ping("192.0.2.1"), -1);
+    EXPECT_EQ(h.Ping("192.0.2.1"), Pinger::REFUSED);
     EXPECT_EQ(h.Ping("localhost"), -1); // a name would be resolved by a name server
     EXPECT_EQ(h.Ping(""), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    // Without any ICMP socket nothing gets as far as the guard.
-    EXPECT_EQ(log.Count("refused"), h.CanPing() ? 1 : 0);
+    // The guard is asked first, with or without an ICMP socket; the names
+    // never get as far.
+    EXPECT_EQ(log.Count("refused"), 1);
 }
 
 TEST(IcmpHelper, AnEchoOfLoopbackComesBackWithinTheTimeOut)

@@ -3,6 +3,7 @@
 // caller's thread, the results and the ageing handed on, and the job's
 // start, early close and destruction within their budgets (pauses scaled).
 
+#include "discovery/IcmpHelper.h"
 #include "discovery/NetworkSweep.h"
 #include "DiscoveryTestKit.h"
 #include "NetworkViewTestKit.h"
@@ -88,6 +89,25 @@ TEST(NetworkSweep, APassPingsEveryHostOfAtMostTwoPrefixesBoundedAndOffTheCallers
     EXPECT_EQ(rows[0].port, 0);
     EXPECT_EQ(rows[1].type, "---");
     EXPECT_EQ(out.aged.load(), 1);
+}
+
+TEST(NetworkSweep, AHostThatAnswersWithoutAMacIsNotLookedUpByName)
+{
+    // Loopback answers every echo and knows no MAC: a sweep of it asks no
+    // name server about 254 addresses.
+    FakeHosts hosts;
+    hosts.hosts["127.0.1.7"] = {4, "AABBCCDDEE01", "seven"};
+    hosts.hosts["127.0.1.8"] = {4, "", "eight"};
+    SweepOutput out;
+    out.prefixes = {"127.0.1."};
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 4);
+    sweep.RunThread = true;
+    sweep.SweepThread();
+    sweep.RunThread = false;
+    EXPECT_EQ(hosts.nameLookups.load(), 1);
+    ASSERT_EQ(out.written.size(), 1u);
+    for (const NetworkDeviceRow& r : out.written[0])
+        EXPECT_EQ(r.type, r.mac.empty() ? "---" : "seven") << r.ip;
 }
 
 TEST(NetworkSweep, WithoutPrefixesNothingIsPingedYetRowsAge)
@@ -189,4 +209,53 @@ TEST(NetworkSweep, ADestructorWithoutEarlyCloseStopsTheJobInsteadOfHanging)
         ASSERT_TRUE(WaitFor([&] { return out.aged.load() >= 1; }));
     }
     EXPECT_EQ(log.Count("ERROR RunThread=1 ThreadDone=1"), 1);
+}
+
+TEST(NetworkSweep, APassWhoseEveryPingTheGuardRefusesStopsThePingsAndSaysSoOnce)
+{
+    CapturedLines log;
+    SweepOutput out;
+    // Networks of an adapter outside loopback: the guard of the test run
+    // refuses each ping before anything is sent.
+    out.prefixes = {"192.0.2.", "198.51.100."};
+    NetworkSweep sweep([] { return std::make_unique<IcmpHelper>(); }, out.Prefixes(), out.Write(), out.Age(), Fast(),
+                       16);
+    sweep.RunThread = true;
+    sweep.SweepThread();
+    EXPECT_EQ(sweep.PingedAddresses().size(), 508u);
+    EXPECT_EQ(log.Count("NetworkGuard: ping to"), 508);
+    EXPECT_EQ(sweep.RefusedPrefixes(), out.prefixes);
+    const char* said = "the network guard refused every address of 192.0.2.* 198.51.100.*: the sweep pings no more";
+    EXPECT_EQ(log.Count(said), 1);
+
+    for (int pass = 0; pass < 3; ++pass)
+        sweep.SweepThread();
+    EXPECT_TRUE(sweep.PingedAddresses().empty());
+    EXPECT_EQ(log.Count("NetworkGuard: ping to"), 508) << "no ping tried again";
+    EXPECT_EQ(log.Count(said), 1) << "said once";
+    EXPECT_EQ(out.aged.load(), 4) << "the rows still age every pass";
+
+    // Other adapters: their network is pinged again.
+    {
+        std::lock_guard<std::mutex> g(out.lock);
+        out.prefixes = {"127.0.5."};
+    }
+    sweep.SweepThread();
+    EXPECT_EQ(sweep.PingedAddresses().size(), 254u);
+    EXPECT_EQ(log.Count("NetworkGuard: ping to"), 508);
+    sweep.RunThread = false;
+}
+
+TEST(NetworkSweep, APassWithAnswersOrSilenceBesideRefusalsGoesOn)
+{
+    FakeHosts hosts;
+    SweepOutput out;
+    out.prefixes = {"127.0.1."};
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 8);
+    sweep.RunThread = true;
+    for (int pass = 0; pass < 2; ++pass)
+        sweep.SweepThread();
+    sweep.RunThread = false;
+    EXPECT_EQ(hosts.pings.load(), 2 * 254) << "hosts that do not answer are asked again next pass";
+    EXPECT_TRUE(sweep.RefusedPrefixes().empty());
 }

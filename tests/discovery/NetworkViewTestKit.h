@@ -53,6 +53,7 @@ struct FakeHosts {
     std::map<std::string, Host> hosts;
     int pingMs = 0; // how long each ping takes
     std::atomic<int> pings{0};
+    std::atomic<int> nameLookups{0};
 
     PingerFactory Factory()
     {
@@ -78,6 +79,7 @@ struct FakeHosts {
         }
         std::string GetHostName(const std::string& ip) override
         {
+            ++h_.nameLookups;
             auto it = h_.hosts.find(ip);
             return it == h_.hosts.end() ? std::string("---") : it->second.name;
         }

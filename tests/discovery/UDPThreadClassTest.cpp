@@ -158,7 +158,8 @@ TEST_F(UDPThreadClassTest, TheParserDropsWhatItDoesNotAccept)
               "DSP_001A2B3C4D06"),
          false},
         {From("127.0.0.2", 3007, "#DEVINFO_" + std::string(40, 'T') + "_001A2B3C4D07"), false},
-        {From("10.1.2.3", 3007, "#DEVINFO_EMU-DSP_001A2B3C4D08"), false},
+        // From outside every adapter network: listed, the view marks it "Invalid".
+        {From("10.1.2.3", 3007, "#DEVINFO_EMU-DSP_001A2B3C4D08"), true},
         {From("127.0.0.2", 3007, "#DEBUG_001A2B3C4D09"), false},
         {From("127.0.0.2", 3007, "*PING"), false},
     };
@@ -166,7 +167,7 @@ TEST_F(UDPThreadClassTest, TheParserDropsWhatItDoesNotAccept)
         view.ParseRequest(c.req);
     for (int i = 1; i <= 9; ++i) {
         const std::string key = "001A2B3C4D0" + std::to_string(i);
-        EXPECT_EQ(Pinged(key), i <= 3) << key;
+        EXPECT_EQ(Pinged(key), cases[i - 1].pinged) << key;
     }
     view.ParseRequest(From("127.0.0.2", 3007, "#NOTIFY_MAC=001A2B3C4D01"));
     view.ParseRequest(From("127.0.0.2", 3007, "#NOTIFY_MAC"));

@@ -11,6 +11,8 @@
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -143,6 +145,7 @@ TEST_F(EasyScanCTest, ShowsTheAdaptersAndOnlyTheLinesOfTheCurrentOpening)
         EXPECT_EQ(grid->item(1, 2)->text(), "127.0.1.1");
         EXPECT_EQ(grid->item(1, 4)->text(), "disconnected IF");
         EXPECT_EQ(grid->item(1, EasyScanC::SELECT_COLUMN)->checkState(), Qt::Checked);
+        EXPECT_TRUE(HeadingsShowWhole(*grid->horizontalHeader()));
         EXPECT_EQ(LogLines(), (QStringList{"Detecting 2 ethernet connectors", "Fastscan detects 0 devices",
                                            "=> please check firewall settings"}));
         EXPECT_TRUE(Child<QPushButton>("AUTOSCAN")->isEnabled());

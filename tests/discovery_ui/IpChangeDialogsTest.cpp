@@ -10,6 +10,8 @@
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -376,6 +378,7 @@ TEST_F(IpChangeDialogsTest, TheExpertDialogShowsItsAdaptersAndEditorsAndCancelCl
         EXPECT_EQ(d.windowTitle(), "Expert Change Auto-IP");
         EXPECT_EQ(e.autoConnectors->rowCount(), 2);
         EXPECT_EQ(e.autoConnectors->horizontalHeaderItem(9)->text(), "IP Range");
+        EXPECT_TRUE(HeadingsShowWhole(*e.autoConnectors->horizontalHeader()));
         EXPECT_TRUE(e.autoConnectors->isColumnHidden(3));
         EXPECT_EQ(e.autoConnectors->item(0, 6)->text(), "16.");
         EXPECT_EQ(e.startIP->text(), "172.16.5.");

@@ -12,6 +12,8 @@
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -191,6 +193,7 @@ TEST_F(ScanDialog2CTest, ShowsItsControlsAndChecksTheRange)
     EXPECT_EQ(Child<QLabel>("scanneddev")->text(), "0");
     EXPECT_EQ(List()->columnCount(), 6);
     EXPECT_EQ(List()->horizontalHeaderItem(4)->text(), "Serial");
+    EXPECT_TRUE(HeadingsShowWhole(*List()->horizontalHeader()));
 
     struct Case {
         const char* from;

@@ -11,6 +11,8 @@
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -290,6 +292,8 @@ TEST_F(UDPDeviceListCTest, FullAndLiteLayoutsHideTheirColumns)
             EXPECT_TRUE(adapterHidden.empty());
         }
         EXPECT_EQ(w.DeviceTable()->columnWidth(Col::ColStatus), 130);
+        EXPECT_TRUE(HeadingsShowWhole(*w.DeviceTable()->horizontalHeader())) << "\"Timeout\" and the others uncut";
+        EXPECT_TRUE(HeadingsShowWhole(*w.AdapterTable()->horizontalHeader()));
         EXPECT_EQ(w.DeviceTable()->model()->headerData(Col::ColStatus, Qt::Horizontal).toString(), "IP Change Status");
         w.EarlyClose(false);
     }
@@ -443,4 +447,41 @@ TEST_F(UDPDeviceListCTest, RowsPostedAfterTheWindowHasGoneAreDropped)
     // Runs the posted write of the window that has gone: it must touch nothing.
     QApplication::processEvents();
     EXPECT_EQ(rowsOfGoneWindow, 0u);
+}
+
+TEST_F(UDPDeviceListCTest, AFloodOfRepliesWaitsForTheGuiThreadAsOneRowPerDeviceAndOneStep)
+{
+    Discovery disc;
+    NetworkViewSetup setup = Setup();
+    // Passes far apart: no row ages out while the test looks at them.
+    setup.timing.passPauseMs = 1000;
+    UDPDeviceListC w(disc, setup);
+    w.Start(3007, 3000);
+    auto report = [&](int device, int round) {
+        PingListEntry e;
+        char key[16];
+        std::snprintf(key, sizeof key, "027F%08X", device);
+        e.key = key;
+        // Inside the swept network, so the sweep's passes keep the rows.
+        e.ip = "127.0.0." + std::to_string(1 + (device + round) % 250);
+        e.type = "EMU-DSP";
+        e.port = 3007;
+        w.OnPing(e);
+    };
+    // Ten devices reporting a thousand times each before the GUI thread runs.
+    for (int round = 0; round < 1000; ++round)
+        for (int device = 0; device < 10; ++device)
+            report(device, round);
+    EXPECT_EQ(w.PendingReports(), 10u);
+    ASSERT_TRUE(ProcessUntil([&] { return w.PendingReports() == 0 && w.Model().rowCount() == 10; }));
+    // The latest address of each device is the one shown.
+    EXPECT_EQ(Cell(w, RowOf(w, "027F00000003"), Col::ColIp), "127.0.0.3");
+
+    // More devices than the table holds: what waits stays within its size.
+    for (int device = 0; device < static_cast<int>(NetworkDeviceTable::MAX_ROWS) + 500; ++device)
+        report(device, 0);
+    EXPECT_EQ(w.PendingReports(), NetworkDeviceTable::MAX_ROWS);
+    ASSERT_TRUE(ProcessUntil([&] { return w.PendingReports() == 0; }));
+    EXPECT_EQ(w.Table().RowCount(), NetworkDeviceTable::MAX_ROWS);
+    w.EarlyClose(false);
 }

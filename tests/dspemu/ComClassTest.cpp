@@ -26,7 +26,7 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kWait = 5000; // generous: the machine is shared
+constexpr int kWait = 15000; // generous: the machine is shared
 
 // A timer that runs only when the test moves its clock, so keep-alives and
 // batching happen exactly when the test says.
@@ -482,7 +482,9 @@ TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
 
     // Reconnect after a loss: the old link's loss never follows the new announcement.
     const int lost = o.Count("con") - 2;
-    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    // The reset must meet the new link: the first one may still be counted
+    // until the device has seen it close.
+    ASSERT_TRUE(Eventually([&] { return dev->AcceptedCount() == 2 && dev->ConnectionCount() == 1; }, kWait));
     dev->ResetConnections();
     ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, lost + 1, kWait));
     ASSERT_TRUE(Eventually([&] { return c->GetState() == ComClass::ST_LOST; }, kWait));

@@ -16,6 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace dspemu;
 
 namespace {
@@ -292,6 +295,65 @@ TEST_F(EmulatorTest, AClientThatReadsNoAnswersIsNoLongerReadOnceItsQueueIsFull)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], Error(0, 1000, ERR_NO_OBJECT));
     close(fd);
+}
+
+TEST_F(EmulatorTest, UnaskedTrafficForAClientThatDoesNotReadIsDroppedNotQueued)
+{
+    auto open = [this](int rcvbuf) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (rcvbuf > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(std::uint16_t(dev->Port()));
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+        return fd;
+    };
+    // One client reads nothing, the other everything it is sent.
+    const int idle = open(4096);
+    const int reader = open(0);
+    ASSERT_TRUE(dev->WaitForConnections(2, kWait));
+    std::atomic<std::size_t> got{0};
+    std::atomic<bool> stop{false};
+    std::thread read([&] {
+        std::vector<char> buf(1 << 16);
+        while (!stop.load()) {
+            pollfd p{reader, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = recv(reader, buf.data(), buf.size(), 0);
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+    });
+    // 32 MB in batches the reader takes before the next: its own queue
+    // never comes near the bound, the idle client's passes it.
+    const std::vector<std::uint8_t> chunk(std::size_t(64) << 10, 0x55);
+    constexpr int kBatches = 32, kPerBatch = 16;
+    std::size_t offered = 0;
+    bool kept = true;
+    for (int b = 0; b < kBatches && kept; ++b) {
+        for (int i = 0; i < kPerBatch; ++i)
+            dev->SendRaw(chunk);
+        offered += kPerBatch * chunk.size();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * kWait);
+        while (got.load() < offered && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        kept = got.load() == offered;
+    }
+    stop = true;
+    read.join();
+    EXPECT_TRUE(kept) << "the reading client got " << got.load() << " of " << offered << " bytes";
+    const std::uint64_t dropped = dev->DroppedPushes();
+    EXPECT_GT(dropped, 0u);
+    // What the idle client was given: the queue's bound, one chunk across it
+    // and the kernel's buffers, well under what was offered.
+    const std::size_t taken = (std::size_t(kBatches * kPerBatch) - dropped) * chunk.size();
+    EXPECT_LT(taken, std::size_t(14) << 20) << dropped << " chunks dropped";
+    close(idle);
+    close(reader);
 }
 
 TEST(Recorder, KeepsABoundedWindowOfTheLatestEntries)

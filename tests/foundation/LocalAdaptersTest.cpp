@@ -1,4 +1,5 @@
 #include "foundation/LocalAdapters.h"
+#include "foundation/SecretSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,27 @@ TEST(LocalAdapters, SystemTableHoldsTheLoopbackAddress)
     EXPECT_TRUE(loopback);
     for (const auto& line : GetLocalIPAddresses())
         EXPECT_EQ(line.find(",127.0.0.1,"), std::string::npos);
+}
+
+TEST(LocalAdapters, UnderTheNetworkGuardTheLoopbackAddressesAloneAreReachable)
+{
+    InjectedTable table({{1, 0x7f000001u, 0xff000000u, 1},
+                         {2, 0xC0A80114u, 0xffffff00u, 1},
+                         {3, 0x7f004801u, 0xffffff00u, 1},
+                         {4, 0x0A000002u, 0xff000000u, 8}});
+    const std::shared_ptr<const SecretSettings> previous = SecretSettings::Current();
+    struct Case {
+        const char* settings;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"LoopbackOnly=0",
+         {"2,192.168.1.20,255.255.255.0,primary IP", "3,127.0.72.1,255.255.255.0,primary IP",
+          "4,10.0.0.2,255.0.0.0,disconnected IF"}},
+        {"LoopbackOnly=1", {"1,127.0.0.1,255.0.0.0,primary IP", "3,127.0.72.1,255.255.255.0,primary IP"}},
+    };
+    for (const Case& c : cases) {
+        SecretSettings::Install(std::make_shared<SecretSettings>(SecretSettings::Parse(c.settings)));
+        EXPECT_EQ(GetReachableIPAddresses(), c.lines) << c.settings;
+    }
+    SecretSettings::Install(previous);
 }

@@ -154,6 +154,32 @@ TEST(SharedRoutines, RotatedRectOutline)
     EXPECT_EQ(turned[4].x, turned[0].x);
 }
 
+TEST(SharedRoutines, RotatePointsTurnsEveryPointInPlaceToWholePixels)
+{
+    std::vector<OutlinePoint> none;
+    RotatePoints(none, 3, 4, 1.0f);
+    EXPECT_TRUE(none.empty());
+    const struct {
+        float angle;
+        std::vector<OutlinePoint> turned; // (10, 4), (5, 2) itself and (0, 0) about (5, 2)
+    } cases[] = {
+        {0.0f, {{10, 4}, {5, 2}, {0, 0}}},
+        {1.5707964f, {{3, 7}, {5, 2}, {7, -3}}},  // a quarter turn lands on whole pixels
+        {3.1415927f, {{0, 0}, {5, 2}, {10, 4}}},  // a half turn swaps opposite corners
+        {-1.5707964f, {{7, -3}, {5, 2}, {3, 7}}}, // and back the other way
+        {0.7853982f, {{7, 7}, {5, 2}, {3, -3}}},  // an eighth turn rounds to the nearest pixel
+    };
+    for (const auto& c : cases) {
+        std::vector<OutlinePoint> pts = {{10, 4}, {5, 2}, {0, 0}};
+        RotatePoints(pts, 5, 2, c.angle);
+        ASSERT_EQ(pts.size(), 3u);
+        for (size_t i = 0; i < pts.size(); ++i) {
+            EXPECT_EQ(pts[i].x, c.turned[i].x) << c.angle << " point " << i;
+            EXPECT_EQ(pts[i].y, c.turned[i].y) << c.angle << " point " << i;
+        }
+    }
+}
+
 TEST(SharedRoutines, SplitNonEmptyLeavesEmptyPartsOut)
 {
     using V = std::vector<std::string>;

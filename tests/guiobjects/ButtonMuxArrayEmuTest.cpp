@@ -117,7 +117,10 @@ TEST_F(ButtonsOnEmulator, AMultiplexerWritesItsPairAndShowsAPushedPair)
     dev->Record().Clear();
 
     QTest::mouseClick(mux, Qt::LeftButton);
-    WaitWrites(2);
+    const auto first = WaitWrites(2);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0], (Write{8, 42, {0x0001}})) << "state 1: the first parameter first";
+    EXPECT_EQ(first[1], (Write{8, 43, {0x0100}}));
     dev->Record().Clear();
     QTest::mouseClick(mux, Qt::LeftButton);
     const auto w = WaitWrites(2);

@@ -5,6 +5,8 @@
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 
+#include "HeadingChecks.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -152,6 +154,7 @@ TEST_F(ErrorMark, ShiftRightClickOpensTheErrorListOfEverySubscription)
                               EXPECT_EQ(dlg.windowTitle(), "Show errors");
                               EXPECT_EQ(dlg.size(), QSize(400, 200));
                               EXPECT_EQ(dlg.ErrorArrayCtrl->horizontalHeaderItem(0)->text(), "Errid");
+                              EXPECT_TRUE(HeadingsShowWhole(*dlg.ErrorArrayCtrl->horizontalHeader()));
                               EXPECT_EQ(dlg.ErrorArrayCtrl->horizontalHeaderItem(1)->text(), "Message");
                               EXPECT_EQ(dlg.Clear->text(), "Clear");
                               EXPECT_EQ(dlg.Close->text(), "Close");

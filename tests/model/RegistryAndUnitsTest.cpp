@@ -63,7 +63,12 @@ TEST(ValueRegistry, SharedNumbersAndCurrentSerialScope)
     int owner = 0;
     r.SetOwner(&owner);
     EXPECT_EQ(r.GetOwnerAs<int>(), &owner);
-    EXPECT_EQ(&ValueRegistry::Get(), &ValueRegistry::Get());
+    // One registry for the process: what a transport thread files through it,
+    // the GUI thread finds through it.
+    constexpr uint32_t kSerial = 0x7E57AB1Eu;
+    std::thread([] { ValueRegistry::Get().Insert(kSerial, 9, 221, {0x64636261u}); }).join();
+    EXPECT_EQ(ValueRegistry::Get().Find(kSerial, 9, 221), std::vector<uint32_t>{0x64636261u});
+    EXPECT_TRUE(r.Find(kSerial, 9, 221).empty()) << "a registry of its own is not the process's";
 }
 
 TEST(ValueRegistry, TransportThreadsInsertWhileTheGuiThreadReads)

@@ -295,26 +295,61 @@ TEST(ObjectXml, CopyForm)
     EXPECT_EQ(l2.Find(14), nullptr);
 }
 
-TEST(ObjectXml, FailuresKeepWhatWasRead)
+TEST(ObjectXml, AFailedReadLeavesTheListAsItWas)
 {
     ObjectList l;
     EXPECT_EQ(Read(l, "<object id=\"1\" dtype=\"int\"/><object id=\"2\" dtype=\"float\"/>"
                       "<object id=\"3\" dtype=\"double\"/><object id=\"4\" dtype=\"int\"/>"),
               -1);
-    EXPECT_EQ(l.GetCount(), 2);
+    EXPECT_EQ(l.GetCount(), 0);
     EXPECT_EQ(Read(l, "<object id=\"5\"/>"), -1);
+    EXPECT_EQ(l.GetCount(), 0);
 
-    ObjectList untouched;
-    Add<int>(untouched, 1, 0, {1});
-    EXPECT_EQ(ParseObjectList(untouched, "<objectlist><body><object id=\"2\" dtype=\"int\"/></body></objectlist>",
-                              0xFFFFFFFFu, true, LU_METERS),
-              -1);
-    EXPECT_EQ(ParseObjectList(untouched, "<root><objectlist><body><object id=\"2\"", 0xFFFFFFFFu, true, LU_METERS), -1);
-    EXPECT_EQ(untouched.GetCount(), 1);
+    // A live list: subscribers hold its objects' addresses.
+    ObjectList live;
+    live.name = "Live";
+    auto& gain = Add<int>(live, 1, 0, {1, 2});
+    auto& level = Add<float>(live, 2, 0, {0.5f});
+    auto& src = Add<int>(live, 3, 0, {7});
+    const ObjectList before(live);
+    struct Case {
+        const char* what;
+        bool create;
+        std::string body;
+        std::string head;
+    } cases[] = {
+        {"values of live objects, then an unknown dtype", false,
+         "<object id=\"1\" dtype=\"int\"><initial><int>9</int><int>9</int></initial></object>"
+         "<object id=\"2\" dtype=\"float\"><initial><float>0.25</float></initial></object>"
+         "<object id=\"2\" dtype=\"double\"/>",
+         ""},
+        {"new objects, a description, a copy over a live object and the head, then a failure", true,
+         "<object id=\"9\" dtype=\"int\"/><object id=\"10\" dtype=\"char\"/>"
+         "<object id=\"1\" dtype=\"int\"><max><int>3</int></max><count>5</count></object>"
+         "<object id=\"2\" dtype=\"copy\"><copy id=\"3\" name=\"Dst\"/></object>"
+         "<object id=\"11\" dtype=\"copy\"><copy id=\"99\"/></object>",
+         "<deviceinfo><name>Changed</name><type>55</type></deviceinfo>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseObjectList(live, Doc(c.body, c.head), 0xFFFFFFFFu, c.create, LU_METERS), -1) << c.what;
+        ASSERT_EQ(live.GetCount(), before.GetCount()) << c.what;
+        EXPECT_EQ(live.name, "Live") << c.what;
+        EXPECT_EQ(live.type, before.type) << c.what;
+        for (int i = 0; i < live.GetCount(); ++i) {
+            EXPECT_EQ(live.GetKey(i), before.GetKey(i)) << c.what;
+            EXPECT_TRUE(live[i].Equals(before[i])) << c.what << ": " << live[i].DumpShort();
+            EXPECT_EQ(live[i].flags, before[i].flags) << c.what;
+        }
+        EXPECT_EQ(live.Find(1), &gain) << c.what;
+        EXPECT_EQ(live.Find(2), &level) << c.what;
+        EXPECT_EQ(live.Find(3), &src) << c.what;
+        EXPECT_EQ(gain.max, before.FindT<int>(1)->max) << c.what;
+    }
 
     // Scaled values fit integer objects only.
     Add<float>(l, 7, 0, {0.5f});
     EXPECT_EQ(Read(l, "<object id=\"7\" dtype=\"gain\"/>"), -1);
+    EXPECT_EQ(l.FindT<float>(7)->data, (std::vector<float>{0.5f}));
 }
 
 TEST(ObjectXml, FullFormRoundTripAndRelativeIds)

@@ -27,6 +27,9 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -177,6 +180,74 @@ inline bool WithModalFromToolbar(Orvilla3& w, const QString& button, const std::
     return opened;
 }
 
+// Chooses the entry of a menu of the main window's menu bar as a user does:
+// the menu opened (it fills itself then), the entry picked. False when either
+// is missing or the entry is disabled.
+inline bool ChooseMenuEntry(Orvilla3& w, const QString& menuTitle, const QString& entry)
+{
+    for (QAction* m : w.menuBar()->actions()) {
+        QMenu* menu = m->menu();
+        if (!menu || m->text() != menuTitle)
+            continue;
+        menu->popup(w.mapToGlobal(QPoint(0, 0)));
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == entry)
+                chosen = a;
+        menu->hide();
+        if (!chosen || !chosen->isEnabled()) {
+            ADD_FAILURE() << menuTitle.toStdString() << " has no usable entry " << entry.toStdString();
+            return false;
+        }
+        chosen->trigger();
+        return true;
+    }
+    ADD_FAILURE() << "no menu " << menuTitle.toStdString();
+    return false;
+}
+
+// Answers the next message box that opens while it lives, by the button
+// that accepts it (or, with accept false, the one that rejects it); keeps the
+// box's text.
+class BoxAnswer {
+public:
+    explicit BoxAnswer(bool accept = true)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this, accept] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(b);
+                const bool accepts = role == QMessageBox::AcceptRole || role == QMessageBox::YesRole;
+                if (accepts == accept && !chosen)
+                    chosen = b;
+            }
+            if (!chosen)
+                return;
+            timer_.stop();
+            title = box->windowTitle().toStdString();
+            text = box->text().toStdString();
+            enabled = box->isEnabled() && chosen->isEnabled();
+            QTest::mouseClick(chosen, Qt::LeftButton);
+            // A box the user cannot click is closed all the same, so the run
+            // goes on and the test fails on `enabled` instead of hanging.
+            if (box->isVisible())
+                box->done(accept ? QMessageBox::Ok : QMessageBox::Cancel);
+            answered = true;
+        });
+        timer_.start();
+    }
+    bool answered = false;
+    bool enabled = false;
+    std::string title, text;
+
+private:
+    QTimer timer_;
+};
+
 // The handler of the real device at that address, or null.
 inline const CDeviceHandler* DeviceAt(Orvilla3& w, const std::string& address)
 {
@@ -206,6 +277,11 @@ protected:
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         SetProgramDirOverride(home);
+        // A device told to take another address moves there whole, as a real
+        // one does: its discovery answers and its device protocol.
+        responder.WhenAddressChanged = [this](dspemu::EmuDevice& dev, const std::string& to) {
+            emu.MoveListener(dev, to);
+        };
     }
     ~ProgramTest() override
     {
@@ -237,6 +313,9 @@ protected:
                 return false;
             }
             dspemu::MakeDeviceOfType(*dev, type->second, ofType[s.type]++, &live);
+            // Before the responder takes the device: its key, port and reports follow (1,5).
+            if (deviceMaker > 0)
+                dev->Objects().SetInts(1, 5, {deviceMaker});
             if (!responder.Add(*dev, {})) {
                 ADD_FAILURE() << responder.Error();
                 return false;
@@ -322,14 +401,17 @@ protected:
         });
         return ConnectDevices(w, sorted.front(), sorted.back());
     }
-    // Every device at these addresses is online in the program.
+    // Every device at these addresses is online in the program, and the main
+    // window takes input again (the creation of the devices has ended).
     bool WaitOnline(Orvilla3& w, const std::vector<std::string>& at)
     {
         const bool online = RunEventsUntil([&] {
-            return std::all_of(at.begin(), at.end(), [&](const std::string& a) { return IsOnlineAt(w, a); });
+            return w.isEnabled() &&
+                   std::all_of(at.begin(), at.end(), [&](const std::string& a) { return IsOnlineAt(w, a); });
         });
         for (const std::string& a : at)
             EXPECT_TRUE(IsOnlineAt(w, a)) << a << (DeviceAt(w, a) ? " is not online" : " was not added");
+        EXPECT_TRUE(w.isEnabled()) << "the main window takes no input after the devices were added";
         return online;
     }
 
@@ -349,6 +431,8 @@ protected:
     std::vector<dspemu::EmuDevice*> devices;
     // The started devices' addresses, in the order they were started.
     std::vector<std::string> addresses;
+    // The manufacturer id the started devices report; 0: their object lists' own.
+    int deviceMaker = 0;
     AnsweringPrompts prompts;
     std::shared_ptr<AnsweringLogin> login = std::make_shared<AnsweringLogin>();
     ProgramAnswers answers;

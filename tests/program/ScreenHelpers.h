@@ -11,6 +11,7 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -34,6 +35,32 @@ inline void LogInAsDebugManufacturer(const std::filesystem::path& home, Answerin
     login.debug = true;
     login.password = "sample-7";
 }
+
+// Once started, and while it lives, the modal window of that title is closed
+// whenever it opens, as a user closes it (the window's close button): e.g.
+// the "Speaker Changed" list the program shows at its end after a
+// loudspeaker's processing was changed.
+class ModalCloser {
+public:
+    explicit ModalCloser(std::string title) : title_(std::move(title)) {}
+    void Start()
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (d && d->windowTitle().toStdString() == title_) {
+                ++closed;
+                d->reject();
+            }
+        });
+        timer_.start();
+    }
+    int closed = 0;
+
+private:
+    std::string title_;
+    QTimer timer_;
+};
 
 // The screen the device's page of the device tabs shows; null when the
 // device has no page or the page shows no screen.

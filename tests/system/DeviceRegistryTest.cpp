@@ -449,3 +449,26 @@ TEST_F(SystemTest, AGroupValueChangeReachesEveryDeviceOrTheOneNamed)
     // The device families apply no group value from the view.
     EXPECT_EQ(sys.FindDevice(a)->ChangeGroupValue(id, change), -1);
 }
+
+TEST_F(SystemTest, IsNameUsedByDeviceAnswersWhetherAnotherDeviceBearsTheName)
+{
+    const int a = AddVirtual(112, "Stage");
+    const int b = AddVirtual(114, "Tower");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    struct Case {
+        std::string name;
+        int devId;
+        bool used;
+    } cases[] = {
+        {"Stage", -1, true},  // borne by a
+        {"Stage", b, true},   // borne by a device other than b
+        {"Stage", a, false},  // only by a itself
+        {"Tower", a, true},
+        {"Free", -1, false},
+        {"stage", -1, false}, // names are compared exactly
+        {"", -1, false},      // no device bears the empty name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sys.IsNameUsedByDevice(c.name, c.devId), c.used) << "'" << c.name << "' for " << c.devId;
+}

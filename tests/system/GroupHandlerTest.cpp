@@ -65,8 +65,13 @@ private:
 
 struct FakeDiagram : GroupBandDiagram {
     std::set<int> bands;
+    std::vector<std::pair<int, int>> added; // band, draggable
     bool HasBand(int b) const override { return bands.count(b) != 0; }
-    void AddBand(int b, int) override { bands.insert(b); }
+    void AddBand(int b, int mode) override
+    {
+        added.emplace_back(b, mode);
+        bands.insert(b);
+    }
     void RemoveBand(int b) override { bands.erase(b); }
 };
 
@@ -465,6 +470,24 @@ TEST_F(GroupHandlerTest, BandsAreShownThroughTheirFlagsAndTheScreensDiagrams)
     EXPECT_EQ(g.ShowBand(g.GetGroupId(), 62010, 5, false), 0);
     EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{{30, 6}, {31, 6}, {32, 2}, {33, 2}}));
     EXPECT_EQ(screen.iir.bands, (std::set<int>{6, 7, 8, 9}));
+
+    // Switching a band on marks it shown and adds it, draggable, once only.
+    rec.seen.clear();
+    screen.iir.added.clear();
+    EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62010, 5, true), 0);
+    EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62010, 5, true), 0);
+    EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{
+                            {30, 8}, {31, 8}, {32, 8}, {33, 8}, {30, 8}, {31, 8}, {32, 8}, {33, 8}}));
+    EXPECT_EQ(screen.iir.added, (std::vector<std::pair<int, int>>{{5, 1}}));
+    EXPECT_EQ(screen.iir.bands, (std::set<int>{5, 6, 7, 8, 9}));
+    // Only the diagrams bound to the class follow; a key without a screen is refused.
+    EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62011, 2, true), 0);
+    EXPECT_EQ(screen.other.bands, (std::set<int>{2}));
+    EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62011, 2, false), 0);
+    EXPECT_TRUE(screen.other.bands.empty());
+    EXPECT_EQ(screen.iir.bands, (std::set<int>{5, 6, 7, 8, 9}));
+    main.screen = nullptr;
+    EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62010, 6, false), -1);
 }
 
 TEST_F(GroupHandlerTest, DumpExportAndParse)

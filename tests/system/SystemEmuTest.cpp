@@ -166,7 +166,8 @@ TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
     sys.StoreDeviceParam();
     EXPECT_EQ(sys.FindDevice(virt), nullptr);
     EXPECT_TRUE(served) << "events are served while the devices answer";
-    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter not stored on 1 of 3 devices/5000"})
+        << "the silent device never answered its store";
     EXPECT_EQ(sys.progress, (std::vector<std::string>{"show 4 Storing parameters on devices", "close"}));
     // Every device got its store command, all of them before the slowest
     // answer could have come: the stores ran side by side.
@@ -183,6 +184,28 @@ TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
     EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.3")->GetWaitResult(), -2);
     EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.2")->GetWaitResult(), 1);
     EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.1")->GetWaitResult(), 1);
+}
+
+TEST_F(SystemEmuTest, TheStoreIsReportedOnlyWhenEveryDeviceHasStored)
+{
+    std::vector<dspemu::EmuDevice*> devices = {Emulate("127.0.0.1"), Emulate("127.0.0.2")};
+    ASSERT_TRUE(emu.Start());
+    std::vector<int> ids;
+    for (dspemu::EmuDevice* d : devices) {
+        ids.push_back(Connect(*d));
+        ASSERT_GT(ids.back(), 0);
+    }
+    // A virtual device has nothing to store on a device: it does not count.
+    ASSERT_GT(AddVirtual(kType), 0);
+    sys.StoreDeviceParam();
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+
+    // A device that lost its link has not stored.
+    sys.status.clear();
+    sys.FindDevice(ids[1])->ChangeDeviceState(CDS_DISCONNECT, 0);
+    ASSERT_TRUE(pump.RunUntil([&] { return !sys.FindDevice(ids[1])->IsConnected(); }, kWait));
+    sys.StoreDeviceParam();
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter not stored on 1 of 2 devices/5000"});
 }
 
 TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)

@@ -6,6 +6,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
+#include "system/SystemIds.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -101,11 +102,12 @@ TEST_F(SystemFileTest, TheGoldenTextHasTheExactFrameOrderAndFilter)
     const std::string text = sys.SaveSystemXML(true);
     const std::string expected = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n") +
                                  "<root>\r\n<devices>" + sys.FindDevice(a)->ExportSystem() +
-                                 sys.FindDevice(c)->ExportSystem() + "</devices>\n<groups>" +
-                                 sys.FindGroupHandler(lone)->ExportXML() + "</groups>\r\n</root>\n" + kEditorXml;
+                                 sys.FindDevice(hidden)->ExportSystem() + sys.FindDevice(c)->ExportSystem() +
+                                 "</devices>\n<groups>" + sys.FindGroupHandler(lone)->ExportXML() +
+                                 "</groups>\r\n</root>\n" + kEditorXml;
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(CountOf(text, "<device "), 2u) << "the device without an editor item is not part of the system";
-    EXPECT_EQ(CountOf(text, "DeviceName=\"Hidden\""), 0u);
+    EXPECT_EQ(CountOf(text, "<device "), 3u) << "a device without an editor item is written too";
+    EXPECT_EQ(CountOf(text, "DeviceName=\"Hidden\""), 1u);
     EXPECT_EQ(CountOf(text, "<group "), 1u) << "a group with members comes back from the devices' tables";
     EXPECT_NE(text.find("DeviceName=\"A&amp;B &quot;1&quot; &lt;x&gt;\""), std::string::npos);
     EXPECT_NE(text.find("name=\"Lone &lt;&amp;&gt; group\""), std::string::npos);
@@ -129,15 +131,15 @@ TEST_F(SystemFileTest, TheFileRoundTripIsByteIdenticalAndRebuildsTheGroupOfTwo)
     // The export command stores every device's parameters and group table
     // itself before it writes.
     ASSERT_TRUE(sys.ExportSystemFile(first, &error)) << error;
-    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    EXPECT_TRUE(sys.status.empty()) << "virtual devices alone store nothing on a device: " << sys.status.front();
     ASSERT_EQ(sys.ImportSystemFile(first, false), 0);
     pump.RunPending();
 
-    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"A&B \"1\" <x>", "Side"}));
+    EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"A&B \"1\" <x>", "Hidden", "Side"}));
     for (int i = 0; i < sys.GetDeviceCount(); ++i)
         EXPECT_FALSE(sys.GetDevice(i).IsRealDevice());
     EXPECT_EQ(sys.FindDevice(hidden), nullptr) << "the old system was cleared";
-    const int newA = sys.GetDevice(0).GetDevId(), newC = sys.GetDevice(1).GetDevId();
+    const int newA = sys.GetDevice(0).GetDevId(), newC = sys.GetDevice(2).GetDevId();
     EXPECT_EQ(Ints(newA, 6, 10), std::vector<int>{0}) << "the device's parameters came back";
     EXPECT_EQ(Ints(newA, 8, 25), std::vector<int>{900});
     // The memberless group from its own element, the pair from the tables
@@ -158,7 +160,7 @@ TEST_F(SystemFileTest, TheFileRoundTripIsByteIdenticalAndRebuildsTheGroupOfTwo)
     std::string one, two;
     ASSERT_TRUE(LoadFileBounded(first, one, 1u << 26));
     ASSERT_TRUE(LoadFileBounded(second, two, 1u << 26));
-    EXPECT_EQ(CountOf(one, "<device "), 2u);
+    EXPECT_EQ(CountOf(one, "<device "), 3u);
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
 }
 
@@ -261,7 +263,7 @@ TEST_F(SystemFileTest, FilesAreEncipheredOutsideDebugAndPlainAtIt)
     EXPECT_EQ(sys.GetDeviceCount(), 3);
     access.debug = true;
     EXPECT_EQ(sys.ImportSystemFile(file, false), 0);
-    EXPECT_EQ(sys.GetDeviceCount(), 2);
+    EXPECT_EQ(sys.GetDeviceCount(), 3);
 }
 
 TEST_F(SystemFileTest, AFailedWriteNamesThePathAndKeepsTheOldFile)
@@ -342,3 +344,89 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
 }
 
 } // namespace
+
+namespace {
+
+std::string SystemText(const std::string& devices, const std::string& groups = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<!DOCTYPE root>\r\n<root><devices>" + devices +
+           "</devices>\n<groups>" + groups + "</groups></root>\n" + kEditorXml;
+}
+
+std::string Devices(int n, const std::string& type = "112")
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += "<device type=\"" + type + "\" DeviceTypeName=\"T\" DeviceName=\"\"><head/></device>";
+    return out;
+}
+
+} // namespace
+
+TEST_F(SystemFileTest, AFileAskingForMoreDevicesOrGroupsThanTheSystemHoldsIsRefusedBeforeAnythingIsMade)
+{
+    BuildGolden();
+    const auto ids = sys.GetDeviceIds();
+    const auto groups = GroupNames();
+    std::string manyGroups;
+    for (int i = 0; i <= DeviceSystem::MAX_GROUPS; ++i)
+        manyGroups += "<group type=\"1102\" name=\"G" + std::to_string(i) + "\" GroupTypeName=\"Group1CH\"/>";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"devices", SystemText(Devices(DeviceSystem::MAX_DEVICES + 1)),
+         "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(DeviceSystem::MAX_DEVICES + 1) +
+             " devices, more than the system holds (" + std::to_string(DeviceSystem::MAX_DEVICES) + ")"},
+        // The loader reads every "devices" element: so does the count.
+        {"devices in two elements",
+         SystemText(Devices(DeviceSystem::MAX_DEVICES / 2 + 1) + "</devices><devices>" +
+                    Devices(DeviceSystem::MAX_DEVICES / 2)),
+         "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(DeviceSystem::MAX_DEVICES + 1) +
+             " devices, more than the system holds (" + std::to_string(DeviceSystem::MAX_DEVICES) + ")"},
+        {"groups", SystemText(Devices(1), manyGroups),
+         "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(DeviceSystem::MAX_GROUPS + 1) +
+             " groups, more than the system holds (" + std::to_string(DeviceSystem::MAX_GROUPS) + ")"},
+    };
+    for (const Case& k : cases) {
+        LogCapture log;
+        const int nextId = NewSystemId() + 1;
+        EXPECT_EQ(sys.LoadSystemText(k.text, false), -1) << k.what;
+        pump.RunPending();
+        EXPECT_TRUE(log.Has(k.line)) << k.what;
+        // No handler, group or object list was made: no id was taken.
+        EXPECT_EQ(NewSystemId(), nextId) << k.what;
+        EXPECT_EQ(sys.GetDeviceIds(), ids) << k.what;
+        EXPECT_EQ(GroupNames(), groups) << k.what;
+    }
+    // The largest system the limit allows loads whole.
+    ASSERT_EQ(sys.LoadSystemText(SystemText(Devices(DeviceSystem::MAX_DEVICES)), false), 0);
+    EXPECT_EQ(sys.GetDeviceCount(), DeviceSystem::MAX_DEVICES);
+}
+
+TEST_F(SystemFileTest, EveryUnnamedDeviceOfALargeSystemGetsANameOfItsOwn)
+{
+    // More devices than the thousand numbers a name once had, two of them
+    // bearing names the rule would make.
+    std::string devices = "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"DEVICE3\"><head/></device>"
+                          "<device type=\"112\" DeviceTypeName=\"T\" DeviceName=\"DEVICE700\"><head/></device>";
+    devices += Devices(DeviceSystem::MAX_DEVICES - 2);
+    ASSERT_EQ(sys.LoadSystemText(SystemText(devices), false), 0);
+    ASSERT_EQ(sys.GetDeviceCount(), DeviceSystem::MAX_DEVICES);
+    std::set<std::string> names;
+    for (const std::string& n : DeviceNames()) {
+        EXPECT_FALSE(n.empty());
+        EXPECT_TRUE(names.insert(n).second) << n << " given twice";
+    }
+    EXPECT_EQ(sys.GetDevice(2).GetInfo().UserName, "DEVICE0");
+    EXPECT_EQ(sys.GetDevice(5).GetInfo().UserName, "DEVICE4") << "DEVICE3 is borne by a device of the file";
+    EXPECT_TRUE(names.count("DEVICE1023"));
+
+    // A removal frees its name for the next device.
+    sys.GUI_RemoveDevice(sys.GetDevice(2).GetDevId(), true);
+    pump.RunPending();
+    const int again = AddVirtual(112);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(sys.FindDevice(again)->GetInfo().UserName, "DEVICE0");
+}

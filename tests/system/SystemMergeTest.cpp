@@ -166,15 +166,44 @@ TEST(SystemMergeTest, TheSteppedJobRunsOneDevicePerTimeCallbackAndShowsItsTexts)
     EXPECT_EQ(sys.GetLastMergeResult().merged, 2);
 }
 
+// The time service as the system sees it, noting which callbacks it armed and
+// which it took back.
+class ArmedCallbacks : public GuiThreadService {
+public:
+    explicit ArmedCallbacks(ManualGuiPump& pump) : pump_(pump) { InstallGuiThreadService(this); }
+    ~ArmedCallbacks() override { InstallGuiThreadService(&pump_); }
+    bool IsGuiThread() const override { return pump_.IsGuiThread(); }
+    void Post(std::function<void()> fn) override { pump_.Post(std::move(fn)); }
+    void SetTimeCallback(int ms, std::function<void()> fn, const void* id) override
+    {
+        armed.insert(id);
+        pump_.SetTimeCallback(ms, std::move(fn), id);
+    }
+    void KillTimeCallback(const void* id) override
+    {
+        armed.erase(id);
+        pump_.KillTimeCallback(id);
+    }
+    std::set<const void*> armed;
+
+private:
+    ManualGuiPump& pump_;
+};
+
 TEST(SystemMergeTest, AJobLeftRunningDiesWithTheSystem)
 {
     ManualGuiPump pump;
+    ArmedCallbacks service(pump);
+    Progress progress;
     {
         MergeRecorder sys;
-        ASSERT_TRUE(sys.StartMerge({Dev(1, 114, "P", 10, "A", 5)}, {}, nullptr));
+        ASSERT_TRUE(sys.StartMerge({Dev(1, 114, "P", 10, "A", 5)}, {Dev(100, 114, "P", 10, "x", 0)}, &progress));
+        ASSERT_TRUE(sys.IsMergeRunning());
+        ASSERT_FALSE(service.armed.empty()) << "the job waits for its first step";
     }
-    pump.AdvanceTime(10 * DeviceSystem::MERGE_STEP_MS); // no crash: the callback is gone
-    SUCCEED();
+    EXPECT_TRUE(service.armed.empty()) << "the system took its step callback back";
+    pump.AdvanceTime(10 * DeviceSystem::MERGE_STEP_MS);
+    EXPECT_TRUE(progress.infos.empty()) << "no step of the job ran after the system was gone";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "devices/HandlerFlags.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
+#include "HeadingChecks.h"
+
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -74,6 +76,7 @@ TEST(SpeakerChanged, ListsTheChangedDevicesAndOpensTheirSpeakerManager)
     QTableWidget& grid = window.DeviceGrid();
     ASSERT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.horizontalHeaderItem(4)->text(), "Spk Manager");
+    EXPECT_TRUE(HeadingsShowWhole(*grid.horizontalHeader()));
     EXPECT_EQ(grid.item(0, 0)->text(), "0");
     EXPECT_EQ(grid.item(1, 0)->text(), "1");
     EXPECT_EQ(grid.item(1, 1)->text(), "Vorn24-SP");

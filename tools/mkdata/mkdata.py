@@ -63,6 +63,10 @@ GROUPPAR = READABLE | WRITEABLE | STORABLE               # group slot, with GROU
 
 NAME_LEN = 16
 PRESETS = 24
+# The preset list's slot table and the first name objects of its slots minus one:
+# family k is (9, 399 + k), amplifier type k is (9, 499 + k).
+SLOT_TABLE_SID = 15
+PRESET_FAMILY_SID, PRESET_AMPTYPE_SID = 399, 499
 SPEAKERS = 72
 MANUFACTURER_ID = 7   # must match the identity file of the installation
 FIR_TAPS = 1024
@@ -150,19 +154,37 @@ def library_objects(outputs, speakers, reported):
         Obj(5, 12, "StorePreset", flags=COMMAND, hi=PRESETS),
         Obj(5, 13, "StoreSpeaker", flags=COMMAND, hi=entries),
     ]
+    # (5, 15) is both the speaker of output 2 and the preset list's slot table, so a
+    # device can keep only one of them: one that keeps speakers has the speaker
+    # assignment there, one without speakers the slot table (one byte per slot,
+    # byte 0 unused) with the family and amplifier-type names of each preset slot.
+    slot_table = speakers == 0
     # Speaker assignments are uploaded as a block of eight whatever the output count.
     for c in range(8):
+        if slot_table and 14 + c == SLOT_TABLE_SID:
+            out.append(Obj(5, SLOT_TABLE_SID, "PresetSlots", dtype="char", flags=LIVE,
+                           count=PRESETS + 1, hi=1, initial=[0] + [1] * PRESETS))
+            continue
         out.append(Obj(5, 14 + c, f"Out{c + 1}Speaker", flags=CONTROL, hi=entries, ch=c,
                        inc_sid=1))
     for c in range(outputs):
         out.append(Obj(5, 30 + c, f"Out{c + 1}LibEntry", flags=COMMAND, hi=entries, ch=c,
                        inc_sid=1))
     for c in range(reported):
+        # a reported speaker is filed under the output's (5, 14 + c)
+        if slot_table and 14 + c == SLOT_TABLE_SID:
+            continue
         out.append(Obj(5, 100 + c, f"Out{c + 1}SpeakerShown", flags=CONTROL, hi=entries,
                        ch=c, inc_sid=1))
     for n in range(1, entries + 1):
         label = f"Preset {n}" if n <= PRESETS else f"Speaker {n - PRESETS}"
         out.append(text_obj(9, 9 + n, f"LibName{n}", label, flags=CONTROL))
+    if slot_table:
+        for n in range(1, PRESETS + 1):
+            out.append(text_obj(9, PRESET_FAMILY_SID + n, f"LibFamily{n}", "Factory",
+                                flags=CONTROL))
+            out.append(text_obj(9, PRESET_AMPTYPE_SID + n, f"LibAmpType{n}", "Standard",
+                                flags=CONTROL))
     return out
 
 
@@ -558,8 +580,8 @@ def module_family(type_id, model, inputs, speakers):
 
 
 def array_objects(column):
-    """Line-array geometry (classes 14 and 15); lengths of (14,100..101) and (15,12..35)
-    are kept in metres."""
+    """Line-array geometry (classes 14 and 15); lengths of (14,100..101), (15,30) and
+    (15,35) are kept in metres, (15,12) and (15,13) in thousandths of a metre."""
     objs = []
     pitch = 0.1075 if column else 0.1
     count0 = 8
@@ -586,8 +608,10 @@ def array_objects(column):
             default=10.0),
         Obj(14, 101, "ListenerHeight", dtype="float", flags=SETTING, lo=0.0, hi=10.0,
             default=1.7),
-        Obj(15, 12, "MountHeight", flags=SETTING, hi=50, default=10),
-        Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50, default=1),
+        # The beam view reads the array's height and position in thousandths of the
+        # length unit; the reader's conversion to feet is linear, so it holds for them.
+        Obj(15, 12, "MountHeight", flags=SETTING, hi=50000, default=10000),
+        Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50000, default=1000),
         # The two listening areas of the beam view: x1, y1, x2, y2 each.
         Obj(15, 30, "ListeningArea1", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
             default=0.0, initial=[1.0, 5.0, 20.0, 5.0]),
@@ -974,9 +998,17 @@ def check_family(type_id, objs):
               (5, 9), (5, 10), (5, 11), (5, 12), (5, 13), (6, 1), (6, 4), (8, 1), (8, 2),
               (8, 3), (16, 1), (16, 2), (18, 1), (21, 39), (24, 1), (24, 2), (7, 10),
               (48, 100), (48, 102), (48, 103), (1, 3)]
+    keeps_speakers = type_id in (114, 120, 121)
     common += [(5, 14 + c) for c in range(8)] + [(6, s) for s in range(81, 89)]
     common += [(9, 9 + n) for n in range(1, PRESETS + 1)]
+    if not keeps_speakers:
+        common += [(9, b + n) for b in (PRESET_FAMILY_SID, PRESET_AMPTYPE_SID)
+                   for n in range(1, PRESETS + 1)]
     require(label, common, objs)
+    # The preset list reads (5, 15) as bytes; the speaker handlers write it as an int.
+    table = next(o for o in objs if o.key == (5, SLOT_TABLE_SID))
+    if (table.dtype == "char") == keeps_speakers:
+        raise CheckError(f"{label}: (5, {SLOT_TABLE_SID}) is {table.name}")
     if type_id in (112, 114, 118, 126, 120, 121):
         inputs = 4 if type_id in (120, 121) else 2
         keys = [(6, 80), (6, 90), (7, 22), (7, 23), (8, 10), (100, 0), (48, 101), (48, 104)]

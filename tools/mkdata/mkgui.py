@@ -82,7 +82,11 @@ class Family:
     def __init__(self, type_id, name):
         builder = next(b for t, _, b in mkdata.DEVICE_TYPES if t == type_id)
         self.type_id, self.name = type_id, name
-        self.keys = {o.key for o in builder(type_id, name)} | {o.key for o in mkdata.virtual_objects()}
+        objs = builder(type_id, name)
+        self.keys = {o.key for o in objs} | {o.key for o in mkdata.virtual_objects()}
+        # The preset list needs the slot table; a type that keeps speakers has the
+        # speaker of output 2 at its place.
+        self.slot_table = any(o.key == (5, mkdata.SLOT_TABLE_SID) and o.dtype == "char" for o in objs)
         self.inputs = sum(1 for i in range(4) if (100 + i, 10) in self.keys)
         self.outputs = sum(1 for c in range(18) if (26, 10 * (c + 1)) in self.keys)
         self.out_meters = (8, 12) in self.keys
@@ -121,10 +125,19 @@ def output_strip(f, c, x, detail):
     return group("Out %d" % (c + 1), x, 18, 66, 282 if detail else 256, inner)
 
 
+def preset_choice(f):
+    """The preset list where the device keeps a slot table, else a plain list of its
+    presets: both load the chosen preset through (5, 10)."""
+    if f.slot_table:
+        return control("PRESET", 5, 10, "presets", 10, 76, 200, 24)
+    entries = "".join("%d/%d: Preset %d/" % (n, n, n) for n in range(1, mkdata.PRESETS + 1))
+    return control("DROPLIST", 5, 10, "presets", 10, 76, 200, 24, AddVal=entries)
+
+
 def device_group(f, x, y):
     inner = (control("STATIC", 9, 7, "model", 10, 18, 200, 22, Fontsize=16, Fontmode="Bold", Color="0,0,96")
              + control("EDITTEXT", 9, 8, "device name", 10, 46, 200, 24, Fontsize=12)
-             + control("PRESET", 5, 10, "presets", 10, 76, 200, 24)
+             + preset_choice(f)
              + control("BUTTONOPTION", 18, 1, "standby", 10, 108, 96, 24, SetLabel="Standby")
              + control("BUTTONOPTION", 10, 9, "remote lock", 114, 108, 96, 24, SetLabel="Lock"))
     return group("Device", x, y, 220, 142, inner)

@@ -1,6 +1,7 @@
 #include "deviceview/ui/DeviceSettingsC.h"
 
 #include "foundation/Translate.h"
+#include "foundation/ui/HeadingWidths.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -56,6 +57,7 @@ DeviceSettingsC::DeviceSettingsC(QWidget* parent) : QDialog(parent)
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setColumnWidth(0, 180);
+    FitSectionsToHeadings(*grid->horizontalHeader());
     grid->setSelectionMode(QAbstractItemView::NoSelection);
 
     auto* buttons = new QDialogButtonBox(this);

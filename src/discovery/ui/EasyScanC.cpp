@@ -2,6 +2,7 @@
 
 #include "foundation/LocalAdapters.h"
 #include "foundation/Log.h"
+#include "foundation/ui/HeadingWidths.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ EasyScanC::EasyScanC(ScanDialogServices services, QWidget* parent) : QDialog(par
     const int widths[] = {50, 50, 100, 100, 170, 50};
     for (int i = 0; i < 6; ++i)
         connectors_->setColumnWidth(i, widths[i]);
+    FitSectionsToHeadings(*connectors_->horizontalHeader());
     log_ = new QPlainTextEdit;
     log_->setObjectName("log");
     log_->setReadOnly(true);
@@ -111,7 +113,7 @@ int EasyScanC::Execute()
 
 int EasyScanC::DetectConnectors()
 {
-    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetLocalIPAddresses();
+    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetReachableIPAddresses();
     const std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
     // Rows of adapters that have gone must not stay (they would be scanned).
     connectors_->clearContents();

@@ -3,6 +3,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/NetworkGuard.h"
+#include "foundation/ui/HeadingWidths.h"
 #include "foundation/ui/ProgressWindow.h"
 
 #include <QApplication>
@@ -140,6 +141,7 @@ ExpertIPChangeDlgC::ExpertIPChangeDlgC(QWidget* parent) : QDialog(parent)
         autoConnectors->setColumnWidth(c, widths[c]);
     for (int c : {1, 3, 4})
         autoConnectors->setColumnHidden(c, true);
+    FitSectionsToHeadings(*autoConnectors->horizontalHeader());
     av->addWidget(autoConnectors);
     v->addWidget(adapters);
     auto* start = new QGroupBox("Set the start IP address", this);

@@ -4,6 +4,7 @@
 #include "foundation/LocalAdapters.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "foundation/ui/HeadingWidths.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -117,6 +118,7 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
     const int rowWidths[] = {20, 120, 100, 100, 70, 95};
     for (int i = 0; i < 6; ++i)
         scanList_->setColumnWidth(i, rowWidths[i]);
+    FitSectionsToHeadings(*scanList_->horizontalHeader());
 
     auto* system = new QGroupBox("Scan System");
     // Only the box's own title is bold and larger, not the controls inside.
@@ -242,6 +244,7 @@ int ScanDialog2C::Execute()
         scanList_->setColumnCount(7);
         scanList_->setHorizontalHeaderItem(6, new QTableWidgetItem("ID"));
         scanList_->setColumnWidth(6, 25);
+        FitSectionsToHeadings(*scanList_->horizontalHeader());
     }
     PrepareRun();
     progress_->setRange(0, 100);
@@ -454,7 +457,7 @@ void ScanDialog2C::AddSelected()
 
 void ScanDialog2C::FillAdapters()
 {
-    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetLocalIPAddresses();
+    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetReachableIPAddresses();
     const std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
     // Rows of adapters that have gone must not stay.
     connectors_->clearContents();

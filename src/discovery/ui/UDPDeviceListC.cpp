@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/SharedRoutines.h"
+#include "foundation/ui/HeadingWidths.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -287,6 +288,8 @@ void UDPDeviceListC::ApplyColumnLayout()
         connectors_->setColumnWidth(c, kAdapterWidths[c]);
         connectors_->setColumnHidden(c, setup_.lite && kAdapterHiddenLite[c]);
     }
+    FitSectionsToHeadings(*devices_->horizontalHeader());
+    FitSectionsToHeadings(*connectors_->horizontalHeader());
 }
 
 void UDPDeviceListC::ShowNetworkView()
@@ -330,11 +333,43 @@ void UDPDeviceListC::OnPing(PingListEntry entry)
     row.port = entry.port;
     row.role = entry.role;
     row.slaveId = entry.followerId;
+    {
+        std::lock_guard<std::mutex> g(reportLock_);
+        if (auto it = reportIndex_.find(row.mac); it != reportIndex_.end()) {
+            reports_[it->second] = std::move(row);
+        } else if (reports_.size() < NetworkDeviceTable::MAX_ROWS) {
+            reportIndex_.emplace(row.mac, reports_.size());
+            reports_.push_back(std::move(row));
+        }
+        // Beyond what the table can hold, a new key waits for the next round.
+        if (reportsPosted_)
+            return;
+        reportsPosted_ = true;
+    }
     const std::weak_ptr<int> token = alive_;
-    PostToGui([this, token, row] {
+    PostToGui([this, token] {
         if (!token.expired())
-            MT_WriteToTable(row);
+            TakeReports();
     });
+}
+
+std::size_t UDPDeviceListC::PendingReports() const
+{
+    std::lock_guard<std::mutex> g(reportLock_);
+    return reports_.size();
+}
+
+void UDPDeviceListC::TakeReports()
+{
+    std::vector<NetworkDeviceRow> rows;
+    {
+        std::lock_guard<std::mutex> g(reportLock_);
+        rows.swap(reports_);
+        reportIndex_.clear();
+        reportsPosted_ = false;
+    }
+    if (table_.MT_WriteRows(rows))
+        SyncDevices();
 }
 
 void UDPDeviceListC::OnNotifyMac(std::string)

@@ -6,7 +6,10 @@
 // until opened, and keeps its table up to date while hidden.
 //
 // Threads: the discovery's receive thread reaches OnPing through the view's
-// UDP class and only posts a copy of the row; the sweep runs on its own job
+// UDP class and only leaves a copy of the row for the GUI thread: one row per
+// device key (the latest), at most as many as the table holds, and one
+// posted step for all of them, so a flood of replies costs bounded memory
+// however slowly the GUI thread takes them. The sweep runs on its own job
 // and pool threads and posts its results and the ageing. Every table and
 // widget change happens on the GUI thread. Posted work that arrives after the
 // window has gone is dropped (a weak token).
@@ -24,7 +27,9 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QCheckBox;
@@ -66,8 +71,10 @@ public:
     void OnClose();
     void EarlyClose(bool noWait);
 
-    // Receive thread: posts the row to the GUI thread.
+    // Receive thread: leaves the row for the GUI thread (see above).
     void OnPing(PingListEntry entry);
+    // Rows left by OnPing that the GUI thread has not taken yet.
+    std::size_t PendingReports() const;
     void OnNotifyMac(std::string mac);
     // GUI thread.
     void MT_WriteToTable(const NetworkDeviceRow& row);
@@ -117,6 +124,8 @@ private:
     void ApplyColumnLayout();
     void OnAdapterSelected(int line, bool on);
     void OnRangeEdited(int line, int column, int value);
+    // GUI thread: every row OnPing left, into the table.
+    void TakeReports();
 
     Discovery& owner_;
     NetworkViewSetup setup_;
@@ -125,6 +134,10 @@ private:
     NetworkDeviceModel* model_ = nullptr;
     std::unique_ptr<NetworkSweep> sweep_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    mutable std::mutex reportLock_;
+    std::vector<NetworkDeviceRow> reports_;
+    std::unordered_map<std::string, std::size_t> reportIndex_; // by device key
+    bool reportsPosted_ = false;
     int port1_ = UDPThreadClass::DEFAULT_PORT;
     int port2_ = UDPThreadClass::DEFAULT_PORT;
     bool autoHighlighted_ = false;

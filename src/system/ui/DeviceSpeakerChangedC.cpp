@@ -1,5 +1,6 @@
 #include "system/ui/DeviceSpeakerChangedC.h"
 
+#include "foundation/ui/HeadingWidths.h"
 #include "system/DeviceSystem.h"
 
 #include <QFrame>
@@ -39,6 +40,7 @@ DeviceSpeakerChangedC::DeviceSpeakerChangedC(DeviceSystem& system, const std::ve
     const int widths[] = {45, 105, 100, 130, 100};
     for (int c = 0; c < 5; ++c)
         grid_->setColumnWidth(c, widths[c]);
+    FitSectionsToHeadings(*grid_->horizontalHeader());
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -106,6 +106,12 @@ public:
     // the same time in the order given): delayed answers need no thread of their own.
     void At(std::chrono::steady_clock::time_point when, std::function<void()> action);
 
+    // Unasked traffic (the actions above that send) left out for a
+    // connection whose client has not read what was already queued for it,
+    // as a device with a full send buffer drops it: what waits for one
+    // client stays bounded however fast values are pushed.
+    std::uint64_t DroppedPushes() const { return droppedPushes_.load(); }
+
     int ConnectionCount() const { return connections_.load(); }
     int AcceptedCount() const { return accepted_.load(); }
     bool WaitForConnections(int n, int timeoutMs) const;
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<LibrarySlots> library_;
     WriteHook writeHook_;
     std::uint64_t frames_ = 0;
+    std::atomic<std::uint64_t> droppedPushes_{0};
     std::atomic<int> connections_{0};
     std::atomic<int> accepted_{0};
 };

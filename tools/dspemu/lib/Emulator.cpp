@@ -514,6 +514,12 @@ void Emulator::SendToAll(EmuDevice& dev, std::vector<std::uint8_t> bytes, bool i
     for (Conn* c : it->second) {
         if (c->dead)
             continue;
+        // The bound of a client that does not read its answers holds for
+        // unasked traffic too: past it, pushes are dropped, not queued.
+        if (c->Full() || c->queued + bytes.size() > Conn::MAX_QUEUED) {
+            dev.droppedPushes_++;
+            continue;
+        }
         Enqueue(*c, isFrame ? Dress(dev, bytes, f) : bytes, f);
         Serve(*c, NowMs());
     }

@@ -1,0 +1,99 @@
+#pragma once
+// The device view as the program keeps it while it has no view editor: which
+// devices and groups are part of the system, each with the view record it
+// stored (a device's place and caption word, a group's four view words). It
+// draws nothing; it answers the device system and the group tables what an
+// editor would answer, so that systems are stored, loaded, cleared and merged
+// as with one. An editor, when the program gets one, takes its place.
+//
+// Every group of the system has an item here (the system tells each new
+// group), listed in the process-wide group registry, through which the device
+// handlers read the group's current values when they store their group
+// tables and after a merge; the values are read from the group's own objects.
+//
+// Free objects of a loaded view (texts, pictures, racks) cannot be shown
+// here: they are kept as they were read and written back unchanged.
+//
+// GUI thread only, like the device system.
+
+#include "devices/GroupInfoGui.h"
+#include "devices/GroupTable.h"
+#include "system/DeviceSystemServices.h"
+#include "system/GroupInfo.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CDispatchBase;
+class DeviceSystem;
+
+class SystemViewItems : public DeviceViewItems {
+public:
+    explicit SystemViewItems(DeviceSystem& system);
+    ~SystemViewItems() override;
+    SystemViewItems(const SystemViewItems&) = delete;
+    SystemViewItems& operator=(const SystemViewItems&) = delete;
+
+    // --- DeviceViewItems ---------------------------------------------------
+    // Devices first, in placing order, then groups; -1 when none has the id.
+    int FindByDevId(int devId) const override;
+    // A placed device's stored record; for a device that is not placed, the
+    // record the device holds now, so that storing keeps it as it is.
+    std::vector<int> GetGuiParams(int devId) const override;
+    void UpdateFromMap(const std::vector<int>& devIds) override { (void)devIds; }
+    void RemoveDevId(int devId) override;
+    // Places the device, or renews the record of a placed one.
+    void AddDeviceAt(const DeviceInfo& info, const std::vector<int>& guiParams) override;
+    // A group of a device's table: unless a group with its id is shown, the
+    // system makes the group ("Group1CH", type 1103) and the group takes the
+    // entry's values and view words.
+    void AddGroupControl(const GroupTableEntry& entry) override;
+    // The item of an existing group, from the description and, when given,
+    // the "GroupCtrl" element that an earlier export wrote for it.
+    void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) override;
+    void PlaceGroup(const GroupInfo& info) override;
+    std::string ToXml() const override;
+    int ParseXML(const pugi::xml_node& guiObjects) override;
+    // "<GroupCtrl>" with the group's record; empty when no group has the id.
+    std::string FindGroupByUid(const DUID& id) override;
+
+    // --- the system clearing (the editor's side of it) ---------------------
+    // Free objects go; every device and group id goes, with the flag, to
+    // `removeDevices` (which takes them out of the system and, through
+    // RemoveDevId, out of here).
+    void ClearAll(bool clearGroupParams, const std::function<void(const std::vector<int>&, bool)>& removeDevices);
+    // The items of virtual devices and of ids that name no device (groups)
+    // go to `removeDevices` with flag true.
+    void RemoveVirtualDeviceObjects(const std::function<void(const std::vector<int>&, bool)>& removeDevices);
+    // The ids of the placed devices.
+    std::set<int> GetShownDeviceIds() const;
+
+    // --- what the items hold -------------------------------------------------
+    int GetDeviceItemCount() const { return static_cast<int>(devices_.size()); }
+    int GetGroupItemCount() const { return static_cast<int>(groups_.size()); }
+    // The group item's record (a default record with Enable false when the
+    // group has none).
+    _GroupInfoGui GetGroupRecord(int groupid) const;
+    std::vector<int> GetGroupGuiParams(int groupid) const;
+    int GetFreeObjectCount() const { return static_cast<int>(freeObjects_.size()); }
+
+private:
+    struct DeviceItem {
+        int devId = -1;
+        std::vector<int> guiParams;
+    };
+    class GroupItem;
+
+    GroupItem* FindGroupItem(int groupid) const;
+    GroupItem& MakeGroupItem(int groupid, const _GroupInfoGui& record);
+    void RemoveGroupItem(int groupid);
+
+    DeviceSystem& system_;
+    CDispatchBase& dispatcher_;
+    std::vector<DeviceItem> devices_;
+    std::vector<std::unique_ptr<GroupItem>> groups_;
+    // The free objects of a loaded view, each element's text as read.
+    std::vector<std::string> freeObjects_;
+};

@@ -1,0 +1,301 @@
+// The device pages of connected devices, one of each family, driven as a user
+// drives them: values set through a page's controls reach the device, values
+// the device changes show in the controls, and meters move on the pages and
+// in the meter bridge.
+#include "ScreenHelpers.h"
+
+#include "app/MeterBridge.h"
+#include "controls/CBar.h"
+#include "controls/CMeter.h"
+#include "controls/CSlider.h"
+#include "devices/CDeviceHandler.h"
+#include "guiobjects/CLabelObj.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace program {
+namespace {
+
+// The loopback network of these tests' devices.
+constexpr const char* kNet = "127.0.74.";
+
+class DevicePagesTest : public ProgramTest {
+protected:
+    // The program's device id of an emulated device, -1 when none.
+    static int IdAt(Orvilla3& w, const std::string& address)
+    {
+        const CDeviceHandler* h = DeviceAt(w, address);
+        return h ? h->GetDevId() : -1;
+    }
+
+    // Connects the four devices ("Scan Network", "Add All") and waits until
+    // each has its populated page.
+    bool ConnectAll(Orvilla3& w)
+    {
+        if (!ConnectDevices(w))
+            return false;
+        return RunEventsUntil([&] {
+            for (const std::string& a : addresses) {
+                const int id = IdAt(w, a);
+                if (id <= 0 || BindingsOf(PageScreen(w, id), id).bound == 0)
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    static int First(dspemu::EmuDevice& d, int cls, int obj)
+    {
+        const std::vector<std::int32_t> v = d.Objects().GetInts(cls, obj);
+        return v.empty() ? INT32_MIN : v.front();
+    }
+
+    // Waits until the device holds a value of the object other than `before`.
+    static bool Changes(dspemu::EmuDevice& d, int cls, int obj, int before)
+    {
+        return RunEventsUntil([&] { return First(d, cls, obj) != before; }, 10000);
+    }
+
+    // Types the text into the edit field of a control and commits it (Enter).
+    static void Type(CBase* control, const QString& text)
+    {
+        QWidget* c = control->GetCtrl();
+        auto* edit = qobject_cast<QLineEdit*>(c) ? qobject_cast<QLineEdit*>(c) : c->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->window()->activateWindow();
+        edit->setFocus();
+        const bool focused = edit->hasFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // The field commits when it loses the focus; a window the platform
+        // never made active gave it none, so the leaving is told directly.
+        if (!focused) {
+            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(edit, &leave);
+        }
+    }
+
+    // A meter's shown value: bars and needle meters alike; NaN for neither.
+    static double Shown(CBase* meter)
+    {
+        QWidget* c = meter ? meter->GetCtrl() : nullptr;
+        if (auto* bar = dynamic_cast<CBar*>(c))
+            return bar->GetData();
+        if (auto* m = dynamic_cast<CMeter*>(c))
+            return m->GetData();
+        return std::nan("");
+    }
+
+    // Waits until the meter has shown two different values. The line-array
+    // families read their meters every ten seconds.
+    static bool Moves(CBase* meter)
+    {
+        const double first = Shown(meter);
+        return !std::isnan(first) && RunEventsUntil([&] { return Shown(meter) != first; }, 30000);
+    }
+};
+
+TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatTheyChangeReachesTheDevice)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    // The changed loudspeaker processing is listed when the program ends.
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w)) << "not every device was connected with its page";
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Address());
+            dspemu::EmuDevice& dev = *d;
+            const int id = IdAt(w, dev.Address());
+            CFactory* page = PageScreen(w, id);
+            const Bindings b = BindingsOf(page, id);
+            EXPECT_GT(b.bound, 20);
+            EXPECT_EQ(b.toDevice, b.bound) << "a control of the page is bound to another device";
+
+            // The user brings the page forward by its tab.
+            QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
+            tabs->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            EXPECT_TRUE(w.GetSelectedDevice() == id);
+
+            // Fader: three steps up.
+            CBase* fader = Control(page, "Out 1 gain");
+            ASSERT_NE(fader, nullptr);
+            const int gain = First(dev, 26, 10);
+            fader->GetCtrl()->setFocus();
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(fader->GetCtrl(), Qt::Key_Up);
+            EXPECT_TRUE(Changes(dev, 26, 10, gain));
+            EXPECT_GT(First(dev, 26, 10), gain);
+
+            // Mute: a click switches it.
+            CBase* mute = Control(page, "Out 1 mute");
+            ASSERT_NE(mute, nullptr);
+            const int muted = First(dev, 22, 14);
+            auto* button = qobject_cast<QAbstractButton*>(mute->GetCtrl());
+            ASSERT_NE(button, nullptr);
+            button->click();
+            EXPECT_TRUE(Changes(dev, 22, 14, muted));
+            EXPECT_EQ(First(dev, 22, 14), muted == 0 ? 1 : 0);
+
+            // EQ band 1 gain, in dB: the device holds tenths.
+            CBase* eq = Control(page, "Out 1 EQ 1 gain");
+            ASSERT_NE(eq, nullptr);
+            Type(eq, "-4.5");
+            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == -45; }, 10000))
+                << "the device holds " << First(dev, 80, 12);
+
+            // Delay: any new number reaches the device as samples.
+            CBase* delay = Control(page, "Out 1 delay");
+            ASSERT_NE(delay, nullptr);
+            const int samples = First(dev, 24, 14);
+            Type(delay, "2");
+            EXPECT_TRUE(Changes(dev, 24, 14, samples));
+            EXPECT_GT(First(dev, 24, 14), 0);
+
+            // The device changes a value: its control shows it.
+            auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
+            ASSERT_NE(dB, nullptr);
+            dev.Objects().SetInts(26, 20, {-123});
+            dev.Push(26, 20);
+            EXPECT_TRUE(RunEventsUntil([&] { return dB->text().contains("-12.3"); }, 10000))
+                << dB->text().toStdString();
+
+            // A level meter of the page moves with the device's levels: the
+            // column array meters its input, the others their outputs.
+            const char* level = dev.Objects().GetInts(8, 12).empty() ? "In 1 level" : "Out 1 level";
+            EXPECT_TRUE(Moves(Control(page, level))) << level << " stands still";
+        }
+        closer.Start();
+    });
+    EXPECT_EQ(closer.closed, 1) << "the changed loudspeaker processing is listed at the end";
+}
+
+TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnANameSelectsItsDevice)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        // Drevo-8D, Vorn24 and Vorn44-SP meter their outputs in the bridge.
+        std::vector<int> metered;
+        for (int k = 0; k < 3; ++k)
+            metered.push_back(IdAt(w, devices[static_cast<size_t>(k)]->Address()));
+        const int last = IdAt(w, devices[3]->Address());
+        w.GUI_SelectDevice(metered.front(), false);
+
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
+            ASSERT_TRUE(bridge && bridge->IsRunning());
+            ran = true;
+            for (int id : metered) {
+                CFactory* cell = CellScreen(w, id);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_TRUE(cell->isVisible()) << "the cell is not shown in the bridge";
+                EXPECT_TRUE(Moves(Control(cell, "Out 1"))) << "a meter of the bridge stands still";
+            }
+            // A click on the last device's name selects it and ends the bridge.
+            CBase* select = Control(CellScreen(w, last), "select");
+            ASSERT_NE(select, nullptr);
+            QTest::mouseClick(select->GetCtrl(), Qt::LeftButton);
+        });
+        QAction* meter = nullptr;
+        for (QAction* a : w.GetToolBar()->actions())
+            if (a->text() == "Meter Bridge")
+                meter = a;
+        ASSERT_NE(meter, nullptr);
+        meter->trigger();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(w.IsMeterBridgeOpen());
+        EXPECT_TRUE(w.GetSelectedDevice() == last);
+    });
+}
+
+TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypassIt)
+{
+    ASSERT_TRUE(StartDevices({{std::string(kNet) + "3", 112}}));
+    // The coefficient file the user picks in the FIR file chooser.
+    const std::filesystem::path file = home / "taps.fit";
+    {
+        std::ofstream out(file);
+        out << "0.5\n0.25\n-0.125\n";
+    }
+    std::vector<std::string> chosen;
+    answers.firFile = [&](Orvilla3::FirFileChoice& c) {
+        chosen.push_back("FIR");
+        c.path = file.string();
+        c.typeIndex = 2; // "FIR coeffs text"
+        return true;
+    };
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        dspemu::EmuDevice& dev = *devices.front();
+        const int id = IdAt(w, dev.Address());
+        CFactory* page = PageScreen(w, id);
+        auto button = [&](const char* name) {
+            CBase* c = Control(page, name);
+            return c ? qobject_cast<QAbstractButton*>(c->GetCtrl()) : nullptr;
+        };
+        ASSERT_NE(button("Out 1 load FIR"), nullptr);
+        ASSERT_NE(button("Out 1 bypass FIR"), nullptr);
+
+        button("Out 1 load FIR")->click();
+        EXPECT_EQ(chosen.size(), 1u) << "the load asks for the file";
+        // The device keeps its whole coefficient block: the file's taps lead it.
+        auto leading = [&] {
+            std::vector<float> taps = dev.Objects().GetFloats(40, 100);
+            taps.resize(std::min<size_t>(taps.size(), 3));
+            return taps;
+        };
+        EXPECT_TRUE(RunEventsUntil([&] { return leading() == std::vector<float>{0.5f, 0.25f, -0.125f}; }, 10000));
+        auto nameOf = [&] {
+            const auto o = dev.Objects().Get(9, 200);
+            return o ? std::string(o->bytes.begin(), std::find(o->bytes.begin(), o->bytes.end(), 0)) : std::string();
+        };
+        EXPECT_TRUE(RunEventsUntil([&] { return nameOf() == "taps"; }, 10000)) << "the filter's name: " << nameOf();
+
+        button("Out 1 bypass FIR")->click();
+        EXPECT_TRUE(RunEventsUntil(
+            [&] {
+                const std::vector<float> taps = dev.Objects().GetFloats(40, 100);
+                return !taps.empty() && taps.front() == 1.0f &&
+                       std::all_of(taps.begin() + 1, taps.end(), [](float t) { return t == 0.0f; });
+            },
+            10000))
+            << "bypass is one tap of 1";
+
+        closer.Start();
+    });
+}
+
+// A picture of the program with the four devices connected and their pages
+// filled, taken when VELTANO_SHOT names the PNG file to write (best under a
+// virtual display: the offscreen platform draws no window decorations).
+TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
+{
+    const char* shot = std::getenv("VELTANO_SHOT");
+    if (!shot || !*shot)
+        GTEST_SKIP() << "VELTANO_SHOT names no file";
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        w.GUI_SelectDevice(IdAt(w, addresses.front()), false);
+        RunEventsUntil([] { return false; }, 1500); // meters and values settle
+        EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
+    });
+}
+
+} // namespace
+} // namespace program
