@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -96,8 +97,11 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
     });
     timer.start();
     act();
+    // What the action posted runs now, a window it opens answered as well.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     timer.stop();
-    QCoreApplication::processEvents();
     for (QWidget* w : ShownWindows())
         if (!before.count(w)) {
             shown.windows.push_back(WindowName(*w));
