@@ -335,8 +335,17 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
             QAction* send = Button(*bar, "Send Config to Network");
             ASSERT_NE(send, nullptr);
             QTest::mouseClick(bar->widgetForAction(send), Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning(); }));
-            ASSERT_EQ(w.GetLastMergeResult().merged, 1) << "the device was not merged";
+            // The merge starts from the merge window's own timer and ends
+            // with the offline device taken out.
+            auto offline = [&] {
+                for (int id : w.GetDeviceIds())
+                    if (!w.FindDevice(id)->IsRealDevice())
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && !offline(); }))
+                << "the offline device was not merged";
+            ASSERT_EQ(w.GetLastMergeResult().merged, 1);
             ASSERT_TRUE(RunEventsUntil([&] { return OnDevice(dev, PLAIN_CLS, PLAIN_OBJ) == 100; }))
                 << OnDevice(dev, PLAIN_CLS, PLAIN_OBJ);
             // The merge window, closed by its button.

@@ -17,6 +17,7 @@
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/EmuDevice.h"
 #include "dspemu/Emulator.h"
+#include "foundation/SecretSettings.h"
 #include "foundation/SharedRoutines.h"
 #include "platform/ProgramDir.h"
 
@@ -337,6 +338,10 @@ protected:
     // and the program ends its run. The program's return value.
     int RunProgram(const std::function<void(Orvilla3&)>& steps)
     {
+        // A started program reads its installation's settings (veltano.ini)
+        // once; this process starts many programs, each on an installation
+        // of its own, which a test may have edited before the start.
+        SecretSettings::Reload();
         StartupEnv env;
         env.prompts = &prompts;
         env.answers = &answers;
