@@ -17,6 +17,7 @@
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/EmuDevice.h"
 #include "dspemu/Emulator.h"
+#include "foundation/SecretSettings.h"
 #include "foundation/SharedRoutines.h"
 #include "platform/ProgramDir.h"
 
@@ -337,6 +338,9 @@ protected:
     // and the program ends its run. The program's return value.
     int RunProgram(const std::function<void(Orvilla3&)>& steps)
     {
+        // A start reads the installation's settings file, as the program does
+        // at its first use: tests of one process run on installations of their own.
+        SecretSettings::Reload();
         StartupEnv env;
         env.prompts = &prompts;
         env.answers = &answers;
