@@ -419,7 +419,8 @@ TEST_F(SystemOpsTest, AFailedExportIsReportedWithItsPath)
     main.ImportExportSystem(true);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].find(answers.file.string()), std::string::npos);
-    // A virtual device stores nothing on a device: the failure is the only status.
+    // A system of offline devices has nothing to store on devices: the
+    // failure is the only status.
     ASSERT_EQ(main.status.size(), 1u);
     EXPECT_NE(main.status[0].find("/5000/FF0000"), std::string::npos);
     EXPECT_FALSE(fs::exists(answers.file));

@@ -593,9 +593,13 @@ TEST_F(VornMergeTest, SystemElementCarriesTheGroupObjectsAndKeepsStoredDerivedVa
             EXPECT_NE(IntsOf(fresh, c.cls, c.obj), IntsOf(from, c.cls, c.obj))
                 << "a default: " << c.cls << "/" << c.obj;
         }
-        // Past the opening tag, which names each device.
+        // Past the opening tag and the connection record, which name each device.
+        auto pastOwnRecord = [](const std::string& s) {
+            const auto conn = s.find("<conninfo");
+            return conn == std::string::npos ? s.substr(s.find('>')) : s.substr(s.find("/>", conn) + 2);
+        };
         const std::string back = devices.at(to).h->ExportSystem();
-        EXPECT_EQ(back.substr(back.find('>')), text.substr(text.find('>'))) << type << ": read back to the same text";
+        EXPECT_EQ(pastOwnRecord(back), pastOwnRecord(text)) << type << ": read back to the same text";
     }
 }
 
