@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolBar>
 
 #include <algorithm>
@@ -166,25 +167,18 @@ int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devi
     return entry.devId;
 }
 
-// The Ethernet address of an offline device, typed into its edit window,
-// which the device's menu in the device view opens ("Edit").
+// The Ethernet address of an offline device, typed into its edit window:
+// its page picked in the device tabs, then File, Device, "Edit".
 bool EnterAddress(Orvilla3& w, int devId, const std::string& ip)
 {
-    const ViewEditorCallbacks* cb = w.GetViewEditorCallbacks();
-    if (!cb || !cb->WhenCommand)
+    DevicePanesWidget* panes = w.GetDevicePanes();
+    const int page = panes ? panes->TabIndex(devId) : -1;
+    if (page < 0)
         return false;
-    QMenu menu;
-    int result = -2;
-    cb->WhenCommand(6, devId, &menu, &result);
-    QAction* edit = nullptr;
-    for (QAction* a : menu.actions())
-        if (a->text() == "Edit")
-            edit = a;
-    if (result != 0 || !edit)
-        return false;
+    panes->DeviceTabs()->setCurrentIndex(page);
     bool typed = false;
     const bool opened = WithModal(
-        w, [&] { edit->trigger(); },
+        w, [&] { ClickMenu(w, {"File", "Device"}, "Edit"); },
         [&](QDialog& d) {
             auto* type = d.findChild<QComboBox*>("ConType");
             auto* address = d.findChild<QLineEdit*>("address");
@@ -308,10 +302,27 @@ protected:
     SystemFilesTest() : SystemFilesBase(GetParam()) {}
 };
 
-// Devices found on the network: the full layout, whose range scan finds them.
-class FoundSystemTest : public SystemFilesBase {
+// Devices found on the network, by the scan of each layout.
+class FoundSystemTest : public SystemFilesBase, public ::testing::WithParamInterface<bool> {
 protected:
-    FoundSystemTest() : SystemFilesBase(false) {}
+    FoundSystemTest() : SystemFilesBase(GetParam()) {}
+    // "Scan Network": the range scan, or in the lite layout the fast scan of
+    // the devices discovery heard ("Autoscan"; the window closes itself).
+    bool Connect(Orvilla3& w)
+    {
+        if (!Lite())
+            return ConnectDevices(w);
+        if (!RunEventsUntil([&] { return w.GetDiscovery().GetPingCount() >= addresses.size(); })) {
+            ADD_FAILURE() << "discovery heard " << w.GetDiscovery().GetPingCount() << " devices";
+            return false;
+        }
+        WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
+            if (auto* scan = d.findChild<QPushButton*>("AUTOSCAN"))
+                QTest::mouseClick(scan, Qt::LeftButton);
+            RunEventsUntil([&] { return !d.isVisible(); });
+        });
+        return WaitOnline(w, addresses);
+    }
 };
 
 TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
@@ -392,13 +403,13 @@ TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
         << "a loaded system is not empty: the closing question is asked";
 }
 
-TEST_F(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOntoThemAgain)
+TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOntoThemAgain)
 {
     ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.72.")));
     dspemu::EmuDevice* emu112 = devices[1];
     dspemu::EmuDevice* emu120 = devices[2];
     RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(Connect(w));
         struct Found {
             int type;
             std::string name;
@@ -412,9 +423,17 @@ TEST_F(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
         }
         const int d112 = DeviceAt(w, "127.0.72.3")->GetDevId(), d120 = DeviceAt(w, "127.0.72.4")->GetDevId();
 
-        // A group of the two modules; its mute reaches both devices.
+        // A group of the two modules, with its page in the group pane (the
+        // full layout's); its mute reaches both devices.
         const int g = MakeGroup(w, "Stage", {d112, d120});
         ASSERT_GT(g, 0);
+        ASSERT_NE(w.FindDeviceView(g), nullptr);
+        if (!Lite()) {
+            auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+            ASSERT_NE(tabs, nullptr);
+            tabs->setCurrentIndex(tabs->TabIndex(g));
+            EXPECT_EQ(w.GetGroupScreenArea()->widget(), w.FindDeviceView(g)) << "the group's page shows its screen";
+        }
         ASSERT_TRUE(Click(w.FindDeviceView(g), "group mute"));
         auto slotMute = [](dspemu::EmuDevice* d) {
             const auto v = d->Objects().GetInts(100, 21);
@@ -450,6 +469,8 @@ TEST_F(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
         EXPECT_EQ(MembersOf(w, back), Sorted({l112, l120}));
         EXPECT_EQ(Ints(w, back, 62003, 11), std::vector<int>{1});
         ExpectGroupTab(w, back, "Stage");
+        if (Lite())
+            return; // the lite layout sends no configuration to the network
 
         // Sent to the network, the loaded system goes onto the real devices again.
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
@@ -464,8 +485,13 @@ TEST_F(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SystemFilesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Lite" : "Full"; });
+std::string LayoutName(const ::testing::TestParamInfo<bool>& i)
+{
+    return i.param ? "Lite" : "Full";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SystemFilesTest, ::testing::Values(false, true), LayoutName);
+INSTANTIATE_TEST_SUITE_P(Layouts, FoundSystemTest, ::testing::Values(false, true), LayoutName);
 
 using OfflineMergeTest = ProgramTest;
 
