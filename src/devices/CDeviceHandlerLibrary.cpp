@@ -15,7 +15,9 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/LibraryFolder.h"
 #include "model/ObjectXml.h"
+#include "model/SlotDescriptor.h"
 #include "model/ValueConversions.h"
 
 #include <atomic>
@@ -51,22 +53,11 @@ bool PresetReadRule(const ObjectO& o)
     return o.IsPreset() && !(o.id >= 50 && o.id <= 53 && o.sid >= 30);
 }
 
-// The slot an entry belongs to: the first comma field of its comment; -1 when
+// The slot an entry belongs to: the first field of its descriptor; -1 when
 // it has none or it is not a number.
 int SlotOf(const ObjectList& entry)
 {
-    size_t start = 0;
-    const std::string& c = entry.comment;
-    while (start < c.size() && c[start] == ',')
-        ++start;
-    size_t end = c.find(',', start);
-    const std::string field = c.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (field.empty() || field.size() > 9)
-        return -1;
-    for (char ch : field)
-        if (ch < '0' || ch > '9')
-            return -1;
-    return std::stoi(field);
+    return SlotDescriptor::Read(entry.comment).SlotOrNone();
 }
 
 std::string Format(const char* fmt, int n)
@@ -78,7 +69,7 @@ std::string Format(const char* fmt, int n)
 
 std::string EntryComment(const char* what, int slot, const std::filesystem::path& folder, const std::string& devName)
 {
-    return std::to_string(slot) + "," + folder.string() + "," + devName + " " + what + " Objectliste XML first shot";
+    return SlotDescriptor::Write(slot, folder.string(), devName + " " + what + " Objectliste XML first shot");
 }
 
 // A state change a transfer job raises runs on the GUI thread (the families
@@ -136,22 +127,9 @@ std::filesystem::path CDeviceHandler::GetLibraryFolder() const
 {
     if (!ui_)
         return {};
-    // The model text comes from the device: only its last name component is
-    // used, and only when it is an ordinary name.
-    std::string name = GetInfo().DevName;
-    const size_t cut = name.find_last_of("/\\");
-    if (cut != std::string::npos)
-        name = name.substr(cut + 1);
-    if (name.empty() || name == "." || name == "..")
-        return {};
-    for (unsigned char ch : name)
-        if (ch < 0x20 || ch == 0x7F || ch == ':')
-            return {};
-    const std::filesystem::path base = (ui_->GetProgramFolder() / "Products").lexically_normal();
-    const std::filesystem::path folder = (base / name).lexically_normal();
-    if (folder.parent_path() != base)
-        return {};
-    return folder;
+    // The model text comes from the device: it names a folder only when it is
+    // one plain name inside the products folder.
+    return LibraryFolder(ui_->GetProgramFolder(), GetInfo().DevName);
 }
 
 // --- one slot into the device -------------------------------------------
