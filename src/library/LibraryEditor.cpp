@@ -76,14 +76,18 @@ bool KeptInLibrary(const ObjectO& o, bool settingRow)
     return settingRow ? o.IsSysParam() : (o.IsPreset() || (o.GetFlagWord() & kMark) != 0);
 }
 
-void RemoveObjectsIf(ObjectList& list, const std::function<bool(const ObjectO&)>& drop)
+// A list with the head of `list` and copies of the objects that `keep` takes,
+// in their order (one pass: removing objects one by one from a large list
+// costs a move of the rest each time).
+std::unique_ptr<ObjectList> CopyKept(const ObjectList& list, const std::function<bool(const ObjectO&)>& keep)
 {
-    std::vector<uint32_t> keys;
+    auto out = std::make_unique<ObjectList>();
+    static_cast<listinfo&>(*out) = list;
+    out->Reserve(static_cast<size_t>(list.GetCount()));
     for (int i = 0; i < list.GetCount(); ++i)
-        if (drop(list[i]))
-            keys.push_back(list.GetKey(i));
-    for (uint32_t k : keys)
-        list.RemoveObject(k);
+        if (keep(list[i]))
+            out->AddObject(list.GetKey(i), list[i].Clone());
+    return out;
 }
 
 } // namespace
@@ -269,7 +273,16 @@ bool LibraryEditor::ReadKindFile(const std::filesystem::path& path, const std::s
 {
     text.clear();
     std::string bytes;
-    if (!LoadFileBounded(path, bytes, kMaxFileBytes) || bytes.empty())
+    if (!LoadFileBounded(path, bytes, kMaxFileBytes))
+        return false;
+    return DecipherKind(path, bytes, encExt, text);
+}
+
+bool LibraryEditor::DecipherKind(const std::filesystem::path& path, const std::string& bytes,
+                                 const std::string& encExt, std::string& text) const
+{
+    text.clear();
+    if (bytes.empty() || bytes.size() > kMaxFileBytes)
         return false;
     // Plain files are the manufacturer's: below that level every file is
     // taken as enciphered, whatever its name says.
@@ -280,7 +293,7 @@ bool LibraryEditor::ReadKindFile(const std::filesystem::path& path, const std::s
         }
         return true;
     }
-    text.swap(bytes);
+    text = bytes;
     return true;
 }
 
@@ -378,6 +391,14 @@ void LibraryEditor::UpgradeOldPresetEntry(ObjectList& entry, int slot, int p1) c
 
 void LibraryEditor::LoadLibFile(const std::filesystem::path& path, int kind)
 {
+    std::string bytes;
+    if (!LoadFileBounded(path, bytes, kMaxFileBytes))
+        bytes.clear();
+    LoadLibData(path, bytes, kind);
+}
+
+void LibraryEditor::LoadLibData(const std::filesystem::path& path, const std::string& bytes, int kind)
+{
     const bool speakers = kind == LIB_SPEAKER;
     LibraryTab& tab = speakers ? speaker_ : preset_;
     DeviceObjectMap& lib = speakers ? SpeakerLib : PresetLib;
@@ -391,7 +412,7 @@ void LibraryEditor::LoadLibFile(const std::filesystem::path& path, int kind)
     std::string text;
     DeviceObjectMap file;
     ObjectXmlParse parse(path.filename().string());
-    if (!ReadKindFile(path, speakers ? kSpeakerLibExt.enc : kPresetLibExt.enc, text) ||
+    if (!DecipherKind(path, bytes, speakers ? kSpeakerLibExt.enc : kPresetLibExt.enc, text) ||
         ParseObjectListFile(file, text, kAll, templ, true, GetLengthUnit(), &parse) != 0) {
         // Nothing of a file that cannot be read changes the library.
         LogAt(LOG_WARNING, "LibraryDialogC::LoadLib: invalid library file " + path.string() +
@@ -488,12 +509,11 @@ int LibraryEditor::SaveLib(const std::filesystem::path& path, int kind, std::fil
     for (int i = 0; i < rows && i < lib.GetCount(); ++i) {
         if (lib[i].GetCount() == 0)
             continue;
-        auto entry = std::make_unique<ObjectList>(lib[i]);
         const bool settingRow = !speakers && i == 0;
-        RemoveObjectsIf(*entry, [&](const ObjectO& o) {
-            return speakers ? !o.IsClean() : !KeptInLibrary(o, settingRow);
+        auto entry = CopyKept(lib[i], [&](const ObjectO& o) {
+            return speakers ? o.IsClean() : KeptInLibrary(o, settingRow);
         });
-        for (int k = 0; k < entry->GetCount(); ++k)
+        for (int k = 0; LogLevel >= LOG_DEBUG && k < entry->GetCount(); ++k)
             LogAt(LOG_DEBUG, "LibraryDialogC::SaveLib: store (" + std::to_string((*entry)[k].id) + "," +
                                  std::to_string((*entry)[k].sid) + ")");
         copy.Add(lib.GetKey(i), std::move(entry));
@@ -778,7 +798,7 @@ void LibraryEditor::ExportSpeaker(int row)
     if (!chosen)
         return;
     ObjectList& list = SpeakerLib[row];
-    RemoveObjectsIf(list, [](const ObjectO& o) { return !o.IsClean(); });
+    list = std::move(*CopyKept(list, [](const ObjectO& o) { return o.IsClean(); }));
     const std::string text = WriteObjectList(list, kMark, false, false);
     std::string error;
     if (!WriteKindFile(*chosen, kSpeakerExt.plain, kSpeakerExt.enc, text, nullptr, &error)) {

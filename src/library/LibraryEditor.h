@@ -104,6 +104,8 @@ public:
     // The same for a file already chosen.
     void LoadPresetLibFile(const std::filesystem::path& path);
     void LoadSpeakerLibFile(const std::filesystem::path& path);
+    // The same for the bytes of a file of that name (as read, enciphered or not).
+    void LoadLibData(const std::filesystem::path& name, const std::string& bytes, int kind);
     // Writes a library: 1 written, -1 the write failed, 0 nothing to write
     // (empty type list or a wrong kind). `written` gets the name written to
     // (the path with the extension of what it holds), `error` the reason of a
@@ -168,6 +170,8 @@ private:
     // Reads a file of a kind: the bytes, deciphered as the name and level say;
     // false when it cannot be read, is empty or cannot be deciphered.
     bool ReadKindFile(const std::filesystem::path& path, const std::string& encExt, std::string& text) const;
+    bool DecipherKind(const std::filesystem::path& path, const std::string& bytes, const std::string& encExt,
+                      std::string& text) const;
     // Enciphers below the debug level and writes atomically to `path` with the
     // extension of what it holds; false with `error` naming the path.
     bool WriteKindFile(const std::filesystem::path& path, const std::string& plainExt, const std::string& encExt,
