@@ -1,0 +1,26 @@
+#pragma once
+// The library editor's boxes, question and file chooser with Qt's own
+// dialogs, owned by the given parent window; the status bar is the main
+// window's, reached through the function given. GUI thread only.
+
+#include "library/LibraryPrompts.h"
+
+#include <functional>
+
+class QWidget;
+
+class QtLibraryPrompts : public LibraryPrompts {
+public:
+    using StatusFn = std::function<void(const std::string& text, int ms, int style)>;
+    QtLibraryPrompts(QWidget* parent, StatusFn status) : parent_(parent), status_(std::move(status)) {}
+
+    void Exclamation(const std::string& text) override;
+    void PromptOK(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    std::optional<std::filesystem::path> ChooseFile(const LibraryFileSpec& spec) override;
+    void SetStatus(const std::string& text, int ms, int style) override;
+
+private:
+    QWidget* parent_;
+    StatusFn status_;
+};
