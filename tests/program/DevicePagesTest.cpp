@@ -9,9 +9,9 @@
 #include "controls/CMeter.h"
 #include "controls/CSlider.h"
 #include "devices/CDeviceHandler.h"
+#include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CTextObjs.h"
-#include "devices/ui/DeviceCtrl.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

@@ -162,19 +162,20 @@ TEST_P(ScreenSpeakerManagerTest, TheDebugScreensSpeakerButtonOpensTheSpeakerMana
         };
         std::vector<Seen> seen;
         auto click = [&] {
-            return RunAnswering([&] { QTest::mouseClick(button, Qt::LeftButton); }, [&](QWidget& win) {
-                auto* manager = qobject_cast<SpeakerManagerC*>(&win);
-                if (!manager)
-                    return false;
-                Seen s;
-                s.ip = manager->Info_IP->text().toStdString();
-                s.currentRow = manager->OutputGrid->currentRow();
-                if (auto* actual = qobject_cast<QComboBox*>(manager->OutputGrid->cellWidget(1, 2)))
-                    s.row1Speaker = actual->currentText().toStdString();
-                seen.push_back(s);
-                QTest::mouseClick(manager->close, Qt::LeftButton);
-                return true;
-            });
+            return RunAnswering([&] { QTest::mouseClick(button, Qt::LeftButton); },
+                                [&](QWidget& win) {
+                                    auto* manager = qobject_cast<SpeakerManagerC*>(&win);
+                                    if (!manager)
+                                        return false;
+                                    Seen s;
+                                    s.ip = manager->Info_IP->text().toStdString();
+                                    s.currentRow = manager->OutputGrid->currentRow();
+                                    if (auto* actual = qobject_cast<QComboBox*>(manager->OutputGrid->cellWidget(1, 2)))
+                                        s.row1Speaker = actual->currentText().toStdString();
+                                    seen.push_back(s);
+                                    QTest::mouseClick(manager->close, Qt::LeftButton);
+                                    return true;
+                                });
         };
 
         // Twice: the same button opens it again after it was closed.
