@@ -32,8 +32,6 @@ void Orvilla3::ShowLibraryOverview() {}
 
 void Orvilla3::EditLibrary() {}
 
-void Orvilla3::RunAutoRenamer() {}
-
 void Orvilla3::RunUpdater() {}
 
 
@@ -46,8 +44,6 @@ void Orvilla3::UpdateFirmwareGuiThread() {}
 
 // ---- Library mixer
 void Orvilla3::InitLibraryMixer() {}
-
-void Orvilla3::InitMergeWindow() {}
 
 void Orvilla3::OpenLibraryMixer() {}
 

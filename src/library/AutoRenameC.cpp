@@ -17,12 +17,6 @@ constexpr std::uint16_t NAME_OBJECT = 15;
 // would overflow the count of candidates.
 constexpr int DIGITS_MAX = 9;
 
-struct NameEntry {
-    std::string name;
-    int devId = 0;
-    int kind = 0;
-};
-
 int KindOf(const CDeviceHandler& h)
 {
     return h.IsRealDevice() ? AutoRenameC::KIND_REAL : AutoRenameC::KIND_VIRTUAL;
@@ -86,10 +80,10 @@ bool AutoRenameC::Admits(int kind) const
     }
 }
 
-bool AutoRenameC::IsNameUnique(const std::string& name, int devId)
+std::vector<AutoRenameC::NameEntry> AutoRenameC::ReadNames(int devId, int& askerKind)
 {
     std::vector<NameEntry> names;
-    int askerKind = 0;
+    askerKind = 0;
     for (int i = 0; i < MainWindow.GetDeviceCount(); ++i) {
         const CDeviceHandler& h = MainWindow.GetDevice(i);
         const int id = h.GetDevId();
@@ -102,6 +96,11 @@ bool AutoRenameC::IsNameUnique(const std::string& name, int devId)
         if (id == devId)
             askerKind = KindOf(h);
     }
+    return names;
+}
+
+bool AutoRenameC::IsFree(const std::vector<NameEntry>& names, const std::string& name, int devId, int askerKind) const
+{
     if (name.empty())
         return false;
     for (const NameEntry& e : names) {
@@ -117,11 +116,24 @@ bool AutoRenameC::IsNameUnique(const std::string& name, int devId)
     return true;
 }
 
+bool AutoRenameC::IsNameUnique(const std::string& name, int devId)
+{
+    int askerKind = 0;
+    const std::vector<NameEntry> names = ReadNames(devId, askerKind);
+    return IsFree(names, name, devId, askerKind);
+}
+
+// The candidates below are checked against one reading of the names: nothing
+// renames a device meanwhile, and a registry of many devices is read once,
+// not once per candidate.
+
 bool AutoRenameC::MakeUniqueName(std::string& name)
 {
+    int askerKind = 0;
+    const std::vector<NameEntry> names = ReadNames(0, askerKind);
     for (int k = 0; k < FRESH_NAMES; ++k) {
         std::string candidate = defaultDeviceName_ + std::to_string(k);
-        if (IsNameUnique(candidate, 0)) {
+        if (IsFree(names, candidate, 0, askerKind)) {
             name = std::move(candidate);
             return true;
         }
@@ -131,6 +143,8 @@ bool AutoRenameC::MakeUniqueName(std::string& name)
 
 bool AutoRenameC::MakeIndexedName(std::string& name, int devId)
 {
+    int askerKind = 0;
+    const std::vector<NameEntry> names = ReadNames(devId, askerKind);
     const std::size_t hash = name.find('#');
     int length = static_cast<int>(hash != std::string::npos ? hash : name.size());
     length = std::min(length, PREFIX_BYTES);
@@ -142,9 +156,11 @@ bool AutoRenameC::MakeIndexedName(std::string& name, int devId)
         std::int64_t end = 1;
         for (int d = 0; d < digits; ++d)
             end *= 10;
+        // At most one candidate per device bearing a name is taken.
+        end = std::min<std::int64_t>(end, static_cast<std::int64_t>(names.size()) + 1);
         for (std::int64_t k = 0; k < end; ++k) {
             std::string candidate = prefix + std::to_string(k);
-            if (IsNameUnique(candidate, devId)) {
+            if (IsFree(names, candidate, devId, askerKind)) {
                 name = std::move(candidate);
                 return true;
             }

@@ -80,6 +80,15 @@ public:
     int GetLastChanges() const { return lastChanges_; }
 
 private:
+    struct NameEntry {
+        std::string name;
+        int devId = 0;
+        int kind = 0;
+    };
+    // The names the devices' name objects hold (a device whose object cannot
+    // be read takes no part), and the kind of the device devId (0: none).
+    std::vector<NameEntry> ReadNames(int devId, int& askerKind);
+    bool IsFree(const std::vector<NameEntry>& names, const std::string& name, int devId, int askerKind) const;
     bool Admits(int kind) const;
 
     DeviceSystem& MainWindow;

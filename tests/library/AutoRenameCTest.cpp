@@ -201,6 +201,28 @@ TEST_F(AutoRenameTest, ARunRenamesEachLaterDeviceThatClashesWithinItsSettings)
     }
 }
 
+TEST_F(AutoRenameTest, WithNoFreshNameLeftADeviceKeepsItsNameAndNoChangeIsCounted)
+{
+    // A short default name keeps the thousand devices small to read.
+    std::vector<Dev> taken;
+    for (int k = 0; k < AutoRenameC::FRESH_NAMES; ++k)
+        taken.push_back({V, "D" + std::to_string(k)});
+    defaultName = "D";
+    const std::vector<int> clash = Add({{V, "AMP"}, {V, "AMP"}});
+    Add(taken);
+    std::string name = "kept";
+    EXPECT_FALSE(renamer.MakeUniqueName(name));
+    EXPECT_EQ(name, "kept");
+
+    LogCapture log;
+    renamer.GetSettings().keep = false;
+    EXPECT_TRUE(renamer.AreDeviceNamesOk(false));
+    EXPECT_EQ(Names(clash), (std::vector<std::string>{"AMP", "AMP"})) << "never an empty or a taken name";
+    EXPECT_EQ(renamer.GetLastChanges(), 0);
+    EXPECT_TRUE(log.Has("AutoRenameC::AreDeviceNamesOk: no free name for device " + std::to_string(clash[1]) +
+                        ", it keeps AMP"));
+}
+
 TEST_F(AutoRenameTest, ACheckOnlyRunListsTheDevicesToRenameAndRenamesNone)
 {
     const std::vector<int> ids = Add({{V, "AMP"}, {V, "SUB"}, {V, "AMP"}, {V, "AMP"}, {V, "TOP"}});

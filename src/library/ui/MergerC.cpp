@@ -184,6 +184,8 @@ MergerC::MergerC(DeviceSystem& main, QWidget* parent) : QWidget(parent, Qt::Wind
 
 MergerC::~MergerC()
 {
+    // The grids go after this object's members: no cursor change may reach it.
+    disconnect(virtualtab, nullptr, this, nullptr);
     if (mouseIgnored_ && qApp)
         qApp->removeEventFilter(this);
 }
