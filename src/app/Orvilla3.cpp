@@ -1,6 +1,4 @@
 #include "app/Orvilla3.h"
-#include "library/AutoRenameC.h"
-#include "library/ui/AutoRenameDlg.h"
 #include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
@@ -23,6 +21,8 @@
 #include "devices/GuiLocalLoop.h"
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
+#include "library/AutoRenameC.h"
+#include "library/ui/AutoRenameDlg.h"
 #include "platform/ProgramDir.h"
 #include "system/SystemViewItems.h"
 

@@ -187,8 +187,7 @@ bool AutoRenameC::AreDeviceNamesOk(bool checkOnly)
                     MainWindow.SetDeviceName(idI, fresh);
                     ++changes;
                 } else {
-                    LogAt(LOG_WARNING,
-                          "AutoRenameC::AreDeviceNamesOk: no free name for device " + std::to_string(idI));
+                    LogAt(LOG_WARNING, "AutoRenameC::AreDeviceNamesOk: no free name for device " + std::to_string(idI));
                 }
                 continue;
             }

@@ -2,9 +2,9 @@
 // added as a scan adds them, and emulated modules on loopback that receive
 // the new names.
 
+#include "library/AutoRenameC.h"
 #include "../system/EmuSystemFixture.h"
 #include "foundation/ASPPacket.h"
-#include "library/AutoRenameC.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
@@ -126,13 +126,13 @@ TEST_F(AutoRenameTest, IndexedNamesKeepThePrefixAndStayWithinSixteenCharacters)
     const std::vector<Case> cases = {
         {{"AMP"}, "AMP", "AMP#0"},
         {{"AMP", "AMP#0"}, "AMP", "AMP#1"},
-        {{"SPEAKER#1"}, "SPEAKER#3", "SPEAKER#0"},      // a former index is replaced by the smallest free one
-        {{"SPEAKER#0"}, "SPEAKER#3", "SPEAKER#1"},      //
-        {{twenty}, twenty, "ABCDEFGHIJKLMN#0"},         // 14 characters + "#" + one digit
-        {allTen, twenty, "ABCDEFGHIJKLM#0"},            // all ten taken: 13 + "#" + up to two digits
+        {{"SPEAKER#1"}, "SPEAKER#3", "SPEAKER#0"},       // a former index is replaced by the smallest free one
+        {{"SPEAKER#0"}, "SPEAKER#3", "SPEAKER#1"},       //
+        {{twenty}, twenty, "ABCDEFGHIJKLMN#0"},          // 14 characters + "#" + one digit
+        {allTen, twenty, "ABCDEFGHIJKLM#0"},             // all ten taken: 13 + "#" + up to two digits
         {{}, "ABCDEFGHIJKLMNOPQ#5", "ABCDEFGHIJKLMN#0"}, // "#" past 14: the prefix is capped
-        {{}, "#7", "#0"},                               // an empty prefix
-        {{}, "", "#0"},                                 //
+        {{}, "#7", "#0"},                                // an empty prefix
+        {{}, "", "#0"},                                  //
     };
     for (const Case& c : cases) {
         std::vector<Dev> devs;
@@ -162,7 +162,12 @@ TEST_F(AutoRenameTest, ARunRenamesEachLaterDeviceThatClashesWithinItsSettings)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"keep indexes the later ones", {{V, "AMP"}, {V, "AMP"}, {V, "AMP"}}, 2, false, true, {"AMP", "AMP#0", "AMP#1"}},
+        {"keep indexes the later ones",
+         {{V, "AMP"}, {V, "AMP"}, {V, "AMP"}},
+         2,
+         false,
+         true,
+         {"AMP", "AMP#0", "AMP#1"}},
         {"without keep they get fresh names",
          {{V, "AMP"}, {V, "AMP"}, {V, "AMP"}},
          2,
@@ -170,18 +175,42 @@ TEST_F(AutoRenameTest, ARunRenamesEachLaterDeviceThatClashesWithinItsSettings)
          false,
          {"AMP", "DEVICE0", "DEVICE1"}},
         {"ignore: a real and a virtual device share a name", {{R, "AMP"}, {V, "AMP"}}, 2, true, true, {"AMP", "AMP"}},
-        {"ignore: two virtual devices do not", {{V, "AMP"}, {R, "AMP"}, {V, "AMP"}}, 2, true, true,
+        {"ignore: two virtual devices do not",
+         {{V, "AMP"}, {R, "AMP"}, {V, "AMP"}},
+         2,
+         true,
+         true,
          {"AMP", "AMP", "AMP#0"}},
         {"without ignore kinds clash", {{R, "AMP"}, {V, "AMP"}}, 2, false, true, {"AMP", "AMP#0"}},
-        {"real only: virtual devices take no part", {{V, "AMP"}, {R, "AMP"}, {V, "AMP"}, {R, "SUB"}}, 1, false, true,
+        {"real only: virtual devices take no part",
+         {{V, "AMP"}, {R, "AMP"}, {V, "AMP"}, {R, "SUB"}},
+         1,
+         false,
+         true,
          {"AMP", "AMP", "AMP", "SUB"}},
-        {"real only: real devices clash", {{V, "AMP"}, {R, "AMP"}, {R, "AMP"}}, 1, false, true,
+        {"real only: real devices clash",
+         {{V, "AMP"}, {R, "AMP"}, {R, "AMP"}},
+         1,
+         false,
+         true,
          {"AMP", "AMP", "AMP#0"}},
-        {"virtual only: the real device keeps its name", {{R, "AMP"}, {V, "AMP"}, {V, "AMP"}}, 0, false, true,
+        {"virtual only: the real device keeps its name",
+         {{R, "AMP"}, {V, "AMP"}, {V, "AMP"}},
+         0,
+         false,
+         true,
          {"AMP", "AMP", "AMP#0"}},
-        {"empty names get fresh names whatever keep says", {{V, "DEVICE0"}, {V, ""}, {R, ""}}, 2, false, true,
+        {"empty names get fresh names whatever keep says",
+         {{V, "DEVICE0"}, {V, ""}, {R, ""}},
+         2,
+         false,
+         true,
          {"DEVICE0", "DEVICE1", "DEVICE2"}},
-        {"an index another device bears is passed over", {{V, "AMP"}, {V, "AMP"}, {V, "AMP#0"}}, 2, false, true,
+        {"an index another device bears is passed over",
+         {{V, "AMP"}, {V, "AMP"}, {V, "AMP#0"}},
+         2,
+         false,
+         true,
          {"AMP", "AMP#1", "AMP#0"}},
     };
     for (const Case& c : cases) {

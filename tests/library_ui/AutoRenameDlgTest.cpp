@@ -46,8 +46,8 @@ TEST(AutoRenameDlgTest, ShowsItsSettingsLockedUntilAdvancedModeIsChecked)
     EXPECT_TRUE(d.keep->isChecked());
     EXPECT_FALSE(d.ignore->isChecked());
     auto locked = [&] {
-        return !d.keep->isEnabled() && !d.ignore->isEnabled() && !d.modes[0]->isEnabled() &&
-               !d.modes[1]->isEnabled() && !d.modes[2]->isEnabled();
+        return !d.keep->isEnabled() && !d.ignore->isEnabled() && !d.modes[0]->isEnabled() && !d.modes[1]->isEnabled() &&
+               !d.modes[2]->isEnabled();
     };
     auto unlocked = [&] {
         return d.keep->isEnabled() && d.ignore->isEnabled() && d.modes[0]->isEnabled() && d.modes[1]->isEnabled() &&

@@ -3,9 +3,9 @@
 // lists and filters, the links made by hand and by "Auto =>", the columns,
 // and what the merge buttons hand to the main window.
 
+#include "library/ui/MergerC.h"
 #include "../system/SystemFixture.h"
 #include "foundation/SharedRoutines.h"
-#include "library/ui/MergerC.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -224,14 +224,14 @@ TEST_F(MergerTest, TheOptionsHideColumnsAndMergedRows)
 TEST_F(MergerTest, AutoLinkMatchesBySerialThenAddressThenNameWithinTheType)
 {
     Add({
-        {false, 112, "Vorn24", "v0", 500, ""},              // by serial, not the other type's 500
-        {false, 112, "Vorn24", "v1", -1, "127.0.0.5"},      // by address; the serial comes along
-        {false, 112, "Vorn24", "Stage", -1, ""},            // by name, not the linked "Stage"
-        {false, 112, "Vorn24", "nobody", 500, ""},          // 500 is linked already
-        {true, 120, "Vorn44", "x", 500, "127.0.0.40"},      // real 0
-        {true, 112, "Vorn24", "Stage", 500, "127.0.0.41"},  // real 1
-        {true, 112, "Vorn24", "y", 777, "127.0.0.5"},       // real 2
-        {true, 112, "Vorn24", "Stage", 900, "127.0.0.43"},  // real 3
+        {false, 112, "Vorn24", "v0", 500, ""},             // by serial, not the other type's 500
+        {false, 112, "Vorn24", "v1", -1, "127.0.0.5"},     // by address; the serial comes along
+        {false, 112, "Vorn24", "Stage", -1, ""},           // by name, not the linked "Stage"
+        {false, 112, "Vorn24", "nobody", 500, ""},         // 500 is linked already
+        {true, 120, "Vorn44", "x", 500, "127.0.0.40"},     // real 0
+        {true, 112, "Vorn24", "Stage", 500, "127.0.0.41"}, // real 1
+        {true, 112, "Vorn24", "y", 777, "127.0.0.5"},      // real 2
+        {true, 112, "Vorn24", "Stage", 900, "127.0.0.43"}, // real 3
     });
     merger->Open(-1);
     LogCapture log;

@@ -267,7 +267,8 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
         EXPECT_EQ(NameOf(w, real12), "Stage R");
         EXPECT_TRUE(RunEventsUntil([&] {
             return NameOnDevice(*devices[1]) == "Stage L" && NameOnDevice(*devices[0]) == "Stage R";
-        })) << NameOnDevice(*devices[1]) << " / " << NameOnDevice(*devices[0]);
+        })) << NameOnDevice(*devices[1])
+            << " / " << NameOnDevice(*devices[0]);
 
         // The merge window's "Close" closes the merger too.
         ReceiveConfigC& r = w.GetReceiveConfig();

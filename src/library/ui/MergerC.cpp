@@ -165,11 +165,10 @@ MergerC::MergerC(DeviceSystem& main, QWidget* parent) : QWidget(parent, Qt::Wind
     bold.setBold(true);
     help->setFont(bold);
 
-    connect(virtualtab, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previous, int) {
-                if (row != previous)
-                    OnVirtualCursor();
-            });
+    connect(virtualtab, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous)
+            OnVirtualCursor();
+    });
     connect(cancel, &QPushButton::clicked, this, [this] { CloseIfOpen(); });
     connect(merge, &QPushButton::clicked, this, [this] { Merge(0); });
     connect(automerge, &QPushButton::clicked, this, [this] { Merge(1); });
@@ -458,7 +457,8 @@ void MergerC::AutoLink()
         }
         const std::string address = ParsedConnection(TextAt(*virtualtab, v, COL_ADDRESS));
         if (!address.empty()) {
-            const int p = first([&](int p) { return ParsedConnection(TextAt(*physicaltab, p, COL_ADDRESS)) == address; });
+            const int p =
+                first([&](int p) { return ParsedConnection(TextAt(*physicaltab, p, COL_ADDRESS)) == address; });
             if (p >= 0) {
                 Link(v, p, true);
                 continue;
