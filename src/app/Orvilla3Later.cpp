@@ -42,8 +42,6 @@ void Orvilla3::ShowLibraryOverview() { SetStatus(NotInThisVersion("Library Overv
 
 void Orvilla3::EditLibrary() { SetStatus(NotInThisVersion("Edit Library"), 5000, kNotInThisVersionColour); }
 
-void Orvilla3::RunAutoRenamer() {}
-
 void Orvilla3::RunUpdater() { SetStatus(NotInThisVersion("Updater"), 5000, kNotInThisVersionColour); }
 
 
@@ -56,8 +54,6 @@ void Orvilla3::UpdateFirmwareGuiThread() {}
 
 // ---- Library mixer
 void Orvilla3::InitLibraryMixer() {}
-
-void Orvilla3::InitMergeWindow() {}
 
 void Orvilla3::OpenLibraryMixer() { SetStatus(NotInThisVersion("Library Mixer"), 5000, kNotInThisVersionColour); }
 

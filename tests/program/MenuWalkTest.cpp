@@ -644,13 +644,13 @@ const std::vector<Row>& Table()
         // Tools
         {"Tools", "Network View", ALL, EFFECT, "shows the network view", WindowOf("UDPDeviceListC")},
         {"Tools", "Updater", ALL, LATER, "the updater", SaysNotInThisVersion},
-        {"Tools", "Merger", ALL, LATER, "the merge dialog", {}},
+        {"Tools", "Merger", ALL, EFFECT, "the merger dialog", WindowOf("MergerC")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         {"Tools", "Library Overview", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
         {"Tools", "Edit Library", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
         {"Tools", "Library Mixer", ALL, LATER, "the library mixer", SaysNotInThisVersion},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
-        {"Tools", "Auto Renamer", ALL, LATER, "the automatic renamer", {}},
+        {"Tools", "Auto Renamer", ALL, EFFECT, "the automatic renamer", ModalOf("AutoRenameDlg")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         // Settings
         {"Settings", "User Settings", ALL, EFFECT, "the user settings", ModalOf("UserSettingsC")},
