@@ -295,6 +295,9 @@ void Orvilla3::closeEvent(QCloseEvent* e)
 void Orvilla3::EarlyClose()
 {
     LogAlways("Orvilla3::EarlyClose");
+    // The event loop has returned: the device tree is no longer highlighted
+    // for the devices' notifications while the system winds down.
+    SetClosing(true);
     discovery.udpRun = 0;
     // The network view stops here too, without waiting for its thread.
     if (networkView)
