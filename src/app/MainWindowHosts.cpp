@@ -153,8 +153,7 @@ bool MainTileHost::HasSpeakerChanges(int devId) const
 
 bool MainTileHost::CheckDeviceName(const std::string& name, int devId) const
 {
-    // The system's rule: not empty and borne by no other device.
-    return !name.empty() && !main_.DeviceSystem::IsNameUsedByDevice(name, devId);
+    return main_.CheckDeviceName(name, devId);
 }
 
 bool MainTileHost::FindDevice(int devId, std::string& name, std::string& connection) const

@@ -21,6 +21,8 @@
 #include "devices/GuiLocalLoop.h"
 #include "foundation/Log.h"
 #include "guiobjects/ControlObjects.h"
+#include "library/AutoRenameC.h"
+#include "library/ui/AutoRenameDlg.h"
 #include "platform/ProgramDir.h"
 #include "system/SystemViewItems.h"
 
@@ -96,6 +98,12 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
             const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
             return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
         });
+    // Every device added from now on is named by the renamer, which reads the
+    // user's default device name at each use.
+    autoRenamer = std::make_unique<AutoRenameC>(*this, defaultDeviceName);
+    autoRenamer->SetDialog([this](AutoRenameC::Settings& s) {
+        return AutoRenameDlg::Run(this, s, [this](QDialog& d) { return ExecDialog(d); });
+    });
     // No system-wide hot key for the Alt key: grabbing it on a desktop would
     // take it from every other program, and the menu bar's own Alt handling
     // is what the user expects here.
@@ -287,6 +295,9 @@ void Orvilla3::closeEvent(QCloseEvent* e)
 void Orvilla3::EarlyClose()
 {
     LogAlways("Orvilla3::EarlyClose");
+    // The event loop has returned: the device tree is no longer highlighted
+    // for the devices' notifications while the system winds down.
+    SetClosing(true);
     discovery.udpRun = 0;
     // The network view stops here too, without waiting for its thread.
     if (networkView)

@@ -112,6 +112,9 @@ class MainScreenMap;
 namespace CtrlColumnList {
 class ColumnList;
 }
+// The automatic renamer and the merger dialog.
+class AutoRenameC;
+class MergerC;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -1051,6 +1054,25 @@ private:
     std::unique_ptr<class MainHandlerUi> handlerUi;
     std::unique_ptr<class MainTileHost> tileHost;
     std::unique_ptr<class DeviceCtrlQtPrompts> tilePrompts;
+
+    // ---- Automatic renamer and merger dialog -------------------------------
+public:
+    // Whether the name is free for the device (0: borne by no device): the
+    // renamer's answer, which every name check of the program asks.
+    bool CheckDeviceName(const std::string& name, int devId);
+    // The name of a new device without name and connection: the renamer's
+    // fresh name, from the user's default device name.
+    bool MakeUniqueName(std::string& name) const override;
+    AutoRenameC* GetAutoRenamer() const { return autoRenamer.get(); }
+    // The merger dialog once InitMergeWindow built it, else null.
+    MergerC* GetMerger() const { return merger; }
+
+private:
+    // Built with the window, before any device exists; its dialog runs
+    // through ExecDialog.
+    std::unique_ptr<AutoRenameC> autoRenamer;
+    // A child window of the main window (Qt deletes it with it).
+    MergerC* merger = nullptr;
 };
 
 // The main window while it lives (published right after construction).

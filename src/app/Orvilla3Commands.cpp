@@ -208,19 +208,6 @@ void Orvilla3::MergeDevices(const std::vector<DeviceInfo>& first, const std::vec
     r.MergeSystem(receiveOwner.get(), first, second);
 }
 
-void Orvilla3::MergerOpen(int which)
-{
-    // The merge dialog itself comes with the renamer and merger work; until
-    // then opening it only gives the mouse back, as its opening does.
-    LogAt(LOG_DEBUG, "Orvilla3::MergerOpen " + std::to_string(which));
-    TakeMouseAgain();
-}
-
-void Orvilla3::MergerCloseIfOpen()
-{
-    mergerOpen = false;
-}
-
 void Orvilla3::StartReconnectAll(bool reconnect)
 {
     ReconnectAll(reconnect);

@@ -19,10 +19,7 @@
 DeviceWindowServices Orvilla3::DeviceWindowServicesOf()
 {
     DeviceWindowServices s;
-    s.nameFree = [this](const std::string& name, int devId) {
-        // The device registry's rule: not empty, and no other device bears it.
-        return !name.empty() && !DeviceSystem::IsNameUsedByDevice(name, devId);
-    };
+    s.nameFree = [this](const std::string& name, int devId) { return CheckDeviceName(name, devId); };
     s.findDevice = [this](int devId, std::string& name, std::string& connection) {
         const CDeviceHandler* h = DeviceSystem::FindDevice(devId);
         if (!h)

@@ -15,6 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/ui/ProgressWindow.h"
 #include "guiobjects/ImageCache.h"
+#include "app/Orvilla2Img.h"
 #include "system/ui/DevicePanesWidget.h"
 #include "system/ui/GroupTabBar.h"
 
@@ -91,6 +92,8 @@ void Orvilla3::BuildDockPanes()
     devicePanes->hide();
     // A device's page and meter-bridge cell show its screens.
     devicePanes->SetScreenSource([this](int devId, int which) { return screenMap->MakePage(devId, which); });
+    // The tiles' menus and the tree's device pictures come from the program's image list.
+    devicePanes->SetImageSource([](int index) { return Orvilla2Img::Get(index); });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
     if (!liteMode) {
         groupPane = new QWidget;

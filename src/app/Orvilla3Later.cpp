@@ -28,13 +28,21 @@ void Orvilla3::SyncDeviceView() {}
 // ---- Device-type table and GUI style
 // ---- Menus, dialog set-up, settings dialogs
 
-void Orvilla3::ShowLibraryOverview() {}
+namespace {
+// A menu entry of a window still to come answers in the status line rather
+// than doing nothing, so the user knows the click was taken.
+std::string NotInThisVersion(const char* entry)
+{
+    return std::string("\"") + entry + "\" is not available in this version";
+}
+constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
+} // namespace
 
-void Orvilla3::EditLibrary() {}
+void Orvilla3::ShowLibraryOverview() { SetStatus(NotInThisVersion("Library Overview"), 5000, kNotInThisVersionColour); }
 
-void Orvilla3::RunAutoRenamer() {}
+void Orvilla3::EditLibrary() { SetStatus(NotInThisVersion("Edit Library"), 5000, kNotInThisVersionColour); }
 
-void Orvilla3::RunUpdater() {}
+void Orvilla3::RunUpdater() { SetStatus(NotInThisVersion("Updater"), 5000, kNotInThisVersionColour); }
 
 
 
@@ -47,9 +55,7 @@ void Orvilla3::UpdateFirmwareGuiThread() {}
 // ---- Library mixer
 void Orvilla3::InitLibraryMixer() {}
 
-void Orvilla3::InitMergeWindow() {}
-
-void Orvilla3::OpenLibraryMixer() {}
+void Orvilla3::OpenLibraryMixer() { SetStatus(NotInThisVersion("Library Mixer"), 5000, kNotInThisVersionColour); }
 
 void Orvilla3::CloseLibraryMixer() {}
 

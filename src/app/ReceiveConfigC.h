@@ -54,7 +54,6 @@ public:
     // The close action (the "Close" button too).
     void CloseHandler();
 
-    void SetStepTotal(int total) { stepTotal = total; }
     int GetStepTotal() const { return stepTotal; }
     int GetStepCounter() const { return stepCounter; }
     bool IsMouseIgnored() const { return mouseIgnored; }

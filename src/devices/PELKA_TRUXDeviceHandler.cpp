@@ -59,10 +59,63 @@ int PELKA_TRUXDeviceHandler::ColumnCount(int otherwise) const
 
 // --- chain ----------------------------------------------------------------------------------
 
+PELKA_TRUXDeviceHandler* PELKA_TRUXDeviceHandler::ColumnBeside(int step) const
+{
+    if (!laHost_ || info_.Con.kind != ConnString::ETHERNET)
+        return nullptr;
+    const uint32_t ip = info_.Con.ip;
+    // No carry into the third number, as the controllers find their amplifiers:
+    // a unit at x.y.z.255 has no partner after it.
+    const int last = static_cast<int>(ip & 0xFF) + step;
+    if (last < 0)
+        return nullptr;
+    const std::string text = "ETHER:" + S(static_cast<int>(ip >> 24)) + "." + S(static_cast<int>((ip >> 16) & 0xFF)) +
+                             "." + S(static_cast<int>((ip >> 8) & 0xFF)) + "." + S(last);
+    CDeviceHandler* h = laHost_->FindDeviceByAddress(text);
+    if (!h || h == this || !h->IsRealDevice())
+        return nullptr;
+    return dynamic_cast<PELKA_TRUXDeviceHandler*>(h);
+}
+
+bool PELKA_TRUXDeviceHandler::FindLinkedUnit()
+{
+    if (!IsGuiThread() || !IsRealDevice())
+        return false;
+    PELKA_TRUXDeviceHandler* head = nullptr;
+    PELKA_TRUXDeviceHandler* second = nullptr;
+    if (IsChainHead()) {
+        head = this;
+        second = ColumnBeside(1);
+        if (second && second->GetInfo().ChainPos != 2)
+            second = nullptr;
+    } else if (info_.ChainPos == 2) {
+        second = this;
+        head = ColumnBeside(-1);
+        if (head && !head->IsChainHead())
+            head = nullptr;
+    }
+    if (!head || !second)
+        return false;
+    const bool known = head->GetLinkedUnit() == second->GetDevId() && second->GetCompanionDevice() == head->GetDevId();
+    head->AttachLinkedUnit(second->GetDevId());
+    second->SetCompanionDevice(head->GetDevId());
+    // A second unit that completed its reading before the head came hears it now.
+    if (!known && (second->GetFlags() & FLAG_ONLINE) != 0)
+        second->SignalCompanion();
+    return !known;
+}
+
+void PELKA_TRUXDeviceHandler::SignalCompanion()
+{
+    if (GetExtraUnitCount() != 0 && companion_.load() > 0)
+        SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, STORE_ONLY, false);
+}
+
 void PELKA_TRUXDeviceHandler::SetLinkedDevice(bool on)
 {
     if (info_.ChainPos != 1 || info_.Followers == 0 || !laHost_)
         return;
+    FindLinkedUnit();
     const int id = linkedUnit_.load();
     if (id < 0 || id == GetDevId())
         return;
@@ -228,6 +281,8 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
         l.WriteInts(10, 15, {1}, false);
         for (auto [c, o] : {std::pair{8, 1}, {8, 2}, {8, 3}, {15, 1}, {15, 2}, {15, 11}})
             l.Read(c, o, false);
+        // Connected at its address: the unit finds its chain partner, if any.
+        FindLinkedUnit();
         return FinishConnect();
     }
     case CDS_CONNECTIONLOST:
@@ -238,13 +293,13 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
         SetReconnectRunning(false);
         return 0;
     case CDS_RECONNECTED:
+        FindLinkedUnit();
         Reconnected();
         return 0;
     case CDS_ANSWERSCOMPLETE:
         AnswersComplete();
         // No companion device: nobody to tell.
-        if (GetExtraUnitCount() != 0 && companion_.load() > 0)
-            SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, STORE_ONLY, false);
+        SignalCompanion();
         return -1;
     default:
         return CommonDeviceState(state, arg);

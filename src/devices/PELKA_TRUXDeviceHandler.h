@@ -5,8 +5,12 @@
 // shading gains of both with its beam engine and writes them to the output
 // gains, the elements of array 1 following those of array 0.
 //
-// The linked-unit slot exists for chains of columns; nothing of this class
-// fills it, so it stays empty unless the program attaches a unit.
+// A chain of two columns is linked by address: the first unit (chain
+// position 1 with followers) and the unit at the next address (last number
+// +1, no carry) with chain position 2. Either side, once it has its address,
+// looks for the other; the first unit then keeps the second as its linked
+// unit (connected, disconnected and removed with it, given its input FIR) and
+// is the device the second tells that it follows another one.
 
 #include "devices/LineArrayHandler.h"
 
@@ -49,6 +53,12 @@ public:
     void AttachLinkedUnit(int devId) { linkedUnit_ = devId; }
     int GetLinkedUnit() const { return linkedUnit_.load(); }
     void SetCompanionDevice(int devId) { companion_ = devId; }
+    int GetCompanionDevice() const { return companion_.load(); }
+    // GUI thread: links this unit with its chain partner when both are in the
+    // system (see above); a partner not found leaves the link as it was.
+    // True when a partner was linked now.
+    bool FindLinkedUnit();
+    bool IsChainHead() const { return info_.ChainPos == 1 && info_.Followers != 0; }
     // The GLL configuration of the column; 0 saved, -1 cancelled or no
     // dialogs, -3 the file could not be written (the user was told).
     int ExportXglc();
@@ -60,6 +70,11 @@ protected:
 
 private:
     void StoreArrayCounts(int a0, int a1);
+    // The real column at this unit's address with the last number moved by
+    // `step` (no carry), or null.
+    PELKA_TRUXDeviceHandler* ColumnBeside(int step) const;
+    // A second unit tells its companion that it follows another one.
+    void SignalCompanion();
     std::atomic<int> linkedUnit_{-1};
     std::atomic<int> companion_{0};
 };

@@ -159,13 +159,8 @@ bool ScanC::Store(int cls, int obj, const std::vector<int>& v)
         return true;
     case 6006:
         // Any other count than two is not a MAC address; the answer still counts.
-        // The second value carries the last two bytes in its high half, as
-        // the device's discovery key shows them.
-        if (v.size() == 2) {
-            const auto a = std::uint32_t(v[0]), b = std::uint32_t(v[1]);
-            i.Con.bytes = {std::uint8_t(a >> 24), std::uint8_t(a >> 16), std::uint8_t(a >> 8),
-                           std::uint8_t(a),       std::uint8_t(b >> 24), std::uint8_t(b >> 16)};
-        }
+        if (v.size() == 2)
+            i.Con.SetMacFromWords(std::uint32_t(v[0]), std::uint32_t(v[1]));
         return true;
     case 9002:
         i.Name = IntsToString(v, 0);

@@ -52,5 +52,5 @@ void ConnString::SetMacFromWords(std::uint32_t first, std::uint32_t second)
 {
     bytes = {static_cast<std::uint8_t>(first >> 24), static_cast<std::uint8_t>(first >> 16),
              static_cast<std::uint8_t>(first >> 8),  static_cast<std::uint8_t>(first),
-             static_cast<std::uint8_t>(second >> 8), static_cast<std::uint8_t>(second)};
+             static_cast<std::uint8_t>(second >> 24), static_cast<std::uint8_t>(second >> 16)};
 }

@@ -23,7 +23,8 @@ public:
     void Com(int a, int b);
 
     // The MAC address as the device reports it in two values: the four bytes of
-    // the first from its high byte down, then bytes 1 and 0 of the second.
+    // the first from its high byte down, then the two high bytes of the second
+    // (as the device's discovery key shows them).
     void SetMacFromWords(std::uint32_t first, std::uint32_t second);
 
     // Kind Ethernet: the address as "%d.%d.%d.%d"; other kinds: the text.

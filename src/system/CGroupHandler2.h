@@ -49,7 +49,6 @@ public:
     int GetGroupIntValue(int groupid, int cls, int obj, int& out) const;
 
     virtual std::string Dump() const override;
-    virtual bool IsGroup() const { return true; }
     virtual std::string ExportXML();
     virtual int ParseXML(const pugi::xml_node& group);
     virtual void SetName(const std::string& name);

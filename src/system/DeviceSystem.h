@@ -151,8 +151,8 @@ public:
     // The default device name followed by the first number from 0 on that no
     // device bears: every device gets a name of its own, however many there
     // are. The names in use are kept in a set, so naming n devices costs
-    // about n set look-ups, not n times the registry. Stands in for the
-    // automatic renamer.
+    // about n set look-ups, not n times the registry. The main window's
+    // automatic renamer overrides it.
     virtual bool MakeUniqueName(std::string& name) const;
 
     // --- any thread ----------------------------------------------------------

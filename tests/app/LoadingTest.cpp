@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <fstream>
@@ -350,8 +351,14 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
 TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
 {
     LoadingScope s("about", 0);
+    // Opening the window starts the program's own loading job; the box is
+    // tried once that job has ended, as a user meets it.
     s.w->show();
-    s.RunJob();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (s.w->GetWorker().Unfinished() > 0 && std::chrono::steady_clock::now() < end)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(s.w->GetWorker().Unfinished(), 0) << "the loading job did not end";
+    QApplication::processEvents();
     VersionDlgC* d = s.w->GetVersionDlg();
     ASSERT_TRUE(d->IsClosable());
     const struct {

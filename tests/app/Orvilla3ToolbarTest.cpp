@@ -354,8 +354,9 @@ TEST(Orvilla3ToolbarBars, AChangedLevelRebuildsTheBarOnlyWhereTheLevelDecidesIt)
         g_LoginDlg.load()->flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
         w.FollowAccessLevel();
         EXPECT_EQ(Describe(*w.toolBar), fromFile);
-        if (id != 29)
+        if (id != 29) {
             EXPECT_EQ(w.toolBar->actions(), before) << "a bar the level does not decide stays as it is";
+        }
 
         g_LoginDlg.load()->flags = 0;
         w.FollowAccessLevel();

@@ -96,7 +96,7 @@ TEST_F(ReceiveConfigCTest, MergeStartsFromTheTimerWithCopiedListsAndACounterFrom
         EXPECT_EQ(owner.progress, &w);
         ASSERT_EQ(owner.lists.back().first.size(), static_cast<size_t>(2 + round)) << "copied at the call";
         EXPECT_EQ(owner.lists.back().second[0].UserName, "V1");
-        w.SetStepTotal(4);
+        w.SetProgress(0, 4);
         w.StepProgress("one");
         w.StepProgress("two");
         EXPECT_EQ(w.info->text(), "two");

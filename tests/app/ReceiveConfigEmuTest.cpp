@@ -2,6 +2,7 @@
 // system to them, against emulated devices on loopback.
 
 #include "app/ReceiveConfigC.h"
+#include "library/ui/MergerC.h"
 #include "foundation/ASPPacket.h"
 
 #include "MainCommandsFixture.h"
@@ -143,7 +144,10 @@ TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
     ASSERT_TRUE(RunEventsUntil([&] { return !w.ok->isHidden(); }, kWait));
     EXPECT_EQ(main.GetLastMergeResult().merged, 0);
     w.CloseHandler();
-    EXPECT_FALSE(main.IsMergerOpen());
+    // The merge window's close hands the merger's closing to the GUI thread.
+    EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMergerOpen(); }, kWait));
+    ASSERT_NE(main.GetMerger(), nullptr);
+    EXPECT_FALSE(main.GetMerger()->isVisible());
 }
 
 TEST_F(ReceiveConfigEmuTest, AMergeAskedForOnAWorkerStartsOnTheGuiThread)

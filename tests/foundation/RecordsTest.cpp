@@ -46,7 +46,8 @@ TEST(ConnString, SetEthernetRefusesWrongCountsAndOutOfRangeNumbers)
 TEST(ConnString, MacFromTheTwoReportedValues)
 {
     ConnString c;
-    c.SetMacFromWords(0x0011A2B3u, 0xFFFFC4D5u);
+    // The second value carries the last two bytes in its high half.
+    c.SetMacFromWords(0x0011A2B3u, 0xC4D5FFFFu);
     EXPECT_EQ(c.bytes, (std::vector<std::uint8_t>{0x00, 0x11, 0xA2, 0xB3, 0xC4, 0xD5}));
 }
 

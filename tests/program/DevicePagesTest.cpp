@@ -9,7 +9,9 @@
 #include "controls/CMeter.h"
 #include "controls/CSlider.h"
 #include "devices/CDeviceHandler.h"
+#include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CTextObjs.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -219,6 +221,12 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
         EXPECT_TRUE(ran);
         EXPECT_FALSE(w.IsMeterBridgeOpen());
         EXPECT_TRUE(w.GetSelectedDevice() == last);
+        // The device list shows the selection: the last device's tile alone.
+        for (dspemu::EmuDevice* d : devices) {
+            const int id = IdAt(w, d->Address());
+            ASSERT_NE(w.GetDevicePanes()->TileOf(id), nullptr) << d->Address();
+            EXPECT_EQ(w.GetDevicePanes()->TileOf(id)->IsSelected(), id == last) << d->Address();
+        }
     });
 }
 
@@ -265,6 +273,11 @@ TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypa
             return o ? std::string(o->bytes.begin(), std::find(o->bytes.begin(), o->bytes.end(), 0)) : std::string();
         };
         EXPECT_TRUE(RunEventsUntil([&] { return nameOf() == "taps"; }, 10000)) << "the filter's name: " << nameOf();
+        // The page names the filter the output runs.
+        auto* shownName = dynamic_cast<CTextObj<char>*>(Control(page, "Out 1 FIR name"));
+        ASSERT_NE(shownName, nullptr);
+        auto shown = [&] { return shownName->text.section(QChar(0), 0, 0).toStdString(); };
+        EXPECT_TRUE(RunEventsUntil([&] { return shown() == "taps"; }, 10000)) << "the page names " << shown();
 
         button("Out 1 bypass FIR")->click();
         EXPECT_TRUE(RunEventsUntil(
@@ -275,6 +288,8 @@ TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypa
             },
             10000))
             << "bypass is one tap of 1";
+        EXPECT_TRUE(RunEventsUntil([&] { return nameOf() == "bypass" && shown() == "bypass"; }, 10000))
+            << "the device names " << nameOf() << ", the page " << shown();
 
         closer.Start();
     });

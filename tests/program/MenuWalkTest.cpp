@@ -10,6 +10,7 @@
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
 
+#include "app/TempStatusC.h"
 #include "app/core/UserSettings.h"
 #include "system/ui/DevicePanesWidget.h"
 #include "devices/ui/DeviceCtrl.h"
@@ -392,6 +393,16 @@ auto Tells(std::string text)
     };
 }
 
+// A window still to come: the status line says so, nothing else changes.
+void SaysNotInThisVersion(Walk& k, const Row& r)
+{
+    k.Run(r);
+    const TempStatusField* status = k.w.GetTempStatus();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible()) << r.entry << " left no status";
+    EXPECT_EQ(status->display.text.toStdString(), "\"" + std::string(r.entry) + "\" is not available in this version");
+}
+
 // The system file written where the user chose.
 void ExportsTheSystem(Walk& k, const Row& r)
 {
@@ -632,14 +643,14 @@ const std::vector<Row>& Table()
         {"System", "Load System 8", FULL, EFFECT, "loads slot 8, empty here", Tells("Empty Slot")},
         // Tools
         {"Tools", "Network View", ALL, EFFECT, "shows the network view", WindowOf("UDPDeviceListC")},
-        {"Tools", "Updater", ALL, LATER, "the updater", {}},
-        {"Tools", "Merger", ALL, LATER, "the merge dialog", {}},
+        {"Tools", "Updater", ALL, LATER, "the updater", SaysNotInThisVersion},
+        {"Tools", "Merger", ALL, EFFECT, "the merger dialog", WindowOf("MergerC")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
-        {"Tools", "Library Overview", ALL, LATER, "the library dialogs", {}},
-        {"Tools", "Edit Library", ALL, LATER, "the library dialogs", {}},
-        {"Tools", "Library Mixer", ALL, LATER, "the library mixer", {}},
+        {"Tools", "Library Overview", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
+        {"Tools", "Edit Library", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
+        {"Tools", "Library Mixer", ALL, LATER, "the library mixer", SaysNotInThisVersion},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
-        {"Tools", "Auto Renamer", ALL, LATER, "the automatic renamer", {}},
+        {"Tools", "Auto Renamer", ALL, EFFECT, "the automatic renamer", ModalOf("AutoRenameDlg")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         // Settings
         {"Settings", "User Settings", ALL, EFFECT, "the user settings", ModalOf("UserSettingsC")},
@@ -834,7 +845,10 @@ TEST_P(MenuWalkTest, EveryEntryDoesWhatTheTableSays)
             if (r.kind == LATER) {
                 // Still to be built: it must at least leave the program as it was.
                 SCOPED_TRACE(std::string(r.where) + " > " + r.entry + " at " + c.name);
-                k.Run(r);
+                if (r.check)
+                    r.check(k, r);
+                else
+                    k.Run(r);
                 ASSERT_TRUE(w.isVisible());
                 continue;
             }

@@ -351,8 +351,9 @@ TEST_F(ScanTest, TheNetworkViewListsTheDevicesOnTheLoopbackNetworkAsValid)
             ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
             QTest::mouseClick(addAll, Qt::LeftButton);
         });
-        if (!othersInvalid)
+        if (!othersInvalid) {
             EXPECT_FALSE(asked.answered) << asked.title << ": " << asked.text;
+        }
         EXPECT_TRUE(WaitOnline(w, addresses));
     });
 }

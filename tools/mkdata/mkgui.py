@@ -263,7 +263,19 @@ def debug_screen(f):
         tables += control("VALUETABLE", 7, 23, "mode record", 6, 116, 120, 130)
     tables += caption("View", 136, 4, 120) + control("VALUETABLE", 16, 1, "view params", 136, 22, 120, 110)
     return (group("Identity", 5, 5, 224, 176, identity) + group("Records", 235, 5, 270, 250, tables)
-            + device_group(f, 5, 190))
+            + device_group(f, 5, 190) + speaker_group(f, 510, 5))
+
+
+def speaker_group(f, x, y):
+    """A type that keeps speakers opens its speaker manager on one output from here; the
+    device's handler opens it only while the debug and the manufacturer level are both on,
+    which is when this screen shows."""
+    if f.slot_table:
+        return ""
+    count = min(f.outputs, 8)
+    inner = "".join(control("BUTTON", 61006, 300 + c, "Out %d speaker manager" % (c + 1), 6, 18 + 28 * c,
+                            150, 24, SetValue=1) for c in range(count))
+    return group("Speakers", x, y, 164, 28 * count + 26, inner)
 
 
 def monitor_screen(f):

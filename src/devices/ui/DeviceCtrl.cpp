@@ -297,7 +297,8 @@ void DeviceCtrl::FillMenu(QMenu& menu, const DeviceMenu& bar, std::function<void
         } else {
             QAction* a = menu.addAction(icon, Q(e.text));
             a->setEnabled(e.enabled);
-            a->setProperty("icon", e.icon);
+            // Which image of the list the entry names (QAction's own "icon" holds the picture).
+            a->setProperty("iconIndex", e.icon);
             auto action = e.action;
             connect(a, &QAction::triggered, &menu, [action, chosen] {
                 if (chosen)

@@ -9,6 +9,7 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kTileHeight = 20;
 constexpr int kIconColumnWidth = 26;
+// The image of the program's list that pictures a device without a product icon.
+constexpr int kDeviceImage = 5;
 // How far a chain's followers are shifted right under their head.
 constexpr int kChainIndent = 18;
 
@@ -244,13 +247,23 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
     auto* node = new QTreeWidgetItem(tree_);
     node->setData(0, kKeyRole, devId);
     const QString iconFile = QString::fromStdString(icon.string());
-    QIcon picture;
+    QImage picture;
     if (!iconFile.isEmpty() && QFileInfo::exists(iconFile))
-        picture = QIcon(iconFile);
-    // The generic device picture stands for a product without an icon.
+        picture = QImage(iconFile);
+    // The program's device picture stands for a product without an icon.
+    if (picture.isNull() && images_)
+        picture = images_(kDeviceImage);
     if (picture.isNull())
-        picture = style()->standardIcon(QStyle::SP_ComputerIcon);
-    node->setIcon(0, picture);
+        picture = style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(kIconColumnWidth).toImage();
+    node->setIcon(0, QIcon(QPixmap::fromImage(picture)));
+    ctrl->SetPicture(picture);
+    if (images_) {
+        ImageSource images = images_;
+        ctrl->SetIconSource([images](int index) {
+            const QImage image = images(index);
+            return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+        });
+    }
 
     AttachTile(node, ctrl);
     tiles_[devId] = ctrl;

@@ -15,6 +15,7 @@
 
 #include "system/DeviceSystemServices.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -48,6 +49,11 @@ public:
     ~DevicePanesWidget() override;
 
     void SetScreenSource(ScreenSource source) { screens_ = std::move(source); }
+    // The program's image list by index: the tiles' menu icons, and (index
+    // 5) the picture of a product that has no icon of its own. Without one
+    // the style's generic computer icon stands in.
+    using ImageSource = std::function<QImage(int index)>;
+    void SetImageSource(ImageSource source) { images_ = std::move(source); }
     // The group pane that ShowPane(2) brings forward.
     void SetGroupPane(QWidget* pane) { groupPane_ = pane; }
 
@@ -120,6 +126,7 @@ private:
     DeviceCtrlMain* main_;
     DeviceCtrlPrompts* prompts_;
     ScreenSource screens_;
+    ImageSource images_;
     QTabWidget* tabs_;
     QTreeWidget* tree_;
     MeterBridgeList* meters_;

@@ -1,0 +1,131 @@
+// A device's tile in the device tree of the running program: the picture it
+// keeps and the tree shows, the icons of its menu, and the tree left alone
+// once the window is closed.
+#include "MenuDriving.h"
+#include "ScreenHelpers.h"
+
+#include "app/Orvilla2Img.h"
+#include "devices/ui/DeviceCtrl.h"
+#include "foundation/SharedRoutines.h"
+
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace program {
+namespace {
+
+using DeviceTileTest = ProgramTest;
+
+QImage Argb(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The tree node whose control holds the tile, or null.
+QTreeWidgetItem* NodeOf(QTreeWidget& tree, DeviceCtrl& tile)
+{
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if (QWidget* holder = tree.itemWidget(*it, 1); holder && tile.parentWidget() == holder)
+            return *it;
+    return nullptr;
+}
+
+TEST_F(DeviceTileTest, AConnectedDevicesTileKeepsTheTreesPictureAndItsMenuShowsTheProgramsIcons)
+{
+    ASSERT_TRUE(StartDevices({{"127.1.83.2", 112}, {"127.1.83.4", 99}}));
+    // A model the installation's product table does not know.
+    devices[1]->Objects().SetInts(9, 7, StringToInts4B("Nameless-1"));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        struct Case {
+            const char* address;
+            bool known; // the product table knows the model: its icon file is the picture
+        } cases[] = {{"127.1.83.2", true}, {"127.1.83.4", false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.address);
+            const CDeviceHandler* h = DeviceAt(w, c.address);
+            ASSERT_NE(h, nullptr);
+            DeviceCtrl* tile = w.GetDevicePanes()->TileOf(h->GetDevId());
+            ASSERT_NE(tile, nullptr);
+            const std::string model = h->GetInfo().DevName;
+            QImage want = Orvilla2Img::Get(5);
+            if (c.known) {
+                const std::filesystem::path file = home / "Products" / model / (model + ".png");
+                ASSERT_TRUE(std::filesystem::exists(file)) << file;
+                want = QImage(QString::fromStdString(file.string()));
+            } else {
+                ASSERT_EQ(model, "Nameless-1");
+            }
+            ASSERT_FALSE(want.isNull());
+            EXPECT_EQ(Argb(tile->GetPicture()), Argb(want));
+            QTreeWidgetItem* node = NodeOf(*w.GetDevicePanes()->DeviceTree(), *tile);
+            ASSERT_NE(node, nullptr) << "the tile is not the control of a tree node";
+            EXPECT_EQ(Argb(node->icon(0).pixmap(want.size()).toImage()), Argb(want));
+        }
+
+        // Every entry of the tile's menu that names an image of the list shows that image.
+        DeviceCtrl* tile = w.GetDevicePanes()->TileOf(DeviceAt(w, "127.1.83.2")->GetDevId());
+        std::vector<std::string> seen;
+        int withIcon = 0;
+        ChooseFromPopup(
+            [tile] {
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)),
+                                  Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+                QApplication::sendEvent(tile, &press);
+            },
+            [&](QMenu& menu) -> QAction* {
+                for (QAction* a : menu.actions()) {
+                    const QVariant index = a->property("iconIndex");
+                    if (!index.isValid() || index.toInt() < 0)
+                        continue;
+                    SCOPED_TRACE(a->text().toStdString());
+                    ++withIcon;
+                    const QImage want = Orvilla2Img::Get(index.toInt());
+                    EXPECT_FALSE(a->icon().isNull());
+                    EXPECT_EQ(Argb(a->icon().pixmap(want.size()).toImage()), Argb(want));
+                }
+                return nullptr;
+            },
+            {}, &seen);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "Disconnect"), seen.end()) << ::testing::PrintToString(seen);
+        EXPECT_GE(withIcon, 3) << ::testing::PrintToString(seen);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DeviceTileTest, TheSystemKnowsItIsClosingOnceTheWindowHasClosedNotBefore)
+{
+    ASSERT_TRUE(StartDevices({{"127.1.83.3", 120}}));
+    // What the main window says while the program runs and while it winds
+    // down after its window closed (the closing sequence serves events in
+    // its pauses, so this timer goes on there).
+    bool closingWhileShown = false, closingAfterClose = false;
+    int ticksAfterClose = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        Orvilla3* m = g_MainWindow.load();
+        if (!m)
+            return;
+        if (m->isVisible()) {
+            closingWhileShown = closingWhileShown || m->IsClosing();
+        } else {
+            ++ticksAfterClose;
+            closingAfterClose = closingAfterClose || m->IsClosing();
+        }
+    });
+    watch.start();
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        EXPECT_TRUE(w.isVisible());
+    });
+    watch.stop();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(closingWhileShown) << "the tree stops following the devices while the program runs";
+    ASSERT_GT(ticksAfterClose, 0) << "the closing sequence served no events";
+    EXPECT_TRUE(closingAfterClose);
+}
+
+} // namespace
+} // namespace program
