@@ -1874,7 +1874,11 @@ namespace {
 // temporaries costs more than writing it.
 void AppendDeviceXML(std::string& out, const ObjectList& list, uint32_t mask, bool full, bool relative)
 {
-    out.reserve(out.size() + static_cast<size_t>(list.GetCount()) * (full ? 320 : 160) + 512);
+    // Grown geometrically: an exact reserve per list would copy the whole
+    // buffer again for every list of a many-list document.
+    const size_t want = out.size() + static_cast<size_t>(list.GetCount()) * (full ? 320 : 160) + 512;
+    if (want > out.capacity())
+        out.reserve(std::max(want, out.capacity() * 2));
     out += "<objectlist>\n";
     Tag(out, "desc", "Automatically generated");
     out += "\n<head>\n<deviceinfo>\n";
