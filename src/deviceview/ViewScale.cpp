@@ -9,6 +9,8 @@ float viewScale = 100.0f;
 // Far beyond any sheet the editor lays out, far inside int: widths and
 // unions of such values cannot overflow either.
 constexpr double kPixelLimit = 1 << 24;
+// A few single-precision steps (one is 6e-8 of the value).
+constexpr double FLOAT_TOLERANCE = 5e-7;
 
 int Saturate(double v)
 {
@@ -37,7 +39,10 @@ void SetViewScale(float scale)
 int MetresToPixels(float metres, float scale)
 {
     const float product = metres * scale; // single precision, as the objects place themselves
-    return Saturate(static_cast<double>(product));
+    // A pixel turned into metres and back lands a float's hair below where it
+    // was (20 px at 100 px/m gives 19.999998): within a few float steps the
+    // whole pixel counts, so a resized object keeps its size at the next zoom.
+    return Saturate(static_cast<double>(product) * (1 + FLOAT_TOLERANCE));
 }
 
 int MetresToPixelsD(double metres, double scale)
