@@ -25,9 +25,8 @@ void SetViewScale(float scale);
 
 // Pixel = truncation toward zero of metres x scale, in single precision as the
 // objects place themselves; a product within a few float steps below a whole
-// pixel counts as that pixel, so pixels turned into metres come back as they were. A product outside the range a widget can take
-// (non-finite, or beyond about a million pixels) saturates instead of
-// overflowing the integer.
+// pixel counts as that pixel, so pixels turned into metres come back as they were. A product outside the range a widget
+// can take (non-finite, or beyond about a million pixels) saturates instead of overflowing the integer.
 int MetresToPixels(float metres, float scale);
 // The same in double precision, for the drawing operations and the grid. The
 // truncation allows a relative tolerance of 1e-9, so a sum of steps that lands

@@ -1,7 +1,7 @@
 #include "deviceview/DCtrlXml.h"
 
-#include <pugixml.hpp>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <string>
 
@@ -93,8 +93,7 @@ TEST(DCtrlXmlRead, CountsWhatWasUsedAndHandsOtherChildrenToTheObject)
         seen += ";";
         return std::string(child.name()) == "Text" ? 0 : -1;
     };
-    EXPECT_EQ(LoadText("<o><TypeName>TextCtrl</TypeName><xp>3</xp><Text>hi</Text><Other/><devid>2</devid></o>", c,
-                       own),
+    EXPECT_EQ(LoadText("<o><TypeName>TextCtrl</TypeName><xp>3</xp><Text>hi</Text><Other/><devid>2</devid></o>", c, own),
               3); // xp, Text, devid
     EXPECT_EQ(seen, "TypeName;Text;Other;");
     EXPECT_EQ(c.devId, 2);

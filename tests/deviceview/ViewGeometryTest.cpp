@@ -116,9 +116,10 @@ TEST(GridLinesTest, StepsAndSheetsThatCannotMakeAGridDrawNothingAndEnd)
         double w, h, gx, gy;
         std::size_t vertical, horizontal;
     } cases[] = {
-        {10, 10, 0, 1, 0, 10},         {10, 10, 1, -1, 10, 0},  {10, 10, nan, inf, 0, 0},
-        {0, 10, 1, 1, 0, 10},          {-5, -5, 1, 1, 0, 0},    {nan, 10, 1, 1, 0, 0},
-        {inf, 10, 1, 1, 0, 0},         {10, 10, 1e-12, 1e-300, MAX_GRID_LINES, MAX_GRID_LINES},
+        {10, 10, 0, 1, 0, 10},    {10, 10, 1, -1, 10, 0},
+        {10, 10, nan, inf, 0, 0}, {0, 10, 1, 1, 0, 10},
+        {-5, -5, 1, 1, 0, 0},     {nan, 10, 1, 1, 0, 0},
+        {inf, 10, 1, 1, 0, 0},    {10, 10, 1e-12, 1e-300, MAX_GRID_LINES, MAX_GRID_LINES},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " step " << c.gx << "," << c.gy);

@@ -38,8 +38,7 @@ protected:
     }
     void TearDown() override { SetViewScale(100.0f); }
 
-    template <class T = TestBox, class... A>
-    T* Place(A&&... args)
+    template <class T = TestBox, class... A> T* Place(A&&... args)
     {
         auto obj = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = obj.get();
@@ -122,9 +121,9 @@ TEST_F(ViewObject, FrameDragsResizeFromAnyEdgeAndMoveWithoutResizing)
         ASSERT_TRUE(box->selected);
         Drag(&box->Frame(), c.from, c.to, c.mods);
         ExpectRect(box->logicalRect, c.want);
-        EXPECT_EQ(box->geometry(), QRect(QPoint(MetresToPixels(c.want.left, 100), MetresToPixels(c.want.top, 100)),
-                                         QPoint(MetresToPixels(c.want.right, 100) - 1,
-                                                MetresToPixels(c.want.bottom, 100) - 1)));
+        EXPECT_EQ(box->geometry(),
+                  QRect(QPoint(MetresToPixels(c.want.left, 100), MetresToPixels(c.want.top, 100)),
+                        QPoint(MetresToPixels(c.want.right, 100) - 1, MetresToPixels(c.want.bottom, 100) - 1)));
         EXPECT_EQ(Count(DCtrl::EV_RESIZED), c.resized);
         EXPECT_EQ(Count(DCtrl::EV_MOVE), 1 - c.resized);
         // The pixels survive the next zoom.

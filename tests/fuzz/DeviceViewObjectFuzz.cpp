@@ -37,10 +37,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     DCtrlCommon c;
     c.rect = LogicalRect{0.5f, 1.7f, 0.25f, 2.0f};
     c.locked = true;
-    WriteSeedsIfAsked("deviceview-object",
-                      {DCtrlXml::Element("TextCtrl", DCtrlXml::Body("TextCtrl", c)),
-                       "<RackCtrl UnitCount=\"4\"><UnitCount>4</UnitCount><devid>x</devid>"
-                       "<ScreenSizeV cx=\"1,5\" cy=\"1e30\"/><PosV x=\"-2\" y=\"inf\"/><Locked>True</Locked></RackCtrl>"});
+    WriteSeedsIfAsked(
+        "deviceview-object",
+        {DCtrlXml::Element("TextCtrl", DCtrlXml::Body("TextCtrl", c)),
+         "<RackCtrl UnitCount=\"4\"><UnitCount>4</UnitCount><devid>x</devid>"
+         "<ScreenSizeV cx=\"1,5\" cy=\"1e30\"/><PosV x=\"-2\" y=\"inf\"/><Locked>True</Locked></RackCtrl>"});
     return 0;
 }
 

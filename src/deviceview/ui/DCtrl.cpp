@@ -335,7 +335,8 @@ int DCtrl::LoadOwnTag(const pugi::xml_node& child)
 
 void DCtrl::RegisterCommonProperties()
 {
-    static constexpr int common[][2] = {{1, 5}, {2, 5}, {6, 7}, {3, 15}, {4, 15}, {7, 7}, {8, 7}, {12, 15}, {13, 15}, {37, 14}};
+    static constexpr int common[][2] = {{1, 5}, {2, 5}, {6, 7},   {3, 15},  {4, 15},
+                                        {7, 7}, {8, 7}, {12, 15}, {13, 15}, {37, 14}};
     for (const auto& e : common)
         AddEntry(e[0], e[1]);
 }
@@ -389,11 +390,20 @@ bool DCtrl::Key(int key)
         return false;
     QPoint d;
     switch (key) {
-    case Qt::Key_Left: d = QPoint(-5, 0); break;
-    case Qt::Key_Right: d = QPoint(5, 0); break;
-    case Qt::Key_Up: d = QPoint(0, -5); break;
-    case Qt::Key_Down: d = QPoint(0, 5); break;
-    default: return true;
+    case Qt::Key_Left:
+        d = QPoint(-5, 0);
+        break;
+    case Qt::Key_Right:
+        d = QPoint(5, 0);
+        break;
+    case Qt::Key_Up:
+        d = QPoint(0, -5);
+        break;
+    case Qt::Key_Down:
+        d = QPoint(0, 5);
+        break;
+    default:
+        return true;
     }
     MoveSelectionBy(d);
     ShowFrame();

@@ -403,11 +403,21 @@ void DParentCtrl::keyPressEvent(QKeyEvent* e)
 {
     QPoint d;
     switch (e->key()) {
-    case Qt::Key_Left: d = QPoint(-5, 0); break;
-    case Qt::Key_Right: d = QPoint(5, 0); break;
-    case Qt::Key_Up: d = QPoint(0, -5); break;
-    case Qt::Key_Down: d = QPoint(0, 5); break;
-    default: e->accept(); return;
+    case Qt::Key_Left:
+        d = QPoint(-5, 0);
+        break;
+    case Qt::Key_Right:
+        d = QPoint(5, 0);
+        break;
+    case Qt::Key_Up:
+        d = QPoint(0, -5);
+        break;
+    case Qt::Key_Down:
+        d = QPoint(0, 5);
+        break;
+    default:
+        e->accept();
+        return;
     }
     MoveSelection(d);
     SyncGroupFrame();

@@ -12,8 +12,8 @@ struct PropertyEntry {
     int kind = 0;
     int flags = 0;
 
-    static constexpr int ALONE = 4;    // offered when the object is selected alone
-    static constexpr int SEVERAL = 8;  // offered when several objects are selected
+    static constexpr int ALONE = 4;   // offered when the object is selected alone
+    static constexpr int SEVERAL = 8; // offered when several objects are selected
 };
 
 class PropertiesC {
