@@ -149,19 +149,13 @@ inline QWidget* ToolbarButton(Orvilla3& w, const QString& text)
     return nullptr;
 }
 
-// Clicks the toolbar button; `drive` runs inside the modal dialog the click
-// opens (the active modal widget), and the dialog is rejected if drive left
-// it open. False when there is no such button or no dialog opened.
-inline bool WithModalFromToolbar(Orvilla3& w, const QString& button, const std::function<void(QDialog&)>& drive)
+// Runs `drive` on the modal window that `open` opens (found as the active
+// modal widget: the opening runs a loop of its own, in which the poll goes
+// on), then closes the window if drive left it open. False when no window
+// opened.
+inline bool WithModal(Orvilla3& w, const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
 {
-    QWidget* b = ToolbarButton(w, button);
-    if (!b) {
-        ADD_FAILURE() << "no toolbar button " << button.toStdString();
-        return false;
-    }
     bool opened = false;
-    // Looks for the dialog until it is there: the click opens it in a loop of
-    // its own, in which this timer goes on.
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &w, [&] {
@@ -175,8 +169,22 @@ inline bool WithModalFromToolbar(Orvilla3& w, const QString& button, const std::
             dialog->reject();
     });
     poll.start();
-    QTest::mouseClick(b, Qt::LeftButton);
+    open();
     poll.stop();
+    return opened;
+}
+
+// Clicks the toolbar button; `drive` runs inside the modal dialog the click
+// opens, and the dialog is rejected if drive left it open. False when there
+// is no such button or no dialog opened.
+inline bool WithModalFromToolbar(Orvilla3& w, const QString& button, const std::function<void(QDialog&)>& drive)
+{
+    QWidget* b = ToolbarButton(w, button);
+    if (!b) {
+        ADD_FAILURE() << "no toolbar button " << button.toStdString();
+        return false;
+    }
+    const bool opened = WithModal(w, [b] { QTest::mouseClick(b, Qt::LeftButton); }, drive);
     EXPECT_TRUE(opened) << button.toStdString() << " opened no dialog";
     return opened;
 }

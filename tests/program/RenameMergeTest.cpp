@@ -47,28 +47,6 @@ std::vector<std::string> NameWrites(dspemu::EmuDevice& d)
     return out;
 }
 
-// Runs `drive` on the modal window that `open` opens; false when none opened.
-bool WithModal(Orvilla3& w, const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
-{
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || opened)
-            return;
-        opened = true;
-        poll.stop();
-        drive(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return opened;
-}
-
 // Settings > "User Settings": the default device name typed in, "Close".
 bool SetDefaultDeviceName(Orvilla3& w, const std::string& name)
 {

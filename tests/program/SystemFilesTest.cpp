@@ -109,29 +109,6 @@ bool ClickToolbar(Orvilla3& w, const std::string& label)
     return true;
 }
 
-// Runs `drive` on the modal window that `open` opens, then closes the window
-// if drive left it open. False when no window opened.
-bool WithModal(Orvilla3& w, const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
-{
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || opened)
-            return;
-        opened = true;
-        poll.stop();
-        drive(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return opened;
-}
-
 // A group made through the group management, the way the device view asks
 // for one: an add entry for a one-channel group, then channel 0 of each
 // device joins. The group's id, or -1.
