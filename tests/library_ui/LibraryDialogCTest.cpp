@@ -45,9 +45,8 @@ protected:
     {
         AddTemplate(kBig, kBigName, 24, 8);
         AddTemplate(kSmall, kSmallName, 4, 2);
-        dialog = std::make_unique<LibraryDialogC>(Context(), [this](const std::string& t, int, int) {
-            status.push_back(t);
-        });
+        dialog = std::make_unique<LibraryDialogC>(Context(),
+                                                  [this](const std::string& t, int, int) { status.push_back(t); });
     }
     void AddTemplate(int type, const std::string& name, int presets, int speakers)
     {
@@ -153,13 +152,19 @@ TEST_F(LibraryDialogCTest, BuildsBothTabsWithTheirControlsAndNoRowMoving)
         const char* text; // nullptr: the tab has no such button
     };
     const Ctl buttons[] = {
-        {LIB_PRESET, "load", "Load"},         {LIB_PRESET, "clear", "Clear"},
-        {LIB_PRESET, "store", "Store"},       {LIB_PRESET, "storedef", "StoreAsDefault"},
-        {LIB_PRESET, "rebuild", "Rebuild"},   {LIB_PRESET, "LoadDefaultPreset", "Load Default Preset"},
-        {LIB_PRESET, "ok", "Close"},          {LIB_SPEAKER, "load", "Load"},
-        {LIB_SPEAKER, "clear", "Clear"},      {LIB_SPEAKER, "store", "Store"},
+        {LIB_PRESET, "load", "Load"},
+        {LIB_PRESET, "clear", "Clear"},
+        {LIB_PRESET, "store", "Store"},
+        {LIB_PRESET, "storedef", "StoreAsDefault"},
+        {LIB_PRESET, "rebuild", "Rebuild"},
+        {LIB_PRESET, "LoadDefaultPreset", "Load Default Preset"},
+        {LIB_PRESET, "ok", "Close"},
+        {LIB_SPEAKER, "load", "Load"},
+        {LIB_SPEAKER, "clear", "Clear"},
+        {LIB_SPEAKER, "store", "Store"},
         {LIB_SPEAKER, "LoadDefaultSpeaker", "Load Default Speaker"},
-        {LIB_SPEAKER, "ok", "Close"},         {LIB_SPEAKER, "storedef", nullptr},
+        {LIB_SPEAKER, "ok", "Close"},
+        {LIB_SPEAKER, "storedef", nullptr},
         {LIB_SPEAKER, "rebuild", nullptr},
     };
     for (const Ctl& c : buttons) {

@@ -59,19 +59,20 @@ protected:
         EXPECT_NE(entry, nullptr);
         if (!entry)
             return {};
-        return RunAnswering([entry] { entry->trigger(); }, [&](QWidget& win) {
-            if (auto* dlg = qobject_cast<LibraryDialogC*>(&win)) {
-                QTimer::singleShot(0, dlg, [dlg, &script] {
-                    script(*dlg);
-                    dlg->Tab(LIB_PRESET).ok->click();
-                });
-                return true;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(&win))
-                boxes.push_back(box->text().toStdString());
-            // File choosers are the script's to answer (Choosing).
-            return qobject_cast<QFileDialog*>(&win) != nullptr;
-        });
+        return RunAnswering([entry] { entry->trigger(); },
+                            [&](QWidget& win) {
+                                if (auto* dlg = qobject_cast<LibraryDialogC*>(&win)) {
+                                    QTimer::singleShot(0, dlg, [dlg, &script] {
+                                        script(*dlg);
+                                        dlg->Tab(LIB_PRESET).ok->click();
+                                    });
+                                    return true;
+                                }
+                                if (auto* box = qobject_cast<QMessageBox*>(&win))
+                                    boxes.push_back(box->text().toStdString());
+                                // File choosers are the script's to answer (Choosing).
+                                return qobject_cast<QFileDialog*>(&win) != nullptr;
+                            });
     }
 
     // Runs act, answering the file chooser it opens with the next of `files`.
@@ -156,6 +157,8 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
             for (int i = 0; i < w.GetProductNames().GetCount(); ++i)
                 dspTypes += w.GetProductNames()[i].Type >= 100 && w.GetProductNames()[i].Type <= 126;
             EXPECT_EQ(dlg.Tab(LIB_PRESET).model->rowCount(), dspTypes) << "the installation's device types";
+            // The user level with the default settings edits no speaker library.
+            EXPECT_EQ(dlg.Tab(LIB_SPEAKER).model->rowCount(), 0);
             SelectType(dlg, typeName);
             for (int row = 0; row <= 3; ++row)
                 Choosing([&] { ClickRow(dlg, row, LibrarySlotTable::COL_OPEN); });

@@ -131,7 +131,8 @@ void LibraryDialogC::BuildTab(int kind)
     c.comment->setObjectName("comment");
     connect(c.comment, &QPlainTextEdit::textChanged, this, [this, kind] {
         if (!showing)
-            EditorTab(kind).comment = (kind == LIB_SPEAKER ? speakerTab : presetTab).comment->toPlainText().toStdString();
+            EditorTab(kind).comment =
+                (kind == LIB_SPEAKER ? speakerTab : presetTab).comment->toPlainText().toStdString();
     });
 
     c.actversion = new QLabel(p);
@@ -146,8 +147,10 @@ void LibraryDialogC::BuildTab(int kind)
     c.ok = Button(p, "ok", "Close");
     if (speakers) {
         c.loadDefault = Button(p, "LoadDefaultSpeaker", "Load Default Speaker");
-        connect(c.load, &QPushButton::clicked, this, [this] { Run(LIB_SPEAKER, [this] { editor->LoadSpeakerLib(); }); });
-        connect(c.store, &QPushButton::clicked, this, [this] { Run(LIB_SPEAKER, [this] { editor->StoreSpeakerLib(); }); });
+        connect(c.load, &QPushButton::clicked, this,
+                [this] { Run(LIB_SPEAKER, [this] { editor->LoadSpeakerLib(); }); });
+        connect(c.store, &QPushButton::clicked, this,
+                [this] { Run(LIB_SPEAKER, [this] { editor->StoreSpeakerLib(); }); });
         connect(c.clear, &QPushButton::clicked, this, [this] { ClearSpeakerLib(); });
         connect(c.loadDefault, &QPushButton::clicked, this,
                 [this] { Run(LIB_SPEAKER, [this] { editor->LoadDefaultSpeakers(); }); });
@@ -162,7 +165,8 @@ void LibraryDialogC::BuildTab(int kind)
         connect(c.storedef, &QPushButton::clicked, this,
                 [this] { Run(LIB_PRESET, [this] { editor->StorePresetLib(false); }); });
         connect(c.clear, &QPushButton::clicked, this, [this] { ClearPresetLib(); });
-        connect(c.rebuild, &QPushButton::clicked, this, [this] { Run(LIB_PRESET, [this] { editor->RebuildPresets(); }); });
+        connect(c.rebuild, &QPushButton::clicked, this,
+                [this] { Run(LIB_PRESET, [this] { editor->RebuildPresets(); }); });
         connect(c.loadDefault, &QPushButton::clicked, this,
                 [this] { Run(LIB_PRESET, [this] { editor->LoadDefaultPresets(); }); });
     }
