@@ -115,6 +115,8 @@ class ColumnList;
 // The automatic renamer and the merger dialog.
 class AutoRenameC;
 class MergerC;
+// The library editor window.
+class LibraryDialogC;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -1073,6 +1075,20 @@ private:
     std::unique_ptr<AutoRenameC> autoRenamer;
     // A child window of the main window (Qt deletes it with it).
     MergerC* merger = nullptr;
+
+    // ---- Library editor ------------------------------------------------------
+public:
+    // Builds the editor's device-type lists from the product table by the
+    // access level and the user's settings (on the start-up job) and hands
+    // them whole to the window on the GUI thread.
+    void InitLibrary();
+    // The editor window, built on first use (GUI thread); one for the run,
+    // so it keeps its contents between openings.
+    LibraryDialogC& GetLibraryDialog();
+
+private:
+    // A child window of the main window (Qt deletes it with it).
+    LibraryDialogC* libraryDialog = nullptr;
 };
 
 // The main window while it lives (published right after construction).

@@ -40,8 +40,6 @@ constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
 
 void Orvilla3::ShowLibraryOverview() { SetStatus(NotInThisVersion("Library Overview"), 5000, kNotInThisVersionColour); }
 
-void Orvilla3::EditLibrary() { SetStatus(NotInThisVersion("Edit Library"), 5000, kNotInThisVersionColour); }
-
 void Orvilla3::RunUpdater() { SetStatus(NotInThisVersion("Updater"), 5000, kNotInThisVersionColour); }
 
 

@@ -162,6 +162,7 @@ void Orvilla3::LoadingXMLFiles()
     LoadProductNames();
     // The library editor and the library overview hook in here when they exist.
     versionDlg->SetProgressText("Init Library", step, total);
+    InitLibrary();
     versionDlg->SetProgressText("Reading Libraries", step + 1, total);
 }
 

@@ -252,6 +252,15 @@ void LibraryEditor::ClearSpeakerSlot(int row)
     r.comment.clear();
 }
 
+bool LibraryEditor::HasFilledSlots(int kind) const
+{
+    const DeviceObjectMap& lib = kind == LIB_SPEAKER ? SpeakerLib : PresetLib;
+    for (int i = 0; i < lib.GetCount(); ++i)
+        if (lib[i].GetCount() > 0)
+            return true;
+    return false;
+}
+
 void LibraryEditor::SetSlotName(int kind, int row, const std::string& name)
 {
     auto& rows = kind == LIB_SPEAKER ? speaker_.rows : preset_.rows;

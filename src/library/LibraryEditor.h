@@ -92,6 +92,9 @@ public:
     void ClearSpeakerLib();
     void ClearPresetSlot(int row);
     void ClearSpeakerSlot(int row);
+    // Whether any slot of a tab's library holds objects (what a change of
+    // the device type would discard).
+    bool HasFilledSlots(int kind) const;
 
     // The values of a template object: their number, -2 while the preset
     // type list is empty, -1 when the type, the object or its values are missing.

@@ -28,6 +28,9 @@ public:
     virtual void PromptOK(const std::string& text) = 0;
     // A question answered "Yes" (true) or "No".
     virtual bool AskYesNo(const std::string& text) = 0;
+    // A question answered "Ok" (true) or "Cancel"; where nothing offers
+    // those buttons, "Yes" and "No" stand for them.
+    virtual bool AskOkCancel(const std::string& text) { return AskYesNo(text); }
     // Modal file chooser; nothing when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFile(const LibraryFileSpec& spec) = 0;
     // The main window's status bar: the text for ms milliseconds; style -1

@@ -647,7 +647,7 @@ const std::vector<Row>& Table()
         {"Tools", "Merger", ALL, EFFECT, "the merger dialog", WindowOf("MergerC")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         {"Tools", "Library Overview", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
-        {"Tools", "Edit Library", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
+        {"Tools", "Edit Library", ALL, EFFECT, "the library editor", ModalOf("LibraryDialogC")},
         {"Tools", "Library Mixer", ALL, LATER, "the library mixer", SaysNotInThisVersion},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         {"Tools", "Auto Renamer", ALL, EFFECT, "the automatic renamer", ModalOf("AutoRenameDlg")},

@@ -50,6 +50,11 @@ bool QtLibraryPrompts::AskYesNo(const std::string& text)
     return RunBox(parent_, QMessageBox::Question, text, {"Yes", "No"}) == 0;
 }
 
+bool QtLibraryPrompts::AskOkCancel(const std::string& text)
+{
+    return RunBox(parent_, QMessageBox::Question, text, {"Ok", "Cancel"}) == 0;
+}
+
 std::optional<std::filesystem::path> QtLibraryPrompts::ChooseFile(const LibraryFileSpec& spec)
 {
     QFileDialog dialog(parent_, QString::fromStdString(spec.title), QString::fromStdString(spec.folder.string()));

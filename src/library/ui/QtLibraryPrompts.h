@@ -17,6 +17,7 @@ public:
     void Exclamation(const std::string& text) override;
     void PromptOK(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
     std::optional<std::filesystem::path> ChooseFile(const LibraryFileSpec& spec) override;
     void SetStatus(const std::string& text, int ms, int style) override;
 

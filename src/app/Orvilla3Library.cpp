@@ -1,0 +1,83 @@
+// The main window's library editor: its device-type lists, built by the
+// start-up job, and Tools > "Edit Library".
+
+#include "app/Orvilla3.h"
+
+#include "app/core/ManufacturerIdentity.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "library/LibraryTypeLists.h"
+#include "library/ui/LibraryDialogC.h"
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+namespace {
+
+// The GUI thread is given this long to take the lists.
+constexpr auto kGuiWait = std::chrono::seconds(30);
+
+// A status style of the editor (255 red, 65280 green: red in the low byte)
+// as the status bar's 0xRRGGBB; -1 plain.
+std::uint32_t StatusColour(int style)
+{
+    if (style < 0)
+        return 0xffffffffu;
+    const auto s = static_cast<std::uint32_t>(style);
+    return (s & 0xffu) << 16 | (s & 0xff00u) | (s >> 16 & 0xffu);
+}
+
+} // namespace
+
+LibraryDialogC& Orvilla3::GetLibraryDialog()
+{
+    if (!libraryDialog) {
+        LibraryContext context;
+        context.isDebugMode = [] { return Orvilla3::IsDebugMode(); };
+        context.isManufacturerMode = [] { return Orvilla3::IsManufacturerMode(); };
+        context.fileKey = [] { return g_GuiFileKey; };
+        context.programFolder = [this] { return programFolder; };
+        // The templates are complete once the start-up job has read them;
+        // the editor only reads them afterwards, from the GUI thread.
+        context.templates = [this] { return &DeviceSystem::GetDispatcher().templates; };
+        libraryDialog = new LibraryDialogC(
+            std::move(context),
+            [this](const std::string& text, int ms, int style) { SetStatus(text, ms, StatusColour(style)); }, this);
+    }
+    return *libraryDialog;
+}
+
+void Orvilla3::InitLibrary()
+{
+    std::vector<LibraryProduct> products;
+    for (int i = 0; i < productNames.GetCount(); ++i)
+        products.push_back({productNames[i].Type, productNames[i].ProductName});
+    LibraryAccess access;
+    access.manufacturer = IsManufacturerMode();
+    access.userCanEditPresetLibrary = userCanEditPresetLibrary;
+    access.userCanEditSpeakerLibrary = userCanEditSpeakerLibrary;
+    access.isSuperUserType = [](const std::string& name) { return Orvilla3::IsSuperUserType(name); };
+    auto lists = std::make_shared<const LibraryTypeLists>(BuildLibraryTypeLists(products, access));
+
+    // The window takes the finished lists in one step on the GUI thread, so
+    // it never shows half of them.
+    if (!GetGuiThreadService() || IsGuiThread()) {
+        GetLibraryDialog().InitLibrary(*lists);
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> f = done->get_future();
+    PostToGui([this, lists, done] {
+        GetLibraryDialog().InitLibrary(*lists);
+        done->set_value();
+    });
+    if (f.wait_for(kGuiWait) != std::future_status::ready)
+        LogAt(LOG_WARNING, "Orvilla3::InitLibrary: ERROR the GUI thread did not take the lists in time");
+}
+
+void Orvilla3::EditLibrary()
+{
+    LibraryDialogC& dlg = GetLibraryDialog();
+    dlg.exec();
+}

@@ -1,0 +1,202 @@
+// The library editor window reached as the user reaches it: Tools > "Edit
+// Library" in the running program, slots filled from files through the rows'
+// "Open" buttons and the file chooser, the library stored as the type's
+// default, and the stored library loaded back by the editor of a fresh start.
+
+#include "MenuDriving.h"
+#include "ProgramFixture.h"
+
+#include "InstalledTemplates.h"
+#include "app/core/ManufacturerIdentity.h"
+#include "foundation/CryptClass2.h"
+#include "library/ui/LibraryDialogC.h"
+#include "library/ui/LibrarySlotTable.h"
+#include "model/ObjectXml.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <deque>
+#include <fstream>
+
+namespace program {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kType = 120;
+
+class LibraryEditorWindowTest : public ProgramTest {
+protected:
+    // An enciphered slot file of the type: the template's objects of `mask`.
+    fs::path SlotFile(const std::string& name, uint32_t mask)
+    {
+        const ObjectList* templ = TemplateLists().Find(kType);
+        EXPECT_NE(templ, nullptr);
+        std::string enc;
+        EXPECT_EQ(CryptClass2::CryptData(enc, WriteObjectList(*templ, mask, false, false), g_GuiFileKey), 0);
+        fs::create_directories(home / "work");
+        const fs::path p = home / "work" / name;
+        std::ofstream(p, std::ios::binary) << enc;
+        return p;
+    }
+
+    // Tools > "Edit Library", the editor handed to `script` once it shows,
+    // then closed with "Close"; boxes are answered with their first button
+    // (their texts kept in `boxes`). What was shown.
+    Shown RunEditor(Orvilla3& w, const std::function<void(LibraryDialogC&)>& script)
+    {
+        QMenu* tools = BarMenu(*w.menuBar(), "Tools");
+        EXPECT_NE(tools, nullptr);
+        if (!tools)
+            return {};
+        Open(*tools);
+        QAction* entry = Entry(*tools, "Edit Library");
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return {};
+        return RunAnswering([entry] { entry->trigger(); },
+                            [&](QWidget& win) {
+                                if (auto* dlg = qobject_cast<LibraryDialogC*>(&win)) {
+                                    QTimer::singleShot(0, dlg, [dlg, &script] {
+                                        script(*dlg);
+                                        dlg->Tab(LIB_PRESET).ok->click();
+                                    });
+                                    return true;
+                                }
+                                if (auto* box = qobject_cast<QMessageBox*>(&win))
+                                    boxes.push_back(box->text().toStdString());
+                                // File choosers are the script's to answer (Choosing).
+                                return qobject_cast<QFileDialog*>(&win) != nullptr;
+                            });
+    }
+
+    // Runs act, answering the file chooser it opens with the next of `files`.
+    void Choosing(const std::function<void()>& act)
+    {
+        ASSERT_FALSE(files.empty());
+        const QString path = QString::fromStdString(files.front().string());
+        files.pop_front();
+        QTimer timer;
+        timer.setInterval(30);
+        bool answered = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible())
+                return;
+            // The chooser lists its folder in the background; the choice is
+            // typed and confirmed until the chooser takes it.
+            if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(path);
+            else
+                chooser->selectFile(path);
+            static_cast<QDialog*>(chooser)->accept();
+            answered = true;
+        });
+        timer.start();
+        act();
+        timer.stop();
+        EXPECT_TRUE(answered) << "no file chooser took " << path.toStdString();
+    }
+
+    static void SelectType(LibraryDialogC& dlg, const std::string& name)
+    {
+        QTableWidget* model = dlg.Tab(LIB_PRESET).model;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->item(r, 1)->text().toStdString() == name)
+                model->setCurrentCell(r, 1);
+        QCoreApplication::processEvents();
+    }
+    // Clicks a row's button of the preset table (the table rebuilds its rows
+    // after each, so the button is looked up afresh).
+    static void ClickRow(LibraryDialogC& dlg, int row, int column)
+    {
+        QCoreApplication::processEvents();
+        auto* b = qobject_cast<QPushButton*>(dlg.Tab(LIB_PRESET).ac->cellWidget(row, column));
+        ASSERT_NE(b, nullptr) << row;
+        b->click();
+        QCoreApplication::processEvents();
+    }
+    static std::vector<std::string> Names(LibraryDialogC& dlg)
+    {
+        QCoreApplication::processEvents();
+        std::vector<std::string> out;
+        LibrarySlotTable* t = dlg.Tab(LIB_PRESET).ac;
+        for (int r = 0; r < t->rowCount(); ++r)
+            out.push_back(qobject_cast<QLineEdit*>(t->cellWidget(r, LibrarySlotTable::COL_NAME))->text().toStdString());
+        return out;
+    }
+
+    std::deque<fs::path> files;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBackIntoAFreshEditor)
+{
+    const ObjectList* templ = TemplateLists().Find(kType);
+    ASSERT_NE(templ, nullptr);
+    const std::string typeName = templ->name;
+    const fs::path stored = home / "Products" / typeName / (typeName + ".cdlb");
+    std::vector<std::string> expected(25, "empty");
+    expected[0] = "stage";
+    expected[1] = "hall";
+    expected[2] = "club";
+    expected[3] = "open-air";
+
+    std::vector<std::string> filled, reopened;
+    int result = RunProgram([&](Orvilla3& w) {
+        // Files of the user, enciphered with the key the running program uses.
+        files = {SlotFile("stage.cset", 0x8), SlotFile("hall.cprs", 0x20), SlotFile("club.cprs", 0x20),
+                 SlotFile("open-air.cprs", 0x20)};
+        const Shown shown = RunEditor(w, [&](LibraryDialogC& dlg) {
+            int dspTypes = 0;
+            for (int i = 0; i < w.GetProductNames().GetCount(); ++i)
+                dspTypes += w.GetProductNames()[i].Type >= 100 && w.GetProductNames()[i].Type <= 126;
+            EXPECT_EQ(dlg.Tab(LIB_PRESET).model->rowCount(), dspTypes) << "the installation's device types";
+            // The user level with the default settings edits no speaker library.
+            EXPECT_EQ(dlg.Tab(LIB_SPEAKER).model->rowCount(), 0);
+            SelectType(dlg, typeName);
+            for (int row = 0; row <= 3; ++row)
+                Choosing([&] { ClickRow(dlg, row, LibrarySlotTable::COL_OPEN); });
+            QLineEdit* title = dlg.Tab(LIB_PRESET).title;
+            title->selectAll();
+            QTest::keyClicks(title, "Stage set");
+            filled = Names(dlg);
+            dlg.Tab(LIB_PRESET).storedef->click();
+        });
+        ASSERT_FALSE(shown.modals.empty());
+        EXPECT_EQ(shown.modals.front(), "LibraryDialogC:Edit Library");
+        EXPECT_EQ(boxes, std::vector<std::string>{"to use default lib please restart PC-Software"});
+        // Opened again, the window shows what it held.
+        RunEditor(w, [&](LibraryDialogC& dlg) { reopened = Names(dlg); });
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(filled, expected);
+    EXPECT_EQ(reopened, expected);
+    ASSERT_TRUE(fs::exists(stored)) << stored;
+
+    // A fresh start: the editor is empty until it loads the stored library.
+    files = {stored};
+    std::vector<std::string> before, loaded;
+    std::string title;
+    result = RunProgram([&](Orvilla3& w) {
+        RunEditor(w, [&](LibraryDialogC& dlg) {
+            SelectType(dlg, typeName);
+            before = Names(dlg);
+            Choosing([&] { dlg.Tab(LIB_PRESET).load->click(); });
+            loaded = Names(dlg);
+            title = dlg.Tab(LIB_PRESET).title->text().toStdString();
+        });
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(before, std::vector<std::string>(25, "empty"));
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(title, "Stage set");
+}
+
+} // namespace
+} // namespace program
