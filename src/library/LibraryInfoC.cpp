@@ -221,7 +221,7 @@ int LibraryInfoC::ScanLibraries(Tables& t, bool speakers) const
         if (type == 99)
             continue;
         // Product names come from a file: one plain name inside the products folder, or nothing.
-        const fs::path folder = LibraryFolder(programFolder, name);
+        const fs::path folder = LibraryFolderName(name) == name ? LibraryFolder(programFolder, name) : fs::path();
         if (folder.empty()) {
             LogAt(LOG_WARNING, "ScanDefaultLibraries: no library folder for the device type name " + name);
             continue;
@@ -247,8 +247,13 @@ int LibraryInfoC::ScanLibraries(Tables& t, bool speakers) const
                 if (!templ)
                     return;
                 haveTemplate = true;
+                // Entries start as copies of the template, whose head carries the
+                // type's name; an entry without a name of its own must stay
+                // without one, so its descriptor can name it.
+                ObjectList unnamed = *templ;
+                unnamed.name2.clear();
                 ObjectXmlParse parse(path.filename().string());
-                if (ParseObjectListFile(*map, text, kAll, templ, true, GetLengthUnit(), &parse) != 0)
+                if (ParseObjectListFile(*map, text, kAll, &unnamed, true, GetLengthUnit(), &parse) != 0)
                     readable = false;
             });
             if (!haveTemplate)
