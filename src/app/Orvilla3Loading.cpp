@@ -163,6 +163,9 @@ void Orvilla3::LoadingXMLFiles()
     // The library editor and the library overview hook in here when they exist.
     versionDlg->SetProgressText("Init Library", step, total);
     versionDlg->SetProgressText("Reading Libraries", step + 1, total);
+    // The default libraries and firmware images, read once for the whole run.
+    InitLibraryInfo();
+    libraryInfo.Refresh();
 }
 
 namespace {

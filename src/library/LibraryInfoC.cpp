@@ -87,8 +87,7 @@ std::vector<std::string> CommentParts(const std::string& comment)
     return parts;
 }
 
-template <class V>
-const V* FindIn(const LibraryInfoC::Table<V>& table, const std::string& key)
+template <class V> const V* FindIn(const LibraryInfoC::Table<V>& table, const std::string& key)
 {
     for (const auto& [k, v] : table)
         if (k == key)
@@ -102,8 +101,9 @@ bool WildMatch(const char* p, const char* s)
     const char* star = nullptr;
     const char* resume = nullptr;
     while (*s) {
-        if (*p == '?' || (*p && *p != '*' &&
-                          std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*s)))) {
+        if (*p == '?' ||
+            (*p && *p != '*' &&
+             std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*s)))) {
             ++p;
             ++s;
         } else if (*p == '*') {
@@ -476,6 +476,10 @@ int LibraryInfoC::CheckVersion(const DeviceInfo& info, int& preset, int& speaker
             return 2;
         return map->title == libName ? 1 : 2;
     };
+    // Before the start-up scan there is nothing to compare, and the context
+    // may still be being set on the start-up job.
+    if (!IsRefreshed())
+        return 0;
     speaker = libState(FindSpeakerLibrary(info.DevName), info.TypeName, info.TypeNumber);
     preset = libState(FindPresetLibrary(info.DevName), info.LibName, info.LibNumber);
 
@@ -495,9 +499,9 @@ int LibraryInfoC::CheckVersion(const DeviceInfo& info, int& preset, int& speaker
     }
     if (img && firmware == 2 && info.SwVersion > img->FwRevision)
         LogAt(LOG_NOTE, "LibraryInfoC::CheckVersion: Higher FW version:" + std::to_string(info.HwVersion) + "." +
-                            std::to_string(info.SwVersion) + " on Device.  FW version in Software:" +
-                            std::to_string(img->FwVersion) + "." + std::to_string(img->FwRevision) +
-                            " deviceid=" + std::to_string(info.DevId));
+                            std::to_string(info.SwVersion) +
+                            " on Device.  FW version in Software:" + std::to_string(img->FwVersion) + "." +
+                            std::to_string(img->FwRevision) + " deviceid=" + std::to_string(info.DevId));
     return 0;
 }
 

@@ -31,7 +31,7 @@
 
 // One firmware image as its configuration file describes it.
 struct FirmwareImage {
-    std::string CfgFile; // the configuration's file name, without folder
+    std::string CfgFile;  // the configuration's file name, without folder
     std::string Filename; // the image file name as the configuration gives it
     int FwVersion = 0;
     int FwRevision = 0;
@@ -75,8 +75,7 @@ public:
     static constexpr int kMaxFirmwareFiles = 200;
 
     // Name-ordered tables that keep their keys unique.
-    template <class V>
-    using Table = std::vector<std::pair<std::string, V>>;
+    template <class V> using Table = std::vector<std::pair<std::string, V>>;
 
     struct Tables {
         Table<std::unique_ptr<DeviceObjectMap>> PresetLibraries;
@@ -96,6 +95,7 @@ public:
     LibraryInfoC(const LibraryInfoC&) = delete;
     LibraryInfoC& operator=(const LibraryInfoC&) = delete;
 
+    // Before Refresh, on the thread that runs it.
     void SetContext(LibraryInfoContext context) { context_ = std::move(context); }
 
     // Scans both library kinds and the firmware folder, builds the overview
@@ -114,8 +114,8 @@ public:
     // or blanks; '*' and '?' wildcards; case ignored) and sub-folders, each
     // keyed by its lower-case name and ordered by name. Sub-folders are listed,
     // never searched. False when the folder cannot be listed.
-    static bool FetchDir(const std::string& patterns, const std::filesystem::path& folder,
-                         Table<FileEntry>& files, Table<std::string>& folders);
+    static bool FetchDir(const std::string& patterns, const std::filesystem::path& folder, Table<FileEntry>& files,
+                         Table<std::string>& folders);
     static bool MatchesPattern(const std::string& patterns, const std::string& name);
 
     // The device's states: preset, speaker, firmware; 0 nothing to compare,

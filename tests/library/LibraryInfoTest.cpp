@@ -36,7 +36,8 @@ protected:
         c.products = [this] { return products; };
         c.withTemplates = [this](const std::function<void(const DeviceObjectMap&)>& fn) { fn(templates); };
         c.dspTypeName = [this](int type) {
-            auto it = std::find_if(products.begin(), products.end(), [type](const auto& p) { return p.second == type; });
+            auto it =
+                std::find_if(products.begin(), products.end(), [type](const auto& p) { return p.second == type; });
             return it == products.end() ? std::string() : it->first;
         };
         c.information = [this](const std::string& text) { boxes.push_back(text); };
@@ -163,8 +164,9 @@ TEST(LibraryInfoPatternTest, PatternListsMatchWithoutRegardToCase)
         bool match;
     };
     const Case cases[] = {
-        {"*.cfg", "a.CFG", true},    {"*.cfg", "a.cfg.bak", false}, {"*.bin;*.cfg", "x.cfg", true},
-        {"*.bin, *.hex", "x.HEX", true}, {"?.cfg", "ab.cfg", false}, {"a*b*c", "aXbYc", true},
+        {"*.cfg", "a.CFG", true},       {"*.cfg", "a.cfg.bak", false},
+        {"*.bin;*.cfg", "x.cfg", true}, {"*.bin, *.hex", "x.HEX", true},
+        {"?.cfg", "ab.cfg", false},     {"a*b*c", "aXbYc", true},
         {"", "a.cfg", false},
     };
     for (const Case& c : cases)
@@ -334,8 +336,7 @@ TEST_F(LibraryInfoTest, CheckVersionComparesLibrariesAndFirmware)
         {"other library number", 5, kType, kTypeName, "Vorn44-SP", "FACTORY", 11, 4, 7, 2, 2, 1, false},
         {"below 100: exact versions", 5, 50, "Nope", "Vorn44-SP", "", 0, 3, 7, 0, 0, 1, false},
         {"below 100: other hardware", 5, 50, "Nope", "Vorn44-SP", "", 0, 4, 7, 0, 0, 2, false},
-        {"no image for the type: module name decides", 5, 112, "Vorn24", "dsp-core", "", 0, 3, 7, 0, 0, 1,
-         false},
+        {"no image for the type: module name decides", 5, 112, "Vorn24", "dsp-core", "", 0, 3, 7, 0, 0, 1, false},
         {"nothing known", 5, 112, "Vorn24", "unknown", "", 0, 3, 7, 0, 0, 0, false},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,8 @@
 //
 // The libraries are written by the library editor's own writer, enciphered
 // under the run-time key of the sample's manufacturer, exactly as a user at
-// the manufacturer level stores a default library; the configurations by
+// the manufacturer level stores a default library, and in plain form as the
+// debug level stores and reads them; the configurations by
 // FirmwareConfig::Store. Run it after the object lists change and commit the
 // result.
 
@@ -103,9 +104,8 @@ bool WriteLibrary(LibraryEditor& editor, const DeviceObjectMap& templates, const
         const int n = speakers ? r + 1 : r;
         const std::string title = std::string(speakers ? "Speaker " : "Factory ") + std::to_string(n);
         editor.SetSlotName(kind, r, title);
-        tab.rows[static_cast<size_t>(r)].path =
-            std::string("factory/") + s.name + (speakers ? "_spk" : "_") + std::to_string(base + r) +
-            (speakers ? ".cspk" : ".cprs");
+        tab.rows[static_cast<size_t>(r)].path = std::string("factory/") + s.name + (speakers ? "_spk" : "_") +
+                                                std::to_string(base + r) + (speakers ? ".cspk" : ".cprs");
         editor.SetSlotComment(kind, r, "sample " + title);
     }
     tab.title = speakers ? "SPEAKERS" : "FACTORY";
@@ -188,22 +188,25 @@ int main(int argc, char** argv)
     }
     const std::string key = settings->RuntimeFileKey(kManufacturerName);
     NoPrompts prompts;
-    for (const LibrarySpec& s : kLibraries) {
-        LibraryContext c;
-        c.isDebugMode = [] { return false; };
-        c.isManufacturerMode = [] { return true; };
-        c.fileKey = [key] { return key; };
-        c.programFolder = [data] { return data; };
-        c.templates = [&templates] { return &templates; };
-        LibraryEditor editor(c, prompts);
-        editor.AddPresetType(s.type, s.name);
-        editor.AddSpeakerType(s.type, s.name);
-        editor.ClearPresetLib();
-        editor.ClearSpeakerLib();
-        if (!WriteLibrary(editor, templates, data, s, LIB_PRESET))
-            return 1;
-        if (s.speakers && !WriteLibrary(editor, templates, data, s, LIB_SPEAKER))
-            return 1;
-    }
+    // Each library twice: enciphered for the user levels and plain for the
+    // debug level, as the installation's object files are.
+    for (const bool plain : {false, true})
+        for (const LibrarySpec& s : kLibraries) {
+            LibraryContext c;
+            c.isDebugMode = [plain] { return plain; };
+            c.isManufacturerMode = [] { return true; };
+            c.fileKey = [key] { return key; };
+            c.programFolder = [data] { return data; };
+            c.templates = [&templates] { return &templates; };
+            LibraryEditor editor(c, prompts);
+            editor.AddPresetType(s.type, s.name);
+            editor.AddSpeakerType(s.type, s.name);
+            editor.ClearPresetLib();
+            editor.ClearSpeakerLib();
+            if (!WriteLibrary(editor, templates, data, s, LIB_PRESET))
+                return 1;
+            if (s.speakers && !WriteLibrary(editor, templates, data, s, LIB_SPEAKER))
+                return 1;
+        }
     return WriteFirmware(data) ? 0 : 1;
 }

@@ -40,8 +40,8 @@ LibraryInfoDlg::LibraryInfoDlg(const LibraryInfoC& info, QWidget* parent) : QDia
     layout->addWidget(heading);
     tab = new QTableWidget(0, COL_COUNT, this);
     tab->setObjectName("tab");
-    tab->setHorizontalHeaderLabels({"#", "Device Type", "Type", "Preset Library", "Vers.", "Speaker Library", "Vers.",
-                                    "FirmwareVersion"});
+    tab->setHorizontalHeaderLabels(
+        {"#", "Device Type", "Type", "Preset Library", "Vers.", "Speaker Library", "Vers.", "FirmwareVersion"});
     tab->verticalHeader()->hide();
     tab->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tab->setSelectionBehavior(QAbstractItemView::SelectRows);
