@@ -217,7 +217,9 @@ int LibraryInfoC::ScanLibraries(Tables& t, bool speakers) const
     const fs::path programFolder = context_.programFolder ? context_.programFolder() : fs::path();
     const auto products = context_.products ? context_.products() : std::vector<std::pair<std::string, int>>{};
 
-    for (const auto& [name, type] : products) {
+    for (const auto& product : products) {
+        const std::string& name = product.first;
+        const int type = product.second;
         if (type == 99)
             continue;
         // Product names come from a file: one plain name inside the products folder, or nothing.
