@@ -78,14 +78,14 @@ void MainHandlerUi::OpenDeviceTypeDialog(int devId)
     main_.SetDeviceTypeCB(devId);
 }
 
-const DeviceObjectMap* MainHandlerUi::FindDefaultPresetLibrary(const std::string&) const
+const DeviceObjectMap* MainHandlerUi::FindDefaultPresetLibrary(const std::string& devName) const
 {
-    return nullptr;
+    return main_.GetLibraryInfo().FindPresetLibrary(devName);
 }
 
-const DeviceObjectMap* MainHandlerUi::FindDefaultSpeakerLibrary(const std::string&) const
+const DeviceObjectMap* MainHandlerUi::FindDefaultSpeakerLibrary(const std::string& devName) const
 {
-    return nullptr;
+    return main_.GetLibraryInfo().FindSpeakerLibrary(devName);
 }
 
 int MainHandlerUi::CopyBlockEffects(CDeviceHandler& handler, int section, const std::vector<int>& effects, int channel)

@@ -28,7 +28,7 @@ public:
     std::string GetFileKey() const override;
     std::filesystem::path GetProgramFolder() const override;
     void OpenDeviceTypeDialog(int devId) override;
-    // The library mixer holds no default libraries yet: none.
+    // The installation's default library of the type, null when it has none.
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string& devName) const override;
     const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string& devName) const override;
     int CopyBlockEffects(CDeviceHandler& handler, int section, const std::vector<int>& effects, int channel) override;

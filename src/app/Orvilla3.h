@@ -43,6 +43,7 @@
 #include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
 #include "discovery/ui/ScanDialogServices.h"
+#include "library/ui/LibraryInfoDlg.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
@@ -275,6 +276,9 @@ public:
     // ---- Device-type table and GUI style ---------------------------------
     void LoadProductNames();
     const PRODUCTNAMES& GetProductNames() const { return productNames; }
+    // The default libraries and firmware images read at start-up (empty
+    // tables until then); read from any thread without a lock.
+    const LibraryInfoC& GetLibraryInfo() const { return libraryInfo; }
     void CheckGUIs();
     CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
     void LoadStyle();
@@ -435,7 +439,10 @@ public:
     void DeviceMenu(int devId, QMenu& menu);
     void SetLanguage(int code);
     void ShowAbout();
+    // Runs the "Library Overview" window modally over the start-up tables.
     void ShowLibraryOverview();
+    // Connects the default-library and firmware scan to the installation.
+    void InitLibraryInfo();
     void EditLibrary();
     void RunAutoRenamer();
     void RunUpdater();
@@ -783,6 +790,12 @@ protected:
     std::string styleText;
     bool styleSkipSlider = false;
     ProgramStyle programStyle;
+
+    // The installation's default libraries and firmware images, read once by
+    // the start-up job, and the overview window that shows them (made on
+    // first use, kept for the run). Before the worker pool: its jobs use them.
+    LibraryInfoC libraryInfo;
+    std::unique_ptr<LibraryInfoDlg> libraryInfoDlg;
 
     // The main window's worker pool: loading, reconnecting, clearing,
     // scans and firmware updates run here.

@@ -38,8 +38,6 @@ std::string NotInThisVersion(const char* entry)
 constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
 } // namespace
 
-void Orvilla3::ShowLibraryOverview() { SetStatus(NotInThisVersion("Library Overview"), 5000, kNotInThisVersionColour); }
-
 void Orvilla3::RunUpdater() { SetStatus(NotInThisVersion("Updater"), 5000, kNotInThisVersionColour); }
 
 

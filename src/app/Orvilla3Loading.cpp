@@ -164,6 +164,9 @@ void Orvilla3::LoadingXMLFiles()
     versionDlg->SetProgressText("Init Library", step, total);
     InitLibrary();
     versionDlg->SetProgressText("Reading Libraries", step + 1, total);
+    // The default libraries and firmware images, read once for the whole run.
+    InitLibraryInfo();
+    libraryInfo.Refresh();
 }
 
 namespace {

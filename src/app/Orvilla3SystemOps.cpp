@@ -310,6 +310,7 @@ ScanDialogServices Orvilla3::ScanServices()
     services.makerKind = [this](const std::string& ip) { return networkView ? networkView->GetIPMakerKind(ip) : -1; };
     services.showNetworkView = [this] { OpenNetworkView(); };
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
+    services.versions = &libraryInfo;
     return services;
 }
 

@@ -18,7 +18,7 @@ std::filesystem::path LibraryFolder(const std::filesystem::path& programFolder, 
     const std::string name = LibraryFolderName(typeName);
     if (name.empty() || programFolder.empty())
         return {};
-    const std::filesystem::path base = (programFolder / "Products").lexically_normal();
+    const std::filesystem::path base = (programFolder / ProductsFolderName).lexically_normal();
     const std::filesystem::path folder = (base / name).lexically_normal();
     if (folder.parent_path() != base)
         return {};

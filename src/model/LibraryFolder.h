@@ -10,6 +10,12 @@
 #include <string>
 #include <string_view>
 
+// The installation's folders of default libraries and of firmware images.
+// Linux names are case-sensitive: the scan, the update and the store all use
+// these two spellings.
+inline constexpr const char* ProductsFolderName = "Products";
+inline constexpr const char* FirmwareFolderName = "Firmware";
+
 // The plain folder name of a type name, or empty when it cannot be one.
 std::string LibraryFolderName(std::string_view typeName);
 

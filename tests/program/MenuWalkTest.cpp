@@ -646,7 +646,7 @@ const std::vector<Row>& Table()
         {"Tools", "Updater", ALL, LATER, "the updater", SaysNotInThisVersion},
         {"Tools", "Merger", ALL, EFFECT, "the merger dialog", WindowOf("MergerC")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
-        {"Tools", "Library Overview", ALL, LATER, "the library dialogs", SaysNotInThisVersion},
+        {"Tools", "Library Overview", ALL, EFFECT, "the library overview", ModalOf("LibraryInfoDlg")},
         {"Tools", "Edit Library", ALL, EFFECT, "the library editor", ModalOf("LibraryDialogC")},
         {"Tools", "Library Mixer", ALL, LATER, "the library mixer", SaysNotInThisVersion},
         {"Tools", "-", ALL, SEPARATOR, "", {}},

@@ -31,6 +31,8 @@ struct ScanDialogServices {
     std::function<int(const std::string&)> makerKind;
     std::function<void()> showNetworkView;
     std::function<bool()> manufacturerLevel;
+    // The update states of found devices against what the installation holds.
+    scandialog::VersionCheck* versions = nullptr;
     // A message box: true for "Ok"/"OK". question: "Ok" and "Cancel".
     std::function<bool(const QString& title, const QString& text, bool question)> message;
 };
