@@ -160,7 +160,8 @@ void Orvilla3::LoadingXMLFiles()
     ImportGroupObjects(step, total);
     ImportGUIs(step, total);
     LoadProductNames();
-    // The library editor and the library overview hook in here when they exist.
+    // The library editor's type lists, built here off the GUI thread from the
+    // product table just read.
     versionDlg->SetProgressText("Init Library", step, total);
     InitLibrary();
     versionDlg->SetProgressText("Reading Libraries", step + 1, total);

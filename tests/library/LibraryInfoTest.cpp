@@ -359,9 +359,10 @@ TEST_F(LibraryInfoTest, CheckVersionComparesLibrariesAndFirmware)
         EXPECT_EQ(states[2], c.firmware) << c.what;
         const auto higher = log.With("LibraryInfoC::CheckVersion: Higher FW version:");
         EXPECT_EQ(higher.size(), c.higherLog ? 1u : 0u) << c.what;
-        if (c.higherLog)
+        if (c.higherLog && !higher.empty()) {
             EXPECT_NE(higher[0].find("Higher FW version:4.8 on Device.  FW version in Software:3.7 deviceid=5"),
                       std::string::npos);
+        }
     }
 }
 
