@@ -15,28 +15,6 @@ namespace {
 constexpr const char* kNet = "127.1.74.";
 constexpr const char* kStoreQuestion = "Do you want to store the system?";
 
-// Runs `drive` on the modal window that `open` opens; false when none opened.
-bool WithModal(Orvilla3& w, const std::function<void()>& open, const std::function<void(QDialog&)>& drive)
-{
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || opened)
-            return;
-        opened = true;
-        poll.stop();
-        drive(*dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll.start();
-    open();
-    poll.stop();
-    return opened;
-}
-
 // The overview's rows as the window shows them: row text by column, and
 // whether the cell is green.
 struct Shown {

@@ -384,28 +384,30 @@ void DCtrl::RightDown(QPoint p, std::uint32_t keyflags)
         WhenRightClick(p, this);
 }
 
+std::optional<QPoint> ArrowKeyStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return QPoint(-5, 0);
+    case Qt::Key_Right:
+        return QPoint(5, 0);
+    case Qt::Key_Up:
+        return QPoint(0, -5);
+    case Qt::Key_Down:
+        return QPoint(0, 5);
+    default:
+        return std::nullopt;
+    }
+}
+
 bool DCtrl::Key(int key)
 {
     if (!movable || !selected)
         return false;
-    QPoint d;
-    switch (key) {
-    case Qt::Key_Left:
-        d = QPoint(-5, 0);
-        break;
-    case Qt::Key_Right:
-        d = QPoint(5, 0);
-        break;
-    case Qt::Key_Up:
-        d = QPoint(0, -5);
-        break;
-    case Qt::Key_Down:
-        d = QPoint(0, 5);
-        break;
-    default:
+    const std::optional<QPoint> d = ArrowKeyStep(key);
+    if (!d)
         return true;
-    }
-    MoveSelectionBy(d);
+    MoveSelectionBy(*d);
     ShowFrame();
     UpdateActionRefresh();
     return true;

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class xml_node;
 }
 
 class DParentCtrl;
+
+// The pixel step an arrow key moves a selection by (5 px), or none for
+// another key: the objects and the canvas move the same way.
+std::optional<QPoint> ArrowKeyStep(int key);
 
 class DCtrl : public QWidget, public PropertiesC {
     Q_OBJECT

@@ -401,25 +401,12 @@ void DParentCtrl::mouseReleaseEvent(QMouseEvent* e)
 
 void DParentCtrl::keyPressEvent(QKeyEvent* e)
 {
-    QPoint d;
-    switch (e->key()) {
-    case Qt::Key_Left:
-        d = QPoint(-5, 0);
-        break;
-    case Qt::Key_Right:
-        d = QPoint(5, 0);
-        break;
-    case Qt::Key_Up:
-        d = QPoint(0, -5);
-        break;
-    case Qt::Key_Down:
-        d = QPoint(0, 5);
-        break;
-    default:
+    const std::optional<QPoint> d = ArrowKeyStep(e->key());
+    if (!d) {
         e->accept();
         return;
     }
-    MoveSelection(d);
+    MoveSelection(*d);
     SyncGroupFrame();
     update();
     e->accept();
