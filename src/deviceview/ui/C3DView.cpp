@@ -1,5 +1,8 @@
 #include "deviceview/ui/C3DView.h"
 
+#include <QGuiApplication>
+#include <QOpenGLContext>
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -20,6 +23,21 @@ QSurfaceFormat C3DView::CompatibilityFormat()
     f.setVersion(2, 1);
     f.setDepthBufferSize(24);
     return f;
+}
+
+bool C3DView::IsAvailable()
+{
+    static const bool available = [] {
+        // Platforms that draw windows without the window system's GL.
+        const QString platform = QGuiApplication::platformName();
+        for (const char* name : {"offscreen", "minimal", "minimalegl", "linuxfb", "vnc", "vkkhrdisplay"})
+            if (platform == QLatin1String(name))
+                return false;
+        QOpenGLContext probe;
+        probe.setFormat(CompatibilityFormat());
+        return probe.create();
+    }();
+    return available;
 }
 
 void C3DView::initializeGL() {}

@@ -25,6 +25,11 @@ public:
     static QSurfaceFormat CompatibilityFormat();
     // The room alone, in immediate mode (floor, grid, the two walls).
     static void DrawRoom();
+    // Whether this display can show the view: its windows compose OpenGL
+    // widgets and a compatibility context can be made. Where they cannot (the
+    // offscreen and framebuffer platforms, an X server without GLX), a window
+    // that holds the view cannot even be drawn, so the view is not placed.
+    static bool IsAvailable();
 
 protected:
     void initializeGL() override;

@@ -94,8 +94,12 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
     // whole program.
     canvas->installEventFilter(this);
 
+    // A shortcut acts only while the widget that holds it is visible: the
+    // window the editor is docked in holds them, so they act also while the
+    // editor's pane is tabbed behind another one.
+    QWidget* holder = parent ? parent->window() : this;
     for (int i = 0; i < 6; ++i) {
-        auto* s = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_F1 + i)), this);
+        auto* s = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_F1 + i)), holder);
         s->setContext(Qt::ApplicationShortcut);
         const double level = ShortcutZooms[i];
         connect(s, &QShortcut::activated, this, [this, level] { SetZoom(level); });
@@ -108,12 +112,20 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
 Orvilla3Test1::~Orvilla3Test1()
 {
     canvas->removeEventFilter(this);
+    // Held by the window, they would outlive the editor.
+    for (const QPointer<QShortcut>& s : zoomShortcuts)
+        if (s && s->parent() != this)
+            delete s.data();
+    zoomShortcuts.clear();
     // Objects go first: their destruction may still reach the canvas.
     for (QPointer<DCtrl>& p : objects)
         if (p)
             delete p.data();
     objects.clear();
     clipboard.clear();
+    // Not placed where the display has no OpenGL.
+    if (!view3d->parent())
+        delete view3d;
     if (g_editor == this)
         g_editor = nullptr;
 }
@@ -133,7 +145,16 @@ void Orvilla3Test1::DockInit()
     };
     itemsDock = pane(itemsGrid, "Items", "Items");
     propsDock = pane(propsWindow, "Properties", "Properties");
-    view3dDock = pane(view3d, "3D View", "View3D");
+    QWidget* view3dContent = view3d;
+    if (!C3DView::IsAvailable()) {
+        auto* note = new QLabel(tr("The 3D view needs OpenGL, which this display does not offer."));
+        note->setObjectName("View3DUnavailable");
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        view3dContent = note;
+        LogAt(LOG_INFO, "Orvilla3Test1::DockInit: no OpenGL on this display, the 3D view is not shown");
+    }
+    view3dDock = pane(view3dContent, "3D View", "View3D");
     addDockWidget(Qt::RightDockWidgetArea, itemsDock);
     addDockWidget(Qt::LeftDockWidgetArea, propsDock);
     tabifyDockWidget(itemsDock, view3dDock);

@@ -107,7 +107,7 @@ public:
     // Ctrl+F1 .. Ctrl+F6 with their zoom levels; application-wide, so they
     // act from every window of the program and from no other program.
     static constexpr double ShortcutZooms[6] = {0.5, 0.75, 1.0, 2.0, 4.0, 8.0};
-    const std::vector<QShortcut*>& ZoomShortcuts() const { return zoomShortcuts; }
+    const std::vector<QPointer<QShortcut>>& ZoomShortcuts() const { return zoomShortcuts; }
 
     // Every live object draws itself in the 3D view, in list order.
     void Draw3D();
@@ -161,7 +161,7 @@ private:
     QDockWidget* itemsDock = nullptr;
     QDockWidget* propsDock = nullptr;
     QDockWidget* view3dDock = nullptr;
-    std::vector<QShortcut*> zoomShortcuts;
+    std::vector<QPointer<QShortcut>> zoomShortcuts;
     QByteArray initialState;
     bool dockInitDone = false;
     double zoomLevel = 1.0;
