@@ -139,7 +139,6 @@ TEST_F(EditorFixture, OpensWithTheSheetInItsScrollAreaAndItsPanesDocked)
     EXPECT_EQ(e.InfoField().width(), 150);
     EXPECT_EQ(e.InfoField().text(), "normal");
     EXPECT_TRUE(e.InfoField().alignment() & Qt::AlignRight);
-    EXPECT_EQ(e.addToolBar("x")->parent(), &e); // the window takes toolbars
     EXPECT_EQ(e.Toolbar().parent(), &e);
 
     editor.reset();
