@@ -211,7 +211,9 @@ TEST(ViewEditorServicesTest, ServicesWithoutAnEditorReturnMinusOne)
     EXPECT_EQ(Orvilla3Test1::CheckGrouping(1, record, states), -1);
     // Also after an editor came and went.
     CDispatchBase d;
-    { Orvilla3Test1 e(&d); }
+    {
+        Orvilla3Test1 e(&d);
+    }
     EXPECT_EQ(Orvilla3Test1::ClearDeviceGroups(1), -1);
 }
 

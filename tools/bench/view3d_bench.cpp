@@ -51,9 +51,9 @@ void DrawBox(float x, float z, float w, float h, float d)
     glBegin(GL_QUADS);
     const float x1 = x + w, y1 = h, z1 = z - d;
     const float v[6][4][3] = {
-        {{x, 0, z}, {x1, 0, z}, {x1, y1, z}, {x, y1, z}},       {{x, 0, z1}, {x, y1, z1}, {x1, y1, z1}, {x1, 0, z1}},
-        {{x, 0, z}, {x, y1, z}, {x, y1, z1}, {x, 0, z1}},       {{x1, 0, z}, {x1, 0, z1}, {x1, y1, z1}, {x1, y1, z}},
-        {{x, y1, z}, {x1, y1, z}, {x1, y1, z1}, {x, y1, z1}},   {{x, 0, z}, {x, 0, z1}, {x1, 0, z1}, {x1, 0, z}},
+        {{x, 0, z}, {x1, 0, z}, {x1, y1, z}, {x, y1, z}},     {{x, 0, z1}, {x, y1, z1}, {x1, y1, z1}, {x1, 0, z1}},
+        {{x, 0, z}, {x, y1, z}, {x, y1, z1}, {x, 0, z1}},     {{x1, 0, z}, {x1, 0, z1}, {x1, y1, z1}, {x1, y1, z}},
+        {{x, y1, z}, {x1, y1, z}, {x1, y1, z1}, {x, y1, z1}}, {{x, 0, z}, {x, 0, z1}, {x1, 0, z1}, {x1, 0, z}},
     };
     for (const auto& face : v)
         for (const auto& p : face)

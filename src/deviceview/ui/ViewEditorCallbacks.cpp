@@ -3,9 +3,9 @@
 int ViewEditorCallbacks::BoundCount() const
 {
     const bool bound[] = {
-        bool(WhenAcceptDevice), bool(WhenAcceptGroup),  bool(WhenRemoveDevices), bool(WhenSelectDevice),
-        bool(WhenSelectGroup),  bool(WhenShowManager),  bool(WhenRebuild),       bool(WhenAddEntry),
-        bool(WhenGroupValue),   bool(WhenLoadGui),      bool(WhenCheckGrouping), bool(WhenGroupCommand),
+        bool(WhenAcceptDevice), bool(WhenAcceptGroup), bool(WhenRemoveDevices), bool(WhenSelectDevice),
+        bool(WhenSelectGroup),  bool(WhenShowManager), bool(WhenRebuild),       bool(WhenAddEntry),
+        bool(WhenGroupValue),   bool(WhenLoadGui),     bool(WhenCheckGrouping), bool(WhenGroupCommand),
         bool(WhenOpenMerger),   bool(WhenCommand),
     };
     int n = 0;
