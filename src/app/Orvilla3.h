@@ -106,6 +106,7 @@ class DevicePanesWidget;
 class GroupTabBar;
 struct ViewEditorCallbacks;
 class ViewEditorTarget;
+class Orvilla3Test1;
 class ReceiveConfigC;
 class ReceiveConfigOwner;
 class MeterBridgeWindow;
@@ -257,8 +258,14 @@ public:
     std::vector<std::string> NamedLayouts() const;
     // The dock file's content for the current arrangement and the named ones.
     QByteArray DockLayoutBytes() const;
-    // The editor callbacks as bound by Init (empty before).
-    const ViewEditorCallbacks* GetViewEditorCallbacks() const { return viewEditorCallbacks.get(); }
+    // The editor callbacks as bound by Init (empty before; null while there is no editor).
+    const ViewEditorCallbacks* GetViewEditorCallbacks() const;
+    // ---- Device view editor: the pane "NewGroupManager" and its dock file
+    // The editor (made by Init or the dock panes, whichever runs first), or null.
+    Orvilla3Test1* GetViewEditor() const { return viewEditor; }
+    // The editor's dock file beside the program.
+    static constexpr const char* EditorLayoutFileName = "docklayout2.dat";
+    // ---- end device view editor
     UDPDeviceListC* GetNetworkView() const { return networkView.get(); }
     SystemFileChooser* GetSystemFileChooser() const { return systemFileChooser.get(); }
     QToolBar* GetToolBar() const { return toolBar; }
@@ -872,14 +879,20 @@ protected:
     QLabel* statusText = nullptr;
     TempStatusField* tempStatus = nullptr;
     std::unique_ptr<SystemFileChooser> systemFileChooser;
-    std::unique_ptr<ViewEditorCallbacks> viewEditorCallbacks;
     std::unique_ptr<ViewEditorTarget> viewEditorTarget;
     // Dock panes: the device tree and tabs (with the meter columns), the
     // group tabs and the device view editor's place.
     DevicePanesWidget* devicePanes = nullptr;
     GroupTabBar* groupTabs = nullptr;
     QWidget* groupPane = nullptr;
-    QWidget* editorPane = nullptr;
+    // ---- Device view editor: owned by its pane (or, in the Lite layout, by
+    // the window, hidden); its named arrangements, "default" always among them.
+    Orvilla3Test1* viewEditor = nullptr;
+    std::vector<std::pair<std::string, QByteArray>> editorLayouts;
+    void EnsureViewEditor();
+    bool RestoreEditorLayout();
+    bool StoreEditorLayout();
+    // ---- end device view editor
     std::vector<QDockWidget*> dockPanes;
     // The named arrangements of the dock file.
     std::vector<std::pair<std::string, QByteArray>> namedLayouts;
