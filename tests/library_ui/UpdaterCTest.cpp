@@ -249,7 +249,9 @@ TEST_F(UpdaterTest, TheDialogHasItsTitleSizeColumnsAndButtons)
         {updater->unmarcsel, "Unmark selected"}};
     for (const auto& [b, label] : buttons) {
         EXPECT_EQ(b->text().toStdString(), label);
-        EXPECT_EQ(b->size(), QSize(88, 24)) << label;
+        EXPECT_GE(b->minimumWidth(), 88) << label;
+        EXPECT_EQ(b->minimumHeight(), 24) << label;
+        EXPECT_EQ(b->maximumHeight(), 24) << label;
     }
     // A system without real devices shows an empty grid.
     AddVirtual(114, "OnlyPlanned");

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include <cstdlib>
+#include <map>
 
 namespace program {
 namespace {
@@ -58,6 +59,23 @@ std::vector<Row> Rows(UpdaterC& u)
     return rows;
 }
 
+// The rows by address: the devices are listed in the order the scan created them.
+std::map<std::string, Row> ByAddress(const std::vector<Row>& rows)
+{
+    std::map<std::string, Row> m;
+    for (const Row& r : rows)
+        m[r.ip] = r;
+    return m;
+}
+
+int RowOf(UpdaterC& u, const std::string& ip)
+{
+    for (int r = 0; r < u.tab->rowCount(); ++r)
+        if (u.tab->item(r, UpdaterC::COL_IP)->text().toStdString() == ip)
+            return r;
+    return -1;
+}
+
 std::string NameIn(dspemu::EmuDevice& d)
 {
     const auto v = d.Objects().Get(9, 8);
@@ -95,8 +113,7 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
     RunProgram([&](Orvilla3& w) {
         // The question comes once the scan's devices exist; the updater opens
         // over them, and is driven as a user drives it.
-        std::vector<Row> shown;
-        std::vector<bool> marksAfterOldLib;
+        std::map<std::string, Row> shown, afterOldLib;
         std::string barText;
         bool opened = false;
         QTimer poll;
@@ -108,16 +125,18 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
             opened = true;
             poll.stop();
             EXPECT_EQ(u->windowTitle().toStdString(), "Updater");
-            shown = Rows(*u);
+            shown = ByAddress(Rows(*u));
             QTest::mouseClick(u->marcpreset, Qt::LeftButton);
-            for (const Row& r : Rows(*u))
-                marksAfterOldLib.push_back(r.marked);
+            afterOldLib = ByAddress(Rows(*u));
             // The run buttons are not offered yet: the status line says so.
             QTest::mouseClick(u->uplib, Qt::LeftButton);
             // A new name for the first device, typed into its cell.
-            u->tab->setCurrentCell(0, UpdaterC::COL_NAME);
-            u->tab->editItem(u->tab->item(0, UpdaterC::COL_NAME));
-            if (auto* e = qobject_cast<QLineEdit*>(u->tab->indexWidget(u->tab->model()->index(0, UpdaterC::COL_NAME)))) {
+            const int row = RowOf(*u, At(2));
+            ASSERT_GE(row, 0);
+            u->tab->setCurrentCell(row, UpdaterC::COL_NAME);
+            u->tab->editItem(u->tab->item(row, UpdaterC::COL_NAME));
+            if (auto* e =
+                    qobject_cast<QLineEdit*>(u->tab->indexWidget(u->tab->model()->index(row, UpdaterC::COL_NAME)))) {
                 e->selectAll();
                 QTest::keyClicks(e, "Stage Left");
                 QTest::keyClick(e, Qt::Key_Return);
@@ -139,42 +158,43 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
         EXPECT_NE(std::find(prompts.asked.begin(), prompts.asked.end(), kUpdateQuestion), prompts.asked.end());
 
         ASSERT_EQ(shown.size(), 3u);
-        EXPECT_EQ(shown[0].ip, At(2));
-        EXPECT_EQ(shown[1].presetLib, "FACTORY");
-        EXPECT_EQ(shown[1].presetVer, "2");
-        EXPECT_EQ(shown[2].firmware, "Trux8.0 V2.14");
-        EXPECT_EQ(shown[2].speakerLib, "") << "its speaker library could not be read";
+        EXPECT_EQ(shown[At(3)].presetLib, "FACTORY");
+        EXPECT_EQ(shown[At(3)].presetVer, "2");
+        EXPECT_EQ(shown[At(4)].firmware, "Trux8.0 V2.14");
+        EXPECT_EQ(shown[At(4)].speakerLib, "") << "its speaker library could not be read";
         struct Want {
+            int n;
             int preset, speaker, fw;
+            bool markedByOldLib;
         };
-        const Want want[] = {{1, 0, 1}, {2, 1, 2}, {1, 0, 1}};
-        for (size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_EQ(shown[i].preset, want[i].preset) << shown[i].ip;
-            EXPECT_EQ(shown[i].speaker, want[i].speaker) << shown[i].ip;
-            EXPECT_EQ(shown[i].fw, want[i].fw) << shown[i].ip;
+        for (const Want& want : {Want{2, 1, 0, 1, false}, Want{3, 2, 1, 2, true}, Want{4, 1, 0, 1, false}}) {
+            const Row& r = shown[At(want.n)];
+            EXPECT_EQ(r.preset, want.preset) << r.ip;
+            EXPECT_EQ(r.speaker, want.speaker) << r.ip;
+            EXPECT_EQ(r.fw, want.fw) << r.ip;
+            EXPECT_EQ(afterOldLib[At(want.n)].marked, want.markedByOldLib) << r.ip;
         }
-        EXPECT_EQ(marksAfterOldLib, (std::vector<bool>{false, true, false}));
         EXPECT_TRUE(RunEventsUntil([&] { return NameIn(*devices[0]) == "Stage Left"; }))
             << "the device holds " << NameIn(*devices[0]);
         EXPECT_EQ(DeviceAt(w, At(2))->GetInfo().UserName, "Stage Left");
 
         // Tools > Updater opens it again, rebuilt: the new name, no marks.
-        std::vector<Row> again;
+        std::map<std::string, Row> again;
         const bool reopened = WithModal(
             w, [&] { ChooseMenuEntry(w, "Tools", "Updater"); },
             [&](QDialog& d) {
                 auto* u = qobject_cast<UpdaterC*>(&d);
                 ASSERT_NE(u, nullptr) << d.metaObject()->className();
-                again = Rows(*u);
-                auto* bar = qobject_cast<CProgressCtrl*>(u->tab->cellWidget(1, UpdaterC::COL_PROGRESS));
+                again = ByAddress(Rows(*u));
+                auto* bar = qobject_cast<CProgressCtrl*>(u->tab->cellWidget(0, UpdaterC::COL_PROGRESS));
                 ASSERT_NE(bar, nullptr);
                 EXPECT_EQ(bar->GetTotal(), 1);
             });
         ASSERT_TRUE(reopened) << "Tools > Updater opened no window";
         ASSERT_EQ(again.size(), 3u);
-        EXPECT_EQ(again[0].name, "Stage Left");
-        for (const Row& r : again)
-            EXPECT_FALSE(r.marked) << r.ip;
+        EXPECT_EQ(again[At(2)].name, "Stage Left");
+        for (const auto& [ip, r] : again)
+            EXPECT_FALSE(r.marked) << ip;
     });
 }
 

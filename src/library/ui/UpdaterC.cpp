@@ -88,7 +88,9 @@ QPushButton* Button(const char* name, const char* label, QWidget* parent)
 {
     auto* b = new QPushButton(QObject::tr(label), parent);
     b->setObjectName(name);
-    b->setFixedSize(88, 24);
+    // At least the layout's size; wider where the label needs it.
+    b->setMinimumSize(88, 24);
+    b->setFixedHeight(24);
     b->setAutoDefault(false);
     return b;
 }
