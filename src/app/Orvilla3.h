@@ -119,6 +119,8 @@ class AutoRenameC;
 class MergerC;
 // The library editor window.
 class LibraryDialogC;
+// The updater window.
+class UpdaterC;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -1115,6 +1117,25 @@ public:
 private:
     // A child window of the main window (Qt deletes it with it).
     LibraryDialogC* libraryDialog = nullptr;
+
+    // ---- Updater --------------------------------------------------------------
+public:
+    // The updater window, built on first use (GUI thread) and kept for the run.
+    UpdaterC& GetUpdater();
+    UpdaterC* FindUpdater() const { return updater.get(); }
+    // Whether any device of the registry needs a preset library, speaker
+    // library or firmware update (GUI thread).
+    bool NeedsUpdate();
+    // The question after a scan's devices were created: with "Inform if
+    // Update Required" on and a device to update, "Update" opens the updater.
+    void AskUpdate();
+    // A scan's devices have all been created: the question follows on the
+    // GUI thread while either "Inform if ..." setting is on.
+    void ScanCreationEnded();
+
+private:
+    // Destroyed before the pools and tables its rows were filled from.
+    std::unique_ptr<UpdaterC> updater;
 };
 
 // The main window while it lives (published right after construction).

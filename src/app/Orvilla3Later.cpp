@@ -38,7 +38,6 @@ std::string NotInThisVersion(const char* entry)
 constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
 } // namespace
 
-void Orvilla3::RunUpdater() { SetStatus(NotInThisVersion("Updater"), 5000, kNotInThisVersionColour); }
 
 
 
