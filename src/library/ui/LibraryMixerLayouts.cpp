@@ -259,6 +259,8 @@ LibraryMixerC::LibraryMixerC(QWidget* parent) : QDialog(parent)
     libMixerTab = TabCtrl(this, "libMixerTab");
     places->Put(libMixerTab, LayoutPlaces::L, 12, 724, 12, 504);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
 
 PresetMixerC::PresetMixerC(QWidget* parent) : QWidget(parent)
@@ -300,6 +302,8 @@ PresetMixerC::PresetMixerC(QWidget* parent) : QWidget(parent)
     TabPresetLeft = TabCtrl(this, "TabPresetLeft");
     places->Put(TabPresetLeft, LayoutPlaces::L, 4, 320, 4, 144);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
 
 SpeakerMixerC::SpeakerMixerC(QWidget* parent) : QWidget(parent)
@@ -341,6 +345,8 @@ SpeakerMixerC::SpeakerMixerC(QWidget* parent) : QWidget(parent)
     dv___16 = Named(StaticRectangle::Divider(this), "dv___16");
     places->Put(dv___16, LayoutPlaces::L, 356, 320, 436, 36);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
 
 // --- the information panes --------------------------------------------------------
@@ -380,6 +386,8 @@ LibMixerInfoPaneC::LibMixerInfoPaneC(QWidget* parent, const char* layoutId, int 
     if (choiceName && !choiceAfterType)
         addChoice();
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
 
 LibMixerPresetLeftC::LibMixerPresetLeftC(QWidget* parent)
@@ -433,6 +441,8 @@ LibMixerDevicePaneC::LibMixerDevicePaneC(QWidget* parent, const char* layoutId, 
     Info_Dev_devid = Edit(this, "Info_Dev_devid");
     places->Put(Info_Dev_devid, LayoutPlaces::L, devidLeft, 68, 76, 24);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
 
 LibMixerPresetDeviceRightC::LibMixerPresetDeviceRightC(QWidget* parent)
@@ -473,6 +483,8 @@ LibMixerPresetRenameC::LibMixerPresetRenameC(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
 
 LibMixerHelpC::LibMixerHelpC(QWidget* parent) : QDialog(parent)
@@ -512,4 +524,6 @@ LibMixerHelpC::LibMixerHelpC(QWidget* parent) : QDialog(parent)
                                  "  DragnDrop file directly (Preset, Device Setting, Speaker)\n\n"));
     places->Put(dv___7, LayoutPlaces::L, 32, 592, 80, 148);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
+    // A hidden widget hears of its size only when shown.
+    places->Apply();
 }
