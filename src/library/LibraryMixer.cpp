@@ -140,9 +140,9 @@ int LibraryMixer::SlotCount(int typeId, bool speaker) const
     // wild value neither overflows nor makes a library of millions of slots.
     const long long count = static_cast<long long>(o->data.back()) + (speaker ? 0 : 1);
     if (count > LibraryEditor::kMaxSlots || count < -1) {
-        LogAt(LOG_WARNING, std::string("LibraryMixer::") + (speaker ? "GetSpeakerLibrarySize" : "GetPresetLibrarySize") +
-                               ": ERROR slot count " + std::to_string(count) + " of type " + std::to_string(typeId) +
-                               " out of range");
+        LogAt(LOG_WARNING, std::string("LibraryMixer::") +
+                               (speaker ? "GetSpeakerLibrarySize" : "GetPresetLibrarySize") + ": ERROR slot count " +
+                               std::to_string(count) + " of type " + std::to_string(typeId) + " out of range");
         return std::clamp<long long>(count, -1, LibraryEditor::kMaxSlots);
     }
     return static_cast<int>(count);
@@ -258,7 +258,8 @@ void LibraryMixer::ShowLibraryInMixer(const DeviceObjectMap& library, bool main,
         // name: a number from a file or a device may lie anywhere.
         const long long row = number - first;
         if (!valid || row < 0 || row >= count) {
-            const std::string named = valid ? std::to_string(number) : "\"" + std::string(*FirstPiece(slot.comment)) + "\"";
+            const std::string named =
+                valid ? std::to_string(number) : "\"" + std::string(*FirstPiece(slot.comment)) + "\"";
             LogAt(LOG_WARNING, std::string(where) + "ERROR slot list " + std::to_string(i) + " names slot " + named +
                                    ", no row of the " + std::to_string(count) + " rows: ignored");
             continue;
@@ -292,9 +293,10 @@ void LibraryMixer::NewLibraries(bool speaker)
     const int n = speaker ? GetSpeakerLibrarySize(main.id) : GetPresetLibrarySize(main.id);
     const bool untouched = List(speaker, true).EmptyNames() == n && List(speaker, false).EmptyNames() == n;
     if (n >= 0 && !untouched &&
-        !prompts_.AskOkCancelTitled(Tr("Library Mixer"),
-                                    Tr(speaker ? "This will clear both Speaker Libraries and create empty library templates!"
-                                               : "This will clear existing Preset Libraries and create empty library templates!"))) {
+        !prompts_.AskOkCancelTitled(
+            Tr("Library Mixer"),
+            Tr(speaker ? "This will clear both Speaker Libraries and create empty library templates!"
+                       : "This will clear existing Preset Libraries and create empty library templates!"))) {
         if (!main.name.empty()) {
             const int k = selector.Find(main.name);
             if (k >= 0)

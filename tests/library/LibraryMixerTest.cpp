@@ -30,7 +30,7 @@ struct Box {
 class AnsweringPrompts : public LibraryMixerPrompts {
 public:
     std::vector<Box> boxes;
-    std::deque<bool> okCancel;              // answers to the titled question
+    std::deque<bool> okCancel;                      // answers to the titled question
     std::deque<std::optional<std::string>> renames; // nothing: "Cancel"
     std::vector<std::pair<std::string, int>> renameShown;
 
@@ -151,10 +151,8 @@ TEST_F(LibraryMixerTest, SlotCountsComeFromTheLastElementOfTheTemplateObjects)
     };
     const Case cases[] = {
         {{0, 10}, 11, 10}, // the last element counts, not the first
-        {{23}, 24, 23},
-        {{}, 0, 0},
-        {{5, 0}, 1, 0},
-        {{2147483647}, LibraryEditor::kMaxSlots, LibraryEditor::kMaxSlots}, // bounded, no overflow
+        {{23}, 24, 23},    {{}, 0, 0},
+        {{5, 0}, 1, 0},    {{2147483647}, LibraryEditor::kMaxSlots, LibraryEditor::kMaxSlots}, // bounded, no overflow
     };
     for (const Case& c : cases) {
         AddTemplate(130, "Probe", c.elements, c.elements);
@@ -267,8 +265,8 @@ TEST_F(LibraryMixerTest, TypeCheckComparesTheIdThenTheNameExactly)
     };
     for (const Case& c : cases) {
         prompts.boxes.clear();
-        const bool got = c.speaker ? mixer->LibMixerSpeakerMatches(c.name, c.id)
-                                   : mixer->LibMixerPresetMatches(c.name, c.id);
+        const bool got =
+            c.speaker ? mixer->LibMixerSpeakerMatches(c.name, c.id) : mixer->LibMixerPresetMatches(c.name, c.id);
         EXPECT_EQ(got, c.match) << c.name << " " << c.id;
         if (c.match) {
             EXPECT_TRUE(prompts.boxes.empty());
@@ -315,14 +313,13 @@ TEST_F(LibraryMixerTest, NamesGoToTheRowOfTheirSlotNumber)
     DeviceObjectMap lib;
     for (int i = 0; i < 8; ++i)
         lib.Add(static_cast<uint32_t>(i), Slot("", ""));
-    lib[3] = *Slot(",,3,,", "Three");            // empty pieces are dropped
-    lib[5] = *Slot("7,/path/x.cprs,note", "");  // no name: "NoName" in row 7
+    lib[3] = *Slot(",,3,,", "Three");          // empty pieces are dropped
+    lib[5] = *Slot("7,/path/x.cprs,note", ""); // no name: "NoName" in row 7
     lib[6] = *Slot("5", "Five");
-    lib[7] = *Slot("", "");                       // follows slot 5: slot 6
+    lib[7] = *Slot("", ""); // follows slot 5: slot 6
     mixer->ShowLibraryInMixer(lib, true, false);
     EXPECT_EQ(Numbers(mixer->PresetArrayLeft), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(Names(mixer->PresetArrayLeft),
-              (std::vector<std::string>{"", "", "", "Three", "", "Five", "", "NoName"}));
+    EXPECT_EQ(Names(mixer->PresetArrayLeft), (std::vector<std::string>{"", "", "", "Three", "", "Five", "", "NoName"}));
 }
 
 TEST_F(LibraryMixerTest, SpeakerNamesGoToTheirNumberLessThePresetCount)
@@ -511,7 +508,8 @@ TEST_F(LibraryMixerTest, ANamedSlotOnEitherSideAsksFirst)
         mixer->NewPresetLibraries();
         ASSERT_EQ(prompts.boxes.size(), 1u) << auxiliary;
         EXPECT_EQ(prompts.boxes[0].title, "Library Mixer");
-        EXPECT_EQ(prompts.boxes[0].text, "This will clear existing Preset Libraries and create empty library templates!");
+        EXPECT_EQ(prompts.boxes[0].text,
+                  "This will clear existing Preset Libraries and create empty library templates!");
         // Declined: libraries and type kept, the selector back on the type.
         EXPECT_EQ(mixer->mainPresetType.id, kBig);
         EXPECT_EQ(mixer->selectPresetLibType.selected, 0);

@@ -167,8 +167,7 @@ void ExpectMembers(QWidget& layout, const std::vector<Member>& members)
     SCOPED_TRACE(layout.objectName().toStdString());
     QList<QWidget*> order;
     for (QObject* o : layout.children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty() &&
-                                                 !w->objectName().startsWith("qt_"))
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
             order.push_back(w);
     ASSERT_EQ(order.size(), static_cast<qsizetype>(members.size()));
     for (size_t i = 0; i < members.size(); ++i) {

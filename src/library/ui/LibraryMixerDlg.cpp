@@ -21,8 +21,8 @@ int TitledBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
     box.setText(QString::fromStdString(text));
     std::vector<QPushButton*> made;
     for (size_t i = 0; i < buttons.size(); ++i)
-        made.push_back(box.addButton(QString::fromUtf8(buttons[i]),
-                                     i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        made.push_back(
+            box.addButton(QString::fromUtf8(buttons[i]), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     box.exec();
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])
@@ -130,9 +130,8 @@ void LibraryMixerDlg::BindList(bool speaker, bool main)
     MixerArrayCtrl* array = Array(speaker, main);
     // The current and the selected rows are the mixer's to read (renaming,
     // clearing and dragging work on them).
-    bindings_.push_back(connect(array, &QTableWidget::currentCellChanged, this, [this, speaker, main](int row) {
-        mixer_->List(speaker, main).cursor = row;
-    }));
+    bindings_.push_back(connect(array, &QTableWidget::currentCellChanged, this,
+                                [this, speaker, main](int row) { mixer_->List(speaker, main).cursor = row; }));
     bindings_.push_back(connect(array, &QTableWidget::itemSelectionChanged, this, [this, array, speaker, main] {
         std::vector<int> rows;
         for (const QModelIndex& i : array->selectionModel()->selectedRows())
@@ -154,15 +153,15 @@ void LibraryMixerDlg::BindList(bool speaker, bool main)
 void LibraryMixerDlg::BindPane(bool speaker, bool main)
 {
     LibMixerInfoPaneC* pane = InfoPane(speaker, main);
-    const auto field = [this, speaker, main](std::string MixerInfoPane::* member) {
+    const auto field = [this, speaker, main](std::string MixerInfoPane::*member) {
         return [this, speaker, main, member](const QString& text) {
             mixer_->Pane(speaker, main).*member = text.toStdString();
         };
     };
-    bindings_.push_back(connect(pane->Info_Lib_Comment, &QLineEdit::textEdited, this,
-                                field(&MixerInfoPane::Info_Lib_Comment)));
-    bindings_.push_back(connect(pane->Info_Lib_Version, &QLineEdit::textEdited, this,
-                                field(&MixerInfoPane::Info_Lib_Version)));
+    bindings_.push_back(
+        connect(pane->Info_Lib_Comment, &QLineEdit::textEdited, this, field(&MixerInfoPane::Info_Lib_Comment)));
+    bindings_.push_back(
+        connect(pane->Info_Lib_Version, &QLineEdit::textEdited, this, field(&MixerInfoPane::Info_Lib_Version)));
     bindings_.push_back(
         connect(pane->Info_Lib_Name, &QLineEdit::textEdited, this, field(&MixerInfoPane::Info_Lib_Name)));
 }
@@ -211,10 +210,10 @@ void LibraryMixerDlg::ShowPane(bool speaker, bool main)
     const MixerInfoPane& state = mixer_->Pane(speaker, main);
     LibMixerInfoPaneC* pane = InfoPane(speaker, main);
     // Only a changed text is set, so a field the user types in keeps its cursor.
-    for (auto [edit, text] : {std::pair{pane->Info_Lib_Comment, &state.Info_Lib_Comment},
-                              std::pair{pane->Info_Lib_Version, &state.Info_Lib_Version},
-                              std::pair{pane->Info_Lib_Name, &state.Info_Lib_Name},
-                              std::pair{pane->Info_Lib_Type, &state.Info_Lib_Type}})
+    for (auto [edit, text] :
+         {std::pair{pane->Info_Lib_Comment, &state.Info_Lib_Comment},
+          std::pair{pane->Info_Lib_Version, &state.Info_Lib_Version},
+          std::pair{pane->Info_Lib_Name, &state.Info_Lib_Name}, std::pair{pane->Info_Lib_Type, &state.Info_Lib_Type}})
         if (edit->text() != Q(*text))
             edit->setText(Q(*text));
 }

@@ -416,8 +416,8 @@ LibMixerSpeakerRightC::LibMixerSpeakerRightC(QWidget* parent)
 
 // --- the device panes -------------------------------------------------------------
 
-LibMixerDevicePaneC::LibMixerDevicePaneC(QWidget* parent, const char* layoutId, const char* choiceName,
-                                         int choiceWidth, int devidLeft)
+LibMixerDevicePaneC::LibMixerDevicePaneC(QWidget* parent, const char* layoutId, const char* choiceName, int choiceWidth,
+                                         int devidLeft)
     : QWidget(parent)
 {
     setObjectName(layoutId);
@@ -510,18 +510,19 @@ LibMixerHelpC::LibMixerHelpC(QWidget* parent) : QDialog(parent)
                                         "Select Device: Read help library from Real Device\n"
                                         "Auxiliary Library (Right) can not be modified or imported\n\n"));
     places->Put(dv___6, LayoutPlaces::L, 32, 592, 260, 100);
-    dv___7 = Body(this, "dv___7",
-                  QStringLiteral("\nMain Library: Left Side (Preset/Speaker, Create New/Modify)\n"
-                                 "Import: Read existing Library from file (Import/DragnDrop) or select Type for empty "
-                                 "template\n"
-                                 "Export: Write all or part of Main Library to file (part: selection with Ctrl key more "
-                                 "than one row)\n"
-                                 "\n"
-                                 "Modify Main Library: \n"
-                                 "  DragnDrop from Aux. to Main (Imported Lib File/Selected Device), Same type as the "
-                                 "Main Lib\n"
-                                 "  DragnDrop from Main to Main (same Library)\n"
-                                 "  DragnDrop file directly (Preset, Device Setting, Speaker)\n\n"));
+    dv___7 =
+        Body(this, "dv___7",
+             QStringLiteral("\nMain Library: Left Side (Preset/Speaker, Create New/Modify)\n"
+                            "Import: Read existing Library from file (Import/DragnDrop) or select Type for empty "
+                            "template\n"
+                            "Export: Write all or part of Main Library to file (part: selection with Ctrl key more "
+                            "than one row)\n"
+                            "\n"
+                            "Modify Main Library: \n"
+                            "  DragnDrop from Aux. to Main (Imported Lib File/Selected Device), Same type as the "
+                            "Main Lib\n"
+                            "  DragnDrop from Main to Main (same Library)\n"
+                            "  DragnDrop file directly (Preset, Device Setting, Speaker)\n\n"));
     places->Put(dv___7, LayoutPlaces::L, 32, 592, 80, 148);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
     // A hidden widget hears of its size only when shown.
