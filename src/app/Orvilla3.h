@@ -44,6 +44,8 @@
 #include "discovery/Discovery.h"
 #include "discovery/ui/ScanDialogServices.h"
 #include "library/ui/LibraryInfoDlg.h"
+#include "library/LibraryMixer.h"
+#include "library/ui/LibraryMixerDlg.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
@@ -610,6 +612,9 @@ public:
     DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
     // ---- Library mixer ---------------------------------------------------
+    // The mixer's state and operations are those of `libraryMixer`, built by
+    // InitLibraryMixer with its window; the operations below forward to it
+    // (and do nothing, or answer -1 or false, before it is built).
     void InitLibraryMixer();
     // The merge window's set-up (layout, size, title), run by InitWindows.
     void InitMergeWindow();
@@ -620,7 +625,7 @@ public:
     void FillLibTypeLists();
     void FillPresetDeviceList();
     void FillSpeakerDeviceList();
-    void ShowLibraryInMixer();
+    void ShowLibraryInMixer(const DeviceObjectMap& library, bool main, bool speaker);
     void NewPresetLibraries();
     void NewSpeakerLibraries();
     void RenamePresetLibMixer();
@@ -763,11 +768,12 @@ protected:
     // CreateRealDevicesDialogC, the loading progress and the
     // information field come first.
 
-    // The library mixer's four libraries.
-    DeviceObjectMap mainPresetLibrary;
-    DeviceObjectMap secondPresetLibrary;
-    DeviceObjectMap mainSpeakerLibrary;
-    DeviceObjectMap secondSpeakerLibrary;
+    // The library mixer: its four libraries (mainPresetLibrary,
+    // secondPresetLibrary, mainSpeakerLibrary, secondSpeakerLibrary), main
+    // types and shown state, then its window, which is bound to it and so
+    // goes first.
+    std::unique_ptr<LibraryMixer> libraryMixer;
+    std::unique_ptr<LibraryMixerDlg> libraryMixerDlg;
 
     // The product manager's drop lists and edit fields.
 

@@ -48,55 +48,13 @@ constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
 void Orvilla3::UpdateFirmwareGuiThread() {}
 
 // ---- Library mixer
-void Orvilla3::InitLibraryMixer() {}
-
 void Orvilla3::OpenLibraryMixer() { SetStatus(NotInThisVersion("Library Mixer"), 5000, kNotInThisVersionColour); }
-
-void Orvilla3::CloseLibraryMixer() {}
-
-void Orvilla3::CloseLibMixerHelp() {}
-
-void Orvilla3::ResetLibraryMixer() {}
 
 void Orvilla3::FillLibTypeLists() {}
 
 void Orvilla3::FillPresetDeviceList() {}
 
 void Orvilla3::FillSpeakerDeviceList() {}
-
-void Orvilla3::ShowLibraryInMixer() {}
-
-void Orvilla3::NewPresetLibraries() {}
-
-void Orvilla3::NewSpeakerLibraries() {}
-
-void Orvilla3::RenamePresetLibMixer() {}
-
-void Orvilla3::RenameSpeakerLibMixer() {}
-
-void Orvilla3::SetMixerPresetLib(bool) {}
-
-void Orvilla3::SetMixerSpeakerLib(bool) {}
-
-int Orvilla3::GetPresetLibrarySize(int) const
-{
-    return -1;
-}
-
-int Orvilla3::GetSpeakerLibrarySize(int) const
-{
-    return -1;
-}
-
-bool Orvilla3::LibMixerPresetMatches(const std::string&, int) const
-{
-    return false;
-}
-
-bool Orvilla3::LibMixerSpeakerMatches(const std::string&, int) const
-{
-    return false;
-}
 
 void Orvilla3::ClearSelectedPresets() {}
 

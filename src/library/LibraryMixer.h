@@ -1,0 +1,165 @@
+#pragma once
+// The library mixer without a window: the four libraries it assembles (main
+// and auxiliary preset library, main and auxiliary speaker library), the main
+// device type of each kind, and what its window shows of them (the four slot
+// lists, the information panes, the device panes and the type selectors).
+// The window (library/ui) draws this state and hands the user's actions to
+// the operations here; WhenShow tells it that the state changed.
+//
+// Slots. A device type has P preset and S speaker slots, counted from its
+// template objects (5, 4) (last element + 1) and (5, 5) (last element).
+// Preset slot k is numbered k, slot 0 being the device setting; speaker slot
+// k is numbered P + k. A slot list names its number as the first
+// comma-separated piece of its head `comment` and its name in its head
+// `name` (`name2`). Row i of a list always stands for slot list i of its
+// library; the name a slot list carries goes to the row of its number, and
+// only when that row exists.
+//
+// The auxiliary libraries have no type of their own: what goes into them must
+// be of the main type of their kind, and they have its slot count.
+// GUI thread only.
+
+#include "library/LibraryEditor.h"
+#include "library/LibraryMixerPrompts.h"
+#include "model/DeviceObjectMap.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The main type of one kind: the device type name and id (-1: none).
+struct MixerType {
+    std::string name;
+    int id = -1;
+};
+
+// One row of a slot list: the number column and the name column. The name
+// column is what a main-library slot is called (renaming changes only it).
+struct MixerRow {
+    int number = 0;
+    std::string name;
+};
+
+// One slot list ("Preset No."/"Preset Name", "Speaker No."/"Speaker Name"),
+// its current row and its selected rows as the user left them.
+struct MixerList {
+    std::vector<MixerRow> rows;
+    int cursor = -1;
+    std::vector<int> selection;
+
+    int RowCount() const { return static_cast<int>(rows.size()); }
+    int EmptyNames() const;
+    void Clear();
+};
+
+// An information pane: "Library comment:", "Library version:", "Library
+// Name:", "Library DevType:".
+struct MixerInfoPane {
+    std::string Info_Lib_Comment;
+    std::string Info_Lib_Version;
+    std::string Info_Lib_Name;
+    std::string Info_Lib_Type;
+    void Clear();
+};
+
+// A device pane of the auxiliary side: the device to read from and what it is.
+struct MixerDevicePane {
+    std::vector<std::string> devices; // the device selector's entries
+    int selected = -1;
+    std::string Info_Dev_IP;
+    std::string Info_Dev_Name;
+    std::string Info_Dev_Type;
+    std::string Info_Dev_devid;
+    void Clear();
+};
+
+// A type selector: entry k is type k of the kind's type list.
+struct MixerTypeSelector {
+    std::vector<LibraryType> entries; // key: device type id, model: type name
+    int selected = -1;
+
+    // The entry showing the name, or -1.
+    int Find(const std::string& name) const;
+    void Clear();
+};
+
+class LibraryMixer {
+public:
+    // Longest slot name the rename window takes.
+    static constexpr int kMaxSlotName = 16;
+
+    LibraryMixer(LibraryContext context, LibraryMixerPrompts& prompts);
+
+    // Both types none, all four libraries, lists, panes and selectors empty.
+    void ResetLibraryMixer();
+    // Shows a copy of `library` on the main (left) or auxiliary (right) side
+    // of the preset or speaker tab. Only a main library writes its type into
+    // the tab's type fields.
+    void ShowLibraryInMixer(const DeviceObjectMap& library, bool main, bool speaker);
+    // Takes the type chosen in the kind's selector as the main type and starts
+    // both libraries of the kind empty; asks first when that would discard a
+    // named slot.
+    void NewPresetLibraries();
+    void NewSpeakerLibraries();
+    // Renames the current slot of the main list (the name column only).
+    void RenamePresetLibMixer();
+    void RenameSpeakerLibMixer();
+    // Makes the main or auxiliary library of a kind an empty library of the
+    // main type and shows it.
+    void SetMixerPresetLib(bool main);
+    void SetMixerSpeakerLib(bool main);
+    // P and S of a device type: 0 when the object holds no elements; -1 when
+    // the type or its object is unknown or the object is not an int object.
+    int GetPresetLibrarySize(int typeId) const;
+    int GetSpeakerLibrarySize(int typeId) const;
+    // Whether a slot list's device type (its head's name and id) is the main
+    // type of the kind; a mismatch is shown in an exclamation box.
+    bool LibMixerPresetMatches(const std::string& typeName, int typeId) const;
+    bool LibMixerSpeakerMatches(const std::string& typeName, int typeId) const;
+
+    // The parts of one side of a tab.
+    DeviceObjectMap& Library(bool speaker, bool main);
+    MixerList& List(bool speaker, bool main);
+    MixerInfoPane& Pane(bool speaker, bool main);
+    const DeviceObjectMap& Library(bool speaker, bool main) const;
+    const MixerList& List(bool speaker, bool main) const;
+    const MixerInfoPane& Pane(bool speaker, bool main) const;
+
+    // --- state -----------------------------------------------------------------
+    DeviceObjectMap mainPresetLibrary;
+    DeviceObjectMap secondPresetLibrary;
+    DeviceObjectMap mainSpeakerLibrary;
+    DeviceObjectMap secondSpeakerLibrary;
+    MixerType mainPresetType;
+    MixerType mainSpeakerType;
+
+    MixerList PresetArrayLeft;
+    MixerList PresetArrayRight;
+    MixerList SpeakerArrayLeft;
+    MixerList SpeakerArrayRight;
+    MixerInfoPane LibMixerPresetLeft;
+    MixerInfoPane LibMixerPresetRight;
+    MixerInfoPane LibMixerSpeakerLeft;
+    MixerInfoPane LibMixerSpeakerRight;
+    MixerDevicePane LibMixerPresetDeviceRight;
+    MixerDevicePane LibMixerSpeakerDeviceRight;
+    MixerTypeSelector selectPresetLibType;
+    MixerTypeSelector selectSpeakerLibType;
+
+    // Told after an operation changed the state the window shows.
+    std::function<void()> WhenShow;
+
+    const LibraryContext& Context() const { return context_; }
+    LibraryMixerPrompts& Prompts() const { return prompts_; }
+
+private:
+    int SlotCount(int typeId, bool speaker) const;
+    void SetMixerLib(bool speaker, bool main);
+    void NewLibraries(bool speaker);
+    void Rename(bool speaker);
+    bool Matches(bool speaker, const std::string& typeName, int typeId) const;
+    void Shown() const;
+
+    LibraryContext context_;
+    LibraryMixerPrompts& prompts_;
+};
