@@ -1142,6 +1142,12 @@ public:
 private:
     // Destroyed before the pools and tables its rows were filled from.
     std::unique_ptr<UpdaterC> updater;
+
+    // ---- Updater: the library run --------------------------------------------
+    // Gives the updater's library run the worker pool, the progress window,
+    // the message boxes and the live-data pause of this window.
+    void WireUpdaterLibraryRun(UpdaterC& u);
+    // ---- end updater library run
 };
 
 // The main window while it lives (published right after construction).

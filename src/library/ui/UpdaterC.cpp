@@ -492,10 +492,6 @@ bool UpdaterC::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void UpdaterC::UpdateLibraryCB(bool speaker)
-{
-    Status(NotInThisVersion(speaker ? "Speaker" : "Library"));
-}
 
 void UpdaterC::UpdateFirmware()
 {
