@@ -90,7 +90,8 @@ bool WriteStageLibrary(const fs::path& home, const std::string& product, int typ
         auto* t = dynamic_cast<ObjectT<int>*>(&base[i]);
         if (!t || t->IsVirtual() || t->id >= 60000 || !t->IsWriteable() || t->max - t->min < 100)
             continue;
-        const bool kept = speaker ? (t->GetFlagWord() & 0x400) && t->ch == 0 : t->IsPreset() && !(t->GetFlagWord() & 0x400);
+        const bool kept =
+            speaker ? (t->GetFlagWord() & 0x400) && t->ch == 0 : t->IsPreset() && !(t->GetFlagWord() & 0x400);
         if (kept)
             chosen = t;
     }
@@ -137,7 +138,7 @@ std::map<std::string, Bar> Bars(UpdaterC& u)
     for (int r = 0; r < u.tab->rowCount(); ++r)
         if (auto* b = qobject_cast<CProgressCtrl*>(u.tab->cellWidget(r, UpdaterC::COL_PROGRESS)))
             bars[u.tab->item(r, UpdaterC::COL_IP)->text().toStdString()] = {b->GetActual(), b->GetTotal(),
-                                                                             b->GetText().toStdString()};
+                                                                            b->GetText().toStdString()};
     return bars;
 }
 
@@ -161,7 +162,8 @@ int PollReadsIn(dspemu::EmuDevice& d, const Window& w)
     return n;
 }
 
-std::vector<dspemu::RecordedEntry> WritesOf(dspemu::EmuDevice& d, int cls, int obj, std::chrono::steady_clock::time_point from)
+std::vector<dspemu::RecordedEntry> WritesOf(dspemu::EmuDevice& d, int cls, int obj,
+                                            std::chrono::steady_clock::time_point from)
 {
     std::vector<dspemu::RecordedEntry> out;
     for (const auto& e : d.Record().Snapshot())
@@ -260,7 +262,8 @@ protected:
                     s.paused = w.IsLibraryUpdateRunning();
                 };
                 QTest::mouseClick(speaker ? u->upspeaker : u->uplib, Qt::LeftButton);
-                EXPECT_TRUE(RunEventsUntil([&] { return recording.messages.size() > before && !u->IsRunActive(); }, 120000))
+                EXPECT_TRUE(
+                    RunEventsUntil([&] { return recording.messages.size() > before && !u->IsRunActive(); }, 120000))
                     << "the run showed no final message";
                 sample.stop();
                 recording.whenShown = nullptr;
@@ -329,7 +332,8 @@ TEST_F(UpdaterLibraryProgramTest, LibraryWritesEveryMarkedDeviceAtOnceAndTellsTh
         // The devices.
         const auto stage = [&](dspemu::EmuDevice& d) { return TextIn(d, 9, 9); };
         for (dspemu::EmuDevice* d : {&plain, devices[1], &busy})
-            EXPECT_TRUE(RunEventsUntil([&] { return stage(*d) == "Stage07"; }, 5000)) << d->Address() << " " << stage(*d);
+            EXPECT_TRUE(RunEventsUntil([&] { return stage(*d) == "Stage07"; }, 5000))
+                << d->Address() << " " << stage(*d);
         EXPECT_EQ(stage(refusing), "empty");
         for (auto [d, type] : {std::pair{&plain, 112}, {devices[1], 120}, {&busy, 112}, {&refusing, 125}}) {
             const Marker& m = markers[type];

@@ -152,8 +152,8 @@ void UpdaterC::UpdateLibraryCB(bool speaker)
         }
         const QTableWidgetItem* typeItem = tab->item(r, COL_DEVICETYP);
         const std::string type = typeItem ? typeItem->text().toStdString() : std::string();
-        const bool has = context_.libraries &&
-                         (speaker ? context_.libraries->HasSpeakerLibrary(type) : context_.libraries->HasPresetLibrary(type));
+        const bool has = context_.libraries && (speaker ? context_.libraries->HasSpeakerLibrary(type)
+                                                        : context_.libraries->HasPresetLibrary(type));
         if (!has) {
             LogAt(LOG_WARNING, std::string("UpdaterC::UpdateLibraryCB: No Valid ") + (speaker ? "Speaker" : "Preset") +
                                    " Library available for " + type);
@@ -257,9 +257,10 @@ void UpdaterC::DumpLibraryToDevice(int devid, bool speaker)
                         : "UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid");
         return;
     }
-    const DeviceObjectMap* library = context_.libraries ? (speaker ? context_.libraries->FindSpeakerLibrary(info.DevName)
-                                                                   : context_.libraries->FindPresetLibrary(info.DevName))
-                                                        : nullptr;
+    const DeviceObjectMap* library = context_.libraries
+                                         ? (speaker ? context_.libraries->FindSpeakerLibrary(info.DevName)
+                                                    : context_.libraries->FindPresetLibrary(info.DevName))
+                                         : nullptr;
     if (!library) {
         skipped(speaker ? "UpdaterC::DumpSpeakerLibraryToDevice: ERROR INTERNAL ERROR devid"
                         : "UpdaterC::DumpPresetLibraryToDevice: ERROR INTERNAL ERROR devid");
@@ -275,8 +276,10 @@ void UpdaterC::DumpLibraryToDevice(int devid, bool speaker)
         result = h->StoreLibraryEntries(*library, speaker, steps);
         if (result != 0) {
             SetState(devid, "ERROR");
-            LogAt(LOG_WARNING, fn + "ERROR: " + (speaker ? "Speaker Library Update Failed devid=" : "Preset Library Update Failed DevId=") +
-                                   std::to_string(devid) + " Error=" + std::to_string(result));
+            LogAt(LOG_WARNING,
+                  fn + "ERROR: " +
+                      (speaker ? "Speaker Library Update Failed devid=" : "Preset Library Update Failed DevId=") +
+                      std::to_string(devid) + " Error=" + std::to_string(result));
             LibraryOk = false;
             h->SetStandby(false);
             return 0;
