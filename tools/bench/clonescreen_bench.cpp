@@ -79,6 +79,18 @@ int main(int argc, char** argv)
     RegisterControlObjects(creators);
     const std::string text = Description();
 
+    // A first reading pays the process's one-time costs (fonts, styles), which
+    // would flatter the ratios below; it is not counted.
+    {
+        DeviceControlMap warm;
+        warm.dispatcher = &d;
+        warm.SetCreators(&creators);
+        if (warm.ParseXML(text, GUI_PARSE_TEMPLATE, 0, "") == 0 && warm.GetCount() == 1) {
+            CFactory s;
+            s.CopyFrom(*warm.GetScreen(0));
+            s.RetargetDevice(kDev);
+        }
+    }
     // Reading the description for one device: template read, copy, bind.
     const auto r0 = Clock::now();
     DeviceControlMap one;
@@ -115,14 +127,16 @@ int main(int argc, char** argv)
         }
 
     // Each cloned screen cleared on its own.
-    double clearSumUs = 0, clearMaxUs = 0;
+    double clearSumUs = 0;
+    std::vector<double> clears;
     for (auto& [id, s] : screens) {
         const auto k0 = Clock::now();
         s->Clear();
         const double us = Us(Clock::now() - k0);
         clearSumUs += us;
-        clearMaxUs = std::max(clearMaxUs, us);
+        clears.push_back(us);
     }
+    std::sort(clears.begin(), clears.end());
     screens.clear();
 
     // The system closed: the screens cloned again, then all destroyed at once
@@ -144,8 +158,10 @@ int main(int argc, char** argv)
                 heapPerControl / 1024, devices * kObjects, devices, PeakRssMb());
     std::printf("  clearing one screen built alone:           %9.1f ms  (%7.2f us per object)\n",
                 singleClearUs / 1000, singleClearUs / perObj);
-    std::printf("  clearing a cloned screen, mean:            %9.1f ms  (%7.2f us per object; slowest %.1f ms)\n",
-                clearSumUs / devices / 1000, clearSumUs / devices / perObj, clearMaxUs / 1000);
+    std::printf("  clearing a cloned screen, mean:            %9.1f ms  (%7.2f us per object; median %.2f, slowest %.2f)\n",
+                clearSumUs / devices / 1000, clearSumUs / devices / perObj, clears[clears.size() / 2] / perObj,
+                clears.back() / perObj);
+    std::printf("  (the first clear also delivers the polish requests of every screen built since the loop last ran)\n");
     std::printf("  closing the system of %d screens at once:  %9.1f ms  (sum of the single clears %.1f ms)\n", devices,
                 closeUs / 1000, clearSumUs / 1000);
     return 0;
