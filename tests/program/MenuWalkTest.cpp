@@ -643,7 +643,7 @@ const std::vector<Row>& Table()
         {"System", "Load System 8", FULL, EFFECT, "loads slot 8, empty here", Tells("Empty Slot")},
         // Tools
         {"Tools", "Network View", ALL, EFFECT, "shows the network view", WindowOf("UDPDeviceListC")},
-        {"Tools", "Updater", ALL, LATER, "the updater", SaysNotInThisVersion},
+        {"Tools", "Updater", ALL, EFFECT, "the updater", ModalOf("UpdaterC")},
         {"Tools", "Merger", ALL, EFFECT, "the merger dialog", WindowOf("MergerC")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         {"Tools", "Library Overview", ALL, EFFECT, "the library overview", ModalOf("LibraryInfoDlg")},
