@@ -87,8 +87,8 @@ int Orvilla3::ReadSettingFileForLib(const std::string& path)
     return libraryMixer ? libraryMixer->ReadSettingFileForLib(path) : -1;
 }
 
-void Orvilla3::WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names,
-                                        int row, bool fromMain)
+void Orvilla3::WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                        bool fromMain)
 {
     if (libraryMixer)
         libraryMixer->WriteDropPresetMixerLeft(numbers, names, row, fromMain);

@@ -75,8 +75,8 @@ int LibraryMixer::ReadMixerFile(const std::filesystem::path& path, const char* e
         // Plain files are the manufacturer's; a name typed into the chooser
         // or a dropped file must not open them at a lower level.
         if (!(context_.isManufacturerMode && context_.isManufacturerMode())) {
-            LogAt(LOG_WARNING, "LibraryMixer::ReadFile: plain file refused below the manufacturer level: " +
-                                   path.string());
+            LogAt(LOG_WARNING,
+                  "LibraryMixer::ReadFile: plain file refused below the manufacturer level: " + path.string());
             return -2;
         }
         text.swap(bytes);
@@ -92,8 +92,8 @@ int LibraryMixer::ReadMixerFile(const std::filesystem::path& path, const char* e
 
 void LibraryMixer::ShowReadFailure(int result) const
 {
-    prompts_.Exclamation(Tr(result == -2 ? "Plain files can be opened at the Manufacturer level only"
-                                         : "Error Reading File"));
+    prompts_.Exclamation(
+        Tr(result == -2 ? "Plain files can be opened at the Manufacturer level only" : "Error Reading File"));
 }
 
 std::optional<ObjectList> LibraryMixer::ReadSlotList(const std::string& text, bool speaker) const
@@ -197,8 +197,8 @@ int LibraryMixer::ImportLibraryText(const std::string& library, bool main, bool 
         const std::optional<int> s = SlotDescriptor::Read(*piece).slot;
         const long long k = s ? static_cast<long long>(*s) - (speaker ? presets : 0) : -1;
         if (!s || k < 0 || k >= slots) {
-            LogAt(kMixerLog, std::string(where) + "slot number " + *piece + " of slot list " +
-                                 std::to_string(checked) + " lies outside the " + std::to_string(slots) + " slots");
+            LogAt(kMixerLog, std::string(where) + "slot number " + *piece + " of slot list " + std::to_string(checked) +
+                                 " lies outside the " + std::to_string(slots) + " slots");
             stop = -1;
             break;
         }
@@ -277,8 +277,9 @@ void LibraryMixer::ImportLibraryFileLibMixer(bool main, bool speaker)
 
 int LibraryMixer::ReadSlotFile(const std::filesystem::path& path, int slot, bool speaker, bool setting)
 {
-    const char* what = setting ? "Orvilla3::ReadSettingFileForLib: "
-                               : speaker ? "Orvilla3::ReadSpeakerFileForLib: " : "Orvilla3::ReadPresetFileForLib: ";
+    const char* what = setting   ? "Orvilla3::ReadSettingFileForLib: "
+                       : speaker ? "Orvilla3::ReadSpeakerFileForLib: "
+                                 : "Orvilla3::ReadPresetFileForLib: ";
     const int limit = speaker ? GetSpeakerLibrarySize(mainSpeakerType.id) : GetPresetLibrarySize(mainPresetType.id);
     std::string text;
     if (ReadMixerFile(path, setting ? ".cset" : speaker ? ".cspk" : ".cprs", text) != 0)
@@ -297,8 +298,8 @@ int LibraryMixer::ReadSlotFile(const std::filesystem::path& path, int slot, bool
     if (setting)
         slot = 0;
     if (slot < 0 || slot >= limit || slot >= lib.GetCount()) {
-        LogAt(kMixerLog, what + std::string(speaker ? "Max Speaker reached: " : "Max Preset reached: ") +
-                             std::to_string(slot));
+        LogAt(kMixerLog,
+              what + std::string(speaker ? "Max Speaker reached: " : "Max Preset reached: ") + std::to_string(slot));
         return 0;
     }
     lib[slot] = std::move(*list);
@@ -378,7 +379,8 @@ void LibraryMixer::ImportSpeakerFileLibMixer()
 void LibraryMixer::WriteDrop(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
                              bool fromMain, bool speaker)
 {
-    const std::string where = speaker ? "Orvilla3::WriteDropSpeakerMixerLeft: " : "Orvilla3::WriteDropPresetMixerLeft: ";
+    const std::string where =
+        speaker ? "Orvilla3::WriteDropSpeakerMixerLeft: " : "Orvilla3::WriteDropPresetMixerLeft: ";
     const MixerType& type = speaker ? mainSpeakerType : mainPresetType;
     const int presets = GetPresetLibrarySize(type.id);
     const int base = speaker ? presets : 0;
@@ -386,7 +388,8 @@ void LibraryMixer::WriteDrop(const std::vector<int>& numbers, const std::vector<
     const int n = static_cast<int>(numbers.size());
     const bool progress = n > 4;
     if (progress && importHost.showProgress)
-        importHost.showProgress(n, Tr(speaker ? "Copying Speaker to Main Library..." : "Copying Preset to Main Library..."));
+        importHost.showProgress(
+            n, Tr(speaker ? "Copying Speaker to Main Library..." : "Copying Preset to Main Library..."));
 
     const DeviceObjectMap& source = Library(speaker, fromMain);
     DeviceObjectMap& target = Library(speaker, true);

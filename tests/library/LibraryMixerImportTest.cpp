@@ -16,8 +16,8 @@ namespace {
 
 using namespace libtest;
 
-constexpr int kA = 130; // 11 presets, 8 speakers
-constexpr int kB = 131; // 16 presets, 4 speakers
+constexpr int kA = 130;      // 11 presets, 8 speakers
+constexpr int kB = 131;      // 16 presets, 4 speakers
 constexpr int kNoList = 132; // installed, but no object list
 const std::string kAName = "Mix-A";
 const std::string kBName = "Mix-B";
@@ -64,7 +64,9 @@ protected:
         LibraryContext c = Context();
         mixer = std::make_unique<LibraryMixer>(std::move(c), boxes);
         installed = {{kAName, kA}, {kBName, kB}, {"NoList", kNoList}};
-        mixer->importHost.productInstalled = [this](const std::string& n, int t) { return installed.count({n, t}) > 0; };
+        mixer->importHost.productInstalled = [this](const std::string& n, int t) {
+            return installed.count({n, t}) > 0;
+        };
         mixer->importHost.showProgress = [this](int total, const std::string& text) {
             progress.push_back("show " + std::to_string(total) + " " + text);
         };
@@ -99,7 +101,8 @@ protected:
 
     // A slot list of a type as a file holds it: the template's objects with
     // `v` as the test value, its number in the comment.
-    ObjectList SlotList(int number, const std::string& name2, int v, int type = kA, const std::string& typeName = kAName)
+    ObjectList SlotList(int number, const std::string& name2, int v, int type = kA,
+                        const std::string& typeName = kAName)
     {
         ObjectList list = *templates.Find(static_cast<uint32_t>(kType));
         list.type = type;
@@ -176,8 +179,8 @@ TEST_F(LibraryMixerImportTest, LibraryTextsGiveTheirCodesAndLeaveTheLibrariesAsT
          "Preset Library Type does not match Main Lib type. Import or select same type for the Main Library"},
         {"aux speakers, another type", LibraryText({16, 17}, kB, kBName), false, true, -2, 0,
          "Speaker Library Type does not match Main Lib type. Import or select same type for the Main Library"},
-        {"aux, numbered 0 to 11 with 11 presets", LibraryText({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), false, false,
-         -1, 11, nullptr},
+        {"aux, numbered 0 to 11 with 11 presets", LibraryText({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), false, false, -1,
+         11, nullptr},
         {"aux, a slot without a number", LibraryText({1, INT_MIN, 3}), false, false, -2, 1, nullptr},
         {"aux, speakers 11 to 18", LibraryText({11, 12, 13, 14, 15, 16, 17, 18}), false, true, 0, 8, nullptr},
         {"aux, speaker 10 is a preset number", LibraryText({11, 10}), false, true, -1, 1, nullptr},
@@ -336,7 +339,8 @@ TEST_F(LibraryMixerImportTest, SingleFilesGoToTheirMainSlot)
         SCOPED_TRACE(c.what);
         SetMainType(kA, kAName);
         manufacturer = c.manufacturer;
-        const int r = c.speaker ? mixer->ReadSpeakerFileForLib(c.path, c.slot) : mixer->ReadPresetFileForLib(c.path, c.slot);
+        const int r =
+            c.speaker ? mixer->ReadSpeakerFileForLib(c.path, c.slot) : mixer->ReadPresetFileForLib(c.path, c.slot);
         EXPECT_EQ(r, c.result);
         const DeviceObjectMap& lib = mixer->Library(c.speaker, true);
         EXPECT_EQ(Filled(lib), c.filledSlot < 0 ? 0 : 1);
@@ -469,8 +473,7 @@ TEST_F(LibraryMixerImportTest, FileDialogsOfferPlainFilesAtTheManufacturerLevelO
         {[this] { mixer->ImportLibraryFileLibMixer(false, true); }, "Open Speaker Library from", "Library File",
          "*.cslb", "*.slb *.cslb"},
         {[this] { mixer->ImportPresetFileLibMixer(); }, "Open Preset from", "Preset File", "*.cprs", "*.prs *.cprs"},
-        {[this] { mixer->ImportSpeakerFileLibMixer(); }, "Open Speaker from", "Speaker File", "*.cspk",
-         "*.spk *.cspk"},
+        {[this] { mixer->ImportSpeakerFileLibMixer(); }, "Open Speaker from", "Speaker File", "*.cspk", "*.spk *.cspk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
