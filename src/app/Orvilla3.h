@@ -645,7 +645,6 @@ public:
     void ImportLibraryFileLibMixer(bool main, bool speaker);
     void ImportPresetFileLibMixer();
     void ImportSpeakerFileLibMixer();
-    void ImportLibMixerCB();
     int ImportPresetLibMixerCB(const std::string& library, bool main, bool speaker);
     int ReadPresetFileForLib(const std::string& path, int slot);
     int ReadSpeakerFileForLib(const std::string& path, int slot);
@@ -663,8 +662,14 @@ public:
     void DnDInsertPresetMixerRight();
     void DnDInsertSpeakerMixerLeft();
     void DnDInsertSpeakerMixerRight();
-    void WriteDropPresetMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
-    void WriteDropSpeakerMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
+    // Rows dragged onto the main list: their slot numbers and names in row order.
+    void WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                  bool fromMain);
+    void WriteDropSpeakerMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                   bool fromMain);
+    // What the mixer's imports take from the main window: the product table
+    // and the progress display (run by InitLibraryMixer).
+    void InitLibraryMixerImport();
 
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,

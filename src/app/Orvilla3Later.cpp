@@ -68,44 +68,6 @@ void Orvilla3::ExportPresetLibMixer() {}
 
 void Orvilla3::ExportSpeakerLibMixer() {}
 
-void Orvilla3::ImportLibraryFileLibMixer(bool, bool) {}
-
-void Orvilla3::ImportPresetFileLibMixer() {}
-
-void Orvilla3::ImportSpeakerFileLibMixer() {}
-
-void Orvilla3::ImportLibMixerCB() {}
-
-int Orvilla3::ImportPresetLibMixerCB(const std::string&, bool, bool)
-{
-    return -1;
-}
-
-int Orvilla3::ReadPresetFileForLib(const std::string&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ReadSpeakerFileForLib(const std::string&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ReadPresetLibFileForLib(const std::string&, bool)
-{
-    return -1;
-}
-
-int Orvilla3::ReadSpeakerLibFileForLib(const std::string&, bool)
-{
-    return -1;
-}
-
-int Orvilla3::ReadSettingFileForLib(const std::string&)
-{
-    return -1;
-}
-
 void Orvilla3::LibMixerDeviceDropCB() {}
 
 void Orvilla3::LibMixerPresetDeviceDropCB() {}
@@ -127,7 +89,3 @@ void Orvilla3::DnDInsertPresetMixerRight() {}
 void Orvilla3::DnDInsertSpeakerMixerLeft() {}
 
 void Orvilla3::DnDInsertSpeakerMixerRight() {}
-
-void Orvilla3::WriteDropPresetMixerLeft(const std::vector<int>&, int, bool) {}
-
-void Orvilla3::WriteDropSpeakerMixerLeft(const std::vector<int>&, int, bool) {}
