@@ -665,6 +665,9 @@ public:
     void DnDInsertSpeakerMixerRight();
     void WriteDropPresetMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
     void WriteDropSpeakerMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
+    // The mixer's libraries and what its window shows (null before
+    // InitLibraryMixer).
+    const LibraryMixer* GetLibraryMixer() const { return libraryMixer.get(); }
 
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
@@ -774,6 +777,10 @@ protected:
     // goes first.
     std::unique_ptr<LibraryMixer> libraryMixer;
     std::unique_ptr<LibraryMixerDlg> libraryMixerDlg;
+    // Where the mixer's device panes find the system's devices and read
+    // their libraries (set on the mixer by InitLibraryMixer).
+    std::unique_ptr<MixerDeviceSource> mixerDevices;
+    void InitMixerDevices();
 
     // The product manager's drop lists and edit fields.
 

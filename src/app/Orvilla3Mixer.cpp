@@ -38,6 +38,7 @@ void Orvilla3::InitLibraryMixer()
     context.templates = [this] { return &DeviceSystem::GetDispatcher().templates; };
     libraryMixer = std::make_unique<LibraryMixer>(std::move(context), *libraryMixerDlg);
     libraryMixerDlg->Bind(*libraryMixer);
+    InitMixerDevices();
 }
 
 void Orvilla3::CloseLibraryMixer()
