@@ -670,6 +670,9 @@ public:
     // What the mixer's imports take from the main window: the product table
     // and the progress display (run by InitLibraryMixer).
     void InitLibraryMixerImport();
+    // The mixer's libraries and what its window shows (null before
+    // InitLibraryMixer).
+    const LibraryMixer* GetLibraryMixer() const { return libraryMixer.get(); }
 
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
@@ -779,6 +782,10 @@ protected:
     // goes first.
     std::unique_ptr<LibraryMixer> libraryMixer;
     std::unique_ptr<LibraryMixerDlg> libraryMixerDlg;
+    // Where the mixer's device panes find the system's devices and read
+    // their libraries (set on the mixer by InitLibraryMixer).
+    std::unique_ptr<MixerDeviceSource> mixerDevices;
+    void InitMixerDevices();
 
     // The product manager's drop lists and edit fields.
 

@@ -28,15 +28,6 @@ void Orvilla3::SyncDeviceView() {}
 // ---- Device-type table and GUI style
 // ---- Menus, dialog set-up, settings dialogs
 
-namespace {
-// A menu entry of a window still to come answers in the status line rather
-// than doing nothing, so the user knows the click was taken.
-std::string NotInThisVersion(const char* entry)
-{
-    return std::string("\"") + entry + "\" is not available in this version";
-}
-constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
-} // namespace
 
 
 
@@ -48,14 +39,6 @@ constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
 void Orvilla3::UpdateFirmwareGuiThread() {}
 
 // ---- Library mixer
-void Orvilla3::OpenLibraryMixer() { SetStatus(NotInThisVersion("Library Mixer"), 5000, kNotInThisVersionColour); }
-
-void Orvilla3::FillLibTypeLists() {}
-
-void Orvilla3::FillPresetDeviceList() {}
-
-void Orvilla3::FillSpeakerDeviceList() {}
-
 void Orvilla3::ClearSelectedPresets() {}
 
 void Orvilla3::ClearSelectedSpeakers() {}
@@ -68,11 +51,6 @@ void Orvilla3::ExportPresetLibMixer() {}
 
 void Orvilla3::ExportSpeakerLibMixer() {}
 
-void Orvilla3::LibMixerDeviceDropCB() {}
-
-void Orvilla3::LibMixerPresetDeviceDropCB() {}
-
-void Orvilla3::LibMixerSpeakerDeviceDropCB() {}
 
 void Orvilla3::DragPresetMixerLeft() {}
 

@@ -39,6 +39,7 @@ void Orvilla3::InitLibraryMixer()
     libraryMixer = std::make_unique<LibraryMixer>(std::move(context), *libraryMixerDlg);
     InitLibraryMixerImport();
     libraryMixerDlg->Bind(*libraryMixer);
+    InitMixerDevices();
 }
 
 void Orvilla3::CloseLibraryMixer()

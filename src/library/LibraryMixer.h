@@ -21,6 +21,8 @@
 
 #include "library/LibraryEditor.h"
 #include "library/LibraryMixerPrompts.h"
+#include "library/LibraryTypeLists.h"
+#include "library/MixerDeviceSource.h"
 #include "model/DeviceObjectMap.h"
 
 #include <filesystem>
@@ -72,6 +74,13 @@ struct MixerDevicePane {
     std::string Info_Dev_Name;
     std::string Info_Dev_Type;
     std::string Info_Dev_devid;
+    // Entry k of `devices` reads the device with id deviceIds[k]; a
+    // placeholder entry has no id. Ids, not positions in the system's list
+    // or names, so that a changed list or two devices of one name never make
+    // an entry read another device.
+    std::vector<int> deviceIds;
+    // Off while the selector holds only its placeholder.
+    bool editable = true;
     void Clear();
 };
 
@@ -126,6 +135,30 @@ public:
     const DeviceObjectMap& Library(bool speaker, bool main) const;
     const MixerList& List(bool speaker, bool main) const;
     const MixerInfoPane& Pane(bool speaker, bool main) const;
+
+    // --- opening: the type selectors and the real devices ------------------------
+    // The types of each kind the user may build libraries of, from the
+    // product table in its order: "Unknown" and "TestGUI" never; presets at
+    // the manufacturer level, with the user's preset setting or for a
+    // SuperUser type; speakers likewise, and only the speaker library types.
+    static LibraryTypeLists MixerTypeLists(const std::vector<LibraryProduct>& products, const LibraryAccess& access);
+    // Empties both type selectors, lists the types and selects the first.
+    void FillLibTypeLists(const std::vector<LibraryProduct>& products, const LibraryAccess& access);
+    // Where the device panes find devices and read their libraries (set once
+    // by the main window; none: no device is listed).
+    void SetDeviceSource(MixerDeviceSource* source) { deviceSource_ = source; }
+    // Empty the device pane of the kind and list the real devices (speaker:
+    // those that keep a speaker library), or the placeholder entry.
+    void FillPresetDeviceList();
+    void FillSpeakerDeviceList();
+    // The device pane's selection changed: reads the chosen device's library
+    // into the auxiliary library of the kind when the device is of the main
+    // type. Refused while a read of any device runs.
+    void LibMixerPresetDeviceDropCB();
+    void LibMixerSpeakerDeviceDropCB();
+    bool IsDeviceReadRunning() const { return deviceReadRunning_; }
+    // Whether a device type id is one of the speaker library types.
+    static bool IsMixerSpeakerType(int typeId);
 
     // --- state -----------------------------------------------------------------
     DeviceObjectMap mainPresetLibrary;
@@ -219,4 +252,16 @@ private:
 
     LibraryContext context_;
     LibraryMixerPrompts& prompts_;
+
+    // --- opening and device reads (LibraryMixerDevices.cpp) -----------------------
+    void FillDeviceList(bool speaker);
+    void ReadDeviceLibrary(bool speaker);
+    MixerDeviceSource* deviceSource_ = nullptr;
+    bool deviceReadRunning_ = false;
+    // The entry last chosen in each device pane, put back when a choice is
+    // refused.
+    int presetChosen_ = -1;
+    int speakerChosen_ = -1;
+    // Counts the resets, so that a read the mixer's closing overtook is dropped.
+    unsigned resets_ = 0;
 };

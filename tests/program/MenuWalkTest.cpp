@@ -648,7 +648,7 @@ const std::vector<Row>& Table()
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         {"Tools", "Library Overview", ALL, EFFECT, "the library overview", ModalOf("LibraryInfoDlg")},
         {"Tools", "Edit Library", ALL, EFFECT, "the library editor", ModalOf("LibraryDialogC")},
-        {"Tools", "Library Mixer", ALL, LATER, "the library mixer", SaysNotInThisVersion},
+        {"Tools", "Library Mixer", ALL, EFFECT, "the library mixer", ModalOf("LibraryMixerDlg")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
         {"Tools", "Auto Renamer", ALL, EFFECT, "the automatic renamer", ModalOf("AutoRenameDlg")},
         {"Tools", "-", ALL, SEPARATOR, "", {}},
