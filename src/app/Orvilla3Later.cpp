@@ -44,9 +44,6 @@ constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
 
 
 
-// ---- Firmware update of one device and the hierarchy scan
-void Orvilla3::UpdateFirmwareGuiThread() {}
-
 // ---- Library mixer
 void Orvilla3::OpenLibraryMixer() { SetStatus(NotInThisVersion("Library Mixer"), 5000, kNotInThisVersionColour); }
 

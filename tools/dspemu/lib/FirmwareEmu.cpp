@@ -65,6 +65,7 @@ FirmwareEmu::~FirmwareEmu()
 {
     dev_.SetWriteHook(previous_);
     alive_->store(false);
+    dev_.SetUpdateSession(false);
 }
 
 void FirmwareEmu::SetDelays(const Delays& d)
@@ -122,6 +123,7 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
         std::lock_guard<std::mutex> g(lock_);
         if (cls == 10 && obj == 9) {
             loader_ = first == 1;
+            dev_.SetUpdateSession(loader_);
             return false; // the device keeps the value as well
         }
         if (!loader_ || cls < 2 || cls > 4)
@@ -164,6 +166,7 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
         } else if (obj == 5) {
             commits_++;
             loader_ = false;
+            dev_.SetUpdateSession(false);
             // The new firmware reports its revision and date.
             std::vector<std::int32_t> hw = dev_.Objects().GetInts(1, 12);
             const std::int32_t hwsw = std::int32_t((std::uint32_t(hw.empty() ? 0 : hw[0]) & 0xFFFF0000u) |
