@@ -507,7 +507,7 @@ bool WaitSessions(const Emulator& emu, int n)
 
 } // namespace
 
-TEST(EmulatorUpdateSessions, CountsLoadersAcrossDevicesUntilTheFinishOrTheLinkEnds)
+TEST(EmulatorUpdateSessions, CountsLoadersInUseAcrossDevicesUntilTheFinishOrTheLinkEnds)
 {
     Emulator emu;
     std::vector<std::unique_ptr<FirmwareEmu>> loaders;
@@ -527,14 +527,23 @@ TEST(EmulatorUpdateSessions, CountsLoadersAcrossDevicesUntilTheFinishOrTheLinkEn
     ASSERT_EQ(a->ReadEntries(1, kWait).size(), 1u);
     EXPECT_EQ(emu.UpdateSessions(), 0);
 
+    // The switch alone is written outside updates too: no session yet.
     a->Send(WriteInt(10, 9, 1));
     b->Send(WriteInt(10, 9, 1));
+    a->Send(ReadFrame({{0, 0}}));
+    b->Send(ReadFrame({{0, 0}}));
+    ASSERT_EQ(a->ReadEntries(1, kWait).size(), 1u);
+    ASSERT_EQ(b->ReadEntries(1, kWait).size(), 1u);
+    EXPECT_EQ(emu.UpdateSessions(), 0);
+    // The loader's first writes begin them.
+    a->Send(WriteInt(2, 6, 7));
+    b->Send(WriteInt(2, 7, 2));
     ASSERT_TRUE(WaitSessions(emu, 2));
     EXPECT_TRUE(devs[0]->InUpdateSession() && devs[1]->InUpdateSession());
-    // The loader switched on twice is still one session.
-    a->Send(WriteInt(10, 9, 1));
+    // More loader writes are still one session each.
+    a->Send(WriteInt(2, 8, 14));
     a->Send(ReadFrame({{0, 0}}));
-    ASSERT_EQ(a->ReadEntries(1, kWait).size(), 1u);
+    ASSERT_EQ(a->ReadEntries(3, kWait).size(), 3u);
     EXPECT_EQ(emu.UpdateSessions(), 2);
 
     // The finish ends one, a dropped link the other.
@@ -546,6 +555,7 @@ TEST(EmulatorUpdateSessions, CountsLoadersAcrossDevicesUntilTheFinishOrTheLinkEn
 
     auto c = std::make_unique<EmuClient>(devs[2]->Port());
     c->Send(WriteInt(10, 9, 1));
+    c->Send(WriteInt(2, 6, 7));
     ASSERT_TRUE(WaitSessions(emu, 1));
     EXPECT_EQ(emu.PeakUpdateSessions(), 2) << "the peak is the most at once, not the count";
     emu.ResetPeakUpdateSessions();

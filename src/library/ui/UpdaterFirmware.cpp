@@ -323,12 +323,14 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                     {"Ok"});
     const bool exit = FirmwareBox("Exit Updater", QMessageBox::Question, "Do you want to Exit Updater?",
                                   {"Yes", "No"}) == 0;
-    EndRun();
-    RunOnGuiAndWait([this, exit] {
+    const bool shown = RunOnGuiAndWait([this, exit] {
+        EndRun();
         FillDevices();
         if (exit)
             done(FIRMWARE_DONE);
     });
+    if (!shown)
+        EndRun();
     firmware_.Ended();
 }
 

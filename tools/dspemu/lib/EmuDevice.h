@@ -150,9 +150,10 @@ private:
 
     // ---- Firmware update sessions -------------------------------------------
 public:
-    // Whether the device's flash loader is in an update: begun when the loader
-    // is switched on, ended by the finish, the switch off, or the last link of
-    // the device closing. The emulator counts the sessions of all its devices.
+    // Whether the device's flash loader is in an update: begun by the first
+    // write the switched-on loader takes, ended by the finish, the switch off,
+    // or the last link of the device closing. The emulator counts the
+    // sessions of all its devices.
     void SetUpdateSession(bool on);
     bool InUpdateSession() const { return updateSession_.load(); }
 

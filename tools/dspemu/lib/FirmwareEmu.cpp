@@ -123,11 +123,15 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
         std::lock_guard<std::mutex> g(lock_);
         if (cls == 10 && obj == 9) {
             loader_ = first == 1;
-            dev_.SetUpdateSession(loader_);
+            // The same switch is written outside updates too (the identification
+            // scan, library stores): a session begins with the loader's first write.
+            if (!loader_)
+                dev_.SetUpdateSession(false);
             return false; // the device keeps the value as well
         }
         if (!loader_ || cls < 2 || cls > 4)
             return false;
+        dev_.SetUpdateSession(true);
         const int page = PageOf(cls, obj);
         const bool isPage = page >= 0;
         if (ApplyFault(cls, obj, isPage, delay, frame, drop)) {
