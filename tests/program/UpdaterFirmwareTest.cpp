@@ -61,9 +61,9 @@ public:
         timer_.start();
     }
 
-    std::map<std::string, bool> accept; // by title
+    std::map<std::string, bool> accept;                     // by title
     std::vector<std::pair<std::string, std::string>> boxes; // title, text
-    std::map<std::string, Bar> atEnd; // the rows when the final message came, by address
+    std::map<std::string, Bar> atEnd;                       // the rows when the final message came, by address
     std::vector<std::string> progressTexts;
     bool mouseIgnored = false;
     bool clickTaken = false; // a click on "Unmark" during the run changed a mark

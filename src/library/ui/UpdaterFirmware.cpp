@@ -110,7 +110,8 @@ void UpdaterC::SetFirmwareServices(UpdaterFirmwareServices services)
 void UpdaterC::IgnoreMouse(bool on)
 {
     if (!OnGuiThread()) {
-        QMetaObject::invokeMethod(this, [this, on] { IgnoreMouse(on); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, on] { IgnoreMouse(on); }, Qt::QueuedConnection);
         return;
     }
     if (on && !mouseFilter_) {
@@ -263,8 +264,8 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                 continue;
             }
             const std::string key = Upper(s.dspTypeName ? s.dspTypeName(info->Type) : std::string());
-            const FirmwareImage* image = key.empty() || !context_.libraries ? nullptr
-                                                                             : context_.libraries->FindFirmware(key);
+            const FirmwareImage* image =
+                key.empty() || !context_.libraries ? nullptr : context_.libraries->FindFirmware(key);
             if (!image) {
                 LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareWQ: ActFirmware not found " + std::to_string(devid));
                 SetState(devid, "No Firmware", kRed);
@@ -321,8 +322,8 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                     "Firmware update does not Completed successfuly for one or more devices. Restart device and try "
                     "again!",
                     {"Ok"});
-    const bool exit = FirmwareBox("Exit Updater", QMessageBox::Question, "Do you want to Exit Updater?",
-                                  {"Yes", "No"}) == 0;
+    const bool exit =
+        FirmwareBox("Exit Updater", QMessageBox::Question, "Do you want to Exit Updater?", {"Yes", "No"}) == 0;
     const bool shown = RunOnGuiAndWait([this, exit] {
         EndRun();
         FillDevices();
@@ -340,8 +341,8 @@ void UpdaterC::UpdateFirmwareThread(std::string ip, FwUpdateJob job, int devid)
 {
     UpdaterFirmwareServices& s = firmware_.services;
     LogAt(LOG_DEBUG, "UpdaterC::UpdateFirmwareThread: START IP=" + ip);
-    const int checks = FwUpdateBase::ChecksForLevel(s.isDebugMode && s.isDebugMode(),
-                                                    s.isManufacturerMode && s.isManufacturerMode());
+    const int checks =
+        FwUpdateBase::ChecksForLevel(s.isDebugMode && s.isDebugMode(), s.isManufacturerMode && s.isManufacturerMode());
     SetState(devid, "updating...", kWhite);
     // Reached only where the checks leave the hardware unchecked (debug level).
     auto confirm = [this, &s](int, int) {
