@@ -121,8 +121,9 @@ class AutoRenameC;
 class MergerC;
 // The library editor window.
 class LibraryDialogC;
-// The updater window.
+// The updater window and what its firmware run takes from the main window.
 class UpdaterC;
+struct UpdaterFirmwareServices;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -576,6 +577,8 @@ public:
         int devId = 0;
         std::string address;
         int checks = 0;
+        // The image hardware the user agreed to flash onto another module (-1: none).
+        int confirmedHardware = -1;
         std::atomic<bool> done{false};
         std::atomic<int> result{-1};
     };
@@ -588,9 +591,12 @@ public:
     // the same device runs.
     void UpdateSingleFirmware(int devId);
     void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared_ptr<FwSingleUpdate> update);
-    // 0 installed, negative on failure.
-    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks);
-    void UpdateFirmwareGuiThread();
+    // 0 installed, negative on failure. progress: the sequence's (code, total)
+    // steps; confirmHardware: asked about a module of other hardware when the
+    // checks leave the hardware unchecked (unset: such a module is refused).
+    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks,
+                                   std::function<void(int code, int total)> progress = {},
+                                   std::function<bool(int deviceHardware, int imageHardware)> confirmHardware = {});
     bool IsFirmwareUpdateRunning(int devId) const;
     // Seams: the file selector and message boxes of the update (null: Qt's),
     // the sequence's waits and port, the supervision's pauses.
@@ -1154,6 +1160,10 @@ public:
 private:
     // Destroyed before the pools and tables its rows were filled from.
     std::unique_ptr<UpdaterC> updater;
+
+    // ---- The updater's firmware run --------------------------------------------
+    // What the run over the marked devices takes from the main window.
+    UpdaterFirmwareServices FirmwareRunServices();
 };
 
 // The main window while it lives (published right after construction).

@@ -35,9 +35,6 @@ void Orvilla3::SyncDeviceView() {}
 
 
 
-// ---- Firmware update of one device and the hierarchy scan
-void Orvilla3::UpdateFirmwareGuiThread() {}
-
 // ---- Library mixer
 void Orvilla3::ClearSelectedPresets() {}
 

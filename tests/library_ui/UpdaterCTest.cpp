@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <thread>
@@ -489,10 +491,29 @@ TEST_F(UpdaterTest, TheRunButtonsSayTheRunsAreNotAvailable)
 {
     Click(updater->uplib);
     Click(updater->upspeaker);
-    Click(updater->upfirm);
     EXPECT_EQ(status, (std::vector<std::string>{"\"Library\" is not available in this version",
-                                                "\"Speaker\" is not available in this version",
-                                                "\"Firmware\" is not available in this version"}));
+                                                "\"Speaker\" is not available in this version"}));
+}
+
+TEST_F(UpdaterTest, FirmwareWithNothingMarkedSaysThereIsNoDeviceToUpdate)
+{
+    std::string title, text;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        title = box->windowTitle().toStdString();
+        text = box->text().toStdString();
+        box->done(0);
+    });
+    answer.start();
+    Click(updater->upfirm);
+    EXPECT_EQ(title, "Firmware Update");
+    EXPECT_EQ(text, "No device to update. Check if device is marked and Firmware is available for Update!");
+    EXPECT_FALSE(updater->IsRunActive());
+    EXPECT_TRUE(status.empty());
 }
 
 } // namespace

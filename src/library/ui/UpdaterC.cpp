@@ -497,7 +497,3 @@ void UpdaterC::UpdateLibraryCB(bool speaker)
     Status(NotInThisVersion(speaker ? "Speaker" : "Library"));
 }
 
-void UpdaterC::UpdateFirmware()
-{
-    Status(NotInThisVersion("Firmware"));
-}
