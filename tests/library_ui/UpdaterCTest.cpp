@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <thread>
@@ -498,8 +500,7 @@ TEST_F(UpdaterTest, LibraryAndSpeakerWithNothingMarkedSayThereIsNothingToUpdate)
     const std::string nothing = "Library Update|No device to update. Check if device is marked, is Online and Library "
                                 "is available for Update!|!";
     EXPECT_EQ(messages, (std::vector<std::string>{nothing, nothing}));
-    Click(updater->upfirm);
-    EXPECT_EQ(status, (std::vector<std::string>{"\"Firmware\" is not available in this version"}));
+    EXPECT_TRUE(status.empty());
 }
 
 // A marked device that left the system before its dump ran was not updated:
@@ -545,6 +546,27 @@ TEST_F(UpdaterTest, ADeviceGoneBeforeItsDumpIsSkippedAndFailsTheRun)
     job.join();
     EXPECT_EQ(paused, (std::vector<bool>{true, false}));
     EXPECT_FALSE(updater->IsRunActive());
+}
+
+TEST_F(UpdaterTest, FirmwareWithNothingMarkedSaysThereIsNoDeviceToUpdate)
+{
+    std::string title, text;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        title = box->windowTitle().toStdString();
+        text = box->text().toStdString();
+        box->done(0);
+    });
+    answer.start();
+    Click(updater->upfirm);
+    EXPECT_EQ(title, "Firmware Update");
+    EXPECT_EQ(text, "No device to update. Check if device is marked and Firmware is available for Update!");
+    EXPECT_FALSE(updater->IsRunActive());
+    EXPECT_TRUE(status.empty());
 }
 
 } // namespace

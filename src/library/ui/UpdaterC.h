@@ -16,6 +16,7 @@
 // is not reopened.
 
 #include "discovery/ui/ScanDialogServices.h"
+#include "library/ui/UpdaterFirmware.h"
 
 #include <QColor>
 #include <QDialog>
@@ -179,15 +180,38 @@ private:
     // Set while the grid is rebuilt or a cell is put back: no rename then.
     bool filling_ = false;
 
-    // ---- The library run
+    // ---- The library run (UpdaterLibrary.cpp)
     void DumpLibraryToDevice(int devid, bool speaker);
-    // Runs fn on the GUI thread and waits for it (bounded); false when it did not run in time.
-    bool RunOnGuiAndWait(const std::function<void()>& fn);
     void ShowRunMessage(const std::string& title, const std::string& text, bool exclamation);
     LibraryRunServices libraryRun_;
     // Set when a run starts, cleared by every device that fails or is skipped.
     std::atomic<bool> LibraryOk{true};
-    // Drops mouse input to the dialog while a run is active (GUI thread).
-    std::unique_ptr<QObject> runMouseFilter_;
     // ---- end library run
+
+    // ---- The firmware run (UpdaterFirmware.cpp) -----------------------------
+public:
+    // What the run takes from the program; set once, before the first run.
+    void SetFirmwareServices(UpdaterFirmwareServices services);
+    // The job over the listed devices (worker pool), one device's update
+    // (private pool), and the sequence's progress of one device.
+    void UpdateFirmwareWQ(std::vector<int> devids);
+    void UpdateFirmwareThread(std::string ip, FwUpdateJob job, int devid);
+    void OnFirmwareProgress(int code, int total, int devid);
+    // The window drops mouse input while a firmware or library run is active.
+    bool IsMouseIgnored() const { return mouseFilter_ != nullptr; }
+
+private:
+    // Runs step on the GUI thread; from another thread it posts it and waits
+    // until it has run (false: the window went first and it never will).
+    bool RunOnGuiAndWait(const std::function<void()>& step);
+    // A message box with the title, QMessageBox icon, text and the buttons
+    // (accepting first), shown on the GUI thread; the index of the button
+    // chosen, -1 when none was.
+    int FirmwareBox(const std::string& title, int icon, const std::string& text,
+                    const std::vector<std::string>& buttons);
+    void IgnoreMouse(bool on);
+
+    std::unique_ptr<QObject> mouseFilter_;
+    // Last: destroyed first, it waits for a run still going.
+    UpdaterFirmwareRun firmware_;
 };

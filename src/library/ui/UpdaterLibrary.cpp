@@ -19,15 +19,11 @@
 #include "model/ObjectKey.h"
 #include "system/DeviceSystem.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTableWidget>
 #include <QThread>
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -35,71 +31,11 @@ namespace {
 
 const QColor kSkippedColour(255, 0, 0);
 
-// The longest wait of a run's thread for one step handed to the GUI thread.
-constexpr auto kGuiStepWait = std::chrono::seconds(10);
-
-bool IsMouseInput(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Drops the mouse input to one window and its children; the other windows
-// (the progress window, the final message) keep theirs.
-class IgnoreMouseOf : public QObject {
-public:
-    explicit IgnoreMouseOf(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~IgnoreMouseOf() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* target, QEvent* e) override
-    {
-        if (!window_ || !IsMouseInput(e->type()))
-            return false;
-        auto* w = qobject_cast<QWidget*>(target);
-        return w && (w == window_ || window_->isAncestorOf(w));
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
 } // namespace
 
 void UpdaterC::SetLibraryRunServices(LibraryRunServices services)
 {
     libraryRun_ = std::move(services);
-}
-
-bool UpdaterC::RunOnGuiAndWait(const std::function<void()>& fn)
-{
-    if (OnGuiThread()) {
-        fn();
-        return true;
-    }
-    struct State {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto state = std::make_shared<State>();
-    QMetaObject::invokeMethod(
-        this,
-        [fn, state] {
-            fn();
-            std::lock_guard<std::mutex> g(state->lock);
-            state->done = true;
-            state->cv.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> l(state->lock);
-    return state->cv.wait_for(l, kGuiStepWait, [&] { return state->done; });
 }
 
 void UpdaterC::ShowRunMessage(const std::string& title, const std::string& text, bool exclamation)
@@ -183,7 +119,7 @@ void UpdaterC::UpdateThread(std::vector<int> devids, bool speaker)
     // A run started directly (not through the buttons) claims the dialog too.
     if (!IsRunActive())
         BeginRun();
-    RunOnGuiAndWait([this] { runMouseFilter_ = std::make_unique<IgnoreMouseOf>(this); });
+    IgnoreMouse(true);
     // Before the first dump: no handler polls its device while the run writes.
     if (libraryRun_.pauseLiveData)
         libraryRun_.pauseLiveData(true);
@@ -207,7 +143,7 @@ void UpdaterC::UpdateThread(std::vector<int> devids, bool speaker)
     }
     if (libraryRun_.closeProgress)
         libraryRun_.closeProgress();
-    RunOnGuiAndWait([this] { runMouseFilter_.reset(); });
+    IgnoreMouse(false);
     const char* kind = speaker ? "Speaker" : "Preset";
     if (LibraryOk.load())
         ShowRunMessage("successful Library Update",

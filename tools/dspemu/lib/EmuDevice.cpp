@@ -296,4 +296,13 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
     return out.Take();
 }
 
+// ---- Firmware update sessions -----------------------------------------------
+
+void EmuDevice::SetUpdateSession(bool on)
+{
+    // Any thread: only a change is counted, once.
+    if (updateSession_.exchange(on) != on)
+        owner_.CountUpdateSession(on ? 1 : -1);
+}
+
 } // namespace dspemu

@@ -167,6 +167,18 @@ private:
     std::atomic<std::uint64_t> droppedPushes_{0};
     std::atomic<int> connections_{0};
     std::atomic<int> accepted_{0};
+
+    // ---- Firmware update sessions -------------------------------------------
+public:
+    // Whether the device's flash loader is in an update: begun by the first
+    // write the switched-on loader takes, ended by the finish, the switch off,
+    // or the last link of the device closing. The emulator counts the
+    // sessions of all its devices.
+    void SetUpdateSession(bool on);
+    bool InUpdateSession() const { return updateSession_.load(); }
+
+private:
+    std::atomic<bool> updateSession_{false};
 };
 
 } // namespace dspemu
