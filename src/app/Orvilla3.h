@@ -1161,6 +1161,11 @@ private:
     // Destroyed before the pools and tables its rows were filled from.
     std::unique_ptr<UpdaterC> updater;
 
+    // ---- Updater: the library run --------------------------------------------
+    // Gives the updater's library run the worker pool, the progress window,
+    // the message boxes and the live-data pause of this window.
+    void WireUpdaterLibraryRun(UpdaterC& u);
+    // ---- end updater library run
     // ---- The updater's firmware run --------------------------------------------
     // What the run over the marked devices takes from the main window.
     UpdaterFirmwareServices FirmwareRunServices();

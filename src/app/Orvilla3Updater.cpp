@@ -23,6 +23,7 @@ UpdaterC& Orvilla3::GetUpdater()
         c.status = [this](const std::string& text) { SetStatus(text, 5000, kNoticeColour); };
         updater = std::make_unique<UpdaterC>(std::move(c), this);
         updater->SetFirmwareServices(FirmwareRunServices());
+        WireUpdaterLibraryRun(*updater);
     }
     return *updater;
 }
