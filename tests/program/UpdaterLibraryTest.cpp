@@ -45,14 +45,7 @@ std::string At(int n)
 
 std::string TextIn(dspemu::EmuDevice& d, int cls, int obj)
 {
-    const auto v = d.Objects().Get(cls, obj);
-    std::string s;
-    for (std::uint8_t c : v ? v->bytes : std::vector<std::uint8_t>{}) {
-        if (c == 0)
-            break;
-        s += char(c);
-    }
-    return s;
+    return d.Objects().GetText(cls, obj);
 }
 
 int IntOf(const std::vector<std::uint8_t>& bytes)
