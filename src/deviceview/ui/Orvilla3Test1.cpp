@@ -417,6 +417,21 @@ void Orvilla3Test1::RemoveDevId(int devId)
     RefreshItems();
 }
 
+void Orvilla3Test1::RemoveFreeObjects()
+{
+    ObjectList kept;
+    for (QPointer<DCtrl>& p : objects) {
+        if (!p)
+            continue;
+        if (p->GetDevId() == -1)
+            delete p.data();
+        else
+            kept.push_back(p);
+    }
+    objects = std::move(kept);
+    RefreshItems();
+}
+
 void Orvilla3Test1::RefreshItems()
 {
     itemsGrid->setRowCount(0);

@@ -170,6 +170,9 @@ public:
     void UpdateFromMap(const std::vector<int>& devIds) override;
     // Removes and destroys the first live object with the device id.
     void RemoveDevId(int devId) override;
+    // Removes and destroys every object that shows no device (texts,
+    // pictures, racks).
+    void RemoveFreeObjects();
     // Refills the "Items" list: one row per object on the canvas that is not
     // a follower, in the canvas's order (Index, ctrl, Type, Name).
     void RefreshItems();
