@@ -249,6 +249,27 @@ TEST_F(FreeObjects, APictureWritesAndReadsBackItsImageNameAndFile)
     EXPECT_TRUE(back.PictureError().isEmpty());
 }
 
+TEST_F(FreeObjects, AChangedPictureIsWrittenAnewAndAReadOneIsWrittenBackAsRead)
+{
+    BildCtrl picture(Checkerboard(16, 16));
+    const std::string first = picture.ToXml();
+    EXPECT_EQ(picture.ToXml(), first);
+    picture.picture.setPixel(3, 3, qRgb(1, 2, 3));
+    const std::string second = picture.ToXml();
+    EXPECT_NE(second, first);
+    BildCtrl back;
+    back.LoadXml(Parse(second));
+    EXPECT_EQ(back.picture.pixel(3, 3), qRgb(1, 2, 3));
+    EXPECT_EQ(back.ToXml(), second);
+    // A new file is a new picture.
+    QTemporaryDir dir;
+    ASSERT_TRUE(Checkerboard(8, 8).save(dir.filePath("p.png")));
+    back.SetFilename(dir.filePath("p.png"));
+    BildCtrl third;
+    third.LoadXml(Parse(back.ToXml()));
+    EXPECT_EQ(third.picture.size(), QSize(8, 8));
+}
+
 TEST_F(FreeObjects, ASecondFileReplacesTheFirstAndKeepsTheSize)
 {
     QTemporaryDir dir;

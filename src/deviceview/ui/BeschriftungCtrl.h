@@ -55,10 +55,10 @@ public:
     QColor GetFrameColor() const override { return frameColor; }
     void SetFrameColor(const QColor& c) override;
 
-    virtual int GetAlignH() const { return alignH; }
-    virtual void SetAlignH(int a);
-    virtual int GetAlignV() const { return alignV; }
-    virtual void SetAlignV(int a);
+    int GetAlignH() const { return alignH; }
+    void SetAlignH(int a);
+    int GetAlignV() const { return alignV; }
+    void SetAlignV(int a);
     bool IsTransparent() const { return transparent; }
     void SetTransparent(bool on);
 

@@ -111,9 +111,21 @@ std::string BildCtrl::ToXml() const
     std::string c;
     c += DCtrlXml::TextElement("Name", name.toStdString()) + "\n";
     c += DCtrlXml::TextElement("Filename", filename.toStdString()) + "\n";
-    c += DCtrlXml::TextElement("Bild", PictureCodec::Encode(picture)) + "\n";
+    c += DCtrlXml::TextElement("Bild", PictureText()) + "\n";
     c += XmlBody();
     return DCtrlXml::Element(GetTypeKeyword(), c);
+}
+
+const std::string& BildCtrl::PictureText() const
+{
+    if (picture.isNull()) {
+        pictureText.clear();
+        pictureTextKey = 0;
+    } else if (pictureTextKey != picture.cacheKey()) {
+        pictureText = PictureCodec::Encode(picture);
+        pictureTextKey = picture.cacheKey();
+    }
+    return pictureText;
 }
 
 int BildCtrl::LoadXml(const pugi::xml_node& element)
@@ -145,6 +157,15 @@ int BildCtrl::LoadOwnTag(const pugi::xml_node& child)
             // that it has no image, rather than a stale or partial one.
             const std::optional<QImage> img = PictureCodec::Decode(t, &pictureError);
             picture = img ? *img : QImage();
+            if (img) {
+                // What was read is what a store writes back: base64 of the
+                // same PNG, without the white space.
+                pictureText.clear();
+                for (const char* c = t; *c; ++c)
+                    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+                        pictureText += *c;
+                pictureTextKey = picture.cacheKey();
+            }
         }
         return 0;
     }

@@ -56,7 +56,14 @@ protected:
 private:
     void Init();
 
+    // The picture's text as last written or read: storing a system again
+    // does not encode unchanged pictures again. Valid while the picture's
+    // cache key is the one it was made for.
+    const std::string& PictureText() const;
+
     QPointer<BeschriftungCtrl> caption; // owned; a child of the canvas once added
     bool showCaption = true;
     QString pictureError;
+    mutable std::string pictureText;
+    mutable qint64 pictureTextKey = 0;
 };
