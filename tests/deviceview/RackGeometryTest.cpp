@@ -11,7 +11,7 @@ namespace {
 TEST(RackGeometry, MeasuresFollowTheNineteenInchStandard)
 {
     using namespace RackGeometry;
-    EXPECT_DOUBLE_EQ(Unit, 0.04445); // 1 U = 44.45 mm
+    EXPECT_DOUBLE_EQ(Unit, 0.04445);          // 1 U = 44.45 mm
     EXPECT_NEAR(OpeningWidth, 0.4826, 1e-12); // 482.6 mm between the rails' outer edges
     EXPECT_NEAR(OpeningRight, 0.5126, 1e-12);
     EXPECT_NEAR(RailWidth, 0.015875, 1e-12);
@@ -27,8 +27,7 @@ TEST(RackGeometry, MeasuresFollowTheNineteenInchStandard)
 
 TEST(RackGeometry, UnitCountsFromAFileAreHeldToOneToTwenty)
 {
-    const std::pair<long long, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {20, 20}, {25, 20}, {-7, 1},
-                                               {INT_MIN, 1}};
+    const std::pair<long long, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {20, 20}, {25, 20}, {-7, 1}, {INT_MIN, 1}};
     for (const auto& [given, held] : cases)
         EXPECT_EQ(RackGeometry::ClampUnits(given), held) << given;
 }

@@ -244,7 +244,8 @@ TEST_F(FreeObjects, APictureWritesAndReadsBackItsImageNameAndFile)
     back.LoadXml(Parse(xml));
     EXPECT_EQ(back.GetName(), "Logo & Co");
     EXPECT_EQ(back.GetFilename(), "/home/user/logo.png");
-    EXPECT_EQ(back.picture.convertToFormat(QImage::Format_RGB32), picture.picture.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(back.picture.convertToFormat(QImage::Format_RGB32),
+              picture.picture.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(back.logicalRect, picture.logicalRect);
     EXPECT_TRUE(back.PictureError().isEmpty());
 }

@@ -114,9 +114,10 @@ TEST_F(ViewXml, DeviceObjectsAreNotWrittenIntoTheElement)
 
 TEST_F(ViewXml, TheUnitCountIsTakenFromTheAttributeAndHeldToOneToTwenty)
 {
-    const std::pair<std::string, int> cases[] = {
-        {"<RackCtrl/>", 2}, {"<RackCtrl UnitCount=\"0\"/>", 1}, {"<RackCtrl UnitCount=\"25\"/>", 20},
-        {"<RackCtrl UnitCount=\"7\"><UnitCount>3</UnitCount></RackCtrl>", 7}};
+    const std::pair<std::string, int> cases[] = {{"<RackCtrl/>", 2},
+                                                 {"<RackCtrl UnitCount=\"0\"/>", 1},
+                                                 {"<RackCtrl UnitCount=\"25\"/>", 20},
+                                                 {"<RackCtrl UnitCount=\"7\"><UnitCount>3</UnitCount></RackCtrl>", 7}};
     for (const auto& [element, units] : cases) {
         Orvilla3Test1 editor(&dispatch);
         Parse(editor, "<GUI-Objects>" + element + "</GUI-Objects>");

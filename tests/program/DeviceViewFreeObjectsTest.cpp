@@ -3,12 +3,12 @@
 // system keeps them, and "Clear System" takes them away.
 #include "ProgramFixture.h"
 
+#include "devices/CDeviceHandler.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "deviceview/ui/PictureCodec.h"
 #include "deviceview/ui/RackCtrl.h"
-#include "devices/CDeviceHandler.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -76,8 +76,7 @@ bool ClickToolbar(Orvilla3& w, const std::string& label)
     return true;
 }
 
-template <class T>
-T* ObjectOf(Orvilla3Test1& editor, int i)
+template <class T> T* ObjectOf(Orvilla3Test1& editor, int i)
 {
     return i < static_cast<int>(editor.objects.size()) ? qobject_cast<T*>(editor.objects[i].data()) : nullptr;
 }
@@ -125,8 +124,8 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         // On the sheet at the editor's scale, listed in its "Items" pane.
         const float s = editor->Canvas().scale;
         EXPECT_EQ(label->parentWidget(), &editor->Canvas());
-        EXPECT_EQ(label->geometry(), QRect(static_cast<int>(s), static_cast<int>(s), static_cast<int>(2 * s),
-                                           static_cast<int>(0.5f * s)));
+        EXPECT_EQ(label->geometry(),
+                  QRect(static_cast<int>(s), static_cast<int>(s), static_cast<int>(2 * s), static_cast<int>(0.5f * s)));
         EXPECT_EQ(editor->ItemsGrid().rowCount(), 3);
         EXPECT_EQ(editor->ItemsGrid().item(2, 3)->text(), "Amp rack");
 

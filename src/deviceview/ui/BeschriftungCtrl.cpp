@@ -34,7 +34,7 @@ Qt::Alignment AlignOf(int h, int v)
     a |= h == BeschriftungCtrl::ALIGN_CENTER ? Qt::AlignHCenter
          : h == BeschriftungCtrl::ALIGN_END  ? Qt::AlignRight
                                              : Qt::AlignLeft;
-    a |= v == BeschriftungCtrl::ALIGN_CENTER ? Qt::AlignVCenter
+    a |= v == BeschriftungCtrl::ALIGN_CENTER  ? Qt::AlignVCenter
          : v == BeschriftungCtrl::ALIGN_START ? Qt::AlignTop
                                               : Qt::AlignBottom;
     return a;

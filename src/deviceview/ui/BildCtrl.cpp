@@ -52,8 +52,8 @@ void BildCtrl::OnAdded()
 {
     if (!caption)
         return;
-    caption->logicalRect =
-        LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth, logicalRect.top - CaptionHeight, logicalRect.top};
+    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
+                                       logicalRect.top - CaptionHeight, logicalRect.top};
     if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
         canvas->Add(*caption);
     caption->UpdateRect();

@@ -35,7 +35,8 @@ QRect RectToPixels(double left, double top, double right, double bottom)
 QRectF RectToMetres(const QRect& r)
 {
     const double inv = 1.0 / GetViewScale();
-    return QRectF(QPointF(r.left() * inv, r.top() * inv), QPointF((r.left() + r.width()) * inv, (r.top() + r.height()) * inv));
+    return QRectF(QPointF(r.left() * inv, r.top() * inv),
+                  QPointF((r.left() + r.width()) * inv, (r.top() + r.height()) * inv));
 }
 
 QPoint PointToPixels(QPointF m)
@@ -43,8 +44,8 @@ QPoint PointToPixels(QPointF m)
     return QPoint(Px(m.x()), Px(m.y()));
 }
 
-void DrawEllipseM(QPainter& p, double left, double top, double right, double bottom, const QColor& fill,
-                  int penWidth, const QColor& pen)
+void DrawEllipseM(QPainter& p, double left, double top, double right, double bottom, const QColor& fill, int penWidth,
+                  const QColor& pen)
 {
     p.save();
     SetPen(p, penWidth, pen);
@@ -53,8 +54,7 @@ void DrawEllipseM(QPainter& p, double left, double top, double right, double bot
     p.restore();
 }
 
-void DrawPolygonM(QPainter& p, const std::vector<QPointF>& metres, const QColor& fill, int penWidth,
-                  const QColor& pen)
+void DrawPolygonM(QPainter& p, const std::vector<QPointF>& metres, const QColor& fill, int penWidth, const QColor& pen)
 {
     QPolygon poly;
     for (const QPointF& m : metres)
@@ -79,7 +79,8 @@ void DrawOutline(QPainter& p, const QRect& r, const QColor& color, int width)
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    const QPoint pts[5] = {{r.left(), r.top()}, {right, r.top()}, {right, bottom}, {r.left(), bottom}, {r.left(), r.top()}};
+    const QPoint pts[5] = {
+        {r.left(), r.top()}, {right, r.top()}, {right, bottom}, {r.left(), bottom}, {r.left(), r.top()}};
     p.drawPolyline(pts, 5);
     p.restore();
 }

@@ -22,12 +22,11 @@ QPoint PointToPixels(QPointF metres);
 
 // An ellipse in the rectangle; no fill for an invalid colour, no outline for
 // a pen width of 0 or less.
-void DrawEllipseM(QPainter& p, double left, double top, double right, double bottom, const QColor& fill,
-                  int penWidth, const QColor& pen);
+void DrawEllipseM(QPainter& p, double left, double top, double right, double bottom, const QColor& fill, int penWidth,
+                  const QColor& pen);
 // A filled polygon through points in metres; no outline for a pen width of
 // 0 or less.
-void DrawPolygonM(QPainter& p, const std::vector<QPointF>& metres, const QColor& fill, int penWidth,
-                  const QColor& pen);
+void DrawPolygonM(QPainter& p, const std::vector<QPointF>& metres, const QColor& fill, int penWidth, const QColor& pen);
 // The outline of a pixel rectangle, width pixels wide, through (left, top),
 // (right - 1, top), (right - 1, bottom - 1), (left, bottom - 1); nothing for
 // a width of 0 or less. The width is held to the rectangle's size: a wider

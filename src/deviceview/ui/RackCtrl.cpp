@@ -45,8 +45,8 @@ void RackCtrl::OnAdded()
         return;
     // Sized as the other owners size their captions: a rack's name shows
     // above it, not only as its tooltip.
-    caption->logicalRect =
-        LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth, logicalRect.top - CaptionHeight, logicalRect.top};
+    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
+                                       logicalRect.top - CaptionHeight, logicalRect.top};
     if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
         canvas->Add(*caption);
     caption->UpdateRect();
@@ -105,8 +105,8 @@ void RackCtrl::DrawRail(QPainter& p, double x, double y, int units) const
     for (int u = 0; u < units; ++u) {
         const double t = HoleTop(y, u);
         DrawEllipseM(p, holeLeft, t, holeLeft + HoleDiameter, t + HoleDiameter, Qt::black, 0, QColor());
-        DrawEllipseM(p, holeLeft, t + HolePitch, holeLeft + HoleDiameter, t + HolePitch + HoleDiameter, Qt::black,
-                     0, QColor());
+        DrawEllipseM(p, holeLeft, t + HolePitch, holeLeft + HoleDiameter, t + HolePitch + HoleDiameter, Qt::black, 0,
+                     QColor());
     }
 }
 
