@@ -122,8 +122,9 @@ class AutoRenameC;
 class MergerC;
 // The library editor window.
 class LibraryDialogC;
-// The updater window.
+// The updater window and what its firmware run takes from the main window.
 class UpdaterC;
+struct UpdaterFirmwareServices;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -577,6 +578,8 @@ public:
         int devId = 0;
         std::string address;
         int checks = 0;
+        // The image hardware the user agreed to flash onto another module (-1: none).
+        int confirmedHardware = -1;
         std::atomic<bool> done{false};
         std::atomic<int> result{-1};
     };
@@ -589,9 +592,12 @@ public:
     // the same device runs.
     void UpdateSingleFirmware(int devId);
     void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared_ptr<FwSingleUpdate> update);
-    // 0 installed, negative on failure.
-    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks);
-    void UpdateFirmwareGuiThread();
+    // 0 installed, negative on failure. progress: the sequence's (code, total)
+    // steps; confirmHardware: asked about a module of other hardware when the
+    // checks leave the hardware unchecked (unset: such a module is refused).
+    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks,
+                                   std::function<void(int code, int total)> progress = {},
+                                   std::function<bool(int deviceHardware, int imageHardware)> confirmHardware = {});
     bool IsFirmwareUpdateRunning(int devId) const;
     // Seams: the file selector and message boxes of the update (null: Qt's),
     // the sequence's waits and port, the supervision's pauses.
@@ -646,7 +652,6 @@ public:
     void ImportLibraryFileLibMixer(bool main, bool speaker);
     void ImportPresetFileLibMixer();
     void ImportSpeakerFileLibMixer();
-    void ImportLibMixerCB();
     int ImportPresetLibMixerCB(const std::string& library, bool main, bool speaker);
     int ReadPresetFileForLib(const std::string& path, int slot);
     int ReadSpeakerFileForLib(const std::string& path, int slot);
@@ -664,8 +669,17 @@ public:
     void DnDInsertPresetMixerRight();
     void DnDInsertSpeakerMixerLeft();
     void DnDInsertSpeakerMixerRight();
-    void WriteDropPresetMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
-    void WriteDropSpeakerMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
+    // Rows dragged onto the main list: their slot numbers and names in row order.
+    void WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                  bool fromMain);
+    void WriteDropSpeakerMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                   bool fromMain);
+    // What the mixer's imports take from the main window: the product table
+    // and the progress display (run by InitLibraryMixer).
+    void InitLibraryMixerImport();
+    // The mixer's libraries and what its window shows (null before
+    // InitLibraryMixer).
+    const LibraryMixer* GetLibraryMixer() const { return libraryMixer.get(); }
 
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
@@ -780,6 +794,10 @@ protected:
     // goes first.
     std::unique_ptr<LibraryMixer> libraryMixer;
     std::unique_ptr<LibraryMixerDlg> libraryMixerDlg;
+    // Where the mixer's device panes find the system's devices and read
+    // their libraries (set on the mixer by InitLibraryMixer).
+    std::unique_ptr<MixerDeviceSource> mixerDevices;
+    void InitMixerDevices();
 
     // The product manager's drop lists and edit fields.
 
@@ -1151,6 +1169,15 @@ public:
 private:
     // Destroyed before the pools and tables its rows were filled from.
     std::unique_ptr<UpdaterC> updater;
+
+    // ---- Updater: the library run --------------------------------------------
+    // Gives the updater's library run the worker pool, the progress window,
+    // the message boxes and the live-data pause of this window.
+    void WireUpdaterLibraryRun(UpdaterC& u);
+    // ---- end updater library run
+    // ---- The updater's firmware run --------------------------------------------
+    // What the run over the marked devices takes from the main window.
+    UpdaterFirmwareServices FirmwareRunServices();
 };
 
 // The main window while it lives (published right after construction).

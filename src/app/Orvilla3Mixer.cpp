@@ -37,7 +37,9 @@ void Orvilla3::InitLibraryMixer()
     // mixer reads them only afterwards, on the GUI thread.
     context.templates = [this] { return &DeviceSystem::GetDispatcher().templates; };
     libraryMixer = std::make_unique<LibraryMixer>(std::move(context), *libraryMixerDlg);
+    InitLibraryMixerImport();
     libraryMixerDlg->Bind(*libraryMixer);
+    InitMixerDevices();
 }
 
 void Orvilla3::CloseLibraryMixer()

@@ -22,6 +22,8 @@ UpdaterC& Orvilla3::GetUpdater()
         c.information = [this](const std::string& text) { prompts.Information(text); };
         c.status = [this](const std::string& text) { SetStatus(text, 5000, kNoticeColour); };
         updater = std::make_unique<UpdaterC>(std::move(c), this);
+        updater->SetFirmwareServices(FirmwareRunServices());
+        WireUpdaterLibraryRun(*updater);
     }
     return *updater;
 }

@@ -55,3 +55,12 @@ bool QtAppPrompts::AskChoice(const std::string& title, const std::string& text, 
     box->exec();
     return box->clickedButton() == yes;
 }
+
+void QtAppPrompts::Message(const std::string& title, const std::string& text, bool exclamation)
+{
+    std::unique_ptr<QMessageBox> box(MakeBox(text));
+    box->setWindowTitle(QString::fromStdString(title));
+    box->setIcon(exclamation ? QMessageBox::Warning : QMessageBox::Information);
+    box->addButton(QObject::tr("Ok"), QMessageBox::AcceptRole);
+    box->exec();
+}

@@ -12,4 +12,5 @@ public:
     bool AskYesNo(const std::string& text) override;
     bool AskChoice(const std::string& title, const std::string& text, const std::string& accept,
                    const std::string& reject) override;
+    void Message(const std::string& title, const std::string& text, bool exclamation) override;
 };

@@ -271,6 +271,7 @@ void LibraryMixer::ShowLibraryInMixer(const DeviceObjectMap& library, bool main,
 
 void LibraryMixer::ResetLibraryMixer()
 {
+    ++resets_;
     mainPresetType.id = -1;
     mainSpeakerType.id = -1;
     for (MixerList* l : {&PresetArrayLeft, &PresetArrayRight, &SpeakerArrayLeft, &SpeakerArrayRight})

@@ -21,9 +21,13 @@
 
 #include "library/LibraryEditor.h"
 #include "library/LibraryMixerPrompts.h"
+#include "library/LibraryTypeLists.h"
+#include "library/MixerDeviceSource.h"
 #include "model/DeviceObjectMap.h"
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,13 @@ struct MixerDevicePane {
     std::string Info_Dev_Name;
     std::string Info_Dev_Type;
     std::string Info_Dev_devid;
+    // Entry k of `devices` reads the device with id deviceIds[k]; a
+    // placeholder entry has no id. Ids, not positions in the system's list
+    // or names, so that a changed list or two devices of one name never make
+    // an entry read another device.
+    std::vector<int> deviceIds;
+    // Off while the selector holds only its placeholder.
+    bool editable = true;
     void Clear();
 };
 
@@ -125,6 +136,30 @@ public:
     const MixerList& List(bool speaker, bool main) const;
     const MixerInfoPane& Pane(bool speaker, bool main) const;
 
+    // --- opening: the type selectors and the real devices ------------------------
+    // The types of each kind the user may build libraries of, from the
+    // product table in its order: "Unknown" and "TestGUI" never; presets at
+    // the manufacturer level, with the user's preset setting or for a
+    // SuperUser type; speakers likewise, and only the speaker library types.
+    static LibraryTypeLists MixerTypeLists(const std::vector<LibraryProduct>& products, const LibraryAccess& access);
+    // Empties both type selectors, lists the types and selects the first.
+    void FillLibTypeLists(const std::vector<LibraryProduct>& products, const LibraryAccess& access);
+    // Where the device panes find devices and read their libraries (set once
+    // by the main window; none: no device is listed).
+    void SetDeviceSource(MixerDeviceSource* source) { deviceSource_ = source; }
+    // Empty the device pane of the kind and list the real devices (speaker:
+    // those that keep a speaker library), or the placeholder entry.
+    void FillPresetDeviceList();
+    void FillSpeakerDeviceList();
+    // The device pane's selection changed: reads the chosen device's library
+    // into the auxiliary library of the kind when the device is of the main
+    // type. Refused while a read of any device runs.
+    void LibMixerPresetDeviceDropCB();
+    void LibMixerSpeakerDeviceDropCB();
+    bool IsDeviceReadRunning() const { return deviceReadRunning_; }
+    // Whether a device type id is one of the speaker library types.
+    static bool IsMixerSpeakerType(int typeId);
+
     // --- state -----------------------------------------------------------------
     DeviceObjectMap mainPresetLibrary;
     DeviceObjectMap secondPresetLibrary;
@@ -152,6 +187,61 @@ public:
     const LibraryContext& Context() const { return context_; }
     LibraryMixerPrompts& Prompts() const { return prompts_; }
 
+    // --- importing files and copying slots into the libraries ------------------
+    // What the imports take from the program around the mixer: whether the
+    // product table has a device type of that name and id, and the main
+    // window's progress display.
+    struct ImportHost {
+        std::function<bool(const std::string& productName, int type)> productInstalled;
+        std::function<void(int total, const std::string& text)> showProgress;
+        std::function<void(int pos, int total, const std::string& text)> setProgress;
+        std::function<void()> closeProgress;
+    };
+    ImportHost importHost;
+
+    // The import buttons: a library file into one side of a tab; a preset
+    // (speaker) file copied into every empty, unnamed slot of the main library.
+    void ImportLibraryFileLibMixer(bool main, bool speaker);
+    void ImportPresetFileLibMixer();
+    void ImportSpeakerFileLibMixer();
+    // A library text into one side: 0 done; -1 no library, or a slot number
+    // outside the side's slots; -2 the type is not installed, is not the main
+    // type (auxiliary side) or a slot list has no number; -3 no object list of
+    // the type. The main side takes the library whole or not at all.
+    int ImportPresetLibMixerCB(const std::string& library, bool main, bool speaker);
+    // Library files: -1 empty, unreadable or refused at this level, else the
+    // text's result.
+    int ReadPresetLibFileForLib(const std::filesystem::path& path, bool main);
+    int ReadSpeakerLibFileForLib(const std::filesystem::path& path, bool main);
+    // One file into a main slot: 0 done (also past the last slot); -1 empty,
+    // unreadable or refused at this level; -3 no valid object list; -4 another
+    // device type.
+    int ReadPresetFileForLib(const std::filesystem::path& path, int slot);
+    int ReadSpeakerFileForLib(const std::filesystem::path& path, int slot);
+    // A device-setting file into slot 0: 0 done or refused by the type check;
+    // -1 and -3 as above.
+    int ReadSettingFileForLib(const std::filesystem::path& path);
+    // Rows dragged onto the main list at `row`: their slot numbers and names,
+    // from the main list itself or from the auxiliary one.
+    void WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                  bool fromMain);
+    void WriteDropSpeakerMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                   bool fromMain);
+
+private:
+    // The text of a file of a kind, deciphered when its name ends with the
+    // enciphered extension (exactly); a plain file is read at the manufacturer
+    // level only. 0; -1 empty or unreadable; -2 a plain file refused.
+    int ReadMixerFile(const std::filesystem::path& path, const char* encExt, std::string& text) const;
+    // The box telling why a chosen file was not read.
+    void ShowReadFailure(int result) const;
+    int ImportLibraryText(const std::string& library, bool main, bool speaker);
+    int ReadSlotFile(const std::filesystem::path& path, int slot, bool speaker, bool setting);
+    std::optional<ObjectList> ReadSlotList(const std::string& text, bool speaker) const;
+    void ImportDefaultFile(bool speaker);
+    void WriteDrop(const std::vector<int>& numbers, const std::vector<std::string>& names, int row, bool fromMain,
+                   bool speaker);
+
 private:
     int SlotCount(int typeId, bool speaker) const;
     void SetMixerLib(bool speaker, bool main);
@@ -162,4 +252,16 @@ private:
 
     LibraryContext context_;
     LibraryMixerPrompts& prompts_;
+
+    // --- opening and device reads (LibraryMixerDevices.cpp) -----------------------
+    void FillDeviceList(bool speaker);
+    void ReadDeviceLibrary(bool speaker);
+    MixerDeviceSource* deviceSource_ = nullptr;
+    bool deviceReadRunning_ = false;
+    // The entry last chosen in each device pane, put back when a choice is
+    // refused.
+    int presetChosen_ = -1;
+    int speakerChosen_ = -1;
+    // Counts the resets, so that a read the mixer's closing overtook is dropped.
+    unsigned resets_ = 0;
 };

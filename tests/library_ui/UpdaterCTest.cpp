@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <thread>
@@ -485,14 +487,86 @@ TEST_F(UpdaterTest, WhileARunIsActiveTheGridIsNeitherRebuiltNorReopened)
     EXPECT_EQ(updater->ProgressOf(ids[1])->GetText().toStdString(), "Done") << "looked up by id when it ran";
 }
 
-TEST_F(UpdaterTest, TheRunButtonsSayTheRunsAreNotAvailable)
+TEST_F(UpdaterTest, LibraryAndSpeakerWithNothingMarkedSayThereIsNothingToUpdate)
 {
+    std::vector<std::string> messages;
+    UpdaterC::LibraryRunServices run;
+    run.message = [&](const std::string& title, const std::string& text, bool exclamation) {
+        messages.push_back(title + "|" + text + (exclamation ? "|!" : ""));
+    };
+    updater->SetLibraryRunServices(run);
     Click(updater->uplib);
     Click(updater->upspeaker);
+    const std::string nothing = "Library Update|No device to update. Check if device is marked, is Online and Library "
+                                "is available for Update!|!";
+    EXPECT_EQ(messages, (std::vector<std::string>{nothing, nothing}));
+    EXPECT_TRUE(status.empty());
+}
+
+// A marked device that left the system before its dump ran was not updated:
+// its row says "SKIPPED" in red and the run ends with the error message.
+TEST_F(UpdaterTest, ADeviceGoneBeforeItsDumpIsSkippedAndFailsTheRun)
+{
+    StartThree();
+    ASSERT_TRUE(updater->FillDevices());
+    std::atomic<bool> shownFinal{false}, checked{false};
+    std::string final;
+    std::vector<bool> paused;
+    UpdaterC::LibraryRunServices run;
+    run.message = [&](const std::string& title, const std::string& text, bool) {
+        final = title + "|" + text;
+        shownFinal = true;
+        while (!checked.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    run.pauseLiveData = [&](bool on) { paused.push_back(on); };
+    updater->SetLibraryRunServices(run);
+    const int gone = ids[0];
+    ASSERT_GE(updater->FindRow(gone), 0);
+    ASSERT_TRUE(updater->BeginRun());
+    sys.GUI_RemoveDevice(gone, true);
+    pump.RunPending();
+    ASSERT_EQ(sys.FindDevice(gone), nullptr);
+    std::thread job([&] { updater->UpdateThread({gone}, false); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (!shownFinal.load() && std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents();
+        pump.RunPending();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(shownFinal.load());
+    CProgressCtrl* bar = updater->ProgressOf(gone);
+    ASSERT_NE(bar, nullptr) << "the grid is not rebuilt while the run is active";
+    EXPECT_EQ(bar->GetText().toStdString(), "SKIPPED");
+    EXPECT_EQ(bar->textcolor, QColor(255, 0, 0));
+    EXPECT_FALSE(updater->IsLibraryOk());
+    EXPECT_EQ(final, "Error Library Update|Preset Library update does not Completed successfully for one or more "
+                     "devices.");
+    checked = true;
+    job.join();
+    EXPECT_EQ(paused, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(updater->IsRunActive());
+}
+
+TEST_F(UpdaterTest, FirmwareWithNothingMarkedSaysThereIsNoDeviceToUpdate)
+{
+    std::string title, text;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        title = box->windowTitle().toStdString();
+        text = box->text().toStdString();
+        box->done(0);
+    });
+    answer.start();
     Click(updater->upfirm);
-    EXPECT_EQ(status, (std::vector<std::string>{"\"Library\" is not available in this version",
-                                                "\"Speaker\" is not available in this version",
-                                                "\"Firmware\" is not available in this version"}));
+    EXPECT_EQ(title, "Firmware Update");
+    EXPECT_EQ(text, "No device to update. Check if device is marked and Firmware is available for Update!");
+    EXPECT_FALSE(updater->IsRunActive());
+    EXPECT_TRUE(status.empty());
 }
 
 } // namespace

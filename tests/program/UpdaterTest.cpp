@@ -128,8 +128,6 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
             shown = ByAddress(Rows(*u));
             QTest::mouseClick(u->marcpreset, Qt::LeftButton);
             afterOldLib = ByAddress(Rows(*u));
-            // The run buttons are not offered yet: the status line says so.
-            QTest::mouseClick(u->uplib, Qt::LeftButton);
             // A new name for the first device, typed into its cell.
             const int row = RowOf(*u, At(2));
             ASSERT_GE(row, 0);

@@ -21,4 +21,13 @@ public:
     {
         return AskYesNo(text);
     }
+    // A box with a title, the exclamation (or the information) icon and one
+    // "Ok" button. Where no titled box exists, the warning or information box.
+    virtual void Message(const std::string& /*title*/, const std::string& text, bool exclamation)
+    {
+        if (exclamation)
+            Warning(text);
+        else
+            Information(text);
+    }
 };

@@ -108,10 +108,14 @@ void LibraryMixerDlg::Bind(LibraryMixer& mixer)
         mixer_->selectSpeakerLibType.selected = k;
         mixer_->NewSpeakerLibraries();
     }));
-    bindings_.push_back(connect(presetDevice->SelectPresetDeviceRight, &QComboBox::activated, this,
-                                [this](int k) { mixer_->LibMixerPresetDeviceRight.selected = k; }));
-    bindings_.push_back(connect(speakerDevice->SelectSpeakerDeviceRight, &QComboBox::activated, this,
-                                [this](int k) { mixer_->LibMixerSpeakerDeviceRight.selected = k; }));
+    bindings_.push_back(connect(presetDevice->SelectPresetDeviceRight, &QComboBox::activated, this, [this](int k) {
+        mixer_->LibMixerPresetDeviceRight.selected = k;
+        mixer_->LibMixerPresetDeviceDropCB();
+    }));
+    bindings_.push_back(connect(speakerDevice->SelectSpeakerDeviceRight, &QComboBox::activated, this, [this](int k) {
+        mixer_->LibMixerSpeakerDeviceRight.selected = k;
+        mixer_->LibMixerSpeakerDeviceDropCB();
+    }));
     Refresh();
 }
 
@@ -241,6 +245,8 @@ void LibraryMixerDlg::ShowDevicePane(LibMixerDevicePaneC& pane, const MixerDevic
             pane.deviceChoice->addItem(Q(d));
         pane.deviceChoice->setCurrentIndex(
             state.selected >= 0 && state.selected < pane.deviceChoice->count() ? state.selected : -1);
+        // A list holding only its placeholder cannot be changed.
+        pane.deviceChoice->setEnabled(state.editable);
     }
     pane.Info_Dev_IP->setText(Q(state.Info_Dev_IP));
     pane.Info_Dev_Name->setText(Q(state.Info_Dev_Name));

@@ -95,11 +95,6 @@ QPushButton* Button(const char* name, const char* label, QWidget* parent)
     return b;
 }
 
-std::string NotInThisVersion(const std::string& entry)
-{
-    return "\"" + entry + "\" is not available in this version";
-}
-
 } // namespace
 
 UpdaterC::UpdaterC(UpdaterContext context, QWidget* parent) : QDialog(parent), context_(std::move(context))
@@ -490,14 +485,4 @@ bool UpdaterC::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void UpdaterC::UpdateLibraryCB(bool speaker)
-{
-    Status(NotInThisVersion(speaker ? "Speaker" : "Library"));
-}
-
-void UpdaterC::UpdateFirmware()
-{
-    Status(NotInThisVersion("Firmware"));
 }

@@ -16,6 +16,7 @@
 // is not reopened.
 
 #include "discovery/ui/ScanDialogServices.h"
+#include "library/ui/UpdaterFirmware.h"
 
 #include <QColor>
 #include <QDialog>
@@ -23,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,34 @@ public:
     QPushButton* marcsel;
     QPushButton* unmarcsel;
 
+    // ---- The library run ("Library", "Speaker") ---------------------------
+    // What the run takes from the program; null members: the run works
+    // without them (jobs run at once, no progress window, Qt's boxes).
+    struct LibraryRunServices {
+        // Queues a job on the main window's worker pool.
+        std::function<void(std::function<void()>)> queueJob;
+        // The main window's progress window; any thread.
+        std::function<void(int total, const std::string& text)> showProgress;
+        std::function<void()> closeProgress;
+        // A box with a title, the exclamation or information icon and "Ok";
+        // returns when it was closed. Any thread.
+        std::function<void(const std::string& title, const std::string& text, bool exclamation)> message;
+        // Sets and clears the flag that pauses every handler's periodic reads.
+        std::function<void(bool on)> pauseLiveData;
+        // Devices served at once by the run's private pool (its own thread helps).
+        int poolThreads = 10;
+        // The pause after a device's dump before its bar is filled.
+        int donePauseMs = 500;
+    };
+    void SetLibraryRunServices(LibraryRunServices services);
+    // The worker job of one run, and one device's dump (on the run's pool).
+    void UpdateThread(std::vector<int> devids, bool speaker);
+    void DumpPresetLibraryToDevice(int devid);
+    void DumpSpeakerLibraryToDevice(int devid);
+    // The outcome of the current (or last) run.
+    bool IsLibraryOk() const { return LibraryOk.load(); }
+    // ---- end library run
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -149,4 +179,39 @@ private:
     std::atomic<bool> runActive_{false};
     // Set while the grid is rebuilt or a cell is put back: no rename then.
     bool filling_ = false;
+
+    // ---- The library run (UpdaterLibrary.cpp)
+    void DumpLibraryToDevice(int devid, bool speaker);
+    void ShowRunMessage(const std::string& title, const std::string& text, bool exclamation);
+    LibraryRunServices libraryRun_;
+    // Set when a run starts, cleared by every device that fails or is skipped.
+    std::atomic<bool> LibraryOk{true};
+    // ---- end library run
+
+    // ---- The firmware run (UpdaterFirmware.cpp) -----------------------------
+public:
+    // What the run takes from the program; set once, before the first run.
+    void SetFirmwareServices(UpdaterFirmwareServices services);
+    // The job over the listed devices (worker pool), one device's update
+    // (private pool), and the sequence's progress of one device.
+    void UpdateFirmwareWQ(std::vector<int> devids);
+    void UpdateFirmwareThread(std::string ip, FwUpdateJob job, int devid);
+    void OnFirmwareProgress(int code, int total, int devid);
+    // The window drops mouse input while a firmware or library run is active.
+    bool IsMouseIgnored() const { return mouseFilter_ != nullptr; }
+
+private:
+    // Runs step on the GUI thread; from another thread it posts it and waits
+    // until it has run (false: the window went first and it never will).
+    bool RunOnGuiAndWait(const std::function<void()>& step);
+    // A message box with the title, QMessageBox icon, text and the buttons
+    // (accepting first), shown on the GUI thread; the index of the button
+    // chosen, -1 when none was.
+    int FirmwareBox(const std::string& title, int icon, const std::string& text,
+                    const std::vector<std::string>& buttons);
+    void IgnoreMouse(bool on);
+
+    std::unique_ptr<QObject> mouseFilter_;
+    // Last: destroyed first, it waits for a run still going.
+    UpdaterFirmwareRun firmware_;
 };
