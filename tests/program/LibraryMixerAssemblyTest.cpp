@@ -194,7 +194,9 @@ protected:
         QApplication::sendEvent(list.viewport(), &drop);
         if (dropped)
             dropped();
-        const bool taken = enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+        // Taken as a copy only: the source keeps what it handed over.
+        const bool taken =
+            enter.isAccepted() && move.isAccepted() && drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return taken;

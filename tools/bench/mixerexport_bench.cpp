@@ -88,8 +88,13 @@ int main(int argc, char** argv)
     const std::string plainFile = (dir / "pugixml.xml").string();
 
     constexpr int kRuns = 5;
-    double exportMs = 0, pugiMs = 0;
+    double exportMs = 0, pugiMs = 0, textMs = 0;
     for (int r = 0; r < kRuns; ++r) {
+        const auto s0 = std::chrono::steady_clock::now();
+        const std::string again = mixer.StampedLibraryText(false);
+        textMs += bench::Ms(std::chrono::steady_clock::now() - s0);
+        if (again.size() != text.size())
+            std::printf("run %d: the text changed size\n", r);
         const auto t0 = std::chrono::steady_clock::now();
         mixer.ExportPresetLibMixer();
         const auto t1 = std::chrono::steady_clock::now();
@@ -105,6 +110,7 @@ int main(int argc, char** argv)
                 static_cast<std::uintmax_t>(std::filesystem::file_size(prompts.target)));
     std::printf("mixer export (filter, stamp, write, encipher, atomic save): %8.2f ms (mean of %d)\n", exportMs / kRuns,
                 kRuns);
+    std::printf("  of which stamping, filtering and the writer:              %8.2f ms\n", textMs / kRuns);
     std::printf("pugixml writing the same text:                              %8.2f ms (mean of %d), export %.2fx\n",
                 pugiMs / kRuns, kRuns, pugiMs > 0 ? exportMs / pugiMs : 0.0);
     std::filesystem::remove_all(dir);

@@ -22,8 +22,8 @@ int TitledBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
     box.setText(QString::fromStdString(text));
     std::vector<QPushButton*> made;
     for (size_t i = 0; i < buttons.size(); ++i)
-        made.push_back(
-            box.addButton(QString::fromStdString(std::string(buttons[i])), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        made.push_back(box.addButton(QString::fromStdString(std::string(buttons[i])),
+                                     i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     box.exec();
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])

@@ -10,9 +10,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
-#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -279,8 +279,8 @@ void MixerArrayCtrl::startDrag(Qt::DropActions)
     drag->setMimeData(data);
     // The sample the drag shows: the first row offered, as the list draws it.
     if (const std::optional<MixerDrag> rows = MixerDragData::Rows(*data); rows && !rows->rows.empty()) {
-        const QRect first = visualRect(model()->index(rows->rows.front(), 0))
-                                .united(visualRect(model()->index(rows->rows.front(), 1)));
+        const QRect first =
+            visualRect(model()->index(rows->rows.front(), 0)).united(visualRect(model()->index(rows->rows.front(), 1)));
         if (first.isValid())
             drag->setPixmap(viewport()->grab(first));
     }
@@ -291,11 +291,16 @@ void MixerArrayCtrl::startDrag(Qt::DropActions)
 bool MixerArrayCtrl::Offer(QDropEvent* event)
 {
     const MixerDrop drop = MixerDragData::DropOf(*event->mimeData(), event->source());
-    const bool taken = WhenDrop && WhenDrop(InsertionRow(event->position().toPoint()), drop, false);
-    if (taken)
-        event->acceptProposedAction();
-    else
+    const bool taken = (event->possibleActions() & Qt::CopyAction) && WhenDrop &&
+                       WhenDrop(InsertionRow(event->position().toPoint()), drop, false);
+    // Always a copy: a source that saw a move taken would delete what it
+    // handed over (a file manager its files).
+    if (taken) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
     return taken;
 }
 
