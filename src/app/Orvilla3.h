@@ -645,8 +645,8 @@ public:
     bool LibMixerSpeakerMatches(const std::string& typeName, int typeId) const;
     void ClearSelectedPresets();
     void ClearSelectedSpeakers();
-    void CheckPresetLibForExport();
-    void CheckSpeakerLibForExport();
+    bool CheckPresetLibForExport();
+    bool CheckSpeakerLibForExport();
     void ExportPresetLibMixer();
     void ExportSpeakerLibMixer();
     void ImportLibraryFileLibMixer(bool main, bool speaker);
@@ -661,14 +661,14 @@ public:
     void LibMixerDeviceDropCB();
     void LibMixerPresetDeviceDropCB();
     void LibMixerSpeakerDeviceDropCB();
-    void DragPresetMixerLeft();
-    void DragPresetMixerRight();
-    void DragSpeakerMixerLeft();
-    void DragSpeakerMixerRight();
-    void DnDInsertPresetMixerLeft();
-    void DnDInsertPresetMixerRight();
-    void DnDInsertSpeakerMixerLeft();
-    void DnDInsertSpeakerMixerRight();
+    MixerDrag DragPresetMixerLeft() const;
+    MixerDrag DragPresetMixerRight() const;
+    MixerDrag DragSpeakerMixerLeft() const;
+    MixerDrag DragSpeakerMixerRight() const;
+    bool DnDInsertPresetMixerLeft(int row, const MixerDrop& drop, bool release);
+    bool DnDInsertPresetMixerRight(int row, const MixerDrop& drop, bool release);
+    bool DnDInsertSpeakerMixerLeft(int row, const MixerDrop& drop, bool release);
+    bool DnDInsertSpeakerMixerRight(int row, const MixerDrop& drop, bool release);
     // Rows dragged onto the main list: their slot numbers and names in row order.
     void WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
                                   bool fromMain);
@@ -677,6 +677,9 @@ public:
     // What the mixer's imports take from the main window: the product table
     // and the progress display (run by InitLibraryMixer).
     void InitLibraryMixerImport();
+    // The lists' drags and drops, "Export" and "Delete Selected" of both
+    // tabs (run by InitLibraryMixer).
+    void InitLibraryMixerAssembly();
     // The mixer's libraries and what its window shows (null before
     // InitLibraryMixer).
     const LibraryMixer* GetLibraryMixer() const { return libraryMixer.get(); }

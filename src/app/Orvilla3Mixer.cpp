@@ -38,6 +38,7 @@ void Orvilla3::InitLibraryMixer()
     context.templates = [this] { return &DeviceSystem::GetDispatcher().templates; };
     libraryMixer = std::make_unique<LibraryMixer>(std::move(context), *libraryMixerDlg);
     InitLibraryMixerImport();
+    InitLibraryMixerAssembly();
     libraryMixerDlg->Bind(*libraryMixer);
     InitMixerDevices();
 }

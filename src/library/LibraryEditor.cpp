@@ -307,11 +307,6 @@ bool LibraryEditor::DecipherKind(const std::filesystem::path& path, const std::s
     return true;
 }
 
-namespace {
-
-// The name a file of a kind is written under: the extension of what it holds.
-// A name with the other form's extension has it replaced; any other name gets
-// the extension added.
 std::filesystem::path NameForContent(const std::filesystem::path& path, const std::string& plainExt,
                                      const std::string& encExt, bool enciphered)
 {
@@ -324,8 +319,6 @@ std::filesystem::path NameForContent(const std::filesystem::path& path, const st
         s.resize(s.size() - other.size());
     return std::filesystem::path(s + want);
 }
-
-} // namespace
 
 bool LibraryEditor::WriteKindFile(const std::filesystem::path& path, const std::string& plainExt,
                                   const std::string& encExt, std::string text, std::filesystem::path* written,

@@ -72,6 +72,12 @@ struct LibraryTab {
 
 enum LibraryKind : int { LIB_PRESET = 0, LIB_SPEAKER = 1 };
 
+// The name a file of a kind is written under: the extension of what it holds
+// (plainExt, or encExt when enciphered). A name with the other form's
+// extension has it replaced; any other name gets the extension added.
+std::filesystem::path NameForContent(const std::filesystem::path& path, const std::string& plainExt,
+                                     const std::string& encExt, bool enciphered);
+
 class LibraryEditor {
 public:
     // Largest library or slot file read, and most slots of either kind.

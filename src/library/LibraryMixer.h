@@ -31,6 +31,21 @@
 #include <string>
 #include <vector>
 
+// Rows offered by a drag from a slot list: the list's drag id (its control
+// name) and the rows, in row order. Row numbers only: the receiving side
+// reads the rows' numbers and names from the list itself.
+struct MixerDrag {
+    std::string id;
+    std::vector<int> rows;
+};
+
+// What a drop on a slot list carries: rows dragged from one of the mixer's
+// own lists, or files (in the order of the drop), or neither.
+struct MixerDrop {
+    std::optional<MixerDrag> rows;
+    std::vector<std::filesystem::path> files;
+};
+
 // The main type of one kind: the device type name and id (-1: none).
 struct MixerType {
     std::string name;
@@ -228,6 +243,40 @@ public:
     void WriteDropSpeakerMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
                                    bool fromMain);
 
+    // --- drag and drop, export and clearing (LibraryMixerAssembly.cpp) ---------
+    // The rows a drag from a list offers: its selected rows.
+    MixerDrag DragPresetMixerLeft() const;
+    MixerDrag DragPresetMixerRight() const;
+    MixerDrag DragSpeakerMixerLeft() const;
+    MixerDrag DragSpeakerMixerRight() const;
+    // A drop before `row` (0 to the row count) of a list: whether it is
+    // taken. Asked while the drop hovers (release false: nothing changes) and
+    // once more when it has been released (release true: the drop acts).
+    // The main lists take rows of both lists of their tab, and preset,
+    // setting, speaker and library files; the auxiliary lists only a library
+    // file.
+    bool DnDInsertPresetMixerLeft(int row, const MixerDrop& drop, bool release);
+    bool DnDInsertPresetMixerRight(int row, const MixerDrop& drop, bool release);
+    bool DnDInsertSpeakerMixerLeft(int row, const MixerDrop& drop, bool release);
+    bool DnDInsertSpeakerMixerRight(int row, const MixerDrop& drop, bool release);
+    // Whether the main library may be exported: refused when it is empty,
+    // and the user asked when some slots are.
+    bool CheckPresetLibForExport();
+    bool CheckSpeakerLibForExport();
+    // "Export": stamps the main library's head and named slots, asks for the
+    // file and writes the filtered library, enciphered unless in debug mode.
+    void ExportPresetLibMixer();
+    void ExportSpeakerLibMixer();
+    // Stamps the main library (head from the pane, named slots from the name
+    // column and the type text) and gives the filtered library text.
+    std::string StampedLibraryText(bool speaker);
+    // Whether an object of a slot goes into an exported library.
+    static bool KeptInExport(const ObjectO& object, bool speaker, int slot);
+    // "Delete Selected": empties the selected filled slots of the main list
+    // after the user agreed.
+    void ClearSelectedPresets();
+    void ClearSelectedSpeakers();
+
 private:
     // The text of a file of a kind, deciphered when its name ends with the
     // enciphered extension (exactly); a plain file is read at the manufacturer
@@ -252,6 +301,14 @@ private:
 
     LibraryContext context_;
     LibraryMixerPrompts& prompts_;
+
+    // --- drag and drop, export and clearing (LibraryMixerAssembly.cpp) ---------
+    MixerDrag DragRows(bool speaker, bool main) const;
+    bool DropOnMain(int row, const MixerDrop& drop, bool release, bool speaker);
+    bool DropOnAuxiliary(const MixerDrop& drop, bool release, bool speaker);
+    bool CheckLibForExport(bool speaker);
+    void ExportLib(bool speaker);
+    void ClearSelected(bool speaker);
 
     // --- opening and device reads (LibraryMixerDevices.cpp) -----------------------
     void FillDeviceList(bool speaker);

@@ -7,6 +7,7 @@
 #include "library/LibraryPrompts.h"
 
 #include <string>
+#include <vector>
 
 class LibraryMixerPrompts : public LibraryPrompts {
 public:
@@ -18,4 +19,11 @@ public:
     // `maxLength` characters; true, with the field's text in `name`, only when
     // the window ends with its "Ok" button.
     virtual bool RunRenameDialog(std::string& name, int maxLength) = 0;
+
+    enum class Icon { Exclamation, Information };
+    // A box titled `title` with the icon, the text and the buttons in their
+    // order; the index of the button picked, the last one when the box was
+    // closed otherwise.
+    virtual int AskTitled(const std::string& title, Icon icon, const std::string& text,
+                          const std::vector<std::string>& buttons) = 0;
 };

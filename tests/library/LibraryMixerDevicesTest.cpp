@@ -43,6 +43,10 @@ public:
         return true;
     }
     bool RunRenameDialog(std::string&, int) override { return false; }
+    int AskTitled(const std::string&, Icon, const std::string&, const std::vector<std::string>& buttons) override
+    {
+        return static_cast<int>(buttons.size()) - 1;
+    }
 };
 
 // A device system of scripted devices; a read answers with `libraries` of the

@@ -48,6 +48,10 @@ public:
         return true;
     }
     bool RunRenameDialog(std::string&, int) override { return false; }
+    int AskTitled(const std::string&, Icon, const std::string&, const std::vector<std::string>& buttons) override
+    {
+        return static_cast<int>(buttons.size()) - 1;
+    }
 
     std::vector<std::string> boxes;
     std::vector<LibraryFileSpec> specs;

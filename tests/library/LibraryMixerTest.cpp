@@ -67,6 +67,10 @@ public:
         renames.pop_front();
         return true;
     }
+    int AskTitled(const std::string&, Icon, const std::string&, const std::vector<std::string>& buttons) override
+    {
+        return static_cast<int>(buttons.size()) - 1;
+    }
 };
 
 class LibraryMixerTest : public ::testing::Test {

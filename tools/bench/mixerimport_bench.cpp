@@ -23,6 +23,10 @@ public:
     void PromptOKTitled(const std::string&, const std::string&) override {}
     bool AskOkCancelTitled(const std::string&, const std::string&) override { return true; }
     bool RunRenameDialog(std::string&, int) override { return false; }
+    int AskTitled(const std::string&, Icon, const std::string&, const std::vector<std::string>& buttons) override
+    {
+        return static_cast<int>(buttons.size()) - 1;
+    }
 };
 
 } // namespace

@@ -70,6 +70,10 @@ public:
     void PromptOKTitled(const std::string&, const std::string& t) override { std::printf("box: %s\n", t.c_str()); }
     bool AskOkCancelTitled(const std::string&, const std::string&) override { return true; }
     bool RunRenameDialog(std::string&, int) override { return false; }
+    int AskTitled(const std::string&, Icon, const std::string&, const std::vector<std::string>& buttons) override
+    {
+        return static_cast<int>(buttons.size()) - 1;
+    }
 };
 
 // The one device, read through the handler as the program's source does.

@@ -11,8 +11,9 @@ namespace {
 
 // A titled box whose text is plain text; the index of the button pressed,
 // the last one when the box was closed otherwise.
+template <class Text>
 int TitledBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title, const std::string& text,
-              const std::vector<const char*>& buttons)
+              const std::vector<Text>& buttons)
 {
     QMessageBox box(parent);
     box.setIcon(icon);
@@ -21,8 +22,8 @@ int TitledBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
     box.setText(QString::fromStdString(text));
     std::vector<QPushButton*> made;
     for (size_t i = 0; i < buttons.size(); ++i)
-        made.push_back(
-            box.addButton(QString::fromUtf8(buttons[i]), i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+        made.push_back(box.addButton(QString::fromStdString(std::string(buttons[i])),
+                                     i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     box.exec();
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])
@@ -314,12 +315,12 @@ void LibraryMixerDlg::SetStatus(const std::string& text, int ms, int style)
 
 void LibraryMixerDlg::PromptOKTitled(const std::string& title, const std::string& text)
 {
-    TitledBox(this, QMessageBox::Information, title, text, {"Ok"});
+    TitledBox(this, QMessageBox::Information, title, text, std::vector<const char*>{"Ok"});
 }
 
 bool LibraryMixerDlg::AskOkCancelTitled(const std::string& title, const std::string& text)
 {
-    return TitledBox(this, QMessageBox::Question, title, text, {"Ok", "Cancel"}) == 0;
+    return TitledBox(this, QMessageBox::Question, title, text, std::vector<const char*>{"Ok", "Cancel"}) == 0;
 }
 
 bool LibraryMixerDlg::RunRenameDialog(std::string& name, int maxLength)
@@ -330,4 +331,11 @@ bool LibraryMixerDlg::RunRenameDialog(std::string& name, int maxLength)
     if (ok)
         name = renameWindow->prsRename->text().toStdString();
     return ok;
+}
+
+int LibraryMixerDlg::AskTitled(const std::string& title, Icon icon, const std::string& text,
+                               const std::vector<std::string>& buttons)
+{
+    return TitledBox(this, icon == Icon::Exclamation ? QMessageBox::Warning : QMessageBox::Information, title, text,
+                     buttons);
 }

@@ -61,6 +61,8 @@ public:
     void PromptOKTitled(const std::string& title, const std::string& text) override;
     bool AskOkCancelTitled(const std::string& title, const std::string& text) override;
     bool RunRenameDialog(std::string& name, int maxLength) override;
+    int AskTitled(const std::string& title, Icon icon, const std::string& text,
+                  const std::vector<std::string>& buttons) override;
 
 protected:
     // The window system's close and Escape go through "close".

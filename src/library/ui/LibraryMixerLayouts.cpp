@@ -1,12 +1,18 @@
 #include "library/ui/LibraryMixerLayouts.h"
 
+#include "library/ui/MixerDragData.h"
+
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -220,6 +226,10 @@ MixerArrayCtrl::MixerArrayCtrl(QWidget* parent) : QTableWidget(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setStretchLastSection(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
 }
 
 void MixerArrayCtrl::SetColumns(const QString& first, const QString& second, int firstPart, int secondPart)
@@ -240,6 +250,82 @@ void MixerArrayCtrl::SizeColumns()
 {
     const int w = viewport()->width();
     setColumnWidth(0, w * parts_[0] / (parts_[0] + parts_[1]));
+}
+
+QMimeData* MixerArrayCtrl::DragData() const
+{
+    if (!WhenDrag)
+        return nullptr;
+    const MixerDrag drag = WhenDrag();
+    return drag.rows.empty() ? nullptr : MixerDragData::Make(drag);
+}
+
+int MixerArrayCtrl::InsertionRow(const QPoint& pos) const
+{
+    const int row = rowAt(pos.y());
+    if (row < 0)
+        return rowCount();
+    // The lower half of a row drops after it.
+    const QRect rect = visualRect(model()->index(row, 0));
+    return pos.y() > rect.center().y() ? row + 1 : row;
+}
+
+void MixerArrayCtrl::startDrag(Qt::DropActions)
+{
+    QMimeData* data = DragData();
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    // The sample the drag shows: the first row offered, as the list draws it.
+    if (const std::optional<MixerDrag> rows = MixerDragData::Rows(*data); rows && !rows->rows.empty()) {
+        const QRect first =
+            visualRect(model()->index(rows->rows.front(), 0)).united(visualRect(model()->index(rows->rows.front(), 1)));
+        if (first.isValid())
+            drag->setPixmap(viewport()->grab(first));
+    }
+    // Whatever the target does, the rows stay here: the drop copies them.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+bool MixerArrayCtrl::Offer(QDropEvent* event)
+{
+    const MixerDrop drop = MixerDragData::DropOf(*event->mimeData(), event->source());
+    const bool taken = (event->possibleActions() & Qt::CopyAction) && WhenDrop &&
+                       WhenDrop(InsertionRow(event->position().toPoint()), drop, false);
+    // Always a copy: a source that saw a move taken would delete what it
+    // handed over (a file manager its files).
+    if (taken) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    return taken;
+}
+
+void MixerArrayCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    Offer(event);
+}
+
+void MixerArrayCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
+    Offer(event);
+}
+
+void MixerArrayCtrl::dropEvent(QDropEvent* event)
+{
+    if (!Offer(event))
+        return;
+    const MixerDrop drop = MixerDragData::DropOf(*event->mimeData(), event->source());
+    const int row = InsertionRow(event->position().toPoint());
+    // The drop's actions may open boxes and the progress display: they run
+    // once the drag-and-drop machinery has let go of the event.
+    QTimer::singleShot(0, this, [this, row, drop] {
+        if (WhenDrop)
+            WhenDrop(row, drop, true);
+    });
 }
 
 // --- the window and its pages -----------------------------------------------------

@@ -8,6 +8,8 @@
 // controls do is the mixer window's (LibraryMixerDlg); these classes only
 // hold and place them.
 
+#include "library/LibraryMixer.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QTableWidget>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -91,17 +94,40 @@ private:
 
 // A slot list: rows selected whole, several at once, never edited in place;
 // its two columns share the width in a proportion.
+//
+// Rows are dragged off it and rows and files dropped on it; which rows a drag
+// offers and whether a drop is taken are answered by WhenDrag and WhenDrop
+// (none: no drag starts, no drop is taken). A drop acts only after it has
+// ended: WhenDrop is asked with release false while it hovers and at the
+// drop, and with release true from the event loop afterwards. A drag never
+// changes this list.
 class MixerArrayCtrl : public QTableWidget {
 public:
     explicit MixerArrayCtrl(QWidget* parent);
     // The columns' headings and their proportion ("4 12").
     void SetColumns(const QString& first, const QString& second, int firstPart, int secondPart);
 
+    std::function<MixerDrag()> WhenDrag;
+    std::function<bool(int row, const MixerDrop& drop, bool release)> WhenDrop;
+
+    // What a drag started now carries (the rows WhenDrag offers), or null
+    // when it offers none.
+    QMimeData* DragData() const;
+    // The row before which a drop at `pos` (viewport coordinates) lands: 0
+    // to the row count.
+    int InsertionRow(const QPoint& pos) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void SizeColumns();
+    // Whether the drop hovering at `pos` would be taken; accepts or ignores it.
+    bool Offer(QDropEvent* event);
     int parts_[2] = {1, 1};
 };
 
