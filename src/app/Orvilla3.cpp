@@ -303,6 +303,10 @@ void Orvilla3::EarlyClose()
     // The network view stops here too, without waiting for its thread.
     if (networkView)
         networkView->EarlyClose(true);
+    // A loading job still under way is waited for on the way out: it no
+    // longer pauses to let its steps be read.
+    if (versionDlg)
+        versionDlg->EndPauses();
 }
 
 CFactory* Orvilla3::FindDeviceView(int id) const

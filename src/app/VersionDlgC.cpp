@@ -151,7 +151,7 @@ void VersionDlgC::SetProgressText(const std::string& text, int step, int total)
 {
     // The pause lets each step be read; it is spent on the caller, never on
     // the GUI thread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(stepPauseMs.load()));
+    pausesEnded.WaitFor(std::chrono::milliseconds(stepPauseMs.load()));
     QPointer<VersionDlgC> self(this);
     auto apply = [self, text, step, total] {
         if (!self)

@@ -6,6 +6,8 @@
 // Threads: built and shown on the GUI thread; SetProgressText may be called
 // from any thread and posts its updates to the GUI thread.
 
+#include "platform/StopSignal.h"
+
 #include <QDialog>
 #include <QImage>
 
@@ -40,6 +42,9 @@ public:
     bool IsClosable() const { return closable.load(); }
     // The pause of SetProgressText before it shows a step (200 ms).
     static void SetStepPauseMs(int ms);
+    // Any thread: the program is closing, nobody reads the steps any more:
+    // a pause in progress ends now and no later step pauses.
+    void EndPauses() { pausesEnded.Raise(); }
 
     QLabel* logo = nullptr;
     QLabel* appname = nullptr;
@@ -58,6 +63,7 @@ protected:
 private:
     void SetTitle();
     std::atomic<bool> closable{true};
+    platform::StopSignal pausesEnded;
     // Set when the dialog ends by its close box rather than by "OK".
     bool closedByBox = false;
 };

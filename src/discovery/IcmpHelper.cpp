@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -81,7 +83,7 @@ IcmpHelper::~IcmpHelper()
     icmpHandle = -1;
 }
 
-int IcmpHelper::Ping(const std::string& host)
+int IcmpHelper::Ping(const std::string& host, const platform::StopSignal& stop)
 {
     in_addr addr{};
     if (!Resolve(host, addr))
@@ -109,6 +111,8 @@ int IcmpHelper::Ping(const std::string& host)
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = addr;
+    if (stop.IsRaised())
+        return STOPPED;
     const auto start = std::chrono::steady_clock::now();
     if (sendto(icmpHandle, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0)
         return -1;
@@ -117,9 +121,19 @@ int IcmpHelper::Ping(const std::string& host)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (elapsed >= TIMEOUT_MS)
             return -1;
-        pollfd p{icmpHandle, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(TIMEOUT_MS - elapsed)) <= 0)
+        pollfd p[2] = {{icmpHandle, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+        // Without a descriptor of its own the stop is looked at in slices.
+        const int slice = stop.Fd() >= 0 ? static_cast<int>(TIMEOUT_MS - elapsed)
+                                         : std::min(static_cast<int>(TIMEOUT_MS - elapsed), 20);
+        const int ready = poll(p, stop.Fd() >= 0 ? 2 : 1, slice);
+        if (stop.IsRaised())
+            return STOPPED;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
             return -1;
+        if (p[0].revents == 0)
+            continue; // the time-out is judged at the top
         sockaddr_in from{};
         socklen_t fromLen = sizeof from;
         const ssize_t n = recvfrom(icmpHandle, replyBuffer.data(), replyBuffer.size(), MSG_DONTWAIT,

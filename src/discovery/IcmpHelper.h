@@ -4,7 +4,8 @@
 // unprivileged users, a raw ICMP socket otherwise, else no echo at all (Ping
 // answers -1; the first such helper of the process logs why). The network
 // guard applies: under it, nothing is pinged or looked up outside 127.0.0.0/8,
-// and Ping answers REFUSED for such a host.
+// and Ping answers REFUSED for such a host. The wait for the echo ends early,
+// with STOPPED, when the caller's stop signal is raised.
 //
 // A helper belongs to the one job that built it.
 
@@ -26,7 +27,8 @@ public:
     IcmpHelper(const IcmpHelper&) = delete;
     IcmpHelper& operator=(const IcmpHelper&) = delete;
 
-    int Ping(const std::string& host) override;
+    using Pinger::Ping;
+    int Ping(const std::string& host, const platform::StopSignal& stop) override;
     std::string GetMac(const std::string& ip) override;
     std::string GetHostName(const std::string& ip) override;
 

@@ -29,10 +29,10 @@ NetworkSweep::~NetworkSweep()
 {
     // A job still told to run would never end: stop it rather than hang here.
     const bool stillRunning = RunThread.exchange(false);
+    stop_.Raise();
     if (job_.joinable())
         job_.join();
-    for (int budget = timing_.destructorBudgetMs; !ThreadDone.load() && budget >= 0; budget -= 50)
-        Pause(timing_.pollMs);
+    WaitForJob(timing_.destructorBudgetMs);
     if (stillRunning || !ThreadDone.load())
         LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: ERROR RunThread=" + (stillRunning ? "1" : "0") +
                   " ThreadDone=" + (ThreadDone.load() ? "1" : "0"));
@@ -42,13 +42,23 @@ NetworkSweep::~NetworkSweep()
 
 void NetworkSweep::Pause(int ms) const
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+    stop_.WaitFor(std::chrono::milliseconds(std::max(ms, 0)));
+}
+
+void NetworkSweep::WaitForJob(int budgetMs)
+{
+    // The budget counts polls (one per 50 ms of it), each cut short by the
+    // job's end.
+    std::unique_lock<std::mutex> g(doneLock_);
+    for (int budget = budgetMs; !ThreadDone.load() && budget >= 0; budget -= 50)
+        doneCv_.wait_for(g, std::chrono::milliseconds(std::max(timing_.pollMs, 0)), [&] { return ThreadDone.load(); });
 }
 
 void NetworkSweep::Start()
 {
     if (job_.joinable())
         return;
+    stop_.Reset();
     ThreadDone = false;
     RunThread = true;
     job_ = std::thread([this] { RunSweepJob(); });
@@ -58,9 +68,9 @@ void NetworkSweep::EarlyClose(bool noWait)
 {
     LogAlways(UptimeLogPrefix() + "UDPDeviceListC::EarlyClose");
     RunThread = false;
+    stop_.Raise();
     if (!noWait)
-        for (int budget = timing_.earlyCloseBudgetMs; !ThreadDone.load() && budget >= 0; budget -= 50)
-            Pause(timing_.pollMs);
+        WaitForJob(timing_.earlyCloseBudgetMs);
     LogAlways(UptimeLogPrefix() + "UDPDeviceListC::EarlyClose 1 ThreadDone=" + (ThreadDone.load() ? "1" : "0"));
 }
 
@@ -75,7 +85,11 @@ void NetworkSweep::RunSweepJob()
         for (int i = 0; i < timing_.pausesBetweenPasses && RunThread.load(); ++i)
             Pause(timing_.passPauseMs);
     }
-    ThreadDone = true;
+    {
+        std::lock_guard<std::mutex> g(doneLock_);
+        ThreadDone = true;
+    }
+    doneCv_.notify_all();
 }
 
 void NetworkSweep::SweepThread()
@@ -157,7 +171,7 @@ void NetworkSweep::ScanOtherDevices(const std::string& address, std::vector<Netw
     bool found = false;
     try {
         std::unique_ptr<Pinger> pinger = pingers_ ? pingers_() : nullptr;
-        const int time = pinger ? pinger->Ping(address) : -1;
+        const int time = pinger ? pinger->Ping(address, stop_) : -1;
         ++pingsTried_;
         if (time == Pinger::REFUSED)
             ++pingsRefused_;

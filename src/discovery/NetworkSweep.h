@@ -13,12 +13,16 @@
 // again.
 //
 // Nothing here runs on the GUI thread except EarlyClose and the destructor,
-// which wait for the job within fixed budgets.
+// which wait for the job within fixed budgets. Both raise the sweep's stop
+// signal first: the pauses and every ping in flight end at once (a ping then
+// answers STOPPED), so closing never waits out a time-out.
 
 #include "discovery/NetworkDeviceTable.h"
 #include "discovery/Pinger.h"
+#include "platform/StopSignal.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -53,7 +57,8 @@ public:
 
     // Sets RunThread and starts the job; nothing when it runs already.
     void Start();
-    // Clears RunThread; unless noWait, waits for ThreadDone within the budget.
+    // Clears RunThread and stops the pauses and pings in flight; unless
+    // noWait, waits for ThreadDone within the budget.
     void EarlyClose(bool noWait);
 
     // One pass (the job's body; public for the tests).
@@ -75,7 +80,9 @@ public:
 private:
     void RunSweepJob();
     void Pause(int ms) const;
+    void WaitForJob(int budgetMs);
 
+    platform::StopSignal stop_;
     PingerFactory pingers_;
     std::function<std::vector<std::string>()> getPrefixes_;
     std::function<void(std::vector<NetworkDeviceRow>)> writeTable_;
@@ -84,6 +91,8 @@ private:
     int parallel_;
 
     std::thread job_;
+    std::mutex doneLock_;
+    std::condition_variable doneCv_; // ThreadDone set
     std::mutex resultLock_;
     std::atomic<int> inFlight_{0};
     // The pings of the running pass and those of them the guard refused.

@@ -22,6 +22,10 @@ struct Delivering {
 };
 thread_local std::vector<Delivering> tl_delivering;
 
+// The link whose read this thread is parsing, entered once for all the
+// read's entries (ComClass::Link::OnRead); null outside one.
+thread_local const void* tl_rxBatch = nullptr;
+
 int CountHere(const void* link)
 {
     return int(std::count_if(tl_delivering.begin(), tl_delivering.end(),
@@ -117,6 +121,9 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     std::mutex rxLock;
     std::atomic<std::thread::id> rxOwner{}; // the thread that holds rxLock in OnRead
     std::size_t parsePos = 0;
+    // The owner entered for all entries of the read being parsed; null when
+    // the gate gave none. Touched by the receiving thread only.
+    ComClass* batchOwner = nullptr;
     std::vector<int> rxInts;
     std::vector<float> rxFloats;
     std::vector<char> rxChars;
@@ -287,10 +294,21 @@ void ComClass::Link::OnRead(Connection& c, BufferStream& in)
     rxOwner = std::this_thread::get_id();
     PacketBuilder<ASPPacket>* pb = builder.get(); // replaced only under rxLock
     if (pb) {
+        // One pass through the gate for all entries of the read, not one per
+        // entry: a bulk read brings hundreds of entries per read. A switch
+        // asked for meanwhile by another thread waits for the read's end.
+        batchOwner = Enter();
+        const void* outer = tl_rxBatch;
+        tl_rxBatch = this;
         const bool loading = in.IsLoading();
         pb->ParseReceived(in, parsePos, REWIND_AT);
         if (loading)
             in.SetLoading();
+        tl_rxBatch = outer;
+        if (batchOwner) {
+            batchOwner = nullptr;
+            Leave();
+        }
     } else {
         in.SetSize(in.GetPos());
     }
@@ -305,6 +323,16 @@ void ComClass::Link::ForwardPacket(PacketBuilder<ASPPacket>& pb, const ASPPacket
     if (e.GetClass() == 0 && e.GetObject() == 0 && e.GetCount() == 0) {
         // The builder's signal of a silent link, or the device asking to end it.
         EndLink(pb.IsLost());
+        return;
+    }
+    if (tl_rxBatch == this && batchOwner && owner == batchOwner) {
+        // Inside the read's own pass through the gate. While it is inside,
+        // only this thread can change the owner (a switch waits for the
+        // calls inside, other than the switching thread's own), so the
+        // owner is read without the gate's lock; once a callback handed the
+        // link on or let it go, the entries take the gate one by one.
+        if (!batchOwner->packetsReleased_ && batchOwner->PacketHandler)
+            Guarded("ComClass::PacketHandler", [&] { batchOwner->PacketHandler(pb, e); });
         return;
     }
     ComClass* o = Enter();

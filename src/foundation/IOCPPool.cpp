@@ -189,7 +189,7 @@ void IOCPPool::ReleaseAll(IOCPOVList& list)
 void IOCPPool::RunThread(int i)
 {
     for (;;) {
-        const platform::CompletionStatus st = port_->Wait(platform::kInfinite);
+        const platform::CompletionStatus st = port_->Wait(platform::kInfinite, true);
         if (st.ok) {
             if (st.key == 0)
                 return; // stop request

@@ -33,6 +33,10 @@ uint64_t EventData(int fd, uint32_t generation)
     return (uint64_t(generation) << 32) | uint32_t(fd);
 }
 
+// The port whose completion this thread runs and that it comes back to
+// (Wait's comesBack); null otherwise.
+thread_local const void* tl_comesBackTo = nullptr;
+
 // Event data of the port's own descriptors (no socket has generation ~0).
 constexpr uint64_t kWakeData = ~uint64_t(0);
 constexpr uint64_t kCloseData = ~uint64_t(0) - 1;
@@ -185,7 +189,18 @@ int CompletionPort::Post(uint32_t bytes, uintptr_t key, Overlapped* overlapped)
     return 0;
 }
 
-CompletionStatus CompletionPort::Wait(int timeoutMs)
+CompletionStatus CompletionPort::Wait(int timeoutMs, bool comesBack)
+{
+    // Back here: whatever this thread left queued without a wake is taken
+    // below, and the wake passed on when more is left (TakeQueued).
+    tl_comesBackTo = nullptr;
+    CompletionStatus st = WaitOne(timeoutMs);
+    if (comesBack && (st.ok || st.overlapped))
+        tl_comesBackTo = this;
+    return st;
+}
+
+CompletionStatus CompletionPort::WaitOne(int timeoutMs)
 {
     using Clock = std::chrono::steady_clock;
     CompletionStatus st;
@@ -289,7 +304,7 @@ void CompletionPort::WakeOneIfNeeded()
         Signal(wake_);
 }
 
-void CompletionPort::Enqueue(const Packet& p)
+void CompletionPort::Enqueue(const Packet& p, bool wake)
 {
     if (closed_)
         return;
@@ -298,7 +313,8 @@ void CompletionPort::Enqueue(const Packet& p)
         queue_.push_back(p);
         queued_.store(queue_.size());
     }
-    WakeOneIfNeeded();
+    if (wake)
+        WakeOneIfNeeded();
 }
 
 void CompletionPort::Finish(const Socket& s, const Op& op, bool ok, uint32_t bytes, int error, Sink* out)
@@ -408,7 +424,8 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
         if (n >= 0) {
             if (n > 0 && uint32_t(n) < length && !s.ended)
                 s.readable = false;
-            Finish(s, Op{overlapped, static_cast<char*>(buffer), length, 0}, true, uint32_t(n), 0, nullptr);
+            overlapped->transferred = uint32_t(n);
+            Enqueue(Packet{true, uint32_t(n), s.key, overlapped, 0}, tl_comesBackTo != this);
             r.kind = IoStart::Done;
             r.bytes = uint32_t(n);
             return r;

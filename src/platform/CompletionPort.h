@@ -92,7 +92,13 @@ public:
     int Post(uint32_t bytes, uintptr_t key, Overlapped* overlapped);
 
     // Waits for the next completion, at most timeoutMs (kInfinite: no limit).
-    CompletionStatus Wait(int timeoutMs);
+    // comesBack: the caller runs the completion it gets and then calls Wait
+    // again straight away, as a worker loop does. A read that it starts
+    // meanwhile and that finishes at once is then left queued for this
+    // thread to take, instead of waking another thread for it: a bulk
+    // transfer keeps its reads on one thread rather than handing each read
+    // to the next.
+    CompletionStatus Wait(int timeoutMs, bool comesBack = false);
 
     // Ends every wait (kAbandonedWait) and refuses further posts. Operations
     // still pending are dropped. Called by the destructor.
@@ -144,7 +150,9 @@ private:
 
     using Sink = std::vector<Packet>;
 
-    void Enqueue(const Packet& p);
+    // wake: false when the caller itself takes from the queue next.
+    void Enqueue(const Packet& p, bool wake = true);
+    CompletionStatus WaitOne(int timeoutMs);
     // Queues what one readiness finished, takes the oldest queued completion
     // into st and wakes another waiter when more are left. False: none queued.
     bool TakeQueued(Sink* made, CompletionStatus& st);
@@ -172,9 +180,9 @@ private:
 
     mutable std::mutex qmu_; // queue_; taken after mu_ (and a socket's lock) when needed
     std::deque<Packet> queue_;
-    std::atomic<size_t> queued_{0};     // queue_.size(), read without the lock
+    std::atomic<size_t> queued_{0}; // queue_.size(), read without the lock
     std::atomic<bool> closed_{false};
-    std::atomic<int> idle_{0};          // threads in (or about to enter) epoll_wait
+    std::atomic<int> idle_{0}; // threads in (or about to enter) epoll_wait
     std::atomic<bool> wakePending_{false};
     // Threads inside Wait or signalling wake_; Close waits for them to
     // leave before the descriptors they use are closed.

@@ -122,6 +122,29 @@ TEST(VersionDlgCTest, ProgressFromAWorkerPausesThereAndReachesTheControlsOnTheGu
     VersionDlgC::SetStepPauseMs(200);
 }
 
+TEST(VersionDlgCTest, ClosingEndsAPauseUnderWayAndLaterStepsDoNotPause)
+{
+    QtGuiThread gui;
+    VersionDlgC d;
+    // Pauses nobody could wait out: only their end lets the worker go on.
+    VersionDlgC::SetStepPauseMs(3600 * 1000);
+    std::atomic<int> steps{0};
+    std::thread worker([&] {
+        d.SetProgressText("Loading Objects", 3, 10);
+        ++steps;
+        d.SetProgressText("Importing style", 4, 10);
+        ++steps;
+    });
+    d.EndPauses();
+    worker.join();
+    EXPECT_EQ(steps.load(), 2);
+    // The steps still reach the window while it lives.
+    QApplication::processEvents();
+    EXPECT_EQ(d.info->text(), "Importing style");
+    EXPECT_EQ(d.progress->value(), 4);
+    VersionDlgC::SetStepPauseMs(200);
+}
+
 TEST(VersionDlgCTest, AboutShowsVersionWhiteAndManufacturerAndEndsWithOkOrTheCloseBox)
 {
     VersionDlgC d;

@@ -7,7 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 TEST(IcmpHelper, TheNeighbourTableGivesTwelveUpperCaseDigitsForCompleteEntriesOnly)
 {
@@ -66,4 +76,66 @@ TEST(IcmpHelper, AnEchoOfLoopbackComesBackWithinTheTimeOut)
     EXPECT_LT(ms, IcmpHelper::TIMEOUT_MS);
     // The helper serves several echoes in a row.
     EXPECT_GE(h.Ping("127.0.0.1"), 0);
+}
+
+namespace {
+
+// Moves the calling thread into a network of its own whose loopback is up
+// and ignores every echo request; the rest of the process keeps its network.
+// Empty when done, else why not.
+std::string EnterSilentLoopback()
+{
+    if (unshare(CLONE_NEWNET) != 0)
+        return std::string("no network namespace of our own: ") + std::strerror(errno);
+    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    const bool up =
+        s >= 0 && ioctl(s, SIOCGIFFLAGS, &ifr) == 0 && (ifr.ifr_flags |= IFF_UP) && ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
+    if (s >= 0)
+        close(s);
+    if (!up)
+        return "loopback of the new network stays down";
+    // Opened by this thread, the setting is the new network's.
+    std::ofstream ignore("/proc/sys/net/ipv4/icmp_echo_ignore_all");
+    ignore << "1\n";
+    ignore.close();
+    if (!ignore)
+        return "echo answers cannot be switched off";
+    return {};
+}
+
+} // namespace
+
+TEST(IcmpHelper, AStopEndsTheWaitForAnEchoThatNeverComes)
+{
+    platform::StopSignal stop;
+    std::atomic<bool> waiting{false};
+    std::string skipped;
+    int unstopped = 0, stopped = 0;
+    std::thread pinging([&] {
+        skipped = EnterSilentLoopback();
+        IcmpHelper h;
+        if (skipped.empty() && !h.CanPing())
+            skipped = "this machine allows neither an ICMP datagram nor a raw socket";
+        if (!skipped.empty()) {
+            waiting = true;
+            return;
+        }
+        // Nothing answers here: left alone, the echo runs into its time-out.
+        unstopped = h.Ping("127.0.0.1", stop);
+        waiting = true;
+        stopped = h.Ping("127.0.0.1", stop);
+    });
+    while (!waiting.load())
+        std::this_thread::yield();
+    // Most often the echo is on its way by now; raised earlier, the answer
+    // must be the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop.Raise();
+    pinging.join();
+    if (!skipped.empty())
+        GTEST_SKIP() << skipped;
+    EXPECT_EQ(unstopped, -1);
+    EXPECT_EQ(stopped, Pinger::STOPPED);
 }

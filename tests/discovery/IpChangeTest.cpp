@@ -194,7 +194,7 @@ TEST(IpChangeRulesTest, FindFreeIPRunsOutAfter254AndSkipsThePCAndHostsThatAnswer
         struct P : Pinger {
             FakeHosts& h;
             explicit P(FakeHosts& hh) : h(hh) {}
-            int Ping(const std::string& ip) override
+            int Ping(const std::string& ip, const platform::StopSignal&) override
             {
                 auto it = h.hosts.find(ip);
                 return it == h.hosts.end() ? -1 : it->second.time;

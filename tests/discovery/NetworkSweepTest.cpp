@@ -3,10 +3,10 @@
 // caller's thread, the results and the ageing handed on, and the job's
 // start, early close and destruction within their budgets (pauses scaled).
 
-#include "discovery/IcmpHelper.h"
 #include "discovery/NetworkSweep.h"
 #include "DiscoveryTestKit.h"
 #include "NetworkViewTestKit.h"
+#include "discovery/IcmpHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -258,4 +258,24 @@ TEST(NetworkSweep, APassWithAnswersOrSilenceBesideRefusalsGoesOn)
     sweep.RunThread = false;
     EXPECT_EQ(hosts.pings.load(), 2 * 254) << "hosts that do not answer are asked again next pass";
     EXPECT_TRUE(sweep.RefusedPrefixes().empty());
+}
+
+TEST(NetworkSweep, ClosingCutsPingsThatWouldNeverAnswerAndThePassEnds)
+{
+    // Every host takes an hour to answer: only the stop can end the pass.
+    FakeHosts hosts;
+    hosts.pingMs = 3600 * 1000;
+    SweepOutput out;
+    out.prefixes = {"127.0.1.", "127.0.2."};
+    NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), SweepTiming{}, 8);
+    sweep.Start();
+    ASSERT_TRUE(WaitFor([&] { return hosts.pings.load() >= 8; }));
+    sweep.EarlyClose(false);
+    EXPECT_TRUE(sweep.ThreadDone.load());
+    // The pings in flight were stopped, not answered: nothing is listed, and
+    // no further address was tried after the stop.
+    EXPECT_EQ(hosts.pings.load(), 8);
+    std::lock_guard<std::mutex> g(out.lock);
+    for (const auto& rows : out.written)
+        EXPECT_TRUE(rows.empty());
 }

@@ -63,11 +63,16 @@ struct FakeHosts {
     class FakePinger : public Pinger {
     public:
         explicit FakePinger(FakeHosts& h) : h_(h) {}
-        int Ping(const std::string& host) override
+        using Pinger::Ping;
+        // A host's answer takes pingMs, as a network's would, and a raised
+        // stop cuts the wait as the system's helper does.
+        int Ping(const std::string& host, const platform::StopSignal& stop) override
         {
             ++h_.pings;
-            if (h_.pingMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(h_.pingMs));
+            if (h_.pingMs > 0 && stop.WaitFor(std::chrono::milliseconds(h_.pingMs)))
+                return STOPPED;
+            if (stop.IsRaised())
+                return STOPPED;
             auto it = h_.hosts.find(host);
             return it == h_.hosts.end() ? -1 : it->second.time;
         }
