@@ -10,7 +10,7 @@
 //   startup_bench [runs]
 //
 // The program runs on copies of data/ in a temporary folder (the identity
-// files alone, then the whole installation), since it writes its login state
+// files and the settings alone, then the whole installation), since it writes its login state
 // beside itself.
 
 #include "app/AppMain.h"
@@ -217,7 +217,9 @@ int main(int argc, char** argv)
     const fs::path home = fs::temp_directory_path() / "veltano_startup_bench";
     fs::remove_all(home);
     fs::create_directories(home);
-    for (const char* f : {"ident.dat", "idents.dat$"})
+    // veltano.ini carries the network guard: a bench sends nothing beyond
+    // the loopback network.
+    for (const char* f : {"ident.dat", "idents.dat$", "veltano.ini"})
         fs::copy_file(fs::path(VELTANO_DATA_DIR) / f, home / f);
     setenv("VELTANO_HOME", home.c_str(), 1);
     std::printf("startup_bench: main() to the shown main window, offscreen, each run its own process\n");
