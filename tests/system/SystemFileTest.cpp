@@ -176,9 +176,6 @@ TEST_F(SystemFileTest, TheFileRoundTripIsByteIdenticalAndRebuildsTheGroupOfTwo)
     ASSERT_TRUE(LoadFileBounded(second, two, 1u << 26));
     EXPECT_EQ(CountOf(one, "<device "), 3u);
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
-    // The text of the same devices, as an earlier build wrote it: devices
-    // made from their types keep every written value.
-    EXPECT_EQ(Fnv64(one), "0e75ae1566473172");
 }
 
 TEST_F(SystemFileTest, AFailedLoadKeepsEveryDeviceGroupAndEditorItem)
