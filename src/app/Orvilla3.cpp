@@ -23,6 +23,7 @@
 #include "guiobjects/ControlObjects.h"
 #include "library/AutoRenameC.h"
 #include "library/ui/AutoRenameDlg.h"
+#include "library/ui/UpdaterC.h"
 #include "platform/ProgramDir.h"
 #include "system/SystemViewItems.h"
 

@@ -44,6 +44,8 @@
 #include "discovery/Discovery.h"
 #include "discovery/ui/ScanDialogServices.h"
 #include "library/ui/LibraryInfoDlg.h"
+#include "library/LibraryMixer.h"
+#include "library/ui/LibraryMixerDlg.h"
 #include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
@@ -106,6 +108,7 @@ class DevicePanesWidget;
 class GroupTabBar;
 struct ViewEditorCallbacks;
 class ViewEditorTarget;
+class Orvilla3Test1;
 class ReceiveConfigC;
 class ReceiveConfigOwner;
 class MeterBridgeWindow;
@@ -118,6 +121,9 @@ class AutoRenameC;
 class MergerC;
 // The library editor window.
 class LibraryDialogC;
+// The updater window and what its firmware run takes from the main window.
+class UpdaterC;
+struct UpdaterFirmwareServices;
 
 class Orvilla3 : public QMainWindow,
                  public DeviceSystem,
@@ -257,8 +263,14 @@ public:
     std::vector<std::string> NamedLayouts() const;
     // The dock file's content for the current arrangement and the named ones.
     QByteArray DockLayoutBytes() const;
-    // The editor callbacks as bound by Init (empty before).
-    const ViewEditorCallbacks* GetViewEditorCallbacks() const { return viewEditorCallbacks.get(); }
+    // The editor callbacks as bound by Init (empty before; null while there is no editor).
+    const ViewEditorCallbacks* GetViewEditorCallbacks() const;
+    // ---- Device view editor: the pane "NewGroupManager" and its dock file
+    // The editor (made by Init or the dock panes, whichever runs first), or null.
+    Orvilla3Test1* GetViewEditor() const { return viewEditor; }
+    // The editor's dock file beside the program.
+    static constexpr const char* EditorLayoutFileName = "docklayout2.dat";
+    // ---- end device view editor
     UDPDeviceListC* GetNetworkView() const { return networkView.get(); }
     SystemFileChooser* GetSystemFileChooser() const { return systemFileChooser.get(); }
     QToolBar* GetToolBar() const { return toolBar; }
@@ -565,6 +577,8 @@ public:
         int devId = 0;
         std::string address;
         int checks = 0;
+        // The image hardware the user agreed to flash onto another module (-1: none).
+        int confirmedHardware = -1;
         std::atomic<bool> done{false};
         std::atomic<int> result{-1};
     };
@@ -577,9 +591,12 @@ public:
     // the same device runs.
     void UpdateSingleFirmware(int devId);
     void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared_ptr<FwSingleUpdate> update);
-    // 0 installed, negative on failure.
-    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks);
-    void UpdateFirmwareGuiThread();
+    // 0 installed, negative on failure. progress: the sequence's (code, total)
+    // steps; confirmHardware: asked about a module of other hardware when the
+    // checks leave the hardware unchecked (unset: such a module is refused).
+    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks,
+                                   std::function<void(int code, int total)> progress = {},
+                                   std::function<bool(int deviceHardware, int imageHardware)> confirmHardware = {});
     bool IsFirmwareUpdateRunning(int devId) const;
     // Seams: the file selector and message boxes of the update (null: Qt's),
     // the sequence's waits and port, the supervision's pauses.
@@ -601,6 +618,9 @@ public:
     DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
     // ---- Library mixer ---------------------------------------------------
+    // The mixer's state and operations are those of `libraryMixer`, built by
+    // InitLibraryMixer with its window; the operations below forward to it
+    // (and do nothing, or answer -1 or false, before it is built).
     void InitLibraryMixer();
     // The merge window's set-up (layout, size, title), run by InitWindows.
     void InitMergeWindow();
@@ -611,7 +631,7 @@ public:
     void FillLibTypeLists();
     void FillPresetDeviceList();
     void FillSpeakerDeviceList();
-    void ShowLibraryInMixer();
+    void ShowLibraryInMixer(const DeviceObjectMap& library, bool main, bool speaker);
     void NewPresetLibraries();
     void NewSpeakerLibraries();
     void RenamePresetLibMixer();
@@ -631,7 +651,6 @@ public:
     void ImportLibraryFileLibMixer(bool main, bool speaker);
     void ImportPresetFileLibMixer();
     void ImportSpeakerFileLibMixer();
-    void ImportLibMixerCB();
     int ImportPresetLibMixerCB(const std::string& library, bool main, bool speaker);
     int ReadPresetFileForLib(const std::string& path, int slot);
     int ReadSpeakerFileForLib(const std::string& path, int slot);
@@ -649,8 +668,17 @@ public:
     void DnDInsertPresetMixerRight();
     void DnDInsertSpeakerMixerLeft();
     void DnDInsertSpeakerMixerRight();
-    void WriteDropPresetMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
-    void WriteDropSpeakerMixerLeft(const std::vector<int>& rows, int row, bool fromMain);
+    // Rows dragged onto the main list: their slot numbers and names in row order.
+    void WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                  bool fromMain);
+    void WriteDropSpeakerMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
+                                   bool fromMain);
+    // What the mixer's imports take from the main window: the product table
+    // and the progress display (run by InitLibraryMixer).
+    void InitLibraryMixerImport();
+    // The mixer's libraries and what its window shows (null before
+    // InitLibraryMixer).
+    const LibraryMixer* GetLibraryMixer() const { return libraryMixer.get(); }
 
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
@@ -754,11 +782,16 @@ protected:
     // CreateRealDevicesDialogC, the loading progress and the
     // information field come first.
 
-    // The library mixer's four libraries.
-    DeviceObjectMap mainPresetLibrary;
-    DeviceObjectMap secondPresetLibrary;
-    DeviceObjectMap mainSpeakerLibrary;
-    DeviceObjectMap secondSpeakerLibrary;
+    // The library mixer: its four libraries (mainPresetLibrary,
+    // secondPresetLibrary, mainSpeakerLibrary, secondSpeakerLibrary), main
+    // types and shown state, then its window, which is bound to it and so
+    // goes first.
+    std::unique_ptr<LibraryMixer> libraryMixer;
+    std::unique_ptr<LibraryMixerDlg> libraryMixerDlg;
+    // Where the mixer's device panes find the system's devices and read
+    // their libraries (set on the mixer by InitLibraryMixer).
+    std::unique_ptr<MixerDeviceSource> mixerDevices;
+    void InitMixerDevices();
 
     // The product manager's drop lists and edit fields.
 
@@ -872,14 +905,20 @@ protected:
     QLabel* statusText = nullptr;
     TempStatusField* tempStatus = nullptr;
     std::unique_ptr<SystemFileChooser> systemFileChooser;
-    std::unique_ptr<ViewEditorCallbacks> viewEditorCallbacks;
     std::unique_ptr<ViewEditorTarget> viewEditorTarget;
     // Dock panes: the device tree and tabs (with the meter columns), the
     // group tabs and the device view editor's place.
     DevicePanesWidget* devicePanes = nullptr;
     GroupTabBar* groupTabs = nullptr;
     QWidget* groupPane = nullptr;
-    QWidget* editorPane = nullptr;
+    // ---- Device view editor: owned by its pane (or, in the Lite layout, by
+    // the window, hidden); its named arrangements, "default" always among them.
+    Orvilla3Test1* viewEditor = nullptr;
+    std::vector<std::pair<std::string, QByteArray>> editorLayouts;
+    void EnsureViewEditor();
+    bool RestoreEditorLayout();
+    bool StoreEditorLayout();
+    // ---- end device view editor
     std::vector<QDockWidget*> dockPanes;
     // The named arrangements of the dock file.
     std::vector<std::pair<std::string, QByteArray>> namedLayouts;
@@ -1102,6 +1141,34 @@ public:
 private:
     // A child window of the main window (Qt deletes it with it).
     LibraryDialogC* libraryDialog = nullptr;
+
+    // ---- Updater --------------------------------------------------------------
+public:
+    // The updater window, built on first use (GUI thread) and kept for the run.
+    UpdaterC& GetUpdater();
+    UpdaterC* FindUpdater() const { return updater.get(); }
+    // Whether any device of the registry needs a preset library, speaker
+    // library or firmware update (GUI thread).
+    bool NeedsUpdate();
+    // The question after a scan's devices were created: with "Inform if
+    // Update Required" on and a device to update, "Update" opens the updater.
+    void AskUpdate();
+    // A scan's devices have all been created: the question follows on the
+    // GUI thread while either "Inform if ..." setting is on.
+    void ScanCreationEnded();
+
+private:
+    // Destroyed before the pools and tables its rows were filled from.
+    std::unique_ptr<UpdaterC> updater;
+
+    // ---- Updater: the library run --------------------------------------------
+    // Gives the updater's library run the worker pool, the progress window,
+    // the message boxes and the live-data pause of this window.
+    void WireUpdaterLibraryRun(UpdaterC& u);
+    // ---- end updater library run
+    // ---- The updater's firmware run --------------------------------------------
+    // What the run over the marked devices takes from the main window.
+    UpdaterFirmwareServices FirmwareRunServices();
 };
 
 // The main window while it lives (published right after construction).

@@ -227,8 +227,8 @@ void Orvilla3::AskStoreSystem()
 
 void Orvilla3::DefaultLayout()
 {
-    // A window without a layout of that name keeps its arrangement. The
-    // device view editor keeps no named arrangements of its own yet.
+    // A window without a layout of that name keeps its arrangement; the
+    // device view editor's panes go back to their own "default" with it.
     const std::string name = tr("default").toStdString();
     if (!RestoreNamedLayout(name))
         LogAt(LOG_DEBUG, "Orvilla3::DefaultLayout: no layout named " + name);

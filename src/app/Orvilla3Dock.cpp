@@ -8,6 +8,7 @@
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
 #include "app/DockLayoutFile.h"
+#include "deviceview/ui/Orvilla3Test1.h"
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
 #include "controls/ColumnList.h"
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,10 +117,9 @@ void Orvilla3::BuildDockPanes()
         SetGroupTabs(groupTabs);
         devicePanes->SetGroupPane(groupPane);
         content[2] = groupPane;
-        // The device view editor takes this place when it comes.
-        editorPane = new QWidget;
-        editorPane->setObjectName("DeviceViewEditor");
-        content[3] = editorPane;
+        EnsureViewEditor();
+        content[3] = viewEditor;
+        viewEditor->show();
     }
     for (int i = 0; i < 4; ++i) {
         const PaneSpec& p = Panes[i];
@@ -204,6 +206,7 @@ QByteArray Orvilla3::DockLayoutBytes() const
 
 bool Orvilla3::StoreDockLayout(std::string* error)
 {
+    StoreEditorLayout();
     DockLayoutFile file;
     file.Decode(DockLayoutBytes());
     return file.Save(programFolder / DockLayoutFileName, error);
@@ -211,6 +214,16 @@ bool Orvilla3::StoreDockLayout(std::string* error)
 
 void Orvilla3::SaveNamedLayout(const std::string& name)
 {
+    // The editor's panes are part of the arrangement the user names.
+    if (viewEditor && FindPane("NewGroupManager")) {
+        const QByteArray editorState = viewEditor->SaveDockState();
+        auto it = std::find_if(editorLayouts.begin(), editorLayouts.end(),
+                               [&](const auto& e) { return e.first == name; });
+        if (it != editorLayouts.end())
+            it->second = editorState;
+        else
+            editorLayouts.emplace_back(name, editorState);
+    }
     const QByteArray state = saveState(DockStateVersion);
     for (auto& [n, s] : namedLayouts)
         if (n == name) {
@@ -222,6 +235,12 @@ void Orvilla3::SaveNamedLayout(const std::string& name)
 
 bool Orvilla3::RestoreNamedLayout(const std::string& name)
 {
+    if (viewEditor && FindPane("NewGroupManager"))
+        for (const auto& [n, s] : editorLayouts)
+            if (n == name) {
+                viewEditor->RestoreDockState(s);
+                break;
+            }
     for (const auto& [n, s] : namedLayouts)
         if (n == name)
             return restoreState(s, DockStateVersion);
@@ -279,6 +298,7 @@ void Orvilla3::DockInit()
         GroupInit();
 
     RestoreDockLayout();
+    RestoreEditorLayout();
 
     // Every value of every device reaches the main window; subscribed before
     // the dispatcher is attached, so no value slips through in between.
@@ -427,4 +447,73 @@ void Orvilla3::CloseProgress()
     progressCycling = false;
     if (progressWindow)
         progressWindow->Close();
+}
+
+// ---- Device view editor -------------------------------------------------------------------------
+
+const ViewEditorCallbacks* Orvilla3::GetViewEditorCallbacks() const
+{
+    return viewEditor ? &viewEditor->callbacks : nullptr;
+}
+
+void Orvilla3::EnsureViewEditor()
+{
+    if (viewEditor)
+        return;
+    // Its pane takes it over when the panes are built; in the Lite layout it
+    // stays a hidden child of the window, which destroys it.
+    viewEditor = new Orvilla3Test1(&DeviceSystem::GetDispatcher(), this);
+    viewEditor->hide();
+    editorLayouts.clear();
+    editorLayouts.emplace_back("default", viewEditor->InitialDockState());
+}
+
+bool Orvilla3::RestoreEditorLayout()
+{
+    if (!viewEditor || !FindPane("NewGroupManager"))
+        return false;
+    const std::filesystem::path path = programFolder / EditorLayoutFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return false;
+    DockLayoutFile file;
+    // A damaged file leaves the panes as the editor docked them.
+    if (!file.Load(path)) {
+        LogAt(LOG_WARNING, std::string("Orvilla3Test1::DockInit: ERROR damaged dock layout ") + EditorLayoutFileName);
+        return false;
+    }
+    if (!viewEditor->RestoreDockState(file.current)) {
+        LogAt(LOG_WARNING, std::string("Orvilla3Test1::DockInit: ERROR damaged dock layout ") + EditorLayoutFileName);
+        viewEditor->RestoreDockState(viewEditor->InitialDockState());
+        return false;
+    }
+    for (const auto& [n, state] : file.named) {
+        const std::string name = n.toStdString();
+        auto it = std::find_if(editorLayouts.begin(), editorLayouts.end(),
+                               [&](const auto& e) { return e.first == name; });
+        if (it != editorLayouts.end())
+            it->second = state;
+        else
+            editorLayouts.emplace_back(name, state);
+    }
+    return true;
+}
+
+bool Orvilla3::StoreEditorLayout()
+{
+    // Without its pane (the Lite layout) the editor has no arrangement to keep.
+    if (!viewEditor || !FindPane("NewGroupManager"))
+        return false;
+    DockLayoutFile file;
+    file.current = viewEditor->SaveDockState();
+    for (const auto& [name, state] : editorLayouts)
+        file.Set(QString::fromStdString(name), state);
+    std::string error;
+    // A file that cannot be written is left as it was; the window's own
+    // layout file reports write failures to the user.
+    if (!file.Save(programFolder / EditorLayoutFileName, &error)) {
+        LogAt(LOG_WARNING, "Orvilla3Test1: " + error);
+        return false;
+    }
+    return true;
 }

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr const char* kAlreadyRunning = "A firmware update of this device is already running.";
-constexpr const char* kHardwareMismatch =
-    "The firmware is made for another hardware version than this device has. Update anyway?";
 
 } // namespace
 
@@ -68,7 +66,10 @@ void Orvilla3::UpdateSingleFirmware(int devId)
     // level it makes none, so a hardware mismatch the device's record shows
     // is put to the user instead.
     const int checks = FwUpdateBase::ChecksForLevel(IsDebugMode(), IsManufacturerMode());
-    if (IsDebugMode() && h->GetInfo().HwVersion != job.FwVersion && !prompts.AskYesNo(kHardwareMismatch))
+    // The sequence reads the module's identity itself; what the user agreed
+    // to here is the hardware the record shows, and only that goes through.
+    const bool otherHardware = h->GetInfo().HwVersion != job.FwVersion;
+    if (IsDebugMode() && otherHardware && !prompts.AskYesNo(FwUpdateBase::HardwareQuestion))
         return;
     {
         std::lock_guard<std::mutex> g(fwUpdatesLock);
@@ -85,6 +86,7 @@ void Orvilla3::UpdateSingleFirmware(int devId)
     update->devId = devId;
     update->address = h->GetInfo().Con.GetIP();
     update->checks = checks;
+    update->confirmedHardware = otherHardware ? job.FwVersion : -1;
     auto ignore = std::make_shared<IgnoreMouseScope>(*this);
     // A job the pool never runs still frees the device for a later update.
     struct Release {
@@ -113,7 +115,9 @@ void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared
     {
         MyCoWork::CoWork local;
         local.Do([this, job, update, end] {
-            const int result = UpdateFirmwareSingleThread(update->address, job, update->checks);
+            const int confirmed = update->confirmedHardware;
+            const int result = UpdateFirmwareSingleThread(update->address, job, update->checks, {},
+                                                          [confirmed](int, int image) { return image == confirmed; });
             update->result = result;
             g_FwUpdateResult = result;
             std::this_thread::sleep_for(fwSinglePauses.end);
@@ -141,7 +145,9 @@ void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared
     });
 }
 
-int Orvilla3::UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks)
+int Orvilla3::UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks,
+                                         std::function<void(int code, int total)> progress,
+                                         std::function<bool(int deviceHardware, int imageHardware)> confirmHardware)
 {
     LogAt(LOG_DEBUG, "Orvilla3::UpdateFirmwareSingleThread: START IP=" + address);
     int result = -1;
@@ -151,6 +157,8 @@ int Orvilla3::UpdateFirmwareSingleThread(const std::string& address, const FwUpd
         if (fwTimings)
             fw.Timings = *fwTimings;
         fw.Port = fwPort;
+        fw.WhenProgress = std::move(progress);
+        fw.ConfirmHardware = std::move(confirmHardware);
         result = fw.UpdateFirmware(address, job, checks);
     }
     LogAt(LOG_DEBUG, "Orvilla3::UpdateFirmwareSingleThread: DONE IP=" + address);

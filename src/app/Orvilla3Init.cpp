@@ -7,6 +7,7 @@
 #include "app/SystemFileChooser.h"
 #include "app/TempStatusC.h"
 #include "app/ViewEditorCallbacks.h"
+#include "deviceview/ui/Orvilla3Test1.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
 #include "discovery/IcmpHelper.h"
@@ -210,9 +211,10 @@ int Orvilla3::Init()
     SetTitleAndIcons();
     step("title");
 
-    viewEditorCallbacks = std::make_unique<ViewEditorCallbacks>();
+    // The editor holds the record; the main window's operations fill it.
+    EnsureViewEditor();
     viewEditorTarget = std::make_unique<MainEditorTarget>(*this);
-    BindViewEditorCallbacks(*viewEditorCallbacks, *viewEditorTarget);
+    BindViewEditorCallbacks(viewEditor->callbacks, *viewEditorTarget);
     step("editorCallbacks");
 
     initDone = true;

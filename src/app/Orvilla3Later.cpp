@@ -28,77 +28,14 @@ void Orvilla3::SyncDeviceView() {}
 // ---- Device-type table and GUI style
 // ---- Menus, dialog set-up, settings dialogs
 
-namespace {
-// A menu entry of a window still to come answers in the status line rather
-// than doing nothing, so the user knows the click was taken.
-std::string NotInThisVersion(const char* entry)
-{
-    return std::string("\"") + entry + "\" is not available in this version";
-}
-constexpr std::uint32_t kNotInThisVersionColour = 0x0080FF;
-} // namespace
-
-void Orvilla3::RunUpdater() { SetStatus(NotInThisVersion("Updater"), 5000, kNotInThisVersionColour); }
 
 
 
 
 
 
-// ---- Firmware update of one device and the hierarchy scan
-void Orvilla3::UpdateFirmwareGuiThread() {}
 
 // ---- Library mixer
-void Orvilla3::InitLibraryMixer() {}
-
-void Orvilla3::OpenLibraryMixer() { SetStatus(NotInThisVersion("Library Mixer"), 5000, kNotInThisVersionColour); }
-
-void Orvilla3::CloseLibraryMixer() {}
-
-void Orvilla3::CloseLibMixerHelp() {}
-
-void Orvilla3::ResetLibraryMixer() {}
-
-void Orvilla3::FillLibTypeLists() {}
-
-void Orvilla3::FillPresetDeviceList() {}
-
-void Orvilla3::FillSpeakerDeviceList() {}
-
-void Orvilla3::ShowLibraryInMixer() {}
-
-void Orvilla3::NewPresetLibraries() {}
-
-void Orvilla3::NewSpeakerLibraries() {}
-
-void Orvilla3::RenamePresetLibMixer() {}
-
-void Orvilla3::RenameSpeakerLibMixer() {}
-
-void Orvilla3::SetMixerPresetLib(bool) {}
-
-void Orvilla3::SetMixerSpeakerLib(bool) {}
-
-int Orvilla3::GetPresetLibrarySize(int) const
-{
-    return -1;
-}
-
-int Orvilla3::GetSpeakerLibrarySize(int) const
-{
-    return -1;
-}
-
-bool Orvilla3::LibMixerPresetMatches(const std::string&, int) const
-{
-    return false;
-}
-
-bool Orvilla3::LibMixerSpeakerMatches(const std::string&, int) const
-{
-    return false;
-}
-
 void Orvilla3::ClearSelectedPresets() {}
 
 void Orvilla3::ClearSelectedSpeakers() {}
@@ -111,49 +48,6 @@ void Orvilla3::ExportPresetLibMixer() {}
 
 void Orvilla3::ExportSpeakerLibMixer() {}
 
-void Orvilla3::ImportLibraryFileLibMixer(bool, bool) {}
-
-void Orvilla3::ImportPresetFileLibMixer() {}
-
-void Orvilla3::ImportSpeakerFileLibMixer() {}
-
-void Orvilla3::ImportLibMixerCB() {}
-
-int Orvilla3::ImportPresetLibMixerCB(const std::string&, bool, bool)
-{
-    return -1;
-}
-
-int Orvilla3::ReadPresetFileForLib(const std::string&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ReadSpeakerFileForLib(const std::string&, int)
-{
-    return -1;
-}
-
-int Orvilla3::ReadPresetLibFileForLib(const std::string&, bool)
-{
-    return -1;
-}
-
-int Orvilla3::ReadSpeakerLibFileForLib(const std::string&, bool)
-{
-    return -1;
-}
-
-int Orvilla3::ReadSettingFileForLib(const std::string&)
-{
-    return -1;
-}
-
-void Orvilla3::LibMixerDeviceDropCB() {}
-
-void Orvilla3::LibMixerPresetDeviceDropCB() {}
-
-void Orvilla3::LibMixerSpeakerDeviceDropCB() {}
 
 void Orvilla3::DragPresetMixerLeft() {}
 
@@ -170,7 +64,3 @@ void Orvilla3::DnDInsertPresetMixerRight() {}
 void Orvilla3::DnDInsertSpeakerMixerLeft() {}
 
 void Orvilla3::DnDInsertSpeakerMixerRight() {}
-
-void Orvilla3::WriteDropPresetMixerLeft(const std::vector<int>&, int, bool) {}
-
-void Orvilla3::WriteDropSpeakerMixerLeft(const std::vector<int>&, int, bool) {}

@@ -331,6 +331,10 @@ int Orvilla3::ImportGUIs(int& step, int total)
     const bool debug = IsDebugMode();
     const bool manufacturer = IsManufacturerMode();
     RunOnGuiAndWait([this] {
+        // Loading again replaces the screens read before: kept, they would
+        // hold their memory and still be the ones found first. The device
+        // screens are copies of them and stay.
+        guiTemplates.screens.clear();
         guiTemplates.dispatcher = &DeviceSystem::GetDispatcher();
         guiTemplates.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
     });

@@ -311,6 +311,7 @@ ScanDialogServices Orvilla3::ScanServices()
     services.showNetworkView = [this] { OpenNetworkView(); };
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
     services.versions = &libraryInfo;
+    services.devicesCreated = [this] { ScanCreationEnded(); };
     return services;
 }
 

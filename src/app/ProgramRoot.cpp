@@ -1,5 +1,7 @@
 #include "app/ProgramRoot.h"
 #include "app/MainScreenMap.h"
+#include "foundation/SecretSettings.h"
+#include "library/FwUpdateBase.h"
 
 std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAnswers* answers)
 {
@@ -8,6 +10,9 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
     main->SetScreenMap(main->GetScreenMap());
     // Which devices and groups make up the system, until a view editor does.
     main->UseSystemViewItems();
+    // The firmware update waits as long as the installation says.
+    main->SetFwUpdateTimings(FwUpdateTimings().Scaled(SecretSettings::Current()->FirmwareWaitPercent()),
+                             FwUpdateBase::PORT);
     if (answers) {
         if (answers->system)
             main->SetSystemPrompts(answers->system);

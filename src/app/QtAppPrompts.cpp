@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <memory>
 
@@ -41,4 +42,25 @@ bool QtAppPrompts::AskYesNo(const std::string& text)
     box->setIcon(QMessageBox::Question);
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     return box->exec() == QMessageBox::Yes;
+}
+
+bool QtAppPrompts::AskChoice(const std::string& title, const std::string& text, const std::string& accept,
+                             const std::string& reject)
+{
+    std::unique_ptr<QMessageBox> box(MakeBox(text));
+    box->setWindowTitle(QString::fromStdString(title));
+    box->setIcon(QMessageBox::Warning);
+    QPushButton* yes = box->addButton(QString::fromStdString(accept), QMessageBox::AcceptRole);
+    box->addButton(QString::fromStdString(reject), QMessageBox::RejectRole);
+    box->exec();
+    return box->clickedButton() == yes;
+}
+
+void QtAppPrompts::Message(const std::string& title, const std::string& text, bool exclamation)
+{
+    std::unique_ptr<QMessageBox> box(MakeBox(text));
+    box->setWindowTitle(QString::fromStdString(title));
+    box->setIcon(exclamation ? QMessageBox::Warning : QMessageBox::Information);
+    box->addButton(QObject::tr("Ok"), QMessageBox::AcceptRole);
+    box->exec();
 }

@@ -310,7 +310,9 @@ void CMeter::Layout()
         marksize = QSize(0, 0);
     }
     SyncDisplay();
-    BuildImage();
+    // Built when painted, at the size it is painted at: before its owner
+    // lays it out a control has a default size that is not the one it shows.
+    image = QImage();
 }
 
 void CMeter::BuildImage()

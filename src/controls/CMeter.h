@@ -104,6 +104,9 @@ public:
     QPoint GetScaleOffset() const { return scaleoffset; }
     // Filled and empty width, filled and empty height in pixels.
     const int* GetFill() const { return fill; }
+    // The size of the striped image of draw mode 0: empty until painted, then
+    // the control's own.
+    QSize GetImageSize() const { return image.size(); }
 
     virtual void SyncDisplay();
     virtual int ValueToPos(double v) const;

@@ -53,9 +53,6 @@ std::vector<char> UpToZero(const std::vector<char>& bytes)
     return std::vector<char>(bytes.begin(), end);
 }
 
-std::mutex g_storeReplyLock;
-int g_storeStatus = 0;
-int g_storeDetail = 0;
 // The device-tree row that is highlighted, program-wide (-1 none).
 int g_highlightRow = -1;
 
@@ -570,7 +567,8 @@ int CDeviceHandler::GetActualPreset()
 
 int CDeviceHandler::SetActualPreset(int n)
 {
-    ChangeDeviceState(CDS_LOADPRESET, n);
+    // Also from the updater's worker threads: the families' state change runs on the GUI thread.
+    ChangeDeviceStateOnGui(CDS_LOADPRESET, n);
     CControl(4, 0, 0);
     const int r = Wait(STORE_WAIT_MS);
     if (r < 0)
@@ -800,15 +798,15 @@ void CDeviceHandler::EditConnection()
 
 void CDeviceHandler::SetStoreReply(int status, int detail)
 {
-    std::lock_guard<std::mutex> g(g_storeReplyLock);
-    g_storeStatus = status;
-    g_storeDetail = detail;
+    std::lock_guard<std::mutex> g(storeReplyLock_);
+    storeStatus_ = status;
+    storeDetail_ = detail;
 }
 
-std::pair<int, int> CDeviceHandler::GetStoreReply()
+std::pair<int, int> CDeviceHandler::GetStoreReply() const
 {
-    std::lock_guard<std::mutex> g(g_storeReplyLock);
-    return {g_storeStatus, g_storeDetail};
+    std::lock_guard<std::mutex> g(storeReplyLock_);
+    return {storeStatus_, storeDetail_};
 }
 
 void CDeviceHandler::SetObjectMax(int id, int sid, int max)

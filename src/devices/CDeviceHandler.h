@@ -283,8 +283,11 @@ public:
     void ExportPresetFromMenu() { TileAction("Export Preset to File"); }
     void UpdateFirmwareFromMenu() { TileAction("Update Firmware"); }
     void EditConnection();
-    static void SetStoreReply(int status, int detail);
-    static std::pair<int, int> GetStoreReply();
+    // The answer to this device's last library store command: (status,
+    // detail). Each device keeps its own, so stores into several devices at
+    // once never take each other's answers.
+    void SetStoreReply(int status, int detail);
+    std::pair<int, int> GetStoreReply() const;
     void SetObjectMax(int id, int sid, int max);
     void LeaveSystem(int x, bool clearGroupParams);
     // Answer fence: 1 answered, -2 timed out, -3 not connected, -1 another
@@ -500,6 +503,32 @@ public:
     void GetPresetNameFromLibrary();
     void GetSpeakerNameFromLibrary();
     void ApplyLibraryPreset(int n);
+    // ---- A whole library into the device: the steps the import dialog and
+    // the updater share. Any thread; model writes made off the GUI thread
+    // skip the object subscribers and queue their keys for it.
+    struct LibraryEntrySteps {
+        // After the name object says "empty", before standby: the entry count.
+        std::function<void(int count)> started;
+        std::function<void(int entry)> storing; // before entry i is stored
+        std::function<void(int entry)> stored;  // entry i was stored
+        int pauseMs = 0;                        // after each stored entry
+    };
+    // The name object ((9, 9) presets, (9, 6) speakers) := text as 16 bytes
+    // with the fill flag and no sender, so the handler writes it to the device.
+    void WriteLibraryName(bool speaker, const std::string& text);
+    // The name a library gives the device: its title (14 characters at most)
+    // and its version read as a number, in two digits at least.
+    static std::string LibraryNumberedName(const DeviceObjectMap& library);
+    // "empty" into the name object, standby on, then every entry in stored
+    // order with DumpLibraryToDevice (the slot from each entry). 0 when every
+    // entry was stored, else the failing result with *failedEntry its index;
+    // the device stays in standby either way.
+    int StoreLibraryEntries(const DeviceObjectMap& library, bool speaker, const LibraryEntrySteps& steps,
+                            int* failedEntry = nullptr);
+    // A state change raised from any thread runs on the GUI thread (the
+    // families touch their controls there); a worker waits for it, bounded.
+    void ChangeDeviceStateOnGui(int state, int arg);
+    // ---- end whole library
     // The device's library folder: Products/<model text> (the one products
     // folder of the installation), the model text made safe to be one name
     // component; empty when it cannot be.
@@ -588,6 +617,10 @@ private:
     // one runs is not held up behind it.
     MyCoWork::CoWork transferJobs_;
     std::atomic<bool> transferBusy_{false};
+    // Written on transport threads, polled by the store's wait.
+    mutable std::mutex storeReplyLock_;
+    int storeStatus_ = 0;
+    int storeDetail_ = 0;
     HandlerUi* ui_ = nullptr;
     // The group operations' steps.
     int JoinChannel(int record, int channel, int slot);

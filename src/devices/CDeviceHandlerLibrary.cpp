@@ -72,24 +72,6 @@ std::string EntryComment(const char* what, int slot, const std::filesystem::path
     return SlotDescriptor::Write(slot, folder.string(), devName + " " + what + " Objectliste XML first shot");
 }
 
-// A state change a transfer job raises runs on the GUI thread (the families
-// touch their controls there); the job waits for it, bounded.
-void ChangeStateOnGui(CDeviceHandler& h, int state, int arg)
-{
-    if (IsGuiThread()) {
-        h.ChangeDeviceState(state, arg);
-        return;
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    CDeviceHandler* target = &h;
-    h.RunOnGuiThread([target, state, arg, done] {
-        target->ChangeDeviceState(state, arg);
-        *done = true;
-    });
-    for (int i = 0; i < 500 && !done->load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 std::string TextOf(const std::vector<char>& bytes)
 {
     std::string s(bytes.begin(), bytes.end());
@@ -121,6 +103,62 @@ int CDeviceHandler::RunTransfer(const std::function<int()>& job)
     }
     transferBusy_ = false;
     return result;
+}
+
+void CDeviceHandler::ChangeDeviceStateOnGui(int state, int arg)
+{
+    if (IsGuiThread()) {
+        ChangeDeviceState(state, arg);
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    RunOnGuiThread([this, state, arg, done] {
+        ChangeDeviceState(state, arg);
+        *done = true;
+    });
+    for (int i = 0; i < 500 && !done->load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// --- a whole library into the device ---------------------------------------
+
+void CDeviceHandler::WriteLibraryName(bool speaker, const std::string& text)
+{
+    SetLocalChars(Key(9, speaker ? 6 : 9), StringToChars(text, 16), HandlerFlags::FILL, false);
+}
+
+std::string CDeviceHandler::LibraryNumberedName(const DeviceObjectMap& library)
+{
+    // atoi reads the leading number (blanks and a sign allowed), 0 without one.
+    return MakeNumberedName(library.title, std::atoi(library.version.c_str()));
+}
+
+int CDeviceHandler::StoreLibraryEntries(const DeviceObjectMap& library, bool speaker, const LibraryEntrySteps& steps,
+                                        int* failedEntry)
+{
+    if (failedEntry)
+        *failedEntry = -1;
+    // Until every entry is in, the device does not claim to hold any library.
+    WriteLibraryName(speaker, "empty");
+    const int count = library.GetCount();
+    if (steps.started)
+        steps.started(count);
+    SetStandby(true);
+    for (int i = 0; i < count; ++i) {
+        if (steps.storing)
+            steps.storing(i);
+        const int r = DumpLibraryToDevice(-1, library[i], speaker);
+        if (r != 0) {
+            if (failedEntry)
+                *failedEntry = i;
+            return r;
+        }
+        if (steps.stored)
+            steps.stored(i);
+        if (steps.pauseMs > 0)
+            Sleep(steps.pauseMs * libraryPauseScale);
+    }
+    return 0;
 }
 
 std::filesystem::path CDeviceHandler::GetLibraryFolder() const
@@ -262,7 +300,7 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
         for (int i = 0; i < count && !failed; ++i) {
             progress.SetProgress(i, total, Format("Exporting Preset  %d  from Device", i));
             if (i >= 1) {
-                ChangeStateOnGui(*this, CDS_LOADPRESET, i);
+                ChangeDeviceStateOnGui(CDS_LOADPRESET, i);
                 if (Wait(STORE_WAIT_MS) < 0) {
                     LogAlways("CDeviceHandler::ReadPresetLibraryFromDevice1: Error on Exporting Timeout: Preset:" +
                               std::to_string(i));
@@ -307,7 +345,7 @@ int CDeviceHandler::ReadPresetLibraryFromDevice(DeviceObjectMap& library)
         }
         // The preset that ran before is loaded again, also after a failure.
         progress.SetProgress(total, total, "Loading Initial Preset");
-        ChangeStateOnGui(*this, CDS_LOADPRESET, actual);
+        ChangeDeviceStateOnGui(CDS_LOADPRESET, actual);
         CControl(4, 0, 0);
         if (Wait(STORE_WAIT_MS) < 0) {
             LogAt(LOG_WARNING, "CDeviceHandler::ReadPresetLibraryFromDevice: Error on Exporting Timeout: Initial Preset:" +
@@ -573,8 +611,6 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
         ui->ShowMessage("", refusal, "OK");
         return -1;
     }
-    const uint32_t nameKey = Key(9, speaker ? 6 : 9);
-    h.SetLocalChars(nameKey, StringToChars("empty", 16), HandlerFlags::FILL, false);
     int actual = 0;
     h.GetObjectValueI32(5, 10, actual);
     const int count = library.GetCount();
@@ -584,28 +620,26 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
     const char* fn = speaker ? "LoadSpeakerLibraryFromFileToDSPDlg" : "LoadPresetLibraryFromFileToDSPDlg";
     bool failed = false;
     const int ran = h.RunTransfer([&] {
-        h.SetStandby(true);
-        for (int i = 0; i < count; ++i) {
+        CDeviceHandler::LibraryEntrySteps steps;
+        steps.storing = [&](int i) {
             progress.SetProgress(speaker ? i + 1 : i, total,
                                  Format(speaker ? "Importing Speaker %d" : "Importing Preset %d",
                                         speaker ? presets + i + 1 : i));
-            const int r = h.DumpLibraryToDevice(-1, library[i], speaker);
-            if (r != 0) {
-                if (speaker) {
-                    h.SetMuteAll(false);
-                    h.SendWriteI32(18, 1, 0);
-                }
-                LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": ERROR: " +
-                                       (speaker ? "Speaker Library Update Failed devid=" : "Preset Library Update Failed DevId=") +
-                                       std::to_string(h.GetDevId()) + " Error=" + std::to_string(r));
-                failed = true;
-                break;
+        };
+        steps.pauseMs = speaker ? 0 : 200;
+        const int r = h.StoreLibraryEntries(library, speaker, steps);
+        if (r != 0) {
+            if (speaker) {
+                h.SetMuteAll(false);
+                h.SendWriteI32(18, 1, 0);
             }
-            if (!speaker)
-                Sleep(200 * h.libraryPauseScale);
+            LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": ERROR: " +
+                                   (speaker ? "Speaker Library Update Failed devid=" : "Preset Library Update Failed DevId=") +
+                                   std::to_string(h.GetDevId()) + " Error=" + std::to_string(r));
+            failed = true;
         }
         if (!failed && !speaker) {
-            ChangeStateOnGui(h, CDS_LOADPRESET, actual);
+            h.ChangeDeviceStateOnGui(CDS_LOADPRESET, actual);
             h.CControl(4, 0, 0);
             if (h.Wait(CDeviceHandler::STORE_WAIT_MS) < 0) {
                 LogAt(LOG_WARNING, std::string("CDeviceHandler::") + fn + ": Error on loading Timeout: Initial Preset:" +
@@ -616,13 +650,12 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
             }
         }
         if (!failed) {
-            h.SetLocalChars(nameKey, StringToChars(MakeNumberedName(library.title, std::atoi(library.version.c_str())), 16),
-                            HandlerFlags::FILL, false);
+            h.WriteLibraryName(speaker, CDeviceHandler::LibraryNumberedName(library));
             h.SetLocalValueI32(Key(5, 12), 0, 0, false);
         }
         h.SetStandby(false);
         if (!failed) {
-            ChangeStateOnGui(h, CDS_RELOAD, 0);
+            h.ChangeDeviceStateOnGui(CDS_RELOAD, 0);
             LogAt(LOG_DEBUG, std::string("CDeviceHandler::") + fn + ": " +
                                  (speaker ? "Speaker Library Update Done devid=" : "Preset Library Update Done devid=") +
                                  std::to_string(h.GetDevId()));

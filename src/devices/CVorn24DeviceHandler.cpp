@@ -788,8 +788,9 @@ void CVorn24DeviceHandler::OnError(int cls, int obj, int code)
             return;
         }
     }
+    // The device's own code goes with the refusal: a busy device is asked again.
     if (cls == 5 && (obj == 12 || obj == 13))
-        SetStoreReply(1001, -1);
+        SetStoreReply(1001, code);
     if (cls == 18)
         return;
     Log(LOG_NOTE, "OnError Obj(" + Str(cls) + "," + Str(obj) + ") Errorcode=" + Str(code));

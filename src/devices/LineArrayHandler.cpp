@@ -178,8 +178,9 @@ int LineArrayHandler::CountError(int cls, int obj, int code)
 {
     if (cls == 0 && (obj == 0 || obj == 1))
         return -1;
+    // The device's own code goes with the refusal: a busy device is asked again.
     if (cls == 5 && (obj == 12 || obj == 13))
-        SetStoreReply(1001, -1);
+        SetStoreReply(1001, code);
     if (cls == 15 || (cls >= 92 && cls <= 97) || (cls == 24 && obj >= 22) || (cls == 26 && obj >= 90))
         return -1;
     LogAt(LOG_NOTE, className_ + "::OnError " + ConText() + " Obj(" + std::to_string(cls) + "," + std::to_string(obj) +

@@ -133,7 +133,11 @@ void CoWork::Pool::Stop()
     free_.clear();
 }
 
-CoWork::CoWork() : pool_(1)
+CoWork::CoWork() : CoWork(1)
+{
+}
+
+CoWork::CoWork(int threads) : pool_(threads < 1 ? 1 : threads)
 {
 }
 

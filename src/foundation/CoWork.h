@@ -1,8 +1,9 @@
 #pragma once
 // The worker pool of one owner.
 //
-// Each CoWork has its own pool with one worker thread, started with its first
-// job, so the jobs of one owner run one after the other in the order given,
+// Each CoWork has its own pool with one worker thread (or as many as it is
+// given), started with its first job, so the jobs of one owner run one after
+// the other in the order given,
 // while the jobs of different owners run in parallel. When more than 128 jobs
 // wait, a new job runs at once in the caller's thread instead of queueing.
 
@@ -59,6 +60,10 @@ public:
     };
 
     CoWork();
+    // An owner whose jobs may run side by side on up to `threads` workers
+    // (a run over many devices at once); the order of start is still the
+    // order given.
+    explicit CoWork(int threads);
     ~CoWork();
     CoWork(const CoWork&) = delete;
     CoWork& operator=(const CoWork&) = delete;

@@ -243,6 +243,14 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
                 problem(key, "malformed number for");
             else
                 s.ipChangeManufacturerId_ = id;
+        } else if (key == "FirmwareWaitPercent") {
+            std::string_view v = Trim(value);
+            int percent = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), percent);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size() || percent < 1 || percent > 1000)
+                problem(key, "malformed number for");
+            else
+                s.firmwareWaitPercent_ = percent;
         } else {
             problem(key, "unknown key");
         }

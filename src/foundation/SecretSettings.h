@@ -36,6 +36,9 @@
 //                                  host found by ping is taken for one of them)
 //   IpChangeManufacturerId         29: with this manufacturer id, device address
 //                                  changes need the manufacturer level
+//   FirmwareWaitPercent            100: the waits and pauses of the main program's
+//                                  firmware update in percent of their built-in
+//                                  lengths (1 to 1000), for slow or quick modules
 //
 // Password hash form: "pbkdf2-sha256$<iterations>$<salt hex>$<key hex>"
 // (PBKDF2-HMAC-SHA256). Passwords are kept and compared only in this form; the
@@ -92,6 +95,7 @@ public:
     // The manufacturer id whose installations change device addresses only
     // at manufacturer level.
     int IpChangeManufacturerId() const { return ipChangeManufacturerId_; }
+    int FirmwareWaitPercent() const { return firmwareWaitPercent_; }
 
     bool CheckMasterPassword(std::string_view entered) const;
     bool CheckDebugPassword(std::string_view entered) const;
@@ -125,4 +129,5 @@ private:
     bool loopbackOnly_ = false;
     std::string makerMacPrefix_;
     int ipChangeManufacturerId_ = 29;
+    int firmwareWaitPercent_ = 100;
 };

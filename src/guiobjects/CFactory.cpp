@@ -11,6 +11,9 @@
 
 #include <pugixml.hpp>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -124,6 +127,13 @@ bool CFactory::Init(uint32_t deviceId, const CInit& record)
 
 void CFactory::Clear()
 {
+    // Every widget made since the event loop last ran still waits for its
+    // polish request, and a widget destroyed with an event pending scans the
+    // whole posted-event queue: clearing screens built in one go (a system
+    // read, a template cloned for many devices) would cost the square of
+    // their widgets. The requests are delivered now, as the loop would next.
+    if (!objects.empty())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     // Last first: children were added after their parents, so they go before them.
     while (!objects.empty()) {
         // Out of the list before it goes, so nothing walking the list meets it.

@@ -20,6 +20,10 @@ public:
         label = this;
         // Device and description texts are never read as markup.
         label->setTextFormat(Qt::PlainText);
+        // A label has no action of its own, so it takes no focus either; a
+        // label that could take focus would also carry a text document of
+        // its own, several kB for every label of a screen.
+        label->setFocusPolicy(Qt::NoFocus);
         fontSize = QFontInfo(label->font()).pixelSize();
     }
     // Silenced before its own members and bases go (see CControlObj).

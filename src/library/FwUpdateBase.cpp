@@ -140,35 +140,36 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
 
     if (!Write(FwMsg::PREPARE_CLS, FwMsg::PREPARE_OBJ, 0))
         return Fail(total);
-    if (checks) {
-        wait_.Update([&] { answers_ = 0; });
-        if (link_->Read(FwMsg::IDENT_CLS, FwMsg::HWSW_OBJ) != 0 ||
-            link_->Read(FwMsg::IDENT_CLS, FwMsg::DATEWORD_OBJ) != 0 ||
-            !wait_.WaitUntil([&] { return (answers_ & 12) == 12; }, Timings.identityWait)) {
-            int bits = 0;
-            wait_.Update([&] { bits = answers_; });
-            LogAt(LOG_WARNING, "FwUpdateBase::UpdateFirmware: Error on waiting for Data. Flags=" + Str(bits) +
-                                   " IP=" + address);
-            return Fail(total);
-        }
-        int hw = 0, sw = 0;
-        wait_.Update([&] {
-            hw = hwVersion_;
-            sw = swVersion_;
-        });
-        bool ok = true;
-        if ((checks & CHECK_HARDWARE) && hw != job.FwVersion) {
+    wait_.Update([&] { answers_ = 0; });
+    if (link_->Read(FwMsg::IDENT_CLS, FwMsg::HWSW_OBJ) != 0 || link_->Read(FwMsg::IDENT_CLS, FwMsg::DATEWORD_OBJ) != 0 ||
+        !wait_.WaitUntil([&] { return (answers_ & 12) == 12; }, Timings.identityWait)) {
+        int bits = 0;
+        wait_.Update([&] { bits = answers_; });
+        LogAt(LOG_WARNING,
+              "FwUpdateBase::UpdateFirmware: Error on waiting for Data. Flags=" + Str(bits) + " IP=" + address);
+        return Fail(total);
+    }
+    int hw = 0, sw = 0;
+    wait_.Update([&] {
+        hw = hwVersion_;
+        sw = swVersion_;
+    });
+    bool ok = true;
+    if (hw != job.FwVersion) {
+        // Without the check (debug level) the user decides; nobody flashes
+        // another module's firmware without being asked.
+        if ((checks & CHECK_HARDWARE) || !ConfirmHardware || !ConfirmHardware(hw, job.FwVersion)) {
             LogAt(LOG_WARNING, "FwUpdateBase::UpdateFirmware: Version Error. IP=" + address);
             ok = false;
         }
-        if ((checks & CHECK_REVISION) && sw > job.FwRevision) {
-            LogAlways("FwUpdateBase::UpdateFirmware: Revision Error. IP=" + address + " Device=" + Str(sw) +
-                      " File=" + Str(job.FwRevision));
-            ok = false;
-        }
-        if (!ok)
-            return Fail(total);
     }
+    if ((checks & CHECK_REVISION) && sw > job.FwRevision) {
+        LogAlways("FwUpdateBase::UpdateFirmware: Revision Error. IP=" + address + " Device=" + Str(sw) +
+                  " File=" + Str(job.FwRevision));
+        ok = false;
+    }
+    if (!ok)
+        return Fail(total);
 
     if (!wait_.Pause(Timings.settle))
         return Fail(total);

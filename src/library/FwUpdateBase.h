@@ -3,7 +3,7 @@
 // main program's firmware update (the updater's per-device jobs and the main
 // window's firmware commands run one object per device on a worker thread).
 //
-// Sequence: optional identity checks, the header values, the image name
+// Sequence: the identity read and its checks, the header values, the image name
 // (acknowledged), the erase (acknowledged, three attempts), the pages
 // (each acknowledged, three attempts), the finish. Every wait is armed before
 // its entry is sent and blocks on the link's answers or its deadline; a lost
@@ -15,6 +15,7 @@
 #include "library/FwLink.h"
 #include "library/FwUpdateJob.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -30,6 +31,14 @@ struct FwUpdateTimings {
     int eraseOne = 4000;
     int pageAck = 4000;
     int finishPause = 50;
+
+    // Every wait and pause at percent of its length (at least 1 ms each).
+    FwUpdateTimings Scaled(int percent) const
+    {
+        auto at = [percent](int ms) { return std::max(1, int(static_cast<long long>(ms) * percent / 100)); };
+        return {at(connectWait), at(identityWait), at(settle),   at(nameAck),
+                at(eraseBoth),   at(eraseOne),     at(pageAck), at(finishPause)};
+    }
 };
 
 // What the update needs of the screen; the GUI implements it, tests replace it.
@@ -63,6 +72,14 @@ public:
     FwUpdateTimings Timings;
     int Port = PORT;
     FwUpdatePrompts* Prompts = nullptr;
+    // The module's identity is always read. When the hardware check is not
+    // asked for and the module's hardware version differs from the image's,
+    // this decides (deviceHardware, imageHardware; any thread): true goes on.
+    // Unset: such a module is refused, never flashed unasked.
+    std::function<bool(int deviceHardware, int imageHardware)> ConfirmHardware;
+    // The question put to the user about such a module, by every caller.
+    static constexpr const char* HardwareQuestion =
+        "The firmware is made for another hardware version than this device has. Update anyway?";
 
     // The checks a caller asks for by access level: none at the debug level,
     // the hardware version at the manufacturer level, both otherwise.

@@ -4,6 +4,7 @@
 #include "foundation/CryptClass2.h"
 #include "foundation/Log.h"
 #include "foundation/Translate.h"
+#include "library/LibraryTemplates.h"
 #include "model/LibraryFolder.h"
 #include "model/ObjectXml.h"
 #include "model/SlotDescriptor.h"
@@ -163,7 +164,7 @@ int LibraryEditor::GetObjectTemplateValue(int type, int id, int sid, std::vector
         LogAt(LOG_WARNING, "LibraryDialogC::GetObjectTemplateValue: ERROR Type not found " + std::to_string(type));
         return -1;
     }
-    const auto* o = templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(id), static_cast<uint16_t>(sid)));
+    const ObjectT<int>* o = FindTemplateInts(context_.templates ? context_.templates() : nullptr, type, id, sid);
     if (!o || o->data.empty())
         return -1;
     values = o->data;
@@ -448,11 +449,12 @@ void LibraryEditor::LoadLibData(const std::filesystem::path& path, const std::st
     const int rows = static_cast<int>(tab.rows.size());
     while (file.GetCount() > 0) {
         std::unique_ptr<ObjectList> entry = file.Detach(0);
-        if (entry->type != type) {
+        const DeviceTypeMatch match = MatchDeviceType(entry->type, entry->name, type, typeName);
+        if (match == DeviceTypeMatch::OtherType) {
             prompts_.Exclamation(Tr(speakers ? "Incompatible Library type" : "Incompatible library type"));
             return;
         }
-        if (entry->name != typeName) {
+        if (match == DeviceTypeMatch::OtherName) {
             prompts_.Exclamation(Tr("Incompatible device"));
             return;
         }
@@ -609,11 +611,12 @@ int LibraryEditor::ImportSlotFile(const std::filesystem::path& path, int kind, i
         prompts_.Exclamation(Tr("Invalid XML"));
         return -2;
     }
-    if (list.type != type) {
+    const DeviceTypeMatch match = MatchDeviceType(list.type, list.name, type, typeName);
+    if (match == DeviceTypeMatch::OtherType) {
         prompts_.Exclamation(Tr("Incompatible Library type"));
         return speakers ? -2 : -3;
     }
-    if (list.name != typeName) {
+    if (match == DeviceTypeMatch::OtherName) {
         prompts_.Exclamation(Tr("Incompatible device"));
         return speakers ? -3 : -4;
     }

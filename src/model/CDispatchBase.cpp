@@ -4,6 +4,7 @@
 #include "model/ObjectKey.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -220,11 +221,13 @@ int CDispatchBase::Unregister(uint32_t devId, uint32_t key, CDispatchObject0* su
     if (!set || !subscriber)
         return -1;
     auto& entries = set->entries;
-    auto it = std::find_if(entries.begin(), entries.end(),
+    // Newest first: a screen is cleared last object first, so the one going
+    // is at the end of its set however many others follow the parameter.
+    auto it = std::find_if(entries.rbegin(), entries.rend(),
                            [&](const SubscriberSet::Entry& e) { return SameMember(e, subscriber, subscriber->life_); });
-    if (it == entries.end())
+    if (it == entries.rend())
         return -1;
-    entries.erase(it);
+    entries.erase(std::next(it).base());
     return 0;
 }
 

@@ -74,6 +74,7 @@ int CDispatchObject0::Subscribe(uint32_t devId, uint16_t id, uint16_t sid)
     if (!d)
         return -1;
     d->Register(devId, subscriptions.back().Key(), this);
+    registered_ = true;
     return 0;
 }
 
@@ -110,6 +111,7 @@ int CDispatchObject0::RegisterAll()
         return -1;
     for (const auto& s : subscriptions)
         d->Register(s.devId, s.Key(), this);
+    registered_ = true;
     return 0;
 }
 
@@ -120,8 +122,13 @@ int CDispatchObject0::UnregisterAll()
     CDispatchBase* d = GetDispatcher();
     if (!d)
         return -1;
+    // Every destructor of a control's class chain unregisters as a last
+    // resort; the sets are searched only by the first of them.
+    if (!registered_)
+        return 0;
     for (auto it = subscriptions.rbegin(); it != subscriptions.rend(); ++it)
         d->Unregister(it->devId, it->Key(), this);
+    registered_ = false;
     return 0;
 }
 

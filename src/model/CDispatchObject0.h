@@ -102,4 +102,7 @@ private:
 
     std::weak_ptr<DispatchAnchor> dispatcher_;
     std::shared_ptr<SubscriberLife> life_;
+    // Whether the record may have entries in the dispatcher's sets: false
+    // after UnregisterAll until something registers again.
+    bool registered_ = false;
 };

@@ -373,6 +373,13 @@ public:
     void SetTreeRowHighlight(int row, bool on) override;
     bool IsRemoveAllRunning() const override { return !treeUpdates_.load(); }
     bool IsClosing() const override { return closing_.load(); }
+    // ---- Live data paused by a library run
+    // While a library run writes into the devices, every handler's periodic
+    // reads pause (the run sets it before its first dump and clears it after
+    // its final message). Any thread.
+    bool IsLibraryUpdateRunning() const override { return liveDataPaused_.load(); }
+    void SetLiveDataPaused(bool on) { liveDataPaused_ = on; }
+    // ---- end live data paused
 
     // --- closing (main window's destructor) ----------------------------------
     // Every device stores its current parameters in the device, all at once
@@ -478,6 +485,7 @@ private:
     int selectedDevice_ = -1;
     std::atomic<bool> treeUpdates_{true};
     std::atomic<bool> closing_{false};
+    std::atomic<bool> liveDataPaused_{false};
 
     struct Address {
         std::uint32_t ip = 0;

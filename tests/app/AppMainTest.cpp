@@ -172,9 +172,10 @@ TEST_F(GuiMainTest, ClosingShowsProgressStopsDiscoveryAsksThenDestroysInOrder)
         EXPECT_GT(at, last) << step;
         last = at;
     }
-    // Initialisation finished: the settings and the dock layout are stored, and the login state.
-    EXPECT_EQ(home.Files(),
-              (std::vector<std::string>{"config.bin", "docklayout.dat", "ident.dat", "idents.dat$", "login.bin"}));
+    // Initialisation finished: the settings and the dock layouts (the window's
+    // and the device view editor's) are stored, and the login state.
+    EXPECT_EQ(home.Files(), (std::vector<std::string>{"config.bin", "docklayout.dat", "docklayout2.dat", "ident.dat",
+                                                      "idents.dat$", "login.bin"}));
 }
 
 TEST_F(GuiMainTest, ThreadsStillRunningAtTheEndEndTheProcessOnlyAfterTheLoginIsWritten)

@@ -346,6 +346,24 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
 }
 
+TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheScreensReadBefore)
+{
+    LoadingScope s("load_again", PasswordDlg2C::DEBUG_ACTIVE);
+    s.RunJob();
+    const int count = s.w->guiTemplates.GetCount();
+    ASSERT_GT(count, 0);
+    std::vector<std::pair<int, std::string>> first;
+    for (int i = 0; i < count; ++i)
+        first.emplace_back(s.w->guiTemplates.screens[size_t(i)].first, s.w->guiTemplates.GetScreen(i)->name);
+    s.RunJob();
+    ASSERT_EQ(s.w->guiTemplates.GetCount(), count) << "the same screens once, not twice";
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(s.w->guiTemplates.screens[size_t(i)].first, first[size_t(i)].first) << i;
+        EXPECT_EQ(s.w->guiTemplates.GetScreen(i)->name, first[size_t(i)].second) << i;
+    }
+    EXPECT_TRUE(s.prompts.shown.empty());
+}
+
 // After the start-up load the version window is the about box of Help ▸
 // "About": it ends on "OK", on Return and on Escape.
 TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)

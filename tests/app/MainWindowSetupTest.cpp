@@ -310,7 +310,8 @@ TEST(Orvilla3DockTest, PanesHaveStableNamesAndDockLeftWithoutLayoutFiles)
         OpenedMain m("dock_names");
         TestMain& w = m.Open(c.lite);
         EXPECT_EQ(Orvilla3::PaneNames(c.lite), c.names);
-        const auto docks = w.findChildren<QDockWidget*>();
+        // The device view editor's own panes dock inside the editor.
+        const auto docks = w.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
         EXPECT_EQ(docks.size(), static_cast<qsizetype>(c.names.size()));
         for (const std::string& name : c.names) {
             QDockWidget* d = w.FindPane(name);

@@ -63,3 +63,24 @@ TEST(MeterBridgeTest, DestructionFreesEveryMeter)
     for (size_t i = 0; i < meters.size(); ++i)
         EXPECT_TRUE(meters[i].isNull()) << i;
 }
+
+TEST(MeterBridgeTest, EveryMeterBuildsItsImageAtItsOwnSizeOnceLaidOut)
+{
+    MeterBridge b;
+    for (int i = 0; i < 7; ++i) {
+        const CMeter& m = i == 0 ? b.Scale() : b.Level(i - 1);
+        EXPECT_TRUE(m.GetImageSize().isEmpty()) << i << ": nothing built before the bridge is laid out";
+    }
+    b.resize(150, 220);
+    b.grab();
+    for (int i = 0; i < 7; ++i) {
+        const CMeter& m = i == 0 ? b.Scale() : b.Level(i - 1);
+        EXPECT_LT(m.width(), 150) << i << ": a pane of the bridge";
+        EXPECT_EQ(m.GetImageSize(), m.size()) << i;
+    }
+    // A new size builds the image anew at that size.
+    b.resize(300, 100);
+    b.grab();
+    EXPECT_EQ(b.Level(3).GetImageSize(), b.Level(3).size());
+    EXPECT_EQ(b.Level(3).height(), b.height() - 2 * b.frameWidth());
+}

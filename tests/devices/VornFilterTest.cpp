@@ -344,27 +344,29 @@ TEST_F(VornFilterTest, ErrorsAndAcknowledgementsAreCountedAndStoreAnswersReporte
         int cls, obj;
         int errors;
         int storeStatus;
+        int storeDetail;
     };
     const Case cases[] = {
-        {18, 1, 0, -7},     // standby errors are ignored
-        {0, 0, 0, -7},      // keep-alive answers too
-        {0, 5, 1, -7},
-        {5, 12, 1, 1001},   // a refused store is reported to the library transfers
-        {26, 10, 1, -7},
+        {18, 1, 0, -7, 0},     // standby errors are ignored
+        {0, 0, 0, -7, 0},      // keep-alive answers too
+        {0, 5, 1, -7, 0},
+        {5, 12, 1, 1001, 3},   // a refused store is reported to the library transfers, with the device's code
+        {26, 10, 1, -7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cls) + "/" + std::to_string(c.obj));
-        CDeviceHandler::SetStoreReply(-7, 0);
+        h.SetStoreReply(-7, 0);
         const int before = h.errorCount.load();
         Link(DEV).PushError(c.cls, c.obj, 3);
         Settle(DEV);
         EXPECT_EQ(h.errorCount.load() - before, c.errors);
-        EXPECT_EQ(CDeviceHandler::GetStoreReply().first, c.storeStatus);
+        EXPECT_EQ(h.GetStoreReply().first, c.storeStatus);
+        EXPECT_EQ(h.GetStoreReply().second, c.storeDetail);
     }
     EXPECT_TRUE(log.Has("CVorn24DeviceHandler::OnError Obj(26,10) Errorcode=3"));
     std::thread t([&] { h.OnAck(5, 13); });
     t.join();
-    EXPECT_EQ(CDeviceHandler::GetStoreReply().first, 0);
+    EXPECT_EQ(h.GetStoreReply().first, 0);
     EXPECT_EQ(h.ackCount.load(), 1);
 }
 

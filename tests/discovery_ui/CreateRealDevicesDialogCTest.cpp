@@ -101,6 +101,10 @@ TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksA
 
     IOCPPool pool(2);
     std::map<std::string, std::unique_ptr<ComClass>> handlers;
+    // The program's step after the creations: once, when every device exists
+    // and the main window takes input again.
+    std::vector<std::pair<size_t, bool>> creationEnded;
+    windows.SetCreationEnded([&] { creationEnded.emplace_back(handlers.size(), main.isEnabled()); });
     bool mainEnabledWhileCreating = true;
     ScanEngineConfig c;
     c.manufacturerId = 7;
@@ -146,6 +150,7 @@ TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksA
     EXPECT_FALSE(mainEnabledWhileCreating);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(networkViews, 1);
+    EXPECT_EQ(creationEnded, (std::vector<std::pair<size_t, bool>>{{1u, true}}));
     ASSERT_TRUE(ProcessUntil([&] { return !d.isVisible(); }, 5000));
     ASSERT_EQ(handlers.size(), 1u);
     EXPECT_EQ(handlers.begin()->second->GetState(), ComClass::ST_CONNECTED);

@@ -418,7 +418,11 @@ struct Versions : scandialog::VersionCheck {
 };
 struct Updater : DeviceUpdater {
     int opened = 0;
-    void Execute() override { ++opened; }
+    int Execute() override
+    {
+        ++opened;
+        return 1;
+    }
 };
 } // namespace
 

@@ -482,3 +482,85 @@ TEST_F(EmulatorTest, AWriteIsRecordedOnlyOnceTheObjectHoldsIt)
     ASSERT_EQ(rec.size(), 3u);
     EXPECT_EQ(rec[1].Int(0), 42);
 }
+
+// ---- Firmware update sessions ---------------------------------------------------
+
+namespace {
+
+std::vector<std::uint8_t> WriteInt(int cls, int obj, int value)
+{
+    ASPFrameWriter w;
+    w.AddInts(ASP_HEAD_WRITE_INTS, cls, obj, {value});
+    return w.Finish();
+}
+
+bool WaitSessions(const Emulator& emu, int n)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (emu.UpdateSessions() != n) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(EmulatorUpdateSessions, CountsLoadersInUseAcrossDevicesUntilTheFinishOrTheLinkEnds)
+{
+    Emulator emu;
+    std::vector<std::unique_ptr<FirmwareEmu>> loaders;
+    std::vector<EmuDevice*> devs;
+    for (int i = 0; i < 3; i++) {
+        EmuDevice* d = emu.AddDevice("127.0.0.1", 0);
+        ASSERT_NE(d, nullptr) << emu.Error();
+        loaders.push_back(std::make_unique<FirmwareEmu>(*d));
+        devs.push_back(d);
+    }
+    ASSERT_TRUE(emu.Start());
+    auto a = std::make_unique<EmuClient>(devs[0]->Port());
+    auto b = std::make_unique<EmuClient>(devs[1]->Port());
+    ASSERT_TRUE(a->Connected() && b->Connected());
+    // An ordinary link is no update session.
+    a->Send(ReadFrame({{1, 12}}));
+    ASSERT_EQ(a->ReadEntries(1, kWait).size(), 1u);
+    EXPECT_EQ(emu.UpdateSessions(), 0);
+
+    // The switch alone is written outside updates too: no session yet.
+    a->Send(WriteInt(10, 9, 1));
+    b->Send(WriteInt(10, 9, 1));
+    a->Send(ReadFrame({{0, 0}}));
+    b->Send(ReadFrame({{0, 0}}));
+    ASSERT_EQ(a->ReadEntries(1, kWait).size(), 1u);
+    ASSERT_EQ(b->ReadEntries(1, kWait).size(), 1u);
+    EXPECT_EQ(emu.UpdateSessions(), 0);
+    // The loader's first writes begin them.
+    a->Send(WriteInt(2, 6, 7));
+    b->Send(WriteInt(2, 7, 2));
+    ASSERT_TRUE(WaitSessions(emu, 2));
+    EXPECT_TRUE(devs[0]->InUpdateSession() && devs[1]->InUpdateSession());
+    // More loader writes are still one session each.
+    a->Send(WriteInt(2, 8, 14));
+    a->Send(ReadFrame({{0, 0}}));
+    ASSERT_EQ(a->ReadEntries(3, kWait).size(), 3u);
+    EXPECT_EQ(emu.UpdateSessions(), 2);
+
+    // The finish ends one, a dropped link the other.
+    a->Send(WriteInt(2, 5, 1));
+    ASSERT_TRUE(WaitSessions(emu, 1));
+    b.reset();
+    ASSERT_TRUE(WaitSessions(emu, 0));
+    EXPECT_EQ(emu.PeakUpdateSessions(), 2);
+
+    auto c = std::make_unique<EmuClient>(devs[2]->Port());
+    c->Send(WriteInt(10, 9, 1));
+    c->Send(WriteInt(2, 6, 7));
+    ASSERT_TRUE(WaitSessions(emu, 1));
+    EXPECT_EQ(emu.PeakUpdateSessions(), 2) << "the peak is the most at once, not the count";
+    emu.ResetPeakUpdateSessions();
+    EXPECT_EQ(emu.PeakUpdateSessions(), 1);
+    // The loader switched off ends it too.
+    c->Send(WriteInt(10, 9, 0));
+    ASSERT_TRUE(WaitSessions(emu, 0));
+}

@@ -9,6 +9,7 @@
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -268,6 +269,55 @@ TEST_F(LibrarySlotsTest, StoreAnswersAsConfiguredAndInOrder)
     EXPECT_EQ(got[0].head, ASP_CMD_ACK | ASP_TYPE_INT);
     EXPECT_EQ(got[1].obj, 1000);
     EXPECT_GE(took, std::chrono::milliseconds(kDelay));
+}
+
+// Only the k-th store is refused (or dropped); those before and after it are
+// stored and acknowledged, and a new plain answer ends the counting.
+TEST_F(LibrarySlotsTest, OnlyTheKthStoreGetsTheChosenAnswer)
+{
+    struct Case {
+        StoreAnswer answer;
+        bool answered;
+    };
+    for (const Case c : {Case{StoreAnswer::Error, true}, Case{StoreAnswer::Silence, false}}) {
+        SCOPED_TRACE(c.answered ? "error" : "silence");
+        dev->SetStoreAnswerAt(3, c.answer, -9014001);
+        for (int k = 1; k <= 5; ++k) {
+            // Five stores over the three preset slots; the third store names slot 3.
+            const int slot = 1 + (k - 1) % kPresets;
+            auto got = Exchange(std::move(Request().Write(20, 1, 40 + k).Write(5, 12, slot)));
+            const auto acks = Of(got, ASP_CMD_ACK | ASP_TYPE_INT);
+            // The fence read is answered with an error entry too: only the store's count.
+            std::vector<EmuEntry> errors;
+            for (const auto& e : Of(got, ASP_CMD_ERROR | ASP_TYPE_INT))
+                if (e.cls == 5)
+                    errors.push_back(e);
+            if (k != 3) {
+                EXPECT_EQ(acks.size(), 1u) << k;
+                EXPECT_TRUE(errors.empty()) << k;
+                EXPECT_EQ(dev->Library()->SlotValue(slot, 20, 1)->bytes, Int(40 + k)) << k;
+            } else {
+                EXPECT_TRUE(acks.empty());
+                ASSERT_EQ(errors.size(), c.answered ? 1u : 0u);
+                if (c.answered) {
+                    EXPECT_EQ(errors[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, 12, Int(-9014001)}));
+                    EXPECT_NE(dev->Library()->SlotValue(3, 20, 1)->bytes, Int(43)) << "a refused store keeps the slot";
+                }
+            }
+        }
+        EXPECT_EQ(dev->StoreCount(), 5);
+    }
+    // Every store alike again.
+    dev->SetStoreAnswer(StoreAnswer::Ack);
+    for (int slot = 1; slot <= kPresets; ++slot)
+        EXPECT_EQ(Of(Exchange(std::move(Request().Write(5, 12, slot))), ASP_CMD_ACK | ASP_TYPE_INT).size(), 1u);
+    dev->SetStoreAnswer(StoreAnswer::Error);
+    for (int slot = 1; slot <= kPresets; ++slot) {
+        const auto got = Exchange(std::move(Request().Write(5, 12, slot)));
+        EXPECT_EQ(std::count_if(got.begin(), got.end(),
+                                [](const EmuEntry& e) { return e.head == (ASP_CMD_ERROR | ASP_TYPE_INT) && e.cls == 5; }),
+                  1);
+    }
 }
 
 TEST_F(LibrarySlotsTest, LoadEverythingSendsEveryObject)

@@ -126,6 +126,31 @@ TEST(CoWork, OwnersRunInParallel)
     gate.open = true;
 }
 
+// An owner given several workers runs that many of its jobs at once and no
+// more; Finish returns when all are done.
+TEST(CoWork, AnOwnerWithSeveralWorkersRunsThatManyJobsAtOnce)
+{
+    MyCoWork::CoWork owner(3);
+    std::atomic<int> running{0}, peak{0}, done{0};
+    Gate gate;
+    for (int i = 0; i < 9; ++i)
+        owner.Do([&] {
+            const int now = ++running;
+            int p = peak.load();
+            while (now > p && !peak.compare_exchange_weak(p, now)) {
+            }
+            gate.Pass();
+            --running;
+            ++done;
+        });
+    ASSERT_TRUE(WaitUntil([&] { return running.load() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(peak.load(), 3) << "a fourth job started while three workers were busy";
+    gate.open = true;
+    owner.Finish();
+    EXPECT_EQ(done.load(), 9);
+}
+
 namespace {
 
 int ThreadCount()

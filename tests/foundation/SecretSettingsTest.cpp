@@ -198,3 +198,24 @@ TEST(SecretSettings, PasswordHashesAreSaltedAndRejectMalformedForms)
                             "md5$10$00$00", "pbkdf2-sha256$99999999$00$00", "pbkdf2-sha256$10$00$00$00"})
         EXPECT_FALSE(SecretSettings::IsPasswordHash(bad)) << bad;
 }
+
+TEST(SecretSettings, FirmwareWaitPercentIsABoundedNumberWithTheDefault100)
+{
+    EXPECT_EQ(SecretSettings().FirmwareWaitPercent(), 100);
+    const struct {
+        const char* line;
+        int percent;
+        bool problem;
+    } cases[] = {
+        {"FirmwareWaitPercent=5", 5, false},     {"FirmwareWaitPercent= 1000 ", 1000, false},
+        {"FirmwareWaitPercent=0", 100, true},    {"FirmwareWaitPercent=1001", 100, true},
+        {"FirmwareWaitPercent=-3", 100, true},   {"FirmwareWaitPercent=", 100, true},
+        {"FirmwareWaitPercent=50%", 100, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        const SecretSettings s = SecretSettings::Parse(c.line, &problems);
+        EXPECT_EQ(s.FirmwareWaitPercent(), c.percent) << c.line;
+        EXPECT_EQ(problems.size(), c.problem ? 1u : 0u) << c.line;
+    }
+}

@@ -180,6 +180,45 @@ TEST_F(Screens, ClearDeletesLastAddedFirstAndEveryObjectUnregistersBeforeItGoes)
     Publish<int>(kGain, {5}); // reaches nobody, crashes nothing
 }
 
+// Counts the polish requests an object receives.
+class PolishRequests : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::PolishRequest;
+        return false;
+    }
+};
+
+TEST_F(Screens, ClearingAScreenBuiltBeforeTheEventLoopRanDeliversThePendingPolishRequestsFirst)
+{
+    // Two screens built in one go, as a system read builds them: no event
+    // loop has run, so every widget still has its polish request pending.
+    auto a = For(kDev);
+    auto b = For(kDev2);
+    auto* gb = Find<CLabelObj<gain>>(*b, "g");
+    ASSERT_NE(gb, nullptr);
+    PolishRequests seen;
+    gb->installEventFilter(&seen);
+    const int live = CBase::LiveCount();
+    const size_t n = a->objects.size();
+    a->Clear();
+    EXPECT_TRUE(a->objects.empty());
+    EXPECT_EQ(CBase::LiveCount(), live - static_cast<int>(n));
+    EXPECT_EQ(seen.count, 1) << "what the loop would have delivered next, once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.count, 1) << "nothing left for the loop";
+    // The other screen works on as before.
+    Publish<int>(kGain, {35}, kDev2);
+    EXPECT_EQ(gb->text(), "3.5");
+    std::vector<CBase*> subscribers;
+    d.GetSubscribersOf<CBase>(kDev, kGain, subscribers);
+    EXPECT_TRUE(subscribers.empty());
+    d.GetSubscribersOf<CBase>(kDev2, kGain, subscribers);
+    EXPECT_EQ(subscribers.size(), 1u);
+}
+
 TEST_F(Screens, DeletingOneObjectLeavesTheOthersWorkingAndItsControlLeavesTheParent)
 {
     auto s = For(kDev);

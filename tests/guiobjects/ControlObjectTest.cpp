@@ -4,6 +4,7 @@
 #include "guiobjects/CEditObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,6 +131,24 @@ TEST_F(LabelTest, ShowsItsNameAfterInitThenEveryValueInItsTypesForm)
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
     EXPECT_TRUE(handler.entries.empty()) << "received values never return as writes";
+}
+
+TEST_F(LabelTest, TakesNoFocusSoAClickLeavesItWhereItWas)
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* l = new CLabelObj<int>;
+    l->setParent(&window);
+    l->move(0, 40);
+    l->resize(80, 20);
+    Bind(*l, Record(OT_LABEL, kInt, "n"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::mouseClick(l, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(l->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(LabelTest, KeepsNoRangeNorReadOnlyAndAnswersZero)

@@ -178,20 +178,39 @@ TEST(FwUpdateBase, AWriteThatCannotBeQueuedFailsTheUpdate)
 
 TEST(FwUpdateBase, ChecksRefuseByAccessLevel)
 {
-    // Module: hardware 3, software 7.
+    // Module: hardware 3, software 7. At the debug level the identity is read
+    // all the same, and another hardware goes on only when confirmed.
+    enum Confirm { NONE, YES, NO };
     struct Case {
         bool debug, manufacturer;
         int version, revision;
+        Confirm confirm;
         int result;
+        int asked;
     } cases[] = {
-        {false, false, 3, 7, 0},  {false, false, 3, 6, -1}, {false, true, 3, 6, 0},
-        {false, true, 4, 7, -1},  {true, false, 4, 1, 0},   {false, false, 3, 9, 0},
+        {false, false, 3, 7, NONE, 0, 0}, {false, false, 3, 6, NONE, -1, 0}, {false, true, 3, 6, NONE, 0, 0},
+        {false, true, 4, 7, YES, -1, 0},  {true, false, 4, 1, NONE, -1, 0},  {true, false, 4, 1, NO, -1, 1},
+        {true, false, 4, 1, YES, 0, 1},   {true, false, 3, 1, NO, 0, 0},     {false, false, 3, 9, NONE, 0, 0},
     };
     for (const Case& c : cases) {
         Updater u;
         const int checks = FwUpdateBase::ChecksForLevel(c.debug, c.manufacturer);
+        int asked = 0;
+        if (c.confirm != NONE)
+            u.fw.ConfirmHardware = [&](int device, int image) {
+                ++asked;
+                EXPECT_EQ(device, 3);
+                EXPECT_EQ(image, c.version);
+                return c.confirm == YES;
+            };
         EXPECT_EQ(u.fw.UpdateFirmware("127.0.0.1", Job("abcd", c.version, c.revision), checks), c.result)
-            << c.debug << c.manufacturer << " " << c.version << "." << c.revision;
+            << c.debug << c.manufacturer << " " << c.version << "." << c.revision << " " << c.confirm;
+        EXPECT_EQ(asked, c.asked) << c.debug << c.manufacturer << " " << c.version << " " << c.confirm;
+        std::vector<std::pair<int, int>> reads;
+        for (const Sent& s : u.link->SentEntries())
+            if (s.read)
+                reads.push_back({s.cls, s.obj});
+        EXPECT_EQ(reads, (std::vector<std::pair<int, int>>{{1, 12}, {1, 13}})) << "the identity is always read";
         if (c.result < 0) {
             for (const Sent& s : u.link->Writes())
                 EXPECT_EQ(s.cls, 10) << "nothing but the first write goes out before the checks";
@@ -266,4 +285,17 @@ TEST(FwUpdateBase, LoadsTheImageNamedByTheConfigurationFromItsFolder)
     EXPECT_EQ(FwUpdateBase::LastConfigDir(), dir.string());
     prompts.chosen.clear();
     EXPECT_EQ(u.fw.LoadFirmwareConfig(job, ""), -3);
+}
+
+TEST(FwUpdateBase, ScaledTimingsKeepEveryWaitAboveZero)
+{
+    const FwUpdateTimings base;
+    const FwUpdateTimings half = base.Scaled(50);
+    EXPECT_EQ(half.connectWait, base.connectWait / 2);
+    EXPECT_EQ(half.pageAck, base.pageAck / 2);
+    EXPECT_EQ(half.eraseBoth, base.eraseBoth / 2);
+    const FwUpdateTimings tiny = base.Scaled(1);
+    EXPECT_EQ(tiny.finishPause, 1) << "50 ms at 1 % is still a pause";
+    EXPECT_EQ(tiny.nameAck, 10);
+    EXPECT_EQ(base.Scaled(1000).eraseBoth, 70000);
 }

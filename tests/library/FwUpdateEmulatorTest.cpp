@@ -95,18 +95,21 @@ TEST_F(Bench, VersionAndRevisionAreCheckedByAccessLevel)
         const char* level;
         bool debug, manufacturer;
         int version, revision;
+        bool confirmed; // the answer to the hardware question
         int result;
     } cases[] = {
-        {"user, older revision", false, false, 2, 13, -1},
-        {"manufacturer, older revision", false, true, 2, 13, 0},
-        {"manufacturer, other hardware", false, true, 3, 14, -1},
-        {"debug, other hardware", true, false, 3, 1, 0},
+        {"user, older revision", false, false, 2, 13, true, -1},
+        {"manufacturer, older revision", false, true, 2, 13, false, 0},
+        {"manufacturer, other hardware", false, true, 3, 14, true, -1},
+        {"debug, other hardware refused", true, false, 3, 1, false, -1},
+        {"debug, other hardware confirmed", true, false, 3, 1, true, 0},
     };
     int commits = 0;
     for (const Case& c : cases) {
         // Each installation sets the device's software version to the revision.
         dev->Objects().SetInts(1, 12, {(2 << 16) | 14});
         auto fw = Updater(*dev);
+        fw->ConfirmHardware = [&c](int, int) { return c.confirmed; };
         const int checks = FwUpdateBase::ChecksForLevel(c.debug, c.manufacturer);
         EXPECT_EQ(fw->UpdateFirmware("127.0.0.1", Job("abcd", c.version, c.revision), checks), c.result) << c.level;
         commits += c.result == 0;

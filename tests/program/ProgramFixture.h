@@ -84,6 +84,15 @@ public:
         auto it = answers.find(text);
         return (it != answers.end() ? it->second : answer) ? Yes : No;
     }
+    // A choice between two actions (the update question after a scan): the
+    // user takes the second, harmless one unless the test lists the text.
+    bool AskChoice(const std::string& /*title*/, const std::string& text, const std::string& /*accept*/,
+                   const std::string& /*reject*/) override
+    {
+        asked.push_back(text);
+        auto it = answers.find(text);
+        return it != answers.end() && it->second;
+    }
     std::filesystem::path SelectSystemFile(const std::string& title, bool save) override
     {
         asked.push_back(title);

@@ -1,6 +1,10 @@
 // One 2000-object template of label and option objects cloned for 64
-// devices (per screen), beside reading the same description for one device
-// in the same run, and clearing a 2000-object screen.
+// devices, beside reading the same description for one device in the same
+// run: time and heap per control; clearing the cloned screens one by one
+// beside clearing one screen built alone; and a system of those 64 devices
+// closed at once (every screen destroyed) beside the sum of the single clears.
+//
+//   clonescreen_bench [devices]
 
 #include "guiobjects/ControlObjects.h"
 #include "guiobjects/DeviceControlMap.h"
@@ -9,24 +13,63 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlScreenFixture.h"
 
 namespace {
-constexpr int kDevices = 64;
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes of heap in use: small blocks and mapped ones.
+double HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+double PeakRssMb()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+using Screens = std::vector<std::pair<int, std::unique_ptr<CFactory>>>;
+
+// The template cloned and bound once per device; the time it took.
+double CloneAll(const CFactory& tmpl, int devices, Screens& out)
+{
+    const auto t0 = Clock::now();
+    for (int i = 0; i < devices; ++i) {
+        auto s = std::make_unique<CFactory>();
+        s->CopyFrom(tmpl);
+        s->RetargetDevice(kDev + static_cast<uint32_t>(i));
+        out.emplace_back(static_cast<int>(kDev) + i, std::move(s));
+    }
+    return Us(Clock::now() - t0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int devices = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     CDispatchBase d;
-    for (int i = 0; i < kDevices; ++i)
+    for (int i = 0; i < devices; ++i)
         d.SetObjectList(kDev + static_cast<uint32_t>(i), List());
     {
         auto g = d.Lock();
@@ -36,8 +79,20 @@ int main(int argc, char** argv)
     RegisterControlObjects(creators);
     const std::string text = Description();
 
+    // A first reading pays the process's one-time costs (fonts, styles), which
+    // would flatter the ratios below; it is not counted.
+    {
+        DeviceControlMap warm;
+        warm.dispatcher = &d;
+        warm.SetCreators(&creators);
+        if (warm.ParseXML(text, GUI_PARSE_TEMPLATE, 0, "") == 0 && warm.GetCount() == 1) {
+            CFactory s;
+            s.CopyFrom(*warm.GetScreen(0));
+            s.RetargetDevice(kDev);
+        }
+    }
     // Reading the description for one device: template read, copy, bind.
-    const auto r0 = std::chrono::steady_clock::now();
+    const auto r0 = Clock::now();
     DeviceControlMap one;
     one.dispatcher = &d;
     one.SetCreators(&creators);
@@ -45,36 +100,69 @@ int main(int argc, char** argv)
         std::printf("reading the description failed\n");
         return 1;
     }
-    CFactory single;
-    single.CopyFrom(*one.GetScreen(0));
-    single.RetargetDevice(kDev);
-    const double readUs = Us(std::chrono::steady_clock::now() - r0);
+    const CFactory& tmpl = *one.GetScreen(0);
+    auto single = std::make_unique<CFactory>();
+    single->CopyFrom(tmpl);
+    single->RetargetDevice(kDev);
+    const double readUs = Us(Clock::now() - r0);
+    if (single->objects.size() != static_cast<size_t>(kObjects)) {
+        std::printf("the screen holds %zu objects\n", single->objects.size());
+        return 1;
+    }
+    // The baseline: that one screen cleared while it is the only one.
+    const auto s0 = Clock::now();
+    single->Clear();
+    const double singleClearUs = Us(Clock::now() - s0);
+    single.reset();
 
     // The same template cloned for every device.
-    std::vector<std::unique_ptr<CFactory>> screens;
-    const auto c0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kDevices; ++i) {
-        auto s = std::make_unique<CFactory>();
-        s->CopyFrom(*one.GetScreen(0));
-        s->RetargetDevice(kDev + static_cast<uint32_t>(i));
-        screens.push_back(std::move(s));
-    }
-    const double cloneUs = Us(std::chrono::steady_clock::now() - c0);
-    for (const auto& s : screens)
+    Screens screens;
+    const double heap0 = HeapBytes();
+    const double cloneUs = CloneAll(tmpl, devices, screens);
+    const double heapPerControl = (HeapBytes() - heap0) / (static_cast<double>(devices) * kObjects);
+    for (const auto& [id, s] : screens)
         if (s->objects.size() != static_cast<size_t>(kObjects)) {
             std::printf("a screen holds %zu objects\n", s->objects.size());
             return 1;
         }
-    const auto k0 = std::chrono::steady_clock::now();
-    for (auto& s : screens)
-        s->Clear();
-    const double clearUs = Us(std::chrono::steady_clock::now() - k0);
 
-    std::printf("template of %d label/option objects:\n", kObjects);
-    std::printf("  read from the description for one device: %8.1f ms\n", readUs / 1000);
-    std::printf("  cloned and bound for %d devices:          %8.1f ms  (%.1f ms per screen, %.2f us per object)\n",
-                kDevices, cloneUs / 1000, cloneUs / kDevices / 1000, cloneUs / kDevices / kObjects);
-    std::printf("  clearing a screen:                         %8.1f ms per screen  (%.2f us per object)\n",
-                clearUs / kDevices / 1000, clearUs / kDevices / kObjects);
+    // Each cloned screen cleared on its own.
+    double clearSumUs = 0;
+    std::vector<double> clears;
+    for (auto& [id, s] : screens) {
+        const auto k0 = Clock::now();
+        s->Clear();
+        const double us = Us(Clock::now() - k0);
+        clearSumUs += us;
+        clears.push_back(us);
+    }
+    std::sort(clears.begin(), clears.end());
+    screens.clear();
+
+    // The system closed: the screens cloned again, then all destroyed at once
+    // with the devices' subscription records.
+    CloneAll(tmpl, devices, screens);
+    const auto x0 = Clock::now();
+    screens.clear();
+    for (int i = 0; i < devices; ++i)
+        d.RemoveDeviceSubscriptions(kDev + static_cast<uint32_t>(i));
+    const double closeUs = Us(Clock::now() - x0);
+
+    const double perObj = static_cast<double>(kObjects);
+    std::printf("clonescreen_bench: a template of %d label/option objects, %d devices\n", kObjects, devices);
+    std::printf("  read from the description for one device: %9.1f ms  (%7.2f us per object)\n", readUs / 1000,
+                readUs / perObj);
+    std::printf("  cloned and bound, per screen:              %9.1f ms  (%7.2f us per object, %.2fx the read)\n",
+                cloneUs / devices / 1000, cloneUs / devices / perObj, cloneUs / devices / readUs);
+    std::printf("  heap per control after cloning:            %9.1f kB  (%d controls on %d screens; peak RSS %.0f MB)\n",
+                heapPerControl / 1024, devices * kObjects, devices, PeakRssMb());
+    std::printf("  clearing one screen built alone:           %9.1f ms  (%7.2f us per object)\n",
+                singleClearUs / 1000, singleClearUs / perObj);
+    std::printf("  clearing a cloned screen, mean:            %9.1f ms  (%7.2f us per object; median %.2f, slowest %.2f)\n",
+                clearSumUs / devices / 1000, clearSumUs / devices / perObj, clears[clears.size() / 2] / perObj,
+                clears.back() / perObj);
+    std::printf("  (the first clear also delivers the polish requests of every screen built since the loop last ran)\n");
+    std::printf("  closing the system of %d screens at once:  %9.1f ms  (sum of the single clears %.1f ms)\n", devices,
+                closeUs / 1000, clearSumUs / 1000);
     return 0;
 }

@@ -4,17 +4,25 @@
 // the pacing of the polled design as the lower bound it could never beat
 // (every page waited for in 10 ms polls, plus the fixed pauses), and that
 // bound with each page also held for the packet builder's 20 ms batching
-// delay, which awaited entries here skip. Prints figures; asserts nothing.
+// delay, which awaited entries here skip. Then the updater's parallel run:
+// fifteen modules served as the run serves them (a private pool of ten
+// threads, the queueing thread taking jobs while it waits), its wall time
+// against the sum of the same updates' own times. Prints figures; asserts nothing.
 #include "dspemu/Emulator.h"
 #include "dspemu/FirmwareEmu.h"
 #include "flashtool/FlashSession.h"
+#include "foundation/CoWork.h"
 #include "foundation/IOCPPool.h"
 #include "library/ComFwLink.h"
 #include "library/FwImage.h"
 #include "library/FwUpdateBase.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <random>
 #include <thread>
 
@@ -23,6 +31,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The hardware version the module reports: the image must be made for it.
+int ModuleHardware(dspemu::EmuDevice& dev)
+{
+    const std::vector<std::int32_t> v = dev.Objects().GetInts(1, 12);
+    return v.empty() ? 0 : int(std::uint32_t(v[0]) >> 16);
+}
 
 } // namespace
 
@@ -49,6 +64,7 @@ int main()
         FwUpdateJob job;
         job.name = "bench";
         job.image = image;
+        job.FwVersion = ModuleHardware(*dev);
         const auto start = Clock::now();
         const int r = fw.UpdateFirmware("127.0.0.1", job, 0);
         const double s = Seconds(Clock::now() - start);
@@ -86,5 +102,58 @@ int main()
                     bound / s, bound + pages * 0.020, (bound + pages * 0.020) / s);
     }
     emu.Stop();
+
+    {
+        constexpr int kModules = 15;
+        const std::string fleetImage = image.substr(0, 64 * 1024);
+        dspemu::Emulator fleet;
+        std::vector<dspemu::EmuDevice*> devs;
+        std::vector<std::unique_ptr<dspemu::FirmwareEmu>> loaders;
+        for (int i = 0; i < kModules; ++i) {
+            dspemu::EmuDevice* d = fleet.AddDevice("127.0.0.1", 0);
+            if (!d) {
+                std::printf("emulator failed: %s\n", fleet.Error().c_str());
+                return 1;
+            }
+            devs.push_back(d);
+            loaders.push_back(std::make_unique<dspemu::FirmwareEmu>(*d));
+        }
+        if (!fleet.Start()) {
+            std::printf("emulator failed: %s\n", fleet.Error().c_str());
+            return 1;
+        }
+        FwUpdateJob job;
+        job.name = "bench";
+        job.image = fleetImage;
+        job.FwVersion = ModuleHardware(*devs.front());
+        std::mutex lock;
+        double sum = 0;
+        std::atomic<int> failed{0};
+        const auto start = Clock::now();
+        {
+            MyCoWork::CoWork run(10);
+            for (dspemu::EmuDevice* d : devs)
+                run.Do([&, d] {
+                    FwUpdateBase fw(std::make_unique<ComFwLink>(pool));
+                    fw.Port = d->Port();
+                    const auto own = Clock::now();
+                    if (fw.UpdateFirmware("127.0.0.1", job, 0) != 0)
+                        ++failed;
+                    const double s = Seconds(Clock::now() - own);
+                    std::lock_guard<std::mutex> g(lock);
+                    sum += s;
+                });
+            run.Finish();
+        }
+        const double wall = Seconds(Clock::now() - start);
+        int equal = 0;
+        for (const auto& l : loaders)
+            equal += l->Image() == fleetImage;
+        std::printf("updater run   : %d modules of %zu KiB in %.3f s, their own times sum to %.3f s (%.1fx), "
+                    "peak %d at once, %d failed, %d images equal\n",
+                    kModules, fleetImage.size() / 1024, wall, sum, sum / wall, fleet.PeakUpdateSessions(),
+                    failed.load(), equal);
+        fleet.Stop();
+    }
     return 0;
 }

@@ -1,7 +1,9 @@
 // 64 meter bridges (448 meters) fed at 10 Hz: GUI-thread milliseconds per
 // second spent delivering the values through the dispatcher (down to the
 // meters' state) beside the milliseconds per second spent painting the
-// bridges, in the same run; and the paint cost of one bridge.
+// bridges, in the same run; and the paint cost of one bridge. Also the cost of
+// building the bridges: time and peak heap beside the bytes of the pixels the
+// laid-out bridges show.
 
 #include "guiobjects/CMeterBridgeObj.h"
 #include "model/CDispatchBase.h"
@@ -11,6 +13,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -29,6 +34,13 @@ uint32_t Key(int i)
 }
 
 using Clock = std::chrono::steady_clock;
+
+// Bytes of heap in use: small blocks and mapped ones.
+double HeapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -54,6 +66,11 @@ int main(int argc, char** argv)
     d.SetObjectList(kDev, std::move(list));
 
     std::vector<std::unique_ptr<CMeterBridgeObj<spec_dataobj::gain>>> bridges;
+    // Every bridge paints into a window-sized surface of its own, as the screen would.
+    QImage surface(150, 220, QImage::Format_ARGB32_Premultiplied);
+    const double heap0 = HeapBytes();
+    double peak = 0;
+    const auto b0 = Clock::now();
     for (int i = 0; i < kBridges; ++i) {
         auto b = std::make_unique<CMeterBridgeObj<spec_dataobj::gain>>();
         CInit r(30, LOGPOS_DEFAULT, LOGPOS_DEFAULT, "bridge", 48, 100 + i);
@@ -64,8 +81,22 @@ int main(int argc, char** argv)
         b->resize(150, 220);
         bridges.push_back(std::move(b));
     }
-    // Every bridge paints into a window-sized surface of its own, as the screen would.
-    QImage surface(150, 220, QImage::Format_ARGB32_Premultiplied);
+    peak = std::max(peak, HeapBytes() - heap0);
+    // The first paint lays every bridge out.
+    for (auto& b : bridges) {
+        QPainter p(&surface);
+        b->render(&p);
+    }
+    peak = std::max(peak, HeapBytes() - heap0);
+    const double buildMs = Ms(Clock::now() - b0);
+    // What the laid-out bridges show: every meter's own pixels, 4 bytes each.
+    double pixelBytes = 0;
+    for (auto& b : bridges) {
+        MeterBridge& bridge = *b;
+        pixelBytes += 4.0 * bridge.Scale().width() * bridge.Scale().height();
+        for (int m = 0; m < bridge.GetLevelCount(); ++m)
+            pixelBytes += 4.0 * bridge.Level(m).width() * bridge.Level(m).height();
+    }
 
     Clock::duration deliver{}, paint{};
     int frames = 0;
@@ -103,5 +134,7 @@ int main(int argc, char** argv)
     std::printf("  delivering through the dispatcher: %8.2f ms of GUI thread per second\n", Ms(deliver) / kSeconds);
     std::printf("  painting every bridge per frame:   %8.2f ms of GUI thread per second\n", Ms(paint) / kSeconds);
     std::printf("  paint cost of one bridge:          %8.3f ms\n", one);
+    std::printf("  building, laying out, first paint:   %6.1f ms; peak heap %.1f MB beside the bridges' pixels %.1f MB\n",
+                buildMs, peak / (1024 * 1024), pixelBytes / (1024 * 1024));
     return 0;
 }

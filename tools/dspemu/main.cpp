@@ -49,6 +49,7 @@ const char* const kHelp =
     "  --record FILE          append every received entry to FILE, one line each:\n"
     "                         time since start, frame number, connection, head, class, object, payload\n"
     "  --store-answer MODE    answer to the store commands (5,12) and (5,13): ack (default), error, silence\n"
+    "  --store-answer MODE@K  only the K-th store command (from 1) gets MODE; every other store is acknowledged\n"
     "  --delay MS             send every answer MS milliseconds after its request arrived\n"
     "  --garbage HEX          write these bytes before every answer frame (e.g. 00DA13)\n"
     "  --bad-checksums        send answer frames with wrong checksums\n"
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
     dspemu::Faults faults;
     dspemu::ConnectionScenario scenario;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
+    int storeAt = 0; // 0: every store alike
     dspemu::FirmwareEmu::Delays fwDelays;
     dspemu::UdpDiscoveryConfig udp;
     bool ignoreChangeIp = false;
@@ -181,6 +183,15 @@ int main(int argc, char** argv)
         } else if (a == "--record" && value(v)) {
             record = v;
         } else if (a == "--store-answer" && value(v)) {
+            // MODE@K: only the K-th store.
+            if (const auto at = v.find('@'); at != std::string::npos) {
+                storeAt = std::atoi(v.c_str() + at + 1);
+                if (storeAt < 1)
+                    return Fail("store answer position must be 1 or more: " + v);
+                v.resize(at);
+            } else {
+                storeAt = 0;
+            }
             if (v == "ack")
                 store = dspemu::StoreAnswer::Ack;
             else if (v == "error")
@@ -290,7 +301,10 @@ int main(int argc, char** argv)
             dspemu::AddModuleIdentity(*dev);
         if (auto link = chainLinks.find(addr); link != chainLinks.end())
             dspemu::AddChainLink(*dev, link->second);
-        dev->SetStoreAnswer(store);
+        if (storeAt > 0)
+            dev->SetStoreAnswerAt(storeAt, store);
+        else
+            dev->SetStoreAnswer(store);
         // The program reads no in-memory record; the file gets every entry.
         dev->Record().SetWindow(256);
         if (!record.empty() && !dev->Record().SetFile(record))

@@ -13,4 +13,21 @@ public:
     virtual void Warning(const std::string& text) { Information(text); }
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
+    // A question with a title, the exclamation icon and two buttons of its
+    // own (accept first); true for accept. Where no such box exists, the
+    // Yes/No question.
+    virtual bool AskChoice(const std::string& /*title*/, const std::string& text, const std::string& /*accept*/,
+                           const std::string& /*reject*/)
+    {
+        return AskYesNo(text);
+    }
+    // A box with a title, the exclamation (or the information) icon and one
+    // "Ok" button. Where no titled box exists, the warning or information box.
+    virtual void Message(const std::string& /*title*/, const std::string& text, bool exclamation)
+    {
+        if (exclamation)
+            Warning(text);
+        else
+            Information(text);
+    }
 };

@@ -155,4 +155,6 @@ void ScanEngineWindows::CreateDone(bool close)
 {
     if (dialog_)
         dialog_->Done(close);
+    if (creationEnded_)
+        creationEnded_();
 }

@@ -47,6 +47,8 @@ public:
     void SetLogSink(std::function<void(const std::string&)> log) { log_ = std::move(log); }
     void SetProgressSink(std::function<void(int, int)> progress) { progress_ = std::move(progress); }
     void SetNetworkView(std::function<void()> show) { showNetworkView_ = std::move(show); }
+    // Runs after CreateDone: the program's step once the scan's devices exist.
+    void SetCreationEnded(std::function<void()> ended) { creationEnded_ = std::move(ended); }
     CreateRealDevicesDialogC* Dialog() const { return dialog_; }
 
     void SetScanInput(bool on) override;
@@ -68,4 +70,5 @@ private:
     std::function<void(const std::string&)> log_;
     std::function<void(int, int)> progress_;
     std::function<void()> showNetworkView_;
+    std::function<void()> creationEnded_;
 };

@@ -86,6 +86,8 @@ EasyScanC::EasyScanC(ScanDialogServices services, QWidget* parent) : QDialog(par
     });
     if (services_.showNetworkView)
         ui_->SetNetworkView(services_.showNetworkView);
+    if (services_.devicesCreated)
+        ui_->SetCreationEnded(services_.devicesCreated);
     ScanEngineConfig config = services_.engine;
     config.createAfterScan = true;
     engine_ = std::make_unique<ScanConnectEngine>(*services_.pool, *ui_, config, services_.timing);

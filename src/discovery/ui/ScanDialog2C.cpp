@@ -184,6 +184,8 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
     });
     if (services_.showNetworkView)
         ui_->SetNetworkView(services_.showNetworkView);
+    if (services_.devicesCreated)
+        ui_->SetCreationEnded(services_.devicesCreated);
     ScanEngineConfig config = services_.engine;
     config.createAfterScan = false;
     engine_ = std::make_unique<ScanConnectEngine>(*services_.pool, *ui_, config, services_.timing);

@@ -35,6 +35,9 @@ struct ScanDialogServices {
     scandialog::VersionCheck* versions = nullptr;
     // A message box: true for "Ok"/"OK". question: "Ok" and "Cancel".
     std::function<bool(const QString& title, const QString& text, bool question)> message;
+    // GUI thread: the devices a scan handed over have all been created (the
+    // progress window says "done").
+    std::function<void()> devicesCreated;
 };
 
 // The message of services, or a modal box over parent.
@@ -45,7 +48,8 @@ bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const 
 class DeviceUpdater {
 public:
     virtual ~DeviceUpdater() = default;
-    virtual void Execute() = 0;
+    // Rebuilds the updater's list and runs it; the dialog's result.
+    virtual int Execute() = 0;
 };
 
 // The question after devices were added: only with the setting "Inform if

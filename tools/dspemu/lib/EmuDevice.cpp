@@ -65,7 +65,41 @@ void EmuDevice::SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode, int d
     storeAnswer_ = answer;
     storeError_ = errorCode;
     storeDelayMs_ = std::max(delayMs, 0);
+    storeAnswerAt_ = 0;
+    storeCount_ = 0;
 }
+
+// ---- One store answered otherwise
+
+void EmuDevice::SetStoreAnswerAt(int k, StoreAnswer answer, std::int32_t errorCode, int delayMs)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    storeAnswer_ = answer;
+    storeError_ = errorCode;
+    storeDelayMs_ = std::max(delayMs, 0);
+    storeAnswerAt_ = std::max(k, 1);
+    storeCount_ = 0;
+}
+
+int EmuDevice::StoreCount() const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return storeCount_;
+}
+
+EmuDevice::StoreReply EmuDevice::NextStoreReply(const StoreReply& asSet, int at)
+{
+    int n = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        n = ++storeCount_;
+    }
+    if (at > 0 && n != at)
+        return {StoreAnswer::Ack, ERR_STORE, 0};
+    return asSet;
+}
+
+// ---- end one store answered otherwise
 
 void EmuDevice::SetScenario(const ConnectionScenario& s)
 {
@@ -180,9 +214,8 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
                                                          int* holdMs)
 {
     Faults f;
-    StoreAnswer store;
-    std::int32_t storeError;
-    int storeDelay;
+    StoreReply storeAsSet;
+    int storeAt;
     LibrarySlots* library;
     std::uint64_t frameNo;
     WriteHook hook;
@@ -191,9 +224,8 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
         std::lock_guard<std::mutex> g(lock_);
         scenario = scenario_;
         f = faults_;
-        store = storeAnswer_;
-        storeError = storeError_;
-        storeDelay = storeDelayMs_;
+        storeAsSet = {storeAnswer_, storeError_, storeDelayMs_};
+        storeAt = storeAnswerAt_;
         library = library_.get();
         hook = writeHook_;
         frameNo = ++frames_;
@@ -221,8 +253,11 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
             if (hook && hook(cls, obj, e.GetData(), e.GetLength()))
                 break;
         {
+            const bool isStore = DspDevice::IsStoreCommand(cls, obj);
+            const StoreReply reply = isStore ? NextStoreReply(storeAsSet, storeAt) : StoreReply{StoreAnswer::Ack, ERR_STORE, 0};
+            const StoreAnswer store = reply.answer;
             // A refused store keeps the slot as it was.
-            const bool refuse = DspDevice::IsStoreCommand(cls, obj) && store == StoreAnswer::Error;
+            const bool refuse = isStore && store == StoreAnswer::Error;
             objects_.Write(cls, obj, e.GetData(), std::size_t(e.GetLength()));
             LibrarySlots::Effect effect;
             if (library && !refuse)
@@ -235,15 +270,15 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
             // After the answers due now, on every connection.
             for (const ObjectRef& r : effect.push)
                 Push(r.cls, r.obj);
-            if (DspDevice::IsStoreCommand(cls, obj)) {
+            if (isStore) {
                 if (store == StoreAnswer::Ack && effect.stored)
                     out.Add(ASP_CMD_ACK | ASP_TYPE_INT, cls, obj, nullptr, 0);
                 else if (store == StoreAnswer::Ack)
                     out.Error(cls, obj, ERR_NO_SLOT);
                 else if (store == StoreAnswer::Error)
-                    out.Error(cls, obj, storeError);
+                    out.Error(cls, obj, reply.error);
                 if (holdMs && store != StoreAnswer::Silence)
-                    *holdMs = std::max(*holdMs, storeDelay);
+                    *holdMs = std::max(*holdMs, reply.delayMs);
             }
             break;
         }
@@ -259,6 +294,15 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
     if (f.silent)
         return {};
     return out.Take();
+}
+
+// ---- Firmware update sessions -----------------------------------------------
+
+void EmuDevice::SetUpdateSession(bool on)
+{
+    // Any thread: only a change is counted, once.
+    if (updateSession_.exchange(on) != on)
+        owner_.CountUpdateSession(on ? 1 : -1);
 }
 
 } // namespace dspemu

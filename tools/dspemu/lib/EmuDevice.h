@@ -83,6 +83,15 @@ public:
     void SetScenario(const ConnectionScenario& s);
     ConnectionScenario GetScenario() const;
     void SetStoreAnswer(StoreAnswer answer, std::int32_t errorCode = ERR_STORE, int delayMs = 0);
+    // ---- One store answered otherwise
+    // From now on the k-th store command (1: the next one) gets `answer`
+    // (with errorCode and delayMs as above); every other store is
+    // acknowledged. A device refusing (or dropping) one slot of a library in
+    // the middle, or answering busy once. SetStoreAnswer ends it.
+    void SetStoreAnswerAt(int k, StoreAnswer answer, std::int32_t errorCode = ERR_STORE, int delayMs = 0);
+    // Store commands received since the last SetStoreAnswer or SetStoreAnswerAt.
+    int StoreCount() const;
+    // ---- end one store answered otherwise
 
     // Gives the device numbered preset and speaker libraries over its objects
     // (see LibrarySlots). Call before the first connection.
@@ -140,6 +149,17 @@ private:
     StoreAnswer storeAnswer_ = StoreAnswer::Ack;
     std::int32_t storeError_ = ERR_STORE;
     int storeDelayMs_ = 0;
+    // The store answered otherwise (0: none) and the stores counted so far.
+    int storeAnswerAt_ = 0;
+    int storeCount_ = 0;
+    struct StoreReply {
+        StoreAnswer answer;
+        std::int32_t error;
+        int delayMs;
+    };
+    // Counts one received store command and tells how to answer it, by the
+    // answers in force when its frame arrived (`asSet`, with `at`).
+    StoreReply NextStoreReply(const StoreReply& asSet, int at);
     ConnectionScenario scenario_;
     std::unique_ptr<LibrarySlots> library_;
     WriteHook writeHook_;
@@ -147,6 +167,18 @@ private:
     std::atomic<std::uint64_t> droppedPushes_{0};
     std::atomic<int> connections_{0};
     std::atomic<int> accepted_{0};
+
+    // ---- Firmware update sessions -------------------------------------------
+public:
+    // Whether the device's flash loader is in an update: begun by the first
+    // write the switched-on loader takes, ended by the finish, the switch off,
+    // or the last link of the device closing. The emulator counts the
+    // sessions of all its devices.
+    void SetUpdateSession(bool on);
+    bool InUpdateSession() const { return updateSession_.load(); }
+
+private:
+    std::atomic<bool> updateSession_{false};
 };
 
 } // namespace dspemu

@@ -502,7 +502,9 @@ void Emulator::Close(Conn& c, bool reset)
     close(c.fd);
     c.fd = -1;
     c.dead = true;
-    c.dev->connections_--;
+    // A loader whose last link is gone has ended its update, however it ended.
+    if (--c.dev->connections_ == 0)
+        c.dev->SetUpdateSession(false);
 }
 
 void Emulator::SendToAll(EmuDevice& dev, std::vector<std::uint8_t> bytes, bool isFrame)
@@ -577,6 +579,16 @@ void Emulator::SetListening(EmuDevice& dev, bool on)
             if (l.fd >= 0)
                 Watch(l.fd, ListenerTag(std::size_t(&l - listeners_.data())), EPOLLIN, true);
         }
+    }
+}
+
+// ---- Firmware update sessions -----------------------------------------------
+
+void Emulator::CountUpdateSession(int delta)
+{
+    const int now = updateSessions_ += delta;
+    int peak = peakUpdateSessions_.load();
+    while (now > peak && !peakUpdateSessions_.compare_exchange_weak(peak, now)) {
     }
 }
 

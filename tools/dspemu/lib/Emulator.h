@@ -12,6 +12,7 @@
 
 #include "dspemu/EmuDevice.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -47,6 +48,13 @@ public:
     // Starts the server thread; Stop closes every socket and ends it.
     bool Start();
     void Stop();
+
+    // ---- Firmware update sessions -------------------------------------------
+    // The devices in a firmware update now, and the most there were at once
+    // since the start (or the last reset).
+    int UpdateSessions() const { return updateSessions_.load(); }
+    int PeakUpdateSessions() const { return peakUpdateSessions_.load(); }
+    void ResetPeakUpdateSessions() { peakUpdateSessions_.store(updateSessions_.load()); }
 
 private:
     friend class EmuDevice;
@@ -90,6 +98,11 @@ private:
     // not yet due or a connection not yet served.
     std::unordered_map<EmuDevice*, std::vector<Conn*>> byDevice_;
     std::vector<Conn*> waiting_;
+    // ---- Firmware update sessions
+    void CountUpdateSession(int delta);
+    std::atomic<int> updateSessions_{0};
+    std::atomic<int> peakUpdateSessions_{0};
+
     std::string error_;
     int epoll_ = -1;
     int wake_[2] = {-1, -1};

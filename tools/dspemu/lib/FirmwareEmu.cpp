@@ -65,6 +65,7 @@ FirmwareEmu::~FirmwareEmu()
 {
     dev_.SetWriteHook(previous_);
     alive_->store(false);
+    dev_.SetUpdateSession(false);
 }
 
 void FirmwareEmu::SetDelays(const Delays& d)
@@ -122,10 +123,15 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
         std::lock_guard<std::mutex> g(lock_);
         if (cls == 10 && obj == 9) {
             loader_ = first == 1;
+            // The same switch is written outside updates too (the identification
+            // scan, library stores): a session begins with the loader's first write.
+            if (!loader_)
+                dev_.SetUpdateSession(false);
             return false; // the device keeps the value as well
         }
         if (!loader_ || cls < 2 || cls > 4)
             return false;
+        dev_.SetUpdateSession(true);
         const int page = PageOf(cls, obj);
         const bool isPage = page >= 0;
         if (ApplyFault(cls, obj, isPage, delay, frame, drop)) {
@@ -164,6 +170,7 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
         } else if (obj == 5) {
             commits_++;
             loader_ = false;
+            dev_.SetUpdateSession(false);
             // The new firmware reports its revision and date.
             std::vector<std::int32_t> hw = dev_.Objects().GetInts(1, 12);
             const std::int32_t hwsw = std::int32_t((std::uint32_t(hw.empty() ? 0 : hw[0]) & 0xFFFF0000u) |

@@ -1,0 +1,64 @@
+// The updater window of the main window and the question that opens it
+// after a scan.
+
+#include "app/Orvilla3.h"
+
+#include "devices/CDeviceHandler.h"
+#include "foundation/Log.h"
+#include "library/ui/UpdaterC.h"
+
+namespace {
+// The status line's colour for texts about windows and runs not offered.
+constexpr std::uint32_t kNoticeColour = 0x0080FF;
+} // namespace
+
+UpdaterC& Orvilla3::GetUpdater()
+{
+    if (!updater) {
+        UpdaterContext c;
+        c.system = this;
+        c.libraries = &libraryInfo;
+        c.nameIsFree = [this](const std::string& name) { return CheckDeviceName(name, 0); };
+        c.information = [this](const std::string& text) { prompts.Information(text); };
+        c.status = [this](const std::string& text) { SetStatus(text, 5000, kNoticeColour); };
+        updater = std::make_unique<UpdaterC>(std::move(c), this);
+        updater->SetFirmwareServices(FirmwareRunServices());
+        WireUpdaterLibraryRun(*updater);
+    }
+    return *updater;
+}
+
+void Orvilla3::RunUpdater()
+{
+    GetUpdater().Execute();
+}
+
+bool Orvilla3::NeedsUpdate()
+{
+    std::vector<DeviceInfo> infos;
+    for (int id : GetDeviceIds())
+        if (const CDeviceHandler* h = FindDevice(id))
+            infos.push_back(h->GetInfo());
+    return scandialog::NeedsUpdate(infos, libraryInfo);
+}
+
+void Orvilla3::AskUpdate()
+{
+    std::vector<DeviceInfo> infos;
+    for (int id : GetDeviceIds())
+        if (const CDeviceHandler* h = FindDevice(id))
+            infos.push_back(h->GetInfo());
+    ScanDialogServices services;
+    services.message = [this](const QString& title, const QString& text, bool) {
+        return prompts.AskChoice(title.toStdString(), text.toStdString(), "Update", "Cancel");
+    };
+    ::AskUpdate(services, this, informUpdateRequired, infos, libraryInfo, GetUpdater());
+}
+
+void Orvilla3::ScanCreationEnded()
+{
+    if (!informUpdateRequired && !informDevicesSameName)
+        return;
+    // After the progress window's "done", not inside the scan's own step.
+    PostToWindow([this] { AskUpdate(); });
+}

@@ -1,0 +1,329 @@
+#include "deviceview/ui/Orvilla3Test1.h"
+
+#include "deviceview/ViewScale.h"
+#include "foundation/GuiThread.h"
+#include "foundation/Log.h"
+#include "system/GroupCommandParam.h"
+
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Orvilla3Test1* g_editor = nullptr;
+
+constexpr int DesignWidth = 856;
+constexpr int DesignHeight = 604;
+constexpr int PaneMinWidth = 250;
+constexpr int PaneMinHeight = 200;
+constexpr int InfoFieldWidth = 150;
+constexpr float WheelMin = 50.0f;
+constexpr float WheelMax = 800.0f;
+
+} // namespace
+
+Orvilla3Test1* Orvilla3Test1::GetInstance()
+{
+    return g_editor;
+}
+
+Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
+    : QMainWindow(parent), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
+      dispatch(dispatch_)
+{
+    g_editor = this;
+    setObjectName("DeviceViewEditor");
+    setWindowTitle("ZYR Orvilla V3 PreDemo");
+    // Nested in a dock pane: its own panes dock inside it.
+    setWindowFlags(Qt::Widget);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    canvas = new DParentCtrl;
+    canvas->setObjectName("DeviceViewCanvas");
+    canvas->resize(DesignWidth, DesignHeight);
+    scroller = new AutoScrollerZy;
+    scroller->setObjectName("DeviceViewScroller");
+    scroller->SetPane(canvas);
+
+    toolbar = new QToolBar("Device View", this);
+    toolbar->setObjectName("DeviceViewToolbar");
+    toolbar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+
+    statusBar_ = new QStatusBar;
+    statusBar_->setObjectName("DeviceViewStatus");
+    infoField = new QLabel;
+    infoField->setObjectName("ModeField");
+    infoField->setFixedWidth(InfoFieldWidth);
+    infoField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusBar_->addPermanentWidget(infoField);
+    setStatusBar(statusBar_);
+
+    canvas->SetSheetSize(SheetMetres, SheetMetres);
+    canvas->WhenModeChanged = [this] { OnModeChanged(); };
+
+    setCentralWidget(scroller);
+    scroller->WhenSize = [this](QSize s) { UpdateZoomFloor(s.width(), s.height()); };
+
+    itemsGrid = new QTableWidget(0, 4);
+    itemsGrid->setObjectName("ItemsGrid");
+    itemsGrid->setHorizontalHeaderLabels({"Index", "ctrl", "Type", "Name"});
+    itemsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    itemsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    itemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    itemsGrid->verticalHeader()->hide();
+    // The property window comes with its own rows; until then an empty pane.
+    propsWindow = new QWidget;
+    propsWindow->setObjectName("PropertiesWindow");
+    view3d = new C3DView;
+
+    SetZoom(1.0);
+    view3d->WhenDrawObjects = [this] { Draw3D(); };
+
+    // The wheel zooms only over the sheet: a filter on the canvas, not on the
+    // whole program.
+    canvas->installEventFilter(this);
+
+    // A shortcut acts only while the widget that holds it is visible: the
+    // window the editor is docked in holds them, so they act also while the
+    // editor's pane is tabbed behind another one.
+    QWidget* holder = parent ? parent->window() : this;
+    for (int i = 0; i < 6; ++i) {
+        auto* s = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_F1 + i)), holder);
+        s->setContext(Qt::ApplicationShortcut);
+        const double level = ShortcutZooms[i];
+        connect(s, &QShortcut::activated, this, [this, level] { SetZoom(level); });
+        zoomShortcuts.push_back(s);
+    }
+    OnModeChanged();
+    DockInit();
+}
+
+Orvilla3Test1::~Orvilla3Test1()
+{
+    canvas->removeEventFilter(this);
+    // Held by the window, they would outlive the editor.
+    for (const QPointer<QShortcut>& s : zoomShortcuts)
+        if (s && s->parent() != this)
+            delete s.data();
+    zoomShortcuts.clear();
+    // Objects go first: their destruction may still reach the canvas.
+    for (QPointer<DCtrl>& p : objects)
+        if (p)
+            delete p.data();
+    objects.clear();
+    clipboard.clear();
+    // Not placed where the display has no OpenGL.
+    if (!view3d->parent())
+        delete view3d;
+    if (g_editor == this)
+        g_editor = nullptr;
+}
+
+void Orvilla3Test1::DockInit()
+{
+    if (dockInitDone)
+        return;
+    dockInitDone = true;
+    auto pane = [this](QWidget* content, const char* title, const char* name) {
+        auto* d = new QDockWidget(tr(title), this);
+        // The saved arrangement finds the panes by these names.
+        d->setObjectName(name);
+        content->setMinimumSize(PaneMinWidth, PaneMinHeight);
+        d->setWidget(content);
+        return d;
+    };
+    itemsDock = pane(itemsGrid, "Items", "Items");
+    propsDock = pane(propsWindow, "Properties", "Properties");
+    QWidget* view3dContent = view3d;
+    if (!C3DView::IsAvailable()) {
+        auto* note = new QLabel(tr("The 3D view needs OpenGL, which this display does not offer."));
+        note->setObjectName("View3DUnavailable");
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        view3dContent = note;
+        LogAt(LOG_INFO, "Orvilla3Test1::DockInit: no OpenGL on this display, the 3D view is not shown");
+    }
+    view3dDock = pane(view3dContent, "3D View", "View3D");
+    addDockWidget(Qt::RightDockWidgetArea, itemsDock);
+    addDockWidget(Qt::LeftDockWidgetArea, propsDock);
+    tabifyDockWidget(itemsDock, view3dDock);
+    itemsDock->raise();
+    initialState = saveState(DockStateVersion);
+}
+
+QByteArray Orvilla3Test1::SaveDockState() const
+{
+    return saveState(DockStateVersion);
+}
+
+bool Orvilla3Test1::RestoreDockState(const QByteArray& state)
+{
+    return restoreState(state, DockStateVersion);
+}
+
+void Orvilla3Test1::ApplyScale(float scale)
+{
+    SetViewScale(scale);
+    canvas->SetScale(scale);
+    canvas->resize(static_cast<int>(canvas->sheetWidth * scale), static_cast<int>(canvas->sheetHeight * scale));
+    scroller->SyncPaneSize();
+}
+
+void Orvilla3Test1::SetZoom(double level)
+{
+    zoomLevel = level;
+    ApplyScale(static_cast<float>(std::max(fitFloor, level) * 100.0));
+}
+
+void Orvilla3Test1::UpdateZoomFloor(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    fitFloor = std::max(1.0, std::min(width / canvas->sheetWidth, height / canvas->sheetHeight)) * 0.01;
+}
+
+void Orvilla3Test1::ZoomWheel(int delta)
+{
+    if (wheelZoom <= 0)
+        wheelZoom = canvas->scale;
+    wheelZoom *= delta > 0 ? 1.5f : 0.666f;
+    wheelZoom = std::clamp(wheelZoom, WheelMin, WheelMax);
+    wheelZoom = std::max(wheelZoom, static_cast<float>(fitFloor * 100.0));
+    ApplyScale(wheelZoom);
+}
+
+bool Orvilla3Test1::eventFilter(QObject* watched, QEvent* e)
+{
+    // The event goes on to the scroll area as well: the wheel also scrolls.
+    if (watched == canvas && e->type() == QEvent::Wheel) {
+        const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (delta != 0)
+            ZoomWheel(delta);
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void Orvilla3Test1::Draw3D()
+{
+    for (const QPointer<DCtrl>& p : objects)
+        if (p)
+            p->Paint3D();
+}
+
+void Orvilla3Test1::OnModeChanged()
+{
+    infoField->setText(canvas->GetMode() == 1 ? "grouping" : "normal");
+}
+
+int Orvilla3Test1::SendCommand(int command, int devId, void* data)
+{
+    int result = -2;
+    if (callbacks.WhenCommand)
+        callbacks.WhenCommand(command, devId, data, &result);
+    return result;
+}
+
+void Orvilla3Test1::SendGroupValue(const DUID& id, const ChangeGroupValueHelper& change, int arg)
+{
+    if (callbacks.WhenGroupValue)
+        callbacks.WhenGroupValue(id, change, arg);
+}
+
+int Orvilla3Test1::GroupCommand(int command, _GROUP_COMMAND_PARAM& param)
+{
+    param.result = -2;
+    if (callbacks.WhenGroupCommand)
+        callbacks.WhenGroupCommand(command, param);
+    return param.result;
+}
+
+int Orvilla3Test1::AddToGroup(int devId, const _GroupInfoGui& record, int mode)
+{
+    Orvilla3Test1* e = GetInstance();
+    if (!e)
+        return -1;
+    _GROUP_COMMAND_PARAM p;
+    p.id = devId;
+    p.info = record;
+    p.channel = mode;
+    return e->GroupCommand(0, p);
+}
+
+int Orvilla3Test1::RenameGroup(int groupId, const _GroupInfoGui& record, const std::string& name)
+{
+    Orvilla3Test1* e = GetInstance();
+    if (!e)
+        return -1;
+    _GROUP_COMMAND_PARAM p;
+    p.id = groupId;
+    p.info = record;
+    p.name = name;
+    e->GroupCommand(3, p);
+    return 0;
+}
+
+int Orvilla3Test1::ClearDeviceGroups(int devId)
+{
+    Orvilla3Test1* e = GetInstance();
+    if (!e)
+        return -1;
+    _GROUP_COMMAND_PARAM p;
+    p.id = devId;
+    return e->GroupCommand(5, p);
+}
+
+int Orvilla3Test1::CheckGrouping(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states)
+{
+    Orvilla3Test1* e = GetInstance();
+    if (!e)
+        return -1;
+    states.clear();
+    if (e->callbacks.WhenCheckGrouping)
+        e->callbacks.WhenCheckGrouping(devId, record, states);
+    return states.empty() ? -2 : 0;
+}
+
+int Orvilla3Test1::FindCtrl(const ObjectList& list, const DCtrl* object)
+{
+    if (!object)
+        return -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].data() == object)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Orvilla3Test1::FindOrAddCtrl(ObjectList& list, DCtrl* object)
+{
+    if (!object)
+        return -1;
+    const int i = FindCtrl(list, object);
+    if (i >= 0)
+        return i;
+    list.emplace_back(object);
+    return static_cast<int>(list.size()) - 1;
+}
+
+int Orvilla3Test1::SetDispatcher(CDispatchBase* dispatcher)
+{
+    if (!IsGuiThread()) {
+        LogAt(LOG_WARNING, "Orvilla3Test1::SetDispatcher: ERROR not on the GUI thread");
+        return -1;
+    }
+    return CDispatchObject0::SetDispatcher(dispatcher);
+}
+
+void Orvilla3Test1::OnDispatch(uint32_t, ObjectT<int>&, uint32_t) {}
+void Orvilla3Test1::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
+void Orvilla3Test1::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}

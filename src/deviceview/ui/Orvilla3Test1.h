@@ -1,0 +1,170 @@
+#pragma once
+// The device view editor: a window of its own, docked by the main window as
+// one of its panes, that shows the system as a free-form sheet measured in
+// metres. Around the sheet (in its scroll area, with the toolbar above it)
+// it offers the panes "Items", "Properties" and "3D View" and a status bar
+// whose right field shows the editing mode.
+//
+// The editor never talks to a device: what it needs of the system it asks of
+// the main window through the fourteen callbacks of `callbacks`, which the
+// main window binds; the view objects reach the main window through the
+// editor's services, which find the editor through `GetInstance()` and return
+// -1 while there is none. There is one editor at a time; the pointer is set
+// by the constructor and cleared by the destructor, so a test that builds and
+// destroys editors leaves nothing behind.
+//
+// GUI thread only, like the canvas and the objects.
+
+#include "deviceview/ui/AutoScrollerZy.h"
+#include "deviceview/ui/C3DView.h"
+#include "deviceview/ui/DCtrl.h"
+#include "deviceview/ui/DParentCtrl.h"
+#include "deviceview/ui/ViewEditorCallbacks.h"
+
+#include "devices/CustomDeviceData.h"
+#include "model/CDispatchObject.h"
+#include "model/CDispatchObject0.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class CDispatchBase;
+class QDockWidget;
+class QLabel;
+class QShortcut;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+
+class Orvilla3Test1 : public QMainWindow,
+                      private CDispatchObject0,
+                      public CDispatchObject<int>,
+                      public CDispatchObject<char>,
+                      public CDispatchObject<float> {
+    Q_OBJECT
+public:
+    using ObjectList = std::vector<QPointer<DCtrl>>;
+
+    // The version given to the window's saved dock state.
+    static constexpr int DockStateVersion = 1;
+    // The sheet's size in metres at construction.
+    static constexpr double SheetMetres = 10.0;
+
+    explicit Orvilla3Test1(CDispatchBase* dispatch, QWidget* parent = nullptr);
+    ~Orvilla3Test1() override;
+
+    // The one editor, or null while there is none.
+    static Orvilla3Test1* GetInstance();
+
+    CDispatchBase* dispatch;
+    std::vector<std::string> speakerTypes;
+    std::vector<std::string> categories;
+    std::vector<std::string> series;
+    ViewEditorCallbacks callbacks;
+    std::vector<CustomDeviceData> deviceTypes;
+    // Every object of the view in the order of creation; the editor owns them.
+    // An entry whose object was destroyed elsewhere is null and skipped.
+    ObjectList objects;
+    ObjectList clipboard;
+
+    DParentCtrl& Canvas() { return *canvas; }
+    AutoScrollerZy& Scroller() { return *scroller; }
+    C3DView& View3D() { return *view3d; }
+    QTableWidget& ItemsGrid() { return *itemsGrid; }
+    QWidget& PropsWindow() { return *propsWindow; }
+    QToolBar& Toolbar() { return *toolbar; }
+    QLabel& InfoField() { return *infoField; }
+    QDockWidget* ItemsPane() const { return itemsDock; }
+    QDockWidget* PropertiesPane() const { return propsDock; }
+    QDockWidget* View3DPane() const { return view3dDock; }
+
+    // Docks the panes as the editor starts ("Items" at the right with the 3D
+    // view tabbed behind it, "Properties" at the left); once.
+    void DockInit();
+    // The window's dock state as Qt's saveState bytes, and its restoration
+    // (false, nothing changed, when Qt refuses the bytes).
+    QByteArray SaveDockState() const;
+    bool RestoreDockState(const QByteArray& state);
+    // The arrangement DockInit made, before any saved one was restored.
+    QByteArray InitialDockState() const { return initialState; }
+
+    // Zoom level (0.5 .. 8.0 from the shortcuts): the sheet scale becomes
+    // max(fit floor, level) x 100 pixels per metre.
+    void SetZoom(double level);
+    double GetZoom() const { return zoomLevel; }
+    double GetFitFloor() const { return fitFloor; }
+    // The scroll area's size: the smallest zoom at which the sheet still fits.
+    void UpdateZoomFloor(int width, int height);
+    // One wheel step over the sheet (delta > 0 zooms in). Wheel events
+    // elsewhere in the program never reach it.
+    void ZoomWheel(int delta);
+    float GetWheelZoom() const { return wheelZoom; }
+
+    // Ctrl+F1 .. Ctrl+F6 with their zoom levels; application-wide, so they
+    // act from every window of the program and from no other program.
+    static constexpr double ShortcutZooms[6] = {0.5, 0.75, 1.0, 2.0, 4.0, 8.0};
+    const std::vector<QPointer<QShortcut>>& ZoomShortcuts() const { return zoomShortcuts; }
+
+    // Every live object draws itself in the 3D view, in list order.
+    void Draw3D();
+    // Writes "grouping" or "normal" into the status field.
+    void OnModeChanged();
+
+    // WhenCommand with its result pre-set to -2, so an unbound callback is
+    // recognisable.
+    int SendCommand(int command, int devId, void* data);
+    void SendGroupValue(const DUID& id, const ChangeGroupValueHelper& change, int arg);
+
+    // Services of the view objects; -1 while there is no editor.
+    static int AddToGroup(int devId, const _GroupInfoGui& record, int mode);
+    static int RenameGroup(int groupId, const _GroupInfoGui& record, const std::string& name);
+    // The command's result; -2 when the group command is not bound.
+    static int ClearDeviceGroups(int devId);
+    // 0 when the main window reports at least one state, -2 when none.
+    static int CheckGrouping(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states);
+
+    // Index of the first entry that points to the object; -1 for none or null.
+    static int FindCtrl(const ObjectList& list, const DCtrl* object);
+    // That index, or the object appended and its new index; -1 for null.
+    static int FindOrAddCtrl(ObjectList& list, DCtrl* object);
+
+    // The editor follows no device value: it attaches to a dispatcher only on
+    // the GUI thread, where it lives (-1 elsewhere, nothing changed).
+    int SetDispatcher(CDispatchBase* dispatcher) override;
+    using CDispatchObject0::GetDispatcher;
+    using CDispatchObject0::GetSubscriptions;
+    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
+    void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Sizes the canvas to the sheet at the current scale and lays out the scroll area.
+    void ApplyScale(float scale);
+    // A group command through WhenGroupCommand; its result, or -2 unbound.
+    int GroupCommand(int command, _GROUP_COMMAND_PARAM& param);
+
+    DParentCtrl* canvas = nullptr;
+    AutoScrollerZy* scroller = nullptr;
+    C3DView* view3d = nullptr;
+    QTableWidget* itemsGrid = nullptr;
+    QWidget* propsWindow = nullptr;
+    QToolBar* toolbar = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* infoField = nullptr;
+    QDockWidget* itemsDock = nullptr;
+    QDockWidget* propsDock = nullptr;
+    QDockWidget* view3dDock = nullptr;
+    std::vector<QPointer<QShortcut>> zoomShortcuts;
+    QByteArray initialState;
+    bool dockInitDone = false;
+    double zoomLevel = 1.0;
+    double fitFloor = 1.0;
+    float wheelZoom = 0; // 0: not used yet
+};
