@@ -98,6 +98,7 @@ class QDockWidget;
 class ProgressWindow;
 class ProgressSink;
 class SystemViewItems;
+class FreeObjectView;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -719,6 +720,11 @@ public:
     // files and the clearing. ComposeMainWindow sets them up once, before Init.
     void UseSystemViewItems();
     SystemViewItems* GetSystemViewItems() const { return systemViewItems.get(); }
+    // ---- Free objects of the device view (texts, pictures, racks)
+    // The editor shows the free objects of loaded systems and writes them
+    // into stored ones; run by Init once the editor exists.
+    void UseEditorForFreeObjects();
+    // ---- end free objects
     // The tile menu's entries of a device without a tile (an offline one),
     // as its device menu in the File menu offers them: the windows of this
     // window, the rest the device system's.
@@ -1015,6 +1021,9 @@ protected:
     // Detached from the device system before they go (end of the destructor).
     std::unique_ptr<SystemViewItems> systemViewItems;
     std::unique_ptr<DeviceViewEditorOps> systemViewClearing;
+    // ---- Free objects of the device view: the editor's side of the view items
+    std::unique_ptr<FreeObjectView> editorFreeObjects;
+    // ---- end free objects
 
     // ---- Menus, dialog set-up and settings windows -------------------------
     // What a menu entry runs; devId is the device of a device menu, else -1.

@@ -217,6 +217,10 @@ int Orvilla3::Init()
     BindViewEditorCallbacks(viewEditor->callbacks, *viewEditorTarget);
     step("editorCallbacks");
 
+    // ---- Free objects of the device view
+    UseEditorForFreeObjects();
+    // ---- end free objects
+
     initDone = true;
     step("initDone");
     return 0;

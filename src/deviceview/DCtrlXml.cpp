@@ -17,9 +17,7 @@ bool IsSpace(char ch)
     return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-// The leading decimal integer of the text; INT_NULL without digits or when it
-// does not fit an int.
-int ScanInt(std::string_view s)
+int ScanIntText(std::string_view s)
 {
     std::size_t i = 0;
     while (i < s.size() && IsSpace(s[i]))
@@ -98,6 +96,41 @@ std::string Tag(const char* name, const std::string& text)
 } // namespace
 
 namespace DCtrlXml {
+
+int ScanInt(std::string_view s)
+{
+    return ScanIntText(s);
+}
+
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string TextElement(const char* name, std::string_view text)
+{
+    return Tag(name, Escape(text));
+}
 
 std::string Number(double v)
 {

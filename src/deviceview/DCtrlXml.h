@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace pugi {
 class xml_node;
@@ -35,6 +36,15 @@ namespace DCtrlXml {
 constexpr int INT_NULL = INT_MIN;
 // The smallest width or height an object takes from a file.
 constexpr double MIN_SIZE = 0.01;
+
+// The leading decimal integer of the text; INT_NULL without digits or when it
+// does not fit an int.
+int ScanInt(std::string_view text);
+
+// Text with the characters XML gives a meaning (& < > ") as entities.
+std::string Escape(std::string_view text);
+// <name>text</name>, the text escaped.
+std::string TextElement(const char* name, std::string_view text);
 
 // A number as the files carry it: up to 17 significant digits, no trailing
 // zeros (0.5, and 1.2000000476837158 for the float nearest to 1.2).

@@ -344,6 +344,8 @@ std::vector<int> SystemViewItems::GetGroupGuiParams(int groupid) const
 
 std::string SystemViewItems::ToXml() const
 {
+    if (freeObjectView_)
+        return freeObjectView_->FreeObjectsXml();
     std::string out = "<GUI-Objects>";
     for (std::size_t i = 0; i < freeObjects_.size(); ++i)
         out += (i ? "\n" : "") + freeObjects_[i];
@@ -352,6 +354,10 @@ std::string SystemViewItems::ToXml() const
 
 int SystemViewItems::ParseXML(const pugi::xml_node& guiObjects)
 {
+    if (freeObjectView_) {
+        freeObjectView_->ReadFreeObjects(guiObjects);
+        return 0;
+    }
     for (pugi::xml_node child : guiObjects.children())
         if (child.type() == pugi::node_element)
             freeObjects_.push_back(NodeText(child));
@@ -364,6 +370,8 @@ void SystemViewItems::ClearAll(bool clearGroupParams,
                                const std::function<void(const std::vector<int>&, bool)>& removeDevices)
 {
     freeObjects_.clear();
+    if (freeObjectView_)
+        freeObjectView_->ClearFreeObjects();
     std::vector<int> ids;
     for (const DeviceItem& d : devices_)
         ids.push_back(d.devId);

@@ -29,6 +29,19 @@
 class CDispatchBase;
 class DeviceSystem;
 
+// A view that shows the free objects of the system (text labels, pictures,
+// racks): when the program has one, the free objects of a loaded system are
+// its, and it writes them back.
+class FreeObjectView {
+public:
+    virtual ~FreeObjectView() = default;
+    // The whole "GUI-Objects" element with the view's free objects.
+    virtual std::string FreeObjectsXml() const = 0;
+    // Adds the free objects of a "GUI-Objects" element to the view.
+    virtual void ReadFreeObjects(const pugi::xml_node& guiObjects) = 0;
+    virtual void ClearFreeObjects() = 0;
+};
+
 class SystemViewItems : public DeviceViewItems {
 public:
     explicit SystemViewItems(DeviceSystem& system);
@@ -80,6 +93,11 @@ public:
     std::vector<int> GetGroupGuiParams(int groupid) const;
     int GetFreeObjectCount() const { return static_cast<int>(freeObjects_.size()); }
 
+    // --- the view that shows the free objects --------------------------------
+    // From here on the free objects are the view's (not owned; null: they
+    // are kept here as read).
+    void SetFreeObjectView(FreeObjectView* view) { freeObjectView_ = view; }
+
 private:
     struct DeviceItem {
         int devId = -1;
@@ -97,4 +115,5 @@ private:
     std::vector<std::unique_ptr<GroupItem>> groups_;
     // The free objects of a loaded view, each element's text as read.
     std::vector<std::string> freeObjects_;
+    FreeObjectView* freeObjectView_ = nullptr;
 };

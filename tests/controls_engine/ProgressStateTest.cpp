@@ -64,16 +64,23 @@ TEST(ProgressStateTest, AReaderAlwaysSeesTextAndAmountsThatWereSetTogether)
 {
     ProgressState state;
     std::atomic<bool> stop{false};
+    std::atomic<int> writing{0};
     std::vector<std::thread> writers;
     for (int w = 0; w < 3; ++w)
-        writers.emplace_back([&state, &stop, w] {
+        writers.emplace_back([&state, &stop, &writing, w] {
             for (int i = 0; !stop; ++i) {
                 const int n = w * 100000 + i % 100000;
                 state.Set(std::to_string(n), n, n + 1);
+                if (i == 0)
+                    ++writing;
                 if (i % 7 == 0)
                     state.SetText(std::to_string(state.Actual()));
             }
         });
+    // The reads only mean something while every writer is running; a
+    // loaded machine may start the threads late.
+    while (writing < 3)
+        std::this_thread::yield();
     int mismatches = 0;
     for (int i = 0; i < 20000; ++i) {
         const ProgressState::Snapshot s = state.Get();

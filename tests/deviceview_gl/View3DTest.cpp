@@ -5,6 +5,8 @@
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "model/CDispatchBase.h"
 
+#include <pugixml.hpp>
+
 #include <QDockWidget>
 #include <QImage>
 #include <QOpenGLContext>
@@ -307,5 +309,32 @@ TEST(View3DInEditor, ThePaneShowsTheViewAndItDrawsTheEditorsObjects)
     const QPoint inTile = PixelOf(5.5, 0, 5.5, img.width(), img.height());
     EXPECT_EQ(qRed(img.pixel(inTile)), 255);
     EXPECT_EQ(qGreen(img.pixel(inTile)), 0);
+    EXPECT_TRUE(Near(img.pixel(PixelOf(1.5, 0, 1.5, img.width(), img.height())), 204));
+}
+
+TEST(View3DInEditor, ARackReadFromTheViewStandsInTheRoomAsItsColouredBox)
+{
+    ASSERT_TRUE(C3DView::IsAvailable());
+    CDispatchBase d;
+    Orvilla3Test1 editor(&d);
+    pugi::xml_document doc;
+    // Left 4, top 3, 2 x 2 m: the box spans x 3 .. 6, y -1 .. 2, z 6 .. 8.
+    ASSERT_TRUE(doc.load_string("<GUI-Objects><RackCtrl UnitCount=\"4\"><ScreenSizeV cx=\"2\" cy=\"2\"/>"
+                                "<PosV x=\"4\" y=\"3\"/></RackCtrl></GUI-Objects>"));
+    editor.ParseXML(doc.first_child());
+    ASSERT_EQ(editor.objects.size(), 1u);
+    editor.resize(1000, 700);
+    editor.show();
+    editor.View3DPane()->raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QTRY_VERIFY(editor.View3D().isVisible());
+    const QImage img = editor.View3D().grabFramebuffer();
+    ASSERT_FALSE(img.isNull());
+    // The box's top face (y = 2) is magenta, seen from above the room.
+    const QRgb top = img.pixel(PixelOf(4.5, 2, 7, img.width(), img.height()));
+    EXPECT_EQ(qRed(top), 255) << std::hex << top;
+    EXPECT_EQ(qGreen(top), 0) << std::hex << top;
+    EXPECT_EQ(qBlue(top), 255) << std::hex << top;
+    // Beside it the floor shows.
     EXPECT_TRUE(Near(img.pixel(PixelOf(1.5, 0, 1.5, img.width(), img.height())), 204));
 }

@@ -97,6 +97,8 @@ TEST(DeviceTypeSource, TextsAnswerAsFourIntsAndLiveValuesMoveWithinTheirLimits)
     EXPECT_EQ(got[0].head, ASP_CMD_VALUE | ASP_TYPE_INT);
     ASSERT_EQ(got[0].payload.size(), 16u);
     EXPECT_STREQ(reinterpret_cast<const char*>(got[0].payload.data()), "Vorn44-SP");
+    EXPECT_EQ(dev->Objects().GetText(9, 7), "Vorn44-SP") << "the text ends at its first zero";
+    EXPECT_EQ(dev->Objects().GetText(9, 9999), "") << "an object the device does not have";
     EXPECT_EQ(got[1].head, ASP_CMD_VALUE | ASP_TYPE_INT) << "a 4-byte output sum travels as one int";
     EXPECT_EQ(got[1].payload.size(), 4u);
 

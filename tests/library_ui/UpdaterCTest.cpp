@@ -209,14 +209,7 @@ protected:
     }
     std::string EmulatedName(int n)
     {
-        const auto v = devices[n]->Objects().Get(9, 8);
-        std::string s;
-        for (std::uint8_t c : v ? v->bytes : std::vector<std::uint8_t>{}) {
-            if (c == 0)
-                break;
-            s += char(c);
-        }
-        return s;
+        return devices[n]->Objects().GetText(9, 8);
     }
 
     Scans scans;

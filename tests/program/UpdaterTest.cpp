@@ -78,14 +78,7 @@ int RowOf(UpdaterC& u, const std::string& ip)
 
 std::string NameIn(dspemu::EmuDevice& d)
 {
-    const auto v = d.Objects().Get(9, 8);
-    std::string s;
-    for (std::uint8_t c : v ? v->bytes : std::vector<std::uint8_t>{}) {
-        if (c == 0)
-            break;
-        s += char(c);
-    }
-    return s;
+    return d.Objects().GetText(9, 8);
 }
 
 class UpdaterProgramTest : public ProgramTest {

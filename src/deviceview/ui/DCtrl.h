@@ -33,6 +33,7 @@ class xml_node;
 }
 
 class DParentCtrl;
+struct NewBar_Group;
 
 // The pixel step an arrow key moves a selection by (5 px), or none for
 // another key: the objects and the canvas move the same way.
@@ -86,6 +87,13 @@ public:
     virtual void SetLocked(bool on) { locked = on; }
     virtual bool IsLocked() const { return locked; }
     virtual void OnCanvasModeChanged(int mode) { (void)mode; }
+    // A new object of the same type for a paste, owned by the caller; null:
+    // the type is not copied.
+    virtual DCtrl* Clone(NewBar_Group& entry) const
+    {
+        (void)entry;
+        return nullptr;
+    }
     void SetCanvasMode(int mode);
     int GetCanvasMode() const;
     virtual std::string ToXml() const;

@@ -7,6 +7,7 @@
 
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
@@ -14,6 +15,8 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QWheelEvent>
+
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +108,7 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
         connect(s, &QShortcut::activated, this, [this, level] { SetZoom(level); });
         zoomShortcuts.push_back(s);
     }
+    objectKinds.RegisterFreeObjects();
     OnModeChanged();
     DockInit();
 }
@@ -327,3 +331,128 @@ int Orvilla3Test1::SetDispatcher(CDispatchBase* dispatcher)
 void Orvilla3Test1::OnDispatch(uint32_t, ObjectT<int>&, uint32_t) {}
 void Orvilla3Test1::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
 void Orvilla3Test1::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}
+
+// ---- The stored view ------------------------------------------------------------------------------
+
+std::string Orvilla3Test1::ToXml() const
+{
+    std::string content;
+    bool first = true;
+    for (const QPointer<DCtrl>& p : objects) {
+        if (!p)
+            continue;
+        if (!first)
+            content += "\n";
+        first = false;
+        content += p->ToXml();
+    }
+    return "<GUI-Objects>" + content + "</GUI-Objects>";
+}
+
+int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
+{
+    for (const pugi::xml_node child : guiObjects.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const ViewObjectKinds::Loader* load = objectKinds.Find(child.name());
+        if (!load) {
+            LogAt(LOG_NOTE, std::string("Orvilla3Test1::ParseXML: skipping unknown tag '") + child.name() + "'");
+            continue;
+        }
+        if (std::unique_ptr<DCtrl> obj = (*load)(child))
+            AddObject(obj.release());
+    }
+    RefreshItems();
+    return 0;
+}
+
+void Orvilla3Test1::AddObject(DCtrl* object)
+{
+    if (!object)
+        return;
+    FindOrAddCtrl(objects, object);
+    canvas->Add(*object);
+    object->UpdateRect();
+    object->Updated();
+    object->UpdateTip();
+}
+
+// ---- Finding objects by device --------------------------------------------------------------------
+
+int Orvilla3Test1::FindByDevId(int devId) const
+{
+    if (devId == -1)
+        return -1;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i] && objects[i]->GetDevId() == devId)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<int> Orvilla3Test1::GetGuiParams(int devId) const
+{
+    const int i = FindByDevId(devId);
+    return i < 0 ? std::vector<int>{} : objects[static_cast<std::size_t>(i)]->GetGuiParams();
+}
+
+void Orvilla3Test1::UpdateFromMap(const std::vector<int>& devIds)
+{
+    DParentCtrl::Selection found;
+    for (int id : devIds) {
+        const int i = FindByDevId(id);
+        if (i >= 0 && FindCtrl(found, objects[static_cast<std::size_t>(i)]) < 0)
+            found.push_back(objects[static_cast<std::size_t>(i)]);
+    }
+    if (!found.empty())
+        canvas->SetSelection(&found);
+}
+
+void Orvilla3Test1::RemoveDevId(int devId)
+{
+    const int i = FindByDevId(devId);
+    if (i < 0)
+        return;
+    delete objects[static_cast<std::size_t>(i)].data();
+    objects.erase(objects.begin() + i);
+    RefreshItems();
+}
+
+void Orvilla3Test1::RemoveFreeObjects()
+{
+    ObjectList kept;
+    for (QPointer<DCtrl>& p : objects) {
+        if (!p)
+            continue;
+        if (p->GetDevId() == -1)
+            delete p.data();
+        else
+            kept.push_back(p);
+    }
+    objects = std::move(kept);
+    RefreshItems();
+}
+
+void Orvilla3Test1::RefreshItems()
+{
+    itemsGrid->setRowCount(0);
+    int index = 0;
+    itemsGrid->clearSelection();
+    // The canvas's order: from the bottom-most object up.
+    const std::vector<QWidget*> stack = canvas->StackTopDown();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        auto* obj = qobject_cast<DCtrl*>(*it);
+        if (!obj || obj->follower)
+            continue;
+        const int row = itemsGrid->rowCount();
+        itemsGrid->insertRow(row);
+        auto* ctrl = new QTableWidgetItem(QString::number(reinterpret_cast<quintptr>(obj), 16));
+        ctrl->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(obj)));
+        itemsGrid->setItem(row, 0, new QTableWidgetItem(QString::number(++index)));
+        itemsGrid->setItem(row, 1, ctrl);
+        itemsGrid->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(obj->GetTypeKeyword())));
+        itemsGrid->setItem(row, 3, new QTableWidgetItem(obj->GetCtrlName()));
+        if (FindCtrl(canvas->selection, obj) >= 0)
+            itemsGrid->selectionModel()->select(itemsGrid->model()->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}

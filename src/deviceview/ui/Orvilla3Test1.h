@@ -20,10 +20,12 @@
 #include "deviceview/ui/DCtrl.h"
 #include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/ViewEditorCallbacks.h"
+#include "deviceview/ui/ViewObjectKinds.h"
 
 #include "devices/CustomDeviceData.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
+#include "system/DeviceSystemServices.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -44,7 +46,8 @@ class Orvilla3Test1 : public QMainWindow,
                       private CDispatchObject0,
                       public CDispatchObject<int>,
                       public CDispatchObject<char>,
-                      public CDispatchObject<float> {
+                      public CDispatchObject<float>,
+                      public DeviceViewItems {
     Q_OBJECT
 public:
     using ObjectList = std::vector<QPointer<DCtrl>>;
@@ -70,6 +73,9 @@ public:
     // An entry whose object was destroyed elsewhere is null and skipped.
     ObjectList objects;
     ObjectList clipboard;
+    // The object kinds a stored view may hold, by element name; the free
+    // objects (texts, pictures, racks) from the start.
+    ViewObjectKinds objectKinds;
 
     DParentCtrl& Canvas() { return *canvas; }
     AutoScrollerZy& Scroller() { return *scroller; }
@@ -140,6 +146,36 @@ public:
     void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+
+    // ---- The stored view: the "GUI-Objects" element of the system file
+    // Every object of the list in order, each as its own element (device and
+    // group objects give an empty text: they travel with their devices and
+    // groups), consecutive ones separated by a line feed.
+    std::string ToXml() const override;
+    // Adds the objects of the element's children to the view, through the
+    // kind registered for each child's name; unknown elements are skipped
+    // with a log line. Refreshes the item list; 0.
+    int ParseXML(const pugi::xml_node& guiObjects) override;
+    // Places a new object: appended to the list, added to the canvas, sized
+    // at the current scale. The editor owns it from here.
+    void AddObject(DCtrl* object);
+
+    // ---- Finding objects by device
+    // The list index of the first live object with the device id; -1 for
+    // none (free objects have no device: -1 finds nothing).
+    int FindByDevId(int devId) const override;
+    std::vector<int> GetGuiParams(int devId) const override;
+    // Makes the objects of the ids the canvas's selection, without telling
+    // the main window; unknown ids keep the selection.
+    void UpdateFromMap(const std::vector<int>& devIds) override;
+    // Removes and destroys the first live object with the device id.
+    void RemoveDevId(int devId) override;
+    // Removes and destroys every object that shows no device (texts,
+    // pictures, racks).
+    void RemoveFreeObjects();
+    // Refills the "Items" list: one row per object on the canvas that is not
+    // a follower, in the canvas's order (Index, ctrl, Type, Name).
+    void RefreshItems();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -109,6 +109,16 @@ std::vector<float> ObjectStore::GetFloats(int cls, int obj) const
     return out;
 }
 
+std::string ObjectStore::GetText(int cls, int obj) const
+{
+    const std::optional<ObjectValue> v = Get(cls, obj);
+    if (!v)
+        return {};
+    std::string s(v->bytes.begin(), v->bytes.end());
+    s.resize(std::min(s.size(), s.find('\0')));
+    return s;
+}
+
 std::vector<std::pair<int, int>> ObjectStore::Keys() const
 {
     std::vector<std::pair<int, int>> keys;

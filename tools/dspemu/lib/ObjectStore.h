@@ -50,6 +50,8 @@ public:
     bool SetText(int cls, int obj, const std::string& text);
     std::vector<std::int32_t> GetInts(int cls, int obj) const;
     std::vector<float> GetFloats(int cls, int obj) const;
+    // A text object's bytes up to the first zero; "" when it does not exist.
+    std::string GetText(int cls, int obj) const;
     // Every object's (class, object), ordered by class, then object.
     std::vector<std::pair<int, int>> Keys() const;
 

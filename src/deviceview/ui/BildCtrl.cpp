@@ -1,0 +1,192 @@
+#include "deviceview/ui/BildCtrl.h"
+
+#include "deviceview/ui/DParentCtrl.h"
+#include "deviceview/ui/PictureCodec.h"
+
+#include <QPainter>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+
+namespace {
+
+constexpr float CaptionWidth = 1.0f;
+constexpr float CaptionHeight = 0.1f;
+
+} // namespace
+
+BildCtrl::BildCtrl(const QImage& pic, QWidget* parent) : DCtrl(-1, parent), picture(pic)
+{
+    Init();
+    logicalRect.right = logicalRect.left + picture.width() * 0.001f;
+    logicalRect.bottom = logicalRect.top + picture.height() * 0.001f;
+    setGeometry(0, 0, picture.width(), picture.height());
+}
+
+BildCtrl::BildCtrl(QWidget* parent) : DCtrl(-1, parent)
+{
+    Init();
+    resizable = true;
+}
+
+void BildCtrl::Init()
+{
+    movable = true;
+    selectable = true;
+    RegisterCommonProperties();
+    AddEntry(9, 7);
+    AddEntry(10, 7);
+    AddEntry(15, 7);
+    caption = new BeschriftungCtrl;
+    caption->MakeCaption();
+    caption->SetFollower(true);
+}
+
+BildCtrl::~BildCtrl()
+{
+    delete caption.data();
+}
+
+void BildCtrl::OnAdded()
+{
+    if (!caption)
+        return;
+    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
+                                       logicalRect.top - CaptionHeight, logicalRect.top};
+    if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
+        canvas->Add(*caption);
+    caption->UpdateRect();
+    caption->setVisible(showCaption);
+}
+
+void BildCtrl::Updated()
+{
+    if (caption)
+        caption->SetPos(QPointF(logicalRect.left, logicalRect.top - caption->logicalRect.Height()));
+}
+
+void BildCtrl::SetName(const QString& text)
+{
+    name = text;
+    if (caption)
+        caption->SetName(text);
+    setToolTip(text);
+    update();
+    Updated();
+}
+
+void BildCtrl::SetShowName(bool on)
+{
+    showCaption = on;
+    if (caption && caption->parentWidget())
+        caption->setVisible(on);
+}
+
+void BildCtrl::SetFilename(const QString& path)
+{
+    const std::optional<QImage> img = PictureCodec::LoadFile(path);
+    if (!img)
+        return;
+    filename = path;
+    picture = *img;
+    update();
+}
+
+DCtrl* BildCtrl::Clone(NewBar_Group&) const
+{
+    auto* copy = new BildCtrl(picture);
+    copy->CopyFrom(*this);
+    copy->name = name + "*";
+    *copy->caption = *caption;
+    copy->caption->SetName(copy->name);
+    copy->showCaption = showCaption;
+    copy->filename = filename;
+    copy->UpdateRect();
+    return copy;
+}
+
+std::string BildCtrl::ToXml() const
+{
+    std::string c;
+    c += DCtrlXml::TextElement("Name", name.toStdString()) + "\n";
+    c += DCtrlXml::TextElement("Filename", filename.toStdString()) + "\n";
+    c += DCtrlXml::TextElement("Bild", PictureText()) + "\n";
+    c += XmlBody();
+    return DCtrlXml::Element(GetTypeKeyword(), c);
+}
+
+const std::string& BildCtrl::PictureText() const
+{
+    if (picture.isNull()) {
+        pictureText.clear();
+        pictureTextKey = 0;
+    } else if (pictureTextKey != picture.cacheKey()) {
+        pictureText = PictureCodec::Encode(picture);
+        pictureTextKey = picture.cacheKey();
+    }
+    return pictureText;
+}
+
+int BildCtrl::LoadXml(const pugi::xml_node& element)
+{
+    const int n = DCtrl::LoadXml(element);
+    devId = -1;
+    return n;
+}
+
+int BildCtrl::LoadOwnTag(const pugi::xml_node& child)
+{
+    const char* tag = child.name();
+    const char* t = child.text().get();
+    const bool hasText = t && *t;
+    if (!std::strcmp(tag, "Name")) {
+        if (hasText)
+            name = QString::fromUtf8(t);
+        return 0;
+    }
+    if (!std::strcmp(tag, "Filename")) {
+        if (hasText)
+            filename = QString::fromUtf8(t);
+        return 0;
+    }
+    if (!std::strcmp(tag, "Bild")) {
+        if (hasText) {
+            pictureError.clear();
+            // A text that gives no picture leaves none: the object then shows
+            // that it has no image, rather than a stale or partial one.
+            const std::optional<QImage> img = PictureCodec::Decode(t, &pictureError);
+            picture = img ? *img : QImage();
+            if (img) {
+                // What was read is what a store writes back: base64 of the
+                // same PNG, without the white space.
+                pictureText.clear();
+                for (const char* c = t; *c; ++c)
+                    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+                        pictureText += *c;
+                pictureTextKey = picture.cacheKey();
+            }
+        }
+        return 0;
+    }
+    return -1;
+}
+
+void BildCtrl::paintEvent(QPaintEvent*)
+{
+    if (!isEnabled())
+        return;
+    QPainter p(this);
+    const QRect all(0, 0, width(), height());
+    if (picture.width() > 0 && picture.height() > 0) {
+        p.drawImage(all, picture);
+        return;
+    }
+    p.fillRect(all, QColor(128, 128, 128));
+    QFont f("Sans Serif");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(all, Qt::AlignLeft | Qt::AlignTop, "no image");
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Pictures as a stored view carries them: PNG, base64 text in the XML. The
+// text of a system file is outside input: its length and the picture's pixel
+// count are checked before anything is decoded, and only PNG is read from it.
+// GUI thread (QImage is used there only).
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace PictureCodec {
+
+// The longest picture text taken from a file: 48 MiB of base64 (36 MiB of PNG).
+constexpr std::size_t MaxEncodedLength = 48u << 20;
+// The most pixels a picture may have, from a file or chosen by the user
+// (e.g. 6000 x 4000); 4 bytes each in memory.
+constexpr long long MaxPixels = 24'000'000;
+
+// The picture as base64 PNG text; empty for a null picture.
+std::string Encode(const QImage& picture);
+// The picture of a base64 PNG text (ASCII white space is ignored); nullopt
+// with the reason in *error for a text that is too long, not base64, not a
+// PNG, larger than MaxPixels or broken.
+std::optional<QImage> Decode(std::string_view text, QString* error = nullptr);
+// The first picture of a file, in any format the program's image readers
+// know; nullopt when none can read it or it is larger than MaxPixels.
+std::optional<QImage> LoadFile(const QString& path, QString* error = nullptr);
+
+} // namespace PictureCodec
