@@ -414,8 +414,8 @@ int CDeviceHandler::ApplySpeakerToChannel(const ObjectList& speaker, int channel
         const ObjectO& o = speaker[i];
         if (!o.IsClean() || o.IsVirtual() || !(o.GetFlagWord() & kSpkLib) || o.ch != 0)
             continue;
-        const int id = o.id + channel * o.inc_id;
-        const int sid = o.sid + channel * o.inc_sid;
+        const int id = o.id + channel * o.inc_id();
+        const int sid = o.sid + channel * o.inc_sid();
         if (id < 0 || id > 0xFFFF || sid < 0 || sid > 0xFFFF)
             continue;
         const ObjectO* target = live->Find(ObjectKey::Make(static_cast<uint16_t>(id), static_cast<uint16_t>(sid)));

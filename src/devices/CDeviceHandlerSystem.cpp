@@ -203,7 +203,7 @@ int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
         long long max = 0;
         if (auto o = d->CopyObject(devId, target))
             if (auto* t = dynamic_cast<ObjectT<int>*>(o.get()))
-                max = t->max;
+                max = t->max();
         sum = std::min(sum, max);
     }
     sum = std::clamp<long long>(sum, INT32_MIN, INT32_MAX);

@@ -15,8 +15,8 @@ template <class T> void CAnalogMeterObj<T>::OnDispatch(uint32_t devId, ObjectT<U
     this->SetErrorMark(flags);
     if (flags & DF_UPDATE_RANGE) {
         CObjectBase<T>& range = *this;
-        range.SetMin(VT::FromRaw(object.min));
-        range.SetMax(VT::FromRaw(object.max));
+        range.SetMin(VT::FromRaw(object.min()));
+        range.SetMax(VT::FromRaw(object.max()));
     }
     U element{};
     if (!this->ElementAt(object, element))

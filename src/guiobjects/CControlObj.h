@@ -78,8 +78,8 @@ protected:
         if (flags & DF_UPDATE_RANGE) {
             // Through the value interface: a control may have limits of its own.
             CObjectBase<T>& value = *this;
-            value.SetMin(VT::FromRaw(object.min));
-            value.SetMax(VT::FromRaw(object.max));
+            value.SetMin(VT::FromRaw(object.min()));
+            value.SetMax(VT::FromRaw(object.max()));
         }
     }
 

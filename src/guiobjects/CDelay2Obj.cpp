@@ -12,8 +12,8 @@ CDelay2Obj* CDelay2Obj::Clone()
 
 void CDelay2Obj::ApplyRange(const ObjectT<int>& object)
 {
-    SetMin(object.min);
-    SetMax(object.max);
+    SetMin(object.min());
+    SetMax(object.max());
 }
 
 int CDelay2Obj::SendValue(uint32_t devId, uint32_t key, const int* value, int elem, uint32_t flags, bool selfIsSender)

@@ -81,9 +81,9 @@ int CEditHexObj::Clamp(int v)
         return v;
     std::unique_ptr<ObjectO> o = d->CopyObject(subs.front().devId, subs.front().Key());
     const auto* ints = dynamic_cast<const ObjectT<int>*>(o.get());
-    if (!ints || ints->min > ints->max)
+    if (!ints || ints->min() > ints->max())
         return v;
-    return std::clamp(v, ints->min, ints->max);
+    return std::clamp(v, ints->min(), ints->max());
 }
 
 void CEditHexObj::SetValue(int v)

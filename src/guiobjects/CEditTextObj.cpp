@@ -49,8 +49,8 @@ void CEditTextObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t fl
 {
     (void)devId;
     if (flags & DF_UPDATE_RANGE) {
-        SetMin(static_cast<char>(object.min));
-        SetMax(static_cast<char>(object.max));
+        SetMin(static_cast<char>(object.min()));
+        SetMax(static_cast<char>(object.max()));
     }
     ShowText(object.data);
 }
@@ -112,11 +112,11 @@ bool CEditTextObj::SendText()
             RefreshAll();
             return false;
         }
-        if (!o->IsFixedSize() && bytes.size() > static_cast<size_t>(o->maxcount)) {
+        if (!o->IsFixedSize() && bytes.size() > static_cast<size_t>(o->maxcount())) {
             // The model would refuse it: the user sees the text as the device keeps it.
             LogAt(LOG_INFO, "CEditTextObj::SendText: " + DescribeElement(this->init) + " text of " +
                                 std::to_string(bytes.size()) + " bytes exceeds the data object's " +
-                                std::to_string(o->maxcount) + ": nothing sent");
+                                std::to_string(o->maxcount()) + ": nothing sent");
             RefreshAll();
             return false;
         }

@@ -145,8 +145,8 @@ bool CFIRDiagramObj::Refresh()
             if (!o || typeid(*o) != typeid(ObjectT<int>))
                 continue;
             const auto& io = static_cast<const ObjectT<int>&>(*o);
-            const float a = static_cast<float>(io.min / scale[k]);
-            const float b = static_cast<float>(io.max / scale[k]);
+            const float a = static_cast<float>(io.min() / scale[k]);
+            const float b = static_cast<float>(io.max() / scale[k]);
             if (rangeFlags[k]) {
                 lo[k] = a;
                 hi[k] = b;

@@ -39,7 +39,7 @@ ValueClass Classify(const ObjectO* o, int& failCode)
         return VC_INT;
     }
     if (auto* i = dynamic_cast<const ObjectT<int>*>(o)) {
-        switch (i->dtype) {
+        switch (i->dtype()) {
         case DT_GAIN:
             failCode = GUI_NOOBJ_GAIN_TEMP;
             return VC_GAIN;

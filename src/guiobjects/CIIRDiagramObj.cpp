@@ -304,8 +304,8 @@ bool CIIRDiagramObj::Refresh()
             const std::unique_ptr<ObjectT<int>> o = intObject(FilterId(b.band) + 1 + k);
             if (!o)
                 continue;
-            const float lo = static_cast<float>(o->min) / kScale[k];
-            const float hi = static_cast<float>(o->max) / kScale[k];
+            const float lo = static_cast<float>(o->min()) / kScale[k];
+            const float hi = static_cast<float>(o->max()) / kScale[k];
             if (first[k]) {
                 lim[2 * k] = lo;
                 lim[2 * k + 1] = hi;
@@ -435,8 +435,8 @@ int CIIRDiagramObj::ClampToObject(int objectNumber, int value, int lo, int hi)
         const uint32_t key = ObjectKey::Make(init.id, static_cast<uint16_t>(objectNumber));
         std::unique_ptr<ObjectO> o = d->CopyObject(subscriptions.front().devId, key);
         if (const auto* i = dynamic_cast<const ObjectT<int>*>(o.get())) {
-            lo = i->min;
-            hi = i->max;
+            lo = i->min();
+            hi = i->max();
         }
     }
     if (lo > hi)

@@ -179,12 +179,12 @@ bool CLimExpDiagramObj::Refresh()
             continue;
         if (typeid(*th) == typeid(ObjectT<int>)) {
             const auto& o = static_cast<const ObjectT<int>&>(*th);
-            take(0, static_cast<float>(o.min / 10.0), static_cast<float>(o.max / 10.0));
+            take(0, static_cast<float>(o.min() / 10.0), static_cast<float>(o.max() / 10.0));
         }
         const ObjectO* ra = list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(t + 6)));
         if (ra && typeid(*ra) == typeid(ObjectT<float>)) {
             const auto& o = static_cast<const ObjectT<float>&>(*ra);
-            take(1, o.min, o.max);
+            take(1, o.min(), o.max());
         } else if (ra && typeid(*ra) == typeid(ObjectT<int>)) {
             intRatio_.insert(t);
             if (loggedLocks_.insert(t).second)

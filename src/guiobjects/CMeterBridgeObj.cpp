@@ -22,8 +22,8 @@ template <class T> void CMeterBridgeObj<T>::OnDispatch(uint32_t devId, ObjectT<U
     (void)devId;
     this->SetErrorMark(flags);
     if (flags & DF_UPDATE_RANGE) {
-        const double lo = VT::Shown(VT::FromRaw(object.min));
-        const double hi = VT::Shown(VT::FromRaw(object.max));
+        const double lo = VT::Shown(VT::FromRaw(object.min()));
+        const double hi = VT::Shown(VT::FromRaw(object.max()));
         bridge->Scale().SetRange(lo, hi);
         bridge->Scale().SetValue(bridge->Scale().GetMin());
         for (int i = 0; i < bridge->GetLevelCount(); ++i)

@@ -62,8 +62,8 @@ template <class T> void CValueTableCtrlOb<T>::OnDispatch(uint32_t devId, ObjectT
 {
     (void)devId;
     if (flags & DF_UPDATE_RANGE) {
-        this->SetMin(ValueTraits<T>::FromRaw(object.min));
-        this->SetMax(ValueTraits<T>::FromRaw(object.max));
+        this->SetMin(ValueTraits<T>::FromRaw(object.min()));
+        this->SetMax(ValueTraits<T>::FromRaw(object.max()));
     }
     const int count = object.GetCount();
     if (count <= 0)

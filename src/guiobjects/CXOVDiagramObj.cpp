@@ -134,8 +134,8 @@ bool CXOVDiagramObj::Refresh()
             const auto* o = list->FindT<int>(ObjectKey::Make(init.id, static_cast<uint16_t>(s + 1 + k)));
             if (!o || typeid(*o) != typeid(ObjectT<int>))
                 continue;
-            const float a = static_cast<float>(static_cast<double>(o->min) / scale[k]);
-            const float b = static_cast<float>(static_cast<double>(o->max) / scale[k]);
+            const float a = static_cast<float>(static_cast<double>(o->min()) / scale[k]);
+            const float b = static_cast<float>(static_cast<double>(o->max()) / scale[k]);
             if (rangeFlags[k]) {
                 lo[k] = a;
                 hi[k] = b;

@@ -101,7 +101,7 @@ int CDispatchBase::GetObjectMaxCount(uint32_t devId, uint32_t key)
     std::lock_guard<std::mutex> g(lock_);
     const ObjectList* l = lists_.Find(devId);
     const ObjectO* o = l ? l->Find(key) : nullptr;
-    return o ? o->maxcount : -1;
+    return o ? o->maxcount() : -1;
 }
 
 std::unique_ptr<ObjectO> CDispatchBase::CopyObject(uint32_t devId, uint32_t key)

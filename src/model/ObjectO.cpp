@@ -2,6 +2,51 @@
 
 #include <typeinfo>
 
+namespace {
+
+// The description of every plain object until it is given its own.
+const ObjectDesc* PlainDefault()
+{
+    static ObjectDesc* d = [] {
+        auto* p = new ObjectDesc();
+        p->MakeStatic();
+        return p;
+    }();
+    return d;
+}
+
+} // namespace
+
+ObjectO::ObjectO() : desc_(PlainDefault()) {}
+
+ObjectO::ObjectO(uint16_t id_, uint16_t sid_) : id(id_), sid(sid_), desc_(PlainDefault()) {}
+
+ObjectO& ObjectO::operator=(const ObjectO& other)
+{
+    if (this == &other)
+        return *this;
+    id = other.id;
+    sid = other.sid;
+    flags = other.flags;
+    mark = other.mark;
+    fn = other.fn;
+    ch = other.ch;
+    in = other.in;
+    // A typed object keeps a typed description: from an object of another
+    // kind only the untyped fields are taken.
+    if (typeid(*desc_) == typeid(*other.desc_)) {
+        desc_ = other.desc_;
+    } else {
+        ObjectDesc* d = desc_.Mutable();
+        d->name = other.name();
+        d->inc_id = other.inc_id();
+        d->inc_sid = other.inc_sid();
+        d->dtype = other.dtype();
+        d->maxcount = other.maxcount();
+    }
+    return *this;
+}
+
 std::unique_ptr<ObjectO> ObjectO::Clone() const
 {
     return std::make_unique<ObjectO>(*this);
@@ -66,9 +111,9 @@ void AppendHead(std::string& out, const ObjectO& o)
 {
     out += ObjectKey::ToText(o.GetKey());
     out += ", name \"";
-    out += o.name;
+    out += o.name();
     out += "\", dtype ";
-    out += std::to_string(o.dtype);
+    out += std::to_string(o.dtype());
 }
 
 } // namespace
@@ -99,8 +144,8 @@ std::string ObjectO::Dump() const
     out += " datacount: " + std::to_string(static_cast<unsigned>(GetCount()));
     out += " ch: " + std::to_string(ch & 0x7F);
     out += " func: " + std::to_string(fn);
-    out += " inc_id: " + std::to_string(inc_id);
-    out += " inc_sid: " + std::to_string(inc_sid);
+    out += " inc_id: " + std::to_string(inc_id());
+    out += " inc_sid: " + std::to_string(inc_sid());
     out += '\n';
     return out;
 }

@@ -6,10 +6,12 @@
 // the SetAt/Set overloads: only the overload of the object's own element type
 // does work, the others answer false, so a value never changes its type.
 
+#include "model/ObjectDesc.h"
 #include "model/ObjectKey.h"
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,24 +56,47 @@ class ObjectXmlReader;
 
 class ObjectO {
 public:
+    // Per object and device: key, flags and what the flag word carries. The
+    // rest, shared by every device of a type, is the description (see
+    // model/ObjectDesc.h), read and set through the calls below.
     uint16_t id = 0;
     uint16_t sid = 0;
-    uint8_t flags = 0;     // ObjectFlag bits
-    uint8_t mark = 0;      // marks tested by selections (bits 8-15 of the flag word)
-    uint8_t fn = 0;        // function code
-    uint8_t ch = 0;        // channel, 7 bits
-    uint8_t in = 0;        // 1: the channel is an input, 0: an output
-    int8_t inc_id = 0;     // per-channel step of `id`
-    int8_t inc_sid = 0;    // per-channel step of `sid`
-    uint16_t dtype = 0;    // ObjectDtype
-    int32_t maxcount = -1; // negative: the element count is fixed
-    std::string name;
+    uint8_t flags = 0; // ObjectFlag bits
+    uint8_t mark = 0;  // marks tested by selections (bits 8-15 of the flag word)
+    uint8_t fn = 0;    // function code
+    uint8_t ch : 7 = 0; // channel
+    uint8_t in : 1 = 0; // 1: the channel is an input, 0: an output
 
-    ObjectO() = default;
-    ObjectO(uint16_t id_, uint16_t sid_) : id(id_), sid(sid_) {}
+    ObjectO();
+    ObjectO(uint16_t id_, uint16_t sid_);
     ObjectO(const ObjectO&) = default;
-    ObjectO& operator=(const ObjectO&) = default;
+    ObjectO& operator=(const ObjectO& other);
     virtual ~ObjectO() = default;
+
+    const std::string& name() const { return desc_->name; }
+    int8_t inc_id() const { return desc_->inc_id; }
+    int8_t inc_sid() const { return desc_->inc_sid; }
+    uint16_t dtype() const { return desc_->dtype; }
+    int32_t maxcount() const { return desc_->maxcount; }
+    void SetName(std::string name_) { desc_.Mutable()->name = std::move(name_); }
+    void SetIncrements(int8_t incId, int8_t incSid)
+    {
+        ObjectDesc* d = desc_.Mutable();
+        d->inc_id = incId;
+        d->inc_sid = incSid;
+    }
+    void SetIncId(int8_t incId) { desc_.Mutable()->inc_id = incId; }
+    void SetIncSid(int8_t incSid) { desc_.Mutable()->inc_sid = incSid; }
+    void SetDtype(uint16_t dtype_) { desc_.Mutable()->dtype = dtype_; }
+    void SetMaxCount(int32_t maxcount_) { desc_.Mutable()->maxcount = maxcount_; }
+    // Whether the two objects share one description rather than hold copies.
+    bool SharesDescription(const ObjectO& other) const { return desc_.SameAs(other.desc_); }
+
+    // Builds a copy of this object at `where` (room for any model object,
+    // see ObjectList) and returns it; MoveTo may take this object's elements
+    // and cannot fail.
+    virtual ObjectO* CopyTo(void* where) const { return new (where) ObjectO(*this); }
+    virtual ObjectO* MoveTo(void* where) noexcept { return new (where) ObjectO(*this); }
 
     uint32_t GetKey() const { return ObjectKey::Make(id, sid); }
     void SetKey(uint32_t key)
@@ -106,7 +131,7 @@ public:
     bool IsStorable() const { return flags & OF_STORABLE; }
     bool IsClean() const { return flags & OF_CLEAN; }
     void SetFlag(uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
-    bool IsFixedSize() const { return maxcount < 0; }
+    bool IsFixedSize() const { return maxcount() < 0; }
 
     // A heap copy of the same dynamic type, every field and element.
     virtual std::unique_ptr<ObjectO> Clone() const;
@@ -144,4 +169,10 @@ public:
 
     // The untyped part as a plain value.
     ObjectO AsObjectO() const { return ObjectO(*this); }
+
+protected:
+    explicit ObjectO(DescRef<ObjectDesc> desc) : desc_(std::move(desc)) {}
+    ObjectO(uint16_t id_, uint16_t sid_, DescRef<ObjectDesc> desc) : id(id_), sid(sid_), desc_(std::move(desc)) {}
+
+    DescRef<ObjectDesc> desc_;
 };

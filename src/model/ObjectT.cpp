@@ -48,6 +48,16 @@ std::string ClassName(const std::type_info& t)
 
 } // namespace
 
+template <class T> DescRef<ObjectDesc> ObjectT<T>::DefaultDesc()
+{
+    static const Desc* d = [] {
+        auto* p = new Desc(ObjectDefaults<T>::min, ObjectDefaults<T>::max);
+        p->MakeStatic();
+        return p;
+    }();
+    return DescRef<ObjectDesc>(d);
+}
+
 template <class T> const char* ObjectT<T>::TypeName() const
 {
     if constexpr (std::is_same_v<T, char>)
@@ -86,12 +96,13 @@ template <class T> bool ObjectT<T>::Set(const std::vector<T>& values, bool fill)
         std::copy(values.begin(), values.end(), data.begin());
         return true;
     }
+    const int32_t maxcount = this->maxcount();
     if (maxcount < 0) {
         if (!fill)
             return false;
         const size_t k = std::min(n, c);
         std::copy(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), data.begin());
-        std::fill(data.begin() + static_cast<std::ptrdiff_t>(k), data.end(), def);
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(k), data.end(), def());
         return true;
     }
     if (n > static_cast<size_t>(maxcount))
@@ -112,18 +123,18 @@ template <class T> bool ObjectT<T>::SetMode(int mode)
     T v;
     switch (mode) {
     case OM_MIN:
-        v = min;
+        v = min();
         break;
     case OM_MAX:
-        v = max;
+        v = max();
         break;
     case OM_INIT:
-        v = init;
+        v = init();
         break;
     case OM_KEEP:
         return true;
     default:
-        v = def;
+        v = def();
         break;
     }
     std::fill(data.begin(), data.end(), v);
@@ -132,13 +143,13 @@ template <class T> bool ObjectT<T>::SetMode(int mode)
 
 template <class T> bool ObjectT<T>::SetMax(T value)
 {
-    max = value;
+    MutableD().max = value;
     return std::none_of(data.begin(), data.end(), [&](T e) { return AsNumber(e) > AsNumber(value); });
 }
 
 template <class T> bool ObjectT<T>::SetMin(T value)
 {
-    min = value;
+    MutableD().min = value;
     return std::none_of(data.begin(), data.end(), [&](T e) { return AsNumber(e) < AsNumber(value); });
 }
 
@@ -156,11 +167,11 @@ template <class T> std::string ObjectT<T>::Dump() const
 {
     std::string out = ObjectO::Dump();
     out += "+++ typeid: " + ClassName(typeid(*this)) + "\n";
-    out += "min " + ValueText(min) + "\n";
-    out += "max " + ValueText(max) + "\n";
-    out += "def " + ValueText(def) + "\n";
-    out += "init " + ValueText(init) + "\n";
-    out += "maxdatacount " + std::to_string(maxcount) + "\n";
+    out += "min " + ValueText(min()) + "\n";
+    out += "max " + ValueText(max()) + "\n";
+    out += "def " + ValueText(def()) + "\n";
+    out += "init " + ValueText(init()) + "\n";
+    out += "maxdatacount " + std::to_string(maxcount()) + "\n";
     out += "data[] = " + std::to_string(data.size()) + "\n";
     for (size_t i = 0; i < data.size(); ++i) {
         if (i % 10 == 0)

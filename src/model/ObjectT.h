@@ -5,6 +5,8 @@
 // tagged integer types (gain, quali, temp, voltage) are ObjectT<int> objects
 // told apart by `dtype` only (see model/SpecDataObj.h).
 
+#include "model/ElementVector.h"
+#include "model/ObjectDesc.h"
 #include "model/ObjectO.h"
 
 #include <limits>
@@ -30,20 +32,36 @@ template <class T> class ObjectT : public ObjectO {
 
 public:
     using value_type = T;
+    using Desc = ObjectDescT<T>;
 
-    T min = ObjectDefaults<T>::min;
-    T max = ObjectDefaults<T>::max;
-    T def = T(0);
-    T init = T(0);
-    std::vector<T> data{T(0)};
+    // The device's own elements.
+    ElementVector<T> data{T(0)};
 
-    ObjectT() = default;
-    ObjectT(uint16_t id_, uint16_t sid_) : ObjectO(id_, sid_) {}
+    ObjectT() : ObjectO(DefaultDesc()) {}
+    ObjectT(uint16_t id_, uint16_t sid_) : ObjectO(id_, sid_, DefaultDesc()) {}
     ObjectT(const ObjectT&) = default;
-    // The deep-copy form; every field and element is copied by value.
+    ObjectT(ObjectT&& other) noexcept : ObjectO(other), data(std::move(other.data)) {}
+    // The deep-copy form; every element is copied by value, the description shared.
     ObjectT(const ObjectT& other, int) : ObjectT(other) {}
     ObjectT& operator=(const ObjectT&) = default;
+    ObjectT& operator=(ObjectT&&) = default;
 
+    T min() const { return D().min; }
+    T max() const { return D().max; }
+    T def() const { return D().def; }
+    T init() const { return D().init; }
+    void SetDef(T v) { MutableD().def = v; }
+    void SetInit(T v) { MutableD().init = v; }
+    // Sets min and max at once.
+    void SetRange(T lo, T hi)
+    {
+        Desc& d = MutableD();
+        d.min = lo;
+        d.max = hi;
+    }
+
+    ObjectO* CopyTo(void* where) const override { return new (where) ObjectT(*this); }
+    ObjectO* MoveTo(void* where) noexcept override { return new (where) ObjectT(std::move(*this)); }
     std::unique_ptr<ObjectO> Clone() const override { return std::make_unique<ObjectT>(*this); }
     bool Differs(const ObjectO& other) const override;
     const char* TypeName() const override;
@@ -72,7 +90,12 @@ public:
     bool SetMin(T value);
 
     // The element at i, or `def` when there is none.
-    T Get(int i = 0) const { return i >= 0 && i < GetCount() ? data[static_cast<size_t>(i)] : def; }
+    T Get(int i = 0) const { return i >= 0 && i < GetCount() ? data[static_cast<size_t>(i)] : def(); }
+
+private:
+    static DescRef<ObjectDesc> DefaultDesc();
+    const Desc& D() const { return static_cast<const Desc&>(*desc_); }
+    Desc& MutableD() { return static_cast<Desc&>(*desc_.Mutable()); }
 };
 
 extern template class ObjectT<char>;

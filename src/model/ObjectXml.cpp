@@ -418,13 +418,13 @@ template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, in
     auto put = [&](T v) { o.data[static_cast<size_t>(i++)] = v; };
     auto reference = [&](const auto& name, T& out) {
         if (Is(name, "def"))
-            out = o.def;
+            out = o.def();
         else if (Is(name, "min"))
-            out = o.min;
+            out = o.min();
         else if (Is(name, "max"))
-            out = o.max;
+            out = o.max();
         else if (Is(name, "init"))
-            out = o.init;
+            out = o.init();
         else
             return false;
         return true;
@@ -562,10 +562,10 @@ void Tag(std::string& out, const char* name, std::string_view text)
 
 const char* DtypeName(const ObjectO& o)
 {
-    if (o.dtype == DT_STRING)
+    if (o.dtype() == DT_STRING)
         return "string";
     if (dynamic_cast<const ObjectT<int>*>(&o)) {
-        switch (o.dtype) {
+        switch (o.dtype()) {
         case DT_GAIN:
             return "gain";
         case DT_QUALI:
@@ -629,7 +629,7 @@ template <class T> std::string InitDataOf(const ObjectT<T>& o)
 {
     std::string out;
     if constexpr (std::is_same_v<T, char>) {
-        if (o.dtype == DT_STRING) {
+        if (o.dtype() == DT_STRING) {
             if (o.data.empty())
                 return out;
             out += "<initial><string2>";
@@ -643,7 +643,7 @@ template <class T> std::string InitDataOf(const ObjectT<T>& o)
         }
     }
     out += "<initial>";
-    const uint16_t scaledType = std::is_same_v<T, int> ? o.dtype : static_cast<uint16_t>(DT_PLAIN);
+    const uint16_t scaledType = std::is_same_v<T, int> ? o.dtype() : static_cast<uint16_t>(DT_PLAIN);
     size_t i = 0;
     while (i < o.data.size()) {
         size_t j = i + 1;
@@ -733,14 +733,18 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
 {
     const int scale = std::is_same_v<T, int> ? reader.scale : 1;
     const bool valuesOnly = reader.valuesOnly;
-    if (!valuesOnly) {
+    // A live object's description stays as it is (and shared): only a full
+    // read makes it the object's own and fills it.
+    Desc* w = valuesOnly ? nullptr : &MutableD();
+    const Desc& d = D();
+    if (w) {
         const ObjectAttrs a(attrs);
         id = static_cast<uint16_t>(ObjectAttrs::Int(a.id));
         sid = static_cast<uint16_t>(ObjectAttrs::Int(a.sid));
         if (a.name)
-            name.assign(a.name->data(), a.name->size());
+            w->name.assign(a.name->data(), a.name->size());
         else
-            name.clear();
+            w->name.clear();
     }
     const bool lengthObject = reader.lengthUnit == LU_FEET && IdRelationTable::Contains(id, sid);
     bool initGiven = false;
@@ -757,7 +761,7 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
                 continue;
             // A live object keeps its description: a fixed count stays, a
             // variable one follows the same bound as any stored value.
-            if (valuesOnly && (maxcount < 0 || *count > maxcount))
+            if (valuesOnly && (d.maxcount < 0 || *count > d.maxcount))
                 continue;
             // Every growth is paid for, also when the vector would still have
             // the capacity: a count going up and down must not cost time
@@ -765,26 +769,26 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
             const size_t wanted = static_cast<size_t>(*count);
             if (wanted > data.size() && reader.parse && !ChargeAt(*reader.parse, wanted - data.size(), n))
                 return OX_FAILED;
-            data.resize(wanted, def);
+            data.resize(wanted, d.def);
         } else if (tag == Child::Initial) {
-            if (!initGiven && !valuesOnly)
-                init = def;
+            if (!initGiven && w)
+                w->init = w->def;
             filled = ReadInitData(*this, n, scale);
         } else if (valuesOnly) {
             continue;
         } else if (tag == Child::Maxcount) {
             if (auto text = TextOf(n))
                 if (auto v = ScanInt(*text))
-                    maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
+                    w->maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
         } else if (tag == Child::Min || tag == Child::Max || tag == Child::Def) {
-            T& field = tag == Child::Min ? min : tag == Child::Max ? max : def;
+            T& field = tag == Child::Min ? w->min : tag == Child::Max ? w->max : w->def;
             T v = field;
             X first = FirstElement(n);
             if (first && ReadTypedValue(first, v, scale) > 0)
                 field = lengthObject ? ToFeet(v, scale) : v;
         } else if (tag == Child::Init) {
             if (X first = FirstElement(n))
-                ReadTypedValue(first, init, scale);
+                ReadTypedValue(first, w->init, scale);
             initGiven = true;
         } else if (tag == Child::Readable) {
             flags |= OF_READABLE;
@@ -809,8 +813,8 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
         } else if (tag == Child::Ch) {
             ch = static_cast<uint8_t>(IntAttr(n, "c") & 0x7F);
         } else if (tag == Child::Spk) {
-            inc_id = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_id")));
-            inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
+            w->inc_id = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_id")));
+            w->inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
         } else if (tag == Child::Fn) {
             if (auto text = TextOf(n)) {
                 const int64_t code = FuncCodeTable::Get().FindName(*text);
@@ -819,23 +823,26 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
             }
         }
     }
-    if (!initGiven && !valuesOnly)
-        init = def;
+    if (!initGiven && w)
+        w->init = w->def;
     for (size_t k = static_cast<size_t>(std::max(filled, 0)); k < data.size(); ++k)
-        data[k] = def;
+        data[k] = d.def;
     return OX_OK;
 }
 
 template <class T> std::string ObjectT<T>::WriteXml(bool full, bool relative) const
 {
     std::string out;
+    const Desc& d = D();
+    const int inc_id = d.inc_id, inc_sid = d.inc_sid;
+    const uint16_t dtype = d.dtype;
     int wid = id, wsid = sid;
     if (relative && inc_id != 0)
         wid = id - ch * inc_id;
     if (relative && inc_sid != 0)
         wsid = sid - ch * inc_sid;
     out += "<object name=\"";
-    AppendXmlEscaped(out, name, true);
+    AppendXmlEscaped(out, d.name, true);
     out += "\" id=\"" + std::to_string(wid) + "\" sid=\"" + std::to_string(wsid) + "\" dtype=\"";
     out += DtypeName(*this);
     out += "\">";
@@ -859,15 +866,15 @@ template <class T> std::string ObjectT<T>::WriteXml(bool full, bool relative) co
     if (full) {
         if (dtype != DT_STRING) {
             out += "<min>";
-            ValueElement(out, min, scaledType);
+            ValueElement(out, d.min, scaledType);
             out += "</min><max>";
-            ValueElement(out, max, scaledType);
+            ValueElement(out, d.max, scaledType);
             out += "</max>";
         }
         out += "<def>";
-        ValueElement(out, def, scaledType);
+        ValueElement(out, d.def, scaledType);
         out += "</def><init>";
-        ValueElement(out, init, scaledType);
+        ValueElement(out, d.init, scaledType);
         out += "</init>";
     }
     out += "\n";
@@ -1116,7 +1123,7 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
         // A user's file may not replace a live object's description: take the
         // values into the object that is there.
         reader.valuesOnly = true;
-        reader.scale = DtypeScale(existing->dtype);
+        reader.scale = DtypeScale(existing->dtype());
         if (existing->ReadXml(object, reader) < 0)
             return OX_FAILED;
         existing->flags |= OF_CLEAN;
@@ -1125,7 +1132,7 @@ int CopyForm(ObjectList& list, const pugi::xml_node& object, ObjectO* existing, 
     if (!reader.parse->Charge(kXmlObjectUnits + static_cast<size_t>(std::max(source->GetCount(), 0)), object))
         return OX_FAILED;
     std::unique_ptr<ObjectO> made = source->Clone();
-    reader.scale = dynamic_cast<ObjectT<int>*>(made.get()) ? DtypeScale(made->dtype) : 1;
+    reader.scale = dynamic_cast<ObjectT<int>*>(made.get()) ? DtypeScale(made->dtype()) : 1;
     reader.attributes = copy;
     if (made->ReadXml(object, reader) < 0)
         return OX_FAILED;
@@ -1192,7 +1199,7 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
             made = std::make_unique<ObjectT<float>>();
         } else {
             made = std::make_unique<ObjectT<char>>();
-            made->dtype = Is(dtype, "string") ? DT_STRING : DT_PLAIN;
+            made->SetDtype(Is(dtype, "string") ? DT_STRING : DT_PLAIN);
         }
     } else if (Is(dtype, "gain") || Is(dtype, "quali") || Is(dtype, "temp") || Is(dtype, "voltage")) {
         const uint16_t code = Is(dtype, "gain")    ? DT_GAIN
@@ -1208,7 +1215,7 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
             }
         } else {
             made = std::make_unique<ObjectT<int>>();
-            made->dtype = code;
+            made->SetDtype(code);
         }
     } else {
         FailAt(parse, "unknown dtype \"" + std::string(dtype) + "\"", object);

@@ -179,7 +179,7 @@ TEST_F(FirLoadEmuTest, UnknownObjectsTakeTheBankDefaultsAndAZeroLimitBypassesOnl
         ASSERT_NE(l, nullptr);
         ObjectO* o = l->Find(FirCoefficientKey(true, 0));
         ASSERT_NE(o, nullptr);
-        o->maxcount = 0;
+        o->SetMaxCount(0);
     }
     const int id = AddShown("NoTaps", kType);
     ASSERT_GT(id, 0);

@@ -152,9 +152,9 @@ TEST(InstalledData, TheObjectsTheShippedScreensReadHoldWhatTheirControlsExpect)
                 continue;
             ++arrays;
             // Read as thousandths, the range spans a venue's heights and depths.
-            EXPECT_GE(o->max * 0.001, 20.0) << types.GetKey(i) << " (15, " << sid << ")";
-            EXPECT_GE(o->def * 0.001, 0.5) << types.GetKey(i) << " (15, " << sid << ")";
-            EXPECT_LE(o->def, o->max);
+            EXPECT_GE(o->max() * 0.001, 20.0) << types.GetKey(i) << " (15, " << sid << ")";
+            EXPECT_GE(o->def() * 0.001, 0.5) << types.GetKey(i) << " (15, " << sid << ")";
+            EXPECT_LE(o->def(), o->max());
         }
     EXPECT_EQ(arrays, 6); // both objects of the three line-array types
 }

@@ -127,11 +127,11 @@ TEST_F(Orvilla3DeviceDlgsEmuTest, IntegerAndTextEditsReachTheDevice)
     const ObjectT<int>* target = nullptr;
     for (int i = 0; i < list->GetCount() && !target; ++i) {
         auto* o = dynamic_cast<const ObjectT<int>*>(&(*list)[i]);
-        if (o && o->IsWriteable() && !o->IsVirtual() && o->GetCount() == 1 && o->max > o->min && o->id != 9)
+        if (o && o->IsWriteable() && !o->IsVirtual() && o->GetCount() == 1 && o->max() > o->min() && o->id != 9)
             target = o;
     }
     ASSERT_NE(target, nullptr);
-    const int value = target->data[0] == target->max ? target->min : target->max;
+    const int value = target->data[0] == target->max() ? target->min() : target->max();
     device->Record().Clear();
     EditValue(id, target->GetKey(), std::to_string(value) + ",");
     ASSERT_TRUE(WaitForWrite(target->id, target->sid));

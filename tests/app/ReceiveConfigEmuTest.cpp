@@ -79,7 +79,7 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
         auto copy = disp.CopyObject(static_cast<std::uint32_t>(v), key);
         auto* o = dynamic_cast<ObjectT<int>*>(copy.get());
         ASSERT_NE(o, nullptr);
-        offlineValue = held == o->min ? o->max : o->min;
+        offlineValue = held == o->min() ? o->max() : o->min();
         disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, 0x100000 | 0x10000, nullptr);
     }
     d1->Record().Clear();

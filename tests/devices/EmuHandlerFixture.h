@@ -186,8 +186,8 @@ protected:
     {
         auto o = MakeObject<int>(cls, obj, {value}, flags);
         o->SetFlagWord(o->GetFlagWord() | marks | (static_cast<uint32_t>(ch) << 24));
-        o->min = -100000;
-        o->max = 100000;
+        o->SetMin(-100000);
+        o->SetMax(100000);
         return o;
     }
 
@@ -211,7 +211,7 @@ protected:
         add(obj(7, 1, 3, RW | OF_SYSPARAM));
         for (int c = 0; c < 4; ++c) {
             auto s = Obj(30, 1 + c, 100 + c, RW, kMarkSpkLib, c);
-            s->inc_sid = 1;
+            s->SetIncSid(1);
             add(std::move(s));
             add(obj(22, 14 + c, 0, RW));
             add(obj(5, 14 + c, 0, RW));

@@ -182,8 +182,8 @@ protected:
     {
         auto o = MakeObject<int>(cls, obj, {value}, flags);
         o->SetFlagWord(o->GetFlagWord() | marks | (static_cast<uint32_t>(ch) << 24));
-        o->min = -100000;
-        o->max = 100000;
+        o->SetMin(-100000);
+        o->SetMax(100000);
         return o;
     }
 
@@ -205,7 +205,7 @@ protected:
         add(Obj(7, 2, 7, RW | OF_SYSPARAM, kMarkGrouping)); // a grouped setting
         for (int c = 0; c < 4; ++c) {
             auto s = Obj(30, 1 + c, 100 + c, RW, kMarkSpkLib, c);
-            s->inc_sid = 1;
+            s->SetIncSid(1);
             add(std::move(s));
         }
         for (int c = 0; c < 4; ++c)

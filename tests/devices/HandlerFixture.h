@@ -220,8 +220,8 @@ std::unique_ptr<ObjectT<T>> MakeObject(int cls, int obj, std::vector<T> data, ui
 {
     auto o = std::make_unique<ObjectT<T>>(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
     o->flags = flags;
-    o->max = std::numeric_limits<T>::max();
-    o->min = std::numeric_limits<T>::lowest();
+    o->SetMax(std::numeric_limits<T>::max());
+    o->SetMin(std::numeric_limits<T>::lowest());
     o->data = std::move(data);
     return o;
 }

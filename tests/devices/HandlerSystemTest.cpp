@@ -70,7 +70,7 @@ TEST_F(FilesTest, DoGroupFoldsContributionsOfExistingChannelsOnly)
         }
     }
     auto delay = Obj(24, 10, 0, OF_READABLE | OF_WRITEABLE);
-    delay->max = 500;
+    delay->SetMax(500);
     list->AddObject(K(24, 10), std::move(delay));
 
     struct Case {
@@ -111,10 +111,10 @@ TEST_F(FilesTest, GroupAssignmentsTablesAndClearing)
     auto table = MakeObject<int>(16, 10, std::vector<int>(30, 0));
     list->AddObject(K(16, 10), std::move(table));
     auto groupParam = Obj(51, 40, 0, OF_READABLE | OF_WRITEABLE);
-    groupParam->def = 7;
+    groupParam->SetDef(7);
     list->AddObject(K(51, 40), std::move(groupParam));
     auto grouped = Obj(7, 3, 0, OF_READABLE | OF_WRITEABLE, kMarkGrouping);
-    grouped->def = 8;
+    grouped->SetDef(8);
     list->AddObject(K(7, 3), std::move(grouped));
 
     EXPECT_FALSE(handler->HasGroupAssignments());

@@ -19,7 +19,7 @@ const ObjectT<int>* PresetParameter(const ObjectList& list, const dspemu::Librar
     for (const auto& r : layout.preset) {
         auto* o = dynamic_cast<const ObjectT<int>*>(list.Find(K(r.cls, r.obj)));
         if (o && o->IsWriteable() && o->IsReadable() && !o->IsSysParam() && o->GetCount() == 1 && r.cls != 5 &&
-            static_cast<long long>(o->max) - o->min >= 40)
+            static_cast<long long>(o->max()) - o->min() >= 40)
             return o;
     }
     return nullptr;
@@ -47,7 +47,7 @@ TEST(VornOnEmulator, LibrariesOfTheInstalledDeviceAreReadSlotBySlotAndItsPresetR
     auto list = DeviceList(TYPE);
     const ObjectT<int>* p = PresetParameter(*list, data.library);
     ASSERT_NE(p, nullptr);
-    const int cls = p->id, obj = p->sid, base = p->min;
+    const int cls = p->id, obj = p->sid, base = p->min();
     for (int n = 1; n <= presets; ++n) {
         dev->Objects().SetInts(cls, obj, {base + n});
         ASSERT_TRUE(slots.StorePreset(n));

@@ -55,7 +55,7 @@ protected:
     {
         auto o = dispatcher.CopyObject(static_cast<uint32_t>(devId), K(cls, obj));
         auto* t = dynamic_cast<ObjectT<int>*>(o.get());
-        return t ? t->max : INT_MIN;
+        return t ? t->max() : INT_MIN;
     }
 };
 

@@ -167,7 +167,7 @@ TEST_F(VornLinkTest, ConnectSequenceReachesTheDeviceInOrderAndTheFenceBringsItOn
         ASSERT_FALSE(delay.empty());
         auto maxObj = dispatcher.CopyObject(static_cast<uint32_t>(id), K(24, 10));
         ASSERT_NE(maxObj, nullptr);
-        EXPECT_EQ(dynamic_cast<ObjectT<int>*>(maxObj.get())->max, delay[0]);
+        EXPECT_EQ(dynamic_cast<ObjectT<int>*>(maxObj.get())->max(), delay[0]);
         // Nothing the device answered was written back to it.
         for (const Sent& s : Received(*u.dev)) {
             if (s.command != 0) {

@@ -29,7 +29,7 @@ void Add(ObjectList& l, int cls, int obj, int value, std::uint8_t flags, std::ui
     auto o = std::make_unique<ObjectT<int>>(std::uint16_t(cls), std::uint16_t(obj));
     o->flags = flags;
     o->SetFlagWord(o->GetFlagWord() | marks | (std::uint32_t(ch) << 24));
-    o->inc_sid = std::int8_t(incSid);
+    o->SetIncSid(std::int8_t(incSid));
     o->data = {value};
     const std::uint32_t key = o->GetKey();
     l.AddObject(key, std::move(o));

@@ -19,14 +19,14 @@ ObjectList MakeTemplate()
     for (int i = 0; i < 40; i++) {
         auto o = std::make_unique<ObjectT<int>>(std::uint16_t(1 + i % 8), std::uint16_t(i / 8));
         o->data.assign(std::size_t(1 + i % 5), i);
-        o->maxcount = i % 3 == 0 ? 64 : -1;
+        o->SetMaxCount(i % 3 == 0 ? 64 : -1);
         o->flags = OF_READABLE | OF_WRITEABLE | OF_PRESET;
         const std::uint32_t key = o->GetKey();
         t.AddObject(key, std::move(o));
     }
     auto s = std::make_unique<ObjectT<char>>(std::uint16_t(9), std::uint16_t(10));
-    s->dtype = DT_STRING;
-    s->maxcount = 16;
+    s->SetDtype(DT_STRING);
+    s->SetMaxCount(16);
     s->data.assign(16, 'a');
     t.AddObject(s->GetKey(), std::move(s));
     return t;

@@ -23,8 +23,8 @@ ObjectList MakeTemplate()
     for (int i = 0; i < 12; i++) {
         auto o = std::make_unique<ObjectT<int>>(std::uint16_t(1 + i % 4), std::uint16_t(i / 4));
         o->data.assign(std::size_t(1 + i % 3), i);
-        o->maxcount = i % 3 == 0 ? 8 : -1;
-        o->dtype = i % 5 == 0 ? DT_GAIN : DT_PLAIN;
+        o->SetMaxCount(i % 3 == 0 ? 8 : -1);
+        o->SetDtype(i % 5 == 0 ? DT_GAIN : DT_PLAIN);
         o->flags = OF_READABLE | OF_WRITEABLE | (i % 2 ? OF_PRESET : 0);
         const std::uint32_t key = o->GetKey();
         t.AddObject(key, std::move(o));
@@ -33,8 +33,8 @@ ObjectList MakeTemplate()
     f->data.assign(3, 0.5f);
     t.AddObject(f->GetKey(), std::move(f));
     auto s = std::make_unique<ObjectT<char>>(std::uint16_t(9), std::uint16_t(10));
-    s->dtype = DT_STRING;
-    s->maxcount = 16;
+    s->SetDtype(DT_STRING);
+    s->SetMaxCount(16);
     s->data.assign(16, 'a');
     t.AddObject(s->GetKey(), std::move(s));
     return t;

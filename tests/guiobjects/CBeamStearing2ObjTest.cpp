@@ -28,16 +28,16 @@ struct CBeamStearing2ObjTest : ControlFixture {
             auto addF = [&](uint16_t c, uint16_t s, size_t n) {
                 auto o = std::make_unique<ObjectT<float>>(c, s);
                 o->data.assign(n, 0.0f);
-                o->min = -1000.0f;
-                o->max = 1000.0f;
+                o->SetMin(-1000.0f);
+                o->SetMax(1000.0f);
                 o->flags = OF_READABLE | OF_WRITEABLE;
                 l->AddObject(K2(c, s), std::move(o));
             };
             auto addI = [&](uint16_t c, uint16_t s, int v) {
                 auto o = std::make_unique<ObjectT<int>>(c, s);
                 o->data = {v};
-                o->min = -100000;
-                o->max = 100000;
+                o->SetMin(-100000);
+                o->SetMax(100000);
                 o->flags = OF_READABLE | OF_WRITEABLE;
                 l->AddObject(K2(c, s), std::move(o));
             };

@@ -24,8 +24,8 @@ struct CDropListObjTest : ControlFixture {
         ObjectList* l = d.GetObjectList(kDev);
         auto o = std::make_unique<ObjectT<int>>(SECOND_BEAM_CLASS, SECOND_BEAM_OBJECT);
         o->data = {0};
-        o->min = 0;
-        o->max = 1;
+        o->SetMin(0);
+        o->SetMax(1);
         o->flags = OF_READABLE | OF_WRITEABLE;
         auto g = d.Lock();
         l->AddObject(kBeam, std::move(o));

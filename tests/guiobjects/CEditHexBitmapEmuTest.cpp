@@ -27,14 +27,14 @@ protected:
         d.Objects().Define({BMP_CLS, BMP_OBJ, 0x18, 17, {}});
         auto hex = std::make_unique<ObjectT<int>>(HEX_CLS, HEX_OBJ);
         hex->data = {0, 0};
-        hex->min = -100;
-        hex->max = 4000;
+        hex->SetMin(-100);
+        hex->SetMax(4000);
         hex->flags = OF_READABLE | OF_WRITEABLE;
         list.AddObject(K(HEX_CLS, HEX_OBJ), std::move(hex));
         auto bmp = std::make_unique<ObjectT<int>>(BMP_CLS, BMP_OBJ);
         bmp->data.assign(17, 0);
-        bmp->min = INT32_MIN;
-        bmp->max = INT32_MAX;
+        bmp->SetMin(INT32_MIN);
+        bmp->SetMax(INT32_MAX);
         bmp->flags = OF_READABLE | OF_WRITEABLE;
         list.AddObject(K(BMP_CLS, BMP_OBJ), std::move(bmp));
     }

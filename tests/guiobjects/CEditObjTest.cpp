@@ -43,9 +43,9 @@ struct EditFixture : ControlFixture {
             auto addInt = [&](uint32_t key, std::vector<int> v, int lo, int hi, uint16_t dtype = DT_PLAIN) {
                 auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(key), ObjectKey::Sid(key));
                 o->data = std::move(v);
-                o->min = lo;
-                o->max = hi;
-                o->dtype = dtype;
+                o->SetMin(lo);
+                o->SetMax(hi);
+                o->SetDtype(dtype);
                 o->flags = OF_READABLE | OF_WRITEABLE;
                 l->AddObject(key, std::move(o));
             };
@@ -57,8 +57,8 @@ struct EditFixture : ControlFixture {
             addInt(kSignal, {5}, 0, 100);
             auto c = std::make_unique<ObjectT<char>>(24, 15);
             c->data = {10};
-            c->min = 0;
-            c->max = 127;
+            c->SetMin(0);
+            c->SetMax(127);
             c->flags = OF_READABLE | OF_WRITEABLE;
             l->AddObject(kCharDelay, std::move(c));
         }
@@ -672,8 +672,8 @@ TEST_F(CDelay2ObjTest, ApplyRangeAndTheTwoWaysOfSending)
     CDelay2Obj o;
     Bind(o, Params(OT_DELAY2, kDelay, {}));
     ObjectT<int> range(24, 14);
-    range.min = 0;
-    range.max = 9600;
+    range.SetMin(0);
+    range.SetMax(9600);
     o.ApplyRange(range);
     EXPECT_EQ(o.GetMax(), 9600);
     EXPECT_DOUBLE_EQ(o.MyEditDouble::GetMax(), 100.0);

@@ -31,7 +31,7 @@ struct CEditTextObjTest : ControlFixture {
             auto g = d.Lock();
             auto name = std::make_unique<ObjectT<char>>(9, 8);
             name->data = {'D', 'r', 'e', 'v', 'o'};
-            name->maxcount = 16;
+            name->SetMaxCount(16);
             name->flags = OF_READABLE | OF_WRITEABLE;
             l->AddObject(kName, std::move(name));
             auto ro = std::make_unique<ObjectT<char>>(9, 2);

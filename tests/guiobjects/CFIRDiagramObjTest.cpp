@@ -28,7 +28,7 @@ struct CFIRDiagramObjTest : DiagramObjFixture {
         auto m = std::make_unique<ObjectT<float>>(FIR, 101);
         m->data.clear(); // no response until the device sends one
         m->flags = OF_READABLE | OF_WRITEABLE;
-        m->maxcount = 4096;
+        m->SetMaxCount(4096);
         l->AddObject(ObjectKey::Make(FIR, 101), std::move(m));
         return l;
     }

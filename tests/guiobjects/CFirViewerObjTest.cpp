@@ -22,7 +22,7 @@ struct CFirViewerObjTest : DiagramObjFixture {
         auto l = std::make_unique<ObjectList>();
         auto c = std::make_unique<ObjectT<float>>(COEF_ID, COEF_SID);
         c->data = {1.0f};
-        c->maxcount = 8192;
+        c->SetMaxCount(8192);
         c->flags = OF_READABLE | OF_WRITEABLE;
         l->AddObject(ObjectKey::Make(COEF_ID, COEF_SID), std::move(c));
         AddInt(*l, CFirViewerObj::RATE_ID, CFirViewerObj::RATE_SID, 96000, 48000, 192000);

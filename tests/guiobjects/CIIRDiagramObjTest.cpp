@@ -32,10 +32,10 @@ void AddBands(ObjectList& l)
 {
     auto add = [&](uint16_t sid, int v, int lo, int hi, uint16_t dtype) {
         auto o = std::make_unique<ObjectT<int>>(kEq, sid);
-        o->dtype = dtype;
+        o->SetDtype(dtype);
         o->data = {v};
-        o->min = lo;
-        o->max = hi;
+        o->SetMin(lo);
+        o->SetMax(hi);
         o->flags = OF_READABLE | OF_WRITEABLE;
         l.AddObject(ObjectKey::Make(kEq, sid), std::move(o));
     };

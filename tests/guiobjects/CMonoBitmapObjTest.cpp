@@ -19,7 +19,7 @@ struct CMonoBitmapObjTest : ControlFixture {
         auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(kBmp), ObjectKey::Sid(kBmp));
         // A value of any length up to the largest picture.
         o->data = {0};
-        o->maxcount = 1 + 255 * 8;
+        o->SetMaxCount(1 + 255 * 8);
         o->flags = OF_READABLE | OF_WRITEABLE;
         auto g = d.Lock();
         l->AddObject(kBmp, std::move(o));

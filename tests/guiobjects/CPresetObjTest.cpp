@@ -30,15 +30,15 @@ struct CPresetObjTest : ControlFixture {
         for (uint16_t sid : {10, 11, 12, 13}) {
             auto o = std::make_unique<ObjectT<int>>(5, sid);
             o->data = {0};
-            o->min = 0;
-            o->max = 99;
+            o->SetMin(0);
+            o->SetMax(99);
             o->flags = OF_READABLE | OF_WRITEABLE;
             l->AddObject(ObjectKey::Make(5, sid), std::move(o));
         }
         auto table = std::make_unique<ObjectT<char>>(5, 15);
         // The device sends as many bytes as it has slots, plus byte 0.
         table->data.assign(100, 0);
-        table->maxcount = 200;
+        table->SetMaxCount(200);
         table->flags = OF_READABLE;
         l->AddObject(kTable, std::move(table));
         for (int k = 1; k <= 99; ++k)

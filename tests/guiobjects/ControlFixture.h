@@ -90,10 +90,10 @@ struct ControlFixture : ::testing::Test {
         l->type = kType;
         auto addInt = [&](uint32_t key, uint16_t dtype, std::vector<int> v, uint8_t flags) {
             auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(key), ObjectKey::Sid(key));
-            o->dtype = dtype;
+            o->SetDtype(dtype);
             o->data = std::move(v);
-            o->min = -1000;
-            o->max = 1000;
+            o->SetMin(-1000);
+            o->SetMax(1000);
             o->flags = flags;
             l->AddObject(key, std::move(o));
         };
@@ -107,8 +107,8 @@ struct ControlFixture : ::testing::Test {
         addInt(kTriple, DT_PLAIN, {1, 2, 3}, RW);
         auto f = std::make_unique<ObjectT<float>>(4, 1);
         f->flags = RW;
-        f->min = -10.0f;
-        f->max = 10.0f;
+        f->SetMin(-10.0f);
+        f->SetMax(10.0f);
         l->AddObject(kFloat, std::move(f));
         auto c = std::make_unique<ObjectT<char>>(9, 7);
         c->data = {'A', 'B', '\0', 'C'};

@@ -69,8 +69,8 @@ struct DiagramObjFixture : ::testing::Test {
     {
         auto o = std::make_unique<ObjectT<int>>(id, sid);
         o->data = {v};
-        o->min = lo;
-        o->max = hi;
+        o->SetMin(lo);
+        o->SetMax(hi);
         o->flags = OF_READABLE | OF_WRITEABLE;
         l.AddObject(ObjectKey::Make(id, sid), std::move(o));
     }
@@ -78,8 +78,8 @@ struct DiagramObjFixture : ::testing::Test {
     {
         auto o = std::make_unique<ObjectT<float>>(id, sid);
         o->data = {v};
-        o->min = lo;
-        o->max = hi;
+        o->SetMin(lo);
+        o->SetMax(hi);
         o->flags = OF_READABLE | OF_WRITEABLE;
         l.AddObject(ObjectKey::Make(id, sid), std::move(o));
     }

@@ -26,10 +26,10 @@ struct CMeterBridgeObjTest : ControlFixture {
     CMeterBridgeObjTest()
     {
         auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(kLevels), ObjectKey::Sid(kLevels));
-        o->dtype = DT_GAIN;
+        o->SetDtype(DT_GAIN);
         o->data = {0, 0, 0, 0, 0, 0};
-        o->min = -600;
-        o->max = 0;
+        o->SetMin(-600);
+        o->SetMax(0);
         o->flags = OF_READABLE | OF_WRITEABLE;
         d.GetObjectList(kDev)->AddObject(kLevels, std::move(o));
     }

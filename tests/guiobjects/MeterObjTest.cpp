@@ -36,8 +36,8 @@ struct CMeterObjTest : ControlFixture {
     {
         auto o = std::make_unique<ObjectT<int>>(ObjectKey::Id(kFour), ObjectKey::Sid(kFour));
         o->data = {0, 0, 0, 0};
-        o->min = -1000;
-        o->max = 1000;
+        o->SetMin(-1000);
+        o->SetMax(1000);
         o->flags = OF_READABLE | OF_WRITEABLE;
         d.GetObjectList(kDev)->AddObject(kFour, std::move(o));
     }

@@ -47,7 +47,7 @@ struct ScreenFixture : ::testing::Test {
     static void AddInt(ObjectList& list, uint16_t id, uint16_t sid, uint16_t dtype)
     {
         auto o = std::make_unique<ObjectT<int>>(id, sid);
-        o->dtype = dtype;
+        o->SetDtype(dtype);
         list.AddObject(ObjectKey::Make(id, sid), std::move(o));
     }
 

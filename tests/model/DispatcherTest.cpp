@@ -78,10 +78,10 @@ protected:
         auto o = std::make_unique<ObjectT<int>>(3, 10);
         o->flags = OF_READABLE | OF_WRITEABLE;
         o->data = {1, 2};
-        o->min = -100;
-        o->max = 100;
-        o->def = 5;
-        o->init = 9;
+        o->SetMin(-100);
+        o->SetMax(100);
+        o->SetDef(5);
+        o->SetInit(9);
         list->AddObject(KEY, std::move(o));
     }
 
@@ -433,7 +433,7 @@ TEST_F(DispatcherTest, SubscribersMayCallTheDispatcherFromTheirNotification)
 TEST_F(DispatcherTest, StoreQueriesAndDumps)
 {
     d.GetObjectList(DEV)->uid = 1234;
-    d.GetObjectList(DEV)->FindT<int>(KEY)->maxcount = 16;
+    d.GetObjectList(DEV)->FindT<int>(KEY)->SetMaxCount(16);
     EXPECT_EQ(d.FindDeviceByUid(1234), DEV);
     EXPECT_EQ(d.FindDeviceByUid(99), 0u);
     EXPECT_EQ(d.GetObjectMaxCount(DEV, KEY), 16);

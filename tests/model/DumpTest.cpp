@@ -10,12 +10,12 @@
 TEST(ObjectDump, ShortDumpShowsValueOrCount)
 {
     ObjectT<int> o(9, 220);
-    o.name = "Gain";
-    o.dtype = DT_GAIN;
+    o.SetName("Gain");
+    o.SetDtype(DT_GAIN);
     o.data = {-60};
     EXPECT_EQ(o.DumpShort(), "Obj [9/220]($14417929), name \"Gain\", dtype 1 Value=-60\n");
     o.data.clear();
-    o.name.clear();
+    o.SetName("");
     EXPECT_EQ(o.DumpShort(), "Obj [9/220]($14417929), name \"\", dtype 1 Count=0\n");
     o.data = {1, 2};
     EXPECT_EQ(o.DumpShort(), "Obj [9/220]($14417929), name \"\", dtype 1 Count=2\n");
@@ -25,18 +25,18 @@ TEST(ObjectDump, ShortDumpShowsValueOrCount)
 TEST(ObjectDump, LongDumpOfACharObject)
 {
     ObjectT<char> o(9, 1);
-    o.name = "N";
+    o.SetName("N");
     o.flags = OF_READABLE | OF_WRITEABLE | OF_CLEAN;
     o.in = 1;
     o.ch = 3;
     o.fn = 49;
-    o.inc_id = -2;
-    o.inc_sid = 1;
-    o.min = 'a';
-    o.max = 'z';
-    o.def = 'd';
-    o.init = 'i';
-    o.maxcount = 16;
+    o.SetIncId(-2);
+    o.SetIncSid(1);
+    o.SetMin('a');
+    o.SetMax('z');
+    o.SetDef('d');
+    o.SetInit('i');
+    o.SetMaxCount(16);
     o.data = {'A', 'B'};
     EXPECT_EQ(o.Dump(), "Obj [9/1]($65545), name \"N\", dtype 0\n"
                         " readable\n"
@@ -89,7 +89,7 @@ TEST(ObjectDump, ElementsStandTenToALine)
 
     ObjectT<float> empty(1, 0);
     empty.data.clear();
-    empty.def = 0.5f;
+    empty.SetDef(0.5f);
     const std::string e = empty.Dump();
     EXPECT_NE(e.find("def 0.5\n"), std::string::npos);
     EXPECT_EQ(e.substr(e.size() - 12), "data[] = 0\n\n");

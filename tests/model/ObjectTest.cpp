@@ -16,8 +16,8 @@ ObjectT<int> IntObject(uint16_t id, uint16_t sid, std::vector<int> data, int max
 {
     ObjectT<int> o(id, sid);
     o.data = std::move(data);
-    o.maxcount = maxcount;
-    o.def = def;
+    o.SetMaxCount(maxcount);
+    o.SetDef(def);
     return o;
 }
 
@@ -36,13 +36,13 @@ TEST(ObjectT, ConstructorDefaultsPerElementType)
     ObjectT<char> c(1, 2);
     ObjectT<int> i(1, 2);
     ObjectT<float> f(1, 2);
-    EXPECT_EQ(c.max, 127);
-    EXPECT_EQ(i.max, 0x7FFFFFFF);
-    EXPECT_EQ(f.max, 1.0f);
+    EXPECT_EQ(c.max(), 127);
+    EXPECT_EQ(i.max(), 0x7FFFFFFF);
+    EXPECT_EQ(f.max(), 1.0f);
     EXPECT_EQ(c.data, std::vector<char>{0});
     EXPECT_EQ(i.data, std::vector<int>{0});
     EXPECT_EQ(f.data, std::vector<float>{0.0f});
-    EXPECT_EQ(i.maxcount, -1);
+    EXPECT_EQ(i.maxcount(), -1);
     EXPECT_EQ(i.GetFlagWord(), 0u);
     EXPECT_EQ(i.GetKey(), 1u + 2u * 65536u);
     EXPECT_STREQ(c.TypeName(), "char");
@@ -109,10 +109,10 @@ TEST(ObjectT, SetModeResetsEveryElement)
 {
     ObjectT<float> o(1, 1);
     o.data = {0.5f, 0.25f};
-    o.min = -1.0f;
-    o.max = 2.0f;
-    o.def = 0.75f;
-    o.init = 0.125f;
+    o.SetMin(-1.0f);
+    o.SetMax(2.0f);
+    o.SetDef(0.75f);
+    o.SetInit(0.125f);
     const std::pair<int, float> modes[] = {
         {OM_MIN, -1.0f}, {OM_MAX, 2.0f}, {OM_DEF, 0.75f}, {OM_INIT, 0.125f}, {7, 0.75f}};
     for (auto [mode, expect] : modes) {
@@ -129,10 +129,10 @@ TEST(ObjectT, SetMaxAndSetMinStoreTheLimitAndReportElementsOutside)
 {
     ObjectT<int> o = IntObject(1, 1, {5, -3});
     EXPECT_FALSE(o.SetMax(4));
-    EXPECT_EQ(o.max, 4);
+    EXPECT_EQ(o.max(), 4);
     EXPECT_TRUE(o.SetMax(5));
     EXPECT_FALSE(o.SetMin(-2));
-    EXPECT_EQ(o.min, -2);
+    EXPECT_EQ(o.min(), -2);
     EXPECT_TRUE(o.SetMin(-3));
     EXPECT_EQ(o.data, (std::vector<int>{5, -3}));
 
@@ -146,11 +146,11 @@ TEST(ObjectT, SetMaxAndSetMinStoreTheLimitAndReportElementsOutside)
 TEST(ObjectT, CopyValuesNeedsTheExactClassNotTheDtype)
 {
     ObjectT<int> gain = IntObject(1, 1, {10, 20});
-    gain.dtype = DT_GAIN;
+    gain.SetDtype(DT_GAIN);
     ObjectT<int> plain = IntObject(2, 1, {0, 0});
     EXPECT_TRUE(plain.CopyValues(gain));
     EXPECT_EQ(plain.data, (std::vector<int>{10, 20}));
-    EXPECT_EQ(plain.dtype, DT_PLAIN);
+    EXPECT_EQ(plain.dtype(), DT_PLAIN);
 
     ObjectT<float> f(3, 1);
     EXPECT_FALSE(plain.CopyValues(f));
@@ -185,16 +185,16 @@ TEST(ObjectT, FlagWordJoinsFlagsMarkFunctionChannelAndDirection)
 TEST(ObjectT, ClonesAreDeepAndKeepTheDynamicType)
 {
     ObjectT<char> o(9, 220);
-    o.name = "Name";
+    o.SetName("Name");
     o.data = {'A', 'B'};
     o.flags = OF_READABLE;
     std::unique_ptr<ObjectO> c = o.Clone();
     auto* typed = dynamic_cast<ObjectT<char>*>(c.get());
     ASSERT_NE(typed, nullptr);
     typed->data[0] = 'Z';
-    typed->name = "Other";
+    typed->SetName("Other");
     EXPECT_EQ(o.data[0], 'A');
-    EXPECT_EQ(o.name, "Name");
+    EXPECT_EQ(o.name(), "Name");
     EXPECT_TRUE(o.Equals(*o.Copy()));
     EXPECT_TRUE(o.Differs(*c));
 
@@ -202,7 +202,7 @@ TEST(ObjectT, ClonesAreDeepAndKeepTheDynamicType)
     EXPECT_EQ(bare.id, 77);
     EXPECT_EQ(bare.sid, 1);
     EXPECT_EQ(bare.GetFlagWord(), 0u);
-    EXPECT_EQ(o.AsObjectO().name, "Name");
+    EXPECT_EQ(o.AsObjectO().name(), "Name");
 }
 
 TEST(ObjectList, KeepsInsertionOrderAndUniqueKeys)

@@ -41,13 +41,13 @@ template <class T> void Add(ObjectList& l, uint16_t id, uint16_t sid, std::vecto
 {
     auto o = std::make_unique<ObjectT<T>>(id, sid);
     o->data = std::move(data);
-    o->dtype = dtype;
-    o->maxcount = maxcount;
+    o->SetDtype(dtype);
+    o->SetMaxCount(maxcount);
     o->flags = OF_READABLE | OF_WRITEABLE | (id % 2 ? OF_PRESET : 0);
     o->ch = static_cast<uint8_t>(id % 4);
-    o->inc_id = static_cast<int8_t>(id % 3);
+    o->SetIncId(static_cast<int8_t>(id % 3));
     o->fn = 49;
-    o->name = "Obj \xC3\xA4 " + std::to_string(id);
+    o->SetName("Obj \xC3\xA4 " + std::to_string(id));
     const uint32_t key = o->GetKey();
     l.AddObject(key, std::move(o));
 }

@@ -113,7 +113,7 @@ TEST_F(SampleInstallation, EveryListHoldsItsFamilysChannelsAndIdentity)
         for (uint16_t name : {2, 6, 8, 9, 220, 221}) {
             const auto* text = list->FindT<char>(Key(9, name));
             ASSERT_NE(text, nullptr) << name;
-            EXPECT_EQ(text->dtype, DT_STRING);
+            EXPECT_EQ(text->dtype(), DT_STRING);
             EXPECT_EQ(text->GetCount(), 16);
         }
 
@@ -131,7 +131,7 @@ TEST_F(SampleInstallation, EveryListHoldsItsFamilysChannelsAndIdentity)
         }
         const auto* inGain = list->FindT<int>(Key(100, 10));
         ASSERT_NE(inGain, nullptr);
-        EXPECT_EQ(inGain->dtype, DT_GAIN);
+        EXPECT_EQ(inGain->dtype(), DT_GAIN);
         EXPECT_EQ(inGain->in, 1);
 
         // outputs: one delay, gain and 4-byte output sum each
@@ -198,7 +198,7 @@ TEST(SampleInstallationFiles, VirtualObjectsAreInternalAndDistinctFromDeviceObje
         EXPECT_GE(ObjectKey::Id(virt.GetKey(i)), ObjectKey::INTERNAL_FIRST) << ObjectKey::ToText(virt.GetKey(i));
     // the active preset goes into system files, which keep preset and system parameters
     EXPECT_TRUE(virt.Find(Key(60001, 20))->IsPreset());
-    EXPECT_EQ(virt.Find(Key(60001, 45))->dtype, DT_STRING);
+    EXPECT_EQ(virt.Find(Key(60001, 45))->dtype(), DT_STRING);
 
     DeviceObjectMap lists;
     ASSERT_EQ(ParseObjectListFile(lists, ReadDataFile("Veltano_NoDante.xml"), kAll, nullptr, true), 0);
@@ -218,7 +218,7 @@ TEST(SampleInstallationFiles, GroupTemplatesCarryTheGroupValuesAndBands)
         const ObjectList* list = groups.Find(type);
         ASSERT_NE(list, nullptr);
         ASSERT_NE(list->FindT<int>(Key(62003, 10)), nullptr);
-        EXPECT_EQ(list->FindT<int>(Key(62003, 10))->dtype, DT_GAIN);
+        EXPECT_EQ(list->FindT<int>(Key(62003, 10))->dtype(), DT_GAIN);
         EXPECT_EQ(list->FindT<int>(Key(62003, 14))->GetCount(), 30);
         EXPECT_EQ(Text(*list, Key(61032, 13)), "");
         // the group element of a system file carries the objects with the grouping mark

@@ -19,7 +19,7 @@ ObjectT<T>& Add(ObjectList& l, uint16_t id, uint16_t sid, std::vector<T> data, u
 {
     auto o = std::make_unique<ObjectT<T>>(id, sid);
     o->data = std::move(data);
-    o->dtype = dtype;
+    o->SetDtype(dtype);
     o->flags = OF_READABLE | OF_WRITEABLE | OF_PRESET;
     const uint32_t key = o->GetKey();
     return static_cast<ObjectT<T>&>(*l.AddObject(key, std::move(o)));
@@ -81,7 +81,7 @@ TEST(ObjectXml, TextsAreWrittenAsNumberListsWithTheirZeroBytes)
     EXPECT_EQ(WriteInitData(*l.Find(ObjectKey::Make(9, 2))), "");
     ObjectList back = RoundTrip(l);
     EXPECT_EQ(back.FindT<char>(ObjectKey::Make(9, 1))->data, (std::vector<char>{'A', 'B', 0, 0}));
-    EXPECT_EQ(back.FindT<char>(ObjectKey::Make(9, 1))->dtype, DT_STRING);
+    EXPECT_EQ(back.FindT<char>(ObjectKey::Make(9, 1))->dtype(), DT_STRING);
     EXPECT_TRUE(back.FindT<char>(ObjectKey::Make(9, 2))->data.empty());
 }
 
@@ -127,13 +127,13 @@ TEST(ObjectXml, ScaledValuesReadAndWriteInSinglePrecision)
         for (int v = -70000; v <= 70000; v += 7)
             values.push_back(v);
         auto& o = Add<int>(l, 1, 0, values, dtype);
-        o.def = 123;
-        o.min = -70000;
-        o.max = 70000;
+        o.SetDef(123);
+        o.SetMin(-70000);
+        o.SetMax(70000);
         ObjectList back = RoundTrip(l);
         EXPECT_EQ(back.FindT<int>(1)->data, values) << dtype;
-        EXPECT_EQ(back.FindT<int>(1)->def, 123) << dtype;
-        EXPECT_EQ(back.FindT<int>(1)->dtype, dtype);
+        EXPECT_EQ(back.FindT<int>(1)->def(), 123) << dtype;
+        EXPECT_EQ(back.FindT<int>(1)->dtype(), dtype);
     }
 }
 
@@ -144,9 +144,9 @@ TEST(ObjectXml, EveryByteRoundTripsInAValidDocument)
     for (int c = 0; c < 256; ++c)
         all.push_back(static_cast<char>(c));
     auto& o = Add<char>(l, 3, 3, all);
-    o.def = '\n';
-    o.min = static_cast<char>(0x80);
-    o.max = ' ';
+    o.SetDef('\n');
+    o.SetMin(static_cast<char>(0x80));
+    o.SetMax(' ');
     const std::string text = WriteObjectList(l, 0xFFFFFFFFu, true, false);
     EXPECT_TRUE(IsValidUtf8(text));
     EXPECT_NE(text.find("<char>&lt;</char><char>=</char>"), std::string::npos);
@@ -155,9 +155,9 @@ TEST(ObjectXml, EveryByteRoundTripsInAValidDocument)
     auto* b = back.FindT<char>(ObjectKey::Make(3, 3));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->data, all);
-    EXPECT_EQ(b->def, '\n');
-    EXPECT_EQ(b->min, static_cast<char>(0x80));
-    EXPECT_EQ(b->max, ' ');
+    EXPECT_EQ(b->def(), '\n');
+    EXPECT_EQ(b->min(), static_cast<char>(0x80));
+    EXPECT_EQ(b->max(), ' ');
 }
 
 TEST(ObjectXml, CharElementTextForms)
@@ -202,7 +202,7 @@ TEST(ObjectXml, CountDefAndInitialFilling)
     }
     ObjectList l;
     ASSERT_EQ(Read(l, "<object id=\"1\" dtype=\"int\"><def><int>4</int></def></object>"), 0);
-    EXPECT_EQ(l.FindT<int>(1)->init, 4); // without `init`, init follows def
+    EXPECT_EQ(l.FindT<int>(1)->init(), 4); // without `init`, init follows def
 }
 
 TEST(ObjectXml, MaskAndCreateChooseWhatIsRead)
@@ -234,11 +234,11 @@ TEST(ObjectXml, UserFilesChangeOnlyTheValuesOfLiveObjects)
 {
     ObjectList l;
     auto& fixed = Add<int>(l, 1, 0, {1, 2, 3, 4});
-    fixed.min = 0;
-    fixed.max = 10;
-    fixed.def = 5;
+    fixed.SetMin(0);
+    fixed.SetMax(10);
+    fixed.SetDef(5);
     auto& text = Add<char>(l, 2, 0, {'a'}, DT_STRING);
-    text.maxcount = 4;
+    text.SetMaxCount(4);
     const std::string body =
         "<object id=\"1\" name=\"evil\" dtype=\"int\"><sysparam/><ch c=\"5\"/><max><int>99</int></max>"
         "<def><int>7</int></def><maxcount>100</maxcount><count>6</count>"
@@ -247,17 +247,17 @@ TEST(ObjectXml, UserFilesChangeOnlyTheValuesOfLiveObjects)
     EXPECT_EQ(Read(l, body, 0x20, false), 0);
     EXPECT_EQ(fixed.data, (std::vector<int>{8, 9, 5, 5}));
     EXPECT_EQ(fixed.flags, OF_READABLE | OF_WRITEABLE | OF_PRESET | OF_CLEAN);
-    EXPECT_EQ(fixed.max, 10);
-    EXPECT_EQ(fixed.def, 5);
-    EXPECT_EQ(fixed.maxcount, -1);
+    EXPECT_EQ(fixed.max(), 10);
+    EXPECT_EQ(fixed.def(), 5);
+    EXPECT_EQ(fixed.maxcount(), -1);
     EXPECT_EQ(fixed.ch, 0);
-    EXPECT_EQ(fixed.name, "");
+    EXPECT_EQ(fixed.name(), "");
     EXPECT_EQ(text.data, (std::vector<char>{'x', 'y', 'z'}));
 
     // A library template (create) takes the description.
     EXPECT_EQ(Read(l, body, 0xFFFFFFFFu, true), 0);
     EXPECT_EQ(fixed.data, (std::vector<int>{8, 9, 7, 7, 7, 7}));
-    EXPECT_EQ(fixed.max, 99);
+    EXPECT_EQ(fixed.max(), 99);
     EXPECT_TRUE(fixed.IsSysParam());
 }
 
@@ -265,24 +265,24 @@ TEST(ObjectXml, CopyForm)
 {
     ObjectList l;
     auto& src = Add<int>(l, 10, 1, {1, 2, 3}, DT_GAIN);
-    src.def = 40;
-    src.max = 120;
-    src.name = "Src";
+    src.SetDef(40);
+    src.SetMax(120);
+    src.SetName("Src");
     const std::string copy = "<object id=\"11\" sid=\"1\" dtype=\"copy\"><copy id=\"10\" sid=\"1\" name=\"Dst\"/>"
                              "<initial><float>1.5</float></initial></object>";
     ASSERT_EQ(Read(l, copy), 0);
     auto* made = l.FindT<int>(ObjectKey::Make(11, 1));
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->name, "Dst");
+    EXPECT_EQ(made->name(), "Dst");
     EXPECT_EQ(made->id, 11);
-    EXPECT_EQ(made->dtype, DT_GAIN);
-    EXPECT_EQ(made->max, 120);
+    EXPECT_EQ(made->dtype(), DT_GAIN);
+    EXPECT_EQ(made->max(), 120);
     EXPECT_EQ(made->data, (std::vector<int>{15, 40, 40}));
 
     // A second copy onto the same key replaces the object, keys stay unique.
     ASSERT_EQ(Read(l, "<object id=\"11\" sid=\"1\" dtype=\"copy\"><copy id=\"10\" sid=\"1\"/></object>"), 0);
     EXPECT_EQ(l.GetCount(), 2);
-    EXPECT_EQ(l.FindT<int>(ObjectKey::Make(11, 1))->name, "");
+    EXPECT_EQ(l.FindT<int>(ObjectKey::Make(11, 1))->name(), "");
 
     // No source: the object fails; no `copy` child: the list fails too.
     EXPECT_EQ(Read(l, "<object id=\"12\" dtype=\"copy\"><copy id=\"99\"/></object>"), -1);
@@ -343,7 +343,7 @@ TEST(ObjectXml, AFailedReadLeavesTheListAsItWas)
         EXPECT_EQ(live.Find(1), &gain) << c.what;
         EXPECT_EQ(live.Find(2), &level) << c.what;
         EXPECT_EQ(live.Find(3), &src) << c.what;
-        EXPECT_EQ(gain.max, before.FindT<int>(1)->max) << c.what;
+        EXPECT_EQ(gain.max(), before.FindT<int>(1)->max()) << c.what;
     }
 
     // Scaled values fit integer objects only.
@@ -365,13 +365,13 @@ TEST(ObjectXml, FullFormRoundTripAndRelativeIds)
     o.fn = 49;
     o.ch = 3;
     o.in = 1;
-    o.inc_id = 2;
-    o.inc_sid = -1;
-    o.min = -2.0f;
-    o.max = 2.0f;
-    o.def = 0.125f;
-    o.init = 1.0f;
-    o.name = "A \"quoted\" <name>\t";
+    o.SetIncId(2);
+    o.SetIncSid(-1);
+    o.SetMin(-2.0f);
+    o.SetMax(2.0f);
+    o.SetDef(0.125f);
+    o.SetInit(1.0f);
+    o.SetName("A \"quoted\" <name>\t");
     ObjectList back = RoundTrip(l);
     EXPECT_EQ(back.type, -1);
     EXPECT_EQ(back.name, "DSP & Co");
@@ -380,21 +380,21 @@ TEST(ObjectXml, FullFormRoundTripAndRelativeIds)
     auto* b = back.FindT<float>(ObjectKey::Make(100, 5));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetFlagWord(), o.GetFlagWord() | OF_CLEAN);
-    EXPECT_EQ(b->inc_id, 2);
-    EXPECT_EQ(b->inc_sid, -1);
-    EXPECT_EQ(b->name, o.name);
+    EXPECT_EQ(b->inc_id(), 2);
+    EXPECT_EQ(b->inc_sid(), -1);
+    EXPECT_EQ(b->name(), o.name());
     EXPECT_EQ(b->data, o.data);
-    EXPECT_EQ(b->min, -2.0f);
-    EXPECT_EQ(b->def, 0.125f);
-    EXPECT_EQ(b->init, 1.0f);
+    EXPECT_EQ(b->min(), -2.0f);
+    EXPECT_EQ(b->def(), 0.125f);
+    EXPECT_EQ(b->init(), 1.0f);
 
     const std::string full = WriteObjectList(l, 0xFFFFFFFFu, true, false);
     EXPECT_NE(full.find("<fn>firelm</fn>"), std::string::npos);
     EXPECT_NE(full.find("<type>4294967295</type>"), std::string::npos);
     const std::string rel = WriteDeviceXML(l, 0xFFFFFFFFu, false, true);
     EXPECT_NE(rel.find("id=\"94\" sid=\"8\""), std::string::npos) << rel;
-    o.inc_id = 0;
-    o.inc_sid = 0;
+    o.SetIncId(0);
+    o.SetIncSid(0);
     EXPECT_NE(WriteDeviceXML(l, 0xFFFFFFFFu, false, true).find("id=\"100\" sid=\"5\""), std::string::npos);
 
     ObjectList f;
@@ -430,11 +430,11 @@ TEST(ObjectXml, LengthObjectsTakeFeet)
         ASSERT_NE(o, nullptr);
         double def = 0;
         if (auto* i = dynamic_cast<const ObjectT<int>*>(o))
-            def = i->def;
+            def = i->def();
         else if (auto* ch = dynamic_cast<const ObjectT<char>*>(o))
-            def = ch->def;
+            def = ch->def();
         else if (auto* f = dynamic_cast<const ObjectT<float>*>(o))
-            def = f->def;
+            def = f->def();
         EXPECT_EQ(def, c.expect) << c.id << "/" << c.sid << " " << c.dtype;
     }
 }
@@ -515,7 +515,7 @@ TEST(ObjectXml, WrittenTextsAreWellFormedUtf8)
     ObjectList l;
     l.comment = std::string("bad \x01 byte \xFF and \xC3\xA9 and \r\n");
     auto& o = Add<int>(l, 1, 0, {1});
-    o.name = std::string("n\x02\x80");
+    o.SetName(std::string("n\x02\x80"));
     const std::string text = WriteObjectList(l, 0xFFFFFFFFu, true, false);
     EXPECT_TRUE(IsValidUtf8(text));
     pugi::xml_document doc;
@@ -523,7 +523,7 @@ TEST(ObjectXml, WrittenTextsAreWellFormedUtf8)
     ObjectList back;
     ASSERT_EQ(ParseObjectList(back, text, 0xFFFFFFFFu, true, LU_METERS), 0);
     EXPECT_EQ(back.comment, "bad \xEF\xBF\xBD byte \xC3\xBF and \xC3\xA9 and \r\n");
-    EXPECT_EQ(back.Find(1)->name, "n\xEF\xBF\xBD\xC2\x80");
+    EXPECT_EQ(back.Find(1)->name(), "n\xEF\xBF\xBD\xC2\x80");
 }
 
 // A text read from a string and the same text handed over as a document that

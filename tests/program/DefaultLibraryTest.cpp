@@ -81,7 +81,7 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
     uint32_t key = 0;
     for (const dspemu::ObjectRef& r : dev->Library()->Layout().preset) {
         const auto* o = templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(r.cls), static_cast<uint16_t>(r.obj)));
-        if (o && o->dtype == DT_PLAIN && o->min <= 11 && o->max >= 33 && o->GetCount() == 1 &&
+        if (o && o->dtype() == DT_PLAIN && o->min() <= 11 && o->max() >= 33 && o->GetCount() == 1 &&
             FirstInt(dev->Library()->SlotValue(1, r.cls, r.obj)) != 11) {
             key = o->GetKey();
             break;

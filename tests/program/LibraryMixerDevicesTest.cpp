@@ -177,10 +177,10 @@ protected:
         for (const dspemu::ObjectRef& r : dev.Library()->Layout().preset) {
             const auto* o =
                 templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(r.cls), static_cast<uint16_t>(r.obj)));
-            if (o && o->dtype == DT_PLAIN && o->GetCount() == 1 && o->max - o->min > presetCount + 2 &&
+            if (o && o->dtype() == DT_PLAIN && o->GetCount() == 1 && o->max() - o->min() > presetCount + 2 &&
                 !(r.cls >= 50 && r.cls <= 53 && r.obj >= 30)) {
                 probe = r;
-                probeMin = o->min;
+                probeMin = o->min();
                 break;
             }
         }

@@ -81,7 +81,7 @@ bool WriteStageLibrary(const fs::path& home, const std::string& product, int typ
     ObjectT<int>* chosen = nullptr;
     for (int i = 0; i < base.GetCount() && !chosen; ++i) {
         auto* t = dynamic_cast<ObjectT<int>*>(&base[i]);
-        if (!t || t->IsVirtual() || t->id >= 60000 || !t->IsWriteable() || t->max - t->min < 100)
+        if (!t || t->IsVirtual() || t->id >= 60000 || !t->IsWriteable() || t->max() - t->min() < 100)
             continue;
         const bool kept =
             speaker ? (t->GetFlagWord() & 0x400) && t->ch == 0 : t->IsPreset() && !(t->GetFlagWord() & 0x400);
@@ -103,7 +103,7 @@ bool WriteStageLibrary(const fs::path& home, const std::string& product, int typ
         entry->name2 = "Stage " + std::to_string(slot);
         entry->comment = SlotDescriptor::Write(slot, "stage/" + std::to_string(slot), "test entry");
         auto* t = dynamic_cast<ObjectT<int>*>(entry->Find(chosen->GetKey()));
-        const int value = chosen->min + 10 * slot + 3;
+        const int value = chosen->min() + 10 * slot + 3;
         t->data.assign(t->data.size(), value);
         marker.bySlot[slot] = value;
         lib.Add(static_cast<uint32_t>(type), std::move(entry));

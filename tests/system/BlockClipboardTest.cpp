@@ -112,7 +112,7 @@ protected:
                     o = std::make_unique<ObjectT<int>>(e.id, e.sid);
                 o->SetFlag(OF_WRITEABLE, true);
                 if (e.Effect == E_FIR)
-                    o->maxcount = 1024; // coefficients and names vary in length
+                    o->SetMaxCount(1024); // coefficients and names vary in length
                 l->AddObject(key, std::move(o));
             }
         }

@@ -8,6 +8,7 @@
 #include "foundation/SecretSettings.h"
 #include "system/SystemIds.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -27,6 +28,19 @@ struct FileEditor : FakeEditor {
         return 0;
     }
 };
+
+// A 64-bit digest of a text too large to hold in the test.
+std::string Fnv64(const std::string& text)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
 
 size_t CountOf(const std::string& text, const std::string& what)
 {
@@ -341,6 +355,9 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     ASSERT_TRUE(LoadFileBounded(dir / "b.dsy", two, 1u << 26));
     EXPECT_EQ(CountOf(one, "<device "), 4u);
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
+    // The text of the same devices, as an earlier build wrote it: devices
+    // made from their types keep every written value.
+    EXPECT_EQ(Fnv64(one), "0e75ae1566473172");
 }
 
 } // namespace

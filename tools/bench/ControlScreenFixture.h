@@ -21,7 +21,7 @@ std::unique_ptr<ObjectList> List()
     l->type = kDevType;
     for (int sid = 0; sid < 40; ++sid) {
         auto o = std::make_unique<ObjectT<int>>(3, static_cast<uint16_t>(sid));
-        o->dtype = static_cast<uint16_t>(sid % 5);
+        o->SetDtype(static_cast<uint16_t>(sid % 5));
         o->data = {sid * 7};
         o->flags = OF_READABLE | OF_WRITEABLE;
         l->AddObject(ObjectKey::Make(3, static_cast<uint16_t>(sid)), std::move(o));

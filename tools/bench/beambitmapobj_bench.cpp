@@ -38,8 +38,8 @@ std::unique_ptr<ObjectList> DeviceList()
     auto addF = [&](uint16_t c, uint16_t s, size_t n) {
         auto o = std::make_unique<ObjectT<float>>(c, s);
         o->data.assign(n, 0.0f);
-        o->min = -1000.0f;
-        o->max = 1000.0f;
+        o->SetMin(-1000.0f);
+        o->SetMax(1000.0f);
         o->flags = OF_READABLE | OF_WRITEABLE;
         l->AddObject(ObjectKey::Make(c, s), std::move(o));
     };
@@ -47,7 +47,7 @@ std::unique_ptr<ObjectList> DeviceList()
         addF(14, s, 1);
     auto bmp = std::make_unique<ObjectT<int>>(3, 40);
     bmp->data = {0};
-    bmp->maxcount = 1 + 255 * 8;
+    bmp->SetMaxCount(1 + 255 * 8);
     bmp->flags = OF_READABLE | OF_WRITEABLE;
     l->AddObject(ObjectKey::Make(3, 40), std::move(bmp));
     return l;

@@ -49,8 +49,8 @@ std::unique_ptr<ObjectList> OneObject(uint16_t cls, uint16_t obj)
     auto list = std::make_unique<ObjectList>();
     auto o = std::make_unique<ObjectT<int>>(cls, obj);
     o->flags = OF_READABLE | OF_WRITEABLE;
-    o->max = 1 << 30;
-    o->min = -(1 << 30);
+    o->SetMax(1 << 30);
+    o->SetMin(-(1 << 30));
     o->data = {0};
     list->AddObject(ObjectKey::Make(cls, obj), std::move(o));
     return list;

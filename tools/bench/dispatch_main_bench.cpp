@@ -43,8 +43,8 @@ std::unique_ptr<ObjectList> Objects()
     for (std::uint16_t sid = 0; sid < 16; ++sid) {
         auto o = std::make_unique<ObjectT<int>>(std::uint16_t(3), sid);
         o->flags = OF_READABLE | OF_WRITEABLE;
-        o->min = -(1 << 30);
-        o->max = 1 << 30;
+        o->SetMin(-(1 << 30));
+        o->SetMax(1 << 30);
         o->data = {0};
         list->AddObject(ObjectKey::Make(3, sid), std::move(o));
     }

@@ -43,8 +43,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kDelays; ++i) {
         auto o = std::make_unique<ObjectT<int>>(24, static_cast<uint16_t>(100 + i));
         o->data = {96 * (i + 1)};
-        o->min = 0;
-        o->max = 96000;
+        o->SetMin(0);
+        o->SetMax(96000);
         o->flags = OF_READABLE | OF_WRITEABLE;
         list->AddObject(Key(i), std::move(o));
     }

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     auto list = std::make_unique<ObjectList>();
     auto mag = std::make_unique<ObjectT<float>>(kFir, 101);
     mag->flags = OF_READABLE | OF_WRITEABLE;
-    mag->maxcount = 1024;
+    mag->SetMaxCount(1024);
     list->AddObject(ObjectKey::Make(kFir, 101), std::move(mag));
     d.SetObjectList(kDev, std::move(list));
 

@@ -39,8 +39,8 @@ std::unique_ptr<ObjectList> DeviceList()
     auto add = [&](uint16_t sid, int v, int lo, int hi) {
         auto o = std::make_unique<ObjectT<int>>(Eq, sid);
         o->data = {v};
-        o->min = lo;
-        o->max = hi;
+        o->SetMin(lo);
+        o->SetMax(hi);
         o->flags = OF_READABLE | OF_WRITEABLE;
         l->AddObject(ObjectKey::Make(Eq, sid), std::move(o));
     };

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     auto list = std::make_unique<ObjectList>();
     for (int i = 0; i < kKeys; ++i) {
         auto o = std::make_unique<ObjectT<int>>(3, static_cast<uint16_t>(i));
-        o->dtype = DT_GAIN;
+        o->SetDtype(DT_GAIN);
         o->flags = OF_READABLE | OF_WRITEABLE;
         list->AddObject(Key(i), std::move(o));
     }

@@ -121,8 +121,8 @@ std::unique_ptr<ObjectList> BulkList()
         const auto cls = std::uint16_t(kClass + i / 1000), obj = std::uint16_t(i % 1000);
         auto o = std::make_unique<ObjectT<int>>(cls, obj);
         o->flags = OF_READABLE;
-        o->max = 1 << 30;
-        o->min = -(1 << 30);
+        o->SetMax(1 << 30);
+        o->SetMin(-(1 << 30));
         o->data.assign(kElements, 0);
         list->AddObject(ObjectKey::Make(cls, obj), std::move(o));
     }

@@ -56,11 +56,11 @@ int main(int argc, char** argv)
     auto list = std::make_unique<ObjectList>();
     for (int i = 0; i < kBridges; ++i) {
         auto o = std::make_unique<ObjectT<int>>(48, static_cast<uint16_t>(100 + i));
-        o->dtype = DT_GAIN;
+        o->SetDtype(DT_GAIN);
         o->flags = OF_READABLE;
         o->data.assign(6, -600);
-        o->min = -600;
-        o->max = 100;
+        o->SetMin(-600);
+        o->SetMax(100);
         list->AddObject(Key(i), std::move(o));
     }
     d.SetObjectList(kDev, std::move(list));

@@ -39,9 +39,9 @@ ObjectList MakeList(int count)
         switch (i % 4) {
         case 0: {
             auto t = std::make_unique<ObjectT<int>>(id, sid);
-            t->dtype = DT_GAIN;
-            t->min = -1200;
-            t->max = 120;
+            t->SetDtype(DT_GAIN);
+            t->SetMin(-1200);
+            t->SetMax(120);
             t->data = {static_cast<int>(i % 1300) - 1200};
             o = std::move(t);
             break;
@@ -61,8 +61,8 @@ ObjectList MakeList(int count)
         }
         default: {
             auto t = std::make_unique<ObjectT<char>>(id, sid);
-            t->dtype = DT_STRING;
-            t->maxcount = 16;
+            t->SetDtype(DT_STRING);
+            t->SetMaxCount(16);
             t->data = {'O', 'u', 't', static_cast<char>('0' + i % 10), 0, 0, 0, 0};
             o = std::move(t);
             break;
@@ -71,7 +71,7 @@ ObjectList MakeList(int count)
         o->flags = OF_READABLE | OF_WRITEABLE | (i % 3 == 0 ? OF_PRESET : 0);
         o->ch = static_cast<uint8_t>(i % 8);
         o->fn = static_cast<uint8_t>(i % 2 ? 1 : 49);
-        o->name = "Object " + std::to_string(i);
+        o->SetName("Object " + std::to_string(i));
         const uint32_t key = o->GetKey();
         l.AddObject(key, std::move(o));
     }

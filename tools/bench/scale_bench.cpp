@@ -9,7 +9,11 @@
 // the device changes and sends unasked, from the change to its publication to
 // a control: network, link, handler, model and the wait for the tick), and the
 // program's resident memory per device beside the size of the object lists.
-// Asserts nothing.
+// Each device's list is a copy of its type's template, as the device system
+// makes it. The latency is printed for every value and for the values changed
+// after the last device came online (the moments are printed too); the
+// probe of type 125, a value its handler computes itself rather than one the
+// device sends, is printed apart. Asserts nothing.
 //
 // Usage: scale_bench [seconds (30)] [devices (1000)] [data folder]
 
@@ -218,10 +222,17 @@ private:
     ValueRegistry& registry_;
 };
 
+// One published probe value: its way from the device, when the device changed it, which device.
+struct Sample {
+    double ms;
+    std::int64_t changedUs;
+    int dev;
+};
+
 // A control showing one device's probe: notes each new value's way from the device.
 template <class T> class ProbeControl : public CDispatchObject0, public CDispatchObject<T> {
 public:
-    ProbeControl(const Shared& sh, int dev, const Probe& p, std::vector<double>& delays)
+    ProbeControl(const Shared& sh, int dev, const Probe& p, std::vector<Sample>& delays)
         : CDispatchObject<T>(this), sh_(sh), dev_(dev), probe_(p), delays_(delays)
     {
     }
@@ -232,7 +243,8 @@ public:
         if (!counting || slot < 0 || slot >= kSlots || slot == last_)
             return;
         last_ = slot;
-        delays_.push_back(double(NowUs() - sh_.changed[dev_][slot]) / 1000.0);
+        const std::int64_t changed = sh_.changed[dev_][slot];
+        delays_.push_back(Sample{double(NowUs() - changed) / 1000.0, changed, dev_});
     }
     bool counting = false;
 
@@ -241,7 +253,7 @@ private:
     int dev_;
     Probe probe_;
     int last_ = -1;
-    std::vector<double>& delays_;
+    std::vector<Sample>& delays_;
 };
 
 struct Unit {
@@ -251,14 +263,33 @@ struct Unit {
     bool online = false;
 };
 
-std::unique_ptr<ObjectList> ListFor(const ObjectList& list, const ObjectList* virt)
+// The installed lists made into the program's templates: nothing set, the
+// virtual objects (flagged as such) in every list.
+void MakeTemplates(DeviceObjectMap& lists)
 {
-    auto l = std::make_unique<ObjectList>(list);
-    if (virt)
-        for (int k = 0; k < virt->GetCount(); ++k)
-            if (!l->Find(virt->GetKey(k)))
-                l->AddObject(virt->GetKey(k), (*virt)[k].Clone());
-    return l;
+    ObjectList* virt = lists.Find(0);
+    if (!virt)
+        return;
+    for (int i = 0; i < virt->GetCount(); ++i)
+        (*virt)[i].flags |= OF_VIRTUAL;
+    for (int i = 0; i < lists.GetCount(); ++i) {
+        if (lists.GetKey(i) == 0)
+            continue;
+        lists[i].SetDirty(0xFFFFFFFFu, false);
+        lists[i].CopyValuesFrom(*virt);
+    }
+}
+
+void PrintLatency(const char* what, std::vector<double> ms)
+{
+    if (ms.empty()) {
+        std::printf("  %-34s no values\n", what);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
+    std::printf("  %-34s median %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu values)\n", what, at(0.5), at(0.99),
+                ms.back(), ms.size());
 }
 
 } // namespace
@@ -279,9 +310,12 @@ int main(int argc, char** argv)
         }
         probes[t] = ChooseProbe(types[t]);
     }
+    const long rssBare = ResidentKb();
     DeviceObjectMap lists;
     ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
     ParseObjectListFile(lists, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+    MakeTemplates(lists);
+    const long rssTemplates = ResidentKb();
     for (int t : kTypes)
         if (!lists.Find(t)) {
             std::printf("scale_bench: no object list of type %d\n", t);
@@ -317,11 +351,16 @@ int main(int argc, char** argv)
         const long rss0 = ResidentKb();
         std::vector<Unit> units(static_cast<std::size_t>(n));
         std::size_t listObjects = 0;
+        // Each device's list, as the device system makes it: a copy of its type's.
+        std::vector<std::unique_ptr<ObjectList>> made;
+        for (int d = 0; d < n; d++) {
+            made.push_back(std::make_unique<ObjectList>(*lists.Find(TypeOf(d))));
+            listObjects += std::size_t(made.back()->GetCount());
+        }
+        const long rssOwnLists = ResidentKb();
         for (int d = 0; d < n; d++) {
             const int devId = 1000 + d;
-            auto list = ListFor(*lists.Find(TypeOf(d)), lists.Find(0));
-            listObjects += std::size_t(list->GetCount());
-            dispatcher.SetObjectList(static_cast<uint32_t>(devId), std::move(list));
+            dispatcher.SetObjectList(static_cast<uint32_t>(devId), std::move(made[std::size_t(d)]));
             DeviceInfo info;
             info.DevId = devId;
             info.Type = TypeOf(d);
@@ -338,6 +377,7 @@ int main(int argc, char** argv)
         for (int d = 0; d < n; d++)
             units[std::size_t(d)].scan->Connect(0, AddressOf(d).c_str(), sh.ports[d]);
         int online = 0;
+        std::vector<double> onlineAt(static_cast<std::size_t>(n), 0.0); // s after the connect start
         auto tickAll = [&] {
             for (Unit& u : units)
                 if (u.handedOver)
@@ -355,6 +395,8 @@ int main(int argc, char** argv)
                 if (u.handedOver && !u.online && (u.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE)) {
                     u.online = true;
                     ++online;
+                    onlineAt[std::size_t(&u - units.data())] =
+                        std::chrono::duration<double>(Clock::now() - connectStart).count();
                 }
             }
             if (Clock::now() >= nextTick) {
@@ -367,7 +409,7 @@ int main(int argc, char** argv)
         for (Unit& u : units)
             u.scan.reset();
 
-        std::vector<double> delays;
+        std::vector<Sample> delays;
         std::vector<std::unique_ptr<CDispatchObject0>> controls;
         std::vector<std::function<void(bool)>> counting;
         for (int d = 0; d < n; d++) {
@@ -417,20 +459,51 @@ int main(int argc, char** argv)
                     n, std::size(kTypes), online, connectS, connected, wall, std::thread::hardware_concurrency());
         std::printf("  program CPU time        %7.3f ms per device per second (%.1f %% of one core for all)\n",
                     cpu * 1e3 / wall / n, cpu * 100.0 / wall);
-        if (delays.empty()) {
-            std::printf("  publish latency         no values\n");
-        } else {
-            std::sort(delays.begin(), delays.end());
-            auto at = [&](double q) {
-                return delays[std::min(delays.size() - 1, std::size_t(q * double(delays.size())))];
-            };
-            std::printf("  publish latency         median %6.1f ms  p99 %6.1f ms  max %6.1f ms  (%zu values; device "
-                        "change -> control, %d ms tick)\n",
-                        at(0.5), at(0.99), delays.back(), delays.size(), kTickMs);
+        {
+            // The moment the last device came online, on the devices' clock.
+            const double lastOnline = *std::max_element(onlineAt.begin(), onlineAt.end());
+            const std::int64_t lastOnlineUs =
+                std::chrono::duration_cast<std::chrono::microseconds>(connectStart.time_since_epoch()).count() +
+                std::int64_t(lastOnline * 1e6);
+            std::vector<double> sorted = onlineAt;
+            std::sort(sorted.begin(), sorted.end());
+            std::printf("  devices came online     first %.2f s, median %.2f s, last %.2f s after the connect start; "
+                        "measured from %.2f s on\n",
+                        sorted.front(), sorted[sorted.size() / 2], sorted.back(),
+                        std::chrono::duration<double>(t0 - connectStart).count());
+            std::vector<double> all, afterOnline, computed;
+            const Sample* worst = nullptr;
+            for (const Sample& v : delays) {
+                if (TypeOf(v.dev) == 125) {
+                    computed.push_back(v.ms);
+                    continue;
+                }
+                all.push_back(v.ms);
+                if (v.changedUs > lastOnlineUs) {
+                    afterOnline.push_back(v.ms);
+                    if (!worst || v.ms > worst->ms)
+                        worst = &v;
+                }
+            }
+            std::printf("  publish latency (device change -> control, %d ms tick):\n", kTickMs);
+            PrintLatency("every value sent by a device", all);
+            PrintLatency("after every device was online", afterOnline);
+            PrintLatency("type 125's computed probe, apart", computed);
+            if (worst)
+                std::printf("  the latest value after every device was online: %.1f ms, device %d (type %d), online at "
+                            "%.2f s, changed at %.2f s\n",
+                            worst->ms, worst->dev, TypeOf(worst->dev), onlineAt[std::size_t(worst->dev)],
+                            double(worst->changedUs - std::chrono::duration_cast<std::chrono::microseconds>(
+                                                          connectStart.time_since_epoch())
+                                                          .count()) /
+                                1e6);
         }
-        std::printf("  resident memory         %7.1f kB per device (%.1f kB with the object lists alone), "
-                    "%.0f objects per device's list\n",
-                    double(rss1 - rss0) / n, double(rssLists - rss0) / n, double(listObjects) / n);
+        std::printf("  resident memory         %7.1f kB per device (%.1f kB with the object lists alone, %.1f kB "
+                    "with their handlers before they connect), %.0f objects per device's list\n",
+                    double(rss1 - rss0) / n, double(rssOwnLists - rss0) / n, double(rssLists - rss0) / n,
+                    double(listObjects) / n);
+        std::printf("  shared by every device  %7.1f kB for the templates of all %d lists (read once)\n",
+                    double(rssTemplates - rssBare), lists.GetCount());
         for (int t : kTypes)
             std::printf("    type %3d: %5d objects in its list, %3zu live, probe (%d,%d)\n", t,
                         lists.Find(t)->GetCount(), types[t].live.size(), probes[t].cls, probes[t].obj);

@@ -51,8 +51,8 @@ int main(int argc, char** argv)
         auto o = std::make_unique<ObjectT<int>>(48, static_cast<uint16_t>(200 + i));
         o->flags = OF_READABLE;
         o->data.assign(1, 0);
-        o->min = 0;
-        o->max = 1000;
+        o->SetMin(0);
+        o->SetMax(1000);
         list->AddObject(Key(i), std::move(o));
     }
     d.SetObjectList(kDev, std::move(list));

@@ -165,7 +165,7 @@ ObjectRow MakeObjectRow(const ObjectO& o, int row, int currentPreset, bool merge
     ObjectRow r;
     r.texts[OLC_INDEX] = std::to_string(row);
     r.texts[OLC_OBJECT] = ObjectKeyText(o);
-    r.texts[OLC_NAME] = o.name;
+    r.texts[OLC_NAME] = o.name();
     r.texts[OLC_FLAGS] = ObjectFlagText(o);
     r.texts[OLC_TYPE] = ObjectTypeText(o);
     if (!r.texts[OLC_TYPE].empty()) {

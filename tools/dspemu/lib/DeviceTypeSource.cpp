@@ -33,9 +33,9 @@ std::vector<LiveObject> LiveObjectsFromList(const ObjectList& list)
         if (o.id >= 60000 || o.IsVirtual() || !o.IsReadable() || o.IsWriteable() || o.fn != LevelCode())
             continue;
         if (auto* oi = dynamic_cast<const ObjectT<int>*>(&o))
-            out.push_back({o.id, o.sid, ASP_TYPE_INT, double(oi->min), double(oi->max)});
+            out.push_back({o.id, o.sid, ASP_TYPE_INT, double(oi->min()), double(oi->max())});
         else if (auto* of = dynamic_cast<const ObjectT<float>*>(&o))
-            out.push_back({o.id, o.sid, ASP_TYPE_FLOAT, double(of->min), double(of->max)});
+            out.push_back({o.id, o.sid, ASP_TYPE_FLOAT, double(of->min()), double(of->max())});
     }
     return out;
 }

@@ -32,7 +32,7 @@ LibraryLayout LibraryLayoutFromList(const ObjectList& list)
             maxChannel = std::max(maxChannel, int(o.ch));
             if (o.ch == 0) {
                 l.speaker.push_back(ref);
-                l.speakerStep.push_back({o.inc_id, o.inc_sid});
+                l.speakerStep.push_back({o.inc_id(), o.inc_sid()});
             }
         }
     }

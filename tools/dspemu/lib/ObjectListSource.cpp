@@ -25,8 +25,8 @@ template <class T> ObjectDef DefOf(const ObjectT<T>& o, int type, int elementSiz
     d.obj = o.sid;
     d.type = type;
     int count = int(o.data.size());
-    if (o.maxcount > count)
-        count = o.maxcount;
+    if (o.maxcount() > count)
+        count = o.maxcount();
     d.count = std::clamp(count, 1, ASP_MAX_PAYLOAD / elementSize);
     d.initial.resize(o.data.size() * std::size_t(elementSize));
     for (std::size_t i = 0; i < o.data.size(); i++) {
