@@ -6,7 +6,7 @@
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "app/SystemOpsServices.h"
-#include "app/WindowMouseInput.h"
+#include "foundation/ui/WindowMouseInput.h"
 #include "devices/CDeviceHandler.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"

@@ -1,6 +1,6 @@
 #include "app/ReceiveConfigC.h"
 
-#include "app/WindowMouseInput.h"
+#include "foundation/ui/WindowMouseInput.h"
 #include "foundation/GuiThread.h"
 
 #include <QApplication>

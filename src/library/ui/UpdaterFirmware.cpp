@@ -8,6 +8,7 @@
 #include "foundation/CoWork.h"
 #include "foundation/FirmwareConfig.h"
 #include "foundation/Log.h"
+#include "foundation/ui/WindowMouseInput.h"
 #include "library/FwUpdateBase.h"
 #include "library/LibraryInfoC.h"
 #include "library/ui/UpdaterC.h"
@@ -81,20 +82,7 @@ namespace {
 class IgnoreMouseFilter : public QObject {
 public:
     explicit IgnoreMouseFilter(const QWidget* window) : window_(window) {}
-    bool eventFilter(QObject* target, QEvent* e) override
-    {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            break;
-        default:
-            return false;
-        }
-        auto* w = qobject_cast<QWidget*>(target);
-        return w && w->window() == window_;
-    }
+    bool eventFilter(QObject* target, QEvent* e) override { return IsMouseInputToWindow(target, e, window_); }
 
 private:
     const QWidget* window_;

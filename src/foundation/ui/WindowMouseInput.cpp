@@ -1,4 +1,4 @@
-#include "app/WindowMouseInput.h"
+#include "foundation/ui/WindowMouseInput.h"
 
 #include <QEvent>
 #include <QWidget>
