@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace program {
 namespace {
 
@@ -235,7 +237,13 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
             const LibraryMixer& mixer = *w.GetLibraryMixer();
             ASSERT_TRUE(Pick(*m.presetLeft->selectPresetLibType, info.DevName));
             QComboBox& presetDevices = *m.presetDevice->SelectPresetDeviceRight;
-            EXPECT_EQ(Texts(presetDevices), (std::vector<std::string>{info.UserName, otherName}));
+            // Listed in the order the devices joined, which two devices
+            // connecting at once do not fix.
+            std::vector<std::string> listed = Texts(presetDevices);
+            std::vector<std::string> expected{info.UserName, otherName};
+            std::sort(listed.begin(), listed.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listed, expected);
             EXPECT_TRUE(presetDevices.isEnabled());
 
             // A device of another type: the message, and the auxiliary side empty.
