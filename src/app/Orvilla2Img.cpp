@@ -1,13 +1,13 @@
 #include "app/Orvilla2Img.h"
 
+#include "foundation/ui/DrawnImageList.h"
 #include "platform/ProgramDir.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
+#include <iterator>
 #include <cmath>
-#include <mutex>
 
 // Menus, tiles and the network view name these images by number.
 static_assert(Orvilla2Img::devicon == 5 && Orvilla2Img::devtype == 11 && Orvilla2Img::remove == 15 &&
@@ -332,17 +332,9 @@ Recipe RecipeOf(int i)
     }
 }
 
-QPen Stroke(const QColor& c, qreal width)
-{
-    QPen pen(c, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, qreal width)
 {
-    p.setPen(Stroke(c, width));
+    p.setPen(IconStroke(c, width));
     p.drawLine(from, to);
     const QLineF line(to, from);
     QLineF a = line, b = line;
@@ -354,33 +346,19 @@ void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, qreal width)
     p.drawLine(b);
 }
 
-// A digit of seven strokes, so the images never depend on an installed font.
-void Digit(QPainter& p, int d, QRectF r, const QColor& c)
-{
-    static const unsigned char kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
-    const unsigned char s = kSegments[d % 10];
-    const qreal l = r.left(), t = r.top(), w = r.width(), h = r.height(), m = t + h / 2;
-    const QLineF seg[7] = {{l, t, l + w, t}, {l + w, t, l + w, m}, {l + w, m, l + w, t + h}, {l, t + h, l + w, t + h},
-                           {l, m, l, t + h}, {l, t, l, m},         {l, m, l + w, m}};
-    p.setPen(Stroke(c, w * 0.32));
-    for (int k = 0; k < 7; ++k)
-        if (s & (1 << k))
-            p.drawLine(seg[k]);
-}
-
 void DrawBadge(QPainter& p, const Recipe& r)
 {
     if (r.badge == Badge::None)
         return;
     const QRectF area(52, 52, 46, 46);
-    p.setPen(Stroke(Qt::white, 4));
+    p.setPen(IconStroke(Qt::white, 4));
     p.setBrush(Qt::white);
     p.drawEllipse(area);
     const QColor ink = r.badge == Badge::Cross ? kRed : (r.badge == Badge::Check ? kGreen : QColor(30, 30, 30));
     p.setBrush(Qt::NoBrush);
     switch (r.badge) {
     case Badge::Digit:
-        Digit(p, r.value, QRectF(66, 60, 18, 30), ink);
+        IconDigit(p, r.value, QRectF(66, 60, 18, 30), ink);
         break;
     case Badge::Down:
         Arrow(p, {75, 58}, {75, 92}, kGreen.darker(120), 8);
@@ -389,21 +367,21 @@ void DrawBadge(QPainter& p, const Recipe& r)
         Arrow(p, {75, 92}, {75, 58}, kOrange.darker(120), 8);
         break;
     case Badge::Plus:
-        p.setPen(Stroke(kGreen.darker(120), 9));
+        p.setPen(IconStroke(kGreen.darker(120), 9));
         p.drawLine(QPointF(75, 60), QPointF(75, 90));
         p.drawLine(QPointF(60, 75), QPointF(90, 75));
         break;
     case Badge::Cross:
-        p.setPen(Stroke(ink, 9));
+        p.setPen(IconStroke(ink, 9));
         p.drawLine(QPointF(63, 63), QPointF(87, 87));
         p.drawLine(QPointF(87, 63), QPointF(63, 87));
         break;
     case Badge::Check:
-        p.setPen(Stroke(ink, 9));
+        p.setPen(IconStroke(ink, 9));
         p.drawPolyline(QPolygonF({QPointF(61, 76), QPointF(71, 87), QPointF(90, 62)}));
         break;
     case Badge::Magnifier:
-        p.setPen(Stroke(QColor(30, 30, 30), 6));
+        p.setPen(IconStroke(QColor(30, 30, 30), 6));
         p.drawEllipse(QRectF(60, 58, 22, 22));
         p.drawLine(QPointF(79, 78), QPointF(92, 92));
         break;
@@ -414,7 +392,7 @@ void DrawBadge(QPainter& p, const Recipe& r)
 
 void DrawSpeaker(QPainter& p, const QColor& c)
 {
-    p.setPen(Stroke(c.darker(150), 5));
+    p.setPen(IconStroke(c.darker(150), 5));
     p.setBrush(c);
     p.drawPolygon(QPolygonF(
         {QPointF(10, 38), QPointF(28, 38), QPointF(52, 16), QPointF(52, 84), QPointF(28, 62), QPointF(10, 62)}));
@@ -424,13 +402,13 @@ void DrawGlyph(QPainter& p, const Recipe& r)
 {
     const QColor c = r.colour;
     const QColor dark = c.darker(150);
-    const QPen outline = Stroke(dark, 5);
+    const QPen outline = IconStroke(dark, 5);
     p.setPen(outline);
     p.setBrush(c);
     switch (r.glyph) {
     case Glyph::Logo: {
         p.drawRoundedRect(QRectF(6, 6, 88, 88), 18, 18);
-        p.setPen(Stroke(Qt::white, 12));
+        p.setPen(IconStroke(Qt::white, 12));
         p.drawPolyline(QPolygonF({QPointF(26, 28), QPointF(50, 74), QPointF(74, 28)}));
         break;
     }
@@ -438,7 +416,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.drawRect(QRectF(8, 8, 30, 22));
         p.drawRect(QRectF(56, 40, 34, 20));
         p.drawRect(QRectF(56, 72, 34, 20));
-        p.setPen(Stroke(dark, 6));
+        p.setPen(IconStroke(dark, 6));
         p.drawPolyline(QPolygonF({QPointF(22, 30), QPointF(22, 82), QPointF(56, 82)}));
         p.drawLine(QPointF(22, 50), QPointF(56, 50));
         break;
@@ -446,7 +424,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.drawRoundedRect(QRectF(6, 26, 88, 48), 8, 8);
         p.setBrush(QColor(60, 220, 60));
         p.drawEllipse(QRectF(16, 42, 14, 14));
-        p.setPen(Stroke(Qt::white, 6));
+        p.setPen(IconStroke(Qt::white, 6));
         p.drawLine(QPointF(42, 50), QPointF(82, 50));
         break;
     case Glyph::Group:
@@ -468,16 +446,16 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.drawRect(QRectF(20, 54, 60, 38));
         break;
     case Glyph::Cross:
-        p.setPen(Stroke(c, 18));
+        p.setPen(IconStroke(c, 18));
         p.drawLine(QPointF(18, 18), QPointF(82, 82));
         p.drawLine(QPointF(82, 18), QPointF(18, 82));
         break;
     case Glyph::Reload: {
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 12));
+        p.setPen(IconStroke(c, 12));
         p.drawArc(QRectF(14, 14, 72, 72), 60 * 16, 280 * 16);
         p.setBrush(c);
-        p.setPen(Stroke(c, 4));
+        p.setPen(IconStroke(c, 4));
         p.drawPolygon(QPolygonF({QPointF(56, 4), QPointF(84, 14), QPointF(62, 34)}));
         break;
     }
@@ -486,7 +464,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         Arrow(p, {90, 68}, {12, 68}, c.darker(130), 10);
         break;
     case Glyph::Broom:
-        p.setPen(Stroke(dark, 10));
+        p.setPen(IconStroke(dark, 10));
         p.drawLine(QPointF(80, 8), QPointF(48, 56));
         p.setPen(outline);
         p.setBrush(kYellow);
@@ -495,12 +473,12 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Document:
         p.setBrush(Qt::white);
         p.drawPolygon(QPolygonF({QPointF(16, 6), QPointF(62, 6), QPointF(84, 28), QPointF(84, 94), QPointF(16, 94)}));
-        p.setPen(Stroke(c, 5));
+        p.setPen(IconStroke(c, 5));
         for (int y = 40; y <= 76; y += 12)
             p.drawLine(QPointF(28, y), QPointF(72, y));
         break;
     case Glyph::Network:
-        p.setPen(Stroke(dark, 6));
+        p.setPen(IconStroke(dark, 6));
         p.drawLine(QPointF(50, 26), QPointF(20, 74));
         p.drawLine(QPointF(50, 26), QPointF(80, 74));
         p.drawLine(QPointF(20, 74), QPointF(80, 74));
@@ -531,18 +509,18 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Speaker:
         DrawSpeaker(p, c);
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 7));
+        p.setPen(IconStroke(c, 7));
         p.drawArc(QRectF(46, 30, 24, 40), -60 * 16, 120 * 16);
         p.drawArc(QRectF(42, 14, 46, 72), -60 * 16, 120 * 16);
         break;
     case Glyph::SpeakerMute:
         DrawSpeaker(p, kGrey);
-        p.setPen(Stroke(c, 10));
+        p.setPen(IconStroke(c, 10));
         p.drawLine(QPointF(64, 34), QPointF(92, 66));
         p.drawLine(QPointF(92, 34), QPointF(64, 66));
         break;
     case Glyph::Chip:
-        p.setPen(Stroke(dark, 6));
+        p.setPen(IconStroke(dark, 6));
         for (int k = 0; k < 4; ++k) {
             const qreal o = 26 + k * 16;
             p.drawLine(QPointF(o, 4), QPointF(o, 96));
@@ -563,7 +541,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
             p.setPen(outline);
             p.setBrush(c);
             p.drawRect(QRectF(8, 10 + k * 22, 14, 14));
-            p.setPen(Stroke(dark, 7));
+            p.setPen(IconStroke(dark, 7));
             p.drawLine(QPointF(34, 17 + k * 22), QPointF(92, 17 + k * 22));
         }
         break;
@@ -571,7 +549,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.drawRect(QRectF(14, 8, 66, 84));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(24, 18, 46, 20));
-        p.setPen(Stroke(dark, 8));
+        p.setPen(IconStroke(dark, 8));
         p.drawLine(QPointF(24, 8), QPointF(24, 92));
         break;
     case Glyph::Pen:
@@ -595,7 +573,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     }
     case Glyph::Lock:
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(dark, 10));
+        p.setPen(IconStroke(dark, 10));
         p.drawArc(QRectF(26, 8, 48, 56), 0, 180 * 16);
         p.drawLine(QPointF(26, 36), QPointF(26, 46));
         p.drawLine(QPointF(74, 36), QPointF(74, 46));
@@ -606,7 +584,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Info:
     case Glyph::Question:
         p.drawEllipse(QRectF(6, 6, 88, 88));
-        p.setPen(Stroke(Qt::white, 11));
+        p.setPen(IconStroke(Qt::white, 11));
         if (r.glyph == Glyph::Info) {
             p.drawPoint(QPointF(50, 28));
             p.drawLine(QPointF(50, 46), QPointF(50, 74));
@@ -619,13 +597,13 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         break;
     case Glyph::Warning:
         p.drawPolygon(QPolygonF({QPointF(50, 6), QPointF(95, 90), QPointF(5, 90)}));
-        p.setPen(Stroke(Qt::white, 10));
+        p.setPen(IconStroke(Qt::white, 10));
         p.drawLine(QPointF(50, 34), QPointF(50, 60));
         p.drawPoint(QPointF(50, 76));
         break;
     case Glyph::Check:
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 16));
+        p.setPen(IconStroke(c, 16));
         p.drawPolyline(QPolygonF({QPointF(12, 52), QPointF(38, 80), QPointF(88, 20)}));
         break;
     case Glyph::Globe:
@@ -660,7 +638,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(10, 62, 28, 28));
         p.drawEllipse(QRectF(62, 62, 28, 28));
-        p.setPen(Stroke(dark, 7));
+        p.setPen(IconStroke(dark, 7));
         p.drawLine(QPointF(32, 66), QPointF(72, 8));
         p.drawLine(QPointF(68, 66), QPointF(28, 8));
         break;
@@ -675,7 +653,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Redo: {
         const bool undo = r.glyph == Glyph::Undo;
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 11));
+        p.setPen(IconStroke(c, 11));
         p.drawArc(QRectF(20, 24, 62, 62), undo ? 0 : 180 * 16, undo ? 150 * 16 : -150 * 16);
         Arrow(p, {undo ? 40.0 : 60.0, 30}, {undo ? 14.0 : 86.0, 30}, c, 10);
         break;
@@ -683,7 +661,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Magnifier:
         p.setBrush(c.lighter(160));
         p.drawEllipse(QRectF(8, 8, 56, 56));
-        p.setPen(Stroke(dark, 14));
+        p.setPen(IconStroke(dark, 14));
         p.drawLine(QPointF(58, 58), QPointF(90, 90));
         break;
     case Glyph::Printer:
@@ -703,12 +681,12 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Link:
     case Glyph::Unlink: {
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 10));
+        p.setPen(IconStroke(c, 10));
         const qreal gap = r.glyph == Glyph::Unlink ? 8 : 0;
         p.drawRoundedRect(QRectF(6 - gap, 34, 52, 32), 16, 16);
         p.drawRoundedRect(QRectF(42 + gap, 34, 52, 32), 16, 16);
         if (gap != 0) {
-            p.setPen(Stroke(kRed, 6));
+            p.setPen(IconStroke(kRed, 6));
             p.drawLine(QPointF(50, 10), QPointF(50, 26));
             p.drawLine(QPointF(50, 74), QPointF(50, 90));
         }
@@ -722,7 +700,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Mixer:
         for (int k = 0; k < 3; ++k) {
             const qreal x = 20 + k * 30;
-            p.setPen(Stroke(dark, 6));
+            p.setPen(IconStroke(dark, 6));
             p.drawLine(QPointF(x, 8), QPointF(x, 92));
             p.setPen(outline);
             p.drawRect(QRectF(x - 10, 20 + 24 * ((k * 2 + 1) % 3), 20, 14));
@@ -735,10 +713,10 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Phase:
     case Glyph::Fir: {
         p.setBrush(Qt::white);
-        p.setPen(Stroke(kGrey, 4));
+        p.setPen(IconStroke(kGrey, 4));
         p.drawRect(QRectF(4, 4, 92, 92));
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 8));
+        p.setPen(IconStroke(c, 8));
         QPainterPath curve;
         switch (r.glyph) {
         case Glyph::Eq:
@@ -783,7 +761,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     case Glyph::Clock:
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(6, 6, 88, 88));
-        p.setPen(Stroke(c, 8));
+        p.setPen(IconStroke(c, 8));
         p.drawLine(QPointF(50, 50), QPointF(50, 20));
         p.drawLine(QPointF(50, 50), QPointF(72, 62));
         break;
@@ -799,7 +777,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.setBrush(c);
         p.drawEllipse(QRectF(40, 40, 20, 20));
         p.setBrush(Qt::NoBrush);
-        p.setPen(Stroke(c, 7));
+        p.setPen(IconStroke(c, 7));
         for (int k = 1; k <= 2; ++k) {
             const QRectF ring(50 - 18 * k - 4, 50 - 18 * k - 4, 36 * k + 8, 36 * k + 8);
             p.drawArc(ring, -45 * 16, 90 * 16);
@@ -810,9 +788,9 @@ void DrawGlyph(QPainter& p, const Recipe& r)
         p.drawEllipse(QRectF(8, 8, 84, 84));
         p.setBrush(c.lighter(140));
         p.drawEllipse(QRectF(24, 24, 52, 52));
-        p.setPen(Stroke(Qt::white, 8));
+        p.setPen(IconStroke(Qt::white, 8));
         p.drawLine(QPointF(50, 50), QPointF(50, 28));
-        p.setPen(Stroke(kOrange, 6));
+        p.setPen(IconStroke(kOrange, 6));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(2, 2, 96, 96), 30 * 16, 120 * 16);
         break;
@@ -827,7 +805,7 @@ void DrawGlyph(QPainter& p, const Recipe& r)
     }
     case Glyph::Plug:
         p.drawRect(QRectF(22, 30, 56, 46));
-        p.setPen(Stroke(dark, 8));
+        p.setPen(IconStroke(dark, 8));
         p.drawLine(QPointF(38, 10), QPointF(38, 30));
         p.drawLine(QPointF(62, 10), QPointF(62, 30));
         p.drawLine(QPointF(50, 76), QPointF(50, 94));
@@ -857,59 +835,28 @@ QImage Draw(int i)
     return img;
 }
 
-struct ImageList {
-    std::mutex lock;
-    bool loaded = false;
-    std::array<QImage, Orvilla2Img::COUNT> images;
-};
-
-ImageList& List()
+DrawnImageList& List()
 {
-    static ImageList list;
+    static DrawnImageList list(std::vector<const char*>(std::begin(kNames), std::end(kNames)), Draw,
+                               [] { return GetProgramDir() / "Grafik"; });
     return list;
-}
-
-int Fill(ImageList& list, const std::filesystem::path& folder)
-{
-    int fromFiles = 0;
-    for (int i = 0; i < Orvilla2Img::COUNT; ++i) {
-        const std::filesystem::path file = folder / (std::string(kNames[i]) + ".png");
-        QImage img;
-        if (img.load(QString::fromStdString(file.string()), "PNG") && !img.isNull()) {
-            list.images[i] = img;
-            ++fromFiles;
-        } else {
-            list.images[i] = Draw(i);
-        }
-    }
-    list.loaded = true;
-    return fromFiles;
 }
 
 } // namespace
 
 const char* Orvilla2Img::Name(int index)
 {
-    return index >= 0 && index < COUNT ? kNames[index] : nullptr;
+    return List().Name(index);
 }
 
 int Orvilla2Img::Find(std::string_view name)
 {
-    for (int i = 0; i < COUNT; ++i)
-        if (name == kNames[i])
-            return i;
-    return -1;
+    return List().Find(name);
 }
 
 QImage Orvilla2Img::Get(int index)
 {
-    if (index < 0 || index >= COUNT)
-        return {};
-    ImageList& list = List();
-    std::lock_guard<std::mutex> guard(list.lock);
-    if (!list.loaded)
-        Fill(list, GetProgramDir() / "Grafik");
-    return list.images[index];
+    return List().Get(index);
 }
 
 QImage Orvilla2Img::Get(std::string_view name)
@@ -919,12 +866,10 @@ QImage Orvilla2Img::Get(std::string_view name)
 
 QImage Orvilla2Img::Drawn(int index)
 {
-    return index >= 0 && index < COUNT ? Draw(index) : QImage();
+    return List().Drawn(index);
 }
 
 int Orvilla2Img::LoadFolder(const std::filesystem::path& folder)
 {
-    ImageList& list = List();
-    std::lock_guard<std::mutex> guard(list.lock);
-    return Fill(list, folder);
+    return List().LoadFolder(folder);
 }

@@ -220,6 +220,7 @@ int Orvilla3::Init()
     // ---- Free objects of the device view
     UseEditorForFreeObjects();
     // ---- end free objects
+    UseDeviceObjects();
 
     initDone = true;
     step("initDone");

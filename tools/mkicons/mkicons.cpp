@@ -1,6 +1,6 @@
-// Writes the program's image list (the pictures the program draws itself)
-// as "<name>.png" files into an installation's Grafik folder, or checks that
-// the folder holds them.
+// Writes the program's image lists (the pictures the program draws itself)
+// as "<name>.png" files into an installation's Grafik folder (the device
+// view's list into its subfolder), or checks that the folder holds them.
 //
 //   mkicons DIR           writes every image into DIR
 //   mkicons --check DIR   exit status 0 when DIR holds every image as drawn
@@ -11,6 +11,7 @@
 // that rounds a little differently still passes.
 
 #include "app/Orvilla2Img.h"
+#include "deviceview/ui/MyImg2.h"
 #include "foundation/AtomicFile.h"
 
 #include <QBuffer>
@@ -72,6 +73,32 @@ int Sheet(const std::string& file)
     return 0;
 }
 
+bool WriteOrCheck(const std::filesystem::path& file, const QImage& drawn, bool check)
+{
+    if (check) {
+        QImage found;
+        if (!found.load(QString::fromStdString(file.string()), "PNG")) {
+            std::fprintf(stderr, "missing or unreadable: %s\n", file.string().c_str());
+            return false;
+        }
+        if (!Same(found, drawn)) {
+            std::fprintf(stderr, "differs from the drawn image: %s\n", file.string().c_str());
+            return false;
+        }
+        return true;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    std::string error;
+    if (!drawn.save(&buffer, "PNG") ||
+        !SaveFileAtomic(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), &error)) {
+        std::fprintf(stderr, "cannot write %s %s\n", file.string().c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,39 +124,28 @@ int main(int argc, char** argv)
         return Usage();
     const std::filesystem::path folder(dir);
     std::error_code ec;
-    if (!check)
-        std::filesystem::create_directories(folder, ec);
 
     int bad = 0;
-    for (int i = 0; i < Orvilla2Img::COUNT; ++i) {
-        const std::string name = Orvilla2Img::Name(i);
-        const std::filesystem::path file = folder / (name + ".png");
-        const QImage drawn = Orvilla2Img::Drawn(i);
-        if (check) {
-            QImage found;
-            if (!found.load(QString::fromStdString(file.string()), "PNG")) {
-                std::fprintf(stderr, "missing or unreadable: %s\n", file.string().c_str());
-                ++bad;
-            } else if (!Same(found, drawn)) {
-                std::fprintf(stderr, "differs from the drawn image: %s\n", file.string().c_str());
-                ++bad;
-            }
-            continue;
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        std::string error;
-        if (!drawn.save(&buffer, "PNG") ||
-            !SaveFileAtomic(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), &error)) {
-            std::fprintf(stderr, "cannot write %s %s\n", file.string().c_str(), error.c_str());
-            ++bad;
-        }
+    int total = 0;
+    const struct {
+        std::filesystem::path folder;
+        int count;
+        const char* (*name)(int);
+        QImage (*drawn)(int);
+    } lists[] = {
+        {folder, Orvilla2Img::COUNT, &Orvilla2Img::Name, &Orvilla2Img::Drawn},
+        {folder / MyImg2::SubFolder, MyImg2::COUNT, &MyImg2::Name, &MyImg2::Drawn},
+    };
+    for (const auto& list : lists) {
+        if (!check)
+            std::filesystem::create_directories(list.folder, ec);
+        total += list.count;
+        for (int i = 0; i < list.count; ++i)
+            bad += WriteOrCheck(list.folder / (std::string(list.name(i)) + ".png"), list.drawn(i), check) ? 0 : 1;
     }
     if (check)
-        std::printf("%s: %d of %d images %s\n", dir.c_str(), Orvilla2Img::COUNT - bad, Orvilla2Img::COUNT,
-                    bad ? "current" : "current, all");
+        std::printf("%s: %d of %d images %s\n", dir.c_str(), total - bad, total, bad ? "current" : "current, all");
     else
-        std::printf("%s: %d images written\n", dir.c_str(), Orvilla2Img::COUNT - bad);
+        std::printf("%s: %d images written\n", dir.c_str(), total - bad);
     return bad ? 1 : 0;
 }

@@ -127,6 +127,9 @@ public:
 
     // Services of the view objects; -1 while there is no editor.
     static int AddToGroup(int devId, const _GroupInfoGui& record, int mode);
+    // Takes a device's channel (0: the whole device) out of the record's
+    // group: group command 1. Its result; -2 unbound, -1 without an editor.
+    static int RemoveFromGroup(int devId, const _GroupInfoGui& record, int channel);
     static int RenameGroup(int groupId, const _GroupInfoGui& record, const std::string& name);
     // The command's result; -2 when the group command is not bound.
     static int ClearDeviceGroups(int devId);
@@ -185,6 +188,8 @@ private:
     void ApplyScale(float scale);
     // A group command through WhenGroupCommand; its result, or -2 unbound.
     int GroupCommand(int command, _GROUP_COMMAND_PARAM& param);
+    // A command on one channel of a device (join 0, leave 1) through the editor.
+    static int ChannelGroupCommand(int command, int devId, const _GroupInfoGui& record, int channel);
 
     DParentCtrl* canvas = nullptr;
     AutoScrollerZy* scroller = nullptr;
