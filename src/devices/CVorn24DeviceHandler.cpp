@@ -102,26 +102,28 @@ CVorn24DeviceHandler::~CVorn24DeviceHandler()
 
 void CVorn24DeviceHandler::BuildCopyTable()
 {
-    OBJECT2 t;
-    t.inputs = inputs_;
-    t.outputs = 4;
-    t.AddPerChannel(E_GAIN, 100, 10, S_IN, 1, 0);
-    t.AddPerChannel(E_MUTE, 100, 20, S_IN, 1, 0);
-    t.AddPerChannel(E_DELAY, 100, 30, S_IN, 1, 0);
-    t.AddTable(E_IIR, 50, S_IN, {10, 11, 12, 13}, 0x4000001, 15, 0);
-    t.AddTable2(E_FIR, S_IN, {{70, 100, 1}, {9, 210, 0x100}}, 1, 0);
-    t.AddPerChannel(E_DELAY, 24, 14, S_OUT, 0x100, 0);
-    t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
-    t.AddPerChannel(E_PHASE, 26, 11, S_OUT, 0xA00, 0);
-    t.AddTable(E_RMSLIM, 28, S_OUT, {19, 12, 13, 14}, 0xA00, 1, 0);
-    t.AddTable(E_PEAKLIM, 28, S_OUT, {99, 92, 93, 94}, 0xA00, 1, 0);
-    t.AddPerChannel(E_OUTSUM, 34, 10, S_OUT, 0x100, 0);
-    t.AddTable(E_XOVER, 60, S_OUT, {10, 11}, 0x4000001, 2, 0);
-    t.AddTable(E_IIR, 80, S_OUT, {10, 11, 12, 13}, 0x4000001, 10, 0);
-    t.AddTable2(E_FIR, S_OUT, {{40, 100, 1}, {9, 200, 0x100}}, 1, 0);
-    t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
-    t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x14000001, 1, 0);
-    cp2.SetObjectTable(t);
+    // Every handler of one input count holds the same table: it is built once.
+    const int inputs = inputs_;
+    cp2.SetObjectTable(SharedObjectTable::Get("CVorn24", inputs, 4, [inputs](OBJECT2& t) {
+        t.inputs = inputs;
+        t.outputs = 4;
+        t.AddPerChannel(E_GAIN, 100, 10, S_IN, 1, 0);
+        t.AddPerChannel(E_MUTE, 100, 20, S_IN, 1, 0);
+        t.AddPerChannel(E_DELAY, 100, 30, S_IN, 1, 0);
+        t.AddTable(E_IIR, 50, S_IN, {10, 11, 12, 13}, 0x4000001, 15, 0);
+        t.AddTable2(E_FIR, S_IN, {{70, 100, 1}, {9, 210, 0x100}}, 1, 0);
+        t.AddPerChannel(E_DELAY, 24, 14, S_OUT, 0x100, 0);
+        t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
+        t.AddPerChannel(E_PHASE, 26, 11, S_OUT, 0xA00, 0);
+        t.AddTable(E_RMSLIM, 28, S_OUT, {19, 12, 13, 14}, 0xA00, 1, 0);
+        t.AddTable(E_PEAKLIM, 28, S_OUT, {99, 92, 93, 94}, 0xA00, 1, 0);
+        t.AddPerChannel(E_OUTSUM, 34, 10, S_OUT, 0x100, 0);
+        t.AddTable(E_XOVER, 60, S_OUT, {10, 11}, 0x4000001, 2, 0);
+        t.AddTable(E_IIR, 80, S_OUT, {10, 11, 12, 13}, 0x4000001, 10, 0);
+        t.AddTable2(E_FIR, S_OUT, {{40, 100, 1}, {9, 200, 0x100}}, 1, 0);
+        t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
+        t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x14000001, 1, 0);
+    }));
 }
 
 CVorn24DeviceHandler::ModeClipboard& CVorn24DeviceHandler::Clipboard() const

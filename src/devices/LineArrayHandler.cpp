@@ -51,29 +51,30 @@ std::vector<char> LineArrayHandler::PresetNameBytes(int n) const
 
 void LineArrayHandler::BuildCopyTable(int outputs, int beamClass)
 {
-    OBJECT2 t;
-    t.inputs = 2;
-    t.outputs = outputs;
-    // Strides, bytes from the lowest: class per channel, object per channel,
-    // class per band, object per band.
-    t.AddPerChannel(E_GAIN, 100, 10, S_IN, 0x1, 0);
-    t.AddPerChannel(E_MUTE, 100, 20, S_IN, 0x1, 0);
-    t.AddPerChannel(E_DELAY, 100, 30, S_IN, 0x1, 0);
-    t.AddTable(E_IIR, 50, S_IN, {10, 11, 12, 13}, 0x4000001, 15, 0);
-    t.AddTable2(E_FIR, S_IN, {{70, 100, 0x1}, {9, 210, 0x100}}, 1, 0);
-    t.AddPerChannel(E_DELAY, 24, 14, S_OUT, 0x100, 0);
-    t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
-    t.AddPerChannel(E_PHASE, 26, 11, S_OUT, 0xA00, 0);
-    t.AddTable(E_RMSLIM, 29, S_OUT, {19, 12, 13, 14}, 0xA00, 1, 0);
-    t.AddTable(E_PEAKLIM, 29, S_OUT, {99, 92, 93, 94}, 0xA00, 1, 0);
-    t.AddPerChannel(E_OUTSUM, 34, 10, S_OUT, 0x100, 0);
-    t.AddTable(E_XOVER, 60, S_OUT, {10, 11}, 0x4000001, 2, 0);
-    t.AddTable(E_IIR, 80, S_OUT, {10, 11, 12, 13}, 0x4000001, 10, 0);
-    t.AddTable2(E_FIR, S_OUT, {{40, 100, 0x1}, {9, 200, 0x100}}, 1, 0);
-    t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
-    t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
-    t.AddTable(E_BEAM, beamClass, S_OUT, {10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
-    cp2.SetObjectTable(t);
+    // Every handler of one layout holds the same table: it is built once.
+    cp2.SetObjectTable(SharedObjectTable::Get("LineArray", outputs, beamClass, [outputs, beamClass](OBJECT2& t) {
+        t.inputs = 2;
+        t.outputs = outputs;
+        // Strides, bytes from the lowest: class per channel, object per channel,
+        // class per band, object per band.
+        t.AddPerChannel(E_GAIN, 100, 10, S_IN, 0x1, 0);
+        t.AddPerChannel(E_MUTE, 100, 20, S_IN, 0x1, 0);
+        t.AddPerChannel(E_DELAY, 100, 30, S_IN, 0x1, 0);
+        t.AddTable(E_IIR, 50, S_IN, {10, 11, 12, 13}, 0x4000001, 15, 0);
+        t.AddTable2(E_FIR, S_IN, {{70, 100, 0x1}, {9, 210, 0x100}}, 1, 0);
+        t.AddPerChannel(E_DELAY, 24, 14, S_OUT, 0x100, 0);
+        t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
+        t.AddPerChannel(E_PHASE, 26, 11, S_OUT, 0xA00, 0);
+        t.AddTable(E_RMSLIM, 29, S_OUT, {19, 12, 13, 14}, 0xA00, 1, 0);
+        t.AddTable(E_PEAKLIM, 29, S_OUT, {99, 92, 93, 94}, 0xA00, 1, 0);
+        t.AddPerChannel(E_OUTSUM, 34, 10, S_OUT, 0x100, 0);
+        t.AddTable(E_XOVER, 60, S_OUT, {10, 11}, 0x4000001, 2, 0);
+        t.AddTable(E_IIR, 80, S_OUT, {10, 11, 12, 13}, 0x4000001, 10, 0);
+        t.AddTable2(E_FIR, S_OUT, {{40, 100, 0x1}, {9, 200, 0x100}}, 1, 0);
+        t.AddPerChannel(E_MUTE, 22, 14, S_OUT, 0x100, 0);
+        t.AddTable(E_DYNEQ, 90, S_OUT, {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
+        t.AddTable(E_BEAM, beamClass, S_OUT, {10, 11, 12, 13, 14, 15, 16, 17}, 0x1, 1, 0);
+    }));
 }
 
 // --- presets and names ---------------------------------------------------------

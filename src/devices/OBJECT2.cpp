@@ -4,6 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -187,9 +190,37 @@ std::vector<OBJREC> OBJECT2::Block(int effect, int section, int channel) const
     return out;
 }
 
+// --- SharedObjectTable -----------------------------------------------------------
+
+std::shared_ptr<const OBJECT2> SharedObjectTable::Get(const std::string& family, int a, int b,
+                                                      const std::function<void(OBJECT2&)>& build)
+{
+    // Held weakly: a table lives while a handler uses it, and a family whose
+    // devices are all gone costs nothing.
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, int, int>, std::weak_ptr<const OBJECT2>> tables;
+    std::lock_guard<std::mutex> g(lock);
+    std::weak_ptr<const OBJECT2>& slot = tables[{family, a, b}];
+    if (std::shared_ptr<const OBJECT2> held = slot.lock())
+        return held;
+    auto made = std::make_shared<OBJECT2>();
+    build(*made);
+    std::shared_ptr<const OBJECT2> table = std::move(made);
+    slot = table;
+    return table;
+}
+
 // --- CP2 -------------------------------------------------------------------------
 
-CP2::CP2() : self_(std::make_shared<CP2*>(this))
+namespace {
+const std::shared_ptr<const OBJECT2>& EmptyTable()
+{
+    static const std::shared_ptr<const OBJECT2> empty = std::make_shared<const OBJECT2>();
+    return empty;
+}
+} // namespace
+
+CP2::CP2() : table_(EmptyTable()), self_(std::make_shared<CP2*>(this))
 {
     const int n = g_instances.fetch_add(1) + 1;
     DebugLogAt(LOG_DEBUG, "CP2::CP2: Create Instances=" + std::to_string(n));
@@ -205,11 +236,16 @@ CP2::~CP2()
         hook(this, left);
 }
 
+void CP2::SetObjectTable(std::shared_ptr<const OBJECT2> table)
+{
+    table_ = table ? std::move(table) : EmptyTable();
+}
+
 const OBJREC* CP2::GetObjectByIdx(int effect, int section, int channel, int parameter, int band, int no) const
 {
-    const std::vector<int> found = table_.FindObjects(effect, section, channel, parameter, band, no);
+    const std::vector<int> found = table_->FindObjects(effect, section, channel, parameter, band, no);
     if (found.size() == 1)
-        return &table_.Entries()[static_cast<size_t>(found[0])];
+        return &table_->Entries()[static_cast<size_t>(found[0])];
     DebugLogAt(LOG_WARNING, "CP2::Paste: ERROR!!! Count=" + std::to_string(found.size()) +
                                 " Effect=" + EffectName(effect) + " Section=" + SectionName(section) +
                                 " Channel=" + std::to_string(channel) + " Parameter" + std::to_string(parameter) +

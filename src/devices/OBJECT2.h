@@ -10,6 +10,7 @@
 // not by the application's level.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -134,6 +135,18 @@ private:
 // type; an empty list matches nothing.
 bool TypeListMatches(const std::vector<int>& types, int effect);
 
+// The copy tables of the device types, one read-only table per handler family
+// and channel layout, shared by every handler of that family: a thousand
+// devices of one type would otherwise each hold a copy of the same table.
+class SharedObjectTable {
+public:
+    // The table of `family` with the layout (a, b), built by `build` when no
+    // handler holds it yet. Safe from any thread; `build` runs under the
+    // cache's lock and must not ask for another table.
+    static std::shared_ptr<const OBJECT2> Get(const std::string& family, int a, int b,
+                                              const std::function<void(OBJECT2&)>& build);
+};
+
 // The handler's block copier: holds the copy table of its device type. Blocks
 // copied through a copier refer to it by a weak handle (Owner()), so a copier
 // that goes with its device can never be reached through the clipboard.
@@ -145,8 +158,12 @@ public:
     CP2& operator=(const CP2&) = delete;
 
     // Replaces the copier's table by a copy of `table`.
-    void SetObjectTable(const OBJECT2& table) { table_ = table; }
-    const OBJECT2& Table() const { return table_; }
+    void SetObjectTable(const OBJECT2& table) { table_ = std::make_shared<const OBJECT2>(table); }
+    // Replaces the copier's table by a table it shares (see SharedObjectTable).
+    void SetObjectTable(std::shared_ptr<const OBJECT2> table);
+    const OBJECT2& Table() const { return *table_; }
+    // Whether both copiers hold one table rather than copies.
+    bool SharesTable(const CP2& other) const { return table_ == other.table_; }
 
     // The one entry that matches, or null (with a log line) for none or several.
     const OBJREC* GetObjectByIdx(int effect, int section, int channel, int parameter, int band, int no) const;
@@ -162,6 +179,7 @@ public:
     static void SetReleaseHook(ReleaseHook hook);
 
 private:
-    OBJECT2 table_;
+    // Never null: an empty table until the handler sets its own.
+    std::shared_ptr<const OBJECT2> table_;
     std::shared_ptr<CP2*> self_;
 };

@@ -17,6 +17,7 @@
 #include "model/ObjectT.h"
 #include "model/listinfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -41,15 +42,31 @@ public:
     ObjectO& operator[](int i) { return *At(i); }
     const ObjectO& operator[](int i) const { return *At(i); }
 
-    int FindIndex(uint32_t key) const { return layout_->Find(key); }
+    int FindIndex(uint32_t key) const
+    {
+        // A bulk read answers a run of objects in list order: the object
+        // after the one found last is tried before the index, whose probes
+        // miss the cache on a large list. Keys are unique, so a match there
+        // is the answer; the position is only a guess and checked.
+        const uint32_t next = next_.load(std::memory_order_relaxed);
+        const std::vector<uint32_t>& keys = layout_->keys;
+        if (next < keys.size() && keys[next] == key) {
+            next_.store(next + 1, std::memory_order_relaxed);
+            return static_cast<int>(next);
+        }
+        const int i = layout_->Find(key);
+        if (i >= 0)
+            next_.store(static_cast<uint32_t>(i) + 1, std::memory_order_relaxed);
+        return i;
+    }
     ObjectO* Find(uint32_t key)
     {
-        const int i = layout_->Find(key);
+        const int i = FindIndex(key);
         return i < 0 ? nullptr : At(i);
     }
     const ObjectO* Find(uint32_t key) const
     {
-        const int i = layout_->Find(key);
+        const int i = FindIndex(key);
         return i < 0 ? nullptr : At(i);
     }
     // The object under the key when it is an ObjectT<T>, else null. Every
@@ -182,6 +199,9 @@ private:
     static const std::shared_ptr<Layout>& EmptyLayout();
 
     std::shared_ptr<Layout> layout_;
+    // The position after the last one found (see FindIndex); readers on
+    // several threads may look up one list, so it is atomic.
+    mutable std::atomic<uint32_t> next_{0};
     std::vector<std::unique_ptr<Slot[]>> chunks_;
     uint32_t firstChunk_ = 0; // slotOf in chunks_[0]; every later block holds kChunk
 };

@@ -143,13 +143,15 @@ template <class T> bool ObjectT<T>::SetMode(int mode)
 
 template <class T> bool ObjectT<T>::SetMax(T value)
 {
-    MutableD().max = value;
+    if (!SameValue(D().max, value))
+        MutableD().max = value;
     return std::none_of(data.begin(), data.end(), [&](T e) { return AsNumber(e) > AsNumber(value); });
 }
 
 template <class T> bool ObjectT<T>::SetMin(T value)
 {
-    MutableD().min = value;
+    if (!SameValue(D().min, value))
+        MutableD().min = value;
     return std::none_of(data.begin(), data.end(), [&](T e) { return AsNumber(e) < AsNumber(value); });
 }
 

@@ -9,6 +9,7 @@
 #include "model/ObjectDesc.h"
 #include "model/ObjectO.h"
 
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -50,11 +51,24 @@ public:
     T max() const { return D().max; }
     T def() const { return D().def; }
     T init() const { return D().init; }
-    void SetDef(T v) { MutableD().def = v; }
-    void SetInit(T v) { MutableD().init = v; }
+    // Setting what the description already holds leaves it shared: every
+    // device of a type sets the same limits, and a copy per device for no
+    // change would undo the sharing.
+    void SetDef(T v)
+    {
+        if (!SameValue(D().def, v))
+            MutableD().def = v;
+    }
+    void SetInit(T v)
+    {
+        if (!SameValue(D().init, v))
+            MutableD().init = v;
+    }
     // Sets min and max at once.
     void SetRange(T lo, T hi)
     {
+        if (SameValue(D().min, lo) && SameValue(D().max, hi))
+            return;
         Desc& d = MutableD();
         d.min = lo;
         d.max = hi;
@@ -93,6 +107,8 @@ public:
     T Get(int i = 0) const { return i >= 0 && i < GetCount() ? data[static_cast<size_t>(i)] : def(); }
 
 private:
+    // Equal in every bit, not as numbers: -0.0 and 0.0 are written differently.
+    static bool SameValue(T a, T b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
     static DescRef<ObjectDesc> DefaultDesc();
     const Desc& D() const { return static_cast<const Desc&>(*desc_); }
     Desc& MutableD() { return static_cast<Desc&>(*desc_.Mutable()); }

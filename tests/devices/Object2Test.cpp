@@ -1,14 +1,21 @@
 // The copy table of a device type: keys and their collisions, the
 // registration strides, lookups, the filtered table a copy takes, names and
-// the text form.
+// the text form, and one table shared by the handlers of a layout.
 
 #include "devices/OBJECT2.h"
+#include "NullHandlerHost.h"
+#include "ScriptedLink.h"
+#include "devices/CDeviceHandler.h"
+#include "devices/HandlerFactory.h"
 #include "foundation/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -176,4 +183,61 @@ TEST(Object2Table, NamesAndTheTextForm)
     EXPECT_EQ(t.ToString(), "OBJECT2: \n"
                             "Obj(50,10) Effect=E_IIR Section=S_IN Channel=0 Band=0 Parameter=0 No=0\n"
                             "Obj(50,11) Effect=E_IIR Section=S_IN Channel=0 Band=0 Parameter=1 No=0\n");
+}
+
+namespace {
+struct UnconnectedHost : NullHandlerHost {
+    std::unique_ptr<DeviceLink> CreateLink() override { return std::make_unique<ScriptedLink>(); }
+};
+} // namespace
+
+TEST(Object2Table, HandlersOfOneFamilyAndLayoutShareOneTableBuiltOnce)
+{
+    UnconnectedHost host;
+    // Types of one handler family and channel layout share; other layouts
+    // hold tables of their own.
+    const std::vector<std::vector<int>> layouts = {{112, 114, 118, 126}, {120, 121}, {99, 106}, {125}};
+    std::vector<std::vector<std::unique_ptr<CDeviceHandler>>> made;
+    for (const std::vector<int>& types : layouts) {
+        made.emplace_back();
+        for (int type : types)
+            for (int copy = 0; copy < 2; ++copy) {
+                DeviceInfo info;
+                info.DevId = 100 + type * 2 + copy;
+                info.Type = type;
+                made.back().push_back(HandlerFactory::Create(info, nullptr, &host));
+                ASSERT_NE(made.back().back(), nullptr) << type;
+            }
+    }
+    std::vector<std::string> texts;
+    for (size_t l = 0; l < made.size(); ++l) {
+        const CP2& first = made[l].front()->cp2;
+        EXPECT_GT(first.Table().GetCount(), 0) << l;
+        for (const auto& h : made[l])
+            EXPECT_TRUE(h->cp2.SharesTable(first)) << "layout " << l << " type " << h->GetInfo().Type;
+        for (size_t o = 0; o < l; ++o)
+            EXPECT_FALSE(made[o].front()->cp2.SharesTable(first)) << o << " " << l;
+        texts.push_back(first.Table().ToString());
+    }
+    EXPECT_NE(texts[0], texts[1]) << "two and four inputs";
+    EXPECT_NE(texts[2], texts[3]) << "eight and sixteen outputs";
+
+    // With every handler gone the tables go too; the next handler builds the same one again.
+    made.clear();
+    for (size_t l = 0; l < layouts.size(); ++l) {
+        DeviceInfo info;
+        info.DevId = 1;
+        info.Type = layouts[l].back();
+        std::unique_ptr<CDeviceHandler> again = HandlerFactory::Create(info, nullptr, &host);
+        EXPECT_EQ(again->cp2.Table().ToString(), texts[l]) << l;
+    }
+
+    // A table set by value stays the copier's own.
+    OBJECT2 t;
+    t.AddPerChannel(E_GAIN, 26, 10, S_OUT, 0xA00, 0);
+    CP2 a, b;
+    a.SetObjectTable(t);
+    b.SetObjectTable(t);
+    EXPECT_FALSE(a.SharesTable(b));
+    EXPECT_EQ(a.Table().ToString(), t.ToString());
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -100,6 +101,43 @@ TEST(ObjectListSharing, ADescriptionChangedOnOneDeviceIsThatDevicesOwn)
     ObjectList c(a);
     EXPECT_TRUE(c[0].SharesDescription(a[0]));
     EXPECT_EQ(c.FindT<int>(Key(5, 1))->name(), "Gain A");
+}
+
+TEST(ObjectListSharing, SettingWhatTheDescriptionHoldsKeepsItShared)
+{
+    const ObjectList type = TypeList();
+    const std::string before = Written(type);
+    struct Case {
+        const char* what;
+        std::function<void(ObjectList&)> set;
+        bool shared; // afterwards, the changed object's description
+    };
+    const std::vector<Case> cases = {
+        {"max as held", [](ObjectList& l) { EXPECT_TRUE(l.FindT<int>(Key(5, 1))->SetMax(120)); }, true},
+        {"min as held", [](ObjectList& l) { EXPECT_TRUE(l.FindT<int>(Key(5, 1))->SetMin(-600)); }, true},
+        {"range as held", [](ObjectList& l) { l.FindT<int>(Key(5, 1))->SetRange(-600, 120); }, true},
+        {"default as held", [](ObjectList& l) { l.FindT<float>(Key(5, 2))->SetDef(1.5f); }, true},
+        {"initial as held", [](ObjectList& l) { l.FindT<float>(Key(5, 2))->SetInit(1.5f); }, true},
+        {"float max as held", [](ObjectList& l) { l.FindT<float>(Key(5, 2))->SetMax(100.0f); }, true},
+        {"another max", [](ObjectList& l) { l.FindT<int>(Key(5, 1))->SetMax(119); }, false},
+        {"another min", [](ObjectList& l) { l.FindT<int>(Key(5, 1))->SetMin(-599); }, false},
+        {"one end of the range", [](ObjectList& l) { l.FindT<int>(Key(5, 1))->SetRange(-600, 121); }, false},
+        // Equal as numbers, written differently.
+        {"float min -0", [](ObjectList& l) { EXPECT_TRUE(l.FindT<float>(Key(5, 2))->SetMin(-0.0f)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectList device(type);
+        const std::string held = Written(device);
+        c.set(device);
+        int own = 0;
+        for (int i = 0; i < type.GetCount(); ++i)
+            own += device[i].SharesDescription(type[i]) ? 0 : 1;
+        EXPECT_EQ(own, c.shared ? 0 : 1);
+        if (c.shared)
+            EXPECT_EQ(Written(device), held);
+        EXPECT_EQ(Written(type), before);
+    }
 }
 
 TEST(ObjectListSharing, KeysAddedOrRemovedOnADeviceLeaveTheTypeAndObjectsInPlace)

@@ -221,6 +221,50 @@ TEST(ObjectList, KeepsInsertionOrderAndUniqueKeys)
     EXPECT_EQ(l.FindIndex(ObjectKey::Make(20, 1)), 1);
 }
 
+TEST(ObjectList, LookupsInAnyOrderFindEveryKeyWhereItIs)
+{
+    // Runs in list order take a short way; any other order, and lists whose
+    // keys changed between lookups, must give the same answers.
+    ObjectList l;
+    for (uint16_t i = 0; i < 300; ++i)
+        l.AddObject(ObjectKey::Make(200 + i / 100, i % 100), std::make_unique<ObjectT<int>>(200 + i / 100, i % 100));
+    const auto check = [](const ObjectList& list, const std::vector<int>& order) {
+        for (int p : order) {
+            const uint32_t key = list.GetKey(p);
+            ASSERT_EQ(list.FindIndex(key), p) << p;
+            ASSERT_EQ(list.Find(key), &list[p]) << p;
+            ASSERT_EQ(list.FindIndex(key + 1000), -1) << "absent after " << p;
+        }
+    };
+    std::vector<int> forward(300), backward(300), strided, repeated;
+    for (int i = 0; i < 300; ++i) {
+        forward[size_t(i)] = i;
+        backward[size_t(i)] = 299 - i;
+        strided.push_back(i * 7 % 300);
+        repeated.push_back(i / 2);
+    }
+    for (const auto* order : {&forward, &backward, &strided, &repeated})
+        check(l, *order);
+
+    // Removing and replacing shift what follows the last object found.
+    check(l, {10, 11});
+    ASSERT_TRUE(l.RemoveObject(l.GetKey(12)));
+    check(l, {11, 12, 13});
+    EXPECT_EQ(l.FindIndex(ObjectKey::Make(200, 12)), -1);
+    l.AddObject(ObjectKey::Make(200, 12), std::make_unique<ObjectT<float>>(200, 12));
+    EXPECT_EQ(l.FindIndex(ObjectKey::Make(200, 12)), 299);
+    EXPECT_NE(l.FindT<float>(ObjectKey::Make(200, 12)), nullptr);
+    // One key fewer before it: the first of the next hundred is now the last kept.
+    EXPECT_EQ(l.FindIndex(ObjectKey::Make(201, 0)), 99);
+    l.TruncateObjects(100);
+    EXPECT_EQ(l.FindIndex(ObjectKey::Make(201, 0)), 99);
+    EXPECT_EQ(l.FindIndex(ObjectKey::Make(201, 1)), -1);
+    ObjectList copy(l);
+    check(copy, std::vector<int>(forward.begin(), forward.begin() + 100));
+    l.Clear();
+    EXPECT_EQ(l.FindIndex(ObjectKey::Make(200, 0)), -1);
+}
+
 TEST(ObjectList, CopyValuesFromReplacesInPlaceAndKeepsOwnObjects)
 {
     ObjectList target, source;

@@ -140,6 +140,12 @@ Stats DeviceToModel(dspemu::Emulator& emu, dspemu::EmuDevice& dev)
         std::unique_lock<std::mutex> g(m);
         cv.wait_for(g, std::chrono::seconds(5), [&] { return c.GetState() == ComClass::ST_CONNECTED; });
     }
+    // The program's side may be up before the emulator took the connection;
+    // a value sent before then reaches nobody.
+    if (!dev.WaitForConnections(1, 5000)) {
+        std::printf("latency: the emulator did not take the connection\n");
+        return {};
+    }
     std::vector<double> us;
     for (int i = 0; i < kSamples; i++) {
         ASPFrameWriter w;

@@ -2,8 +2,10 @@
 // from the emulator, once through the transport and packet builder alone and
 // once the whole way into the model (connection wrapper, typed callbacks,
 // dispatcher store as a handler does); the same request bytes sent from a
-// plain socket and the same answer bytes read raw give the ceiling. Prints
-// values per second and each path's time against the raw read; asserts nothing.
+// plain socket and the same answer bytes read raw give the ceiling; the
+// dispatcher's store of the same values, without a socket, shows the model's
+// share. Prints values per second and each path's time against the raw read;
+// asserts nothing.
 #include "dspemu/Emulator.h"
 #include "foundation/ASPFrameParser.h"
 #include "foundation/ComClass.h"
@@ -225,6 +227,21 @@ double RawRun(int port, long long& bytes)
     return got == bytes ? s : -1;
 }
 
+// Seconds for the store alone: every object's values handed to the
+// dispatcher in the order a bulk read answers them, as the typed callback
+// hands them over.
+double StoreRun(CDispatchBase& model, int round)
+{
+    std::vector<int> v(kElements);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kObjects; i++) {
+        const uint32_t key = ObjectKey::Make(std::uint16_t(kClass + i / 1000), std::uint16_t(i % 1000));
+        v[0] = round + i;
+        model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+    }
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 } // namespace
 
 int main()
@@ -241,7 +258,7 @@ int main()
     IOCPPool pool(4);
     CDispatchBase model;
     model.SetObjectList(kDev, BulkList());
-    double best = 1e9, bestModel = 1e9, bestRaw = 1e9;
+    double best = 1e9, bestModel = 1e9, bestRaw = 1e9, bestStore = 1e9;
     long long bytes = 0, values = 0, modelValues = 0;
     // Interleaved, best of fifteen each: the three paths see the same load,
     // and the best run is the one least disturbed by the machine's other work.
@@ -252,6 +269,7 @@ int main()
         double m = ModelRun(pool, dev->Port(), model, modelValues);
         if (m > 0)
             bestModel = std::min(bestModel, m);
+        bestStore = std::min(bestStore, StoreRun(model, rep));
         double r = RawRun(dev->Port(), bytes);
         if (r > 0)
             bestRaw = std::min(bestRaw, r);
@@ -264,6 +282,9 @@ int main()
     std::printf("  into the model       %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read  "
                 "(wrapper, typed callback, dispatcher store)\n",
                 bestModel * 1e3, double(modelValues) / bestModel, kObjects / bestModel, bestModel / bestRaw);
+    std::printf("  the store alone      %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read  "
+                "(dispatcher store of the same values, no socket)\n",
+                bestStore * 1e3, double(kObjects) * kElements / bestStore, kObjects / bestStore, bestStore / bestRaw);
     std::printf("  raw socket read      %8.1f ms  %12.0f values/s  (same bytes, no parsing)\n", bestRaw * 1e3,
                 double(values) / bestRaw);
     return 0;

@@ -450,6 +450,23 @@ int main(int argc, char** argv)
         for (auto& c : counting)
             c(false);
         const long rss1 = ResidentKb();
+        // What the devices' handlers made their own of what their type shares:
+        // descriptions changed after the copy (a limit the device reported
+        // differently), and whole lists whose keys changed.
+        std::size_t ownDescriptions = 0, ownLayouts = 0;
+        for (int d = 0; d < n; d++) {
+            const ObjectList* type = lists.Find(TypeOf(d));
+            const ObjectList* own = dispatcher.GetObjectList(static_cast<uint32_t>(1000 + d));
+            if (!own)
+                continue;
+            auto lock = dispatcher.Lock();
+            if (!own->SharesLayout(*type)) {
+                ++ownLayouts;
+                continue;
+            }
+            for (int i = 0; i < own->GetCount(); ++i)
+                ownDescriptions += (*own)[i].SharesDescription((*type)[i]) ? 0 : 1;
+        }
         int connected = 0;
         for (Unit& u : units)
             connected += u.handler->IsConnected();
@@ -502,8 +519,9 @@ int main(int argc, char** argv)
                     "with their handlers before they connect), %.0f objects per device's list\n",
                     double(rss1 - rss0) / n, double(rssOwnLists - rss0) / n, double(rssLists - rss0) / n,
                     double(listObjects) / n);
-        std::printf("  shared by every device  %7.1f kB for the templates of all %d lists (read once)\n",
-                    double(rssTemplates - rssBare), lists.GetCount());
+        std::printf("  shared by every device  %7.1f kB for the templates of all %d lists (read once); the devices "
+                    "took %.1f descriptions each of their own, %zu lists took their own order\n",
+                    double(rssTemplates - rssBare), lists.GetCount(), double(ownDescriptions) / n, ownLayouts);
         for (int t : kTypes)
             std::printf("    type %3d: %5d objects in its list, %3zu live, probe (%d,%d)\n", t,
                         lists.Find(t)->GetCount(), types[t].live.size(), probes[t].cls, probes[t].obj);
