@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,13 @@ protected:
         return e;
     }
 
-    ObjectList& Template(int type = kType) { return *templates.Find(static_cast<uint32_t>(type)); }
+    ObjectList& Template(int type = kType)
+    {
+        ObjectList* t = templates.Find(static_cast<uint32_t>(type));
+        if (!t)
+            throw std::logic_error("no template of type " + std::to_string(type));
+        return *t;
+    }
     void SetTemplateCount(int sid, std::optional<int> value, int type = kType)
     {
         const uint32_t k = ObjectKey::Make(5, static_cast<uint16_t>(sid));

@@ -468,8 +468,13 @@ int main(int argc, char** argv)
                 ownDescriptions += (*own)[i].SharesDescription((*type)[i]) ? 0 : 1;
         }
         int connected = 0;
-        for (Unit& u : units)
+        std::vector<const CP2*> copiers; // one per copy table the handlers hold
+        for (Unit& u : units) {
             connected += u.handler->IsConnected();
+            const CP2& c = u.handler->cp2;
+            if (std::none_of(copiers.begin(), copiers.end(), [&](const CP2* o) { return o->SharesTable(c); }))
+                copiers.push_back(&c);
+        }
 
         std::printf("scale_bench: %d devices of %zu sample types on 127.0.x.y, %d online after %.1f s, %d connected "
                     "after %.1f s measured, %u cores\n",
@@ -520,8 +525,10 @@ int main(int argc, char** argv)
                     double(rss1 - rss0) / n, double(rssOwnLists - rss0) / n, double(rssLists - rss0) / n,
                     double(listObjects) / n);
         std::printf("  shared by every device  %7.1f kB for the templates of all %d lists (read once); the devices "
-                    "took %.1f descriptions each of their own, %zu lists took their own order\n",
-                    double(rssTemplates - rssBare), lists.GetCount(), double(ownDescriptions) / n, ownLayouts);
+                    "took %.1f descriptions each of their own, %zu lists took their own order; %zu block copy "
+                    "tables for all handlers\n",
+                    double(rssTemplates - rssBare), lists.GetCount(), double(ownDescriptions) / n, ownLayouts,
+                    copiers.size());
         for (int t : kTypes)
             std::printf("    type %3d: %5d objects in its list, %3zu live, probe (%d,%d)\n", t,
                         lists.Find(t)->GetCount(), types[t].live.size(), probes[t].cls, probes[t].obj);
