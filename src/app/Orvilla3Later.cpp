@@ -16,7 +16,6 @@ QImage Orvilla3::GetImage(const std::string&)
     return {};
 }
 
-void Orvilla3::SyncDeviceView() {}
 
 
 // ---- Foundation services
