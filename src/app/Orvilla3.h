@@ -731,6 +731,14 @@ public:
     // editor, over the system's own items (full layout).
     void UseEditorAsDeviceView();
     // ---- end free objects
+    // ---- Device objects of the device view (amplifiers, controllers,
+    // loudspeakers): the editor makes them by the type record's control type,
+    // with the type's picture, on the system's dispatcher; run by Init once
+    // the editor exists.
+    void UseDeviceObjects();
+    // The picture a device type shows on the sheet: the product table's,
+    // else its file in the product's folder through the image cache.
+    static QImage DeviceTypePicture(const CustomDeviceData& type);
     // The tile menu's entries of a device without a tile (an offline one),
     // as its device menu in the File menu offers them: the windows of this
     // window, the rest the device system's.

@@ -224,6 +224,7 @@ int Orvilla3::Init()
     else
         UseEditorAsDeviceView();
     // ---- end device view
+    UseDeviceObjects();
 
     initDone = true;
     step("initDone");

@@ -9,13 +9,6 @@
 #include "foundation/Log.h"
 
 // ---- Main window object
-QImage Orvilla3::GetImage(const std::string&)
-{
-    // Pictures come from the GUI objects' image cache; the main window keeps
-    // none of its own.
-    return {};
-}
-
 
 
 // ---- Foundation services

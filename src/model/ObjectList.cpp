@@ -191,14 +191,19 @@ ObjectO* ObjectList::AddObject(uint32_t key, std::unique_ptr<ObjectO> object)
 {
     if (!object)
         return nullptr;
+    return AddObject(key, std::move(*object));
+}
+
+ObjectO* ObjectList::AddObject(uint32_t key, ObjectO&& object)
+{
     const int i = FindIndex(key);
     if (i >= 0) {
         void* where = SlotAt(layout_->slotOf[static_cast<size_t>(i)]);
         At(i)->~ObjectO();
-        return object->MoveTo(where);
+        return object.MoveTo(where);
     }
     const uint32_t s = NewSlot();
-    ObjectO* made = object->MoveTo(SlotAt(s));
+    ObjectO* made = object.MoveTo(SlotAt(s));
     Layout& l = MutableLayout();
     l.Add(key, s);
     l.slotCount = s + 1;

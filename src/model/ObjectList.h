@@ -69,6 +69,9 @@ public:
     // object already held under the key is replaced in its place. Returns the
     // stored object; a null pointer is refused (null result).
     ObjectO* AddObject(uint32_t key, std::unique_ptr<ObjectO> object);
+    // The same, moving `object` itself into the list's storage (a reader
+    // builds each object in place on its stack, with no heap block of its own).
+    ObjectO* AddObject(uint32_t key, ObjectO&& object);
     // The same with a copy of `object`.
     ObjectO* AddCopy(uint32_t key, const ObjectO& object);
     // Moves every object of `other`, in its order, to the end of this list

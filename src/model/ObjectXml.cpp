@@ -8,6 +8,7 @@
 
 #include "foundation/Log.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -66,7 +67,9 @@ template <class X> std::optional<std::string_view> TextOf(const X& n)
 // a value written unsigned ("%u" of -1) reads back as the same 32-bit word.
 std::optional<int> ScanInt(std::string_view s)
 {
-    s = Trim(s);
+    // Leading blanks only: the digits end at the first other character.
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
+        s.remove_prefix(1);
     bool neg = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
         neg = s.front() == '-';
@@ -99,12 +102,50 @@ std::optional<int> ScanHex(std::string_view s)
     return static_cast<int>(static_cast<uint32_t>(v));
 }
 
+// A plain decimal (digits, then a separator and digits) of at most 15
+// digits, as the writers put them: its digits as a whole number and the
+// power of ten to divide it by are exact doubles, so one division gives the
+// correctly rounded value, the one the general reader gives. Anything else
+// (an exponent, more digits, no digit before the separator): nothing.
+std::optional<double> ScanPlainDecimal(std::string_view s)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool neg = p < end && *p == '-';
+    if (neg)
+        ++p;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++count;
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (p < end && (*p == '.' || *p == ',')) {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+            ++count;
+            ++fraction;
+        }
+    }
+    if (count > 15 || (p < end && (*p == 'e' || *p == 'E')))
+        return std::nullopt;
+    const double v = static_cast<double>(digits) / kPowers[fraction];
+    return neg ? -v : v;
+}
+
 // A decimal number; a comma is taken as the decimal separator.
 std::optional<double> ScanDouble(std::string_view s)
 {
     s = Trim(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
+    if (auto plain = ScanPlainDecimal(s))
+        return plain;
     std::string comma;
     if (s.find(',') != std::string_view::npos) {
         comma.assign(s);
@@ -241,7 +282,8 @@ int ScaledToInt(float x)
 {
     const float r = std::nearbyint(x);
     const float ax = std::fabs(x);
-    const float tolerance = 4.0f * (std::nextafter(ax, std::numeric_limits<float>::infinity()) - ax);
+    // The step to the next float up, as nextafter gives it (its bits plus one).
+    const float tolerance = 4.0f * (std::bit_cast<float>(std::bit_cast<uint32_t>(ax) + 1u) - ax);
     if (std::fabs(x - r) <= tolerance)
         return TruncToInt(r);
     return TruncToInt(x);
@@ -1166,6 +1208,28 @@ int ReadInto(ObjectO& o, const LightNode& n, ObjectXmlReader& reader)
     return OX_FAILED;
 }
 
+// A new object of element type T and sub-type `dtype` from `object`, made
+// on the stack and moved into the list when it is read and the mask takes it.
+template <class T, class X>
+int AddNew(ObjectList& list, const X& object, uint32_t key, uint32_t mask, uint16_t dtype, ObjectXmlReader& reader)
+{
+    ObjectT<T> made;
+    if (dtype != DT_PLAIN)
+        made.SetDtype(dtype);
+    int r;
+    if constexpr (std::is_same_v<X, LightNode>)
+        r = made.ReadXmlFrom(object, object, reader);
+    else
+        r = made.ReadXml(object, reader);
+    if (r < 0)
+        return OX_FAILED;
+    made.flags |= OF_CLEAN;
+    made.SetKey(key);
+    if (made.Matches(mask))
+        list.AddObject(key, std::move(made));
+    return OX_OK;
+}
+
 template <class X>
 int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool create, int lengthUnit,
                       ObjectXmlParse& parse)
@@ -1189,33 +1253,28 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
 
     if (!existing && !ChargeAt(parse, kXmlObjectUnits, object))
         return OX_FAILED;
-    std::unique_ptr<ObjectO> made;
+    // What a new object is: its element type and sub-type.
+    enum class Made { Int, Float, Char } made = Made::Int;
+    uint16_t code = DT_PLAIN;
     if (Is(dtype, "int") || Is(dtype, "float") || Is(dtype, "char") || Is(dtype, "string")) {
         if (existing) {
             reader.scale = 1;
-        } else if (Is(dtype, "int")) {
-            made = std::make_unique<ObjectT<int>>();
         } else if (Is(dtype, "float")) {
-            made = std::make_unique<ObjectT<float>>();
-        } else {
-            made = std::make_unique<ObjectT<char>>();
-            made->SetDtype(Is(dtype, "string") ? DT_STRING : DT_PLAIN);
+            made = Made::Float;
+        } else if (!Is(dtype, "int")) {
+            made = Made::Char;
+            code = Is(dtype, "string") ? DT_STRING : DT_PLAIN;
         }
     } else if (Is(dtype, "gain") || Is(dtype, "quali") || Is(dtype, "temp") || Is(dtype, "voltage")) {
-        const uint16_t code = Is(dtype, "gain")    ? DT_GAIN
-                              : Is(dtype, "quali") ? DT_QUALI
-                              : Is(dtype, "temp")  ? DT_TEMP
-                                                 : DT_VOLTAGE;
+        code = Is(dtype, "gain")    ? DT_GAIN
+               : Is(dtype, "quali") ? DT_QUALI
+               : Is(dtype, "temp")  ? DT_TEMP
+                                    : DT_VOLTAGE;
         reader.scale = DtypeScale(code);
-        if (existing) {
-            // Scaled values only fit integer objects.
-            if (!dynamic_cast<ObjectT<int>*>(existing)) {
-                FailAt(parse, "scaled value for an object that is not an integer", object);
-                return OX_FAILED;
-            }
-        } else {
-            made = std::make_unique<ObjectT<int>>();
-            made->SetDtype(code);
+        // Scaled values only fit integer objects.
+        if (existing && !dynamic_cast<ObjectT<int>*>(existing)) {
+            FailAt(parse, "scaled value for an object that is not an integer", object);
+            return OX_FAILED;
         }
     } else {
         FailAt(parse, "unknown dtype \"" + std::string(dtype) + "\"", object);
@@ -1231,13 +1290,14 @@ int ReadObjectElement(ObjectList& list, const X& object, uint32_t mask, bool cre
         existing->flags |= OF_CLEAN;
         return OX_OK;
     }
-    if (ReadInto(*made, object, reader) < 0)
-        return OX_FAILED;
-    made->flags |= OF_CLEAN;
-    made->SetKey(key);
-    if (made->Matches(mask))
-        list.AddObject(key, std::move(made));
-    return OX_OK;
+    switch (made) {
+    case Made::Float:
+        return AddNew<float>(list, object, key, mask, code, reader);
+    case Made::Char:
+        return AddNew<char>(list, object, key, mask, code, reader);
+    default:
+        return AddNew<int>(list, object, key, mask, code, reader);
+    }
 }
 
 template <class X> void ReadText(const X& n, std::string& field)

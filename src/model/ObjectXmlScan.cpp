@@ -131,21 +131,22 @@ bool LightScanner::Prolog()
             doctype = true;
         } else if (Has(c, kNameStart)) {
             ++p_;
-            return ReadStartTag();
+            tagAttrs_.clear();
+            return ReadStartTag(tagAttrs_);
         } else {
             return false;
         }
     }
 }
 
-bool LightScanner::ReadStartTag()
+bool LightScanner::ReadStartTag(std::vector<LightTree::Attr>& attrs)
 {
     // p_ at the first character of the name.
     const char* q = p_;
     while (q < end_ && Has(*q, kName))
         ++q;
     tagName_ = std::string_view(p_, static_cast<size_t>(q - p_));
-    attrs_.clear();
+    firstAttr_ = -1;
     while (true) {
         if (q >= end_)
             return false;
@@ -175,7 +176,7 @@ bool LightScanner::ReadStartTag()
         const char* name = q;
         while (q < end_ && Has(*q, kName))
             ++q;
-        const std::string_view attrName(name, static_cast<size_t>(q - name));
+        const auto nameSize = static_cast<uint32_t>(q - name);
         while (q < end_ && Has(*q, kSpace))
             ++q;
         if (q >= end_ || *q != '=')
@@ -194,7 +195,13 @@ bool LightScanner::ReadStartTag()
         }
         if (q >= end_)
             return false;
-        attrs_.emplace_back(attrName, std::string_view(value, static_cast<size_t>(q - value)));
+        // Linked as they come: the attributes of one tag lie side by side.
+        const auto index = static_cast<int32_t>(attrs.size());
+        if (firstAttr_ < 0)
+            firstAttr_ = index;
+        else
+            attrs.back().next = index;
+        attrs.push_back({name, value, nameSize, static_cast<uint32_t>(q - value), -1});
         ++q;
     }
 }
@@ -236,28 +243,18 @@ LightScanner::Next LightScanner::NextChild(std::string_view parent)
         if (!Has(c, kNameStart))
             return Next::GiveUp;
         p_ += 1;
-        return ReadStartTag() ? Next::Child : Next::GiveUp;
+        tagAttrs_.clear();
+        return ReadStartTag(tagAttrs_) ? Next::Child : Next::GiveUp;
     }
 }
 
 int32_t LightScanner::AddNode(LightTree& tree, int32_t parent)
 {
     const auto index = static_cast<int32_t>(tree.nodes.size());
-    LightTree::Node node;
+    LightTree::Node& node = tree.nodes.emplace_back();
     node.name = tagName_.data();
     node.nameSize = static_cast<uint32_t>(tagName_.size());
-    int32_t previous = -1;
-    for (const auto& [name, value] : attrs_) {
-        const auto a = static_cast<int32_t>(tree.attrs.size());
-        tree.attrs.push_back({name.data(), value.data(), static_cast<uint32_t>(name.size()),
-                              static_cast<uint32_t>(value.size()), -1});
-        if (previous >= 0)
-            tree.attrs[static_cast<size_t>(previous)].next = a;
-        else
-            node.firstAttr = a;
-        previous = a;
-    }
-    tree.nodes.push_back(node);
+    node.firstAttr = firstAttr_;
     if (parent >= 0) {
         LightTree::Node& p = tree.nodes[static_cast<size_t>(parent)];
         if (p.lastChild >= 0)
@@ -272,6 +269,9 @@ int32_t LightScanner::AddNode(LightTree& tree, int32_t parent)
 bool LightScanner::BuildElement(LightTree& tree)
 {
     tree.Clear();
+    // The tag's attributes were linked from index 0: the same indices in
+    // the emptied tree.
+    tree.attrs.assign(tagAttrs_.begin(), tagAttrs_.end());
     const int32_t root = AddNode(tree, -1);
     return selfClosed_ || BuildContent(tree, root, tagName_, 0);
 }
@@ -314,7 +314,7 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
             hasComment = true;
             continue;
         }
-        if (!Has(c, kNameStart) || hasText || depth >= kMaxDepth || !ReadStartTag())
+        if (!Has(c, kNameStart) || hasText || depth >= kMaxDepth || !ReadStartTag(tree.attrs))
             return false;
         hasChild = true;
         const int32_t child = AddNode(tree, node);

@@ -148,7 +148,10 @@ public:
     void SetPos(const char* p) { p_ = p; }
 
 private:
-    bool ReadStartTag();
+    // Reads a start tag whose name starts at the reader; its attributes go
+    // to the end of `attrs`, linked in their order (firstAttr_: the first,
+    // -1 for none).
+    bool ReadStartTag(std::vector<LightTree::Attr>& attrs);
     bool SkipComment();
     bool ReadEndTag(std::string_view name);
     bool BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth);
@@ -158,7 +161,10 @@ private:
     const char* end_;
     std::string_view tagName_;
     bool selfClosed_ = false;
-    std::vector<std::pair<std::string_view, std::string_view>> attrs_;
+    int32_t firstAttr_ = -1;
+    // The attributes of a start tag read outside an element being built;
+    // they become the attributes of the element built from it.
+    std::vector<LightTree::Attr> tagAttrs_;
     LightTree scratch_;
 };
 

@@ -238,28 +238,30 @@ TEST_F(Items, ASystemsDevicesArePlacedByTheirTypeRecordAndStoredPlace)
     editor->AddDeviceAt(info, {});
     EXPECT_EQ(editor->objects.size(), 3u);
 
-    // The program's own objects come through the hook.
+    // The program's own objects come from the device kinds registered.
     int made = 0;
-    editor->WhenMakeDeviceObject = [&](const DeviceInfo& d, const CustomDeviceData& t) -> std::unique_ptr<DCtrl> {
-        ++made;
-        EXPECT_EQ(t.ControlType, CustomDeviceData::T_AMP);
-        auto own = std::make_unique<PlainDeviceCtrl>(d.DevId);
-        own->keyword = "AmpCtrl";
-        return own;
-    };
+    editor->objectKinds.RegisterDevice(
+        CustomDeviceData::T_AMP, [&](const DeviceInfo& d, const CustomDeviceData& t) -> std::unique_ptr<DCtrl> {
+            ++made;
+            EXPECT_EQ(t.ControlType, CustomDeviceData::T_AMP);
+            auto own = std::make_unique<PlainDeviceCtrl>(d.DevId);
+            own->keyword = "AmpCtrl";
+            own->MoveX(0, 2.0f);
+            own->MoveY(0, 0.5f);
+            return own;
+        });
     info.DevId = 60;
     info.DevName = "Vorn24";
     editor->AddDeviceAt(info, {});
     EXPECT_EQ(made, 1);
     EXPECT_EQ(editor->objects.back()->GetTypeKeyword(), "AmpCtrl");
+    EXPECT_EQ(editor->objects.back()->GetDevId(), 60);
+    EXPECT_FLOAT_EQ(editor->objects.back()->logicalRect.Width(), 2.0f) << "the kind's own size";
 }
 
-TEST_F(Items, ViewParametersHoldTheirCornerToTheWordsRange)
+TEST_F(Items, APackedCornerIsReadInMetres)
 {
-    EXPECT_EQ(PackViewPosition(0.5f, 1.0f), 500 | (1000 << 16));
-    EXPECT_EQ(PackViewPosition(-2.0f, 70.0f), 0 | (65000 << 16));
-    EXPECT_EQ(PackViewPosition(NAN, 0.0f), 0);
-    const QPointF p = UnpackViewPosition(static_cast<int>(0xFFFF0001u));
+    const QPointF p = ViewPositionOf(static_cast<int>(0xFDE80001u)); // y 65000 mm, x 1 mm
     EXPECT_DOUBLE_EQ(p.x(), 0.001);
-    EXPECT_DOUBLE_EQ(p.y(), 65.535);
+    EXPECT_DOUBLE_EQ(p.y(), 65.0);
 }

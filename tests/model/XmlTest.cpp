@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -565,5 +569,63 @@ TEST(ObjectXml, TextsReadAlikeWhereverTheParserKeepsThem)
         EXPECT_EQ(fromText.Dump(true), fromNodes.Dump(true)) << body;
         EXPECT_EQ(fromText.type, fromNodes.type);
         EXPECT_EQ(fromText.name, fromNodes.name);
+    }
+}
+
+TEST(ObjectXml, DecimalTextsReadAsTheGeneralNumberReaderReadsThem)
+{
+    // The float every text should give: the general reader's double of it
+    // (comma taken as the point, a leading plus passed over), in single precision.
+    auto expected = [](std::string text) {
+        for (char& c : text)
+            if (c == ',')
+                c = '.';
+        size_t from = text.find_first_not_of(" \t\n");
+        if (from != std::string::npos && text[from] == '+')
+            ++from;
+        double v = 0;
+        std::from_chars(text.data() + from, text.data() + text.size(), v);
+        return static_cast<float>(v);
+    };
+    std::vector<std::string> texts = {
+        "0.1", "-0.0", "0", "5.", "1,5", "1.5.3", "1,5,3", "+2.25", " 7.125 ", "12abc", "0x10", "1e3", "-2.5E-2",
+        ".5", "-.5", "123456789012345", "1234567890123456", "0.000000000000001", "9007199254740993",
+        "3.4028235e38", "340282356779733661637539395458142568448", "1.17549435e-38", "0.30000000000000004",
+        "99999999999999.9", "-214748364.8", "inf", "-nan",
+    };
+    // Three-decimal steps and fifteen-digit values, as written forms hold them.
+    for (int k = -3000; k <= 3000; k += 7)
+        texts.push_back(std::to_string(k / 1000) + "." + std::to_string(std::abs(k % 1000) + 1000).substr(1));
+    for (uint64_t m = 1; m < 1000000000000000ull; m = m * 7 + 3)
+        for (int point : {1, 5, 9, 14})
+            if (std::to_string(m).size() > static_cast<size_t>(point)) {
+                std::string t = std::to_string(m);
+                texts.push_back(t.insert(t.size() - static_cast<size_t>(point), "."));
+            }
+
+    std::string body;
+    int id = 1;
+    for (const std::string& t : texts)
+        body += "<object id=\"" + std::to_string(id++) + "\" sid=\"0\" dtype=\"float\"><count>1</count><initial><float>" +
+                t + "</float></initial></object>";
+    const std::string text = Doc(body);
+    ObjectXmlParse onePass, tree;
+    tree.treeOnly = true;
+    ObjectList a, b;
+    ASSERT_EQ(ParseObjectList(a, text, 0xFFFFFFFFu, true, LU_METERS, &onePass), 0);
+    ASSERT_EQ(ParseObjectList(b, text, 0xFFFFFFFFu, true, LU_METERS, &tree), 0);
+    EXPECT_TRUE(onePass.readInOnePass);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const float want = expected(texts[i]);
+        const uint32_t key = ObjectKey::Make(static_cast<uint16_t>(i + 1), 0);
+        for (const ObjectList* l : {&a, &b}) {
+            const auto* o = l->FindT<float>(key);
+            ASSERT_NE(o, nullptr) << texts[i];
+            const float got = o->data[0];
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << texts[i];
+            else
+                EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << texts[i] << " " << got;
+        }
     }
 }

@@ -235,14 +235,7 @@ TEST_F(DeadPathsTest, TheLineArraysTilesExportTheirGlcSettingIntoTheChosenFile)
             std::vector<std::string> menu;
             const Shown shown = ChooseFromPopup(
                 [tile] { RightClick(*tile); }, EntryNamed(c.entry),
-                [&](QWidget& win) {
-                    auto* chooser = qobject_cast<QFileDialog*>(&win);
-                    if (!chooser)
-                        return false;
-                    chooser->selectFile(QString::fromStdString(file.string()));
-                    static_cast<QDialog*>(chooser)->accept();
-                    return true;
-                },
+                [&](QWidget& win) { return AnswerFileChooser(win, file); },
                 &menu);
             ASSERT_GE(menu.size(), 2u);
             EXPECT_EQ(menu.back(), c.entry) << "the family's entry ends the tile's menu";

@@ -145,21 +145,7 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
             if (!chooser)
                 return false;
             openedIn = chooser->directory().absolutePath().toStdString();
-            // The chooser lists its folder in the background; the user's
-            // choice is typed and confirmed until the chooser takes it.
-            const QString path = QString::fromStdString(stored.string());
-            auto* retry = new QTimer(chooser);
-            QObject::connect(retry, &QTimer::timeout, chooser, [chooser, path] {
-                if (!chooser->isVisible())
-                    return;
-                if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
-                    name->setText(path);
-                else
-                    chooser->selectFile(path);
-                static_cast<QDialog*>(chooser)->accept();
-            });
-            retry->start(50);
-            return true;
+            return AnswerFileChooser(win, stored);
         });
         // The chooser, then the transfer's progress; no message box.
         ASSERT_GE(shown.modals.size(), 1u);

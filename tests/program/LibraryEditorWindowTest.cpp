@@ -79,28 +79,9 @@ protected:
     void Choosing(const std::function<void()>& act)
     {
         ASSERT_FALSE(files.empty());
-        const QString path = QString::fromStdString(files.front().string());
+        const fs::path file = files.front();
         files.pop_front();
-        QTimer timer;
-        timer.setInterval(30);
-        bool answered = false;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser || !chooser->isVisible())
-                return;
-            // The chooser lists its folder in the background; the choice is
-            // typed and confirmed until the chooser takes it.
-            if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
-                name->setText(path);
-            else
-                chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept();
-            answered = true;
-        });
-        timer.start();
-        act();
-        timer.stop();
-        EXPECT_TRUE(answered) << "no file chooser took " << path.toStdString();
+        program::Choosing(file, act);
     }
 
     static void SelectType(LibraryDialogC& dlg, const std::string& name)

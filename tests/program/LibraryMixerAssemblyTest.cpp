@@ -142,30 +142,6 @@ protected:
         return qobject_cast<QFileDialog*>(&win) != nullptr;
     }
 
-    // Runs act, answering the file chooser it opens with `file`.
-    static void Choosing(const fs::path& file, const std::function<void()>& act)
-    {
-        const QString path = QString::fromStdString(file.string());
-        QTimer timer;
-        timer.setInterval(30);
-        bool answered = false;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser || !chooser->isVisible())
-                return;
-            if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
-                name->setText(path);
-            else
-                chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept();
-            answered = true;
-        });
-        timer.start();
-        act();
-        timer.stop();
-        EXPECT_TRUE(answered) << "no file chooser took " << path.toStdString();
-    }
-
     // The place in the list's viewport where a drop lands before `row`.
     static QPoint DropPoint(MixerArrayCtrl& list, int row)
     {

@@ -92,30 +92,6 @@ protected:
                             });
     }
 
-    // Runs act, answering the file chooser it opens with `path`.
-    static void Choosing(const fs::path& file, const std::function<void()>& act)
-    {
-        const QString path = QString::fromStdString(file.string());
-        QTimer timer;
-        timer.setInterval(30);
-        bool answered = false;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser || !chooser->isVisible())
-                return;
-            if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
-                name->setText(path);
-            else
-                chooser->selectFile(path);
-            static_cast<QDialog*>(chooser)->accept();
-            answered = true;
-        });
-        timer.start();
-        act();
-        timer.stop();
-        EXPECT_TRUE(answered) << "no file chooser took " << path.toStdString();
-    }
-
     static std::vector<std::string> Column(QTableWidget& table, int column)
     {
         QCoreApplication::processEvents();

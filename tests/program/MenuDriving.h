@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -230,6 +233,57 @@ inline Shown ChooseFromPopup(const std::function<void()>& open, const std::funct
 inline auto EntryNamed(const std::string& text)
 {
     return [text](QMenu& menu) { return Entry(menu, text); };
+}
+
+// Types the whole path into a file chooser's name field and confirms it, as
+// the user does. The whole path, so that the folder the chooser is still
+// listing in the background does not decide where the file goes.
+inline void TypeIntoFileChooser(QFileDialog& chooser, const QString& path)
+{
+    if (auto* name = chooser.findChild<QLineEdit*>("fileNameEdit"))
+        name->setText(path);
+    else
+        chooser.selectFile(path);
+    static_cast<QDialog&>(chooser).accept();
+}
+
+// An answer for RunAnswering and ChooseFromPopup: a file chooser gets file,
+// typed and confirmed again on each tick until the chooser has closed (it may
+// refuse a try while it lists its folder); any other window is not answered.
+inline bool AnswerFileChooser(QWidget& win, const std::filesystem::path& file)
+{
+    auto* chooser = qobject_cast<QFileDialog*>(&win);
+    if (!chooser)
+        return false;
+    const QString path = QString::fromStdString(file.string());
+    auto* retry = new QTimer(chooser);
+    QObject::connect(retry, &QTimer::timeout, chooser, [chooser, path] {
+        if (chooser->isVisible())
+            TypeIntoFileChooser(*chooser, path);
+    });
+    retry->start(30);
+    return true;
+}
+
+// Runs act, answering every file chooser it opens with file, and expects that
+// at least one did.
+inline void Choosing(const std::filesystem::path& file, const std::function<void()>& act)
+{
+    const QString path = QString::fromStdString(file.string());
+    QTimer timer;
+    timer.setInterval(30);
+    bool answered = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        TypeIntoFileChooser(*chooser, path);
+        answered = true;
+    });
+    timer.start();
+    act();
+    timer.stop();
+    EXPECT_TRUE(answered) << "no file chooser took " << path.toStdString();
 }
 
 } // namespace program

@@ -110,9 +110,12 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int threadsWanted = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
 
+    const bool profile = argc > 3 && std::string(argv[3]) == "profile";
     const ObjectList source = MakeList(count);
     std::string text;
-    const double writeMs = BestMs(rounds, [&] { text = WriteObjectList(source, 0xFFFFFFFFu, true, false); });
+    // A profile of the read has the text written once.
+    const double writeMs =
+        BestMs(profile ? 1 : rounds, [&] { text = WriteObjectList(source, 0xFFFFFFFFu, true, false); });
 
     // Both sides run alternately after one warm-up each, and the best round
     // counts: the first large allocations of a process are paid in page
@@ -161,7 +164,7 @@ int main(int argc, char** argv)
     parseOnly();
     load();
     kept.reset();
-    if (argc > 3 && std::string(argv[3]) == "profile") {
+    if (profile) {
         // Only the read, over and over: for a profiler.
         for (int r = 0; r < rounds; ++r) {
             load();

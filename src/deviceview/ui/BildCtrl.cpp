@@ -1,6 +1,5 @@
 #include "deviceview/ui/BildCtrl.h"
 
-#include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/PictureCodec.h"
 
 #include <QPainter>
@@ -9,14 +8,7 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr float CaptionWidth = 1.0f;
-constexpr float CaptionHeight = 0.1f;
-
-} // namespace
-
-BildCtrl::BildCtrl(const QImage& pic, QWidget* parent) : DCtrl(-1, parent), picture(pic)
+BildCtrl::BildCtrl(const QImage& pic, QWidget* parent) : CaptionedCtrl(-1, parent), picture(pic)
 {
     Init();
     logicalRect.right = logicalRect.left + picture.width() * 0.001f;
@@ -24,7 +16,7 @@ BildCtrl::BildCtrl(const QImage& pic, QWidget* parent) : DCtrl(-1, parent), pict
     setGeometry(0, 0, picture.width(), picture.height());
 }
 
-BildCtrl::BildCtrl(QWidget* parent) : DCtrl(-1, parent)
+BildCtrl::BildCtrl(QWidget* parent) : CaptionedCtrl(-1, parent)
 {
     Init();
     resizable = true;
@@ -38,49 +30,6 @@ void BildCtrl::Init()
     AddEntry(9, 7);
     AddEntry(10, 7);
     AddEntry(15, 7);
-    caption = new BeschriftungCtrl;
-    caption->MakeCaption();
-    caption->SetFollower(true);
-}
-
-BildCtrl::~BildCtrl()
-{
-    delete caption.data();
-}
-
-void BildCtrl::OnAdded()
-{
-    if (!caption)
-        return;
-    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
-                                       logicalRect.top - CaptionHeight, logicalRect.top};
-    if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
-        canvas->Add(*caption);
-    caption->UpdateRect();
-    caption->setVisible(showCaption);
-}
-
-void BildCtrl::Updated()
-{
-    if (caption)
-        caption->SetPos(QPointF(logicalRect.left, logicalRect.top - caption->logicalRect.Height()));
-}
-
-void BildCtrl::SetName(const QString& text)
-{
-    name = text;
-    if (caption)
-        caption->SetName(text);
-    setToolTip(text);
-    update();
-    Updated();
-}
-
-void BildCtrl::SetShowName(bool on)
-{
-    showCaption = on;
-    if (caption && caption->parentWidget())
-        caption->setVisible(on);
 }
 
 void BildCtrl::SetFilename(const QString& path)
@@ -98,9 +47,8 @@ DCtrl* BildCtrl::Clone(NewBar_Group&) const
     auto* copy = new BildCtrl(picture);
     copy->CopyFrom(*this);
     copy->name = name + "*";
-    *copy->caption = *caption;
-    copy->caption->SetName(copy->name);
-    copy->showCaption = showCaption;
+    copy->CopyCaptionFrom(*this);
+    copy->Caption().SetName(copy->name);
     copy->filename = filename;
     copy->UpdateRect();
     return copy;

@@ -5,14 +5,12 @@
 // the picture itself in its XML element ("BitmapCtrl"), so a stored system
 // shows it again without the file. GUI thread only.
 
-#include "deviceview/ui/BeschriftungCtrl.h"
-#include "deviceview/ui/DCtrl.h"
+#include "deviceview/ui/CaptionedCtrl.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QString>
 
-class BildCtrl : public DCtrl {
+class BildCtrl : public CaptionedCtrl {
     Q_OBJECT
 public:
     // A picture chosen by the user: one pixel is one millimetre, and the
@@ -20,32 +18,21 @@ public:
     explicit BildCtrl(const QImage& picture, QWidget* parent = nullptr);
     // An empty object that an XML element fills; resizable.
     explicit BildCtrl(QWidget* parent = nullptr);
-    ~BildCtrl() override;
 
     QImage picture;
-    QString name;
     QString filename;
 
-    BeschriftungCtrl& Caption() { return *caption; }
-
-    void OnAdded() override;
-    QString GetCtrlName() const override { return name; }
     std::string GetTypeKeyword() const override { return "BitmapCtrl"; }
     DCtrl* Clone(NewBar_Group& entry) const override;
     std::string ToXml() const override;
     // A free picture never shows a device, whatever the file says.
     int LoadXml(const pugi::xml_node& element) override;
     int LoadOwnTag(const pugi::xml_node& child) override;
-    void Updated() override;
 
-    void SetName(const QString& text) override;
-    QString GetName() const override { return name; }
     // Loads the file's first picture; a file no reader takes (or one too
     // large) changes nothing. The object keeps its size.
     void SetFilename(const QString& path) override;
     QString GetFilename() const override { return filename; }
-    bool IsShowName() const override { return showCaption; }
-    void SetShowName(bool on) override;
 
     // Why the last "Bild" element gave no picture; empty when it did.
     const QString& PictureError() const { return pictureError; }
@@ -61,8 +48,6 @@ private:
     // cache key is the one it was made for.
     const std::string& PictureText() const;
 
-    QPointer<BeschriftungCtrl> caption; // owned; a child of the canvas once added
-    bool showCaption = true;
     QString pictureError;
     mutable std::string pictureText;
     mutable qint64 pictureTextKey = 0;

@@ -5,7 +5,14 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+C3DView* g_painting = nullptr;
+
+} // namespace
 
 C3DView::C3DView(QWidget* parent) : QOpenGLWidget(parent)
 {
@@ -13,7 +20,89 @@ C3DView::C3DView(QWidget* parent) : QOpenGLWidget(parent)
     setFormat(CompatibilityFormat());
 }
 
-C3DView::~C3DView() = default;
+C3DView::~C3DView()
+{
+    // The context dies with the widget; its textures go first, in it.
+    DeleteTextures();
+}
+
+C3DView* C3DView::Painting()
+{
+    return g_painting;
+}
+
+std::uint32_t C3DView::Texture(const void* owner, const QImage& picture)
+{
+    if (g_painting != this || picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return 0;
+    auto it = std::find_if(textures.begin(), textures.end(), [owner](const OwnedTexture& t) { return t.owner == owner; });
+    if (it != textures.end() && it->pictureKey == picture.cacheKey())
+        return it->name;
+    if (it == textures.end()) {
+        textures.push_back({owner, 0, 0});
+        it = textures.end() - 1;
+    }
+    GLuint name = it->name;
+    if (name == 0)
+        glGenTextures(1, &name);
+    // Rows as OpenGL reads them: RGBA bytes, the first row at the bottom, so
+    // texture coordinate (0, 0) is the picture's lower left corner.
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888).mirrored();
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.constBits());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    it->name = name;
+    it->pictureKey = picture.cacheKey();
+    return name;
+}
+
+void C3DView::ReleaseTexture(const void* owner)
+{
+    auto it = std::find_if(textures.begin(), textures.end(), [owner](const OwnedTexture& t) { return t.owner == owner; });
+    if (it == textures.end())
+        return;
+    const GLuint name = it->name;
+    textures.erase(it);
+    if (name == 0 || !context())
+        return;
+    // Deleted in the context it was made in, whichever context is current.
+    if (g_painting == this) {
+        glDeleteTextures(1, &name);
+        return;
+    }
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    makeCurrent();
+    glDeleteTextures(1, &name);
+    doneCurrent();
+    if (previous && previous != context() && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
+
+void C3DView::ForgetTextures()
+{
+    textures.clear();
+}
+
+void C3DView::DeleteTextures()
+{
+    if (textures.empty())
+        return;
+    if (context() && context()->isValid()) {
+        makeCurrent();
+        for (const OwnedTexture& t : textures)
+            if (t.name != 0) {
+                const GLuint name = t.name;
+                glDeleteTextures(1, &name);
+            }
+        doneCurrent();
+    }
+    ForgetTextures();
+}
 
 QSurfaceFormat C3DView::CompatibilityFormat()
 {
@@ -40,7 +129,14 @@ bool C3DView::IsAvailable()
     return available;
 }
 
-void C3DView::initializeGL() {}
+void C3DView::initializeGL()
+{
+    // A new context (first show, or the widget moved to another window):
+    // textures of an earlier one are gone with it.
+    ForgetTextures();
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { DeleteTextures(); },
+            Qt::DirectConnection);
+}
 
 void C3DView::paintGL()
 {
@@ -98,8 +194,12 @@ void C3DView::GLPaint()
     glRotatef(-45.0f, 0.0f, 1.0f, 0.0f);
     glPushMatrix();
     DrawRoom();
-    if (WhenDrawObjects)
+    if (WhenDrawObjects) {
+        C3DView* outer = g_painting;
+        g_painting = this;
         WhenDrawObjects();
+        g_painting = outer;
+    }
     glPopMatrix();
     glFinish();
 }

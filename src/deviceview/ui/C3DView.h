@@ -9,7 +9,11 @@
 #include <QOpenGLWidget>
 #include <QSurfaceFormat>
 
+#include <QImage>
+
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class C3DView : public QOpenGLWidget {
     Q_OBJECT
@@ -31,6 +35,21 @@ public:
     // that holds the view cannot even be drawn, so the view is not placed.
     static bool IsAvailable();
 
+    // The view whose objects are being drawn now (inside WhenDrawObjects,
+    // with its context current), else null.
+    static C3DView* Painting();
+
+    // Textures of the objects' pictures. They live in this view's context:
+    // made there on an object's first draw (only while the view paints),
+    // deleted there when the object releases them, and forgotten when the
+    // context goes (the next paint makes them again in the new one).
+    // The texture name for owner's picture, made when the owner has none yet
+    // or its picture changed; 0 outside a paint or for an empty picture.
+    std::uint32_t Texture(const void* owner, const QImage& picture);
+    // Deletes the owner's texture in this view's context.
+    void ReleaseTexture(const void* owner);
+    int TextureCount() const { return static_cast<int>(textures.size()); }
+
 protected:
     void initializeGL() override;
     void paintGL() override;
@@ -42,6 +61,16 @@ protected:
     virtual void GLResize(int width, int height);
 
 private:
+    struct OwnedTexture {
+        const void* owner = nullptr;
+        std::uint32_t name = 0;
+        qint64 pictureKey = 0;
+    };
+    void ForgetTextures();
+    void DeleteTextures();
+
+    std::vector<OwnedTexture> textures;
+
     // The default view of a GL control: shading, clear values, depth test and
     // a perspective projection over the whole control.
     void StdView();

@@ -271,14 +271,24 @@ int Orvilla3Test1::GroupCommand(int command, _GROUP_COMMAND_PARAM& param)
 
 int Orvilla3Test1::AddToGroup(int devId, const _GroupInfoGui& record, int mode)
 {
+    return ChannelGroupCommand(0, devId, record, mode);
+}
+
+int Orvilla3Test1::RemoveFromGroup(int devId, const _GroupInfoGui& record, int channel)
+{
+    return ChannelGroupCommand(1, devId, record, channel);
+}
+
+int Orvilla3Test1::ChannelGroupCommand(int command, int devId, const _GroupInfoGui& record, int channel)
+{
     Orvilla3Test1* e = GetInstance();
     if (!e)
         return -1;
     _GROUP_COMMAND_PARAM p;
     p.id = devId;
     p.info = record;
-    p.channel = mode;
-    return e->GroupCommand(0, p);
+    p.channel = channel;
+    return e->GroupCommand(command, p);
 }
 
 int Orvilla3Test1::RenameGroup(int groupId, const _GroupInfoGui& record, const std::string& name)

@@ -142,6 +142,9 @@ public:
 
     // Services of the view objects; -1 while there is no editor.
     static int AddToGroup(int devId, const _GroupInfoGui& record, int mode);
+    // Takes a device's channel (0: the whole device) out of the record's
+    // group: group command 1. Its result; -2 unbound, -1 without an editor.
+    static int RemoveFromGroup(int devId, const _GroupInfoGui& record, int channel);
     static int RenameGroup(int groupId, const _GroupInfoGui& record, const std::string& name);
     // The command's result; -2 when the group command is not bound.
     static int ClearDeviceGroups(int devId);
@@ -194,9 +197,8 @@ public:
     void RefreshItems();
 
     // ---- Device objects
-    // The object for a placed device of a type; unbound (or giving null), a
-    // plain box of the type's size. The editor sets the identity afterwards.
-    std::function<std::unique_ptr<DCtrl>(const DeviceInfo& info, const CustomDeviceData& type)> WhenMakeDeviceObject;
+    // A placed device's object comes from objectKinds' device kinds (a plain
+    // box for a control type without one); the editor sets its identity.
     // The yes/no question of a device with a group table; unbound, Qt's box.
     std::function<bool(const std::string& text)> WhenAskYesNo;
 
@@ -297,6 +299,8 @@ private:
     void ApplyScale(float scale);
     // A group command through WhenGroupCommand; its result, or -2 unbound.
     int GroupCommand(int command, _GROUP_COMMAND_PARAM& param);
+    // A command on one channel of a device (join 0, leave 1) through the editor.
+    static int ChannelGroupCommand(int command, int devId, const _GroupInfoGui& record, int channel);
 
     DParentCtrl* canvas = nullptr;
     AutoScrollerZy* scroller = nullptr;

@@ -4,6 +4,7 @@
 
 #include "deviceview/ui/Orvilla3Test1.h"
 
+#include "deviceview/DeviceObjectGeometry.h"
 #include "deviceview/ViewZoom.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
@@ -40,23 +41,20 @@ constexpr const char* kNotSet = "not set";
 // A stored view's file is read whole; no system holds a larger view.
 constexpr qint64 MaxObjectListFile = 64ll << 20;
 
-// A 19-inch rack's width and one rack unit's height, in metres.
-constexpr float RackWidth = 0.4826f;
-constexpr float RackUnit = 0.04445f;
-
 bool IsKnownControlType(const std::string& t)
 {
     return t == CustomDeviceData::T_SELFPOWERED || t == CustomDeviceData::T_AMP || t == CustomDeviceData::T_CONTROLLER;
 }
 
-// The size of a device's object from its type record: loudspeakers as the
-// record says, amplifiers and controllers a rack's width by whole rack units.
+// The size of a plain device object from its type record, as the drawn
+// ones take it: loudspeakers as the record says, amplifiers and controllers
+// a rack's width by whole rack units.
 QSizeF DeviceSize(const CustomDeviceData& type)
 {
     if (type.ControlType == CustomDeviceData::T_SELFPOWERED)
         return QSizeF(type.LogicDimension.cx, type.LogicDimension.cy);
-    const int units = static_cast<int>(type.LogicDimension.cy * 22.497 + 0.5);
-    return QSizeF(RackWidth, units * RackUnit);
+    return QSizeF(DeviceObjectGeometry::RackWidth,
+                  DeviceObjectGeometry::RackHeight(DeviceObjectGeometry::RackUnits(type.LogicDimension.cy)));
 }
 
 QIcon IconOf(const CustomDeviceData& type)
@@ -89,18 +87,22 @@ DCtrl* Orvilla3Test1::AddDeviceObject(const DeviceInfo& info, const CustomDevice
 {
     if (!IsKnownControlType(type.ControlType))
         return nullptr;
-    std::unique_ptr<DCtrl> made = WhenMakeDeviceObject ? WhenMakeDeviceObject(info, type) : nullptr;
-    if (!made)
-        made = std::make_unique<PlainDeviceCtrl>(info.DevId);
-    DCtrl* obj = made.release();
-    const QSizeF size = DeviceSize(type);
-    obj->MoveX(static_cast<float>(at.x()) - obj->logicalRect.left, static_cast<float>(size.width()));
-    obj->MoveY(static_cast<float>(at.y()) - obj->logicalRect.top, static_cast<float>(size.height()));
-    obj->SetDevId(info.DevId);
-    if (auto* plain = qobject_cast<PlainDeviceCtrl*>(obj)) {
+    // The program's kinds draw the device; a kind it has none for, a box.
+    std::unique_ptr<DCtrl> made = objectKinds.MakeDevice(info, type);
+    if (!made) {
+        auto plain = std::make_unique<PlainDeviceCtrl>(info.DevId);
+        const QSizeF size = DeviceSize(type);
+        plain->MoveX(0, static_cast<float>(size.width()));
+        plain->MoveY(0, static_cast<float>(size.height()));
         plain->typeText = type.TypeName;
         plain->deviceType = info.Type;
+        made = std::move(plain);
     }
+    DCtrl* obj = made.release();
+    // The kind sized it; here it only moves.
+    obj->MoveX(static_cast<float>(at.x()) - obj->logicalRect.left, 0);
+    obj->MoveY(static_cast<float>(at.y()) - obj->logicalRect.top, 0);
+    obj->SetDevId(info.DevId);
     obj->SetName(QString::fromStdString(info.UserName));
     AddObject(obj);
     RefreshItems();
@@ -111,7 +113,7 @@ void Orvilla3Test1::AddDeviceAt(const DeviceInfo& info, const std::vector<int>& 
 {
     if (info.DevId == -1 || HasDevId(info.DevId))
         return;
-    const QPointF at = guiParams.size() == 4 ? UnpackViewPosition(guiParams[0]) : QPointF(0, 0);
+    const QPointF at = guiParams.size() == 4 ? ViewPositionOf(guiParams[0]) : QPointF(0, 0);
     RefreshDeviceTypes();
     const CustomDeviceData* type = FindDeviceType(info.DevName);
     if (!type)

@@ -1,35 +1,13 @@
 #include "deviceview/ui/PlainDeviceCtrl.h"
 
+#include "deviceview/DeviceObjectGeometry.h"
+
 #include <QPainter>
 
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-constexpr int MaxMillimetres = 65000;
-
-int Millimetres(float metres)
+QPointF ViewPositionOf(int packed)
 {
-    const double mm = std::floor(static_cast<double>(metres) * 1000.0 + 0.5);
-    if (!std::isfinite(mm))
-        return 0;
-    return static_cast<int>(std::clamp(mm, 0.0, static_cast<double>(MaxMillimetres)));
-}
-
-} // namespace
-
-int PackViewPosition(float leftMetres, float topMetres)
-{
-    const auto x = static_cast<std::uint32_t>(Millimetres(leftMetres));
-    const auto y = static_cast<std::uint32_t>(Millimetres(topMetres));
-    return static_cast<int>(x | (y << 16));
-}
-
-QPointF UnpackViewPosition(int packed)
-{
-    const auto word = static_cast<std::uint32_t>(packed);
-    return QPointF((word & 0xFFFFu) * 0.001, (word >> 16) * 0.001);
+    const DeviceObjectGeometry::Millimetres mm = DeviceObjectGeometry::UnpackPosition(packed);
+    return QPointF(mm.x * 0.001, mm.y * 0.001);
 }
 
 PlainDeviceCtrl::PlainDeviceCtrl(int id, QWidget* parent) : DCtrl(id, parent)
@@ -50,15 +28,15 @@ void PlainDeviceCtrl::SetName(const QString& text)
 
 std::vector<int> PlainDeviceCtrl::GetGuiParams()
 {
-    return {PackViewPosition(logicalRect.left, logicalRect.top), locked ? 1 : 0, 0, 0};
+    return DeviceObjectGeometry::MakeParams(logicalRect.left, logicalRect.top, locked, false);
 }
 
 void PlainDeviceCtrl::SetGUIParameter(const std::vector<int>& params)
 {
-    if (params.size() != 4)
+    if (params.size() != DeviceObjectGeometry::ParamCount)
         return;
-    SetPos(UnpackViewPosition(params[0]));
-    SetLocked((params[1] & 1) != 0);
+    SetPos(ViewPositionOf(params[0]));
+    SetLocked((params[1] & DeviceObjectGeometry::FLAG_LOCKED) != 0);
 }
 
 void PlainDeviceCtrl::paintEvent(QPaintEvent*)

@@ -28,8 +28,8 @@ public:
     QString GetName() const override { return name; }
     // Device objects travel with their devices: no element of their own.
     std::string ToXml() const override { return {}; }
-    // Four words: the top-left corner in millimetres (x low, y high 16 bits,
-    // each held to 0 .. 65000), the flag word (bit 0 locked), two zeros.
+    // The device objects' four words: the packed top-left corner, the flag
+    // word (locked; no caption), two zeros.
     std::vector<int> GetGuiParams() override;
     // Takes the place and the lock from four words; other lengths change nothing.
     void SetGUIParameter(const std::vector<int>& params) override;
@@ -38,7 +38,5 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 };
 
-// The view parameters' packed corner: millimetres, each held to 0 .. 65000.
-int PackViewPosition(float leftMetres, float topMetres);
-// The corner of a packed word, in metres.
-QPointF UnpackViewPosition(int packed);
+// The corner a packed view parameter word names, in metres.
+QPointF ViewPositionOf(int packed);

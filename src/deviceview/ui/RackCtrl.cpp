@@ -1,7 +1,6 @@
 #include "deviceview/ui/RackCtrl.h"
 
 #include "deviceview/RackGeometry.h"
-#include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/MetreDrawing.h"
 
 #include <QPainter>
@@ -12,19 +11,14 @@
 
 namespace {
 
-constexpr float CaptionWidth = 1.0f;
-constexpr float CaptionHeight = 0.1f;
 const QColor Grey(128, 128, 128);
 const QColor LightGrey(192, 192, 192);
 const QColor Tyre(240, 240, 240);
 
 } // namespace
 
-RackCtrl::RackCtrl(int units, QWidget* parent) : DCtrl(-1, parent), unitCount(units)
+RackCtrl::RackCtrl(int units, QWidget* parent) : CaptionedCtrl(-1, parent), unitCount(units)
 {
-    caption = new BeschriftungCtrl;
-    caption->MakeCaption();
-    caption->SetFollower(true);
     depth = static_cast<float>(RackGeometry::Depth);
     movable = true;
     selectable = true;
@@ -32,49 +26,6 @@ RackCtrl::RackCtrl(int units, QWidget* parent) : DCtrl(-1, parent), unitCount(un
     SetSelected(false);
     RegisterCommonProperties();
     setAttribute(Qt::WA_NoSystemBackground);
-}
-
-RackCtrl::~RackCtrl()
-{
-    delete caption.data();
-}
-
-void RackCtrl::OnAdded()
-{
-    if (!caption)
-        return;
-    // Sized as the other owners size their captions: a rack's name shows
-    // above it, not only as its tooltip.
-    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
-                                       logicalRect.top - CaptionHeight, logicalRect.top};
-    if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
-        canvas->Add(*caption);
-    caption->UpdateRect();
-    caption->setVisible(showCaption);
-    Updated();
-}
-
-void RackCtrl::Updated()
-{
-    if (caption)
-        caption->SetPos(QPointF(logicalRect.left, logicalRect.top - caption->logicalRect.Height()));
-}
-
-void RackCtrl::SetName(const QString& text)
-{
-    name = text;
-    if (caption)
-        caption->SetName(text);
-    setToolTip(text);
-    update();
-    Updated();
-}
-
-void RackCtrl::SetShowName(bool on)
-{
-    showCaption = on;
-    if (caption && caption->parentWidget())
-        caption->setVisible(on);
 }
 
 int RackCtrl::CastorOutlineWidth(const QRect& square)
@@ -121,7 +72,7 @@ void RackCtrl::DrawCastor(QPainter& p, const QRect& q) const
     DrawPolygonM(p, {{L, T}, {R - 0.04, T}, {R - 0.04, forkBottom}, {R - 0.06, forkBottom}}, LightGrey, 0, QColor());
 }
 
-void PaintBox3D(const LogicalRect& r, float depth)
+void PaintBox3D(const LogicalRect& r, float depth, unsigned frontTexture)
 {
     const RackGeometry::Box3D b = RackGeometry::BoxOf(r, depth);
     struct Face {
@@ -138,6 +89,25 @@ void PaintBox3D(const LogicalRect& r, float depth)
     };
     for (const Face& f : faces) {
         glColor3f(f.rgb[0], f.rgb[1], f.rgb[2]);
+        if (&f == &faces[0] && frontTexture != 0) {
+            // The picture alone, whatever the current colour.
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glBindTexture(GL_TEXTURE_2D, frontTexture);
+            glBegin(GL_POLYGON);
+            glTexCoord2f(0, 0);
+            glVertex3f(b.x1, b.y1, b.z1);
+            glTexCoord2f(0, 1);
+            glVertex3f(b.x1, b.y2, b.z1);
+            glTexCoord2f(1, 1);
+            glVertex3f(b.x2, b.y2, b.z1);
+            glTexCoord2f(1, 0);
+            glVertex3f(b.x2, b.y1, b.z1);
+            glEnd();
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDisable(GL_TEXTURE_2D);
+            continue;
+        }
         glBegin(GL_POLYGON);
         for (const auto& v : f.v)
             glVertex3f(v[0], v[1], v[2]);
