@@ -205,3 +205,8 @@ void MainTileHost::InvertDirection(int devId)
 {
     main_.InvertChainDirection(devId);
 }
+
+void MainTileHost::DragDevice(int devId)
+{
+    main_.DeviceTreeDrag(false, devId);
+}

@@ -66,6 +66,7 @@ public:
     void UpdateSingleFirmware(int devId) override;
     void SetDeviceTypeCB(int devId) override;
     void InvertDirection(int devId) override;
+    void DragDevice(int devId) override;
 
 private:
     Orvilla3& main_;

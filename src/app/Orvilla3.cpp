@@ -25,6 +25,7 @@
 #include "library/ui/AutoRenameDlg.h"
 #include "library/ui/UpdaterC.h"
 #include "platform/ProgramDir.h"
+#include "deviceview/ui/Orvilla3Test1.h"
 #include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
@@ -165,6 +166,14 @@ Orvilla3::~Orvilla3()
         SetViewItems(nullptr);
     if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
         SetDeviceViewEditor(nullptr);
+    // The editor goes with the window's children, after the system's items.
+    if (viewEditor) {
+        if (GetViewItems() == viewEditor)
+            SetViewItems(nullptr);
+        if (deviceViewEditor == viewEditor)
+            SetDeviceViewEditor(nullptr);
+        viewEditor->UseSystemItems(nullptr);
+    }
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;
 }

@@ -727,6 +727,9 @@ public:
     // The editor shows the free objects of loaded systems and writes them
     // into stored ones; run by Init once the editor exists.
     void UseEditorForFreeObjects();
+    // The docked editor becomes the system's view items and the clearing's
+    // editor, over the system's own items (full layout).
+    void UseEditorAsDeviceView();
     // ---- end free objects
     // ---- Device objects of the device view (amplifiers, controllers,
     // loudspeakers): the editor makes them by the type record's control type,

@@ -1,9 +1,14 @@
-// The free objects of the device view in the running program: the system's
-// view items keep the devices and groups, the editor shows the texts,
-// pictures and racks of a loaded system and writes them into a stored one.
+// The device view in the running program. In the full layout the editor is
+// the system's view: it places the devices' objects, shows the free objects
+// and keeps the selection; the system's own items keep the groups and the
+// records of found devices it shows no object for. In the Lite layout the
+// editor has no pane: the system's items keep the devices and groups, the
+// editor only holds the texts, pictures and racks of a loaded system so that
+// a stored one keeps them.
 
 #include "app/Orvilla3.h"
 
+#include "devices/CDeviceHandler.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "system/SystemViewItems.h"
 
@@ -42,4 +47,28 @@ void Orvilla3::UseEditorForFreeObjects()
         return;
     editorFreeObjects = std::make_unique<EditorFreeObjects>(*viewEditor);
     systemViewItems->SetFreeObjectView(editorFreeObjects.get());
+}
+
+void Orvilla3::UseEditorAsDeviceView()
+{
+    if (!systemViewItems || !viewEditor || GetViewItems() == viewEditor)
+        return;
+    viewEditor->UseSystemItems(systemViewItems.get());
+    SetViewItems(viewEditor);
+    SetDeviceViewEditor(viewEditor);
+}
+
+void Orvilla3::SyncDeviceView()
+{
+    // Every device of the system the editor shows no object for gets one, with
+    // its related devices below it. Group objects come with the groups' own
+    // drawing; until then the system's items keep the groups.
+    if (!viewEditor || GetViewItems() != viewEditor)
+        return;
+    for (int id : GetDeviceIds()) {
+        const CDeviceHandler* h = FindDevice(id);
+        if (!h || viewEditor->HasDevId(id) || !IsStoredWithSystem(*h))
+            continue;
+        viewEditor->RebuildGroups(QPoint(0, 0), h->GetInfo());
+    }
 }

@@ -217,9 +217,13 @@ int Orvilla3::Init()
     BindViewEditorCallbacks(viewEditor->callbacks, *viewEditorTarget);
     step("editorCallbacks");
 
-    // ---- Free objects of the device view
-    UseEditorForFreeObjects();
-    // ---- end free objects
+    // ---- The device view: the docked editor shows the system; the Lite
+    // layout has no editor pane, the system's own items stand in for it.
+    if (liteMode)
+        UseEditorForFreeObjects();
+    else
+        UseEditorAsDeviceView();
+    // ---- end device view
     UseDeviceObjects();
 
     initDone = true;

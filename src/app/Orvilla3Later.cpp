@@ -9,7 +9,6 @@
 #include "foundation/Log.h"
 
 // ---- Main window object
-void Orvilla3::SyncDeviceView() {}
 
 
 // ---- Foundation services

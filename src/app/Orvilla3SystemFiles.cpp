@@ -24,12 +24,14 @@ constexpr int kSlotCount = 8;
 class SystemViewClearing : public DeviceViewEditorOps {
 public:
     explicit SystemViewClearing(SystemViewItems& items) : items_(items) {}
-    void ClearAll(bool clearGroupParams) override { items_.ClearAll(clearGroupParams, WhenRemoveDevices); }
-    void RemoveVirtualDeviceObjects() override { items_.RemoveVirtualDeviceObjects(WhenRemoveDevices); }
+    void ClearAll(bool clearGroupParams) override { items_.ClearAll(clearGroupParams, removeDevices_); }
+    void RemoveVirtualDeviceObjects() override { items_.RemoveVirtualDeviceObjects(removeDevices_); }
     std::set<int> GetShownDeviceIds() const override { return items_.GetShownDeviceIds(); }
+    void BindRemoveDevices(RemoveDevices remove) override { removeDevices_ = std::move(remove); }
 
 private:
     SystemViewItems& items_;
+    RemoveDevices removeDevices_;
 };
 
 } // namespace

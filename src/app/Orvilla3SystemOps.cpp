@@ -6,6 +6,7 @@
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "app/SystemOpsServices.h"
+#include "foundation/ui/DragOrigin.h"
 #include "foundation/ui/WindowMouseInput.h"
 #include "devices/CDeviceHandler.h"
 #include "discovery/ui/EasyScanC.h"
@@ -116,9 +117,8 @@ void Orvilla3::SetDeviceViewEditor(DeviceViewEditorOps* editor)
 {
     deviceViewEditor = editor;
     if (editor)
-        editor->WhenRemoveDevices = [this](const std::vector<int>& ids, bool clear) {
-            RemoveItemsFromSystem(ids, clear);
-        };
+        editor->BindRemoveDevices(
+            [this](const std::vector<int>& ids, bool clear) { RemoveItemsFromSystem(ids, clear); });
 }
 
 SystemPrompts& Orvilla3::Prompts2()
@@ -415,6 +415,8 @@ std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
         return nullptr;
     auto clip = std::make_unique<QMimeData>();
     clip->setData(kPhysDeviceFormat, QByteArray::number(devId));
+    // The id means something only here.
+    DragOrigin::Mark(*clip);
     return clip;
 }
 

@@ -1115,6 +1115,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     SetFlagBits(FLAG_SYSTEM_MEMBER, true);
     if (host) {
         host->ChangeDevIdInGroups(source, GetDevId());
+        host->ChangeDevId(source, GetDevId());
         host->UpdateGroupValuesFromTable(GetDevId());
         host->GUI_SelectDevice(GetDevId(), 0);
     }

@@ -78,6 +78,9 @@ public:
     // elsewhere offers the entry.
     virtual void RunTileAction(int /*devId*/, const std::string& /*entry*/) {}
     virtual void ChangeDevIdInGroups(int /*oldId*/, int /*newId*/) {}
+    // A merge: the real device takes over the device view's object of the
+    // virtual one, so it keeps its place; called before the virtual one goes.
+    virtual void ChangeDevId(int /*oldId*/, int /*newId*/) {}
     virtual void UpdateGroupValuesFromTable(int /*devId*/) {}
     // A group the device stores in its group table, for the device view,
     // which has the system make the group unless it shows it already.

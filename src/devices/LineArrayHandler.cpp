@@ -442,6 +442,7 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
     SetFlagBits(FLAG_SYSTEM_MEMBER, true);
     if (HandlerHost* host = Host()) {
         host->ChangeDevIdInGroups(virtualDevId, GetDevId());
+        host->ChangeDevId(virtualDevId, GetDevId());
         host->UpdateGroupValuesFromTable(GetDevId());
         host->GUI_SelectDevice(GetDevId(), 0);
     }

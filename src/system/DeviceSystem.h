@@ -258,6 +258,9 @@ public:
     int AddDeviceToGroup(int devId, const _GroupInfoGui& record, int channel) override;
     int RemoveDeviceFromGroup(int devId, const _GroupInfoGui& record, int channel);
     void ChangeDevIdInGroups(int oldId, int newId) override;
+    // The view's object of the old id takes the new one, unless the view
+    // already shows the new id (the old object then goes with its device).
+    void ChangeDevId(int oldId, int newId) override;
     void UpdateGroupValuesFromTable(int devId) override;
     int Group_SetValue(int devId, const DUID& id, int kind, int band, int value) override;
     int Group_SetValue(int devId, const DUID& id, const std::vector<int>& entry) override;

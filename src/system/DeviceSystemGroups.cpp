@@ -241,6 +241,12 @@ void DeviceSystem::ChangeDevIdInGroups(int oldId, int newId)
         groups_[i].ChangeDevId(oldId, newId);
 }
 
+void DeviceSystem::ChangeDevId(int oldId, int newId)
+{
+    if (viewItems_ && viewItems_->FindByDevId(newId) < 0)
+        viewItems_->ChangeDevId(oldId, newId);
+}
+
 void DeviceSystem::UpdateGroupValuesFromTable(int devId)
 {
     if (devId == -1)

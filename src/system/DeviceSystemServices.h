@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,31 @@ public:
         (void)id;
         return {};
     }
+    // A merged device takes over the item of the virtual one it replaces, so
+    // it keeps its place: 0, or -1 when no item has the old id (nothing changes).
+    virtual int ChangeDevId(int oldId, int newId)
+    {
+        (void)oldId, (void)newId;
+        return -1;
+    }
+};
+
+// The device view editor as the whole-system operations use it. GUI thread.
+class DeviceViewEditorOps {
+public:
+    using RemoveDevices = std::function<void(const std::vector<int>& devIds, bool clearGroupParams)>;
+    virtual ~DeviceViewEditorOps() = default;
+    // Removes every item that stands for no device, then hands the device ids
+    // of all device items, with the flag, to the remove callback (which takes
+    // them out of the system and the view).
+    virtual void ClearAll(bool clearGroupParams) = 0;
+    // Removes the items of the virtual devices only.
+    virtual void RemoveVirtualDeviceObjects() = 0;
+    // The ids of the devices the view shows.
+    virtual std::set<int> GetShownDeviceIds() const = 0;
+    // The main window's removal of devices from the system. The editor keeps
+    // it as its one remove callback.
+    virtual void BindRemoveDevices(RemoveDevices remove) = 0;
 };
 
 // The links that an identification scan opened, by connection text

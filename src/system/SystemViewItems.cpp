@@ -366,12 +366,8 @@ int SystemViewItems::ParseXML(const pugi::xml_node& guiObjects)
 
 // --- clearing -------------------------------------------------------------------------------------
 
-void SystemViewItems::ClearAll(bool clearGroupParams,
-                               const std::function<void(const std::vector<int>&, bool)>& removeDevices)
+std::vector<int> SystemViewItems::ClearIds() const
 {
-    freeObjects_.clear();
-    if (freeObjectView_)
-        freeObjectView_->ClearFreeObjects();
     std::vector<int> ids;
     for (const DeviceItem& d : devices_)
         ids.push_back(d.devId);
@@ -379,16 +375,14 @@ void SystemViewItems::ClearAll(bool clearGroupParams,
     // clearing takes them out as well.
     for (int id : system_.GetDeviceIds())
         if (const CDeviceHandler* h = system_.FindDevice(id);
-            h && h->IsRealDevice() && FindByDevId(id) < 0 && system_.IsStoredWithSystem(*h))
+            h && h->IsRealDevice() && !system_.HasViewItem(id) && system_.IsStoredWithSystem(*h))
             ids.push_back(id);
     for (const auto& g : groups_)
         ids.push_back(g->GetGroupId());
-    if (!ids.empty() && removeDevices)
-        removeDevices(ids, clearGroupParams);
+    return ids;
 }
 
-void SystemViewItems::RemoveVirtualDeviceObjects(
-    const std::function<void(const std::vector<int>&, bool)>& removeDevices)
+std::vector<int> SystemViewItems::VirtualIds() const
 {
     std::vector<int> ids;
     for (const DeviceItem& d : devices_) {
@@ -398,8 +392,36 @@ void SystemViewItems::RemoveVirtualDeviceObjects(
     }
     for (const auto& g : groups_)
         ids.push_back(g->GetGroupId());
+    return ids;
+}
+
+void SystemViewItems::ClearAll(bool clearGroupParams,
+                               const std::function<void(const std::vector<int>&, bool)>& removeDevices)
+{
+    freeObjects_.clear();
+    if (freeObjectView_)
+        freeObjectView_->ClearFreeObjects();
+    const std::vector<int> ids = ClearIds();
+    if (!ids.empty() && removeDevices)
+        removeDevices(ids, clearGroupParams);
+}
+
+void SystemViewItems::RemoveVirtualDeviceObjects(
+    const std::function<void(const std::vector<int>&, bool)>& removeDevices)
+{
+    const std::vector<int> ids = VirtualIds();
     if (!ids.empty() && removeDevices)
         removeDevices(ids, true);
+}
+
+int SystemViewItems::ChangeDevId(int oldId, int newId)
+{
+    for (DeviceItem& d : devices_)
+        if (d.devId == oldId) {
+            d.devId = newId;
+            return 0;
+        }
+    return -1;
 }
 
 std::set<int> SystemViewItems::GetShownDeviceIds() const

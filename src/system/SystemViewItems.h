@@ -71,6 +71,8 @@ public:
     int ParseXML(const pugi::xml_node& guiObjects) override;
     // "<GroupCtrl>" with the group's record; empty when no group has the id.
     std::string FindGroupByUid(const DUID& id) override;
+    // A placed device's item takes the new id.
+    int ChangeDevId(int oldId, int newId) override;
 
     // --- the system clearing (the editor's side of it) ---------------------
     // Free objects go; every placed device, every found device that the
@@ -83,6 +85,11 @@ public:
     void RemoveVirtualDeviceObjects(const std::function<void(const std::vector<int>&, bool)>& removeDevices);
     // The ids of the placed devices.
     std::set<int> GetShownDeviceIds() const;
+    // What the two above hand over: the placed devices, the found devices
+    // stored unplaced with the system (those no view shows) and the groups;
+    // the placed virtual devices (and unknown ids) and the groups.
+    std::vector<int> ClearIds() const;
+    std::vector<int> VirtualIds() const;
 
     // --- what the items hold -------------------------------------------------
     int GetDeviceItemCount() const { return static_cast<int>(devices_.size()); }

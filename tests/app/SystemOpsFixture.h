@@ -100,6 +100,8 @@ public:
         }
     }
     std::set<int> GetShownDeviceIds() const override { return items; }
+    void BindRemoveDevices(RemoveDevices remove) override { WhenRemoveDevices = std::move(remove); }
+    RemoveDevices WhenRemoveDevices;
 
     // A virtual device added to the window and shown in the view; its id or -1.
     int AddShown(const std::string& name, int type, const std::string& devName = {})

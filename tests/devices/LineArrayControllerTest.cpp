@@ -629,6 +629,9 @@ TEST_F(LineArrayTest, MergeCopiesTheVirtualDevicesParametersAndRemovesIt)
     EXPECT_EQ(IntOf(R, ObjectKey::Id(presetKey), ObjectKey::Sid(presetKey)), presetValue);
     EXPECT_EQ(IntOf(R, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey)), sysValue);
     EXPECT_TRUE(real.GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
+    // The real device takes the virtual one's place in the view before that one goes.
+    EXPECT_EQ(host.viewHandovers, (std::vector<std::pair<int, int>>{{V, R}}));
+    EXPECT_TRUE(host.removed.empty());
     pump.RunPending();
     EXPECT_EQ(host.removed, (std::vector<std::pair<int, bool>>{{V, false}}));
 }

@@ -44,9 +44,12 @@ public:
 class LineArrayHostRecorder : public RecordingHost {
 public:
     std::vector<std::pair<int, bool>> removed;
+    // The view objects handed from one device id to another, in order.
+    std::vector<std::pair<int, int>> viewHandovers;
     int maxRetries = 3;
     int GetMaxRetries() const override { return maxRetries; }
     void GUI_RemoveDevice(int devId, bool keep) override { removed.emplace_back(devId, keep); }
+    void ChangeDevId(int oldId, int newId) override { viewHandovers.emplace_back(oldId, newId); }
 };
 
 // A drop list of one object: keeps the entries it is given.

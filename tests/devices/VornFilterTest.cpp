@@ -533,7 +533,9 @@ TEST_F(VornMergeTest, MergeWithALastPresetLoadsItAndCopiesOnlySystemParameters)
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "W 8/1=150"), 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "W 7/70=" + std::to_string(0x1234)), 0);
     EXPECT_TRUE(h.GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
-    EXPECT_EQ(host.deviceCalls, (std::vector<std::string>{"groups 41->42", "group values 42", "select 42"}));
+    // The real device takes the virtual one's place in the view before that one goes.
+    EXPECT_EQ(host.deviceCalls,
+              (std::vector<std::string>{"groups 41->42", "view 41->42", "group values 42", "select 42"}));
     pump.RunPending();
     EXPECT_EQ(host.deviceCalls.back(), "remove 41") << "the virtual device goes after the merge";
 }

@@ -79,6 +79,10 @@ public:
     {
         deviceCalls.push_back("groups " + std::to_string(o) + "->" + std::to_string(n));
     }
+    void ChangeDevId(int o, int n) override
+    {
+        deviceCalls.push_back("view " + std::to_string(o) + "->" + std::to_string(n));
+    }
     void UpdateGroupValuesFromTable(int devId) override
     {
         deviceCalls.push_back("group values " + std::to_string(devId));

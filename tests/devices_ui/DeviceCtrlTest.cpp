@@ -342,3 +342,20 @@ TEST_F(Tile, RemovingTheDeviceFromItsMenuOrWhileItsDialogIsOpenLeavesNothingDang
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_TRUE(prompts.messages.empty());
 }
+
+TEST_F(Tile, DraggingTheTileBeyondTheDragDistanceStartsOneDeviceDrag)
+{
+    auto move = [&](QPointF at, Qt::MouseButtons held) {
+        QMouseEvent e(QEvent::MouseMove, at, tile.mapToGlobal(at), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&tile, &e);
+    };
+    const int far = QApplication::startDragDistance() + 2;
+    // Moving without the button held, or only a little, is no drag.
+    move(QPointF(30 + far, 8), Qt::NoButton);
+    Press(Qt::LeftButton);
+    move(QPointF(31, 8), Qt::LeftButton);
+    EXPECT_EQ(std::count(main.calls.begin(), main.calls.end(), "drag 41"), 0);
+    move(QPointF(30 + far, 8), Qt::LeftButton);
+    move(QPointF(30 + 2 * far, 8), Qt::LeftButton);
+    EXPECT_EQ(std::count(main.calls.begin(), main.calls.end(), "drag 41"), 1);
+}

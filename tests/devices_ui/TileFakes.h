@@ -110,6 +110,7 @@ struct FakeMain : DeviceCtrlMain {
     void UpdateSingleFirmware(int id) override { Log("firmware " + std::to_string(id)); }
     void SetDeviceTypeCB(int id) override { Log("set type " + std::to_string(id)); }
     void InvertDirection(int id) override { Log("invert " + std::to_string(id)); }
+    void DragDevice(int id) override { Log("drag " + std::to_string(id)); }
 };
 
 struct FakePrompts : DeviceCtrlPrompts {

@@ -76,9 +76,30 @@ bool ClickToolbar(Orvilla3& w, const std::string& label)
     return true;
 }
 
+// The view's free objects (texts, pictures, racks) in list order; the
+// system's devices have objects of their own beside them.
+std::vector<DCtrl*> FreeObjects(Orvilla3Test1& editor)
+{
+    std::vector<DCtrl*> out;
+    for (const QPointer<DCtrl>& p : editor.objects)
+        if (p && p->GetDevId() == -1)
+            out.push_back(p);
+    return out;
+}
+
 template <class T> T* ObjectOf(Orvilla3Test1& editor, int i)
 {
-    return i < static_cast<int>(editor.objects.size()) ? qobject_cast<T*>(editor.objects[i].data()) : nullptr;
+    const std::vector<DCtrl*> free = FreeObjects(editor);
+    return i < static_cast<int>(free.size()) ? qobject_cast<T*>(free[static_cast<std::size_t>(i)]) : nullptr;
+}
+
+// The "Items" row of the object type, -1 when none.
+int ItemsRowOf(Orvilla3Test1& editor, const QString& type)
+{
+    for (int r = 0; r < editor.ItemsGrid().rowCount(); ++r)
+        if (editor.ItemsGrid().item(r, 2)->text() == type)
+            return r;
+    return -1;
 }
 
 using DeviceViewFreeObjectsTest = ProgramTest;
@@ -108,7 +129,8 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
 
         prompts.openFile = home / "shared.dsy";
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
-        ASSERT_TRUE(RunEventsUntil([&] { return editor->objects.size() == 3; }))
+        // The texts, the picture, the rack, and the object of the system's device.
+        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }))
             << editor->objects.size() << " objects, " << w.GetDeviceCount() << " devices; "
             << (prompts.warned.empty() ? std::string() : prompts.warned.back());
         auto* label = ObjectOf<BeschriftungCtrl>(*editor, 0);
@@ -126,8 +148,10 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         EXPECT_EQ(label->parentWidget(), &editor->Canvas());
         EXPECT_EQ(label->geometry(),
                   QRect(static_cast<int>(s), static_cast<int>(s), static_cast<int>(2 * s), static_cast<int>(0.5f * s)));
-        EXPECT_EQ(editor->ItemsGrid().rowCount(), 3);
-        EXPECT_EQ(editor->ItemsGrid().item(2, 3)->text(), "Amp rack");
+        EXPECT_EQ(editor->ItemsGrid().rowCount(), 4);
+        const int rackRow = ItemsRowOf(*editor, "RackCtrl");
+        ASSERT_GE(rackRow, 0);
+        EXPECT_EQ(editor->ItemsGrid().item(rackRow, 3)->text(), "Amp rack");
 
         // Stored again: the devices and the same view.
         prompts.saveAs = home / "again.dsy";
@@ -148,7 +172,7 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         // Loaded once more, the view is the same, not doubled.
         prompts.openFile = home / "again.dsy";
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
-        ASSERT_TRUE(RunEventsUntil([&] { return editor->objects.size() == 3; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }));
         EXPECT_EQ(editor->ToXml(), element);
 
         ASSERT_TRUE(ClickMenu(w, "System", "Clear System"));

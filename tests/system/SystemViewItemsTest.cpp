@@ -399,3 +399,24 @@ TEST_F(ViewItemsTest, ALoadedSystemHasNoSpeakerChangesToOffer)
     EXPECT_FALSE(sys.HasSpeakerChanges(loaded.GetDevId()))
         << "the limiter values its levels gave on loading are no change of the user's";
 }
+
+TEST_F(ViewItemsTest, AMergedDeviceTakesOverTheItemOfTheVirtualOneUnlessItIsShownItself)
+{
+    const int v = AddVirtual(114, "V");
+    const int r = AddReal(114, 61, "R");
+    view.AddDeviceAt(sys.FindDevice(v)->GetInfo(), {7, 1, 0, 0});
+    static_cast<HandlerHost&>(sys).ChangeDevId(v, r);
+    EXPECT_EQ(view.FindByDevId(v), -1);
+    EXPECT_EQ(view.FindByDevId(r), 0);
+    EXPECT_EQ(view.GetGuiParams(r), (std::vector<int>{7, 1, 0, 0})) << "in the virtual one's place";
+    // Unknown ids change nothing.
+    EXPECT_EQ(view.ChangeDevId(12345, 1), -1);
+    EXPECT_EQ(view.GetDeviceItemCount(), 1);
+
+    // A device shown already keeps its own item; the other goes with its device.
+    const int v2 = AddVirtual(114, "V2");
+    view.AddDeviceAt(sys.FindDevice(v2)->GetInfo(), {9, 0, 0, 0});
+    static_cast<HandlerHost&>(sys).ChangeDevId(v2, r);
+    EXPECT_EQ(view.FindByDevId(v2), 1);
+    EXPECT_EQ(view.GetGuiParams(r), (std::vector<int>{7, 1, 0, 0}));
+}

@@ -69,6 +69,7 @@ struct BenchMain : DeviceCtrlMain {
     void UpdateSingleFirmware(int) override {}
     void SetDeviceTypeCB(int) override {}
     void InvertDirection(int) override {}
+    void DragDevice(int) override {}
 };
 
 struct BenchPrompts : DeviceCtrlPrompts {

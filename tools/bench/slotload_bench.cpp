@@ -50,6 +50,8 @@ struct Editor : DeviceViewEditorOps, DeviceViewItems {
     }
     void RemoveVirtualDeviceObjects() override {}
     std::set<int> GetShownDeviceIds() const override { return items; }
+    void BindRemoveDevices(RemoveDevices remove) override { WhenRemoveDevices = std::move(remove); }
+    RemoveDevices WhenRemoveDevices;
     int FindByDevId(int devId) const override { return items.count(devId) ? 0 : -1; }
     std::vector<int> GetGuiParams(int) const override { return {}; }
     void UpdateFromMap(const std::vector<int>&) override {}

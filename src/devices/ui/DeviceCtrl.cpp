@@ -7,6 +7,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -196,12 +197,27 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
 void DeviceCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        pressedAt_ = event->position().toPoint();
         setFocus(Qt::MouseFocusReason);
         if (clickAction_)
             clickAction_();
     } else if (event->button() == Qt::RightButton) {
         MenuBar(event->globalPosition().toPoint());
     }
+}
+
+void DeviceCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) {
+        pressedAt_.reset();
+        return;
+    }
+    if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // One drag per press; the drag runs its own loop until the drop.
+    pressedAt_.reset();
+    if (main_)
+        main_->DragDevice(GetDevId());
 }
 
 void DeviceCtrl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -107,6 +108,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -127,6 +129,8 @@ private:
     bool selected_ = false;
     bool linkMark_ = false;
     std::function<void()> clickAction_;
+    // Where the left button went down on the tile; none while it is up.
+    std::optional<QPoint> pressedAt_;
     std::function<QIcon(int)> icons_;
     QVariant data_;
     QString tipText_;

@@ -87,6 +87,8 @@ public:
     virtual void UpdateSingleFirmware(int devId) = 0;
     virtual void SetDeviceTypeCB(int devId) = 0;
     virtual void InvertDirection(int devId) = 0;
+    // The user drags the tile (into the device view).
+    virtual void DragDevice(int devId) = 0;
 };
 
 // Message boxes, modal windows and the popup menu. The Qt program shows them;

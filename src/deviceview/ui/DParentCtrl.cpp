@@ -1,6 +1,7 @@
 #include "deviceview/ui/DParentCtrl.h"
 
 #include "deviceview/GridLines.h"
+#include "foundation/ui/DragOrigin.h"
 
 #include "devices/GroupInfoGui.h"
 #include "devices/GroupTable.h"
@@ -9,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -429,8 +431,10 @@ void DParentCtrl::dragEnterEvent(QDragEnterEvent* e)
 
 void DParentCtrl::dropEvent(QDropEvent* e)
 {
-    if (WhenDrop) {
-        WhenDrop(e->position().toPoint(), e->mimeData());
+    const QMimeData* clip = e->mimeData();
+    const bool own = clip && DragOrigin::IsOwn(*clip);
+    if (WhenDrop && WhenDrop(e->position().toPoint(), clip, own))
         e->acceptProposedAction();
-    }
+    else
+        e->ignore();
 }

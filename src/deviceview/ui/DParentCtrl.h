@@ -39,7 +39,10 @@ public:
     std::function<void(QPoint p)> WhenRightClick;
     std::function<void(QMenu*, DCtrl*)> WhenContextMenu;
     std::function<void()> WhenModeChanged;
-    std::function<void(QPoint, const QMimeData*)> WhenDrop;
+    // A drop at a point; fromThisProcess: the data carries this process's
+    // drag mark (DragOrigin).
+    // True when the drop was taken.
+    std::function<bool(QPoint, const QMimeData*, bool fromThisProcess)> WhenDrop;
 
     Selection selection;
     float scale = 100.0f;

@@ -1,11 +1,14 @@
 #include "deviceview/ui/Orvilla3Test1.h"
 
 #include "deviceview/ViewScale.h"
+#include "deviceview/ViewZoom.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "system/GroupCommandParam.h"
 
+#include <QCursor>
 #include <QDockWidget>
+#include <QMenu>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
@@ -30,8 +33,6 @@ constexpr int DesignHeight = 604;
 constexpr int PaneMinWidth = 250;
 constexpr int PaneMinHeight = 200;
 constexpr int InfoFieldWidth = 150;
-constexpr float WheelMin = 50.0f;
-constexpr float WheelMax = 800.0f;
 
 } // namespace
 
@@ -73,7 +74,19 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
     setStatusBar(statusBar_);
 
     canvas->SetSheetSize(SheetMetres, SheetMetres);
+    canvas->WhenObjectEvent = [this](DCtrl& o, int code, std::uint32_t, QPoint) { OnObjectEvent(o, code); };
+    canvas->WhenSelection = [this](const DParentCtrl::Selection* sel) { OnSelectionChanged(sel); };
+    canvas->WhenRightClick = [this](QPoint p) {
+        QMenu* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        FillAddMenu(*menu, p);
+        menu->popup(QCursor::pos());
+    };
+    canvas->WhenContextMenu = [this](QMenu* menu, DCtrl* object) { ContextMenu(menu, object); };
     canvas->WhenModeChanged = [this] { OnModeChanged(); };
+    canvas->WhenDrop = [this](QPoint p, const QMimeData* clip, bool fromThisProcess) {
+        return clip && DragAndDrop(p, *clip, fromThisProcess);
+    };
 
     setCentralWidget(scroller);
     scroller->WhenSize = [this](QSize s) { UpdateZoomFloor(s.width(), s.height()); };
@@ -85,11 +98,13 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
     itemsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     itemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     itemsGrid->verticalHeader()->hide();
+    connect(itemsGrid, &QTableWidget::itemSelectionChanged, this, [this] { OnItemsSelect(); });
     // The property window comes with its own rows; until then an empty pane.
     propsWindow = new QWidget;
     propsWindow->setObjectName("PropertiesWindow");
     view3d = new C3DView;
 
+    BuildToolbar();
     SetZoom(1.0);
     view3d->WhenDrawObjects = [this] { Draw3D(); };
 
@@ -116,6 +131,10 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
 Orvilla3Test1::~Orvilla3Test1()
 {
     canvas->removeEventFilter(this);
+    // The canvas reports nothing more to a half-destroyed editor.
+    canvas->WhenSelection = nullptr;
+    canvas->WhenObjectEvent = nullptr;
+    disconnect(itemsGrid, nullptr, this, nullptr);
     // Held by the window, they would outlive the editor.
     for (const QPointer<QShortcut>& s : zoomShortcuts)
         if (s && s->parent() != this)
@@ -180,30 +199,28 @@ void Orvilla3Test1::ApplyScale(float scale)
 {
     SetViewScale(scale);
     canvas->SetScale(scale);
-    canvas->resize(static_cast<int>(canvas->sheetWidth * scale), static_cast<int>(canvas->sheetHeight * scale));
+    const ViewZoom::CanvasSize size = ViewZoom::CanvasPixels(canvas->sheetWidth, canvas->sheetHeight, scale);
+    canvas->resize(size.width, size.height);
     scroller->SyncPaneSize();
 }
 
 void Orvilla3Test1::SetZoom(double level)
 {
     zoomLevel = level;
-    ApplyScale(static_cast<float>(std::max(fitFloor, level) * 100.0));
+    ApplyScale(ViewZoom::ScaleOf(level, fitFloor));
+    RefreshItems();
 }
 
 void Orvilla3Test1::UpdateZoomFloor(int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    fitFloor = std::max(1.0, std::min(width / canvas->sheetWidth, height / canvas->sheetHeight)) * 0.01;
+    fitFloor = ViewZoom::FitFloor(width, height, canvas->sheetWidth, canvas->sheetHeight, fitFloor);
 }
 
 void Orvilla3Test1::ZoomWheel(int delta)
 {
     if (wheelZoom <= 0)
         wheelZoom = canvas->scale;
-    wheelZoom *= delta > 0 ? 1.5f : 0.666f;
-    wheelZoom = std::clamp(wheelZoom, WheelMin, WheelMax);
-    wheelZoom = std::max(wheelZoom, static_cast<float>(fitFloor * 100.0));
+    wheelZoom = ViewZoom::WheelStep(wheelZoom, delta, fitFloor);
     ApplyScale(wheelZoom);
 }
 
@@ -349,12 +366,14 @@ std::string Orvilla3Test1::ToXml() const
     std::string content;
     bool first = true;
     for (const QPointer<DCtrl>& p : objects) {
-        if (!p)
+        // Device and group objects travel with their devices and groups.
+        const std::string element = p ? p->ToXml() : std::string();
+        if (element.empty())
             continue;
         if (!first)
             content += "\n";
         first = false;
-        content += p->ToXml();
+        content += element;
     }
     return "<GUI-Objects>" + content + "</GUI-Objects>";
 }
@@ -387,82 +406,3 @@ void Orvilla3Test1::AddObject(DCtrl* object)
     object->UpdateTip();
 }
 
-// ---- Finding objects by device --------------------------------------------------------------------
-
-int Orvilla3Test1::FindByDevId(int devId) const
-{
-    if (devId == -1)
-        return -1;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (objects[i] && objects[i]->GetDevId() == devId)
-            return static_cast<int>(i);
-    return -1;
-}
-
-std::vector<int> Orvilla3Test1::GetGuiParams(int devId) const
-{
-    const int i = FindByDevId(devId);
-    return i < 0 ? std::vector<int>{} : objects[static_cast<std::size_t>(i)]->GetGuiParams();
-}
-
-void Orvilla3Test1::UpdateFromMap(const std::vector<int>& devIds)
-{
-    DParentCtrl::Selection found;
-    for (int id : devIds) {
-        const int i = FindByDevId(id);
-        if (i >= 0 && FindCtrl(found, objects[static_cast<std::size_t>(i)]) < 0)
-            found.push_back(objects[static_cast<std::size_t>(i)]);
-    }
-    if (!found.empty())
-        canvas->SetSelection(&found);
-}
-
-void Orvilla3Test1::RemoveDevId(int devId)
-{
-    const int i = FindByDevId(devId);
-    if (i < 0)
-        return;
-    delete objects[static_cast<std::size_t>(i)].data();
-    objects.erase(objects.begin() + i);
-    RefreshItems();
-}
-
-void Orvilla3Test1::RemoveFreeObjects()
-{
-    ObjectList kept;
-    for (QPointer<DCtrl>& p : objects) {
-        if (!p)
-            continue;
-        if (p->GetDevId() == -1)
-            delete p.data();
-        else
-            kept.push_back(p);
-    }
-    objects = std::move(kept);
-    RefreshItems();
-}
-
-void Orvilla3Test1::RefreshItems()
-{
-    itemsGrid->setRowCount(0);
-    int index = 0;
-    itemsGrid->clearSelection();
-    // The canvas's order: from the bottom-most object up.
-    const std::vector<QWidget*> stack = canvas->StackTopDown();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        auto* obj = qobject_cast<DCtrl*>(*it);
-        if (!obj || obj->follower)
-            continue;
-        const int row = itemsGrid->rowCount();
-        itemsGrid->insertRow(row);
-        auto* ctrl = new QTableWidgetItem(QString::number(reinterpret_cast<quintptr>(obj), 16));
-        ctrl->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(obj)));
-        itemsGrid->setItem(row, 0, new QTableWidgetItem(QString::number(++index)));
-        itemsGrid->setItem(row, 1, ctrl);
-        itemsGrid->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(obj->GetTypeKeyword())));
-        itemsGrid->setItem(row, 3, new QTableWidgetItem(obj->GetCtrlName()));
-        if (FindCtrl(canvas->selection, obj) >= 0)
-            itemsGrid->selectionModel()->select(itemsGrid->model()->index(row, 0),
-                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}

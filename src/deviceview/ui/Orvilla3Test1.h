@@ -13,6 +13,14 @@
 // by the constructor and cleared by the destructor, so a test that builds and
 // destroys editors leaves nothing behind.
 //
+// The selection is the canvas's: the "Items" list shows it and sets it, the
+// main window hears of the user's changes and sets it silently.
+//
+// In the program the editor is the device system's view items and the
+// system clearing's editor. What it shows no object for yet (groups, the
+// records of devices found but not placed) it leaves to the system's own
+// view items it is given (UseSystemItems).
+//
 // GUI thread only, like the canvas and the objects.
 
 #include "deviceview/ui/AutoScrollerZy.h"
@@ -31,23 +39,30 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class CDispatchBase;
 class QDockWidget;
 class QLabel;
+class QMenu;
+class QMimeData;
 class QShortcut;
 class QStatusBar;
 class QTableWidget;
 class QToolBar;
+class SystemViewItems;
 
 class Orvilla3Test1 : public QMainWindow,
                       private CDispatchObject0,
                       public CDispatchObject<int>,
                       public CDispatchObject<char>,
                       public CDispatchObject<float>,
-                      public DeviceViewItems {
+                      public DeviceViewItems,
+                      public DeviceViewEditorOps {
     Q_OBJECT
 public:
     using ObjectList = std::vector<QPointer<DCtrl>>;
@@ -177,13 +192,109 @@ public:
     // pictures, racks).
     void RemoveFreeObjects();
     // Refills the "Items" list: one row per object on the canvas that is not
-    // a follower, in the canvas's order (Index, ctrl, Type, Name).
+    // a follower, in the canvas's order (Index, ctrl, Type, Name), the
+    // canvas's selection selected.
     void RefreshItems();
+
+    // ---- Device objects
+    // A placed device's object comes from objectKinds' device kinds (a plain
+    // box for a control type without one); the editor sets its identity.
+    // The yes/no question of a device with a group table; unbound, Qt's box.
+    std::function<bool(const std::string& text)> WhenAskYesNo;
+
+    // Fetches the records of the enabled device types (WhenCommand code 1).
+    void RefreshDeviceTypes();
+    // The first record whose TypeName is the name and whose ControlType is a
+    // known one; null when none.
+    const CustomDeviceData* FindDeviceType(const std::string& typeName) const;
+    // The object of a device of that type at the point (metres), placed and
+    // listed; null for a record of no known control type.
+    DCtrl* AddDeviceObject(const DeviceInfo& info, const CustomDeviceData& type, QPointF metres);
+    // Places the object of a device of the system: at its stored place when
+    // the parameters hold four words, else at (0, 0); none for a device whose
+    // type has no record.
+    void AddDeviceAt(const DeviceInfo& info, const std::vector<int>& guiParams) override;
+    // A new device of the type at index (of deviceTypes) made through the
+    // main window, and its object at the canvas point.
+    void AddNewDeviceControlCB(QPoint p, int index);
+    // The device's object at the canvas point, its group table settled with
+    // the main window, and the objects of its related devices below it.
+    void RebuildGroups(QPoint p, const DeviceInfo& info);
+    // A text label and a picture at a point in metres.
+    DCtrl* AddTextCtrl(QPointF metres);
+    DCtrl* AddBitmapCtrl(QPointF metres);
+    // A picture object with the picture, its top-left corner at the point.
+    DCtrl* AddPicture(const QImage& picture, QPointF metres);
+    // The free objects of a stored view's file ("GUI-Objects" element), each
+    // moved by the point; the count added, -1 for a file that is no view
+    // (nothing added).
+    int AddObjectListFile(const QString& path, QPointF metres);
+    // Lines up the objects: mode 1 side by side, mode 2 one below the other.
+    void Arrange(const DParentCtrl::Selection* list, int mode);
+    // Stacks the objects of the clicked device's related devices in a
+    // direction (0 down, 1 up, 2 right, 3 left).
+    void ArrangeChain(DCtrl* object, int direction);
+
+    // ---- Toolbar, menus and events
+    void BuildToolbar();
+    // The toolbar entry with the text; null when none.
+    QAction* ToolbarAction(const QString& text) const;
+    // The "Add" menu for a canvas point, then the sheet's entries.
+    void FillAddMenu(QMenu& menu, QPoint p);
+    // The context menu's entries for the object (null: the sheet).
+    void ContextMenu(QMenu* menu, DCtrl* object);
+    // "Windows": the panes to show or hide, then the sheet's entries.
+    void FillWindowsMenu(QMenu& menu);
+    void OnObjectEvent(DCtrl& object, int code);
+    void OnSelectionChanged(const DParentCtrl::Selection* selection);
+    // The rows selected in "Items" become the canvas's selection, silently.
+    void OnItemsSelect();
+    // The sheet settings the property window reads and writes (operations
+    // 1 to 18); other operations do nothing.
+    void OnSheetCommand(int operation, int argument, double value, void* data);
+    // A drop at a canvas point: a device or group of the main window (only
+    // from this process: the data carries an id), an image, an image file or
+    // a stored view's file. True when something was taken.
+    bool DragAndDrop(QPoint p, const QMimeData& clip, bool fromThisProcess);
+
+    // ---- Lookup, selection and removal
+    bool HasDevId(int devId, int unused = 0) const;
+    // The first live object with the old id takes the new one; the clipboard
+    // and the selection are emptied. -1 (nothing changed) when none has it.
+    int ChangeDevId(int oldId, int newId) override;
+    // Flag 1 selects every object, other values none; the change is reported.
+    void SelectAll(int flag);
+    // The objects of the ids become the selection silently; none found keeps it.
+    void SelectByDevIds(const std::vector<int>& devIds);
+    // Free objects of the selection go; the device ids of the others go,
+    // with the flag, to the main window, which removes the devices and, with
+    // them, their objects.
+    void RemoveSelected(int flag);
+    // DeviceViewEditorOps: the system clearing.
+    void ClearAll(bool clearGroupParams) override;
+    // The objects of virtual devices and of ids the main window does not know.
+    void RemoveVirtualDeviceObjects() override;
+    std::set<int> GetShownDeviceIds() const override;
+    void BindRemoveDevices(RemoveDevices remove) override;
+    // The main window's state flag word of the device into word (WhenCommand
+    // code 4); the command's result, -2 unbound, -1 without an editor.
+    static int GetDeviceFlags(int devId, int& word);
+
+    // The system's own view items keep what the editor shows no object for:
+    // groups, and the records of found devices that are not placed (null: none).
+    void UseSystemItems(SystemViewItems* items) { systemItems = items; }
+    std::string FindGroupByUid(const DUID& id) override;
+    void AddGroupControl(const GroupTableEntry& entry) override;
+    void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) override;
+    void PlaceGroup(const GroupInfo& info) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Removes the selection's free objects and hands its device ids, with
+    // the further ones, to the remove callback.
+    void RemoveSelectedWith(int flag, const std::vector<int>& moreIds);
     // Sizes the canvas to the sheet at the current scale and lays out the scroll area.
     void ApplyScale(float scale);
     // A group command through WhenGroupCommand; its result, or -2 unbound.
@@ -208,4 +319,7 @@ private:
     double zoomLevel = 1.0;
     double fitFloor = 1.0;
     float wheelZoom = 0; // 0: not used yet
+    SystemViewItems* systemItems = nullptr;
+    // RefreshItems selects rows itself: not a choice of the user's.
+    bool refreshingItems = false;
 };
