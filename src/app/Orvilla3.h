@@ -99,6 +99,7 @@ class ProgressWindow;
 class ProgressSink;
 class SystemViewItems;
 class FreeObjectView;
+class GroupObjectView;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -728,6 +729,12 @@ public:
     // into stored ones; run by Init once the editor exists.
     void UseEditorForFreeObjects();
     // ---- end free objects
+    // ---- Group objects of the device view
+    // Every group of the system shows on the editor's sheet as a group
+    // object, which answers the group table for it; run by Init once the
+    // editor exists.
+    void UseEditorForGroupObjects();
+    // ---- end group objects
     // The tile menu's entries of a device without a tile (an offline one),
     // as its device menu in the File menu offers them: the windows of this
     // window, the rest the device system's.
@@ -1026,6 +1033,7 @@ protected:
     std::unique_ptr<DeviceViewEditorOps> systemViewClearing;
     // ---- Free objects of the device view: the editor's side of the view items
     std::unique_ptr<FreeObjectView> editorFreeObjects;
+    std::unique_ptr<GroupObjectView> editorGroupObjects;
     // ---- end free objects
 
     // ---- Menus, dialog set-up and settings windows -------------------------

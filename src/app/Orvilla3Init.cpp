@@ -220,6 +220,9 @@ int Orvilla3::Init()
     // ---- Free objects of the device view
     UseEditorForFreeObjects();
     // ---- end free objects
+    // ---- Group objects of the device view
+    UseEditorForGroupObjects();
+    // ---- end group objects
 
     initDone = true;
     step("initDone");
