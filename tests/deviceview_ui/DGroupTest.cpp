@@ -17,6 +17,7 @@
 #include "model/ObjectKey.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ constexpr int kTemplateType = 1103;
 // A screen control that shows the value of the object it is bound to.
 class ValueLabel : public CBaseT<QLabel> {
 public:
+    bool Init(uint32_t deviceId, const CInit& record) override
+    {
+        CBase::Init(deviceId, record);
+        setText(QString::fromStdString(init.name));
+        setAutoFillBackground(true);
+        setStyleSheet("background: rgb(230, 230, 160)");
+        return true;
+    }
     bool Refresh() override
     {
         ++refreshes;
@@ -387,4 +396,53 @@ TEST_F(DGroupTest, TheGroupElementReadsBackIntoAnObjectOfTheGroup)
     EXPECT_EQ(Int(G, 6), 5);
     EXPECT_GE(GetGroupRegistry().FindUid(r.uid), 0);
     ASSERT_NE(back.Screen(), nullptr);
+}
+
+namespace {
+
+// A device object as the sheet shows one: a grey box with its name.
+class PlainDevice : public TestBox {
+public:
+    PlainDevice(LogicalRect r, const QString& text) : TestBox(r) { name = text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(90, 90, 100));
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(rect(), Qt::AlignCenter, name);
+    }
+};
+
+} // namespace
+
+TEST_F(DGroupTest, InGroupingModeTheSheetShowsTheGroupWithItsScreenBesideTheDevices)
+{
+    editor->resize(900, 600);
+    editor->SetZoom(1.0);
+    auto* amp1 = new PlainDevice(LogicalRect{0.5f, 1.5f, 1.0f, 1.6f}, "Amp 1");
+    auto* amp2 = new PlainDevice(LogicalRect{0.5f, 1.5f, 2.0f, 2.6f}, "Amp 2");
+    editor->AddObject(amp1);
+    editor->AddObject(amp2);
+    DGroup* g = Place(Record("Front fill"), LogicalRect{2.0f, 3.6f, 1.0f, 2.6f});
+    editor->RefreshItems();
+    g->SetShowName(true);
+    SetInt(G, 10, -60);
+    SetInt(G, DGroup::GROUPING, 1);
+    editor->show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(editor->InfoField().text(), "grouping");
+    EXPECT_EQ(amp1->modes, std::vector<int>{1}) << "the devices are told of the grouping mode";
+    EXPECT_EQ(amp2->modes, std::vector<int>{1});
+    const QImage sheet = editor->Canvas().grab().toImage();
+    // The group's area is black where its screen has no control; the devices
+    // keep their own look; the caption sits above the group.
+    EXPECT_EQ(QColor(sheet.pixel(300, 240)), QColor(0, 0, 0));
+    EXPECT_EQ(QColor(sheet.pixel(60, 105)), QColor(90, 90, 100));
+    EXPECT_FALSE(g->Caption().isHidden());
+    EXPECT_EQ(g->Caption().geometry().bottom() + 1, g->geometry().top());
+    if (const QByteArray dir = qgetenv("VELTANO_SHOT_DIR"); !dir.isEmpty())
+        editor->grab().save(QString::fromLocal8Bit(dir) + "/i88-group.png");
 }
