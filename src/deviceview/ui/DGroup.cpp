@@ -8,7 +8,6 @@
 #include "guiobjects/CFactory.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
-#include "model/ValueConversions.h"
 
 #include <QPainter>
 #include <QThread>
@@ -26,7 +25,6 @@ constexpr float CaptionWidth = 1.0f;
 constexpr float CaptionHeight = 0.1f;
 constexpr int MaxMillimetres = 65000;
 constexpr std::uint16_t Wildcard = 0xFFFF;
-constexpr int NameBytes = 16;
 
 std::uint32_t GroupKey(std::uint16_t id, std::uint16_t sid)
 {
@@ -77,10 +75,8 @@ DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& r
     AddEntry(10, 7);
     AddEntry(28, 7);
     record.Mode = GroupValuePacking::FiveBiquadMode(record.Mode);
-    if (dispatcher && devId != -1) {
-        const std::uint32_t key = GroupKey(GroupClass, GroupValuePacking::BAND_LAYOUT);
-        dispatcher->SetValue<int>(static_cast<std::uint32_t>(devId), &key, std::vector<int>{5}, DF_FORCE, nullptr);
-    }
+    if (devId != -1)
+        SetIntObject(GroupClass, GroupValuePacking::BAND_LAYOUT, {5});
     caption->SetName(QString::fromStdString(record.Name));
     setToolTip(QString::fromStdString(record.Name));
     LoadGroupScreen();
@@ -251,16 +247,6 @@ void DGroup::Updated()
 }
 
 // ---- Own operations --------------------------------------------------------------------------------
-
-int DGroup::SetCharObject(std::uint16_t id, std::uint16_t sid, const std::string& text)
-{
-    if (!dispatcher)
-        return 0;
-    const std::uint32_t key = GroupKey(id, sid);
-    dispatcher->SetValue<char>(static_cast<std::uint32_t>(devId), &key, StringToChars(text, NameBytes), DF_FORCE,
-                               nullptr);
-    return 0;
-}
 
 int DGroup::SetIntObject(std::uint16_t id, std::uint16_t sid, const std::vector<int>& values)
 {

@@ -86,8 +86,6 @@ public:
     void Updated() override;
 
     // ---- Own operations
-    // The text as exactly 16 bytes into the group's char object, forced, no sender; 0.
-    virtual int SetCharObject(std::uint16_t id, std::uint16_t sid, const std::string& text);
     // The values into the group's int object, forced, no sender; 0.
     virtual int SetIntObject(std::uint16_t id, std::uint16_t sid, const std::vector<int>& values);
     // One value into the group's int object with this object as sender; 0.
