@@ -29,7 +29,9 @@ public:
     // go first.
     ~EditorGroupObjects() override
     {
-        for (int id : shown_)
+        // HideGroup takes the id out of the set: walk a copy.
+        const std::set<int> shown = shown_;
+        for (int id : shown)
             HideGroup(id);
     }
 
