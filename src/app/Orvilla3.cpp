@@ -161,7 +161,10 @@ Orvilla3::~Orvilla3()
 
     if (initDone)
         StoreSettingsAndLayout();
-    // The view items go with the members, before the device system.
+    // The view items go with the members, before the device system; the
+    // group objects answer the group table no more.
+    if (systemViewItems)
+        systemViewItems->SetGroupObjectView(nullptr);
     if (systemViewItems && GetViewItems() == systemViewItems.get())
         SetViewItems(nullptr);
     if (systemViewClearing && deviceViewEditor == systemViewClearing.get())

@@ -99,6 +99,7 @@ class ProgressWindow;
 class ProgressSink;
 class SystemViewItems;
 class FreeObjectView;
+class GroupObjectView;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -739,6 +740,12 @@ public:
     // The picture a device type shows on the sheet: the product table's,
     // else its file in the product's folder through the image cache.
     static QImage DeviceTypePicture(const CustomDeviceData& type);
+    // ---- Group objects of the device view
+    // Every group of the system shows on the editor's sheet as a group
+    // object, which answers the group table for it; run by Init once the
+    // editor exists.
+    void UseEditorForGroupObjects();
+    // ---- end group objects
     // The tile menu's entries of a device without a tile (an offline one),
     // as its device menu in the File menu offers them: the windows of this
     // window, the rest the device system's.
@@ -1037,6 +1044,7 @@ protected:
     std::unique_ptr<DeviceViewEditorOps> systemViewClearing;
     // ---- Free objects of the device view: the editor's side of the view items
     std::unique_ptr<FreeObjectView> editorFreeObjects;
+    std::unique_ptr<GroupObjectView> editorGroupObjects;
     // ---- end free objects
 
     // ---- Menus, dialog set-up and settings windows -------------------------

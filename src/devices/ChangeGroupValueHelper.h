@@ -1,8 +1,10 @@
 #pragma once
-// One group value change as the device view's group objects send it to the
-// devices of a group. No device family takes such a change yet (the handlers
-// answer -1), so it carries nothing a handler reads; the group objects of the
-// device view give it its fields when they send one.
+// One group value change as a device-view object would send it to the devices
+// of a group. It carries nothing, and nothing sends one with content: the
+// group objects of the view send no group value changes (a group's values go
+// through the dispatcher to its group handler and are read back through the
+// group table), and no device handler takes such a change (the handlers
+// answer -1).
 
 struct ChangeGroupValueHelper {
 };

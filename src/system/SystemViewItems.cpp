@@ -2,6 +2,7 @@
 
 #include "devices/CDeviceHandler.h"
 #include "devices/GroupTableEntry.h"
+#include "devices/GroupValuePacking.h"
 #include "foundation/Log.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -20,10 +22,6 @@ constexpr int kRestoredType = 1103;
 constexpr const char* kRestoredTypeName = "Group1CH";
 constexpr std::uint32_t kOneChannelMode = 0x2871;
 constexpr std::uint32_t kForce = 0x100000;
-// The group's band objects: band b of the group is (62010, 30 + 4b) ..
-constexpr int kBandClass = 62010;
-constexpr int kGroupClass = 62003;
-constexpr int kBands = 5;
 
 std::uint32_t Key(int cls, int obj)
 {
@@ -76,7 +74,11 @@ public:
     {
         GetGroupRegistry().Add(this, record_);
     }
-    ~GroupItem() override { GetGroupRegistry().Remove(this); }
+    ~GroupItem() override
+    {
+        if (!shown_)
+            GetGroupRegistry().Remove(this);
+    }
     GroupItem(const GroupItem&) = delete;
     GroupItem& operator=(const GroupItem&) = delete;
 
@@ -85,63 +87,53 @@ public:
     void SetRecord(const _GroupInfoGui& record)
     {
         record_ = record;
+        if (shown_)
+            return;
         // The registry keeps its own copy: renew it under the same object.
         GetGroupRegistry().Remove(this);
         GetGroupRegistry().Add(this, record_);
     }
+    // While a view shows the group, the view's object answers the registry.
+    void SetShown(bool on)
+    {
+        if (on == shown_)
+            return;
+        shown_ = on;
+        if (on)
+            GetGroupRegistry().Remove(this);
+        else
+            GetGroupRegistry().Add(this, record_);
+    }
+    bool IsShown() const { return shown_; }
+    const std::vector<int>& StoredGuiParams() const { return gui_; }
     void SetGuiParams(const std::vector<int>& params) { gui_ = params; }
 
-    std::vector<int> GetGuiParams() override { return gui_; }
+    // Called by the registry only while not shown: the view's object is
+    // asked then, outside any registry call.
+    std::vector<int> GetGuiParams() override { return shown_ ? GetGroupRegistry().GetGuiParams(record_.uid) : gui_; }
 
     void GetValues(std::uint32_t& word0, std::uint32_t& word1, std::uint32_t* bands, int) override
     {
-        const int mute = Value(kGroupClass, 11, 0);
-        const int gain = std::clamp(Value(kGroupClass, 10, 0), -1200, 200);
-        const std::uint32_t delay = std::min<std::uint32_t>(static_cast<std::uint32_t>(Value(kGroupClass, 12, 0)),
-                                                            2000000u);
-        word0 = GroupTableEntry::PackV0(mute, delay);
-        word1 = GroupTableEntry::PackV1(gain);
-        if (!bands)
-            return;
-        // Always the five bands, whatever count the caller names.
-        for (int b = 0; b < kBands; ++b) {
-            const int type = Value(kBandClass, 30 + 4 * b, 0);
-            const int freq = std::clamp(Value(kBandClass, 31 + 4 * b, 1000), 0, 60000);
-            const int gainDb = std::clamp(Value(kBandClass, 32 + 4 * b, 0), -1000, 1000);
-            const int quality = Value(kBandClass, 33 + 4 * b, 1000);
-            bands[2 * b] = GroupTableEntry::PackA(type, freq, gainDb);
-            bands[2 * b + 1] = (bands[2 * b + 1] & ~0x3FFFFu) | (static_cast<std::uint32_t>(quality) & 0x3FFFFu);
-        }
+        GroupValuePacking::Pack([this](int cls, int obj) { return Value(cls, obj); }, word0, word1, bands);
     }
 
     // The group takes the values and view words a device stored for it.
-    void ApplyTableEntry(const GroupTableEntry& e)
+    void ApplyTableEntry(const GroupTableEntry& e, bool writeValues)
     {
-        if (e.FormatFlag() == 1)
-            record_.Mode = (record_.Mode & ~0x6FFu) | 0x1F1u; // one channel, all four grouped
-        record_.Mode = (record_.Mode & ~0x5600u) | 0x2980u;   // five biquads
+        record_.Mode = GroupValuePacking::EntryMode(record_.Mode, e.FormatFlag());
         SetRecord(record_);
-        Set(kGroupClass, 6, 5);
-        Set(kGroupClass, 11, GroupTableEntry::Mute(e.V0));
-        Set(kGroupClass, 10, GroupTableEntry::Gain(e.V1));
-        Set(kGroupClass, 12, GroupTableEntry::Delay(e.V0));
-        for (int b = 0; b < kBands; ++b) {
-            const std::uint32_t a = e.bands[static_cast<std::size_t>(2 * b)];
-            const std::uint32_t q = e.bands[static_cast<std::size_t>(2 * b + 1)];
-            Set(kBandClass, 30 + 4 * b, GroupTableEntry::P0(a));
-            Set(kBandClass, 31 + 4 * b, GroupTableEntry::P1(a));
-            Set(kBandClass, 32 + 4 * b, GroupTableEntry::P2(a));
-            Set(kBandClass, 33 + 4 * b, GroupTableEntry::P3(q));
-        }
+        if (writeValues)
+            GroupValuePacking::Unpack(e, record_.BiquadCount(),
+                                      [this](int cls, int obj, int value) { Set(cls, obj, value); });
         gui_.assign(e.gui.begin(), e.gui.end());
     }
 
 private:
-    int Value(int cls, int obj, int missing) const
+    std::optional<int> Value(int cls, int obj) const
     {
         std::vector<int> v;
         if (!dispatcher_.GetValues<int>(static_cast<std::uint32_t>(groupid_), Key(cls, obj), v) || v.empty())
-            return missing;
+            return std::nullopt;
         return v[0];
     }
     void Set(int cls, int obj, int value)
@@ -155,6 +147,7 @@ private:
     int groupid_;
     _GroupInfoGui record_;
     std::vector<int> gui_;
+    bool shown_ = false;
 };
 
 SystemViewItems::SystemViewItems(DeviceSystem& system) : system_(system), dispatcher_(system.GetDispatcher()) {}
@@ -231,15 +224,30 @@ SystemViewItems::GroupItem& SystemViewItems::MakeGroupItem(int groupid, const _G
     }
     // An item left behind by a group that went without telling (the same
     // uid) would answer for the new group with the values of none.
+    for (const auto& g : groups_)
+        if (g->Record().uid == record.uid && g->IsShown() && groupObjectView_)
+            groupObjectView_->HideGroup(g->GetGroupId());
     groups_.erase(std::remove_if(groups_.begin(), groups_.end(),
                                  [&](const std::unique_ptr<GroupItem>& g) { return g->Record().uid == record.uid; }),
                   groups_.end());
     groups_.push_back(std::make_unique<GroupItem>(dispatcher_, groupid, record));
-    return *groups_.back();
+    GroupItem& made = *groups_.back();
+    if (groupObjectView_)
+        made.SetShown(groupObjectView_->ShowGroup(groupid, record, nullptr, {}));
+    return made;
+}
+
+void SystemViewItems::SetGroupObjectView(GroupObjectView* view)
+{
+    groupObjectView_ = view;
+    for (const auto& g : groups_)
+        g->SetShown(view && view->ShowGroup(g->GetGroupId(), g->Record(), nullptr, g->StoredGuiParams()));
 }
 
 void SystemViewItems::RemoveGroupItem(int groupid)
 {
+    if (const GroupItem* g = FindGroupItem(groupid); g && g->IsShown() && groupObjectView_)
+        groupObjectView_->HideGroup(groupid);
     groups_.erase(std::remove_if(groups_.begin(), groups_.end(),
                                  [groupid](const std::unique_ptr<GroupItem>& g) { return g->GetGroupId() == groupid; }),
                   groups_.end());
@@ -278,7 +286,11 @@ void SystemViewItems::AddGroupControl(const GroupTableEntry& entry)
     record.TypeId = kRestoredType;
     record.Name = add.name;
     g->SetRecord(record);
-    g->ApplyTableEntry(entry);
+    // A shown group's object takes the values itself: written once, by it.
+    const bool byView = g->IsShown() && groupObjectView_;
+    g->ApplyTableEntry(entry, !byView);
+    if (byView)
+        groupObjectView_->ApplyTableEntry(add.devId, entry);
 }
 
 void SystemViewItems::CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element)
@@ -299,14 +311,16 @@ void SystemViewItems::CreateGroupControl(const GroupInfo& info, const pugi::xml_
                 record.ParseXML(child);
         }
         // The element may come from a file whose group had another id.
-        record.Mode = (record.Mode & ~0x5600u) | 0x2980u;
+        record.Mode = GroupValuePacking::FiveBiquadMode(record.Mode);
     }
     record.uid = info.GroupUid;
     record.Reserved = info.groupid;
     GroupItem& g = MakeGroupItem(info.groupid, record);
     g.SetGuiParams(gui);
+    if (groupObjectView_)
+        g.SetShown(groupObjectView_->ShowGroup(info.groupid, record, element, gui));
     if (element) {
-        const std::uint32_t key = Key(kGroupClass, 6);
+        const std::uint32_t key = Key(GroupValuePacking::GROUP_CLASS, GroupValuePacking::BAND_LAYOUT);
         dispatcher_.SetValue<int>(static_cast<std::uint32_t>(info.groupid), &key, std::vector<int>{5}, kForce,
                                   nullptr);
     }
@@ -316,6 +330,9 @@ std::string SystemViewItems::FindGroupByUid(const DUID& id)
 {
     for (const auto& g : groups_)
         if (g->Record().uid == id) {
+            if (g->IsShown() && groupObjectView_)
+                if (std::string shown = groupObjectView_->GroupXml(g->GetGroupId()); !shown.empty())
+                    return shown;
             std::string out = "<GroupCtrl>\n" + g->Record().ToXml();
             const std::vector<int> gui = g->GetGuiParams();
             if (!gui.empty())

@@ -42,6 +42,25 @@ public:
     virtual void ClearFreeObjects() = 0;
 };
 
+// A view that shows the groups of the system as objects of its own. A shown
+// group's object is listed in the group registry in the item's place: the
+// device handlers read the group's values and view words from it.
+class GroupObjectView {
+public:
+    virtual ~GroupObjectView() = default;
+    // Shows the group (again: a shown group's object is made anew).
+    // element: the "GroupCtrl" element a stored system carried for the
+    // group, or null; guiParams: view words kept for it (four, or none).
+    // False when the view cannot show it.
+    virtual bool ShowGroup(int groupid, const _GroupInfoGui& record, const pugi::xml_node* element,
+                           const std::vector<int>& guiParams) = 0;
+    // The group's object takes a device's stored entry.
+    virtual void ApplyTableEntry(int groupid, const GroupTableEntry& entry) = 0;
+    // The group's "GroupCtrl" element; empty when the view does not show it.
+    virtual std::string GroupXml(int groupid) const = 0;
+    virtual void HideGroup(int groupid) = 0;
+};
+
 class SystemViewItems : public DeviceViewItems {
 public:
     explicit SystemViewItems(DeviceSystem& system);
@@ -104,6 +123,9 @@ public:
     // From here on the free objects are the view's (not owned; null: they
     // are kept here as read).
     void SetFreeObjectView(FreeObjectView* view) { freeObjectView_ = view; }
+    // From here on every group, those there already included, is shown by
+    // the view (not owned; null: the items answer for the groups again).
+    void SetGroupObjectView(GroupObjectView* view);
 
 private:
     struct DeviceItem {
@@ -123,4 +145,5 @@ private:
     // The free objects of a loaded view, each element's text as read.
     std::vector<std::string> freeObjects_;
     FreeObjectView* freeObjectView_ = nullptr;
+    GroupObjectView* groupObjectView_ = nullptr;
 };

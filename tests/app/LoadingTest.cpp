@@ -228,15 +228,17 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         const int missing = log.Find("not found or wrong dsp type");
         EXPECT_EQ(missing, -1) << log.Lines()[std::max(missing, 0)];
         // Every screen of the installation is read, named after its file: one
-        // per file, and one per group type in the file of the system's groups.
+        // per file, and one per group type in the files of the group screens
+        // (the system's groups and the device view's group objects).
         int described = 0;
         for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
             described += e.path().extension() == ".xml$";
         EXPECT_GT(described, 0);
-        EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 1);
-        EXPECT_GE(s.w->guiTemplates.FindGui(1102, "GROUPGUI", "NEWGUI", false), 0);
-        for (int type : {1102, 1103})
+        EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 2);
+        for (int type : {1102, 1103}) {
+            EXPECT_GE(s.w->guiTemplates.FindGui(type, "GROUPGUI", "NEWGUI", false), 0) << type;
             EXPECT_GE(s.w->guiTemplates.FindGui(type, "GROUPGUI", "Group1CH", false), 0) << type;
+        }
         EXPECT_GE(s.w->guiTemplates.FindGui(112, "DEVGUI", "Vorn24", false), 0);
         EXPECT_EQ(log.Find("Could not parse"), -1);
         EXPECT_EQ(log.Find("ERROR on reading style.xml"), -1);
@@ -447,8 +449,8 @@ TEST(LoadingXMLFilesTest, ADescriptionTooLargeForItsSizeIsRefusedWithItsLineAndT
     int described = 0;
     for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
         described += e.path().extension() == ".xml$";
-    // One file holds the screens of both group types.
-    EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 1);
+    // Two files hold the screens of both group types.
+    EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 2);
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 

@@ -775,6 +775,9 @@ def group_objects():
         Obj(62003, 1, "ControlWord", flags=GROUPPAR, mark=GROUPING, lo=-2147483648,
             hi=2147483647),
         text_obj(62003, 2, "GroupName"),
+        # the group's switch of the device view's grouping mode, and its "select me"
+        Obj(62003, 4, "Grouping", flags=CONTROL, hi=1),
+        Obj(62003, 5, "SelectGroup", flags=CONTROL, hi=1),
         Obj(62003, 6, "ShowBands", flags=CONTROL, hi=1),
         Obj(62003, 10, "GroupGain", dtype="gain", flags=GROUPPAR, mark=GROUPING, fn="grpgain",
             lo=-1200, hi=200),

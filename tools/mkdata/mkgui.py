@@ -11,8 +11,8 @@ names are the screen names that the device-type table refers to.
 
 Per device type: the user device screen (<name>), the manufacturer device
 screen (<name>_Man), the debug device screen (<name>_Debug), the monitor
-screen (<name>_Mon); the group screen NEWGUI, and Group1CH, the screen of every group
-the system makes (a guilist per group type).
+screen (<name>_Mon); the group screen NEWGUI of the device view's group objects, and
+Group1CH, the screen of every group the system makes (each a guilist per group type).
 """
 
 import argparse
@@ -28,7 +28,6 @@ DEVICE_TYPES = [
     (99, "Drevo-8D"), (106, "Drevo-4D"), (112, "Vorn24"), (114, "Vorn24-SP"), (118, "Vorn24-HP"),
     (120, "Vorn44-SP"), (121, "Vorn44-HP"), (125, "Trux8.0"), (126, "Vorn24-LT"),
 ]
-GROUP_TYPE = 1102
 MANUFACTURER = "Veltano Sample"
 
 # Crossover slope modes as the drop lists offer them.
@@ -303,7 +302,9 @@ def group_screen():
              + control("LABEL", 62003, 12, "group delay", 46, 108, 70, 22)
              + control("IIRDIAGRAM", 62010, 10, "group EQ", 220, 18, 420, 200, Band=[0, 1, 2, 3, 4])
              # the upper bands of a group that has no members yet
-             + control("BUTTON", 62003, 6, "show bands", 46, 200, 100, 24, SetValue=1))
+             + control("BUTTON", 62003, 6, "show bands", 46, 200, 100, 24, SetValue=1)
+             # the device view's grouping mode with this group
+             + control("BUTTONOPTION", 62003, 4, "grouping", 150, 200, 60, 24, SetLabel="Grouping"))
     return group("group", 5, 5, 650, 230, inner)
 
 
@@ -330,7 +331,9 @@ def screens():
             check_bindings(n, text, f.keys)
         out.update(made)
     group_keys = {o.key for o in mkdata.group_objects()} | {o.key for o in mkdata.virtual_objects()}
-    out["NEWGUI"] = screen(GROUP_TYPE, "GROUPGUI", "user", group_screen(), "new group")
+    # The group screen of the device view's group objects, for both group types.
+    lists = [screen(t, "GROUPGUI", "user", group_screen(), "new group") for t, _ in mkdata.GROUP_TYPES]
+    out["NEWGUI"] = lists[0].replace("</root>\n", "") + lists[1].split("<root>", 1)[1]
     check_bindings("NEWGUI", out["NEWGUI"], group_keys)
     # The screen of the groups the system makes (one guilist per group type, both named
     # after the file, which is the type name the groups carry).

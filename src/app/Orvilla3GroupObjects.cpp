@@ -1,0 +1,110 @@
+// The groups of the system on the device view's sheet in the running program:
+// the system's view items tell the editor of every group, and the editor shows
+// it as a group object with the group's screen. From then on the group object
+// answers the group table for its group (values and view words), so a device
+// stores what the object shows.
+
+#include "app/Orvilla3.h"
+
+#include "deviceview/ui/DGroup.h"
+#include "deviceview/ui/Orvilla3Test1.h"
+#include "system/SystemViewItems.h"
+
+#include <QPointer>
+
+#include <set>
+
+namespace {
+
+// Where a group without a stored place shows, and its size, in metres.
+constexpr float GroupWidth = 0.4f;
+constexpr float GroupHeight = 0.6f;
+
+class EditorGroupObjects : public GroupObjectView {
+public:
+    EditorGroupObjects(Orvilla3Test1& editor, CDispatchBase& dispatcher) : editor_(&editor), dispatcher_(dispatcher)
+    {
+    }
+    // The objects need the dispatcher, which goes with the main window: they
+    // go first.
+    ~EditorGroupObjects() override
+    {
+        // HideGroup takes the id out of the set: walk a copy.
+        const std::set<int> shown = shown_;
+        for (int id : shown)
+            HideGroup(id);
+    }
+
+    bool ShowGroup(int groupid, const _GroupInfoGui& given, const pugi::xml_node* element,
+                   const std::vector<int>& guiParams) override
+    {
+        if (!editor_ || groupid == -1)
+            return false;
+        // Made anew: a stored element brings its place and size.
+        editor_->RemoveDevId(groupid);
+        _GroupInfoGui record = given;
+        record.Reserved = groupid;
+        DGroup* g = nullptr;
+        if (element) {
+            g = new DGroup(&dispatcher_, 1, record, *element);
+        } else {
+            g = new DGroup(&dispatcher_, 1, record, groupid);
+            float x = 0, y = 0;
+            if (guiParams.size() == 4) {
+                const auto packed = static_cast<std::uint32_t>(guiParams[0]);
+                x = static_cast<float>(packed & 0xFFFFu) * 0.001f;
+                y = static_cast<float>(packed >> 16) * 0.001f;
+            }
+            g->logicalRect = LogicalRect{x, x + GroupWidth, y, y + GroupHeight};
+        }
+        editor_->AddObject(g);
+        g->SetGUIParameter(guiParams.size() == 4 ? guiParams : std::vector<int>{0, 2, 0, 0});
+        g->Caption().SetName(QString::fromStdString(record.Name));
+        editor_->RefreshItems();
+        shown_.insert(groupid);
+        return true;
+    }
+
+    void ApplyTableEntry(int groupid, const GroupTableEntry& entry) override
+    {
+        if (DGroup* g = Find(groupid))
+            g->ApplyTableEntry(entry);
+    }
+
+    std::string GroupXml(int groupid) const override
+    {
+        const DGroup* g = Find(groupid);
+        return g ? g->GetXml() : std::string();
+    }
+
+    void HideGroup(int groupid) override
+    {
+        shown_.erase(groupid);
+        if (editor_ && editor_->FindByDevId(groupid) >= 0)
+            editor_->RemoveDevId(groupid);
+    }
+
+private:
+    DGroup* Find(int groupid) const
+    {
+        if (!editor_)
+            return nullptr;
+        const int i = editor_->FindByDevId(groupid);
+        return i < 0 ? nullptr : qobject_cast<DGroup*>(editor_->objects[static_cast<std::size_t>(i)].data());
+    }
+
+    // The editor is a child of the main window and may go first.
+    QPointer<Orvilla3Test1> editor_;
+    CDispatchBase& dispatcher_;
+    std::set<int> shown_;
+};
+
+} // namespace
+
+void Orvilla3::UseEditorForGroupObjects()
+{
+    if (!systemViewItems || !viewEditor || editorGroupObjects)
+        return;
+    editorGroupObjects = std::make_unique<EditorGroupObjects>(*viewEditor, DeviceSystem::GetDispatcher());
+    systemViewItems->SetGroupObjectView(editorGroupObjects.get());
+}

@@ -1,0 +1,389 @@
+#include "deviceview/ui/DGroup.h"
+
+#include "deviceview/ui/DParentCtrl.h"
+#include "deviceview/ui/Orvilla3Test1.h"
+
+#include "devices/GroupValuePacking.h"
+#include "foundation/Log.h"
+#include "guiobjects/CFactory.h"
+#include "model/CDispatchBase.h"
+#include "model/ObjectKey.h"
+
+#include <QPainter>
+#include <QThread>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+constexpr int GroupClass = GroupValuePacking::GROUP_CLASS;
+constexpr float CaptionWidth = 1.0f;
+constexpr float CaptionHeight = 0.1f;
+constexpr int MaxMillimetres = 65000;
+constexpr std::uint16_t Wildcard = 0xFFFF;
+
+std::uint32_t GroupKey(std::uint16_t id, std::uint16_t sid)
+{
+    return ObjectKey::Make(id, sid);
+}
+
+// Metres to whole millimetres as the view words carry them.
+int Millimetres(float metres)
+{
+    const double mm = std::trunc(static_cast<double>(metres) * 1000.0);
+    return static_cast<int>(std::clamp(mm, 0.0, static_cast<double>(MaxMillimetres)));
+}
+
+// The installation's group screen through the editor's WhenLoadGui; null
+// without an editor, a bound callback or a screen.
+CFactory* GroupScreenTemplate()
+{
+    Orvilla3Test1* editor = Orvilla3Test1::GetInstance();
+    if (!editor || !editor->callbacks.WhenLoadGui)
+        return nullptr;
+    CFactory* out = nullptr;
+    editor->callbacks.WhenLoadGui(&out, 0, DGroup::SCREEN_TYPE);
+    return out;
+}
+
+} // namespace
+
+DGroup::DGroup(CDispatchBase* dispatcher_, QWidget* parent)
+    : DCtrl(-1, parent), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
+      dispatcher(dispatcher_)
+{
+    Construct();
+    AddEntry(9, 7);
+    AddEntry(10, 7);
+}
+
+DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& record_, const pugi::xml_node& element)
+    : DCtrl(record_.Reserved), CDispatchObject<int>(this), CDispatchObject<char>(this),
+      CDispatchObject<float>(this), record(record_), dispatcher(dispatcher_), channels(channels_)
+{
+    Construct();
+    DCtrl::LoadXml(element);
+    // The element may come from another system whose group had other ids.
+    record.uid = record_.uid;
+    record.Reserved = record_.Reserved;
+    devId = record_.Reserved;
+    AddEntry(9, 7);
+    AddEntry(10, 7);
+    AddEntry(28, 7);
+    record.Mode = GroupValuePacking::FiveBiquadMode(record.Mode);
+    if (devId != -1)
+        SetIntObject(GroupClass, GroupValuePacking::BAND_LAYOUT, {5});
+    caption->SetName(QString::fromStdString(record.Name));
+    setToolTip(QString::fromStdString(record.Name));
+    LoadGroupScreen();
+    GetGroupRegistry().Add(this, record);
+    listed = true;
+    SubscribeGroup();
+}
+
+DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& record_, int groupId)
+    : DCtrl(groupId), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
+      record(record_), dispatcher(dispatcher_), channels(channels_)
+{
+    Construct();
+    AddEntry(9, 7);
+    AddEntry(10, 7);
+    AddEntry(28, 7);
+    LoadGroupScreen();
+    GetGroupRegistry().Add(this, record);
+    listed = true;
+    SubscribeGroup();
+}
+
+DGroup::~DGroup()
+{
+    // Out of the table first: a device handler must not reach a half-destroyed object.
+    if (listed)
+        GetGroupRegistry().Remove(this);
+    StopDispatch();
+    screen.reset();
+    delete caption.data();
+}
+
+void DGroup::Construct()
+{
+    caption = new BeschriftungCtrl;
+    caption->MakeCaption();
+    caption->SetFollower(true);
+    caption->SetName(QString::fromStdString(record.Name));
+    RegisterCommonProperties();
+    movable = true;
+    selectable = true;
+    SetSelected(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setToolTip(QString::fromStdString(record.Name));
+}
+
+void DGroup::SubscribeGroup()
+{
+    if (!dispatcher)
+        return;
+    CDispatchObject0::SetDispatcher(dispatcher);
+    if (devId != -1)
+        Subscribe(static_cast<std::uint32_t>(devId), Wildcard, Wildcard);
+}
+
+void DGroup::LoadGroupScreen()
+{
+    CFactory* tmpl = GroupScreenTemplate();
+    if (!tmpl) {
+        LogAt(LOG_NOTE, "DGroup::LoadGroupScreen: no group screen, the group shows its area only");
+        return;
+    }
+    screen.reset();
+    screen = std::make_unique<CFactory>();
+    screen->CopyFrom(*tmpl);
+    screen->RetargetDevice(static_cast<std::uint32_t>(devId));
+    AddScaledChild(*screen, LogicalRect{0, 1.0f, 0, 1.0f});
+    // The screen's controls follow the view's zoom as the object's own
+    // children: a screen designed in pixels at 200 pixels per metre. Only
+    // the screen's top-level objects move; a container keeps its own.
+    std::vector<QWidget*> top;
+    for (const auto& [key, object] : screen->objects) {
+        QWidget* ctrl = object ? object->GetCtrl() : nullptr;
+        if (ctrl && ctrl->parentWidget() == screen.get())
+            top.push_back(ctrl);
+    }
+    for (QWidget* ctrl : top) {
+        const QRect r = ctrl->geometry();
+        AddScaledChild(*ctrl, LogicalRect{r.left() * METRES_PER_PIXEL, (r.left() + r.width()) * METRES_PER_PIXEL,
+                                          r.top() * METRES_PER_PIXEL, (r.top() + r.height()) * METRES_PER_PIXEL});
+    }
+}
+
+// ---- DCtrl ---------------------------------------------------------------------------------------
+
+void DGroup::AfterPaste()
+{
+    LoadGroupScreen();
+    if (!listed) {
+        GetGroupRegistry().Add(this, record);
+        listed = true;
+    }
+    if (devId == -1)
+        return;
+    SubscribeGroup();
+}
+
+void DGroup::OnAdded()
+{
+    if (!caption)
+        return;
+    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
+                                       logicalRect.top - CaptionHeight, logicalRect.top};
+    if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
+        canvas->Add(*caption);
+    caption->UpdateRect();
+    caption->setVisible(showCaption);
+    Updated();
+}
+
+void DGroup::SetDevId(int id)
+{
+    // The device-wide subscription follows the id.
+    if (IsAttached() && devId != -1)
+        Unsubscribe(static_cast<std::uint32_t>(devId), Wildcard, Wildcard);
+    DCtrl::SetDevId(id);
+    if (IsAttached() && id != -1)
+        Subscribe(static_cast<std::uint32_t>(id), Wildcard, Wildcard);
+}
+
+DCtrl* DGroup::Clone(NewBar_Group& entry) const
+{
+    (void)entry;
+    auto* copy = new DGroup(dispatcher);
+    copy->DCtrl::CopyFrom(*this);
+    if (caption && copy->caption)
+        *copy->caption = *caption;
+    copy->record = record;
+    copy->record.Name = record.Name + "*";
+    if (copy->caption)
+        copy->caption->SetName(QString::fromStdString(copy->record.Name));
+    copy->showCaption = showCaption;
+    copy->devId = -1;
+    return copy;
+}
+
+void DGroup::OnCanvasModeChanged(int mode)
+{
+    SetIntValue(GroupClass, GROUPING, mode == 1 && IsCanvasModeObject() ? 1 : 0);
+}
+
+int DGroup::LoadOwnTag(const pugi::xml_node& child)
+{
+    record.ParseXML(child);
+    return 0;
+}
+
+std::vector<int> DGroup::GetGuiParams()
+{
+    const int x = Millimetres(logicalRect.left);
+    const int y = Millimetres(logicalRect.top);
+    const int flags = (IsLocked() ? 1 : 0) | (IsShowName() ? 2 : 0);
+    return {static_cast<int>((static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu)), flags,
+            0, 0};
+}
+
+void DGroup::SetGUIParameter(const std::vector<int>& params)
+{
+    const int flags = params.size() == 4 ? params[1] : 0;
+    SetLocked((flags & 1) != 0);
+    SetShowName((flags & 2) != 0);
+}
+
+void DGroup::Updated()
+{
+    if (caption)
+        caption->SetPos(QPointF(logicalRect.left, logicalRect.top - caption->logicalRect.Height()));
+}
+
+// ---- Own operations --------------------------------------------------------------------------------
+
+int DGroup::SetIntObject(std::uint16_t id, std::uint16_t sid, const std::vector<int>& values)
+{
+    if (!dispatcher)
+        return 0;
+    const std::uint32_t key = GroupKey(id, sid);
+    dispatcher->SetValue<int>(static_cast<std::uint32_t>(devId), &key, values, DF_FORCE, nullptr);
+    return 0;
+}
+
+int DGroup::SetIntValue(std::uint16_t id, std::uint16_t sid, int value)
+{
+    if (!dispatcher)
+        return 0;
+    const std::uint32_t key = GroupKey(id, sid);
+    dispatcher->SetValue<int>(static_cast<std::uint32_t>(devId), &key, std::vector<int>{value}, 0, this);
+    return 0;
+}
+
+int DGroup::GetIntValue(std::uint16_t id, std::uint16_t sid, int& out) const
+{
+    std::vector<int> v;
+    if (!dispatcher || devId == -1 || !dispatcher->GetValues<int>(static_cast<std::uint32_t>(devId), GroupKey(id, sid), v) ||
+        v.empty())
+        return -1;
+    out = v[0];
+    return 0;
+}
+
+// ---- Values --------------------------------------------------------------------------------------
+
+void DGroup::GetValues(std::uint32_t& word0, std::uint32_t& word1, std::uint32_t* bands, int)
+{
+    GroupValuePacking::Pack(
+        [this](int cls, int obj) -> std::optional<int> {
+            int v = 0;
+            if (GetIntValue(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj), v) != 0)
+                return std::nullopt;
+            return v;
+        },
+        word0, word1, bands);
+}
+
+void DGroup::ApplyModeToTable()
+{
+    GetGroupRegistry().SetMode(this, record.Mode);
+    SetGroupTemplate(record);
+}
+
+void DGroup::ApplyTableEntry(const GroupTableEntry& entry)
+{
+    record.Mode = GroupValuePacking::EntryMode(record.Mode, entry.FormatFlag());
+    ApplyModeToTable();
+    GroupValuePacking::Unpack(entry, record.BiquadCount(), [this](int cls, int obj, int value) {
+        SetIntValue(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj), value);
+    });
+    SetGUIParameter(std::vector<int>(entry.gui.begin(), entry.gui.end()));
+}
+
+int DGroup::SetEqualiserMode()
+{
+    record.Mode = GroupValuePacking::FiveBiquadMode(record.Mode);
+    ApplyModeToTable();
+    SetIntValue(GroupClass, GroupValuePacking::BAND_LAYOUT, 5);
+    return 0;
+}
+
+std::string DGroup::GetXml() const
+{
+    return "<" + GetTypeKeyword() + ">" + XmlBody() + "\n" + record.ToXml() + "</" + GetTypeKeyword() + ">";
+}
+
+// ---- PropertiesC -----------------------------------------------------------------------------------
+
+void DGroup::SetName(const QString& name)
+{
+    record.Name = name.toStdString();
+    if (listed)
+        GetGroupRegistry().SetName(this, record.Name);
+    setToolTip(name);
+    update();
+    Orvilla3Test1::RenameGroup(devId, record, record.Name);
+    Updated();
+    if (caption)
+        caption->SetName(name);
+}
+
+bool DGroup::IsShowName() const
+{
+    return showCaption;
+}
+
+void DGroup::SetShowName(bool on)
+{
+    showCaption = on;
+    if (caption && caption->parentWidget())
+        caption->setVisible(on);
+}
+
+void DGroup::Signal()
+{
+    SetIntValue(GroupClass, SIGNAL, 1);
+}
+
+// ---- Receivers -----------------------------------------------------------------------------------
+
+void DGroup::OnDispatch(uint32_t, ObjectT<int>& object, uint32_t)
+{
+    if (object.id != GroupClass || (object.sid != GROUPING && object.sid != SELECT))
+        return;
+    const int value = object.data.empty() ? 0 : object.data[0];
+    const std::uint16_t sid = object.sid;
+    if (QThread::currentThread() == thread()) {
+        OnGroupInt(object.id, sid, value);
+        return;
+    }
+    // The widgets are the GUI thread's: queued to this object, dropped if
+    // it dies first.
+    QMetaObject::invokeMethod(this, [this, sid, value] { OnGroupInt(GroupClass, sid, value); }, Qt::QueuedConnection);
+}
+
+void DGroup::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
+void DGroup::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}
+
+void DGroup::OnGroupInt(std::uint16_t, std::uint16_t sid, int value)
+{
+    if (sid == GROUPING) {
+        SetCanvasMode(value != 0 ? 1 : 0);
+    } else if (sid == SELECT) {
+        Select(0);
+    }
+}
+
+void DGroup::paintEvent(QPaintEvent*)
+{
+    if (!isEnabled())
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0));
+}
