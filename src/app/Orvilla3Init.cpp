@@ -225,9 +225,6 @@ int Orvilla3::Init()
         UseEditorAsDeviceView();
     // ---- end device view
     UseDeviceObjects();
-    // ---- Group objects of the device view
-    UseEditorForGroupObjects();
-    // ---- end group objects
 
     initDone = true;
     step("initDone");
