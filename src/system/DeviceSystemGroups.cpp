@@ -120,6 +120,11 @@ void DeviceSystem::AddGroupByMenu(NewBar_Group& entry)
     d.groupid = entry.uid[4];
     if (GUI_AddGroup(d) != 0)
         return;
+    // The caller's copy of the group (a pasted group object) takes the uid
+    // the group was made with as well as its id: with the source's uid it
+    // would answer for the source group in the group table.
+    for (int i = 0; i < 4; ++i)
+        entry.uid[static_cast<size_t>(i)] = d.GroupUid.Word(i);
     entry.uid[4] = d.groupid;
     entry.devId = d.groupid;
     entry.name = d.UserName;

@@ -337,6 +337,44 @@ TEST_F(Commands, RebuildHierarchyStacksTheRelatedDevicesAndSkipsOnesWithoutAnObj
     EXPECT_FLOAT_EQ(third->logicalRect.left, 1.0f);
 }
 
+TEST_F(Commands, RebuildingFollowsEachRelatedDeviceOnce)
+{
+    // Devices without a type record get no object, so only the devices met
+    // before can stop the walk through devices that name each other.
+    main.types = {Type("Amp B", "T_Amp")};
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<int, std::string, std::vector<int>>> devices; // id, type, related
+        int start;
+        std::vector<int> placed;
+        int fetched; // related records asked for (command 0)
+    } cases[] = {
+        {"two without records naming each other", {{20, "Unknown", {21}}, {21, "Unknown", {20}}}, 20, {}, 1},
+        {"one naming only itself", {{30, "Amp B", {30}}}, 30, {30}, 0},
+        {"a ring of three", {{40, "Amp B", {41}}, {41, "Unknown", {42}}, {42, "Amp B", {40, 41}}}, 40, {40, 42}, 2},
+    };
+    for (const Case& c : cases) {
+        editor = std::make_unique<Orvilla3Test1>(&dispatcher);
+        main = FakeMain{};
+        main.types = {Type("Amp B", "T_Amp")};
+        main.Bind(*editor);
+        for (const auto& [id, type, related] : c.devices) {
+            main.Device(id, type, "D" + std::to_string(id));
+            main.related[id] = related;
+        }
+        editor->RebuildGroups(QPoint(0, 0), main.devices[c.start]);
+        std::vector<int> placed;
+        for (const auto& o : editor->objects)
+            if (o)
+                placed.push_back(o->GetDevId());
+        EXPECT_EQ(placed, c.placed) << c.what;
+        const auto fetched = std::count_if(main.calls.begin(), main.calls.end(), [](const std::string& call) {
+            return call.rfind("command 0 ", 0) == 0;
+        });
+        EXPECT_EQ(fetched, c.fetched) << c.what;
+    }
+}
+
 TEST_F(Commands, SheetOperationsSetAndReadTheSheet)
 {
     editor->OnSheetCommand(1, 0, 12.5, nullptr);

@@ -105,6 +105,48 @@ TEST_F(GroupSystemTest, UnnamedGroupsTakeNamesNoDeviceOrGroupBears)
     EXPECT_NE(sys.FindDevice(device.devId), nullptr);
 }
 
+TEST_F(GroupSystemTest, AnAddedGroupsEntryCarriesItsIdAndUid)
+{
+    // A copy of a group asks for a group of the same type without a uid (the
+    // handler makes one), or brings a uid of its own: either way the entry
+    // comes back with the uid the group holds.
+    DUID own;
+    ASSERT_EQ(DUID::Make(&own, "G1CH"), 0);
+    struct Case {
+        const char* what;
+        bool withUid;
+    } cases[] = {{"no uid", false}, {"own uid", true}};
+    std::vector<DUID> seen;
+    for (const Case& c : cases) {
+        NewBar_Group entry;
+        entry.typeId = 1102;
+        entry.text = "Group1CH";
+        if (c.withUid)
+            for (int i = 0; i < 4; ++i)
+                entry.uid[static_cast<std::size_t>(i)] = own.Word(i);
+        sys.AddNewBarEntry(entry);
+        const CGroupHandler2* g = sys.FindGroupHandler(entry.devId);
+        ASSERT_NE(g, nullptr) << c.what;
+        DUID back;
+        for (int i = 0; i < 4; ++i)
+            back.SetWord(i, entry.uid[static_cast<std::size_t>(i)]);
+        EXPECT_TRUE(back.IsValid()) << c.what;
+        EXPECT_EQ(back, g->GetUid()) << c.what;
+        EXPECT_EQ(entry.uid[4], entry.devId) << c.what;
+        if (c.withUid)
+            EXPECT_EQ(back, own);
+        for (const DUID& other : seen)
+            EXPECT_FALSE(back == other) << c.what;
+        seen.push_back(back);
+    }
+    // A refused group leaves the entry as it was.
+    NewBar_Group refused;
+    refused.typeId = 1101;
+    sys.AddNewBarEntry(refused);
+    EXPECT_EQ(refused.devId, -1);
+    EXPECT_EQ(refused.uid[0], -1);
+}
+
 TEST_F(GroupSystemTest, SelectingAGroupBringsItsTabForwardUnlessSkipped)
 {
     const int a = AddGroup("A");

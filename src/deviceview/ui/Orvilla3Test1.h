@@ -297,6 +297,8 @@ private:
     void RemoveSelectedWith(int flag, const std::vector<int>& moreIds);
     // Sizes the canvas to the sheet at the current scale and lays out the scroll area.
     void ApplyScale(float scale);
+    // RebuildGroups for one device; visited holds the devices met so far.
+    void RebuildGroupsFrom(QPoint p, const DeviceInfo& info, std::set<int>& visited);
     // A group command through WhenGroupCommand; its result, or -2 unbound.
     int GroupCommand(int command, _GROUP_COMMAND_PARAM& param);
     // A command on one channel of a device (join 0, leave 1) through the editor.

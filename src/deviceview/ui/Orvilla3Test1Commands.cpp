@@ -158,6 +158,16 @@ void Orvilla3Test1::AddNewDeviceControlCB(QPoint p, int index)
 
 void Orvilla3Test1::RebuildGroups(QPoint p, const DeviceInfo& info)
 {
+    std::set<int> visited;
+    RebuildGroupsFrom(p, info, visited);
+}
+
+void Orvilla3Test1::RebuildGroupsFrom(QPoint p, const DeviceInfo& info, std::set<int>& visited)
+{
+    // Related devices name each other: a device met before is not followed
+    // again, whether or not it got an object.
+    if (!visited.insert(info.DevId).second)
+        return;
     const QPointF at = canvas->PixelToMetres(p);
     RefreshDeviceTypes();
     DCtrl* created = nullptr;
@@ -188,12 +198,12 @@ void Orvilla3Test1::RebuildGroups(QPoint p, const DeviceInfo& info)
     if (SendCommand(3, info.DevId, &related) != 0 || related.empty())
         return;
     for (int id : related) {
-        if (id == info.DevId || HasDevId(id))
+        if (visited.count(id) || HasDevId(id))
             continue;
         DeviceInfo other;
         if (SendCommand(0, id, &other) != 0)
             continue;
-        RebuildGroups(QPoint(0, 0), other);
+        RebuildGroupsFrom(QPoint(0, 0), other, visited);
     }
     if (object)
         ArrangeChain(object, 0);
