@@ -279,10 +279,21 @@ void Orvilla3::RunTileAction(int devId, const std::string& entry)
 
 void Orvilla3::AddEditorObject(NewBar_Group& entry)
 {
-    if (!entry.typeName.empty())
+    if (!entry.typeName.empty()) {
         AddDeviceByMenu(entry);
-    else
-        AddGroupByMenu(entry);
+        return;
+    }
+    // An object for a group of the system (dropped from the group list, or
+    // one the view lost): the group is there, a second one is not made.
+    if (const CGroupHandler2* g = entry.devId > 0 ? FindGroupHandler(entry.devId) : nullptr) {
+        const DUID& uid = g->GetUid();
+        for (int i = 0; i < 4; ++i)
+            entry.uid[static_cast<std::size_t>(i)] = uid.Word(i);
+        entry.uid[4] = entry.devId;
+        entry.name = g->GetInfo().UserName;
+        return;
+    }
+    AddGroupByMenu(entry);
 }
 
 void Orvilla3::GetNewGroupScreen(CFactory** out, int, int typeId)

@@ -60,9 +60,8 @@ void Orvilla3::UseEditorAsDeviceView()
 
 void Orvilla3::SyncDeviceView()
 {
-    // Every device of the system the editor shows no object for gets one, with
-    // its related devices below it. Group objects come with the groups' own
-    // drawing; until then the system's items keep the groups.
+    // Every device of the system the editor shows no object for gets one,
+    // with its related devices below it; then every group without one.
     if (!viewEditor || GetViewItems() != viewEditor)
         return;
     for (int id : GetDeviceIds()) {
@@ -70,5 +69,15 @@ void Orvilla3::SyncDeviceView()
         if (!h || viewEditor->HasDevId(id) || !IsStoredWithSystem(*h))
             continue;
         viewEditor->RebuildGroups(QPoint(0, 0), h->GetInfo());
+    }
+    // Ids first: making an object may change the group list.
+    std::vector<int> groupIds;
+    for (int i = 0; i < GetGroupCount(); ++i)
+        groupIds.push_back(GetGroup(i).GetGroupId());
+    for (int id : groupIds) {
+        const CGroupHandler2* g = FindGroupHandler(id);
+        if (!g || viewEditor->HasDevId(id))
+            continue;
+        viewEditor->OnConnCtrl(QPoint(0, 0), g->GetInfo(), 1);
     }
 }

@@ -8,6 +8,9 @@
 #include "deviceview/ViewScale.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
+#include "deviceview/ui/DGroup.h"
+#include "devices/GroupTableEntry.h"
+#include "model/ObjectKey.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "deviceview/ui/PictureCodec.h"
 #include "deviceview/ui/PlainDeviceCtrl.h"
@@ -28,8 +31,12 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <memory>
@@ -60,6 +67,7 @@ struct FakeMain {
     std::map<int, std::vector<int>> related;
     std::vector<std::string> calls;
     int nextId = 500;
+    bool refuseGroups = false;
 
     void Bind(Orvilla3Test1& e)
     {
@@ -106,9 +114,28 @@ struct FakeMain {
         };
         cb.WhenRebuild = [this] { calls.push_back("rebuild"); };
         cb.WhenAddEntry = [this](NewBar_Group& entry) {
-            entry.devId = nextId++;
-            entry.name = "New " + entry.typeName;
-            calls.push_back("add " + entry.typeName);
+            if (!entry.typeName.empty()) {
+                entry.devId = nextId++;
+                entry.name = "New " + entry.typeName;
+                calls.push_back("add " + entry.typeName);
+                return;
+            }
+            // A group: one of the system keeps its id; a new one gets an id,
+            // a name when it has none, and a uid when it brings none.
+            calls.push_back("add group " + std::to_string(entry.typeId) + " " + entry.text);
+            if (refuseGroups)
+                return;
+            if (entry.devId == -1)
+                entry.devId = nextId++;
+            if (entry.name.empty())
+                entry.name = "GROUP_" + std::to_string(entry.devId);
+            if (entry.uid[0] == -1) {
+                DUID made;
+                DUID::Make(&made, "G1CH");
+                for (int i = 0; i < 4; ++i)
+                    entry.uid[static_cast<std::size_t>(i)] = made.Word(i);
+            }
+            entry.uid[4] = entry.devId;
         };
         cb.WhenGroupCommand = [this](int command, _GROUP_COMMAND_PARAM& p) {
             calls.push_back("group " + std::to_string(command) + " " + std::to_string(p.id));
@@ -595,4 +622,261 @@ TEST_F(Commands, PicturesAndStoredViewsAreDroppedAtThePoint)
         EXPECT_FALSE(drop(file(p), QPoint(10, 10))) << p;
     EXPECT_EQ(editor->objects.size(), 3u);
     EXPECT_EQ(editor->ItemsGrid().rowCount(), 3);
+}
+
+// ---- Group objects ---------------------------------------------------------------------------------
+
+namespace {
+
+struct Groups : Commands {
+    void SetUp() override
+    {
+        Commands::SetUp();
+        SetGroupTemplate(_GroupInfoGui{});
+        // The objects of the groups the fake main window makes (ids from 500).
+        for (int id = 500; id < 520; ++id) {
+            ObjectList* list = dispatcher.AddDevice(static_cast<std::uint32_t>(id));
+            for (int sid : {2, 6, 11}) {
+                auto o = std::make_unique<ObjectT<int>>(62003, static_cast<std::uint16_t>(sid));
+                o->flags = OF_READABLE | OF_WRITEABLE;
+                list->AddObject(ObjectKey::Make(62003, static_cast<std::uint16_t>(sid)), std::move(o));
+            }
+        }
+    }
+    DGroup* Group(int i) { return qobject_cast<DGroup*>(Object(i)); }
+    int Value(int id, int sid)
+    {
+        std::vector<int> v;
+        if (!dispatcher.GetValues<int>(static_cast<std::uint32_t>(id), ObjectKey::Make(62003, static_cast<std::uint16_t>(sid)), v) ||
+            v.empty())
+            return INT_MIN;
+        return v[0];
+    }
+    // The last add request the main window heard.
+    std::string LastAdd() const
+    {
+        for (auto it = main.calls.rbegin(); it != main.calls.rend(); ++it)
+            if (it->rfind("add", 0) == 0)
+                return *it;
+        return {};
+    }
+    int Live() const
+    {
+        return static_cast<int>(std::count_if(editor->objects.begin(), editor->objects.end(),
+                                              [](const QPointer<DCtrl>& p) { return !p.isNull(); }));
+    }
+};
+
+} // namespace
+
+TEST_F(Groups, NewGroupsAreMadeByTheMainWindowAndPlacedAtThePoint)
+{
+    struct Case {
+        const char* what;
+        std::function<DCtrl*(Orvilla3Test1&)> add;
+        std::string call;
+        int channels;
+        float width, height;
+        std::string typeName;
+        int typeId;
+        int reset; // (62003, 6) afterwards
+    } cases[] = {
+        {"one channel", [](Orvilla3Test1& e) { return e.AddGroup1CH(QPointF(1.0, 2.0), -1); }, "add group 1102 ", 1,
+         0.22f, 1.0f, "Group1CH", 1102, 0},
+        {"four channels", [](Orvilla3Test1& e) { return e.AddGroup4CH(QPointF(1.0, 2.0), -1); }, "add group 1101 ", 4,
+         0.9f, 1.0f, "", 1101, 0},
+        {"default", [](Orvilla3Test1& e) { return e.AddDefaultGroup(QPointF(1.0, 2.0), -1); },
+         "add group 1103 Group1CH", 1, 0.4f, 0.6f, "Group1CH", 1103, 5},
+    };
+    std::vector<DUID> uids;
+    for (const Case& c : cases) {
+        const int id = main.nextId;
+        auto* g = qobject_cast<DGroup*>(c.add(*editor));
+        ASSERT_NE(g, nullptr) << c.what;
+        EXPECT_EQ(LastAdd(), c.call) << c.what;
+        EXPECT_EQ(editor->objects.back().data(), g) << c.what;
+        EXPECT_EQ(g->GetDevId(), id) << c.what;
+        EXPECT_EQ(g->ChannelCount(), c.channels) << c.what;
+        EXPECT_FLOAT_EQ(g->logicalRect.left, 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(g->logicalRect.top, 2.0f) << c.what;
+        EXPECT_FLOAT_EQ(g->logicalRect.Width(), c.width) << c.what;
+        EXPECT_FLOAT_EQ(g->logicalRect.Height(), c.height) << c.what;
+        EXPECT_EQ(g->Record().TypeName, c.typeName) << c.what;
+        EXPECT_EQ(g->Record().TypeId, c.typeId) << c.what;
+        EXPECT_EQ(g->GetCtrlName().toStdString(), "GROUP_" + std::to_string(id)) << c.what;
+        EXPECT_TRUE(g->Record().uid.IsValid()) << c.what;
+        EXPECT_GE(GetGroupRegistry().FindUid(g->Record().uid), 0) << c.what;
+        for (const DUID& other : uids)
+            EXPECT_FALSE(other == g->Record().uid) << c.what;
+        uids.push_back(g->Record().uid);
+        EXPECT_EQ(Value(id, 6), c.reset) << c.what;
+    }
+    // From the "Add" menu, at the point clicked.
+    QMenu menu;
+    editor->FillAddMenu(menu, QPoint(150, 250));
+    QAction* entry = Entry(*Entry(menu, "Add Group")->menu(), "Add DefaultGroup");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    EXPECT_FLOAT_EQ(editor->objects.back()->logicalRect.left, 1.5f);
+    EXPECT_FLOAT_EQ(editor->objects.back()->logicalRect.top, 2.5f);
+    EXPECT_EQ(editor->objects.back()->GetTypeKeyword(), "GroupCtrl");
+    // A group the main window does not make: the object stays without one,
+    // and nothing is reset.
+    main.refuseGroups = true;
+    DCtrl* lone = editor->AddDefaultGroup(QPointF(0, 0), -1);
+    EXPECT_EQ(lone->GetDevId(), -1);
+}
+
+TEST_F(Groups, AStoredGroupIsAddedOnceAtItsPlaceWithItsValues)
+{
+    GroupTableEntry stored;
+    ASSERT_EQ(DUID::Make(&stored.id, "G1CH"), 0);
+    stored.name = "Stage";
+    stored.gui = {500 | (1000 << 16), 2, 0, 0};
+    stored.SetFormat(1, 5);
+    stored.V0 = 1; // muted
+    editor->AddGroupControl(stored);
+    ASSERT_EQ(editor->objects.size(), 1u);
+    DGroup* g = Group(0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(LastAdd(), "add group 1103 Group1CH");
+    EXPECT_EQ(g->GetDevId(), 500);
+    EXPECT_TRUE(g->Record().uid == stored.id);
+    EXPECT_EQ(g->GetCtrlName(), "Stage");
+    EXPECT_FLOAT_EQ(g->logicalRect.left, 0.5f);
+    EXPECT_FLOAT_EQ(g->logicalRect.top, 1.0f);
+    EXPECT_FLOAT_EQ(g->logicalRect.Width(), 0.4f);
+    EXPECT_FLOAT_EQ(g->logicalRect.Height(), 0.6f);
+    EXPECT_TRUE(g->IsShowName());
+    EXPECT_EQ(Value(500, 11), 1);
+    // Its uid is in the table now: a second device's entry adds nothing.
+    main.calls.clear();
+    editor->AddGroupControl(stored);
+    EXPECT_EQ(editor->objects.size(), 1u);
+    EXPECT_EQ(LastAdd(), "");
+}
+
+TEST_F(Groups, ARebuildPlacesOneOrFourChannelObjectsByKind)
+{
+    struct Case {
+        int kind;
+        int channels; // 0: nothing added
+    } cases[] = {{1, 1}, {2, 4}, {4, 4}, {3, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        editor = std::make_unique<Orvilla3Test1>(&dispatcher);
+        main.Bind(*editor);
+        GroupInfo group;
+        group.groupid = 77; // a group of the system: the main window keeps it
+        editor->OnConnCtrl(QPoint(200, 100), group, c.kind);
+        if (!c.channels) {
+            EXPECT_TRUE(editor->objects.empty()) << c.kind;
+            continue;
+        }
+        ASSERT_EQ(editor->objects.size(), 1u) << c.kind;
+        EXPECT_EQ(Group(0)->ChannelCount(), c.channels) << c.kind;
+        EXPECT_EQ(Group(0)->GetDevId(), 77) << c.kind;
+        EXPECT_FLOAT_EQ(Group(0)->logicalRect.left, 2.0f) << c.kind;
+        EXPECT_FLOAT_EQ(Group(0)->logicalRect.top, 1.0f) << c.kind;
+    }
+}
+
+TEST_F(Groups, CopyingTakesOnlyGroupsAndEachPasteMakesANewGroup)
+{
+    DCtrl* source = editor->AddDefaultGroup(QPointF(1, 1), -1);
+    TestBox* a = AddBox({3, 4, 3, 4}, 31);
+    TestBox* b = AddBox({5, 6, 5, 6}, 32);
+    const DUID sourceUid = Group(0)->Record().uid;
+    DParentCtrl::Selection chosen{QPointer<DCtrl>(a), QPointer<DCtrl>(source), QPointer<DCtrl>(b)};
+    editor->Canvas().SetSelection(&chosen);
+    QMenu menu;
+    editor->ContextMenu(&menu, source);
+    Entry(menu, "copy")->trigger();
+    ASSERT_EQ(editor->clipboard.size(), 1u);
+    EXPECT_EQ(editor->clipboard[0].data(), source);
+
+    std::vector<int> ids{source->GetDevId()};
+    std::vector<DUID> uids{sourceUid};
+    for (int round = 0; round < 2; ++round) {
+        const std::size_t before = editor->objects.size();
+        Entry(menu, "paste")->trigger();
+        ASSERT_EQ(editor->objects.size(), before + 1) << round;
+        auto* copy = qobject_cast<DGroup*>(editor->objects.back().data());
+        ASSERT_NE(copy, nullptr) << round;
+        EXPECT_EQ(LastAdd(), "add group 1103 Group1CH") << round;
+        EXPECT_NE(copy->GetDevId(), -1) << round;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), copy->GetDevId()), 0) << round;
+        EXPECT_TRUE(copy->Record().uid.IsValid()) << round;
+        for (const DUID& u : uids)
+            EXPECT_FALSE(u == copy->Record().uid) << round;
+        EXPECT_EQ(copy->GetCtrlName(), source->GetCtrlName() + "*") << round;
+        EXPECT_GE(GetGroupRegistry().FindUid(copy->Record().uid), 0) << round;
+        EXPECT_EQ(editor->Canvas().selection.size(), 1u) << round;
+        EXPECT_EQ(editor->Canvas().selection[0].data(), copy) << round;
+        ids.push_back(copy->GetDevId());
+        uids.push_back(copy->Record().uid);
+    }
+    // No group of its own from the main window: no copy answering for another's.
+    main.refuseGroups = true;
+    const std::size_t before = editor->objects.size();
+    editor->CopyPaste(2);
+    EXPECT_EQ(editor->objects.size(), before);
+}
+
+TEST_F(Groups, AClipboardWhoseFirstEntryWentPastesTheOtherTwo)
+{
+    std::vector<DCtrl*> made;
+    for (int i = 0; i < 3; ++i)
+        made.push_back(editor->AddDefaultGroup(QPointF(i, 0), -1));
+    DParentCtrl::Selection all(made.begin(), made.end());
+    editor->Canvas().SetSelection(&all);
+    editor->CopyPaste(1);
+    ASSERT_EQ(editor->clipboard.size(), 3u);
+    editor->RemoveDevId(made[0]->GetDevId());
+    editor->CopyPaste(2);
+    EXPECT_EQ(editor->clipboard.size(), 2u);
+    EXPECT_EQ(Live(), 4);
+    ASSERT_EQ(editor->Canvas().selection.size(), 2u);
+    EXPECT_FLOAT_EQ(editor->Canvas().selection[0]->logicalRect.left, 1.0f);
+    EXPECT_FLOAT_EQ(editor->Canvas().selection[1]->logicalRect.left, 2.0f);
+}
+
+TEST_F(Groups, AGroupOfASystemFileIsShownFromItsElementOrAtTheCorner)
+{
+    GroupInfo info;
+    info.groupid = 510;
+    info.UserName = "Balcony";
+    ASSERT_EQ(DUID::Make(&info.GroupUid, "G1CH"), 0);
+    std::string stored;
+    {
+        // As an export of another system wrote it: another id and uid.
+        _GroupInfoGui other;
+        other.Name = "Old";
+        DUID::Make(&other.uid, "G1CH");
+        DGroup was(&dispatcher, 1, other, 999);
+        was.logicalRect = LogicalRect{1.5f, 1.75f, 2.1f, 2.85f};
+        stored = was.GetXml();
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(stored.c_str()));
+    const pugi::xml_node element = doc.first_child();
+    editor->CreateGroupControl(info, &element);
+    GroupInfo unset;
+    unset.groupid = 511;
+    unset.UserName = "Aisle";
+    editor->CreateGroupControl(unset, nullptr);
+    ASSERT_EQ(editor->objects.size(), 2u);
+    EXPECT_EQ(Group(0)->GetDevId(), 510);
+    EXPECT_TRUE(Group(0)->Record().uid == info.GroupUid);
+    EXPECT_EQ(Group(0)->GetCtrlName(), "Balcony");
+    EXPECT_FLOAT_EQ(Group(0)->logicalRect.left, 1.5f);
+    EXPECT_FLOAT_EQ(Group(0)->logicalRect.top, 2.1f);
+    EXPECT_EQ(Group(1)->GetDevId(), 511);
+    EXPECT_TRUE(Group(1)->Record().uid.IsValid());
+    EXPECT_FLOAT_EQ(Group(1)->logicalRect.left, 0.0f);
+    EXPECT_FLOAT_EQ(Group(1)->logicalRect.Width(), 0.4f);
+    EXPECT_FLOAT_EQ(Group(1)->logicalRect.Height(), 0.6f);
+    // No group was made for them: both are the system's already.
+    EXPECT_TRUE(std::none_of(main.calls.begin(), main.calls.end(),
+                             [](const std::string& c) { return c.rfind("add group", 0) == 0; }));
 }

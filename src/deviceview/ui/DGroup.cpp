@@ -199,17 +199,29 @@ void DGroup::SetDevId(int id)
 
 DCtrl* DGroup::Clone(NewBar_Group& entry) const
 {
-    (void)entry;
     auto* copy = new DGroup(dispatcher);
     copy->DCtrl::CopyFrom(*this);
     if (caption && copy->caption)
         *copy->caption = *caption;
     copy->record = record;
     copy->record.Name = record.Name + "*";
+    // The copy stands for the group the entry names (the main window made
+    // it for the copy): its id and uid, never the source's, so the group
+    // table never holds the source's uid twice.
+    copy->devId = entry.devId;
+    copy->record.Reserved = entry.devId;
+    if (entry.devId != -1) {
+        DUID made;
+        for (int i = 0; i < 4; ++i)
+            made.SetWord(i, entry.uid[static_cast<std::size_t>(i)]);
+        copy->record.uid = made.IsValid() ? made : DUID();
+        if (!entry.name.empty())
+            copy->record.Name = entry.name;
+    }
     if (copy->caption)
         copy->caption->SetName(QString::fromStdString(copy->record.Name));
+    copy->setToolTip(QString::fromStdString(copy->record.Name));
     copy->showCaption = showCaption;
-    copy->devId = -1;
     return copy;
 }
 

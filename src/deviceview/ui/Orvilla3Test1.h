@@ -46,6 +46,7 @@
 #include <vector>
 
 class CDispatchBase;
+class DGroup;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -288,6 +289,22 @@ public:
     void CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element) override;
     void PlaceGroup(const GroupInfo& info) override;
 
+    // ---- Group objects
+    // A new group made through the main window (WhenAddEntry, asked with
+    // the given id), its object at the point in metres: one channel, four
+    // channels, or the default group (one channel, its values reset).
+    DCtrl* AddGroup1CH(QPointF metres, int groupId);
+    DCtrl* AddGroup4CH(QPointF metres, int groupId);
+    DCtrl* AddDefaultGroup(QPointF metres, int groupId);
+    // A group object at the canvas point for the group: kind 1 one channel,
+    // kinds 2 and 4 four channels, other kinds nothing.
+    void OnConnCtrl(QPoint p, const GroupInfo& group, int kind);
+    // 1: the selection's group objects become the clipboard. 2: each live
+    // clipboard object is copied; a copy of a group's object gets a group
+    // of its own from the main window (none made: no copy). The copies
+    // become the selection.
+    void CopyPaste(int mode);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -297,6 +314,12 @@ private:
     void RemoveSelectedWith(int flag, const std::vector<int>& moreIds);
     // Sizes the canvas to the sheet at the current scale and lays out the scroll area.
     void ApplyScale(float scale);
+    // The group object of the id, placed and named, replacing an object
+    // that already shows the id.
+    DGroup* PlaceGroupObject(int channels, const _GroupInfoGui& record, int groupId, QPointF metres, QSizeF size,
+                             const std::string& name);
+    // Destroys the object of the id, if any, and nothing else.
+    void ForgetObjectOf(int id);
     // RebuildGroups for one device; visited holds the devices met so far.
     void RebuildGroupsFrom(QPoint p, const DeviceInfo& info, std::set<int>& visited);
     // A group command through WhenGroupCommand; its result, or -2 unbound.

@@ -434,8 +434,7 @@ void Orvilla3Test1::FillAddMenu(QMenu& menu, QPoint p)
     }
 
     QMenu* groups = menu.addMenu("Add Group");
-    // Group objects are not drawn on the sheet yet: the entry is there, but off.
-    groups->addAction("Add DefaultGroup")->setEnabled(false);
+    groups->addAction("Add DefaultGroup", this, [this, at] { AddDefaultGroup(at, -1); });
 
     QMenu* primitives = menu.addMenu("Add Primitives");
     primitives->addAction("Add Text", this, [this, at] { AddTextCtrl(at); });
@@ -452,9 +451,8 @@ void Orvilla3Test1::ContextMenu(QMenu* menu, DCtrl* object)
         menu->addSeparator();
     menu->addAction("select all", this, [this] { SelectAll(1); });
     menu->addAction("select none", this, [this] { SelectAll(0); });
-    // Copying and pasting is for group objects, which the sheet does not draw yet.
-    menu->addAction("copy")->setEnabled(false);
-    menu->addAction("paste")->setEnabled(false);
+    menu->addAction("copy", this, [this] { CopyPaste(1); });
+    menu->addAction("paste", this, [this] { CopyPaste(2); });
     menu->addAction("remove", this, [this] { RemoveSelected(1); });
     if (object) {
         const QPointer<DCtrl> target(object);
@@ -641,17 +639,9 @@ bool Orvilla3Test1::DragAndDrop(QPoint p, const QMimeData& clip, bool fromThisPr
             if (kind > 0) {
                 if (std::find(present.begin(), present.end(), group.groupid) != present.end())
                     return false;
-                // Until the sheet draws group objects, a group is a framed box.
-                auto* obj = new PlainDeviceCtrl(group.groupid);
-                obj->keyword = "GroupCtrl";
-                const QPointF at = canvas->PixelToMetres(p);
-                const float width = kind == 1 ? 0.5f : 1.0f;
-                obj->MoveX(static_cast<float>(at.x()), width);
-                obj->MoveY(static_cast<float>(at.y()), 0.5f);
-                obj->SetName(QString::fromStdString(group.UserName));
-                AddObject(obj);
-                obj->UpdateTip();
-                RefreshItems();
+                if (kind != 1 && kind != 2 && kind != 4)
+                    return false;
+                OnConnCtrl(p, group, kind);
                 return true;
             }
         }

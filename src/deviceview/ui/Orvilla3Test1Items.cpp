@@ -228,18 +228,6 @@ std::string Orvilla3Test1::FindGroupByUid(const DUID& id)
     return systemItems ? systemItems->FindGroupByUid(id) : std::string();
 }
 
-void Orvilla3Test1::AddGroupControl(const GroupTableEntry& entry)
-{
-    if (systemItems)
-        systemItems->AddGroupControl(entry);
-}
-
-void Orvilla3Test1::CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element)
-{
-    if (systemItems)
-        systemItems->CreateGroupControl(info, element);
-}
-
 void Orvilla3Test1::PlaceGroup(const GroupInfo& info)
 {
     if (systemItems)
