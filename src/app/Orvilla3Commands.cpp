@@ -57,8 +57,18 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         if (out) {
             out->clear();
             for (int i = 0; i < productNames.GetCount(); ++i)
-                if (productNames[i].Enable)
-                    out->push_back(productNames[i].ExtendedDatas);
+                if (productNames[i].Enable) {
+                    // The product table's file does not carry the record's
+                    // type id (nor always its type name): the product gives
+                    // them, as the product manager does before editing, so a
+                    // device added from the view is of the product's type.
+                    CustomDeviceData record = productNames[i].ExtendedDatas;
+                    if (record.DeviceTypeId == 0)
+                        record.DeviceTypeId = productNames[i].Type;
+                    if (record.TypeName.empty())
+                        record.TypeName = productNames[i].ProductName;
+                    out->push_back(std::move(record));
+                }
         }
         *result = 0;
         return;

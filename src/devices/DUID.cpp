@@ -171,7 +171,14 @@ int DUID::Make(DUID* id, const char* prefix)
     // Ticks and seconds both move on within a few milliseconds; a clock that
     // stands still for ten seconds is broken, and a caller is better served by
     // a failure than by a hang.
-    for (int waits = 0; st.issued && made.SameGroup(st.lastIssued); ++waits) {
+    // The time part alone must differ from the last one's: compared with
+    // the prefix, a "G1CH" made after a "G4CH" within the same tick would
+    // repeat the "G1CH" made just before (a duplicate group identifier).
+    auto sameTime = [&st](const DUID& id) {
+        return std::equal(id.bytes.begin(), id.bytes.begin() + 4, st.lastIssued.bytes.begin()) &&
+               std::equal(id.bytes.begin() + 8, id.bytes.begin() + 16, st.lastIssued.bytes.begin() + 8);
+    };
+    for (int waits = 0; st.issued && sameTime(made); ++waits) {
         if (waits >= 10000) {
             LogAt(LOG_WARNING, "DUID::Make: ERROR clock does not advance, no identifier made");
             return -1;

@@ -45,11 +45,22 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
         list->uid = 4242;
     }
     main.productNames.Clear();
-    for (auto [name, enable] : {std::pair{"A", true}, {"B", false}, {"C", true}}) {
+    // The product table's file carries no type id in the records, and may
+    // lack the type name: both come from the product. A record's own stay.
+    struct Product {
+        const char* name;
+        bool enable;
+        int type;
+        const char* recordName;
+        int recordType;
+    } productsOfTable[] = {{"A", true, 112, "", 0}, {"B", false, 113, "B", 0}, {"C", true, 125, "C-own", 7}};
+    for (const Product& pr : productsOfTable) {
         PRODUCTNAME p;
-        p.ProductName = name;
-        p.Enable = enable;
-        p.ExtendedDatas.TypeName = name;
+        p.ProductName = pr.name;
+        p.Enable = pr.enable;
+        p.Type = pr.type;
+        p.ExtendedDatas.TypeName = pr.recordName;
+        p.ExtendedDatas.DeviceTypeId = pr.recordType;
         main.productNames.Add(p);
     }
     CapturedLog log;
@@ -92,7 +103,10 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     EXPECT_EQ(unknownUid.UserName, "untouched");
     ASSERT_EQ(products.size(), 2u);
     EXPECT_EQ(products[0].TypeName, "A");
-    EXPECT_EQ(products[1].TypeName, "C");
+    EXPECT_EQ(products[0].DeviceTypeId, 112);
+    EXPECT_EQ(products[1].TypeName, "C-own");
+    EXPECT_EQ(products[1].DeviceTypeId, 7);
+    EXPECT_EQ(main.productNames[0].ExtendedDatas.DeviceTypeId, 0) << "the table keeps its records";
     EXPECT_EQ(items, main.FindDevice(v)->CollectItems());
     EXPECT_EQ(unknownItems, std::vector<int>{99});
     EXPECT_EQ(word, static_cast<int>(main.FindDevice(v)->GetFlags()));

@@ -136,6 +136,21 @@ TEST_F(DuidMake, TwoIdentifiersInARowDifferAfterAPauseWhenTickAndSecondStandStil
     EXPECT_TRUE(d == e);
 }
 
+TEST_F(DuidMake, IdentifiersOfAlternatingPrefixesNeverRepeatOneAnother)
+{
+    // One- and four-channel groups made in turn while tick and second stand
+    // still: each waits for the clock, so no two are the same group.
+    std::vector<DUID> made;
+    for (const char* prefix : {"G1CH", "G4CH", "G1CH", "G4CH", "G1CH"}) {
+        DUID id;
+        ASSERT_EQ(DUID::Make(&id, prefix), 0) << prefix;
+        for (const DUID& before : made)
+            EXPECT_FALSE(before == id) << prefix << " repeats an earlier identifier";
+        made.push_back(id);
+    }
+    EXPECT_EQ(sleeps, 4);
+}
+
 TEST_F(DuidMake, AClockThatNeverMovesFailsInsteadOfHanging)
 {
     DuidSources s;

@@ -373,6 +373,23 @@ TEST_F(DGroupTest, ACloneHasNoScreenNoTableEntryAndNoGroupUntilPasted)
     EXPECT_EQ(GetGroupRegistry().Get(c).Enable, false) << "not listed";
     EXPECT_EQ(c->GetXml().find("<GroupCtrl>"), 0u);
     EXPECT_NE(c->GetXml().find("<Name>Delay line*</Name>"), std::string::npos);
+    EXPECT_FALSE(c->Record().uid.IsValid()) << "a copy without a group never carries the source's uid";
+
+    // A copy for which the main window made a group stands for that group.
+    NewBar_Group made;
+    DUID uid;
+    ASSERT_EQ(DUID::Make(&uid, "G1CH"), 0);
+    for (int i = 0; i < 4; ++i)
+        made.uid[static_cast<std::size_t>(i)] = uid.Word(i);
+    made.devId = 4712;
+    made.name = "Delay line*";
+    std::unique_ptr<DCtrl> ofGroup(g->Clone(made));
+    auto* m = dynamic_cast<DGroup*>(ofGroup.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetDevId(), 4712);
+    EXPECT_TRUE(m->Record().uid == uid);
+    EXPECT_FALSE(m->Record().uid == g->Record().uid);
+    EXPECT_EQ(m->GetName(), "Delay line*");
 }
 
 TEST_F(DGroupTest, TheGroupElementReadsBackIntoAnObjectOfTheGroup)

@@ -22,16 +22,11 @@
 namespace program {
 namespace {
 
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
-
 class DeviceViewEditingTest : public ProgramTest {
 protected:
     DeviceViewEditingTest()
     {
-        prompts.answer = true;
-        prompts.answers[kStoreQuestion] = false;
-        prompts.saveAs = home / "stage.dsy";
-        prompts.openFile = home / "stage.dsy";
+        AnswerSystemFileQuestions("stage.dsy");
     }
 };
 

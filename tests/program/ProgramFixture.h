@@ -309,6 +309,16 @@ protected:
         SetProgramDirOverride({});
     }
 
+    // The user's answers around system files: questions yes, the closing
+    // "store the system?" no, and the file chooser gives the file in home.
+    void AnswerSystemFileQuestions(const std::string& file)
+    {
+        prompts.answer = true;
+        prompts.answers["Do you want to store the system?"] = false;
+        prompts.saveAs = home / file;
+        prompts.openFile = home / file;
+    }
+
     // Emulated devices answering discovery and the device protocol; false
     // (with a failure) when one cannot be set up.
     bool StartDevices(const std::vector<EmuSpec>& specs, int liveMs = 200)

@@ -443,9 +443,10 @@ def limiter_view_objects(channels):
 
 
 def group_table_objects(entries):
-    """Group tables kept on the device: an empty entry is -1, 28 zeros and its checksum -1."""
+    """Group tables kept on the device: an empty entry is -1, 28 zeros and its checksum -1.
+    The device's place in the device view goes with them: a system file keeps both."""
     out = [
-        Obj(16, 1, "ViewParams", flags=CONTROL, count=4, lo=-2147483648, hi=2147483647),
+        Obj(16, 1, "ViewParams", flags=GROUPPAR, mark=GROUPING, count=4, lo=-2147483648, hi=2147483647),
         Obj(16, 2, "GroupTableCount", flags=LIVE, hi=100, default=entries),
     ]
     for i in range(entries):

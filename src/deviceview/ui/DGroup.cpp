@@ -210,14 +210,12 @@ DCtrl* DGroup::Clone(NewBar_Group& entry) const
     // table never holds the source's uid twice.
     copy->devId = entry.devId;
     copy->record.Reserved = entry.devId;
-    if (entry.devId != -1) {
-        DUID made;
-        for (int i = 0; i < 4; ++i)
-            made.SetWord(i, entry.uid[static_cast<std::size_t>(i)]);
-        copy->record.uid = made.IsValid() ? made : DUID();
-        if (!entry.name.empty())
-            copy->record.Name = entry.name;
-    }
+    DUID made;
+    for (int i = 0; i < 4; ++i)
+        made.SetWord(i, entry.uid[static_cast<std::size_t>(i)]);
+    copy->record.uid = entry.devId != -1 && made.IsValid() ? made : DUID();
+    if (entry.devId != -1 && !entry.name.empty())
+        copy->record.Name = entry.name;
     if (copy->caption)
         copy->caption->SetName(QString::fromStdString(copy->record.Name));
     copy->setToolTip(QString::fromStdString(copy->record.Name));
