@@ -69,10 +69,6 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
     const int result = RunProgram([&](Orvilla3& w) {
         Orvilla3Test1* editor = w.GetViewEditor();
         ASSERT_NE(editor, nullptr);
-        // Init does not show group objects yet: a stored system loaded into
-        // the full layout loses its groups' values through them, so they are
-        // switched on here only, until that is mended.
-        w.UseEditorForGroupObjects();
         ASSERT_TRUE(ConnectDevices(w));
         const int a = DeviceAt(w, "127.1.88.2")->GetDevId();
         const int b = DeviceAt(w, "127.1.88.3")->GetDevId();

@@ -180,13 +180,19 @@ public:
 
     // ---- Finding objects by device
     // The list index of the first live object with the device id; -1 for
-    // none (free objects have no device: -1 finds nothing).
+    // none (free objects have no device: -1 finds nothing). Past the objects
+    // for what the system's items hold without an object here.
     int FindByDevId(int devId) const override;
+    // The editor's own object of the device id, never the system's items:
+    // what shows a group must not remove the group it shows.
+    DCtrl* FindObjectByDevId(int devId) const;
+    bool RemoveObjectByDevId(int devId);
     std::vector<int> GetGuiParams(int devId) const override;
     // Makes the objects of the ids the canvas's selection, without telling
     // the main window; unknown ids keep the selection.
     void UpdateFromMap(const std::vector<int>& devIds) override;
-    // Removes and destroys the first live object with the device id.
+    // Removes and destroys the first live object with the device id, and
+    // the system items' record of it.
     void RemoveDevId(int devId) override;
     // Removes and destroys every object that shows no device (texts,
     // pictures, racks).
