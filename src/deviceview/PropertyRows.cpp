@@ -1,8 +1,8 @@
 #include "deviceview/PropertyRows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 
 namespace PropertyRows {
 
@@ -192,7 +192,8 @@ std::vector<std::pair<int, int>> GroupChannelRows(const std::vector<int>& channe
 {
     std::vector<std::pair<int, int>> rows;
     for (int c : channels) {
-        const int state = c >= 0 && static_cast<std::size_t>(c) < states.size() ? states[static_cast<std::size_t>(c)] : 0;
+        const int state =
+            c >= 0 && static_cast<std::size_t>(c) < states.size() ? states[static_cast<std::size_t>(c)] : 0;
         rows.emplace_back(c, state);
         if (templateChannels > 1)
             break;

@@ -52,19 +52,19 @@ enum Kind : int {
 
 // The editor a row's value sits in.
 enum class Editor {
-    None,        // read-only text
-    Text,        // a line of text, taken when its edit ends
-    DoubleSpin,  // a number field with arrows
-    IntSpin,     // the same for whole numbers
-    LockOption,  // the window's own lock check box
-    Option,      // a check box of the row's own
-    GridOption,  // the window's own show-grid check box
+    None,       // read-only text
+    Text,       // a line of text, taken when its edit ends
+    DoubleSpin, // a number field with arrows
+    IntSpin,    // the same for whole numbers
+    LockOption, // the window's own lock check box
+    Option,     // a check box of the row's own
+    GridOption, // the window's own show-grid check box
     TransparentOption,
     Color,
     DropList,
     File,
     Button,
-    Switch,      // "Off" / "On"
+    Switch, // "Off" / "On"
 };
 
 // Far beyond any sheet: what a field "without upper bound" takes at most.
@@ -89,8 +89,8 @@ struct Row {
 const Row* Find(int kind);
 
 // The sheet's rows, in the order the pane lists them.
-inline constexpr int SheetKinds[] = {SHEET_WIDTH, SHEET_HEIGHT, SHOW_GRID, GRID_COLOR,
-                                     SHEET_BACK_COLOR, GRID_X, GRID_Y};
+inline constexpr int SheetKinds[] = {SHEET_WIDTH,      SHEET_HEIGHT, SHOW_GRID, GRID_COLOR,
+                                     SHEET_BACK_COLOR, GRID_X,       GRID_Y};
 
 // Merges one selected object's entries into the kinds to show. The first
 // object (kinds still empty) gives every entry flagged ALONE or, with

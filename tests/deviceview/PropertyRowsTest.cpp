@@ -12,8 +12,8 @@ namespace {
 using namespace PropertyRows;
 
 // The entries the view's object classes register, in their order.
-const std::vector<PropertyEntry> Common = {{1, 5},  {2, 5},   {6, 7},   {3, 15}, {4, 15},
-                                           {7, 7},  {8, 7},   {12, 15}, {13, 15}, {37, 14}};
+const std::vector<PropertyEntry> Common = {{1, 5}, {2, 5}, {6, 7},   {3, 15},  {4, 15},
+                                           {7, 7}, {8, 7}, {12, 15}, {13, 15}, {37, 14}};
 
 std::vector<PropertyEntry> With(std::vector<PropertyEntry> more)
 {
@@ -117,12 +117,18 @@ TEST(PropertyRows, RowsHaveTheirLabelsAndEditors)
         const char* label;
         Editor editor;
     } cases[] = {
-        {TYPE, "Type", Editor::None},           {NAME, "Name", Editor::Text},
-        {LOCK, "Lock", Editor::LockOption},     {SHOW_NAME, "Show Name", Editor::Option},
-        {ALIGN_H, "Align H", Editor::DropList}, {FILENAME, "Filename", Editor::File},
-        {SIGNALING, "Signaling", Editor::Button}, {ADD_GROUP_CH, "Add Group CH", Editor::Switch},
-        {BIQUADS, "Number of biquads", Editor::None}, {SHOW_GRID, "Show Grid", Editor::GridOption},
-        {SHEET_BACK_COLOR, "Back Color", Editor::Color}, {TRANSPARENT, "Transparent", Editor::TransparentOption},
+        {TYPE, "Type", Editor::None},
+        {NAME, "Name", Editor::Text},
+        {LOCK, "Lock", Editor::LockOption},
+        {SHOW_NAME, "Show Name", Editor::Option},
+        {ALIGN_H, "Align H", Editor::DropList},
+        {FILENAME, "Filename", Editor::File},
+        {SIGNALING, "Signaling", Editor::Button},
+        {ADD_GROUP_CH, "Add Group CH", Editor::Switch},
+        {BIQUADS, "Number of biquads", Editor::None},
+        {SHOW_GRID, "Show Grid", Editor::GridOption},
+        {SHEET_BACK_COLOR, "Back Color", Editor::Color},
+        {TRANSPARENT, "Transparent", Editor::TransparentOption},
     };
     for (const auto& c : cases) {
         const Row* row = Find(c.kind);
@@ -143,11 +149,11 @@ TEST(PropertyRows, TheSheetRefusesSizesAndStepsItCannotDraw)
         double value;
         bool taken;
     } cases[] = {
-        {SET_SHEET_WIDTH, 12.5, true}, {SET_SHEET_WIDTH, 0, false},  {SET_SHEET_WIDTH, -3, false},
-        {SET_SHEET_WIDTH, nan, false}, {SET_SHEET_WIDTH, 1e6, false}, {SET_SHEET_HEIGHT, 1, true},
-        {SET_SHEET_HEIGHT, 0.5, false}, {SET_GRID_X, 0.25, true},    {SET_GRID_X, 0, false},
-        {SET_GRID_X, -1, false},       {SET_GRID_X, inf, false},     {SET_GRID_Y, static_cast<float>(0.1), true},
-        {SET_GRID_Y, 0.05, false},     {SET_SHOW_GRID, 0, true},     {GET_SHEET_WIDTH, nan, true},
+        {SET_SHEET_WIDTH, 12.5, true},  {SET_SHEET_WIDTH, 0, false},   {SET_SHEET_WIDTH, -3, false},
+        {SET_SHEET_WIDTH, nan, false},  {SET_SHEET_WIDTH, 1e6, false}, {SET_SHEET_HEIGHT, 1, true},
+        {SET_SHEET_HEIGHT, 0.5, false}, {SET_GRID_X, 0.25, true},      {SET_GRID_X, 0, false},
+        {SET_GRID_X, -1, false},        {SET_GRID_X, inf, false},      {SET_GRID_Y, static_cast<float>(0.1), true},
+        {SET_GRID_Y, 0.05, false},      {SET_SHOW_GRID, 0, true},      {GET_SHEET_WIDTH, nan, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AcceptSheetValue(c.op, c.value), c.taken) << c.op << " " << c.value;
@@ -160,8 +166,13 @@ TEST(PropertyRows, NumbersShowWithoutFloatNoise)
         int decimals;
         const char* text;
     } cases[] = {
-        {static_cast<float>(1.2), 4, "1.2"}, {0.0, 4, "0"},     {10.0, 4, "10"},  {2.25, 4, "2.25"},
-        {-0.00001, 4, "0"},                  {12.0, 0, "12"},   {0.12345, 4, "0.1235"},
+        {static_cast<float>(1.2), 4, "1.2"},
+        {0.0, 4, "0"},
+        {10.0, 4, "10"},
+        {2.25, 4, "2.25"},
+        {-0.00001, 4, "0"},
+        {12.0, 0, "12"},
+        {0.12345, 4, "0.1235"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatNumber(c.value, c.decimals), c.text) << c.value;

@@ -3,13 +3,13 @@
 // to its targets, which numbers its fields take, and the editors it owns.
 #include "ViewObjects.h"
 
+#include "devices/GroupInfoGui.h"
 #include "deviceview/ViewScale.h"
 #include "deviceview/ui/AmpCtrl.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "deviceview/ui/PropertiesWindow.h"
-#include "devices/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectList.h"
 #include "system/GroupCommandParam.h"
@@ -157,9 +157,11 @@ TEST_F(Properties, OneTextLabelShowsItsRowsAndChangesItAtOnce)
     EXPECT_NEAR(Shown("Height").toDouble(), 0.8, 1e-6);
     // Only rows with an editor made for them hand it back to the window.
     for (const char* shared : {"Type", "TypeName", "Lock", "Transparent"})
-        EXPECT_FALSE(Pane().Grid().item(Pane().FindRow(shared), PropertiesWindow::COL_DELETE)->data(Qt::DisplayRole).toBool())
+        EXPECT_FALSE(
+            Pane().Grid().item(Pane().FindRow(shared), PropertiesWindow::COL_DELETE)->data(Qt::DisplayRole).toBool())
             << shared;
-    EXPECT_TRUE(Pane().Grid().item(Pane().FindRow("Left"), PropertiesWindow::COL_DELETE)->data(Qt::DisplayRole).toBool());
+    EXPECT_TRUE(
+        Pane().Grid().item(Pane().FindRow("Left"), PropertiesWindow::COL_DELETE)->data(Qt::DisplayRole).toBool());
     EXPECT_EQ(Pane().EditorAt(Pane().FindRow("Type")), nullptr);
 
     // "Align H": Left, Center, Right store 1, 2, 3.
@@ -384,9 +386,9 @@ TEST_F(Properties, NothingSelectedShowsTheSheetWhichRefusesSizesAndStepsItCannot
         const char* typed;
         double width, gridX, gridY;
     } cases[] = {
-        {"Sheet Width", "20", 20, 1, 1}, {"Sheet Width", "", 20, 1, 1},   {"Sheet Width", "0", 20, 1, 1},
-        {"Sheet Width", "-3", 20, 1, 1}, {"Grid-X", "0.5", 20, 0.5, 1},   {"Grid-X", "", 20, 0.5, 1},
-        {"Grid-X", "0", 20, 0.5, 1},     {"Grid-Y", "-1", 20, 0.5, 1},    {"Grid-Y", "2", 20, 0.5, 2},
+        {"Sheet Width", "20", 20, 1, 1}, {"Sheet Width", "", 20, 1, 1}, {"Sheet Width", "0", 20, 1, 1},
+        {"Sheet Width", "-3", 20, 1, 1}, {"Grid-X", "0.5", 20, 0.5, 1}, {"Grid-X", "", 20, 0.5, 1},
+        {"Grid-X", "0", 20, 0.5, 1},     {"Grid-Y", "-1", 20, 0.5, 1},  {"Grid-Y", "2", 20, 0.5, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " '" + c.typed + "'");

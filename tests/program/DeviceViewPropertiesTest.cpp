@@ -43,8 +43,9 @@ protected:
     static DCtrl* ObjectOf(Orvilla3Test1& editor, int devId)
     {
         const int i = editor.FindByDevId(devId);
-        return i >= 0 && i < static_cast<int>(editor.objects.size()) ? editor.objects[static_cast<std::size_t>(i)].data()
-                                                                       : nullptr;
+        return i >= 0 && i < static_cast<int>(editor.objects.size())
+                   ? editor.objects[static_cast<std::size_t>(i)].data()
+                   : nullptr;
     }
     static void Select(Orvilla3Test1& editor, std::vector<DCtrl*> list)
     {
@@ -137,9 +138,8 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         mark = second.Record().Snapshot().size();
         const std::size_t markFirst = first.Record().Snapshot().size();
         QTest::mouseClick(EditorOf<QPushButton>(pane, "Signaling"), Qt::LeftButton);
-        EXPECT_TRUE(RunEventsUntil([&] {
-            return !Writes(first, markFirst, 7, 10).empty() && !Writes(second, mark, 7, 10).empty();
-        }));
+        EXPECT_TRUE(RunEventsUntil(
+            [&] { return !Writes(first, markFirst, 7, 10).empty() && !Writes(second, mark, 7, 10).empty(); }));
 
         // A planned device of the same type, added from the sheet's "Add"
         // menu, offers its merge, which opens the merger.

@@ -102,7 +102,9 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
     itemsGrid->verticalHeader()->hide();
     connect(itemsGrid, &QTableWidget::itemSelectionChanged, this, [this] { OnItemsSelect(); });
     propsWindow = new PropertiesWindow;
-    propsWindow->WhenSheet = [this](int op, int arg, double value, void* data) { OnSheetCommand(op, arg, value, data); };
+    propsWindow->WhenSheet = [this](int op, int arg, double value, void* data) {
+        OnSheetCommand(op, arg, value, data);
+    };
     view3d = new C3DView;
 
     BuildToolbar();

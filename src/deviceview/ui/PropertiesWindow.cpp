@@ -423,9 +423,7 @@ QWidget* PropertiesWindow::MakeEditor(int kind, const QVariant& value, bool& own
 {
     const PropertyRows::Row* row = PropertyRows::Find(kind);
     owned = true;
-    auto report = [this](QWidget* editor) {
-        return [this, editor] { OnChange(RowOfEditor(editor)); };
-    };
+    auto report = [this](QWidget* editor) { return [this, editor] { OnChange(RowOfEditor(editor)); }; };
     switch (row->editor) {
     case Editor::None:
         return nullptr;
