@@ -57,8 +57,12 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         if (out) {
             out->clear();
             for (int i = 0; i < productNames.GetCount(); ++i)
-                if (productNames[i].Enable)
+                if (productNames[i].Enable) {
                     out->push_back(productNames[i].ExtendedDatas);
+                    // The stored record does not carry its type; the editor
+                    // adds devices of a record by it.
+                    out->back().DeviceTypeId = productNames[i].Type;
+                }
         }
         *result = 0;
         return;

@@ -46,6 +46,7 @@
 #include <vector>
 
 class CDispatchBase;
+class PropertiesWindow;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -96,7 +97,7 @@ public:
     AutoScrollerZy& Scroller() { return *scroller; }
     C3DView& View3D() { return *view3d; }
     QTableWidget& ItemsGrid() { return *itemsGrid; }
-    QWidget& PropsWindow() { return *propsWindow; }
+    PropertiesWindow& PropsWindow() { return *propsWindow; }
     QToolBar& Toolbar() { return *toolbar; }
     QLabel& InfoField() { return *infoField; }
     QDockWidget* ItemsPane() const { return itemsDock; }
@@ -301,6 +302,9 @@ private:
     // Removes the selection's free objects and hands its device ids, with
     // the further ones, to the remove callback.
     void RemoveSelectedWith(int flag, const std::vector<int>& moreIds);
+    // The property pane shows the canvas's selection; later: once, after the
+    // moves now under way (objects report a move before they make it).
+    void ShowSelectionProperties(bool later);
     // Sizes the canvas to the sheet at the current scale and lays out the scroll area.
     void ApplyScale(float scale);
     // A group command through WhenGroupCommand; its result, or -2 unbound.
@@ -312,7 +316,7 @@ private:
     AutoScrollerZy* scroller = nullptr;
     C3DView* view3d = nullptr;
     QTableWidget* itemsGrid = nullptr;
-    QWidget* propsWindow = nullptr;
+    PropertiesWindow* propsWindow = nullptr;
     QToolBar* toolbar = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* infoField = nullptr;
@@ -328,4 +332,5 @@ private:
     SystemViewItems* systemItems = nullptr;
     // RefreshItems selects rows itself: not a choice of the user's.
     bool refreshingItems = false;
+    bool propertiesPending = false;
 };
