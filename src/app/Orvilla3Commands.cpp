@@ -58,16 +58,13 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
             out->clear();
             for (int i = 0; i < productNames.GetCount(); ++i)
                 if (productNames[i].Enable) {
-                    // The product table's file does not carry the record's
-                    // type id (nor always its type name): the product gives
-                    // them, as the product manager does before editing, so a
-                    // device added from the view is of the product's type.
-                    CustomDeviceData record = productNames[i].ExtendedDatas;
-                    if (record.DeviceTypeId == 0)
-                        record.DeviceTypeId = productNames[i].Type;
-                    if (record.TypeName.empty())
-                        record.TypeName = productNames[i].ProductName;
-                    out->push_back(std::move(record));
+                    out->push_back(productNames[i].ExtendedDatas);
+                    // The stored record does not carry its type (nor always
+                    // its type name); the editor adds and places devices of a
+                    // record by them, so the product gives them.
+                    out->back().DeviceTypeId = productNames[i].Type;
+                    if (out->back().TypeName.empty())
+                        out->back().TypeName = productNames[i].ProductName;
                 }
         }
         *result = 0;

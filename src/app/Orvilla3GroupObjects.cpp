@@ -40,8 +40,9 @@ public:
     {
         if (!editor_ || groupid == -1)
             return false;
-        // Made anew: a stored element brings its place and size.
-        editor_->RemoveDevId(groupid);
+        // Made anew: a stored element brings its place and size. Only the
+        // editor's own object goes: the system's item is the one being shown.
+        editor_->RemoveObjectByDevId(groupid);
         _GroupInfoGui record = given;
         record.Reserved = groupid;
         DGroup* g = nullptr;
@@ -80,17 +81,14 @@ public:
     void HideGroup(int groupid) override
     {
         shown_.erase(groupid);
-        if (editor_ && editor_->FindByDevId(groupid) >= 0)
-            editor_->RemoveDevId(groupid);
+        if (editor_)
+            editor_->RemoveObjectByDevId(groupid);
     }
 
 private:
     DGroup* Find(int groupid) const
     {
-        if (!editor_)
-            return nullptr;
-        const int i = editor_->FindByDevId(groupid);
-        return i < 0 ? nullptr : qobject_cast<DGroup*>(editor_->objects[static_cast<std::size_t>(i)].data());
+        return editor_ ? qobject_cast<DGroup*>(editor_->FindObjectByDevId(groupid)) : nullptr;
     }
 
     // The editor is a child of the main window and may go first.

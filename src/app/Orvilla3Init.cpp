@@ -225,6 +225,7 @@ int Orvilla3::Init()
         UseEditorAsDeviceView();
     // ---- end device view
     UseDeviceObjects();
+    UseEditorForGroupObjects();
 
     initDone = true;
     step("initDone");

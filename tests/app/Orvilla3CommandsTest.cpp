@@ -46,7 +46,7 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     }
     main.productNames.Clear();
     // The product table's file carries no type id in the records, and may
-    // lack the type name: both come from the product. A record's own stay.
+    // lack the type name: both come from the product; a record's own name stays.
     struct Product {
         const char* name;
         bool enable;
@@ -105,7 +105,7 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     EXPECT_EQ(products[0].TypeName, "A");
     EXPECT_EQ(products[0].DeviceTypeId, 112);
     EXPECT_EQ(products[1].TypeName, "C-own");
-    EXPECT_EQ(products[1].DeviceTypeId, 7);
+    EXPECT_EQ(products[1].DeviceTypeId, 125);
     EXPECT_EQ(main.productNames[0].ExtendedDatas.DeviceTypeId, 0) << "the table keeps its records";
     EXPECT_EQ(items, main.FindDevice(v)->CollectItems());
     EXPECT_EQ(unknownItems, std::vector<int>{99});

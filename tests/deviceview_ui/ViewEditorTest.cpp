@@ -6,6 +6,7 @@
 
 #include "deviceview/ViewScale.h"
 #include "deviceview/ui/Orvilla3Test1.h"
+#include "deviceview/ui/PropertiesWindow.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "model/CDispatchBase.h"
 #include "system/GroupCommandParam.h"
@@ -133,8 +134,9 @@ TEST_F(EditorFixture, OpensWithTheSheetInItsScrollAreaAndItsPanesDocked)
         headers << e.ItemsGrid().horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, QStringList({"Index", "ctrl", "Type", "Name"}));
     EXPECT_EQ(e.ItemsGrid().rowCount(), 0);
-    // An empty pane until the property window comes.
-    EXPECT_TRUE(e.PropsWindow().children().isEmpty());
+    // Nothing selected: the property pane shows the sheet's settings.
+    EXPECT_EQ(e.PropertiesPane()->widget(), &e.PropsWindow());
+    EXPECT_EQ(e.PropsWindow().Grid().rowCount(), 7);
 
     EXPECT_EQ(e.InfoField().width(), 150);
     EXPECT_EQ(e.InfoField().text(), "normal");

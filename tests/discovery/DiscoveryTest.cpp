@@ -245,7 +245,17 @@ TEST_F(DiscoveryTest, NotifyRequestsOfHalfASecondReachTheHandlersInOneDeliveryIn
     pump.AdvanceTime(DeviceSystem::NOTIFY_DELAY_MS - 1);
     EXPECT_TRUE(spy.seen.empty());
     pump.AdvanceTime(1);
-    EXPECT_EQ(spy.seen, (std::vector<int>{c, a, b}));
+    // Arrival order is the order the parser took them in: the receiving
+    // threads may take three datagrams sent back to back in another order
+    // than they were sent.
+    const std::pair<dspemu::EmuDevice*, int> ids[] = {{e1, a}, {e2, b}, {e3, c}};
+    std::vector<int> arrived;
+    for (const auto& seen : Seen())
+        for (const auto& [dev, id] : ids)
+            if (seen.first == "#NOTIFY_MAC=" + responder.KeyOf(*dev))
+                arrived.push_back(id);
+    ASSERT_EQ(arrived.size(), 3u);
+    EXPECT_EQ(spy.seen, arrived);
 }
 
 TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFormedReportsAreKept)

@@ -12,6 +12,8 @@
 #include "system/GroupCommandParam.h"
 #include "system/NewBar_Group.h"
 
+#include <QDockWidget>
+
 namespace program {
 namespace {
 
@@ -69,10 +71,6 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
     const int result = RunProgram([&](Orvilla3& w) {
         Orvilla3Test1* editor = w.GetViewEditor();
         ASSERT_NE(editor, nullptr);
-        // Init does not show group objects yet: a stored system loaded into
-        // the full layout loses its groups' values through them, so they are
-        // switched on here only, until that is mended.
-        w.UseEditorForGroupObjects();
         ASSERT_TRUE(ConnectDevices(w));
         const int a = DeviceAt(w, "127.1.88.2")->GetDevId();
         const int b = DeviceAt(w, "127.1.88.3")->GetDevId();
@@ -145,6 +143,47 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
         EXPECT_EQ(GetGroupRegistry().FindUid(uid), -1);
     });
     EXPECT_EQ(result, 0);
+}
+
+// A picture of the device view with two amplifiers and their group in
+// grouping mode, taken when VELTANO_SHOT names the PNG file to write (best
+// under a virtual display).
+TEST_F(DeviceViewGroupObjectTest, ShotOfAGroupBesideTwoAmplifiersInGroupingModeWhenAsked)
+{
+    const char* shot = std::getenv("VELTANO_SHOT");
+    if (!shot || !*shot)
+        GTEST_SKIP() << "VELTANO_SHOT names no file";
+    ASSERT_TRUE(StartDevices({{"127.1.88.4", 112}, {"127.1.88.5", 112}}));
+    RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(ConnectDevices(w));
+        const int a = DeviceAt(w, "127.1.88.4")->GetDevId();
+        const int b = DeviceAt(w, "127.1.88.5")->GetDevId();
+        w.SyncDeviceView();
+        ASSERT_GE(editor->FindByDevId(a), 0);
+        ASSERT_GE(editor->FindByDevId(b), 0);
+        DUID uid;
+        const int gid = MakeGroup(w, "Stage", {a, b}, uid);
+        ASSERT_GT(gid, 0);
+        DGroup* g = GroupObjectOf(*editor, gid);
+        ASSERT_NE(g, nullptr);
+        // Side by side on the sheet, the group to their right.
+        const int ids[2] = {a, b};
+        for (int i = 0; i < 2; ++i)
+            if (DCtrl* o = editor->FindObjectByDevId(ids[i]))
+                o->SetPos(QPointF(0.3 + 1.2 * i, 0.5));
+        g->SetPos(QPointF(2.8, 0.5));
+        SetGroupInt(w, gid, 62003, DGroup::GROUPING, 1);
+        ASSERT_EQ(editor->Canvas().GetMode(), 1);
+        w.resize(1600, 1000);
+        w.show();
+        if (QDockWidget* pane = w.FindPane("NewGroupManager"))
+            pane->raise();
+        editor->SetZoom(2.0);
+        RunEventsUntil([&] { return editor->isVisible(); });
+        EXPECT_TRUE(editor->Canvas().grab(QRect(0, 0, 900, 420)).save(QString::fromLocal8Bit(shot), "PNG")) << shot;
+    });
 }
 
 } // namespace

@@ -137,7 +137,6 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
     std::vector<DUID> uids;
 
     int result = RunProgram([&](Orvilla3& w) {
-        w.UseEditorForGroupObjects();
         ASSERT_TRUE(ConnectDevices(w));
         Orvilla3Test1& editor = *w.GetViewEditor();
         EXPECT_FALSE(ImportFromSystem(editor, false)) << "new devices hold no group table to ask about";
@@ -166,7 +165,6 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
     ASSERT_EQ(uids.size(), 2u);
 
     result = RunProgram([&](Orvilla3& w) {
-        w.UseEditorForGroupObjects();
         Orvilla3Test1& editor = *w.GetViewEditor();
         ASSERT_TRUE(Live(editor, "GroupCtrl").empty());
         QWidget* import = ToolbarButton(w, "Import System");
@@ -212,7 +210,6 @@ TEST_F(DeviceViewSystemTest, AGroupTableOnAFoundDeviceIsRebuiltOnYesAndLeftOnNo)
     DUID uid;
     // The device keeps a group of an earlier session in its table.
     int result = RunProgram([&](Orvilla3& w) {
-        w.UseEditorForGroupObjects();
         ASSERT_TRUE(ConnectDevices(w));
         Orvilla3Test1& editor = *w.GetViewEditor();
         ImportFromSystem(editor, false);
@@ -234,7 +231,6 @@ TEST_F(DeviceViewSystemTest, AGroupTableOnAFoundDeviceIsRebuiltOnYesAndLeftOnNo)
     } cases[] = {{true, 1}, {false, 0}};
     for (const Case& c : cases) {
         result = RunProgram([&](Orvilla3& w) {
-            w.UseEditorForGroupObjects();
             ASSERT_TRUE(ConnectDevices(w));
             Orvilla3Test1& editor = *w.GetViewEditor();
             std::string asked;

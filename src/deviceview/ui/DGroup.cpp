@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int GroupClass = GroupValuePacking::GROUP_CLASS;
-constexpr float CaptionWidth = 1.0f;
-constexpr float CaptionHeight = 0.1f;
 constexpr int MaxMillimetres = 65000;
 constexpr std::uint16_t Wildcard = 0xFFFF;
 
@@ -53,7 +51,7 @@ CFactory* GroupScreenTemplate()
 } // namespace
 
 DGroup::DGroup(CDispatchBase* dispatcher_, QWidget* parent)
-    : DCtrl(-1, parent), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
+    : CaptionedCtrl(-1, parent), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
       dispatcher(dispatcher_)
 {
     Construct();
@@ -62,7 +60,7 @@ DGroup::DGroup(CDispatchBase* dispatcher_, QWidget* parent)
 }
 
 DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& record_, const pugi::xml_node& element)
-    : DCtrl(record_.Reserved), CDispatchObject<int>(this), CDispatchObject<char>(this),
+    : CaptionedCtrl(record_.Reserved), CDispatchObject<int>(this), CDispatchObject<char>(this),
       CDispatchObject<float>(this), record(record_), dispatcher(dispatcher_), channels(channels_)
 {
     Construct();
@@ -77,7 +75,7 @@ DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& r
     record.Mode = GroupValuePacking::FiveBiquadMode(record.Mode);
     if (devId != -1)
         SetIntObject(GroupClass, GroupValuePacking::BAND_LAYOUT, {5});
-    caption->SetName(QString::fromStdString(record.Name));
+    Caption().SetName(QString::fromStdString(record.Name));
     setToolTip(QString::fromStdString(record.Name));
     LoadGroupScreen();
     GetGroupRegistry().Add(this, record);
@@ -86,7 +84,7 @@ DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& r
 }
 
 DGroup::DGroup(CDispatchBase* dispatcher_, int channels_, const _GroupInfoGui& record_, int groupId)
-    : DCtrl(groupId), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
+    : CaptionedCtrl(groupId), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
       record(record_), dispatcher(dispatcher_), channels(channels_)
 {
     Construct();
@@ -106,15 +104,11 @@ DGroup::~DGroup()
         GetGroupRegistry().Remove(this);
     StopDispatch();
     screen.reset();
-    delete caption.data();
 }
 
 void DGroup::Construct()
 {
-    caption = new BeschriftungCtrl;
-    caption->MakeCaption();
-    caption->SetFollower(true);
-    caption->SetName(QString::fromStdString(record.Name));
+    Caption().SetName(QString::fromStdString(record.Name));
     RegisterCommonProperties();
     movable = true;
     selectable = true;
@@ -174,19 +168,6 @@ void DGroup::AfterPaste()
     SubscribeGroup();
 }
 
-void DGroup::OnAdded()
-{
-    if (!caption)
-        return;
-    caption->logicalRect = LogicalRect{logicalRect.left, logicalRect.left + CaptionWidth,
-                                       logicalRect.top - CaptionHeight, logicalRect.top};
-    if (DParentCtrl* canvas = Canvas(); canvas && caption->parentWidget() != canvas)
-        canvas->Add(*caption);
-    caption->UpdateRect();
-    caption->setVisible(showCaption);
-    Updated();
-}
-
 void DGroup::SetDevId(int id)
 {
     // The device-wide subscription follows the id.
@@ -201,8 +182,7 @@ DCtrl* DGroup::Clone(NewBar_Group& entry) const
 {
     auto* copy = new DGroup(dispatcher);
     copy->DCtrl::CopyFrom(*this);
-    if (caption && copy->caption)
-        *copy->caption = *caption;
+    copy->CopyCaptionFrom(*this);
     copy->record = record;
     copy->record.Name = record.Name + "*";
     // The copy stands for the group the entry names (the main window made
@@ -216,10 +196,8 @@ DCtrl* DGroup::Clone(NewBar_Group& entry) const
     copy->record.uid = entry.devId != -1 && made.IsValid() ? made : DUID();
     if (entry.devId != -1 && !entry.name.empty())
         copy->record.Name = entry.name;
-    if (copy->caption)
-        copy->caption->SetName(QString::fromStdString(copy->record.Name));
+    copy->Caption().SetName(QString::fromStdString(copy->record.Name));
     copy->setToolTip(QString::fromStdString(copy->record.Name));
-    copy->showCaption = showCaption;
     return copy;
 }
 
@@ -248,12 +226,6 @@ void DGroup::SetGUIParameter(const std::vector<int>& params)
     const int flags = params.size() == 4 ? params[1] : 0;
     SetLocked((flags & 1) != 0);
     SetShowName((flags & 2) != 0);
-}
-
-void DGroup::Updated()
-{
-    if (caption)
-        caption->SetPos(QPointF(logicalRect.left, logicalRect.top - caption->logicalRect.Height()));
 }
 
 // ---- Own operations --------------------------------------------------------------------------------
@@ -336,24 +308,8 @@ void DGroup::SetName(const QString& name)
     record.Name = name.toStdString();
     if (listed)
         GetGroupRegistry().SetName(this, record.Name);
-    setToolTip(name);
-    update();
     Orvilla3Test1::RenameGroup(devId, record, record.Name);
-    Updated();
-    if (caption)
-        caption->SetName(name);
-}
-
-bool DGroup::IsShowName() const
-{
-    return showCaption;
-}
-
-void DGroup::SetShowName(bool on)
-{
-    showCaption = on;
-    if (caption && caption->parentWidget())
-        caption->setVisible(on);
+    CaptionedCtrl::SetName(name);
 }
 
 void DGroup::Signal()

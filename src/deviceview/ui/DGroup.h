@@ -13,8 +13,7 @@
 //
 // GUI thread only, like every object of the view.
 
-#include "deviceview/ui/BeschriftungCtrl.h"
-#include "deviceview/ui/DCtrl.h"
+#include "deviceview/ui/CaptionedCtrl.h"
 
 #include "devices/GroupInfoGui.h"
 #include "devices/GroupTable.h"
@@ -32,7 +31,7 @@
 class CDispatchBase;
 class CFactory;
 
-class DGroup : public DCtrl,
+class DGroup : public CaptionedCtrl,
                public CDispatchObject0,
                public CDispatchObject<int>,
                public CDispatchObject<char>,
@@ -58,7 +57,6 @@ public:
     DGroup(CDispatchBase* dispatcher, int channels, const _GroupInfoGui& record, int groupId);
     ~DGroup() override;
 
-    BeschriftungCtrl& Caption() { return *caption; }
     // The group's control screen; null without a template.
     CFactory* Screen() const { return screen.get(); }
     const _GroupInfoGui& Record() const { return record; }
@@ -66,7 +64,6 @@ public:
 
     // ---- DCtrl
     void AfterPaste() override;
-    void OnAdded() override;
     void SetDevId(int id) override;
     QString GetCtrlName() const override { return GetName(); }
     std::string GetTypeKeyword() const override { return "GroupCtrl"; }
@@ -83,7 +80,6 @@ public:
     // Of exactly four words the second is the flag word; any other vector
     // unlocks the object and hides its caption.
     void SetGUIParameter(const std::vector<int>& params) override;
-    void Updated() override;
 
     // ---- Own operations
     // The values into the group's int object, forced, no sender; 0.
@@ -110,8 +106,6 @@ public:
     // ---- PropertiesC
     void SetName(const QString& name) override;
     QString GetName() const override { return QString::fromStdString(record.Name); }
-    bool IsShowName() const override;
-    void SetShowName(bool on) override;
     void Signal() override;
     QString GetTypeName() const override { return QString::fromStdString(record.TypeName); }
     int GetDeviceType() const override { return record.TypeId; }
@@ -130,13 +124,10 @@ private:
     void SubscribeGroup();
     void ApplyModeToTable();
     void OnGroupInt(std::uint16_t id, std::uint16_t sid, int value);
-    void PlaceCaption();
 
-    QPointer<BeschriftungCtrl> caption; // owned; a child of the canvas once added
     std::unique_ptr<CFactory> screen;   // a scaled child of this object, deleted before it
     _GroupInfoGui record;
     CDispatchBase* dispatcher = nullptr;
     int channels = 1; // kept, not used
     bool listed = false;
-    bool showCaption = true;
 };

@@ -2,6 +2,7 @@
 
 #include "deviceview/ViewScale.h"
 #include "deviceview/ViewZoom.h"
+#include "deviceview/ui/PropertiesWindow.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "system/GroupCommandParam.h"
@@ -16,6 +17,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -99,9 +101,10 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
     itemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     itemsGrid->verticalHeader()->hide();
     connect(itemsGrid, &QTableWidget::itemSelectionChanged, this, [this] { OnItemsSelect(); });
-    // The property window comes with its own rows; until then an empty pane.
-    propsWindow = new QWidget;
-    propsWindow->setObjectName("PropertiesWindow");
+    propsWindow = new PropertiesWindow;
+    propsWindow->WhenSheet = [this](int op, int arg, double value, void* data) {
+        OnSheetCommand(op, arg, value, data);
+    };
     view3d = new C3DView;
 
     BuildToolbar();
@@ -245,6 +248,24 @@ void Orvilla3Test1::Draw3D()
 void Orvilla3Test1::OnModeChanged()
 {
     infoField->setText(canvas->GetMode() == 1 ? "grouping" : "normal");
+    propsWindow->groupingMode = canvas->GetMode() == 1;
+    // The group channel rows come and go with the mode.
+    ShowSelectionProperties(false);
+}
+
+void Orvilla3Test1::ShowSelectionProperties(bool later)
+{
+    if (!later) {
+        propsWindow->SetObjects(&canvas->selection);
+        return;
+    }
+    if (propertiesPending)
+        return;
+    propertiesPending = true;
+    QTimer::singleShot(0, this, [this] {
+        propertiesPending = false;
+        propsWindow->SetObjects(&canvas->selection);
+    });
 }
 
 int Orvilla3Test1::SendCommand(int command, int devId, void* data)

@@ -47,6 +47,7 @@
 
 class CDispatchBase;
 class DGroup;
+class PropertiesWindow;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -97,7 +98,7 @@ public:
     AutoScrollerZy& Scroller() { return *scroller; }
     C3DView& View3D() { return *view3d; }
     QTableWidget& ItemsGrid() { return *itemsGrid; }
-    QWidget& PropsWindow() { return *propsWindow; }
+    PropertiesWindow& PropsWindow() { return *propsWindow; }
     QToolBar& Toolbar() { return *toolbar; }
     QLabel& InfoField() { return *infoField; }
     QDockWidget* ItemsPane() const { return itemsDock; }
@@ -181,13 +182,19 @@ public:
 
     // ---- Finding objects by device
     // The list index of the first live object with the device id; -1 for
-    // none (free objects have no device: -1 finds nothing).
+    // none (free objects have no device: -1 finds nothing). Past the objects
+    // for what the system's items hold without an object here.
     int FindByDevId(int devId) const override;
+    // The editor's own object of the device id, never the system's items:
+    // what shows a group must not remove the group it shows.
+    DCtrl* FindObjectByDevId(int devId) const;
+    bool RemoveObjectByDevId(int devId);
     std::vector<int> GetGuiParams(int devId) const override;
     // Makes the objects of the ids the canvas's selection, without telling
     // the main window; unknown ids keep the selection.
     void UpdateFromMap(const std::vector<int>& devIds) override;
-    // Removes and destroys the first live object with the device id.
+    // Removes and destroys the first live object with the device id, and
+    // the system items' record of it.
     void RemoveDevId(int devId) override;
     // Removes and destroys every object that shows no device (texts,
     // pictures, racks).
@@ -312,14 +319,15 @@ private:
     // Removes the selection's free objects and hands its device ids, with
     // the further ones, to the remove callback.
     void RemoveSelectedWith(int flag, const std::vector<int>& moreIds);
+    // The property pane shows the canvas's selection; later: once, after the
+    // moves now under way (objects report a move before they make it).
+    void ShowSelectionProperties(bool later);
     // Sizes the canvas to the sheet at the current scale and lays out the scroll area.
     void ApplyScale(float scale);
     // The group object of the id, placed and named, replacing an object
     // that already shows the id.
     DGroup* PlaceGroupObject(int channels, const _GroupInfoGui& record, int groupId, QPointF metres, QSizeF size,
                              const std::string& name);
-    // Destroys the object of the id, if any, and nothing else.
-    void ForgetObjectOf(int id);
     // RebuildGroups for one device; visited holds the devices met so far.
     void RebuildGroupsFrom(QPoint p, const DeviceInfo& info, std::set<int>& visited);
     // A group command through WhenGroupCommand; its result, or -2 unbound.
@@ -331,7 +339,7 @@ private:
     AutoScrollerZy* scroller = nullptr;
     C3DView* view3d = nullptr;
     QTableWidget* itemsGrid = nullptr;
-    QWidget* propsWindow = nullptr;
+    PropertiesWindow* propsWindow = nullptr;
     QToolBar* toolbar = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* infoField = nullptr;
@@ -347,4 +355,5 @@ private:
     SystemViewItems* systemItems = nullptr;
     // RefreshItems selects rows itself: not a choice of the user's.
     bool refreshingItems = false;
+    bool propertiesPending = false;
 };

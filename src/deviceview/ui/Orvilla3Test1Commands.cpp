@@ -5,12 +5,14 @@
 #include "deviceview/ui/Orvilla3Test1.h"
 
 #include "deviceview/DeviceObjectGeometry.h"
+#include "deviceview/PropertyRows.h"
 #include "deviceview/ViewZoom.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/MyImg2.h"
 #include "deviceview/ui/PictureCodec.h"
 #include "deviceview/ui/PlainDeviceCtrl.h"
+#include "deviceview/ui/PropertiesWindow.h"
 #include "foundation/Log.h"
 #include "system/GroupCommandParam.h"
 
@@ -501,12 +503,17 @@ void Orvilla3Test1::OnObjectEvent(DCtrl& object, int code)
 {
     switch (code) {
     case DCtrl::EV_RESIZED:
+        ShowSelectionProperties(false);
+        return;
     case DCtrl::EV_MOVE_SELECTION:
+        ShowSelectionProperties(true);
         return;
     case DCtrl::EV_MOVE:
         view3d->update();
+        ShowSelectionProperties(true);
         return;
     default:
+        ShowSelectionProperties(false);
         if (object.GetTypeKeyword() == "GroupCtrl") {
             if (callbacks.WhenSelectGroup)
                 callbacks.WhenSelectGroup(object.GetDevId(), false);
@@ -518,6 +525,7 @@ void Orvilla3Test1::OnObjectEvent(DCtrl& object, int code)
 
 void Orvilla3Test1::OnSelectionChanged(const DParentCtrl::Selection* selection)
 {
+    propsWindow->SetObjects(selection);
     RefreshItems();
     if (!selection || !callbacks.WhenSelectDevice)
         return;
@@ -533,6 +541,9 @@ void Orvilla3Test1::OnSelectionChanged(const DParentCtrl::Selection* selection)
 
 void Orvilla3Test1::OnSheetCommand(int operation, int argument, double value, void* data)
 {
+    // A sheet without size, or a grid without step, cannot be drawn.
+    if (!PropertyRows::AcceptSheetValue(operation, value))
+        return;
     auto resize = [this] { ApplyScale(canvas->scale); };
     switch (operation) {
     case 1:

@@ -83,7 +83,7 @@ DGroup* Orvilla3Test1::PlaceGroupObject(int channels, const _GroupInfoGui& recor
 {
     // The main window's view of its groups may have drawn the new group
     // already: this object replaces that one.
-    ForgetObjectOf(groupId);
+    RemoveObjectByDevId(groupId);
     auto* g = new DGroup(dispatch, channels, record, groupId);
     g->MoveX(static_cast<float>(at.x()), static_cast<float>(size.width()));
     g->MoveY(static_cast<float>(at.y()), static_cast<float>(size.height()));
@@ -91,18 +91,6 @@ DGroup* Orvilla3Test1::PlaceGroupObject(int channels, const _GroupInfoGui& recor
     g->SetName(QString::fromStdString(name));
     RefreshItems();
     return g;
-}
-
-void Orvilla3Test1::ForgetObjectOf(int id)
-{
-    if (id == -1)
-        return;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (objects[i] && objects[i]->GetDevId() == id) {
-            delete objects[i].data();
-            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
 }
 
 DCtrl* Orvilla3Test1::AddGroup1CH(QPointF at, int groupId)
@@ -247,7 +235,7 @@ void Orvilla3Test1::CopyPaste(int mode)
                 continue;
             }
             // The main window's view of its groups may have drawn it already.
-            ForgetObjectOf(entry.devId);
+            RemoveObjectByDevId(entry.devId);
             copy = source->Clone(entry);
         }
         if (!copy)

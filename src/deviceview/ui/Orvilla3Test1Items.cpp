@@ -27,9 +27,10 @@ int Orvilla3Test1::FindByDevId(int devId) const
     // Free objects have no device: their -1 names none.
     if (devId == -1)
         return -1;
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (objects[i] && objects[i]->GetDevId() == devId)
-            return static_cast<int>(i);
+    if (const DCtrl* own = FindObjectByDevId(devId))
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i] == own)
+                return static_cast<int>(i);
     // A group the system keeps without an object: past the objects.
     if (systemItems)
         if (const int i = systemItems->FindByDevId(devId); i >= 0)
@@ -103,23 +104,41 @@ int Orvilla3Test1::ChangeDevId(int oldId, int newId)
 
 // ---- Removal --------------------------------------------------------------------------------------
 
+DCtrl* Orvilla3Test1::FindObjectByDevId(int devId) const
+{
+    if (devId == -1)
+        return nullptr;
+    for (const QPointer<DCtrl>& p : objects)
+        if (p && p->GetDevId() == devId)
+            return p.data();
+    return nullptr;
+}
+
+bool Orvilla3Test1::RemoveObjectByDevId(int devId)
+{
+    if (devId == -1)
+        return false;
+    for (std::size_t i = 0; i < objects.size();) {
+        if (!objects[i]) {
+            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (objects[i]->GetDevId() == devId) {
+            delete objects[i].data();
+            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
+            RefreshItems();
+            return true;
+        }
+        ++i;
+    }
+    return false;
+}
+
 void Orvilla3Test1::RemoveDevId(int devId)
 {
-    if (devId != -1) {
-        for (std::size_t i = 0; i < objects.size();) {
-            if (!objects[i]) {
-                objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            if (objects[i]->GetDevId() == devId) {
-                delete objects[i].data();
-                objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-                RefreshItems();
-                return;
-            }
-            ++i;
-        }
-    }
+    // The id leaves the system: the object and what the system's items
+    // still hold of it (a group's item outlives its object otherwise).
+    RemoveObjectByDevId(devId);
     if (systemItems)
         systemItems->RemoveDevId(devId);
 }

@@ -2,19 +2,13 @@
 // The property interface of every device-view object: what the property
 // window reads and writes, and which of its rows an object offers.
 
+#include "deviceview/PropertyEntry.h"
+
 #include <QColor>
 #include <QString>
 
 #include <vector>
 
-// One row an object offers: the property kind and when it is offered.
-struct PropertyEntry {
-    int kind = 0;
-    int flags = 0;
-
-    static constexpr int ALONE = 4;   // offered when the object is selected alone
-    static constexpr int SEVERAL = 8; // offered when several objects are selected
-};
 
 class PropertiesC {
 public:

@@ -1,0 +1,183 @@
+// The device view's property pane in the running program: the devices placed
+// on the sheet are renamed and told to signal from their rows, which the
+// devices receive; several selected devices are lined up from one row; a
+// planned (virtual) device offers its merge, which opens the merger; with
+// nothing selected the pane sets the sheet and ignores what the sheet cannot
+// take.
+#include "ProgramFixture.h"
+
+#include "devices/CDeviceHandler.h"
+#include "deviceview/ui/Orvilla3Test1.h"
+#include "deviceview/ui/PropertiesWindow.h"
+#include "library/ui/MergerC.h"
+
+#include <QAbstractSpinBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace program {
+namespace {
+
+constexpr const char* kFirstAt = "127.1.90.2";
+constexpr const char* kSecondAt = "127.1.90.3";
+
+class DeviceViewPropertiesTest : public ProgramTest {
+protected:
+    DeviceViewPropertiesTest()
+    {
+        prompts.answer = true;
+        prompts.answers["Do you want to store the system?"] = false;
+    }
+    static bool Drop(Orvilla3Test1& editor, const QMimeData& clip, QPoint at)
+    {
+        QDragEnterEvent enter(at, Qt::CopyAction, &clip, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor.Canvas(), &enter);
+        QDropEvent e(QPointF(at), Qt::CopyAction, &clip, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor.Canvas(), &e);
+        return e.isAccepted();
+    }
+    static DCtrl* ObjectOf(Orvilla3Test1& editor, int devId)
+    {
+        const int i = editor.FindByDevId(devId);
+        return i >= 0 && i < static_cast<int>(editor.objects.size())
+                   ? editor.objects[static_cast<std::size_t>(i)].data()
+                   : nullptr;
+    }
+    static void Select(Orvilla3Test1& editor, std::vector<DCtrl*> list)
+    {
+        DParentCtrl::Selection s(list.begin(), list.end());
+        editor.Canvas().SelectObjects(&s);
+    }
+    static QStringList Labels(PropertiesWindow& pane)
+    {
+        QStringList out;
+        for (int r = 0; r < pane.Grid().rowCount(); ++r)
+            out << pane.Grid().item(r, PropertiesWindow::COL_TYPE)->text();
+        return out;
+    }
+    template <class T> static T* EditorOf(PropertiesWindow& pane, const char* label)
+    {
+        return qobject_cast<T*>(pane.EditorAt(pane.FindRow(label)));
+    }
+    static void Type(QWidget* field, const QString& text)
+    {
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+            spin->selectAll();
+        else if (auto* line = qobject_cast<QLineEdit*>(field))
+            line->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    static std::vector<dspemu::RecordedEntry> Writes(dspemu::EmuDevice& d, std::size_t from, int cls, int obj)
+    {
+        std::vector<dspemu::RecordedEntry> out;
+        const auto all = d.Record().Snapshot();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].Command() == ASP_CMD_WRITE && all[i].cls == cls && all[i].obj == obj)
+                out.push_back(all[i]);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMerger)
+{
+    ASSERT_TRUE(StartDevices({{kFirstAt, 112}, {kSecondAt, 112}}));
+    dspemu::EmuDevice& first = *devices[0];
+    dspemu::EmuDevice& second = *devices[1];
+    bool ran = false;
+    RunProgram([&](Orvilla3& w) {
+        ran = true;
+        ASSERT_TRUE(ConnectDevices(w));
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        PropertiesWindow& pane = editor->PropsWindow();
+        const int a = DeviceAt(w, kFirstAt)->GetDevId();
+        const int b = DeviceAt(w, kSecondAt)->GetDevId();
+        for (auto [id, at] : {std::pair{a, QPoint(100, 100)}, std::pair{b, QPoint(100, 300)}}) {
+            std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
+            ASSERT_NE(clip, nullptr);
+            ASSERT_TRUE(Drop(*editor, *clip, at));
+        }
+        DCtrl* objA = ObjectOf(*editor, a);
+        DCtrl* objB = ObjectOf(*editor, b);
+        ASSERT_TRUE(objA && objB);
+
+        // One device: renamed from its row, the device hears the new name.
+        Select(*editor, {objA});
+        EXPECT_EQ(Labels(pane).mid(0, 3), QStringList({"Type", "TypeName", "Name"}));
+        EXPECT_EQ(pane.FindRow("Merge Device"), -1) << "a found device is merged onto nothing";
+        std::size_t mark = first.Record().Snapshot().size();
+        Type(EditorOf<QLineEdit>(pane, "Name"), "FOH Left");
+        ASSERT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 9, 8).empty(); }));
+        const auto named = Writes(first, mark, 9, 8).back();
+        EXPECT_EQ(std::string(named.payload.begin(), named.payload.end()).substr(0, 8), "FOH Left");
+        EXPECT_EQ(w.FindDevice(a)->GetInfo().UserName, "FOH Left");
+        EXPECT_TRUE(RunEventsUntil([&] { return first.Objects().GetText(9, 8).rfind("FOH Left", 0) == 0; }));
+        // "Signaling" tells the device to show itself.
+        mark = first.Record().Snapshot().size();
+        QTest::mouseClick(EditorOf<QPushButton>(pane, "Signaling"), Qt::LeftButton);
+        EXPECT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 7, 10).empty(); }));
+
+        // Both devices: the rows they share; "Left" lines them up, each at its own height.
+        Select(*editor, {objA, objB});
+        EXPECT_EQ(Labels(pane), QStringList({"Left", "Top", "Lock", "Show Name", "Signaling", "Clear Group"}));
+        Type(EditorOf<QAbstractSpinBox>(pane, "Left"), "3.5");
+        EXPECT_FLOAT_EQ(objA->logicalRect.left, 3.5f);
+        EXPECT_FLOAT_EQ(objB->logicalRect.left, 3.5f);
+        EXPECT_FLOAT_EQ(objA->logicalRect.top, 1.0f);
+        EXPECT_FLOAT_EQ(objB->logicalRect.top, 3.0f);
+        mark = second.Record().Snapshot().size();
+        const std::size_t markFirst = first.Record().Snapshot().size();
+        QTest::mouseClick(EditorOf<QPushButton>(pane, "Signaling"), Qt::LeftButton);
+        EXPECT_TRUE(RunEventsUntil(
+            [&] { return !Writes(first, markFirst, 7, 10).empty() && !Writes(second, mark, 7, 10).empty(); }));
+
+        // A planned device of the same type, added from the sheet's "Add"
+        // menu, offers its merge, which opens the merger.
+        editor->RefreshDeviceTypes();
+        int typeIndex = -1;
+        for (std::size_t i = 0; i < editor->deviceTypes.size(); ++i)
+            if (editor->deviceTypes[i].TypeName == w.FindDevice(a)->GetInfo().DevName)
+                typeIndex = static_cast<int>(i);
+        ASSERT_GE(typeIndex, 0);
+        editor->AddNewDeviceControlCB(QPoint(600, 600), typeIndex);
+        DCtrl* planned = nullptr;
+        for (const QPointer<DCtrl>& p : editor->objects)
+            if (p && p->GetDevId() != a && p->GetDevId() != b && p->GetDevId() != -1)
+                planned = p;
+        ASSERT_NE(planned, nullptr);
+        ASSERT_NE(w.FindDevice(planned->GetDevId()), nullptr);
+        EXPECT_FALSE(w.FindDevice(planned->GetDevId())->IsRealDevice());
+        Select(*editor, {planned});
+        ASSERT_GE(pane.FindRow("Merge Device"), 0);
+        EXPECT_FALSE(w.IsMergerOpen());
+        QTest::mouseClick(EditorOf<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
+        EXPECT_TRUE(RunEventsUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
+        if (MergerC* m = w.GetMerger())
+            m->CloseIfOpen();
+
+        // Nothing selected: the sheet; an empty or zero width is ignored.
+        Select(*editor, {});
+        EXPECT_EQ(Labels(pane).value(0), "Sheet Width");
+        const int before = editor->Canvas().width();
+        for (const char* typed : {"", "0"}) {
+            Type(EditorOf<QAbstractSpinBox>(pane, "Sheet Width"), typed);
+            EXPECT_EQ(editor->Canvas().width(), before) << "'" << typed << "'";
+        }
+        Type(EditorOf<QAbstractSpinBox>(pane, "Sheet Width"), "15");
+        EXPECT_DOUBLE_EQ(editor->Canvas().sheetWidth, 15.0);
+        EXPECT_GT(editor->Canvas().width(), before);
+    });
+    EXPECT_TRUE(ran);
+}
+
+} // namespace program
