@@ -295,3 +295,44 @@ TEST_F(DeviceViewSystemTest, DevicesAddedFromTheSheetAreLinedUpSideBySide)
 
 } // namespace
 } // namespace program
+
+namespace program {
+namespace {
+
+TEST_F(DeviceViewSystemTest, EachPasteOfAGroupObjectMakesAGroupOfItsOwn)
+{
+    const int result = RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1& editor = *w.GetViewEditor();
+        DGroup* source = GroupFromSheet(w, "Stage", QPointF(1.0, 1.0), {});
+        ASSERT_NE(source, nullptr);
+        DParentCtrl::Selection chosen{QPointer<DCtrl>(source)};
+        editor.Canvas().SetSelection(&chosen);
+        QMenu menu;
+        editor.ContextMenu(&menu, source);
+        QAction* copy = MenuEntry(menu, {"copy"});
+        QAction* paste = MenuEntry(menu, {"paste"});
+        ASSERT_TRUE(copy && paste && copy->isEnabled() && paste->isEnabled());
+        copy->trigger();
+        paste->trigger();
+        paste->trigger();
+        EXPECT_EQ(w.GetGroupCount(), 3);
+        const std::vector<DCtrl*> groups = Live(editor, "GroupCtrl");
+        ASSERT_EQ(groups.size(), 3u);
+        std::vector<DUID> uids;
+        for (DCtrl* o : groups) {
+            auto* g = qobject_cast<DGroup*>(o);
+            const CGroupHandler2* h = w.FindGroupHandler(g->GetDevId());
+            ASSERT_NE(h, nullptr) << "the object stands for a group of the system";
+            EXPECT_TRUE(g->Record().uid == h->GetUid()) << "and carries its uid";
+            for (const DUID& u : uids)
+                EXPECT_FALSE(u == h->GetUid()) << "no uid twice";
+            uids.push_back(h->GetUid());
+            EXPECT_GE(GetGroupRegistry().FindUid(h->GetUid()), 0);
+        }
+        EXPECT_EQ(w.FindGroupHandler(groups[1]->GetDevId())->GetInfo().UserName, "Stage*");
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace
+} // namespace program
