@@ -170,8 +170,10 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
         QWidget* import = ToolbarButton(w, "Import System");
         ASSERT_NE(import, nullptr);
         QTest::mouseClick(import, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return Live(editor, "").size() == 3 && Live(editor, "GroupCtrl").size() == 2; }))
-            << Live(editor, "").size() << " devices, " << Live(editor, "GroupCtrl").size() << " groups";
+        ASSERT_TRUE(RunEventsUntil([&] {
+            return Live(editor, "").size() == 3 && Live(editor, "GroupCtrl").size() == 2;
+        })) << Live(editor, "").size()
+            << " devices, " << Live(editor, "GroupCtrl").size() << " groups";
         std::map<std::string, int> deviceOf;
         for (DCtrl* o : Live(editor, "")) {
             const CDeviceHandler* h = w.FindDevice(o->GetDevId());

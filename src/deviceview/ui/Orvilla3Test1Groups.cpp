@@ -5,10 +5,10 @@
 
 #include "deviceview/ui/Orvilla3Test1.h"
 
-#include "deviceview/ui/DGroup.h"
-#include "deviceview/ui/PlainDeviceCtrl.h"
 #include "devices/GroupTableEntry.h"
 #include "devices/GroupValuePacking.h"
+#include "deviceview/ui/DGroup.h"
+#include "deviceview/ui/PlainDeviceCtrl.h"
 #include "foundation/Log.h"
 #include "system/GroupInfo.h"
 #include "system/NewBar_Group.h"
@@ -78,8 +78,8 @@ void TakeGroup(_GroupInfoGui& record, const NewBar_Group& entry)
 
 } // namespace
 
-DGroup* Orvilla3Test1::PlaceGroupObject(int channels, const _GroupInfoGui& record, int groupId, QPointF at,
-                                        QSizeF size, const std::string& name)
+DGroup* Orvilla3Test1::PlaceGroupObject(int channels, const _GroupInfoGui& record, int groupId, QPointF at, QSizeF size,
+                                        const std::string& name)
 {
     // The main window's view of its groups may have drawn the new group
     // already: this object replaces that one.
