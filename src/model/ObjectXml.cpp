@@ -144,14 +144,9 @@ OX_INLINE std::optional<double> ScanPlainDecimal(std::string_view s)
     return neg ? -v : v;
 }
 
-// A decimal number; a comma is taken as the decimal separator.
-std::optional<double> ScanDouble(std::string_view s)
+// Any other decimal (see ScanDouble), already trimmed and without its '+'.
+std::optional<double> ScanGeneralDouble(std::string_view s)
 {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    if (auto plain = ScanPlainDecimal(s))
-        return plain;
     std::string comma;
     if (s.find(',') != std::string_view::npos) {
         comma.assign(s);
@@ -165,6 +160,19 @@ std::optional<double> ScanDouble(std::string_view s)
     if (r.ec != std::errc() || r.ptr == s.data())
         return std::nullopt;
     return v;
+}
+
+// A decimal number; a comma is taken as the decimal separator. The plain
+// decimals the writers put are read in place, any other form by the
+// general reader.
+OX_INLINE std::optional<double> ScanDouble(std::string_view s)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (auto plain = ScanPlainDecimal(s))
+        return plain;
+    return ScanGeneralDouble(s);
 }
 
 // A count from a file: a non-negative decimal within the bound.
@@ -259,7 +267,7 @@ struct ObjectAttrs {
             }
         }
     }
-    static int Int(const std::optional<std::string_view>& v) { return v ? ScanInt(*v).value_or(0) : 0; }
+    OX_INLINE static int Int(const std::optional<std::string_view>& v) { return v ? ScanInt(*v).value_or(0) : 0; }
     uint32_t Key() const
     {
         return ObjectKey::Make(static_cast<uint16_t>(Int(id)), static_cast<uint16_t>(Int(sid)));
