@@ -8,6 +8,7 @@
 
 #include "foundation/Log.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -46,11 +47,16 @@ std::string_view Trim(std::string_view s)
 
 using objectxml::LightNode;
 
+// The scanners of numbers below are built into their callers: a list holds
+// millions of numbers, and a value handed back through memory from a call
+// is read back before its store has landed, which costs more than the scan.
+#define OX_INLINE [[gnu::always_inline]] inline
+
 // The readers below take either node type: a DOM node, or a node of the
 // one-pass reader's small tree, which offers the same calls.
 
 // The element's character data, or nothing when it is blank.
-template <class X> std::optional<std::string_view> TextOf(const X& n)
+template <class X> OX_INLINE std::optional<std::string_view> TextOf(const X& n)
 {
     std::string_view s;
     if constexpr (std::is_same_v<X, LightNode>)
@@ -65,7 +71,7 @@ template <class X> std::optional<std::string_view> TextOf(const X& n)
 // A decimal integer with optional sign; trailing text is ignored as a scanner
 // would. Numbers up to 4294967295 are accepted and taken modulo 2^32, so that
 // a value written unsigned ("%u" of -1) reads back as the same 32-bit word.
-std::optional<int> ScanInt(std::string_view s)
+OX_INLINE std::optional<int> ScanInt(std::string_view s)
 {
     // Leading blanks only: the digits end at the first other character.
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
@@ -107,7 +113,7 @@ std::optional<int> ScanHex(std::string_view s)
 // power of ten to divide it by are exact doubles, so one division gives the
 // correctly rounded value, the one the general reader gives. Anything else
 // (an exponent, more digits, no digit before the separator): nothing.
-std::optional<double> ScanPlainDecimal(std::string_view s)
+OX_INLINE std::optional<double> ScanPlainDecimal(std::string_view s)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -138,14 +144,9 @@ std::optional<double> ScanPlainDecimal(std::string_view s)
     return neg ? -v : v;
 }
 
-// A decimal number; a comma is taken as the decimal separator.
-std::optional<double> ScanDouble(std::string_view s)
+// Any other decimal (see ScanDouble), already trimmed and without its '+'.
+std::optional<double> ScanGeneralDouble(std::string_view s)
 {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    if (auto plain = ScanPlainDecimal(s))
-        return plain;
     std::string comma;
     if (s.find(',') != std::string_view::npos) {
         comma.assign(s);
@@ -161,8 +162,21 @@ std::optional<double> ScanDouble(std::string_view s)
     return v;
 }
 
+// A decimal number; a comma is taken as the decimal separator. The plain
+// decimals the writers put are read in place, any other form by the
+// general reader.
+OX_INLINE std::optional<double> ScanDouble(std::string_view s)
+{
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (auto plain = ScanPlainDecimal(s))
+        return plain;
+    return ScanGeneralDouble(s);
+}
+
 // A count from a file: a non-negative decimal within the bound.
-std::optional<int> ScanCount(std::string_view s)
+OX_INLINE std::optional<int> ScanCount(std::string_view s)
 {
     auto v = ScanInt(s);
     if (!v || *v < 0 || *v > kMaxXmlElementCount)
@@ -253,7 +267,7 @@ struct ObjectAttrs {
             }
         }
     }
-    static int Int(const std::optional<std::string_view>& v) { return v ? ScanInt(*v).value_or(0) : 0; }
+    OX_INLINE static int Int(const std::optional<std::string_view>& v) { return v ? ScanInt(*v).value_or(0) : 0; }
     uint32_t Key() const
     {
         return ObjectKey::Make(static_cast<uint16_t>(Int(id)), static_cast<uint16_t>(Int(sid)));
@@ -312,6 +326,28 @@ std::optional<int> CharCode(std::string_view s)
     if (!v)
         return std::nullopt;
     return static_cast<int>(static_cast<signed char>(static_cast<uint8_t>(*v & 0xFF)));
+}
+
+// The shifted code of a function name, -1 for none. The objects of a list
+// name a few functions over and over: the names found last on this thread
+// are tried before the table is searched.
+int64_t FuncCode(std::string_view name)
+{
+    struct Found {
+        std::string name; // only names the table holds: a file's text may be long
+        int64_t code = -1;
+    };
+    thread_local std::array<Found, 4> found;
+    thread_local size_t next = 0;
+    for (const Found& f : found)
+        if (!f.name.empty() && f.name == name)
+            return f.code;
+    const int64_t code = FuncCodeTable::Get().FindName(name);
+    if (code >= 0) {
+        found[next] = {std::string(name), code};
+        next = (next + 1) % found.size();
+    }
+    return code;
 }
 
 // ---------------------------------------------------------------- value conversions
@@ -522,14 +558,15 @@ template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, in
                 if (auto t = TextOf(first))
                     putNumbers(*t);
             } else if (IsValueElement(first)) {
-                // A blank value element consumes its positions and keeps their values.
-                const bool blank = !TextOf(first);
-                for (int k = 0; k < times && i < c; ++k) {
-                    T v = o.data[static_cast<size_t>(i)];
-                    if (!blank)
-                        ReadTypedValue(first, v, scale);
-                    put(v);
-                }
+                // Read once for all its positions: what a value element gives
+                // does not depend on the value it replaces. A blank or
+                // unreadable one consumes its positions and keeps their values.
+                T v{};
+                if (ReadTypedValue(first, v, scale) > 0)
+                    for (int k = 0; k < times && i < c; ++k)
+                        put(v);
+                else if (i < c)
+                    i = static_cast<int>(std::min<int64_t>(c, int64_t{i} + times));
             }
         } else if (IsValueElement(n)) {
             if (i < c) {
@@ -859,7 +896,7 @@ int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& r
             w->inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
         } else if (tag == Child::Fn) {
             if (auto text = TextOf(n)) {
-                const int64_t code = FuncCodeTable::Get().FindName(*text);
+                const int64_t code = FuncCode(*text);
                 if (code >= 0)
                     fn |= static_cast<uint8_t>(code >> 16);
             }
@@ -1515,6 +1552,7 @@ public:
     // A single-list document: every `objectlist` into `list`.
     bool ReadList(ObjectList& list)
     {
+        reserve_ = create_;
         return Root([&] {
             if (scan_.TagName() == "objectlist")
                 return DeviceXml(list);
@@ -1594,6 +1632,8 @@ private:
     // or of an `objectgroup`, whose start tag was read.
     bool Objects(ObjectList& list, std::string_view parent, bool groups)
     {
+        const char* const from = scan_.Pos();
+        int read = 0;
         while (true) {
             const Next next = scan_.NextChild(parent);
             if (next != Next::Child)
@@ -1601,6 +1641,10 @@ private:
             if (scan_.TagName() == "object") {
                 if (!scan_.BuildElement(tree_) || ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
                     return false;
+                if (++read == kSampleObjects && reserve_) {
+                    ReserveForRest(list, from);
+                    reserve_ = false;
+                }
             } else if (groups && scan_.TagName() == "objectgroup") {
                 if (!scan_.SelfClosed() && !Objects(list, "objectgroup", false))
                     return false;
@@ -1608,6 +1652,22 @@ private:
                 return false;
             }
         }
+    }
+
+    // Room for the objects the rest of the text is likely to hold, from the
+    // size of the first ones read since `from`, made once instead of growing
+    // the list's order and index step by step. Never more than the budget
+    // left could pay for, so a text cannot make it take more than reading
+    // it could.
+    void ReserveForRest(ObjectList& list, const char* from)
+    {
+        const auto sampleBytes = static_cast<size_t>(scan_.Pos() - from);
+        const auto restBytes = static_cast<size_t>(text_.data() + text_.size() - scan_.Pos());
+        const size_t perObject = std::max<size_t>(1, sampleBytes / kSampleObjects);
+        const size_t expected = std::min(restBytes / perObject, parse_.UnitsLeft() / kXmlObjectUnits);
+        // When the mask kept none of them, the size says nothing of the list.
+        if (list.GetCount() > 0)
+            list.Reserve(static_cast<size_t>(list.GetCount()) + expected);
     }
 
     // The objects of a body on several threads, each over a run of whole
@@ -1741,6 +1801,10 @@ private:
         }
     }
 
+    // Objects read before the room for the rest is made: enough for a fair
+    // size of an object, few against a list worth making room for.
+    static constexpr int kSampleObjects = 64;
+
     std::string_view text_;
     objectxml::LightScanner scan_;
     objectxml::LightTree tree_;
@@ -1748,6 +1812,9 @@ private:
     bool create_;
     int unit_;
     ObjectXmlParse& parse_;
+    // Whether the next body's objects make room for the rest of the text:
+    // only in a single-list document, where the rest is one list's body.
+    bool reserve_ = false;
 };
 
 // Runs one parse with the caller's context or one of its own, with a budget

@@ -1,6 +1,7 @@
 #include "model/ObjectXmlScan.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace objectxml {
@@ -44,6 +45,27 @@ constexpr std::array<uint8_t, 256> kTable = MakeTable();
 inline bool Has(char c, uint8_t cls)
 {
     return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// The first character from q on that is not of the class `cls`, or `end`.
+// Four at a time while there are four: names and blanks are short, and a
+// test of the end per character costs as much as the test of the character.
+inline const char* SkipWhile(const char* q, const char* end, uint8_t cls)
+{
+    while (end - q >= 4) {
+        if (!Has(q[0], cls))
+            return q;
+        if (!Has(q[1], cls))
+            return q + 1;
+        if (!Has(q[2], cls))
+            return q + 2;
+        if (!Has(q[3], cls))
+            return q + 3;
+        q += 4;
+    }
+    while (q < end && Has(*q, cls))
+        ++q;
+    return q;
 }
 
 // Nesting deeper than any object list: such a text goes to the full parser.
@@ -142,9 +164,7 @@ bool LightScanner::Prolog()
 bool LightScanner::ReadStartTag(std::vector<LightTree::Attr>& attrs)
 {
     // p_ at the first character of the name.
-    const char* q = p_;
-    while (q < end_ && Has(*q, kName))
-        ++q;
+    const char* q = SkipWhile(p_, end_, kName);
     tagName_ = std::string_view(p_, static_cast<size_t>(q - p_));
     firstAttr_ = -1;
     while (true) {
@@ -174,8 +194,7 @@ bool LightScanner::ReadStartTag(std::vector<LightTree::Attr>& attrs)
         if (!Has(*q, kNameStart))
             return false;
         const char* name = q;
-        while (q < end_ && Has(*q, kName))
-            ++q;
+        q = SkipWhile(q, end_, kName);
         const auto nameSize = static_cast<uint32_t>(q - name);
         while (q < end_ && Has(*q, kSpace))
             ++q;
@@ -206,15 +225,26 @@ bool LightScanner::ReadStartTag(std::vector<LightTree::Attr>& attrs)
     }
 }
 
-bool LightScanner::ReadEndTag(std::string_view name)
+bool LightScanner::ReadEndTag(std::string_view name, bool nameInText)
 {
     // p_ after "</".
-    if (static_cast<size_t>(end_ - p_) < name.size())
+    const size_t n = name.size();
+    if (static_cast<size_t>(end_ - p_) < n)
         return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (p_[i] != name[i])
+    // A name read from the same text: where eight bytes follow both, one
+    // comparison of the first eight covers the names of an object list.
+    if (std::endian::native == std::endian::little && nameInText && n <= 8 && end_ - p_ >= 8 &&
+        end_ - name.data() >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p_, 8);
+        std::memcpy(&b, name.data(), 8);
+        const uint64_t keep = n == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+        if (((a ^ b) & keep) != 0)
             return false;
-    const char* q = p_ + name.size();
+    } else if (std::memcmp(p_, name.data(), n) != 0) {
+        return false;
+    }
+    const char* q = p_ + n;
     while (q < end_ && Has(*q, kSpace))
         ++q;
     if (q >= end_ || *q != '>')
@@ -233,7 +263,7 @@ LightScanner::Next LightScanner::NextChild(std::string_view parent)
         const char c = p_[1];
         if (c == '/') {
             p_ += 2;
-            return ReadEndTag(parent) ? Next::End : Next::GiveUp;
+            return ReadEndTag(parent, false) ? Next::End : Next::GiveUp;
         }
         if (c == '!') {
             if (end_ - p_ < 4 || p_[2] != '-' || p_[3] != '-' || !SkipComment())
@@ -305,7 +335,7 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
         const char c = *p_;
         if (c == '/') {
             ++p_;
-            return ReadEndTag(name);
+            return ReadEndTag(name, true);
         }
         if (c == '!') {
             p_ = lt;

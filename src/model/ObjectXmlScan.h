@@ -153,7 +153,9 @@ private:
     // -1 for none).
     bool ReadStartTag(std::vector<LightTree::Attr>& attrs);
     bool SkipComment();
-    bool ReadEndTag(std::string_view name);
+    // `nameInText`: the name points into the text read (a start tag's), not
+    // elsewhere (a caller's literal).
+    bool ReadEndTag(std::string_view name, bool nameInText);
     bool BuildContent(LightTree& tree, int32_t node, std::string_view name, int depth);
     int32_t AddNode(LightTree& tree, int32_t parent);
 

@@ -195,6 +195,24 @@ TEST(ObjectXml, CountDefAndInitialFilling)
          {65, 66, 65, 66, 1}},
         {"<count>3</count><initial><int>1</int><int> </int><int>3</int></initial>", {1, 0, 3}},
         {"<count>2</count><initial><multiple count=\"2147483647\"><int>5</int></multiple></initial>", {5, 5}},
+        // A run whose value cannot be read, or is blank, passes over its
+        // positions and keeps what they hold (a new object's one element,
+        // then the default the count added); a later run fills its own.
+        {"<def><int>9</int></def><count>5</count><initial><int>1</int><multiple count=\"2\"><int>x</int></multiple>"
+         "<multiple count=\"2\"><int>4</int></multiple></initial>",
+         {1, 9, 9, 4, 4}},
+        {"<def><int>9</int></def><count>4</count><initial><multiple count=\"3\"><int> </int></multiple>"
+         "<int>2</int></initial>",
+         {0, 9, 9, 2}},
+        {"<def><int>9</int></def><count>3</count><initial><multiple count=\"2147483647\"><int>q</int></multiple>"
+         "<int>2</int></initial>",
+         {0, 9, 9}},
+        {"<count>2</count><initial><int>1</int><int>2</int><int>3</int><multiple count=\"2\"><int>x</int></multiple>"
+         "<int>4</int></initial>",
+         {1, 2}},
+        {"<count>4</count><initial><multiple count=\"2\"><float>2.5</float></multiple><multiple count=\"2\">"
+         "<char>A</char></multiple></initial>",
+         {2, 2, 65, 65}},
         {"<count>-5</count>", {0}},
         {"<count>99999999</count>", {0}},
         {"<count>2</count><count>3</count>", {0, 0, 0}},
@@ -404,6 +422,26 @@ TEST(ObjectXml, FullFormRoundTripAndRelativeIds)
     ObjectList f;
     ASSERT_EQ(Read(f, "<object id=\"1\" dtype=\"int\"><fn>firmode</fn><fn>nothing</fn></object>"), 0);
     EXPECT_EQ(f.Find(1)->fn, 49);
+}
+
+TEST(ObjectXml, FunctionNamesOfAListReadInAnyOrder)
+{
+    // More names than a reader keeps at hand, in turns and repeated, with
+    // names the table does not hold in between.
+    struct Case {
+        const char* name;
+        int fn;
+    };
+    const Case cases[] = {{"gain", 1}, {"firelm", 49},  {"mute", 2},  {"nothing", 0},   {"delay", 3},
+                          {"iir", 16}, {"firmode", 49}, {"gain", 1},  {"grpname", 128}, {"firelm", 49},
+                          {"Gain", 0}, {"mute", 2},     {"gainv", 8}, {"", 0},          {"delay", 3}};
+    std::string body;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        body += "<object id=\"" + std::to_string(i + 1) + "\" dtype=\"int\"><fn>" + cases[i].name + "</fn></object>";
+    ObjectList l;
+    ASSERT_EQ(Read(l, body), 0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(l.Find(ObjectKey::Make(static_cast<uint16_t>(i + 1), 0))->fn, cases[i].fn) << cases[i].name;
 }
 
 TEST(ObjectXml, LengthObjectsTakeFeet)

@@ -97,6 +97,22 @@ template <class F> double BestMs(int rounds, F&& f)
     return best;
 }
 
+// The figures of the rounds: the median is printed, the middle of an odd
+// count and the mean of the two middle ones of an even count.
+struct Rounds {
+    std::vector<double> ms;
+    void Add(double v) { ms.push_back(v); }
+    double Median() const
+    {
+        if (ms.empty())
+            return 0;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        const size_t n = s.size();
+        return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,9 +133,11 @@ int main(int argc, char** argv)
     const double writeMs =
         BestMs(profile ? 1 : rounds, [&] { text = WriteObjectList(source, 0xFFFFFFFFu, true, false); });
 
-    // Both sides run alternately after one warm-up each, and the best round
-    // counts: the first large allocations of a process are paid in page
-    // faults, which would otherwise be charged to whichever side runs first.
+    // Both sides run alternately after one warm-up each, and the median of
+    // the rounds counts: the first large allocations of a process are paid
+    // in page faults, which would otherwise be charged to whichever side
+    // runs first, and a round slowed by other work on the machine moves a
+    // median less than a mean.
     size_t parsedNodes = 0;
     auto parseOnly = [&] {
         pugi::xml_document doc;
@@ -172,34 +190,37 @@ int main(int argc, char** argv)
         }
         return result == 0 && loaded == count ? 0 : 1;
     }
-    double parseMs = 1e300, parseCpuMs = 1e300, loadMs = 1e300, loadCpuMs = 1e300, singleMs = 1e300, treeMs = 1e300;
+    Rounds parseR, parseCpuR, loadR, loadCpuR, singleR, treeR;
     for (int r = 0; r < rounds; ++r) {
         double cpu0 = CpuMs();
-        parseMs = std::min(parseMs, BestMs(1, parseOnly));
-        parseCpuMs = std::min(parseCpuMs, CpuMs() - cpu0);
+        parseR.Add(BestMs(1, parseOnly));
+        parseCpuR.Add(CpuMs() - cpu0);
         cpu0 = CpuMs();
-        loadMs = std::min(loadMs, BestMs(1, load));
-        loadCpuMs = std::min(loadCpuMs, CpuMs() - cpu0);
+        loadR.Add(BestMs(1, load));
+        loadCpuR.Add(CpuMs() - cpu0);
         kept.reset();
-        singleMs = std::min(singleMs, BestMs(1, singleLoad));
+        singleR.Add(BestMs(1, singleLoad));
         kept.reset();
-        treeMs = std::min(treeMs, BestMs(1, treeLoad));
+        treeR.Add(BestMs(1, treeLoad));
         kept.reset();
     }
+    const double parseMs = parseR.Median(), parseCpuMs = parseCpuR.Median(), loadMs = loadR.Median(),
+                 loadCpuMs = loadCpuR.Median(), singleMs = singleR.Median(), treeMs = treeR.Median();
 
     // The document reader's read in its two steps, for where the time goes.
-    double docMs = 1e300, walkMs = 1e300;
+    Rounds docR, walkR;
     for (int r = 0; r < rounds; ++r) {
         pugi::xml_document doc;
-        docMs = std::min(docMs, BestMs(1, [&] { LoadObjectXmlDocument(doc, text); }));
+        docR.Add(BestMs(1, [&] { LoadObjectXmlDocument(doc, text); }));
         auto l = std::make_unique<ObjectList>();
         // The budget from the text's size, as the read from text sets it.
         ObjectXmlParse budget("bench", text.size());
-        walkMs = std::min(walkMs,
-                          BestMs(1, [&] { ParseObjectList(*l, doc, 0xFFFFFFFFu, true, LU_METERS, &budget); }));
+        walkR.Add(BestMs(1, [&] { ParseObjectList(*l, doc, 0xFFFFFFFFu, true, LU_METERS, &budget); }));
     }
+    const double docMs = docR.Median(), walkMs = walkR.Median();
 
-    std::printf("objects:              %d (document %.1f MB)\n", count, static_cast<double>(text.size()) / 1e6);
+    std::printf("objects:              %d (document %.1f MB), median of %d rounds\n", count,
+                static_cast<double>(text.size()) / 1e6, rounds);
     std::printf("write (full form):    %8.2f ms\n", writeMs);
     std::printf("pugixml parse only:   %8.2f ms wall, %8.2f ms CPU (one thread)\n", parseMs, parseCpuMs);
     std::printf("ParseObjectList:      %8.2f ms wall, %8.2f ms CPU of the process, %d thread%s "
@@ -208,7 +229,9 @@ int main(int argc, char** argv)
                 onePass ? "read in one pass" : "left to the document reader");
     std::printf("load / parse ratio:   %8.2f wall (the target: at most 1.5), %.2f CPU\n",
                 parseMs > 0 ? loadMs / parseMs : 0.0, parseCpuMs > 0 ? loadCpuMs / parseCpuMs : 0.0);
-    std::printf("one thread:           %8.2f ms (result %d, %d objects loaded, %s; ratio %.2f)\n", singleMs,
+    std::printf("one thread:           %8.2f ms (result %d, %d objects loaded, %s; ratio %.2f, the target: at most "
+                "1.5)\n",
+                singleMs,
                 singleResult, singleLoaded, singleOnePass ? "read in one pass" : "left to the document reader",
                 parseMs > 0 ? singleMs / parseMs : 0.0);
     std::printf("document reader:      %8.2f ms (result %d, %d objects loaded; ratio %.2f)\n", treeMs, treeResult,
