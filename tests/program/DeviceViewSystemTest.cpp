@@ -332,6 +332,19 @@ TEST_F(DeviceViewSystemTest, EachPasteOfAGroupObjectMakesAGroupOfItsOwn)
             EXPECT_GE(GetGroupRegistry().FindUid(h->GetUid()), 0);
         }
         EXPECT_EQ(w.FindGroupHandler(groups[1]->GetDevId())->GetInfo().UserName, "Stage*");
+
+        // A group whose object went from the sheet gets one again from the
+        // rebuild: an object of that group, not a new group.
+        const int lost = groups[2]->GetDevId();
+        ASSERT_TRUE(editor.RemoveObjectByDevId(lost));
+        ASSERT_EQ(w.GetGroupCount(), 3);
+        EXPECT_FALSE(ImportFromSystem(editor, false));
+        EXPECT_EQ(w.GetGroupCount(), 3);
+        auto* back = qobject_cast<DGroup*>(editor.FindObjectByDevId(lost));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->Record().uid == w.FindGroupHandler(lost)->GetUid());
+        EXPECT_EQ(back->GetName(), "Stage*");
+        EXPECT_EQ(Live(editor, "GroupCtrl").size(), 3u);
     });
     EXPECT_EQ(result, 0);
 }
