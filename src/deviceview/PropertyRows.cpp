@@ -1,5 +1,7 @@
 #include "deviceview/PropertyRows.h"
 
+#include "controls/engine/ValueConverters.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -140,23 +142,7 @@ std::optional<double> AcceptNumber(const Row& row, std::string_view text)
 
 std::string FormatNumber(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return {};
-    char buf[400];
-    const auto [ptr, ec] =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 12));
-    if (ec != std::errc())
-        return {};
-    std::string s(buf, ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    if (s == "-0")
-        s = "0";
-    return s;
+    return ValueConvert::FormatFixed(value, decimals);
 }
 
 bool AcceptSheetValue(int op, double value)

@@ -38,18 +38,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 // At most two decimals with trailing zeros dropped: 0 -> "0", -6.0206 -> "-6.02".
 std::string FormatTwoDecimals(double d)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", d);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    if (s == "-0")
-        s = "0";
-    return s;
+    return ValueConvert::FormatFixed(d, 2);
 }
 
 // The number a dB field holds: blanks, a decimal number, blanks, optionally
@@ -264,4 +253,25 @@ std::optional<std::int64_t> ConvertDez::Scan(std::string_view text)
 char ConvertDez::Filter(char c)
 {
     return c >= '0' && c <= '9' ? c : 0;
+}
+
+std::string ValueConvert::FormatFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    char buf[400];
+    const auto [ptr, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, std::clamp(decimals, 0, 12));
+    if (ec != std::errc())
+        return {};
+    std::string s(buf, ptr);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    if (s == "-0")
+        s = "0";
+    return s;
 }

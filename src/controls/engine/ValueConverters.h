@@ -20,6 +20,10 @@
 namespace ValueConvert {
 inline constexpr int IntNull = INT_MIN;
 inline constexpr double DoubleNull = -1e308;
+// At most `decimals` decimals (0 .. 12), trailing zeros and a bare point
+// dropped, "-0" as "0": 2 and -6.0206 give "-6.02", 0 and 1.5 give "2".
+// Empty for a value that is not finite.
+std::string FormatFixed(double value, int decimals);
 } // namespace ValueConvert
 
 // Upper-case hexadecimal without prefix; negative values as "-" and the

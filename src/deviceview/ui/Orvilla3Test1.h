@@ -328,6 +328,11 @@ private:
     // that already shows the id.
     DGroup* PlaceGroupObject(int channels, const _GroupInfoGui& record, int groupId, QPointF metres, QSizeF size,
                              const std::string& name);
+    // A new group asked of the main window through WhenAddEntry (entry text
+    // and type name set when given), its id and uid taken into the record,
+    // then placed as PlaceGroupObject does.
+    DGroup* MakeGroupObject(_GroupInfoGui& record, int groupId, const char* entryText, const char* typeName,
+                            int channels, QPointF at, QSizeF size);
     // RebuildGroups for one device; visited holds the devices met so far.
     void RebuildGroupsFrom(QPoint p, const DeviceInfo& info, std::set<int>& visited);
     // A group command through WhenGroupCommand; its result, or -2 unbound.

@@ -93,39 +93,38 @@ DGroup* Orvilla3Test1::PlaceGroupObject(int channels, const _GroupInfoGui& recor
     return g;
 }
 
+DGroup* Orvilla3Test1::MakeGroupObject(_GroupInfoGui& record, int groupId, const char* entryText, const char* typeName,
+                                       int channels, QPointF at, QSizeF size)
+{
+    NewBar_Group entry = EntryOf(record, groupId);
+    if (entryText)
+        entry.text = entryText;
+    if (callbacks.WhenAddEntry)
+        callbacks.WhenAddEntry(entry);
+    if (typeName)
+        record.TypeName = typeName;
+    TakeGroup(record, entry);
+    return PlaceGroupObject(channels, record, entry.devId, at, size, entry.name);
+}
+
 DCtrl* Orvilla3Test1::AddGroup1CH(QPointF at, int groupId)
 {
     _GroupInfoGui record = NewRecord(OneChannelType, "G1CH");
-    NewBar_Group entry = EntryOf(record, groupId);
-    if (callbacks.WhenAddEntry)
-        callbacks.WhenAddEntry(entry);
-    record.TypeName = OneChannelName;
-    TakeGroup(record, entry);
-    return PlaceGroupObject(1, record, entry.devId, at, OneChannelSize, entry.name);
+    return MakeGroupObject(record, groupId, nullptr, OneChannelName, 1, at, OneChannelSize);
 }
 
 DCtrl* Orvilla3Test1::AddGroup4CH(QPointF at, int groupId)
 {
     _GroupInfoGui record = NewRecord(FourChannelType, "G4CH");
-    NewBar_Group entry = EntryOf(record, groupId);
-    if (callbacks.WhenAddEntry)
-        callbacks.WhenAddEntry(entry);
-    TakeGroup(record, entry);
-    return PlaceGroupObject(4, record, entry.devId, at, FourChannelSize, entry.name);
+    return MakeGroupObject(record, groupId, nullptr, nullptr, 4, at, FourChannelSize);
 }
 
 DCtrl* Orvilla3Test1::AddDefaultGroup(QPointF at, int groupId)
 {
     _GroupInfoGui record = NewRecord(RestoredType, "G1CH");
-    NewBar_Group entry = EntryOf(record, groupId);
-    entry.text = OneChannelName;
-    if (callbacks.WhenAddEntry)
-        callbacks.WhenAddEntry(entry);
-    record.TypeName = OneChannelName;
-    TakeGroup(record, entry);
-    DGroup* g = PlaceGroupObject(1, record, entry.devId, at, DefaultSize, entry.name);
+    DGroup* g = MakeGroupObject(record, groupId, OneChannelName, OneChannelName, 1, at, DefaultSize);
     // A group the main window did not make has no objects to reset.
-    if (entry.devId != -1)
+    if (g->GetDevId() != -1)
         g->SetIntObject(GroupValuePacking::GROUP_CLASS, ResetObject, {ResetValue});
     return g;
 }
@@ -143,13 +142,7 @@ void Orvilla3Test1::AddGroupControl(const GroupTableEntry& stored)
     record.uid = stored.id;
     record.Name = stored.name;
     const QPointF at = ViewPositionOf(stored.gui[0]);
-    NewBar_Group entry = EntryOf(record, -1);
-    entry.text = OneChannelName;
-    if (callbacks.WhenAddEntry)
-        callbacks.WhenAddEntry(entry);
-    record.TypeName = OneChannelName;
-    TakeGroup(record, entry);
-    DGroup* g = PlaceGroupObject(1, record, entry.devId, at, DefaultSize, entry.name);
+    DGroup* g = MakeGroupObject(record, -1, OneChannelName, OneChannelName, 1, at, DefaultSize);
     g->ApplyTableEntry(stored);
 }
 
