@@ -393,16 +393,6 @@ auto Tells(std::string text)
     };
 }
 
-// A window still to come: the status line says so, nothing else changes.
-void SaysNotInThisVersion(Walk& k, const Row& r)
-{
-    k.Run(r);
-    const TempStatusField* status = k.w.GetTempStatus();
-    ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->isVisible()) << r.entry << " left no status";
-    EXPECT_EQ(status->display.text.toStdString(), "\"" + std::string(r.entry) + "\" is not available in this version");
-}
-
 // The system file written where the user chose.
 void ExportsTheSystem(Walk& k, const Row& r)
 {

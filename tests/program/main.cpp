@@ -1,5 +1,6 @@
 // The program's tests run the program itself: one QApplication for the run,
 // on the offscreen platform unless a display is asked for (screenshots).
+#include "CrashReport.h"
 #include "foundation/NetworkGuard.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     // Nothing the program sends may leave loopback, whatever the copied
     // installation says.
     NetworkGuard::ForceLoopbackOnly();
+    crashreport::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Veltano");
     ::testing::InitGoogleTest(&argc, argv);
