@@ -143,6 +143,7 @@ LibrarySlots* EmuDevice::Library()
 
 void EmuDevice::SetWriteHook(WriteHook hook)
 {
+    std::lock_guard<std::recursive_mutex> running(hookRun_);
     std::lock_guard<std::mutex> g(lock_);
     writeHook_ = std::move(hook);
 }
@@ -250,8 +251,18 @@ std::vector<std::vector<std::uint8_t>> EmuDevice::Answer(const std::uint8_t* fra
             break;
         }
         case ASP_CMD_WRITE:
-            if (hook && hook(cls, obj, e.GetData(), e.GetLength()))
-                break;
+            if (hook) {
+                // The hook in force now, not the one the frame began with:
+                // its owner may have replaced it and gone meanwhile.
+                std::lock_guard<std::recursive_mutex> running(hookRun_);
+                WriteHook current;
+                {
+                    std::lock_guard<std::mutex> g(lock_);
+                    current = writeHook_;
+                }
+                if (current && current(cls, obj, e.GetData(), e.GetLength()))
+                    break;
+            }
         {
             const bool isStore = DspDevice::IsStoreCommand(cls, obj);
             const StoreReply reply = isStore ? NextStoreReply(storeAsSet, storeAt) : StoreReply{StoreAnswer::Ack, ERR_STORE, 0};

@@ -163,6 +163,10 @@ private:
     ConnectionScenario scenario_;
     std::unique_ptr<LibrarySlots> library_;
     WriteHook writeHook_;
+    // Held while a write hook runs and while the hook is replaced: once
+    // SetWriteHook returns, the hook it replaced runs no more (its owner may
+    // be destroyed right after). Recursive: a hook may replace the hook.
+    std::recursive_mutex hookRun_;
     std::uint64_t frames_ = 0;
     std::atomic<std::uint64_t> droppedPushes_{0};
     std::atomic<int> connections_{0};
