@@ -160,6 +160,19 @@ function(veltano_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/common)
+  # Most of a test source's compile time is the headers every test includes
+  # (GoogleTest, Qt, the subsystem's own); compiled in batches, a suite pays
+  # for them once per batch instead of once per source. The test code itself
+  # needs no optimising: the code under test is built as it ships.
+  if(VELTANO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch's helpers in anonymous namespaces are not the batch file's own,
+    # which GCC would report for every fixture built on one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
   # The folders come from one generated source (TestPaths.h says why).
   _veltano_test_paths()
   target_link_libraries(${name} PRIVATE veltano_test_paths)

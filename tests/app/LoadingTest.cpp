@@ -98,7 +98,7 @@ public:
     std::atomic<bool> offGuiThread{false};
 };
 
-class TestMain : public Orvilla3 {
+class LoadingMain : public Orvilla3 {
 public:
     using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
@@ -122,7 +122,7 @@ struct LoadingScope {
         g_GuiFileKey = SecretSettings::Current()->RuntimeFileKey("Veltano Sample");
         login.flags = level;
         g_LoginDlg = &login;
-        w = std::make_unique<TestMain>(prompts);
+        w = std::make_unique<LoadingMain>(prompts);
         g_MainWindow = w.get();
         VersionDlgC::SetStepPauseMs(1);
     }
@@ -161,7 +161,7 @@ struct LoadingScope {
     ProgramDirScope home;
     ThreadPrompts prompts;
     PasswordDlg2C login;
-    std::unique_ptr<TestMain> w;
+    std::unique_ptr<LoadingMain> w;
     std::string oldFileKey, oldGuiKey;
     bool sawProgressWindow = false;
     bool closedWhileLoading = false;

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestMain : public Orvilla3 {
+class SetupMain : public Orvilla3 {
 public:
     using Orvilla3::hideToolbar;
     using Orvilla3::initDone;
@@ -62,13 +62,13 @@ public:
         w.reset();
         VersionDlgC::SetStepPauseMs(200);
     }
-    TestMain& Make(bool lite = false)
+    SetupMain& Make(bool lite = false)
     {
-        w = std::make_unique<TestMain>(prompts);
+        w = std::make_unique<SetupMain>(prompts);
         w->liteMode = lite;
         return *w;
     }
-    TestMain& Open(bool lite = false)
+    SetupMain& Open(bool lite = false)
     {
         Make(lite).DockInit();
         Drain();
@@ -90,10 +90,10 @@ public:
     ManualGuiPump pump;
     ProgramDirScope dir;
     RecordingPrompts prompts;
-    std::unique_ptr<TestMain> w;
+    std::unique_ptr<SetupMain> w;
 };
 
-Qt::DockWidgetArea AreaOf(TestMain& w, const char* pane)
+Qt::DockWidgetArea AreaOf(SetupMain& w, const char* pane)
 {
     QDockWidget* d = w.FindPane(pane);
     return d ? w.dockWidgetArea(d) : Qt::NoDockWidgetArea;
@@ -103,7 +103,7 @@ Qt::DockWidgetArea AreaOf(TestMain& w, const char* pane)
 QByteArray LayoutWith(Qt::DockWidgetArea area)
 {
     OpenedMain m("dock_source");
-    TestMain& w = m.Open();
+    SetupMain& w = m.Open();
     QDockWidget* d = w.FindPane("DevManager");
     w.removeDockWidget(d);
     w.addDockWidget(area, d);
@@ -262,7 +262,7 @@ TEST(Orvilla3InitTest, InitRunsItsStepsInOrderAndSetsInitDoneLast)
     for (const auto& c : cases) {
         ProgramDirScope dir("init_order");
         RecordingPrompts prompts;
-        TestMain w(prompts);
+        SetupMain w(prompts);
         w.liteMode = c.lite;
         w.hideToolbar = c.hideToolbar ? OptionValue::On : OptionValue::Off;
         EXPECT_EQ(w.Init(), 0);
@@ -308,7 +308,7 @@ TEST(Orvilla3DockTest, PanesHaveStableNamesAndDockLeftWithoutLayoutFiles)
     };
     for (const auto& c : cases) {
         OpenedMain m("dock_names");
-        TestMain& w = m.Open(c.lite);
+        SetupMain& w = m.Open(c.lite);
         EXPECT_EQ(Orvilla3::PaneNames(c.lite), c.names);
         // The device view editor's own panes dock inside the editor.
         const auto docks = w.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
@@ -329,7 +329,7 @@ TEST(Orvilla3DockTest, ArrangementAndNamedLayoutsSurviveARestart)
 {
     OpenedMain m("dock_roundtrip");
     {
-        TestMain& w = m.Open();
+        SetupMain& w = m.Open();
         QDockWidget* d = w.FindPane("DevManager");
         w.removeDockWidget(d);
         w.addDockWidget(Qt::RightDockWidgetArea, d);
@@ -343,7 +343,7 @@ TEST(Orvilla3DockTest, ArrangementAndNamedLayoutsSurviveARestart)
     EXPECT_FALSE(file.Find("default").isNull());
     EXPECT_FALSE(file.Find("mine").isNull());
 
-    TestMain& w = m.Open();
+    SetupMain& w = m.Open();
     EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea);
     EXPECT_EQ(AreaOf(w, "GroupManager"), Qt::RightDockWidgetArea);
     EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea);
@@ -405,7 +405,7 @@ TEST(Orvilla3DockTest, LayoutFilesAreTriedInOrderAndDamagedOnesFallBack)
             WriteBytes(m.File("docklayout.dat"), c.user);
         if (!c.def.isNull())
             WriteBytes(m.File("docklayoutDefault.dat"), c.def);
-        TestMain& w = m.Open();
+        SetupMain& w = m.Open();
         EXPECT_EQ(AreaOf(w, "DevManager"), c.manager) << c.what;
         for (const std::string& name : Orvilla3::PaneNames(false)) {
             QDockWidget* d = w.FindPane(name);
@@ -474,7 +474,7 @@ TEST(DockLayoutFileTest, RoundTripsAndRefusesAnythingButAWholeFile)
 TEST(Orvilla3TimerTest, CyclingProgressStepsEveryTickAndWrapsAt99)
 {
     OpenedMain m("timer");
-    TestMain& w = m.Open();
+    SetupMain& w = m.Open();
     const std::int64_t opened = m.pump.Now();
     w.ShowProgressPercent("working");
     ASSERT_TRUE(w.IsProgressCycling());
@@ -514,7 +514,7 @@ TEST(Orvilla3PaintTest, TheLogoIsCentredAlsoWhenLargerThanTheWindow)
 {
     ProgramDirScope dir("paint");
     RecordingPrompts prompts;
-    TestMain w(prompts);
+    SetupMain w(prompts);
     w.resize(200, 100);
     const struct {
         int lw, lh;
@@ -585,7 +585,7 @@ TEST(Orvilla3StatusTest, PermanentTemporaryAndColouredMessages)
     ManualGuiPump pump;
     ProgramDirScope dir("status");
     RecordingPrompts prompts;
-    TestMain w(prompts);
+    SetupMain w(prompts);
     ASSERT_EQ(w.Init(), 0);
 
     w.SetStatus("ready", 0, 0);
@@ -632,7 +632,7 @@ TEST(Orvilla3DockTest, TheInstalledDefaultArrangementPlacesEveryPane)
     for (bool lite : {false, true}) {
         OpenedMain m("dock_installed");
         fs::copy_file(fs::path(VELTANO_DATA_DIR) / "docklayoutDefault.dat", m.File("docklayoutDefault.dat"));
-        TestMain& w = m.Open(lite);
+        SetupMain& w = m.Open(lite);
         EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea) << lite;
         EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea) << lite;
         EXPECT_FALSE(w.FindPane("DevManager")->isHidden()) << lite;
@@ -645,7 +645,7 @@ TEST(Orvilla3DockTest, TheInstalledDefaultArrangementPlacesEveryPane)
 TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
 {
     OpenedMain m("dock_setup");
-    TestMain& w = m.Open();
+    SetupMain& w = m.Open();
     // One subscription for every device and object, and the dispatcher attached.
     const auto& subs = w.CDispatchObject0::GetSubscriptions();
     ASSERT_EQ(subs.size(), 1u);
@@ -675,7 +675,7 @@ TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
 TEST(Orvilla3DockTest, GroupTypesGetTheirObjectListsFromTheLoadedGroupObjects)
 {
     OpenedMain m("group_templates");
-    TestMain& w = m.Open();
+    SetupMain& w = m.Open();
     GroupInfo before;
     before.Type = 1102;
     before.UserName = "G1";

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestMain : public Orvilla3 {
+class NamesMain : public Orvilla3 {
 public:
     using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
@@ -58,7 +58,7 @@ struct MainScope {
     ProgramDirScope home;
     RecordingPrompts prompts;
     PasswordDlg2C login;
-    TestMain w;
+    NamesMain w;
     std::string oldKey;
 };
 

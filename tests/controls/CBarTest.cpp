@@ -1,4 +1,5 @@
 #include "controls/CBar.h"
+#include "RenderOverWhite.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -15,14 +16,6 @@ const QColor Frame(90, 90, 90);
 CBar::Element Seg(float lo, float hi, QString text = {})
 {
     return CBar::Element{lo, hi, On, Off, std::move(text)};
-}
-
-QImage RenderOverWhite(QWidget& w)
-{
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img;
 }
 
 class CountingBar : public CBar {

@@ -1,6 +1,7 @@
 #include "controls/CMeter.h"
 
 #include "foundation/ManualGuiPump.h"
+#include "RenderOverWhite.h"
 
 #include <QImage>
 #include <QTest>
@@ -19,14 +20,6 @@ CMeter::Style TestStyle()
     s.low = QColor(0, 0, 255);
     s.high = QColor(255, 0, 0);
     return s;
-}
-
-QImage RenderOverWhite(QWidget& w)
-{
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img;
 }
 
 void Wheel(QWidget& w, int delta, Qt::KeyboardModifiers mods = {})

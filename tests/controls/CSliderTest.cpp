@@ -2,6 +2,7 @@
 #include "controls/CSliderCtrl.h"
 
 #include "foundation/ManualGuiPump.h"
+#include "RenderOverWhite.h"
 
 #include <QImage>
 #include <QTest>
@@ -14,15 +15,6 @@ namespace {
 QString GrafikPath(const char* name)
 {
     return QString(VELTANO_DATA_DIR) + "/Grafik/" + name;
-}
-
-// The widget painted alone over white, as its owner's surface would show it.
-QImage RenderOverWhite(QWidget& w)
-{
-    QImage img(w.size(), QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img;
 }
 
 struct Counts {

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace limexpagcdiagram {
 
 using Call = std::tuple<int, int, uint32_t>; // id, code, flags
 constexpr uint32_t Held = 0x800000;
@@ -248,4 +248,4 @@ TEST(DynamicsDefaults, ConstructedOverTheThresholdLimits)
     EXPECT_EQ(d.GetThreshold(id), -30.0f);
 }
 
-} // namespace
+} // namespace limexpagcdiagram

@@ -13,7 +13,7 @@
 
 using namespace slopemag;
 
-namespace {
+namespace xoverdiagram {
 
 using Call = std::tuple<int, int, uint32_t>; // id, code, flags
 constexpr uint32_t Held = 0x800000;
@@ -135,4 +135,4 @@ TEST_F(Crossover, TypeChangesKeepTheCornerAndRename)
     EXPECT_EQ(d.GetType(s), LRHP48);
 }
 
-} // namespace
+} // namespace xoverdiagram

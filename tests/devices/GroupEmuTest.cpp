@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace {
+namespace groupemu {
 
 constexpr int kWait = 10000;
 constexpr int TYPE2 = 114, TYPE4 = 120;
@@ -548,4 +548,4 @@ TEST_F(GroupEmuTest, StoredTablesCarryTheViewsValuesAndTablesGiveThemBack)
     EXPECT_TRUE(Holds(0, 16, 10, good));
 }
 
-} // namespace
+} // namespace groupemu

@@ -9,7 +9,7 @@
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
-namespace {
+namespace vornemu {
 
 constexpr int kWait = 10000;
 
@@ -131,4 +131,4 @@ TEST(VornOnEmulator, LibrariesOfTheInstalledDeviceAreReadSlotBySlotAndItsPresetR
     SetGuiLocalLoop(nullptr);
 }
 
-} // namespace
+} // namespace vornemu

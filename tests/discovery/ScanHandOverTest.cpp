@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kMaker = 7;
-constexpr int kWait = 20000;
+constexpr int kHandOverMaker = 7;
+constexpr int kHandOverWait = 20000;
 
 class ScanHandOverTest : public SystemTest {
 protected:
@@ -53,15 +53,15 @@ protected:
 
 TEST_F(ScanHandOverTest, FoundDevicesComeOnlineOnTheirScanLinksAndForeignOnesAreRefused)
 {
-    sys.SetManufacturerId(kMaker);
+    sys.SetManufacturerId(kHandOverMaker);
     products.products["Vorn24"] = {112, {}};
-    dspemu::EmuDevice* own = Emulate("127.0.0.121", kMaker);
-    dspemu::EmuDevice* foreign = Emulate("127.0.0.122", kMaker + 1);
+    dspemu::EmuDevice* own = Emulate("127.0.0.121", kHandOverMaker);
+    dspemu::EmuDevice* foreign = Emulate("127.0.0.122", kHandOverMaker + 1);
     ASSERT_TRUE(own && foreign);
     ASSERT_TRUE(emu.Start());
 
     ScanEngineConfig c;
-    c.manufacturerId = kMaker;
+    c.manufacturerId = kHandOverMaker;
     c.port = port;
     c.debugAccess = [this] { return sys.DebugAccess(); };
     c.addDevice = [this](const DeviceInfo& info, ScanLinkProvider* scans) { sys.AddPhysicalDevice(info, scans); };
@@ -73,10 +73,10 @@ TEST_F(ScanHandOverTest, FoundDevicesComeOnlineOnTheirScanLinksAndForeignOnesAre
 
     LogCapture log;
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.121", "127.0.0.122"}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kHandOverWait));
     pump.RunPending();
     pump.AdvanceTime(2000);
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE; }, kWait));
+    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE; }, kHandOverWait));
 
     EXPECT_TRUE(log.Has("Orvilla3::ScanBus: Device with wrong man_id found and reject"));
     EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.122"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(ScanHandOverTest, FoundDevicesComeOnlineOnTheirScanLinksAndForeignOnesAre
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->GetInfo().Type, 112);
     EXPECT_EQ(h->GetInfo().Serial, 100234);
-    ASSERT_TRUE(pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+    ASSERT_TRUE(pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kHandOverWait));
     EXPECT_EQ(own->AcceptedCount(), 1) << "the handler connected on the scan's link";
     EXPECT_EQ(engine->ScannedCount(), 0);
     EXPECT_TRUE(foreign->WaitForConnections(0, 5000)) << "the refused device's scan link was closed";

@@ -8,6 +8,7 @@
 #include "../discovery/ScanCTestKit.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
+#include "FreePort.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,19 +31,6 @@ QString Text(QWidget& w, const char* name)
 {
     auto* l = w.findChild<QLabel*>(name);
     return l ? l->text() : QString("<missing %1>").arg(name);
-}
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
 }
 
 } // namespace

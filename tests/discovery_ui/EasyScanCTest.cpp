@@ -12,6 +12,7 @@
 #include "foundation/IOCPPool.h"
 
 #include "HeadingChecks.h"
+#include "FreePort.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,19 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 class EasyScanCTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "foundation/IOCPPool.h"
 
 #include "HeadingChecks.h"
+#include "FreePort.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,19 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
 
 struct MemorySettings : scandialog::ScanRangeSettings {
     std::string from = "127.0.0.1", to = "127.0.0.9";

@@ -19,7 +19,7 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int kSlotsWait = 5000;
 constexpr std::uint32_t kDspProc = 0x100, kSpkLib = 0x400;
 constexpr int kPresets = 3, kSpeakers = 2; // preset slots 0-3, speaker slots 4-5
 
@@ -57,7 +57,7 @@ std::unique_ptr<ObjectList> DeviceList()
     return l;
 }
 
-std::vector<std::uint8_t> Int(std::int32_t v)
+std::vector<std::uint8_t> SlotInt(std::int32_t v)
 {
     std::vector<std::uint8_t> b(4);
     ASPPutU32(b.data(), std::uint32_t(v));
@@ -103,7 +103,7 @@ struct LibrarySlotsTest : ::testing::Test {
     {
         client->Send(r.Read(0, 1000).Frame());
         std::vector<EmuEntry> got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlotsWait);
         while (std::chrono::steady_clock::now() < end) {
             for (auto& e : client->ReadEntries(1, 200))
                 got.push_back(e);
@@ -156,7 +156,7 @@ TEST_F(LibrarySlotsTest, StoredPresetsComeBackWhenLoadedAndTheLoadSendsTheirValu
         // The load's answer carries the preset objects, before the fence's answer.
         const auto values = Of(got, ASP_CMD_VALUE | ASP_TYPE_INT);
         ASSERT_EQ(values.size(), 2u);
-        EXPECT_EQ(values[0], (EmuEntry{ASP_CMD_VALUE | ASP_TYPE_INT, 20, 1, Int(value)}));
+        EXPECT_EQ(values[0], (EmuEntry{ASP_CMD_VALUE | ASP_TYPE_INT, 20, 1, SlotInt(value)}));
         EXPECT_EQ(values[1].obj, 2);
     }
     // A slot never stored holds what the device held when it was made.
@@ -185,7 +185,7 @@ TEST_F(LibrarySlotsTest, StoreCommandsNamingSlotsTheDeviceLacksAreRefused)
         if (c.stored)
             EXPECT_EQ(got[0], (EmuEntry{ASP_CMD_ACK | ASP_TYPE_INT, 5, c.obj, {}}));
         else
-            EXPECT_EQ(got[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, c.obj, Int(ERR_NO_SLOT)}));
+            EXPECT_EQ(got[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, c.obj, SlotInt(ERR_NO_SLOT)}));
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(LibrarySlotsTest, SlotCountsAClientWritesAreTakenWithinTheirBound)
         if (c.stored)
             EXPECT_EQ(answers[0], (EmuEntry{ASP_CMD_ACK | ASP_TYPE_INT, 5, c.obj, {}}));
         else
-            EXPECT_EQ(answers[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, c.obj, Int(ERR_NO_SLOT)}));
+            EXPECT_EQ(answers[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, c.obj, SlotInt(ERR_NO_SLOT)}));
     }
 }
 
@@ -247,8 +247,8 @@ TEST_F(LibrarySlotsTest, StoreAnswersAsConfiguredAndInOrder)
     dev->SetStoreAnswer(StoreAnswer::Error, -9014001);
     auto got = Exchange(std::move(Request().Write(20, 1, 31).Write(5, 12, 1)));
     ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, 12, Int(-9014001)}));
-    EXPECT_EQ(dev->Library()->SlotValue(1, 20, 1)->bytes, Int(1));
+    EXPECT_EQ(got[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, 12, SlotInt(-9014001)}));
+    EXPECT_EQ(dev->Library()->SlotValue(1, 20, 1)->bytes, SlotInt(1));
 
     // Silent: no answer to the store, but the fence is still answered.
     dev->SetStoreAnswer(StoreAnswer::Silence);
@@ -263,7 +263,7 @@ TEST_F(LibrarySlotsTest, StoreAnswersAsConfiguredAndInOrder)
     const auto start = std::chrono::steady_clock::now();
     client->Send(Request().Write(5, 12, 2).Frame());
     client->Send(Request().Read(0, 1000).Frame());
-    got = client->ReadEntries(2, kWait);
+    got = client->ReadEntries(2, kSlotsWait);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].head, ASP_CMD_ACK | ASP_TYPE_INT);
@@ -295,13 +295,13 @@ TEST_F(LibrarySlotsTest, OnlyTheKthStoreGetsTheChosenAnswer)
             if (k != 3) {
                 EXPECT_EQ(acks.size(), 1u) << k;
                 EXPECT_TRUE(errors.empty()) << k;
-                EXPECT_EQ(dev->Library()->SlotValue(slot, 20, 1)->bytes, Int(40 + k)) << k;
+                EXPECT_EQ(dev->Library()->SlotValue(slot, 20, 1)->bytes, SlotInt(40 + k)) << k;
             } else {
                 EXPECT_TRUE(acks.empty());
                 ASSERT_EQ(errors.size(), c.answered ? 1u : 0u);
                 if (c.answered) {
-                    EXPECT_EQ(errors[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, 12, Int(-9014001)}));
-                    EXPECT_NE(dev->Library()->SlotValue(3, 20, 1)->bytes, Int(43)) << "a refused store keeps the slot";
+                    EXPECT_EQ(errors[0], (EmuEntry{ASP_CMD_ERROR | ASP_TYPE_INT, 5, 12, SlotInt(-9014001)}));
+                    EXPECT_NE(dev->Library()->SlotValue(3, 20, 1)->bytes, SlotInt(43)) << "a refused store keeps the slot";
                 }
             }
         }
@@ -338,14 +338,14 @@ TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
     dev->Objects().Define({5, LibrarySlots::SLOT_TABLE, 0x08, kPresets + 1, {}});
     EmuClient other(dev->Port());
     ASSERT_TRUE(other.Connected());
-    ASSERT_TRUE(dev->WaitForConnections(2, kWait));
+    ASSERT_TRUE(dev->WaitForConnections(2, kSlotsWait));
     EXPECT_FALSE(dev->Library()->IsSlotUsed(2));
     // Everything up to the store's value sent after it, on both connections.
     auto storeAndHear = [&](int slot) {
         client->Send(Request().Write(5, 12, slot).Frame());
         bool acked = false;
         bool heard[2] = {false, false};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlotsWait);
         while (!(acked && heard[0] && heard[1]) && std::chrono::steady_clock::now() < end) {
             EmuClient* clients[2] = {client.get(), &other};
             for (int c = 0; c < 2; ++c)

@@ -7,6 +7,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,7 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kWait = 5000; // generous: the machine is shared
-
-// A timer that runs only when the test moves its clock, so batching and
-// keep-alives happen exactly when the test says.
-struct ManualClock {
-    std::atomic<std::uint32_t> now{100000};
-    Timer timer{[this] { return now.load(); }, false};
-    ManualClock() { timer.RunPass(); }
-    PacketBuilder<ASPPacket>::TickSource Tick()
-    {
-        return [this] { return now.load(); };
-    }
-    void Advance(int ms)
-    {
-        for (int i = 0; i < ms; i++) {
-            now++;
-            timer.RunPass();
-        }
-    }
-};
+constexpr int kLinkWait = 5000; // generous: the machine is shared
 
 struct LinkTest : ::testing::Test {
     IOCPPool pool{4};
@@ -58,7 +40,7 @@ struct LinkTest : ::testing::Test {
     {
         auto link = std::make_unique<LinkHarness>(pool, clock.timer, clock.Tick(), keepAlive);
         EXPECT_EQ(link->Connect(dev->Port()), 0) << link->connector.GetError();
-        EXPECT_TRUE(link->WaitConnected(kWait));
+        EXPECT_TRUE(link->WaitConnected(kLinkWait));
         return link;
     }
 };
@@ -114,7 +96,7 @@ TEST_F(LinkTest, EntriesBatchIntoOneFrameAndAnswersComeBackInOrder)
     clock.Advance(19);
     EXPECT_EQ(dev->Record().Count(), 0u);
     clock.Advance(1);
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 3; }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 3; }, kLinkWait));
     auto got = link->Received();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].cls * 100 + got[0].obj, 103);
@@ -137,12 +119,12 @@ TEST_F(LinkTest, AFrameLongerThanOneReadArrivesWhole)
     auto link = Open();
     link->builder->AddEntry(ASP_HEAD_READ, 7, 1, nullptr, 0, true);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 2; }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 2; }, kLinkWait));
     auto got = link->Received();
     EXPECT_EQ(got[0].payload, name);
     EXPECT_EQ(got[1].Int(), 100234);
     // Counters settle when the read that delivered the entries has been parsed.
-    EXPECT_TRUE(link->WaitFor([&] { return link->reads >= 3 && link->builder->GetParseErrors() == 6; }, kWait))
+    EXPECT_TRUE(link->WaitFor([&] { return link->reads >= 3 && link->builder->GetParseErrors() == 6; }, kLinkWait))
         << "4000 bytes come in reads of at most 1500; reads " << link->reads << ", skipped "
         << link->builder->GetParseErrors();
 }
@@ -150,31 +132,31 @@ TEST_F(LinkTest, AFrameLongerThanOneReadArrivesWhole)
 TEST_F(LinkTest, KeepAlivesAreAnsweredUntilTheDeviceFallsSilent)
 {
     auto link = Open(true);
-    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, kWait));
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, kLinkWait));
     for (int i = 2; i <= 10; i++) {
-        ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == std::size_t(i - 1); }, kWait));
+        ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == std::size_t(i - 1); }, kLinkWait));
         clock.Advance(1000);
-        ASSERT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, kWait));
+        ASSERT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, kLinkWait));
     }
     EXPECT_FALSE(link->Lost());
 
     Faults f;
     f.silent = true;
     dev->SetFaults(f);
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 10; }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 10; }, kLinkWait));
     for (int i = 1; i <= 7; i++)
         clock.Advance(1000);
     EXPECT_FALSE(link->Lost());
     clock.Advance(1000); // the eighth unanswered keep-alive
     EXPECT_TRUE(link->Lost());
-    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, kWait));
+    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, kLinkWait));
 }
 
 TEST_F(LinkTest, ADeviceThatHangsWithTcpOpenIsNoticedWhileTheProgramSends)
 {
     auto link = Open(true);
     // The first keep-alive's answer is the last frame the device sends.
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 1; }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 1; }, kLinkWait));
     Faults f;
     f.silent = true;
     dev->SetFaults(f);
@@ -208,7 +190,7 @@ TEST_F(LinkTest, ConnectToAnAddressThatNeverAnswersIsBoundedAndBlocksNoOtherLink
     });
     // Meanwhile the other link keeps talking.
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    EXPECT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kWait));
+    EXPECT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kLinkWait));
     EXPECT_FALSE(connectDone.load()) << "the answer came while the other connect was still waiting";
     t.join();
     EXPECT_EQ(rc, -1);
@@ -226,8 +208,8 @@ TEST_F(LinkTest, ConnectingTwiceIsRefusedAndDisconnectTwiceIsHarmless)
     EXPECT_EQ(link->Connect(dev->Port()), -1);
     EXPECT_TRUE(link->connector.IsConnected());
     EXPECT_EQ(link->connector.Disconnect(), 0);
-    ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kWait));
-    ASSERT_TRUE(link->WaitFor([&] { return link->connector.IsStopped(); }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->connector.IsStopped(); }, kLinkWait));
     const int after = link->Disconnects();
     EXPECT_LE(after, 2) << "the posted disconnect and the aborted read";
     EXPECT_EQ(link->connector.Disconnect(), 0);
@@ -240,13 +222,13 @@ TEST_F(LinkTest, ReconnectOpensTheSameConnectionAgain)
 {
     auto link = Open();
     Connection* first = link->connector.GetConnection();
-    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kLinkWait));
     EXPECT_EQ(link->connector.Reconnect(), 0);
-    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kLinkWait));
     EXPECT_EQ(link->connector.GetConnection(), first);
     EXPECT_GE(link->Disconnects(), 1);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 5, nullptr, 0, true);
-    ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kWait));
+    ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kLinkWait));
     EXPECT_EQ(link->Received()[0].Int(), 7);
     EXPECT_EQ(dev->AcceptedCount(), 2) << "answered on a new TCP connection";
 }
@@ -256,17 +238,17 @@ TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
     for (bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "reset" : "orderly close");
         auto link = Open();
-        ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+        ASSERT_TRUE(dev->WaitForConnections(1, kLinkWait));
         if (reset)
             dev->ResetConnections();
         else
             dev->CloseConnections();
-        ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kWait));
+        ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(link->Disconnects(), 1) << "an empty read is not started again";
         EXPECT_EQ(link->reads, 0);
         link.reset();
-        ASSERT_TRUE(dev->WaitForConnections(0, kWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, kLinkWait));
     }
 }
 
@@ -283,7 +265,7 @@ TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
     // A graceful stop: the waiting batch first, then the orderly close.
     link->builder->Flush();
     EXPECT_EQ(link->connector.Disconnect(), 0);
-    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, kWait))
+    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, kLinkWait))
         << dev->Record().Count();
     auto rec = dev->Record().Snapshot();
     EXPECT_EQ(rec.back().obj, 1000);
@@ -302,13 +284,13 @@ TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)
     getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
     LinkHarness link(pool, clock.timer, clock.Tick());
     ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
-    ASSERT_TRUE(link.WaitConnected(kWait));
+    ASSERT_TRUE(link.WaitConnected(kLinkWait));
     int peer = accept(lfd, nullptr, nullptr);
     // The socket can no longer send: the next write fails as it starts.
     shutdown(link.connector.GetSocketConnection()->GetSocket(), SHUT_WR);
     EXPECT_EQ(link.Disconnects(), 0);
     link.builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait));
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kLinkWait));
     link.connector.Abort();
     close(peer);
     close(lfd);
@@ -329,7 +311,7 @@ TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
         up = true;
     };
     ASSERT_EQ(connector.Connect(SocketConnector::MakeConnString("127.0.0.1", dev->Port())), 0);
-    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kLinkWait));
     for (int i = 0; i < 500 && !up; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     dev->Push(1, 3);
@@ -366,7 +348,7 @@ TEST_F(LinkTest, APeerThatReadsNothingEndsTheLinkOnceTheWaitingWritesReachTheBou
     getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
     LinkHarness link(pool, clock.timer, clock.Tick());
     ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
-    ASSERT_TRUE(link.WaitConnected(kWait));
+    ASSERT_TRUE(link.WaitConnected(kLinkWait));
     int peer = accept(lfd, nullptr, nullptr);
     int small = 4096;
     setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -380,11 +362,11 @@ TEST_F(LinkTest, APeerThatReadsNothingEndsTheLinkOnceTheWaitingWritesReachTheBou
         written += block.size();
         mostPending = std::max(mostPending, c->BytesPending());
     }
-    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait)) << written << " bytes written";
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kLinkWait)) << written << " bytes written";
     EXPECT_LE(mostPending, SocketConnection::MAX_PENDING_BYTES);
     EXPECT_LT(written, std::size_t(20) << 20);
     // The failed writes gave their memory back.
-    EXPECT_TRUE(link.WaitFor([&] { return c->BytesPending() == 0; }, kWait)) << c->BytesPending();
+    EXPECT_TRUE(link.WaitFor([&] { return c->BytesPending() == 0; }, kLinkWait)) << c->BytesPending();
     close(peer);
     close(lfd);
 }
@@ -404,7 +386,7 @@ TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
     ManualGuiPump pump; // this thread is the GUI thread from here on
     LinkHarness link(pool, clock.timer, clock.Tick());
     ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
-    ASSERT_TRUE(link.WaitConnected(kWait));
+    ASSERT_TRUE(link.WaitConnected(kLinkWait));
     int peer = accept(lfd, nullptr, nullptr);
     std::vector<std::uint8_t> block(1000, 0x42);
     SocketConnection* c = link.connector.GetSocketConnection();
@@ -421,13 +403,13 @@ TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
     PostToGui([&] { served = true; });
     pump.RunPending();
     EXPECT_TRUE(served);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWait);
     while (link.connector.IsConnected() && std::chrono::steady_clock::now() < end) {
         pump.AdvanceTime(5);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(link.connector.IsConnected());
-    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kWait));
+    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kLinkWait));
     close(peer);
     close(lfd);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Hex(const std::string& hex)
+std::string Unhex(const std::string& hex)
 {
     std::string out;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -148,13 +148,13 @@ TEST(CRijndael, AesExampleVectorsBothDirections)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const std::string key = Hex(c.key);
+        const std::string key = Unhex(c.key);
         CRijndael aes;
         aes.InitKey(key.data(), nullptr, static_cast<int>(key.size()), 16);
         std::string out(16, '\0');
-        aes.EncryptOneBlock(Hex(c.plain).data(), out.data());
+        aes.EncryptOneBlock(Unhex(c.plain).data(), out.data());
         EXPECT_EQ(ToHex(out), c.cipher);
-        aes.DecryptOneBlock(Hex(c.cipher).data(), out.data());
+        aes.DecryptOneBlock(Unhex(c.cipher).data(), out.data());
         EXPECT_EQ(ToHex(out), c.plain);
     }
 }
@@ -224,7 +224,7 @@ TEST(CRijndael, EcbBuffersWithEqualBlocksAndPadding)
 {
     for (int blockLen : {16, 24, 32}) {
         SCOPED_TRACE(blockLen);
-        const std::string key = Hex("000102030405060708090a0b0c0d0e0f");
+        const std::string key = Unhex("000102030405060708090a0b0c0d0e0f");
         CRijndael r;
         r.InitKey(key.data(), nullptr, 16, blockLen);
         const auto bs = static_cast<std::size_t>(blockLen);
@@ -249,7 +249,7 @@ TEST(CRijndael, EcbBuffersWithEqualBlocksAndPadding)
 
 TEST(CRijndael, TrailingPartialBlockIsDecipheredWithoutReadingPastTheBuffer)
 {
-    const std::string key = Hex("2b7e151628aed2a6abf7158809cf4f3c");
+    const std::string key = Unhex("2b7e151628aed2a6abf7158809cf4f3c");
     CRijndael r;
     r.InitKey(key.data());
     const std::string cipher = r.EncryptBuffer(std::string(32, 'x'));

@@ -11,17 +11,6 @@
 
 using spec_dataobj::gain;
 
-namespace {
-
-CInit With(CInit r, std::initializer_list<std::pair<const char*, const char*>> params)
-{
-    for (const auto& [k, v] : params)
-        r.params.Add(k, v);
-    return r;
-}
-
-} // namespace
-
 using CAnalogMeterObjTest = ControlFixture;
 
 TEST_F(CAnalogMeterObjTest, StartsOnZeroToHundredAndWithoutParametersKeepsTheDialDefaults)

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What reached the device-wide subscriber: one entry per change.
@@ -152,3 +154,11 @@ struct ControlFixture : ::testing::Test {
         return n;
     }
 };
+
+// A description record with the given parameters added.
+inline CInit With(CInit r, std::initializer_list<std::pair<const char*, const char*>> params)
+{
+    for (const auto& [k, v] : params)
+        r.params.Add(k, v);
+    return r;
+}

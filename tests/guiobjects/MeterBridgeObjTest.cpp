@@ -9,17 +9,6 @@
 
 using spec_dataobj::gain;
 
-namespace {
-
-CInit With(CInit r, std::initializer_list<std::pair<const char*, const char*>> params)
-{
-    for (const auto& [k, v] : params)
-        r.params.Add(k, v);
-    return r;
-}
-
-} // namespace
-
 // The fixture's device with a six-element gain level parameter.
 struct CMeterBridgeObjTest : ControlFixture {
     static constexpr uint32_t kLevels = ObjectKey::Make(3, 40);

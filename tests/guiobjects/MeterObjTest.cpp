@@ -18,17 +18,6 @@
 using spec_dataobj::gain;
 using spec_dataobj::voltage;
 
-namespace {
-
-CInit With(CInit r, std::initializer_list<std::pair<const char*, const char*>> params)
-{
-    for (const auto& [k, v] : params)
-        r.params.Add(k, v);
-    return r;
-}
-
-} // namespace
-
 // The fixture's device with a six-element level parameter beside the others.
 struct CMeterObjTest : ControlFixture {
     static constexpr uint32_t kFour = ObjectKey::Make(3, 41);

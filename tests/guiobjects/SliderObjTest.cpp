@@ -20,13 +20,6 @@ using spec_dataobj::voltage;
 
 namespace {
 
-CInit With(CInit r, std::initializer_list<std::pair<const char*, const char*>> params)
-{
-    for (const auto& [k, v] : params)
-        r.params.Add(k, v);
-    return r;
-}
-
 // A picture cache of its own over the installation, so the defaults the
 // program loads at start are there or not as a test needs.
 struct SliderCache {

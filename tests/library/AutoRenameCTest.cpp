@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <map>
 
-namespace {
+namespace autorename {
 
 using emumodules::kType;
 using emumodules::kWait;
@@ -332,4 +332,4 @@ TEST_F(AutoRenameTest, NewNamesReachTheDevicesAsNameWrites)
     })) << "the first device keeps its name";
 }
 
-} // namespace
+} // namespace autorename

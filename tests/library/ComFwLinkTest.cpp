@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kWait = 5000; // generous: the machine is shared
+constexpr int kFwLinkWait = 5000; // generous: the machine is shared
 
 struct Heard {
     std::mutex m;
@@ -21,7 +21,7 @@ struct Heard {
     bool Wait(const std::function<bool()>& pred)
     {
         std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, std::chrono::milliseconds(kWait), pred);
+        return cv.wait_for(g, std::chrono::milliseconds(kFwLinkWait), pred);
     }
     void Bind(FwLink& link)
     {
@@ -58,7 +58,7 @@ TEST(ComFwLink, ALostLinkIsReplacedByTheNextConnectAndKeepsReporting)
     EXPECT_EQ(link.Host(), "127.0.0.1");
 
     // The connect completes before the emulator has taken the connection.
-    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kFwLinkWait));
     dev->CloseConnections();
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 2; }));
     EXPECT_EQ(heard.changes[1], FwLink::CON_LOST);

@@ -104,7 +104,7 @@ TEST_F(LibraryInfoTest, FirmwareDuplicatesFollowTheVersionRuleInNameOrder)
 
 TEST_F(LibraryInfoTest, FirmwareScanReadsCfgInAnyCaseSkipsBrokenOnesAndSubFolders)
 {
-    LogCapture log;
+    libtest::LogCapture log;
     Cfg("UPPER.CFG", "Mod-A.bin", 1, 2);
     // The configuration names its image with folders: only the title keys it.
     Cfg("withpath.cfg", "..\\..\\boot/Mod-B.bin", 2, 3);
@@ -149,7 +149,7 @@ TEST_F(LibraryInfoTest, FirmwareScanTakesTheFirst200AndAMissingFolderGivesAnEmpt
     EXPECT_EQ(table.size(), 200u);
     EXPECT_EQ(table.back().first, "IMG199");
 
-    LogCapture log;
+    libtest::LogCapture log;
     LibraryInfoC::Table<FirmwareImage> none;
     EXPECT_EQ(info.ScanFirmware(dir / "firmware", none), -1); // the spelling is exact
     EXPECT_TRUE(none.empty());
@@ -210,7 +210,7 @@ TEST_F(LibraryInfoTest, AnEntryOfAnotherTypeOrNameDropsTheWholeLibrary)
         {kType, "Vorn24", "name not match Vorn44-SP"},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        libtest::LogCapture log;
         LibraryFile("Products/" + kTypeName + "/" + kTypeName + ".cdlb",
                     {{"1,/p/a.cprs,c", {}, "ok"}, {"2,/p/b.cprs,c", {}, "other", c.type, c.name}});
         LibraryInfoC info(InfoContext());
@@ -245,7 +245,7 @@ TEST_F(LibraryInfoTest, OldLibrariesAreCountedAndBrokenOnesNamedAsUnreadable)
     // An empty file is skipped silently.
     std::ofstream(dir / "Products" / "Vorn24" / "Vorn24.cslb").flush();
 
-    LogCapture log;
+    libtest::LogCapture log;
     LibraryInfoC info(InfoContext());
     info.Refresh();
     EXPECT_TRUE(info.Get().PresetLibraries.empty());
@@ -340,7 +340,7 @@ TEST_F(LibraryInfoTest, CheckVersionComparesLibrariesAndFirmware)
         {"nothing known", 5, 112, "Vorn24", "unknown", "", 0, 3, 7, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        libtest::LogCapture log;
         DeviceInfo d;
         d.DevId = c.devId;
         d.Type = c.type;

@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-namespace {
+namespace librarymixerdevices {
 
 constexpr int kType = 120;
 const std::string kTypeName = "Vorn44-SP";
@@ -453,4 +453,4 @@ TEST_F(LibraryMixerDevicesTest, AReadTheClosingOvertookIsDropped)
     EXPECT_TRUE(mixer->LibMixerPresetDeviceRight.devices.empty());
 }
 
-} // namespace
+} // namespace librarymixerdevices

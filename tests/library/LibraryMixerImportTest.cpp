@@ -12,7 +12,7 @@
 
 #include <set>
 
-namespace {
+namespace librarymixerimport {
 
 using namespace libtest;
 
@@ -547,4 +547,4 @@ TEST_F(LibraryMixerImportTest, DefaultSpeakerAlsoFillsSlotZeroAndChecksTheType)
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{"Invalid XML"});
 }
 
-} // namespace
+} // namespace librarymixerimport

@@ -20,7 +20,7 @@
 
 #include <fstream>
 
-namespace {
+namespace libraryinfodlg {
 
 namespace fs = std::filesystem;
 
@@ -100,4 +100,4 @@ TEST(LibraryInfoDlgTest, ShowsOneRowPerTypeWithPresentItemsInGreen)
     EXPECT_FALSE(d.tab->item(1, 1)->flags() & Qt::ItemIsEditable);
 }
 
-} // namespace
+} // namespace libraryinfodlg

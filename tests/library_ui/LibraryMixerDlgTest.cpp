@@ -24,7 +24,7 @@
 
 #include <functional>
 
-namespace {
+namespace librarymixerdlg {
 
 constexpr int kBig = 120;
 constexpr int kSmall = 121;
@@ -673,4 +673,4 @@ TEST_F(LibraryMixerDlgTest, PresetTabWithBothSidesFilled)
     EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
 }
 
-} // namespace
+} // namespace librarymixerdlg

@@ -30,7 +30,7 @@
 #include <deque>
 #include <fstream>
 
-namespace {
+namespace libraryslottable {
 
 namespace fs = std::filesystem;
 
@@ -254,4 +254,4 @@ TEST(QtLibraryPromptsTest, BoxesShowTheirTextAndTheQuestionTakesYesAndNo)
     EXPECT_EQ(status, std::vector<std::string>{"Error on storing Library|5000|255"});
 }
 
-} // namespace
+} // namespace libraryslottable

@@ -29,7 +29,7 @@
 #include <fstream>
 #include <thread>
 
-namespace {
+namespace updaterc {
 
 namespace fs = std::filesystem;
 
@@ -562,4 +562,4 @@ TEST_F(UpdaterTest, FirmwareWithNothingMarkedSaysThereIsNoDeviceToUpdate)
     EXPECT_TRUE(status.empty());
 }
 
-} // namespace
+} // namespace updaterc

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t DEV = 11;
+constexpr uint32_t kThreadDev = 11;
 constexpr int KEYS = 8;
 constexpr int WRITERS = 3;
 constexpr int STORES_PER_WRITER = 1500;
@@ -59,7 +59,7 @@ private:
 TEST(DispatcherThreads, TransportStoresWhileGuiSubscribesReadsAndPublishes)
 {
     CDispatchBase d;
-    ObjectList* list = d.AddDevice(DEV);
+    ObjectList* list = d.AddDevice(kThreadDev);
     for (int i = 0; i < KEYS; ++i) {
         auto o = std::make_unique<ObjectT<int>>(2, static_cast<uint16_t>(i + 1));
         o->flags = OF_READABLE | OF_WRITEABLE;
@@ -69,7 +69,7 @@ TEST(DispatcherThreads, TransportStoresWhileGuiSubscribesReadsAndPublishes)
     std::atomic<int> torn{0};
     Counter handler(torn);
     handler.SetDispatcher(&d);
-    handler.Subscribe(DEV, 0xFFFF, 0xFFFF);
+    handler.Subscribe(kThreadDev, 0xFFFF, 0xFFFF);
 
     std::atomic<int> running{WRITERS};
     std::vector<std::thread> writers;
@@ -79,7 +79,7 @@ TEST(DispatcherThreads, TransportStoresWhileGuiSubscribesReadsAndPublishes)
                 uint32_t key = KeyOf((n + w) % KEYS);
                 const int v = w * 100000 + n;
                 // As a handler stores what the device reports: device-wide and broadcast subscribers only.
-                d.SetValue<int>(DEV, &key, {v, v}, DF_SKIP_OBJECT | 0x800, nullptr);
+                d.SetValue<int>(kThreadDev, &key, {v, v}, DF_SKIP_OBJECT | 0x800, nullptr);
             }
             running.fetch_sub(1);
         });
@@ -91,12 +91,12 @@ TEST(DispatcherThreads, TransportStoresWhileGuiSubscribesReadsAndPublishes)
         uint32_t k = key;
         auto ctrl = std::make_unique<Counter>(torn);
         ctrl->SetDispatcher(&d);
-        ctrl->Subscribe(DEV, ObjectKey::Id(key), ObjectKey::Sid(key));
+        ctrl->Subscribe(kThreadDev, ObjectKey::Id(key), ObjectKey::Sid(key));
         // Device-wide as well, so that transport threads call it while it dies.
-        ctrl->Subscribe(DEV, 0xFFFF, 0xFFFF);
-        EXPECT_TRUE(d.PublishObject(DEV, &k, OM_KEEP, DF_FORCE, nullptr));
+        ctrl->Subscribe(kThreadDev, 0xFFFF, 0xFFFF);
+        EXPECT_TRUE(d.PublishObject(kThreadDev, &k, OM_KEEP, DF_FORCE, nullptr));
         std::vector<int> v;
-        ASSERT_TRUE(d.GetValues<int>(DEV, key, v));
+        ASSERT_TRUE(d.GetValues<int>(kThreadDev, key, v));
         if (v[0] != v[1])
             torn.fetch_add(1);
         guiHeard += ctrl->calls.load();
@@ -115,7 +115,7 @@ TEST(DispatcherThreads, TransportStoresWhileGuiSubscribesReadsAndPublishes)
     // hold; every key holds some writer's value, untorn.
     for (int i = 0; i < KEYS; ++i) {
         std::vector<int> v;
-        ASSERT_TRUE(d.GetValues<int>(DEV, KeyOf(i), v));
+        ASSERT_TRUE(d.GetValues<int>(kThreadDev, KeyOf(i), v));
         EXPECT_EQ(v[0], v[1]);
         EXPECT_GT(v[0], 0);
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0xFFFFFFFFu;
+constexpr uint32_t kAllFlags = 0xFFFFFFFFu;
 
 std::string ReadDataFile(const std::string& name)
 {
@@ -93,9 +93,9 @@ std::vector<Case> Cases()
     for (int i = 0; i < 40; ++i)
         deep = "<x>" + deep + "</x>";
     return {
-        {"the full form as written", WriteObjectList(sample, kAll, true, false), true},
-        {"the short relative form as written", WriteObjectList(sample, kAll, false, true), true},
-        {"a multi-list document as written", WriteObjectListFile(map, kAll, true), true},
+        {"the full form as written", WriteObjectList(sample, kAllFlags, true, false), true},
+        {"the short relative form as written", WriteObjectList(sample, kAllFlags, false, true), true},
+        {"a multi-list document as written", WriteObjectListFile(map, kAllFlags, true), true},
         {"the installed lists", ReadDataFile("Veltano_NoDante.xml"), true},
         {"the virtual objects", ReadDataFile("virtobj.xml"), true},
         {"the group objects", ReadDataFile("groupobj.xml"), true},
@@ -169,11 +169,11 @@ struct Mode {
 };
 
 const Mode kModes[] = {
-    {"one list, creating", false, true, kAll, LU_METERS, false, true},
-    {"one list, values only", false, false, kAll, LU_METERS, false, false},
+    {"one list, creating", false, true, kAllFlags, LU_METERS, false, true},
+    {"one list, values only", false, false, kAllFlags, LU_METERS, false, false},
     {"one list, preset objects, in feet", false, true, OF_PRESET, LU_FEET, false, false},
-    {"lists, creating", true, true, kAll, LU_METERS, false, true},
-    {"lists from a template, in feet", true, true, kAll, LU_FEET, true, false},
+    {"lists, creating", true, true, kAllFlags, LU_METERS, false, true},
+    {"lists from a template, in feet", true, true, kAllFlags, LU_FEET, true, false},
     {"lists from a template, values only", true, false, OF_PRESET, LU_METERS, true, false},
 };
 
@@ -208,14 +208,14 @@ Outcome Read(const std::string& text, const Mode& mode, Reader reader)
         map.comment = "kept unless read";
         out.result =
             ParseObjectListFile(map, text, mode.mask, mode.templ ? &templ : nullptr, mode.create, mode.unit, &parse);
-        out.written = WriteObjectListFile(map, kAll, true);
+        out.written = WriteObjectListFile(map, kAllFlags, true);
         for (int i = 0; i < map.GetCount(); ++i)
             out.dump += map[i].Dump(true);
     } else {
         ObjectList list;
         list.name = "kept unless read";
         out.result = ParseObjectList(list, text, mode.mask, mode.create, mode.unit, &parse);
-        out.written = WriteObjectList(list, kAll, true, false);
+        out.written = WriteObjectList(list, kAllFlags, true, false);
         out.dump = list.Dump(true);
     }
     out.error = parse.error;
@@ -291,16 +291,16 @@ TEST(OnePassXml, LeavesListsWithObjectsAndCheckedListsToTheDocumentReader)
     // A list that already holds objects cannot be restored cheaply, and a
     // check of each list is called once per list by the document reader only.
     ObjectList list;
-    ASSERT_EQ(ParseObjectList(list, Doc(kInt), kAll, true, LU_METERS), 0);
+    ASSERT_EQ(ParseObjectList(list, Doc(kInt), kAllFlags, true, LU_METERS), 0);
     ObjectXmlParse again;
-    ASSERT_EQ(ParseObjectList(list, Doc(kInt), kAll, true, LU_METERS, &again), 0);
+    ASSERT_EQ(ParseObjectList(list, Doc(kInt), kAllFlags, true, LU_METERS, &again), 0);
     EXPECT_FALSE(again.readInOnePass);
 
     int calls = 0;
     ObjectXmlParse checked;
     checked.acceptList = [&](const ObjectList&, std::string&) { return ++calls > 0; };
     DeviceObjectMap map;
-    ASSERT_EQ(ParseObjectListFile(map, Doc(kInt), kAll, nullptr, true, LU_METERS, &checked), 0);
+    ASSERT_EQ(ParseObjectListFile(map, Doc(kInt), kAllFlags, nullptr, true, LU_METERS, &checked), 0);
     EXPECT_FALSE(checked.readInOnePass);
     EXPECT_EQ(calls, 1);
 }
@@ -362,7 +362,7 @@ TEST(OnePassXml, ReadsLargeBodiesOnSeveralThreadsAsOneReaderDoes)
     // The default threshold leaves a short body to one thread.
     ObjectList list;
     ObjectXmlParse parse;
-    ASSERT_EQ(ParseObjectList(list, Doc(many), kAll, true, LU_METERS, &parse), 0);
+    ASSERT_EQ(ParseObjectList(list, Doc(many), kAllFlags, true, LU_METERS, &parse), 0);
     EXPECT_EQ(list.GetCount(), 200);
     EXPECT_EQ(parse.threadsUsed, 1);
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace writtenforms {
 
 constexpr uint32_t kAll = 0xFFFFFFFFu;
 constexpr uint32_t kPreset = 0x20;
@@ -139,4 +139,4 @@ TEST(WrittenFormsTest, EveryFormOfEveryInstalledListAndOfItsDevicesKeepsItsText)
     EXPECT_GT(compared, 100);
 }
 
-} // namespace
+} // namespace writtenforms

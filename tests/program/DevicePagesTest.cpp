@@ -28,7 +28,7 @@
 #include <fstream>
 
 namespace program {
-namespace {
+namespace devicepages {
 
 // The loopback network of these tests' devices.
 constexpr const char* kNet = "127.0.74.";
@@ -312,5 +312,5 @@ TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
     });
 }
 
-} // namespace
+} // namespace devicepages
 } // namespace program

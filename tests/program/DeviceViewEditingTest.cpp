@@ -20,7 +20,7 @@
 #include <QTreeWidget>
 
 namespace program {
-namespace {
+namespace deviceviewediting {
 
 class DeviceViewEditingTest : public ProgramTest {
 protected:
@@ -199,5 +199,5 @@ TEST_F(DeviceViewEditingTest, AStoredSystemPlacesItsDevicesOnTheSheetAgain)
     EXPECT_TRUE(ran);
 }
 
-} // namespace
+} // namespace deviceviewediting
 } // namespace program

@@ -17,7 +17,7 @@
 #include <mutex>
 
 namespace program {
-namespace {
+namespace devicevieweditor {
 
 using DeviceViewEditorTest = ProgramTest;
 
@@ -154,5 +154,5 @@ TEST_F(DeviceViewEditorTest, TheLiteLayoutHasNoEditorPaneAndLeavesItsFileAlone)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-} // namespace
+} // namespace devicevieweditor
 } // namespace program

@@ -19,10 +19,8 @@
 #include <iterator>
 
 namespace program {
-namespace {
+namespace deviceviewfreeobjects {
 
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
-constexpr const char* kDebugPassword = "kaprit470";
 
 std::string ReadText(const std::filesystem::path& p)
 {
@@ -181,5 +179,5 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
     });
 }
 
-} // namespace
+} // namespace deviceviewfreeobjects
 } // namespace program

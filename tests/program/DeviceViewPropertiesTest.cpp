@@ -120,7 +120,10 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         ASSERT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 9, 8).empty(); }));
         const auto named = Writes(first, mark, 9, 8).back();
         EXPECT_EQ(std::string(named.payload.begin(), named.payload.end()).substr(0, 8), "FOH Left");
-        EXPECT_EQ(w.FindDevice(a)->GetInfo().UserName, "FOH Left");
+        // The program takes the name from the device's answer, which may come
+        // after the emulator has stored the write.
+        EXPECT_TRUE(RunEventsUntil([&] { return w.FindDevice(a)->GetInfo().UserName == "FOH Left"; }))
+            << w.FindDevice(a)->GetInfo().UserName;
         EXPECT_TRUE(RunEventsUntil([&] { return first.Objects().GetText(9, 8).rfind("FOH Left", 0) == 0; }));
         // "Signaling" tells the device to show itself.
         mark = first.Record().Snapshot().size();

@@ -24,7 +24,7 @@
 #include <fstream>
 
 namespace program {
-namespace {
+namespace libraryeditorwindow {
 
 namespace fs = std::filesystem;
 
@@ -179,5 +179,5 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
     EXPECT_EQ(title, "Stage set");
 }
 
-} // namespace
+} // namespace libraryeditorwindow
 } // namespace program

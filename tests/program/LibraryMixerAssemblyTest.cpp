@@ -32,7 +32,7 @@
 #include <map>
 
 namespace program {
-namespace {
+namespace librarymixerassembly {
 
 namespace fs = std::filesystem;
 
@@ -384,5 +384,5 @@ TEST_F(LibraryMixerAssemblyProgramTest, AtTheDebugLevelTheExportIsPlainXml)
                          "Click \"Default Preset\" and select your default Preset!"}));
 }
 
-} // namespace
+} // namespace librarymixerassembly
 } // namespace program

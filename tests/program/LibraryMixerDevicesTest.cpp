@@ -20,7 +20,7 @@
 #include <algorithm>
 
 namespace program {
-namespace {
+namespace librarymixerdevices {
 
 // The loopback network of these tests' devices.
 const std::string kSpeakerDevice = "127.1.82.2"; // four-input module keeping speakers
@@ -306,5 +306,5 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
     EXPECT_EQ(result, 0);
 }
 
-} // namespace
+} // namespace librarymixerdevices
 } // namespace program

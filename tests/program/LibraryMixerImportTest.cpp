@@ -23,7 +23,7 @@
 #include <fstream>
 
 namespace program {
-namespace {
+namespace librarymixerimport {
 
 namespace fs = std::filesystem;
 
@@ -157,5 +157,5 @@ TEST_F(LibraryMixerImportProgramTest, ImportButtonsFillTheMainLibraryAndRefuseAn
                   "Preset Library Type does not match Main Lib type. Import or select same type for the Main Library"});
 }
 
-} // namespace
+} // namespace librarymixerimport
 } // namespace program

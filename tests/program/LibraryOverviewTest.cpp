@@ -10,10 +10,9 @@
 #include <QTableWidget>
 
 namespace program {
-namespace {
+namespace libraryoverview {
 
 constexpr const char* kNet = "127.1.74.";
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
 
 // The overview's rows as the window shows them: row text by column, and
 // whether the cell is green.
@@ -142,5 +141,5 @@ TEST_F(LibraryOverviewTest, ADeviceAddedOfflineNamesItsPresetsFromTheDefaultLibr
     });
 }
 
-} // namespace
+} // namespace libraryoverview
 } // namespace program

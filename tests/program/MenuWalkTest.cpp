@@ -55,7 +55,6 @@ struct WalkConfig {
 };
 
 const char* const kSuperUserPassword = "walk-super";
-const char* const kDebugPassword = "kaprit470";
 
 const WalkConfig kConfigs[] = {
     {"User", USER, -1, false, "", false, "127.0.72.10"},

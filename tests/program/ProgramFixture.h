@@ -53,6 +53,12 @@ namespace program {
 // every object of its type.
 inline constexpr int kWait = 30000;
 
+// The program's own questions, as tests answer them, and the sample
+// installation's debug password.
+inline constexpr const char* kStoreQuestion = "Do you want to store the system?";
+inline constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
+inline constexpr const char* kDebugPassword = "kaprit470";
+
 // Serves the program's events until pred holds or ms have passed.
 inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWait)
 {

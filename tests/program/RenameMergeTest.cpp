@@ -20,10 +20,9 @@
 #include <QTableWidget>
 
 namespace program {
-namespace {
+namespace renamemerge {
 
 constexpr const char* kNet = "127.1.75.";
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
 
 // The device's name as the emulated device holds it (class 9, object 8).
 std::string NameOnDevice(dspemu::EmuDevice& d)
@@ -258,5 +257,5 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
     EXPECT_EQ(result, 0);
 }
 
-} // namespace
+} // namespace renamemerge
 } // namespace program

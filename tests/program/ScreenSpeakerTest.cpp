@@ -19,7 +19,7 @@
 #include <climits>
 
 namespace program {
-namespace {
+namespace screenspeaker {
 
 // The loopback network of these tests' devices.
 constexpr const char* kAddress = "127.1.81.4";
@@ -201,5 +201,5 @@ INSTANTIATE_TEST_SUITE_P(Levels, ScreenSpeakerManagerTest,
                                            LevelCase{"DebugOnly", 0, "kaprit470", false}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+} // namespace screenspeaker
 } // namespace program

@@ -30,10 +30,8 @@
 #include <map>
 
 namespace program {
-namespace {
+namespace systemfiles {
 
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
-constexpr const char* kDebugPassword = "kaprit470";
 
 std::vector<int> Ints(Orvilla3& w, int id, int cls, int obj)
 {
@@ -509,5 +507,5 @@ TEST_F(OfflineMergeTest, AnOfflineDeviceIsMergedOntoItsRealDeviceOnceThatIsFound
     });
 }
 
-} // namespace
+} // namespace systemfiles
 } // namespace program

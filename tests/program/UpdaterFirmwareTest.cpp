@@ -21,11 +21,9 @@
 #include <map>
 
 namespace program {
-namespace {
+namespace updaterfirmware {
 
 constexpr const char* kNet = "127.1.77.";
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
-constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
 constexpr const char* kAsk =
     "For updating firmware the connections will be closed. Please keep device ON while updating!";
 constexpr const char* kNone = "No device to update. Check if device is marked and Firmware is available for Update!";
@@ -313,5 +311,5 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
     });
 }
 
-} // namespace
+} // namespace updaterfirmware
 } // namespace program

@@ -26,13 +26,11 @@
 #include <set>
 
 namespace program {
-namespace {
+namespace updaterlibrary {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kNet = "127.1.78.";
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
-constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
 constexpr const char* kManufacturer = "Veltano Sample";
 constexpr int kEntries = 5;
 // The device's busy answer to a store.
@@ -436,5 +434,5 @@ TEST_F(UpdaterLibraryProgramTest, SpeakerFailsTheLateDeviceAndLeavesOutTypesWith
     });
 }
 
-} // namespace
+} // namespace updaterlibrary
 } // namespace program

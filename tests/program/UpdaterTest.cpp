@@ -18,11 +18,9 @@
 #include <map>
 
 namespace program {
-namespace {
+namespace updater {
 
 constexpr const char* kNet = "127.1.76.";
-constexpr const char* kStoreQuestion = "Do you want to store the system?";
-constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
 
 std::string At(int n)
 {
@@ -189,5 +187,5 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
     });
 }
 
-} // namespace
+} // namespace updater
 } // namespace program
