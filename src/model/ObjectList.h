@@ -59,6 +59,15 @@ public:
             next_.store(static_cast<uint32_t>(i) + 1, std::memory_order_relaxed);
         return i;
     }
+    // Starts loading the part of the key index where `key` would be found:
+    // a reader that knows a key well before it looks it up hides the cache
+    // miss of a large list's index behind the work between.
+    void PrefetchKey(uint32_t key) const
+    {
+        const Layout& l = *layout_;
+        if (!l.index.empty())
+            __builtin_prefetch(&l.index[l.Home(key)]);
+    }
     ObjectO* Find(uint32_t key)
     {
         const int i = FindIndex(key);

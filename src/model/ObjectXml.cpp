@@ -250,9 +250,12 @@ struct ObjectAttrs {
     std::string_view dtype; // none: empty
     bool hasDtype = false;
 
-    template <class X> explicit ObjectAttrs(const X& n)
+    template <class X> explicit ObjectAttrs(const X& n) { Read(n.first_attribute()); }
+    // From a start tag's attributes, before its element is built.
+    explicit ObjectAttrs(objectxml::LightAttribute first) { Read(first); }
+    template <class A> void Read(A a)
     {
-        for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        for (; a; a = a.next_attribute()) {
             const auto an = a.name();
             std::optional<std::string_view>* slot = Is(an, "id")     ? &id
                                                     : Is(an, "sid")  ? &sid
@@ -1639,6 +1642,9 @@ private:
             if (next != Next::Child)
                 return next == Next::End;
             if (scan_.TagName() == "object") {
+                // The key is looked up once the object is built: its place in
+                // the index is loaded meanwhile.
+                list.PrefetchKey(ObjectAttrs(scan_.TagAttributes()).Key());
                 if (!scan_.BuildElement(tree_) || ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
                     return false;
                 if (++read == kSampleObjects && reserve_) {

@@ -153,8 +153,8 @@ bool LightScanner::Prolog()
             doctype = true;
         } else if (Has(c, kNameStart)) {
             ++p_;
-            tagAttrs_.clear();
-            return ReadStartTag(tagAttrs_);
+            tagTree_.attrs.clear();
+            return ReadStartTag(tagTree_.attrs);
         } else {
             return false;
         }
@@ -273,8 +273,8 @@ LightScanner::Next LightScanner::NextChild(std::string_view parent)
         if (!Has(c, kNameStart))
             return Next::GiveUp;
         p_ += 1;
-        tagAttrs_.clear();
-        return ReadStartTag(tagAttrs_) ? Next::Child : Next::GiveUp;
+        tagTree_.attrs.clear();
+        return ReadStartTag(tagTree_.attrs) ? Next::Child : Next::GiveUp;
     }
 }
 
@@ -301,7 +301,7 @@ bool LightScanner::BuildElement(LightTree& tree)
     tree.Clear();
     // The tag's attributes were linked from index 0: the same indices in
     // the emptied tree.
-    tree.attrs.assign(tagAttrs_.begin(), tagAttrs_.end());
+    tree.attrs.assign(tagTree_.attrs.begin(), tagTree_.attrs.end());
     const int32_t root = AddNode(tree, -1);
     return selfClosed_ || BuildContent(tree, root, tagName_, 0);
 }

@@ -129,6 +129,9 @@ public:
     // The start tag read last.
     std::string_view TagName() const { return tagName_; }
     bool SelfClosed() const { return selfClosed_; }
+    // The attributes of the start tag NextChild read, until its element is
+    // built or passed over.
+    LightAttribute TagAttributes() const { return {&tagTree_, firstAttr_}; }
 
     // Builds the element whose start tag was read last, with its whole
     // content, into `tree` (cleared first; the element is node 0). False
@@ -166,7 +169,7 @@ private:
     int32_t firstAttr_ = -1;
     // The attributes of a start tag read outside an element being built;
     // they become the attributes of the element built from it.
-    std::vector<LightTree::Attr> tagAttrs_;
+    LightTree tagTree_;
     LightTree scratch_;
 };
 
