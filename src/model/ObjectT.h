@@ -93,6 +93,10 @@ public:
     // that the reader uses (the one-pass reader of object lists has its own);
     // the attributes come from `attrs`.
     template <class X> int ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& reader);
+    // What each child of an `object` element does to the object, one call per
+    // child: the readers above and the object-list reader's reader of the
+    // written form share it (defined beside them).
+    class XmlFill;
     std::string WriteXml(bool full, bool relative) const override;
 
     std::string Dump() const override;

@@ -353,6 +353,106 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
     }
 }
 
+namespace {
+
+// Blanks between the elements of plain markup: the writers' line feeds.
+inline const char* SkipPlainBlanks(const char* q, const char* end)
+{
+    while (q < end && (*q == ' ' || *q == '\n' || *q == '\t'))
+        ++q;
+    return q;
+}
+
+} // namespace
+
+bool LightScanner::PlainStartTag(PlainTag& tag)
+{
+    const char* q = SkipPlainBlanks(p_, end_);
+    if (end_ - q < 3 || q[0] != '<' || !Has(q[1], kNameStart))
+        return false;
+    const char* const name = q + 1;
+    q = SkipWhile(name + 1, end_, kName);
+    tag.name = std::string_view(name, static_cast<size_t>(q - name));
+    tag.attrCount = 0;
+    while (q < end_) {
+        if (*q == '>') {
+            tag.selfClosed = false;
+            p_ = q + 1;
+            return true;
+        }
+        if (*q == '/') {
+            if (end_ - q < 2 || q[1] != '>')
+                return false;
+            tag.selfClosed = true;
+            p_ = q + 2;
+            return true;
+        }
+        if (*q != ' ' || tag.attrCount == PlainTag::kMaxAttrs || end_ - q < 2 || !Has(q[1], kNameStart))
+            return false;
+        const char* const an = q + 1;
+        q = SkipWhile(an + 1, end_, kName);
+        if (end_ - q < 2 || q[0] != '=' || q[1] != '"')
+            return false;
+        const char* const value = q + 2;
+        q = value;
+        while (q < end_ && *q != '"') {
+            if (Has(*q, kAttrBad))
+                return false;
+            ++q;
+        }
+        if (q >= end_)
+            return false;
+        tag.attrName[tag.attrCount] = std::string_view(an, static_cast<size_t>(value - 2 - an));
+        tag.attrValue[tag.attrCount] = std::string_view(value, static_cast<size_t>(q - value));
+        ++tag.attrCount;
+        ++q;
+    }
+    return false;
+}
+
+bool LightScanner::PlainAtEndTag()
+{
+    const char* q = SkipPlainBlanks(p_, end_);
+    if (end_ - q < 2 || q[0] != '<' || q[1] != '/')
+        return false;
+    p_ = q + 2;
+    return true;
+}
+
+bool LightScanner::PlainEndTagName(std::string_view name)
+{
+    const size_t n = name.size();
+    if (static_cast<size_t>(end_ - p_) <= n || std::memcmp(p_, name.data(), n) != 0 || p_[n] != '>')
+        return false;
+    p_ += n + 1;
+    return true;
+}
+
+bool LightScanner::PlainText(std::string_view name, std::string_view& text)
+{
+    const char* q = p_;
+    uint8_t classes = 0, blank = kSpace;
+    while (q < end_ && *q != '<') {
+        const uint8_t c = kTable[static_cast<unsigned char>(*q)];
+        classes |= c;
+        blank &= c;
+        ++q;
+    }
+    if (end_ - q < 2 || q[1] != '/')
+        return false;
+    const bool isBlank = q == p_ || blank;
+    if (!isBlank && (classes & kTextBad))
+        return false;
+    const char* const start = p_;
+    p_ = q + 2;
+    if (!PlainEndTagName(name)) {
+        p_ = start;
+        return false;
+    }
+    text = isBlank ? std::string_view() : std::string_view(start, static_cast<size_t>(q - start));
+    return true;
+}
+
 bool LightScanner::AtEnd()
 {
     while (p_ < end_ && Has(*p_, kSpace))

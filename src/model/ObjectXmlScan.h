@@ -140,6 +140,37 @@ public:
     // Passes over the element whose start tag was read last.
     bool SkipElement() { return BuildElement(scratch_); }
 
+    // Steps over the plainest form of markup, for a reader that reads an
+    // element it knows without building it: each step takes only the form it
+    // names and answers false for anything else, leaving the reader where it
+    // stood; the caller then goes back to the element's start and builds it.
+    struct PlainTag {
+        static constexpr int kMaxAttrs = 4;
+        std::string_view name;
+        bool selfClosed = false;
+        int attrCount = 0;
+        std::string_view attrName[kMaxAttrs];
+        std::string_view attrValue[kMaxAttrs];
+        // The value of the first attribute of that name.
+        const std::string_view* Attr(std::string_view n) const
+        {
+            for (int i = 0; i < attrCount; ++i)
+                if (attrName[i] == n)
+                    return &attrValue[i];
+            return nullptr;
+        }
+    };
+    // Blanks, then a start tag: '<', a name, attributes each written as a
+    // blank, a name, '=' and a value in double quotes, then '>' or "/>".
+    bool PlainStartTag(PlainTag& tag);
+    // Blanks, then "</": true, the reader after the "</".
+    bool PlainAtEndTag();
+    // After "</": the name and '>'.
+    bool PlainEndTagName(std::string_view name);
+    // The text up to the next '<', which must be the end tag of `name`; an
+    // empty or blank text gives an empty view (the reader ignores blank text).
+    bool PlainText(std::string_view name, std::string_view& text);
+
     // After the root's end tag: true when only blanks and comments follow.
     bool Epilog();
 
