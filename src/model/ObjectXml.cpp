@@ -1885,12 +1885,13 @@ private:
     }
 
     using PlainTag = objectxml::LightScanner::PlainTag;
+    using Plain = objectxml::LightScanner::Plain;
     using Text = std::optional<std::string_view>;
 
     static int AttrInt(const PlainTag& tag, std::string_view name)
     {
         const std::string_view* v = tag.Attr(name);
-        return v ? ScanInt(*v).value_or(0) : 0;
+        return v ? IntOf(*v) : 0;
     }
 
     // The text of an element whose start tag was read, and its end tag.
@@ -1935,10 +1936,173 @@ private:
         typename ObjectT<T>::XmlFill fill(made, reader);
         fill.Attributes(attrs);
         fill.Begin();
+        const Written written = PlainWritten<T>(fill);
+        if (written == Written::Failed)
+            return false;
+        if (written == Written::Partial && !PlainChildren<T>(fill))
+            return false;
+        fill.Finish();
+        // An object already held under the key is updated in its place by
+        // the object reader.
+        if (list.Find(key))
+            return false;
+        made.flags |= OF_CLEAN;
+        made.SetKey(key);
+        if (made.Matches(mask_))
+            list.AddObject(key, std::move(made));
+        return true;
+    }
+
+    enum class Written { Failed, Done, Partial };
+
+    // The children of a new object in the order and the form the writers
+    // give them, each taken as literal markup around its values. The first
+    // child in another form ends this (Partial, the reader at that child),
+    // except inside `initial` (Failed: the object reader reads the object).
+    // Done: the object's end tag was read too.
+    template <class T> Written PlainWritten(typename ObjectT<T>::XmlFill& fill)
+    {
+        auto& s = scan_;
+        if (s.Literal("<readable/>"))
+            fill.Flag(Child::Readable);
+        if (s.Literal("<writeable/>"))
+            fill.Flag(Child::Writeable);
+        if (s.Literal("<virtual/>"))
+            fill.Flag(Child::Virtual);
+        if (s.Literal("<sysparam/>"))
+            fill.Flag(Child::Sysparam);
+        if (s.Literal("<autosave/>"))
+            fill.Flag(Child::Autosave);
+        if (s.Literal("<preset/>"))
+            fill.Flag(Child::Preset);
+        if (s.Literal("<storable/>"))
+            fill.Flag(Child::Storable);
+        const char* at = s.Pos();
+        auto stop = [&] {
+            s.SetPos(at);
+            return Written::Partial;
+        };
+        std::string_view a, b;
+        if (s.Literal("<mark m=\"")) {
+            if (!s.QuotedValue(a) || !s.Literal("/>"))
+                return stop();
+            fill.Mark(IntOf(a));
+        }
+        if (s.Literal("<out/>"))
+            fill.Flag(Child::Out);
+        else if (s.Literal("<in/>"))
+            fill.Flag(Child::In);
+        at = s.Pos();
+        if (!s.Literal("<ch c=\"") || !s.QuotedValue(a) || !s.Literal("/>"))
+            return stop();
+        fill.Ch(IntOf(a));
+        at = s.Pos();
+        if (!s.Literal("<spk inc_id=\"") || !s.QuotedValue(a) || !s.Literal(" inc_sid=\"") || !s.QuotedValue(b) ||
+            !s.Literal("/>"))
+            return stop();
+        fill.Spk(IntOf(a), IntOf(b));
+        Text text;
+        at = s.Pos();
+        if (s.Literal("<fn>")) {
+            if (!TextThen(text, "</fn>"))
+                return stop();
+            fill.Fn(text);
+        }
+        at = s.Pos();
+        if (!s.Literal("<count>") || !TextThen(text, "</count>"))
+            return stop();
+        if (!fill.Count(text, [&](size_t units) { return parse_.TryCharge(units); }))
+            return Written::Failed;
+        ValueKind kind;
+        at = s.Pos();
+        if (s.Literal("<min>")) {
+            if (!ValueThen(kind, text) || !s.Literal("</min>"))
+                return stop();
+            fill.Limit(Child::Min, kind, text);
+        }
+        at = s.Pos();
+        if (s.Literal("<max>")) {
+            if (!ValueThen(kind, text) || !s.Literal("</max>"))
+                return stop();
+            fill.Limit(Child::Max, kind, text);
+        }
+        at = s.Pos();
+        if (!s.Literal("<def>") || !ValueThen(kind, text) || !s.Literal("</def>"))
+            return stop();
+        fill.Limit(Child::Def, kind, text);
+        at = s.Pos();
+        if (!s.Literal("<init>") || !ValueThen(kind, text) || !s.Literal("</init>"))
+            return stop();
+        fill.Init(kind, text);
+        at = s.Pos();
+        if (!s.Literal("\n<initial>"))
+            return stop();
+        InitFill<T> init = fill.Initial();
+        while (!s.Literal("</initial>")) {
+            if (ValueThen(kind, text)) {
+                init.Value(kind, text);
+            } else if (s.Literal("<multiple count=\"")) {
+                if (!s.QuotedValue(a) || !s.Literal(">") || !ValueThen(kind, text) || !s.Literal("</multiple>"))
+                    return Written::Failed;
+                const int times = IntOf(a);
+                if (times > 0)
+                    init.RepeatValue(kind, text, times);
+            } else if (s.Literal("<string2>")) {
+                if (!TextThen(text, "</string2>"))
+                    return Written::Failed;
+                if (text)
+                    init.Numbers(*text);
+            } else {
+                return Written::Failed;
+            }
+        }
+        fill.Filled(init.Position());
+        return s.Literal("</object>") ? Written::Done : Written::Partial;
+    }
+
+    static int IntOf(std::string_view value) { return ScanInt(value).value_or(0); }
+
+    // A text and the end tag `close` after it.
+    template <size_t N> bool TextThen(Text& text, const char (&close)[N])
+    {
+        std::string_view t;
+        if (!scan_.TextUpTo(t) || !scan_.Literal(close))
+            return false;
+        text.reset();
+        if (!t.empty())
+            text = t;
+        return true;
+    }
+
+    // A value element as the writers put it, with its text.
+    bool ValueThen(ValueKind& kind, Text& text)
+    {
+        if (scan_.Literal("<float>")) {
+            kind = ValueKind::Float;
+            return TextThen(text, "</float>");
+        }
+        if (scan_.Literal("<int>")) {
+            kind = ValueKind::Int;
+            return TextThen(text, "</int>");
+        }
+        if (scan_.Literal("<char>")) {
+            kind = ValueKind::Char;
+            return TextThen(text, "</char>");
+        }
+        return false;
+    }
+
+    // The children of a new object from the reader on, one at a time in
+    // any plain form, and the object's end tag.
+    template <class T> bool PlainChildren(typename ObjectT<T>::XmlFill& fill)
+    {
         PlainTag tag, first;
         Text text;
-        while (!scan_.PlainAtEndTag()) {
-            if (!scan_.PlainStartTag(tag))
+        while (true) {
+            const Plain next = scan_.PlainNext(tag);
+            if (next == Plain::End)
+                break;
+            if (next != Plain::Start)
                 return false;
             const Child child = ClassifyChild(tag.name);
             switch (child) {
@@ -2000,18 +2164,7 @@ private:
                 break;
             }
         }
-        if (!scan_.PlainEndTagName("object"))
-            return false;
-        fill.Finish();
-        // An object already held under the key is updated in its place by
-        // the object reader.
-        if (list.Find(key))
-            return false;
-        made.flags |= OF_CLEAN;
-        made.SetKey(key);
-        if (made.Matches(mask_))
-            list.AddObject(key, std::move(made));
-        return true;
+        return scan_.PlainEndTagName("object");
     }
 
     // The children of an `initial` element whose start tag was read.
@@ -2021,8 +2174,11 @@ private:
             return true;
         PlainTag item, first;
         Text text;
-        while (!scan_.PlainAtEndTag()) {
-            if (!scan_.PlainStartTag(item))
+        while (true) {
+            const Plain next = scan_.PlainNext(item);
+            if (next == Plain::End)
+                break;
+            if (next != Plain::Start)
                 return false;
             const std::string_view name = item.name;
             T ref{};

@@ -367,9 +367,20 @@ inline const char* SkipPlainBlanks(const char* q, const char* end)
 
 bool LightScanner::PlainStartTag(PlainTag& tag)
 {
+    return PlainNext(tag) == Plain::Start;
+}
+
+LightScanner::Plain LightScanner::PlainNext(PlainTag& tag)
+{
     const char* q = SkipPlainBlanks(p_, end_);
-    if (end_ - q < 3 || q[0] != '<' || !Has(q[1], kNameStart))
-        return false;
+    if (end_ - q < 3 || q[0] != '<')
+        return Plain::No;
+    if (q[1] == '/') {
+        p_ = q + 2;
+        return Plain::End;
+    }
+    if (!Has(q[1], kNameStart))
+        return Plain::No;
     const char* const name = q + 1;
     q = SkipWhile(name + 1, end_, kName);
     tag.name = std::string_view(name, static_cast<size_t>(q - name));
@@ -378,36 +389,36 @@ bool LightScanner::PlainStartTag(PlainTag& tag)
         if (*q == '>') {
             tag.selfClosed = false;
             p_ = q + 1;
-            return true;
+            return Plain::Start;
         }
         if (*q == '/') {
             if (end_ - q < 2 || q[1] != '>')
-                return false;
+                return Plain::No;
             tag.selfClosed = true;
             p_ = q + 2;
-            return true;
+            return Plain::Start;
         }
         if (*q != ' ' || tag.attrCount == PlainTag::kMaxAttrs || end_ - q < 2 || !Has(q[1], kNameStart))
-            return false;
+            return Plain::No;
         const char* const an = q + 1;
         q = SkipWhile(an + 1, end_, kName);
         if (end_ - q < 2 || q[0] != '=' || q[1] != '"')
-            return false;
+            return Plain::No;
         const char* const value = q + 2;
         q = value;
         while (q < end_ && *q != '"') {
             if (Has(*q, kAttrBad))
-                return false;
+                return Plain::No;
             ++q;
         }
         if (q >= end_)
-            return false;
+            return Plain::No;
         tag.attrName[tag.attrCount] = std::string_view(an, static_cast<size_t>(value - 2 - an));
         tag.attrValue[tag.attrCount] = std::string_view(value, static_cast<size_t>(q - value));
         ++tag.attrCount;
         ++q;
     }
-    return false;
+    return Plain::No;
 }
 
 bool LightScanner::PlainAtEndTag()
@@ -422,7 +433,7 @@ bool LightScanner::PlainAtEndTag()
 bool LightScanner::PlainEndTagName(std::string_view name)
 {
     const size_t n = name.size();
-    if (static_cast<size_t>(end_ - p_) <= n || std::memcmp(p_, name.data(), n) != 0 || p_[n] != '>')
+    if (static_cast<size_t>(end_ - p_) <= n || !SameName(std::string_view(p_, n), name) || p_[n] != '>')
         return false;
     p_ += n + 1;
     return true;
@@ -450,6 +461,44 @@ bool LightScanner::PlainText(std::string_view name, std::string_view& text)
         return false;
     }
     text = isBlank ? std::string_view() : std::string_view(start, static_cast<size_t>(q - start));
+    return true;
+}
+
+bool LightScanner::QuotedValue(std::string_view& value)
+{
+    const char* q = p_;
+    while (q < end_ && *q != '"') {
+        if (Has(*q, kAttrBad))
+            return false;
+        ++q;
+    }
+    if (q >= end_)
+        return false;
+    value = std::string_view(p_, static_cast<size_t>(q - p_));
+    p_ = q + 1;
+    return true;
+}
+
+bool LightScanner::TextUpTo(std::string_view& text)
+{
+    const char* q = p_;
+    uint8_t classes = 0, blank = kSpace;
+    while (q < end_ && *q != '<') {
+        const uint8_t c = kTable[static_cast<unsigned char>(*q)];
+        classes |= c;
+        blank &= c;
+        ++q;
+    }
+    if (q >= end_)
+        return false;
+    if (q == p_ || blank) {
+        text = {};
+    } else {
+        if (classes & kTextBad)
+            return false;
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+    }
+    p_ = q;
     return true;
 }
 

@@ -155,11 +155,25 @@ public:
         const std::string_view* Attr(std::string_view n) const
         {
             for (int i = 0; i < attrCount; ++i)
-                if (attrName[i] == n)
+                if (SameName(attrName[i], n))
                     return &attrValue[i];
             return nullptr;
         }
     };
+    // Names are short: compared in place rather than by a library call.
+    static bool SameName(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    enum class Plain { Start, End, No };
+    // Blanks, then a start tag (Start, see PlainStartTag) or "</" (End, the
+    // reader after it); No for anything else, the reader where it stood.
+    Plain PlainNext(PlainTag& tag);
     // Blanks, then a start tag: '<', a name, attributes each written as a
     // blank, a name, '=' and a value in double quotes, then '>' or "/>".
     bool PlainStartTag(PlainTag& tag);
@@ -170,6 +184,26 @@ public:
     // The text up to the next '<', which must be the end tag of `name`; an
     // empty or blank text gives an empty view (the reader ignores blank text).
     bool PlainText(std::string_view name, std::string_view& text);
+
+    // The literal markup `lit` at the reader: true and the reader past it.
+    // Markup a writer always puts the same way is taken whole, in a few
+    // word comparisons, instead of a character at a time.
+    template <size_t N> bool Literal(const char (&lit)[N])
+    {
+        constexpr size_t n = N - 1;
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, lit, n) != 0)
+            return false;
+        p_ += n;
+        return true;
+    }
+    // An attribute value up to its closing double quote, the reader past
+    // the quote; false, the reader where it stood, for a value the one-pass
+    // reader does not read.
+    bool QuotedValue(std::string_view& value);
+    // The text up to the next '<', the reader there; a blank text gives an
+    // empty view. False, the reader where it stood, for a text the one-pass
+    // reader does not read.
+    bool TextUpTo(std::string_view& text);
 
     // After the root's end tag: true when only blanks and comments follow.
     bool Epilog();
