@@ -250,6 +250,7 @@ struct ObjectAttrs {
     std::string_view dtype; // none: empty
     bool hasDtype = false;
 
+    ObjectAttrs() = default;
     template <class X> explicit ObjectAttrs(const X& n) { Read(n.first_attribute()); }
     // From a start tag's attributes, before its element is built.
     explicit ObjectAttrs(objectxml::LightAttribute first) { Read(first); }
@@ -1817,11 +1818,12 @@ private:
         const char* const from = scan_.Pos();
         int read = 0;
         while (true) {
-            const Next next = scan_.NextChild(parent);
+            const bool written = WrittenObject(list);
+            const Next next = written ? Next::Child : scan_.NextChild(parent);
             if (next != Next::Child)
                 return next == Next::End;
-            if (scan_.TagName() == "object") {
-                if (!Object(list))
+            if (written || scan_.TagName() == "object") {
+                if (!written && !Object(list))
                     return false;
                 if (++read == kSampleObjects && reserve_) {
                     ReserveForRest(list, from);
@@ -1834,6 +1836,34 @@ private:
                 return false;
             }
         }
+    }
+
+    // A new object whose start tag is the writers' own (on a line of its
+    // own, its attributes in their order), read whole; false, the reader
+    // where it stood, for anything else.
+    bool WrittenObject(ObjectList& list)
+    {
+        if (!create_)
+            return false;
+        const char* const at = scan_.Pos();
+        ObjectAttrs attrs;
+        std::string_view name, id, sid;
+        if (!scan_.Literal("\n<object name=\"") || !scan_.QuotedValue(name) || !scan_.Literal(" id=\"") ||
+            !scan_.QuotedValue(id) || !scan_.Literal(" sid=\"") || !scan_.QuotedValue(sid) ||
+            !scan_.Literal(" dtype=\"") || !scan_.QuotedValue(attrs.dtype) || !scan_.Literal(">")) {
+            scan_.SetPos(at);
+            return false;
+        }
+        attrs.name = name;
+        attrs.id = id;
+        attrs.sid = sid;
+        attrs.hasDtype = true;
+        const uint32_t key = attrs.Key();
+        list.PrefetchKey(key);
+        if (PlainObject(list, attrs, key))
+            return true;
+        scan_.SetPos(at);
+        return false;
     }
 
     // An `object` element whose start tag was read. A new object in the
@@ -2365,6 +2395,8 @@ private:
         while (true) {
             if (!last && scan_.AtEnd())
                 return true;
+            if (WrittenObject(list))
+                continue;
             const Next next = scan_.NextChild("body");
             if (next == Next::End)
                 return last;
