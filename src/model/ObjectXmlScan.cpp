@@ -8,44 +8,7 @@ namespace objectxml {
 
 namespace {
 
-enum : uint8_t {
-    kSpace = 1,     // blanks between markup (and a blank text)
-    kNameStart = 2, // first character of a name
-    kName = 4,      // any character of a name
-    kTextBad = 8,   // a text holding it is left to the full parser
-    kAttrBad = 16,  // an attribute value holding it is left to the full parser
-};
-
-constexpr std::array<uint8_t, 256> MakeTable()
-{
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = kTextBad | kAttrBad;
-    t['\t'] = kSpace | kAttrBad;
-    t['\n'] = kSpace | kAttrBad;
-    t['\r'] = kSpace | kAttrBad | kTextBad; // line ends are normalised
-    t[' '] = kSpace;
-    t['&'] = kTextBad | kAttrBad; // references are decoded
-    t['<'] = kAttrBad;
-    for (int c = 'a'; c <= 'z'; ++c)
-        t[c] = kNameStart | kName;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        t[c] = kNameStart | kName;
-    t['_'] = kNameStart | kName;
-    t[':'] = kName;
-    for (int c = '0'; c <= '9'; ++c)
-        t[c] = kName;
-    t['-'] = kName;
-    t['.'] = kName;
-    return t;
-}
-
-constexpr std::array<uint8_t, 256> kTable = MakeTable();
-
-inline bool Has(char c, uint8_t cls)
-{
-    return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
-}
+using namespace chars;
 
 // The first character from q on that is not of the class `cls`, or `end`.
 // Four at a time while there are four: names and blanks are short, and a
@@ -461,44 +424,6 @@ bool LightScanner::PlainText(std::string_view name, std::string_view& text)
         return false;
     }
     text = isBlank ? std::string_view() : std::string_view(start, static_cast<size_t>(q - start));
-    return true;
-}
-
-bool LightScanner::QuotedValue(std::string_view& value)
-{
-    const char* q = p_;
-    while (q < end_ && *q != '"') {
-        if (Has(*q, kAttrBad))
-            return false;
-        ++q;
-    }
-    if (q >= end_)
-        return false;
-    value = std::string_view(p_, static_cast<size_t>(q - p_));
-    p_ = q + 1;
-    return true;
-}
-
-bool LightScanner::TextUpTo(std::string_view& text)
-{
-    const char* q = p_;
-    uint8_t classes = 0, blank = kSpace;
-    while (q < end_ && *q != '<') {
-        const uint8_t c = kTable[static_cast<unsigned char>(*q)];
-        classes |= c;
-        blank &= c;
-        ++q;
-    }
-    if (q >= end_)
-        return false;
-    if (q == p_ || blank) {
-        text = {};
-    } else {
-        if (classes & kTextBad)
-            return false;
-        text = std::string_view(p_, static_cast<size_t>(q - p_));
-    }
-    p_ = q;
     return true;
 }
 

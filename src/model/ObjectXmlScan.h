@@ -15,9 +15,13 @@
 //
 // The elements the caller reads are built, one subtree at a time, into a
 // small tree that is reused; its names and values point into the text, with
-// their lengths, so nothing is copied.
+// their lengths, so nothing is copied. An element in the plainest form, as
+// the writers put it, the caller may instead read straight from the text,
+// step by step, going back to build it where a step does not match.
 
 #include <pugixml.hpp>
+
+#include <array>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +32,58 @@
 #include <vector>
 
 namespace objectxml {
+
+// The classes of the characters the reader tells apart.
+namespace chars {
+
+enum : uint8_t {
+    kSpace = 1,     // blanks between markup (and a blank text)
+    kNameStart = 2, // first character of a name
+    kName = 4,      // any character of a name
+    kTextBad = 8,   // a text holding it is left to the full parser
+    kAttrBad = 16,  // an attribute value holding it is left to the full parser
+    kPlainText = 32,  // a character of a text that is neither blank nor left to the full parser
+    kPlainValue = 64, // a character of an attribute value in double quotes, not its end
+};
+
+constexpr std::array<uint8_t, 256> MakeTable()
+{
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = kTextBad | kAttrBad;
+    t['\t'] = kSpace | kAttrBad;
+    t['\n'] = kSpace | kAttrBad;
+    t['\r'] = kSpace | kAttrBad | kTextBad; // line ends are normalised
+    t[' '] = kSpace;
+    t['&'] = kTextBad | kAttrBad; // references are decoded
+    t['<'] = kAttrBad;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] = kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = kNameStart | kName;
+    t['_'] = kNameStart | kName;
+    t[':'] = kName;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = kName;
+    t['-'] = kName;
+    t['.'] = kName;
+    for (int c = 0x21; c < 0x100; ++c)
+        if (c != '<' && c != '&')
+            t[c] |= kPlainText;
+    for (int c = 0x20; c < 0x100; ++c)
+        if (c != '"' && !(t[c] & kAttrBad))
+            t[c] |= kPlainValue;
+    return t;
+}
+
+inline constexpr std::array<uint8_t, 256> kTable = MakeTable();
+
+inline bool Has(char c, uint8_t cls)
+{
+    return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+} // namespace chars
 
 class LightTree {
 public:
@@ -237,5 +293,52 @@ private:
     LightTree tagTree_;
     LightTree scratch_;
 };
+
+// Built into the callers: a writer's values are read a few at a time, in
+// every object.
+inline bool LightScanner::QuotedValue(std::string_view& value)
+{
+    const char* q = p_;
+    while (q < end_ && chars::Has(*q, chars::kPlainValue))
+        ++q;
+    // Stopped at the quote, or at a character the one-pass reader leaves.
+    if (q >= end_ || *q != '"')
+        return false;
+    value = std::string_view(p_, static_cast<size_t>(q - p_));
+    p_ = q + 1;
+    return true;
+}
+
+inline bool LightScanner::TextUpTo(std::string_view& text)
+{
+    const char* q = p_;
+    // The values a writer puts: no blank, nothing to decode, one test a character.
+    while (q < end_ && chars::Has(*q, chars::kPlainText))
+        ++q;
+    if (q < end_ && *q == '<') {
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+        p_ = q;
+        return true;
+    }
+    q = p_;
+    uint8_t classes = 0, blank = chars::kSpace;
+    while (q < end_ && *q != '<') {
+        const uint8_t c = chars::kTable[static_cast<unsigned char>(*q)];
+        classes |= c;
+        blank &= c;
+        ++q;
+    }
+    if (q >= end_)
+        return false;
+    if (q == p_ || blank) {
+        text = {};
+    } else {
+        if (classes & chars::kTextBad)
+            return false;
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+    }
+    p_ = q;
+    return true;
+}
 
 } // namespace objectxml
