@@ -296,7 +296,7 @@ private:
 
 // Built into the callers: a writer's values are read a few at a time, in
 // every object.
-inline bool LightScanner::QuotedValue(std::string_view& value)
+[[gnu::always_inline]] inline bool LightScanner::QuotedValue(std::string_view& value)
 {
     const char* q = p_;
     while (q < end_ && chars::Has(*q, chars::kPlainValue))
@@ -309,7 +309,7 @@ inline bool LightScanner::QuotedValue(std::string_view& value)
     return true;
 }
 
-inline bool LightScanner::TextUpTo(std::string_view& text)
+[[gnu::always_inline]] inline bool LightScanner::TextUpTo(std::string_view& text)
 {
     const char* q = p_;
     // The values a writer puts: no blank, nothing to decode, one test a character.
