@@ -105,14 +105,18 @@ public:
     bool SameAs(const DescRef& other) const { return d_ == other.d_; }
 
 private:
+    // The descriptions that live as long as the program are not counted:
+    // every new object starts with one, on any thread, and counting them
+    // would have every thread that makes objects write the same word.
+    static bool Counted(const D* d) { return d && d->refs_.load(std::memory_order_relaxed) < ObjectDesc::kStatic; }
     void Acquire()
     {
-        if (d_)
+        if (Counted(d_))
             d_->refs_.fetch_add(1, std::memory_order_relaxed);
     }
     void ReleaseRef()
     {
-        if (d_ && d_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (Counted(d_) && d_->refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete d_;
         d_ = nullptr;
     }

@@ -59,6 +59,10 @@ public:
             next_.store(static_cast<uint32_t>(i) + 1, std::memory_order_relaxed);
         return i;
     }
+    // Starts loading the part of the key index where `key` would be found:
+    // a reader that knows a key well before it looks it up hides the cache
+    // miss of a large list's index behind the work between.
+    void PrefetchKey(uint32_t key) const;
     ObjectO* Find(uint32_t key)
     {
         const int i = FindIndex(key);
@@ -205,3 +209,12 @@ private:
     std::vector<std::unique_ptr<Slot[]>> chunks_;
     uint32_t firstChunk_ = 0; // slotOf in chunks_[0]; every later block holds kChunk
 };
+
+// Built into its caller: a call of a function whose only effect is a
+// prefetch counts as having none, and the compiler drops it.
+[[gnu::always_inline]] inline void ObjectList::PrefetchKey(uint32_t key) const
+{
+    const Layout& l = *layout_;
+    if (!l.index.empty())
+        __builtin_prefetch(l.index.data() + l.Home(key));
+}

@@ -173,6 +173,14 @@ public:
 protected:
     explicit ObjectO(DescRef<ObjectDesc> desc) : desc_(std::move(desc)) {}
     ObjectO(uint16_t id_, uint16_t sid_, DescRef<ObjectDesc> desc) : id(id_), sid(sid_), desc_(std::move(desc)) {}
+    // Takes every field of `other` and its description, which `other`
+    // trades for `instead`: a move that leaves the source whole.
+    ObjectO(ObjectO& other, DescRef<ObjectDesc> instead) noexcept
+        : id(other.id), sid(other.sid), flags(other.flags), mark(other.mark), fn(other.fn), ch(other.ch),
+          in(other.in), desc_(std::move(other.desc_))
+    {
+        other.desc_ = std::move(instead);
+    }
 
     DescRef<ObjectDesc> desc_;
 };

@@ -41,7 +41,9 @@ public:
     ObjectT() : ObjectO(DefaultDesc()) {}
     ObjectT(uint16_t id_, uint16_t sid_) : ObjectO(id_, sid_, DefaultDesc()) {}
     ObjectT(const ObjectT&) = default;
-    ObjectT(ObjectT&& other) noexcept : ObjectO(other), data(std::move(other.data)) {}
+    // The source keeps a default description: counting the moved one up and
+    // down again would cost more than the move.
+    ObjectT(ObjectT&& other) noexcept : ObjectO(other, DefaultDesc()), data(std::move(other.data)) {}
     // The deep-copy form; every element is copied by value, the description shared.
     ObjectT(const ObjectT& other, int) : ObjectT(other) {}
     ObjectT& operator=(const ObjectT&) = default;
@@ -93,6 +95,10 @@ public:
     // that the reader uses (the one-pass reader of object lists has its own);
     // the attributes come from `attrs`.
     template <class X> int ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& reader);
+    // What each child of an `object` element does to the object, one call per
+    // child: the readers above and the object-list reader's reader of the
+    // written form share it (defined beside them).
+    class XmlFill;
     std::string WriteXml(bool full, bool relative) const override;
 
     std::string Dump() const override;

@@ -250,9 +250,13 @@ struct ObjectAttrs {
     std::string_view dtype; // none: empty
     bool hasDtype = false;
 
-    template <class X> explicit ObjectAttrs(const X& n)
+    ObjectAttrs() = default;
+    template <class X> explicit ObjectAttrs(const X& n) { Read(n.first_attribute()); }
+    // From a start tag's attributes, before its element is built.
+    explicit ObjectAttrs(objectxml::LightAttribute first) { Read(first); }
+    template <class A> void Read(A a)
     {
-        for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+        for (; a; a = a.next_attribute()) {
             const auto an = a.name();
             std::optional<std::string_view>* slot = Is(an, "id")     ? &id
                                                     : Is(an, "sid")  ? &sid
@@ -388,11 +392,8 @@ template <class T> T FromCharCode(int code, int scale)
 // put for those sub-types; they hold the same text as a `float` element.
 enum class ValueKind { None, Int, Char, Float };
 
-template <class X> ValueKind KindOf(const X& n)
+template <class Name> ValueKind KindOfName(const Name& t)
 {
-    if (n.type() != pugi::node_element)
-        return ValueKind::None;
-    const auto t = n.name();
     switch (First(t)) {
     case 'i':
         return Is(t, "int") ? ValueKind::Int : ValueKind::None;
@@ -409,19 +410,25 @@ template <class X> ValueKind KindOf(const X& n)
     }
 }
 
+template <class X> ValueKind KindOf(const X& n)
+{
+    if (n.type() != pugi::node_element)
+        return ValueKind::None;
+    return KindOfName(n.name());
+}
+
 template <class X> bool IsValueElement(const X& n)
 {
     return KindOf(n) != ValueKind::None;
 }
 
-// One value element into `dest`. -1 when n is no value element; 0 when it is
-// one but its text is blank or unreadable (dest unchanged); 1 when stored.
-template <class T, class X> int ReadTypedValue(const X& n, T& dest, int scale)
+// A value element of that kind with that text (none: blank) into `dest`. -1
+// for no value element; 0 when the text is blank or unreadable (dest
+// unchanged); 1 when stored.
+template <class T> OX_INLINE int StoreTyped(ValueKind kind, std::optional<std::string_view> text, T& dest, int scale)
 {
-    const ValueKind kind = KindOf(n);
     if (kind == ValueKind::None)
         return -1;
-    auto text = TextOf(n);
     if (!text)
         return 0;
     if (kind == ValueKind::Int) {
@@ -439,6 +446,15 @@ template <class T, class X> int ReadTypedValue(const X& n, T& dest, int scale)
         return 1;
     }
     return 0;
+}
+
+// One value element into `dest`, as StoreTyped.
+template <class T, class X> int ReadTypedValue(const X& n, T& dest, int scale)
+{
+    const ValueKind kind = KindOf(n);
+    if (kind == ValueKind::None)
+        return -1;
+    return StoreTyped(kind, TextOf(n), dest, scale);
 }
 
 template <class X> X FirstElement(const X& n)
@@ -489,95 +505,132 @@ template <class T> T ToFeet(T v, int scale)
 
 // ---------------------------------------------------------------- initial data
 
-template <class T, class X> int ReadInitData(ObjectT<T>& o, const X& initial, int scale)
-{
-    const int c = o.GetCount();
-    int i = 0;
-    auto put = [&](T v) { o.data[static_cast<size_t>(i++)] = v; };
-    auto reference = [&](const auto& name, T& out) {
+// What the children of an `initial` element do, one call per child: from
+// position 0 on, each writes the elements it stands for while there are
+// positions left.
+template <class T> class InitFill {
+public:
+    InitFill(ObjectT<T>& o, int scale) : o_(o), c_(o.GetCount()), scale_(scale) {}
+
+    // The position reached: the result of the read.
+    int Position() const { return i_; }
+
+    // The field a reference child (`def`, `min`, `max`, `init`) names.
+    template <class Name> bool Reference(const Name& name, T& out) const
+    {
         if (Is(name, "def"))
-            out = o.def();
+            out = o_.def();
         else if (Is(name, "min"))
-            out = o.min();
+            out = o_.min();
         else if (Is(name, "max"))
-            out = o.max();
+            out = o_.max();
         else if (Is(name, "init"))
-            out = o.init();
+            out = o_.init();
         else
             return false;
         return true;
-    };
-    auto putBytes = [&](std::string_view bytes) {
+    }
+    void Repeat(T v, int64_t times)
+    {
+        for (int64_t k = 0; k < times && i_ < c_; ++k)
+            Put(v);
+    }
+    // The bytes of a `string` text, each as a character code.
+    void Bytes(std::string_view bytes)
+    {
         for (char b : bytes) {
-            if (i >= c)
+            if (i_ >= c_)
                 return;
-            put(FromCharCode<T>(static_cast<signed char>(b), scale));
+            Put(FromCharCode<T>(static_cast<signed char>(b), scale_));
         }
-    };
-    auto putNumbers = [&](std::string_view list) {
+    }
+    void RepeatBytes(std::string_view bytes, int times)
+    {
+        for (int k = 0; k < times && i_ < c_; ++k)
+            Bytes(bytes);
+    }
+    // The decimal numbers of a `string2` text, split at commas.
+    void Numbers(std::string_view list)
+    {
         size_t pos = 0;
-        while (pos <= list.size() && i < c) {
+        while (pos <= list.size() && i_ < c_) {
             size_t comma = list.find(',', pos);
             if (comma == std::string_view::npos)
                 comma = list.size();
             std::string_view part = Trim(list.substr(pos, comma - pos));
             if (!part.empty())
                 if (auto v = ScanInt(part))
-                    put(FromInt<T>(*v, scale));
+                    Put(FromInt<T>(*v, scale_));
             pos = comma + 1;
         }
-    };
+    }
+    // A value element: its position is taken also beyond the count.
+    void Value(ValueKind kind, std::optional<std::string_view> text)
+    {
+        if (i_ < c_) {
+            T v = o_.data[static_cast<size_t>(i_)];
+            StoreTyped(kind, text, v, scale_);
+            o_.data[static_cast<size_t>(i_)] = v;
+        }
+        ++i_;
+    }
+    // A value element standing for `times` positions, read once for all:
+    // what a value element gives does not depend on the value it replaces.
+    // A blank or unreadable one consumes its positions and keeps their values.
+    void RepeatValue(ValueKind kind, std::optional<std::string_view> text, int times)
+    {
+        T v{};
+        if (StoreTyped(kind, text, v, scale_) > 0)
+            Repeat(v, times);
+        else if (i_ < c_)
+            i_ = static_cast<int>(std::min<int64_t>(c_, int64_t{i_} + times));
+    }
 
+private:
+    void Put(T v) { o_.data[static_cast<size_t>(i_++)] = v; }
+
+    ObjectT<T>& o_;
+    const int c_;
+    const int scale_;
+    int i_ = 0;
+};
+
+template <class T, class X> int ReadInitData(InitFill<T>& fill, const X& initial)
+{
     for (X n = initial.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
         const auto name = n.name();
         T ref{};
-        if (reference(name, ref)) {
-            if (i < c)
-                put(ref);
+        if (fill.Reference(name, ref)) {
+            fill.Repeat(ref, 1);
         } else if (Is(name, "string")) {
             if (auto t = TextOf(n))
-                putBytes(*t);
+                fill.Bytes(*t);
         } else if (Is(name, "string2")) {
             if (auto t = TextOf(n))
-                putNumbers(*t);
+                fill.Numbers(*t);
         } else if (Is(name, "multiple")) {
             int times = IntAttr(n, "count");
             X first = FirstElement(n);
             if (!first || times <= 0)
                 continue;
-            if (reference(first.name(), ref)) {
-                for (int k = 0; k < times && i < c; ++k)
-                    put(ref);
+            if (fill.Reference(first.name(), ref)) {
+                fill.Repeat(ref, times);
             } else if (Is(first.name(), "string")) {
                 if (auto t = TextOf(first))
-                    for (int k = 0; k < times && i < c; ++k)
-                        putBytes(*t);
+                    fill.RepeatBytes(*t, times);
             } else if (Is(first.name(), "string2")) {
                 if (auto t = TextOf(first))
-                    putNumbers(*t);
+                    fill.Numbers(*t);
             } else if (IsValueElement(first)) {
-                // Read once for all its positions: what a value element gives
-                // does not depend on the value it replaces. A blank or
-                // unreadable one consumes its positions and keeps their values.
-                T v{};
-                if (ReadTypedValue(first, v, scale) > 0)
-                    for (int k = 0; k < times && i < c; ++k)
-                        put(v);
-                else if (i < c)
-                    i = static_cast<int>(std::min<int64_t>(c, int64_t{i} + times));
+                fill.RepeatValue(KindOf(first), TextOf(first), times);
             }
         } else if (IsValueElement(n)) {
-            if (i < c) {
-                T v = o.data[static_cast<size_t>(i)];
-                ReadTypedValue(n, v, scale);
-                o.data[static_cast<size_t>(i)] = v;
-            }
-            ++i; // a value element takes its position also beyond the count
+            fill.Value(KindOf(n), TextOf(n));
         }
     }
-    return i;
+    return fill.Position();
 }
 
 // ---------------------------------------------------------------- writing
@@ -806,106 +859,236 @@ template <class T> int ObjectT<T>::ReadXml(const pugi::xml_node& element, Object
     return ReadXmlFrom(element, reader.attributes ? reader.attributes : element, reader);
 }
 
+template <class T> class ObjectT<T>::XmlFill {
+public:
+    XmlFill(ObjectT& o, ObjectXmlReader& reader)
+        : o_(o), reader_(reader), scale_(std::is_same_v<T, int> ? reader.scale : 1),
+          // A live object's description stays as it is (and shared): only a
+          // full read makes it the object's own and fills it.
+          w_(reader.valuesOnly ? nullptr : &o.MutableD()), d_(o.D())
+    {
+    }
+
+    // Whether the read fills the description (a full read).
+    bool Full() const { return w_ != nullptr; }
+    int Scale() const { return scale_; }
+
+    // The element's own attributes, on a full read; then Begin.
+    void Attributes(const ObjectAttrs& a)
+    {
+        o_.id = static_cast<uint16_t>(ObjectAttrs::Int(a.id));
+        o_.sid = static_cast<uint16_t>(ObjectAttrs::Int(a.sid));
+        if (a.name)
+            w_->name.assign(a.name->data(), a.name->size());
+        else
+            w_->name.clear();
+    }
+    void Begin() { lengthObject_ = reader_.lengthUnit == LU_FEET && IdRelationTable::Contains(o_.id, o_.sid); }
+
+    // `count`; false when the budget (charged through `charge`) refuses it.
+    template <class Charge> bool Count(std::optional<std::string_view> text, Charge&& charge)
+    {
+        auto count = text ? ScanCount(*text) : std::nullopt;
+        if (!count)
+            return true;
+        // A live object keeps its description: a fixed count stays, a
+        // variable one follows the same bound as any stored value.
+        if (!w_ && (d_.maxcount < 0 || *count > d_.maxcount))
+            return true;
+        // Every growth is paid for, also when the vector would still have
+        // the capacity: a count going up and down must not cost time
+        // without bound either.
+        const size_t wanted = static_cast<size_t>(*count);
+        if (wanted > o_.data.size() && reader_.parse && !charge(wanted - o_.data.size()))
+            return false;
+        o_.data.resize(wanted, d_.def);
+        return true;
+    }
+    // `initial`: the filler of its children, then Filled with its position.
+    InitFill<T> Initial()
+    {
+        if (!initGiven_ && w_)
+            w_->init = w_->def;
+        return InitFill<T>(o_, scale_);
+    }
+    void Filled(int position) { filled_ = position; }
+
+    // The children below describe the object: a full read only.
+    void Maxcount(std::optional<std::string_view> text)
+    {
+        if (w_ && text)
+            if (auto v = ScanInt(*text))
+                w_->maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
+    }
+    // `min`, `max` or `def` with the kind and text of its first element
+    // (kind None: no value element there).
+    void Limit(Child tag, ValueKind kind, std::optional<std::string_view> text)
+    {
+        if (!w_)
+            return;
+        T& field = tag == Child::Min ? w_->min : tag == Child::Max ? w_->max : w_->def;
+        T v = field;
+        if (StoreTyped(kind, text, v, scale_) > 0)
+            field = lengthObject_ ? ToFeet(v, scale_) : v;
+    }
+    void Init(ValueKind kind, std::optional<std::string_view> text)
+    {
+        if (!w_)
+            return;
+        StoreTyped(kind, text, w_->init, scale_);
+        initGiven_ = true;
+    }
+    // A child without content that counts: a flag, `in` or `out`.
+    void Flag(Child tag)
+    {
+        if (!w_)
+            return;
+        switch (tag) {
+        case Child::Readable:
+            o_.flags |= OF_READABLE;
+            break;
+        case Child::Writeable:
+            o_.flags |= OF_WRITEABLE;
+            break;
+        case Child::Virtual:
+            o_.flags |= OF_VIRTUAL;
+            break;
+        case Child::Sysparam:
+            o_.flags |= OF_SYSPARAM;
+            break;
+        case Child::Autosave:
+            o_.flags |= OF_AUTOSAVE;
+            break;
+        case Child::Preset:
+            o_.flags |= OF_PRESET;
+            break;
+        case Child::Storable:
+            o_.flags |= OF_STORABLE;
+            break;
+        case Child::In:
+            o_.in = 1;
+            break;
+        case Child::Out:
+            o_.in = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    void Mark(int m)
+    {
+        if (w_)
+            o_.mark = static_cast<uint8_t>(m);
+    }
+    void Ch(int c)
+    {
+        if (w_)
+            o_.ch = static_cast<uint8_t>(c & 0x7F);
+    }
+    void Spk(int incId, int incSid)
+    {
+        if (!w_)
+            return;
+        w_->inc_id = static_cast<int8_t>(static_cast<uint8_t>(incId));
+        w_->inc_sid = static_cast<int8_t>(static_cast<uint8_t>(incSid));
+    }
+    void Fn(std::optional<std::string_view> text)
+    {
+        if (!w_ || !text)
+            return;
+        const int64_t code = FuncCode(*text);
+        if (code >= 0)
+            o_.fn |= static_cast<uint8_t>(code >> 16);
+    }
+
+    // After the last child: what no child gave is the default.
+    void Finish()
+    {
+        if (!initGiven_ && w_)
+            w_->init = w_->def;
+        for (size_t k = static_cast<size_t>(std::max(filled_, 0)); k < o_.data.size(); ++k)
+            o_.data[k] = d_.def;
+    }
+
+private:
+    ObjectT& o_;
+    ObjectXmlReader& reader_;
+    const int scale_;
+    Desc* const w_;
+    const Desc& d_;
+    bool lengthObject_ = false;
+    bool initGiven_ = false;
+    int filled_ = 0;
+};
+
 template <class T>
 template <class X>
 int ObjectT<T>::ReadXmlFrom(const X& element, const X& attrs, ObjectXmlReader& reader)
 {
-    const int scale = std::is_same_v<T, int> ? reader.scale : 1;
-    const bool valuesOnly = reader.valuesOnly;
-    // A live object's description stays as it is (and shared): only a full
-    // read makes it the object's own and fills it.
-    Desc* w = valuesOnly ? nullptr : &MutableD();
-    const Desc& d = D();
-    if (w) {
-        const ObjectAttrs a(attrs);
-        id = static_cast<uint16_t>(ObjectAttrs::Int(a.id));
-        sid = static_cast<uint16_t>(ObjectAttrs::Int(a.sid));
-        if (a.name)
-            w->name.assign(a.name->data(), a.name->size());
-        else
-            w->name.clear();
-    }
-    const bool lengthObject = reader.lengthUnit == LU_FEET && IdRelationTable::Contains(id, sid);
-    bool initGiven = false;
-    int filled = 0;
+    XmlFill fill(*this, reader);
+    if (fill.Full())
+        fill.Attributes(ObjectAttrs(attrs));
+    fill.Begin();
+    // The kind and text of a child's first element.
+    auto firstValue = [](const X& n, ValueKind& kind, std::optional<std::string_view>& text) {
+        kind = ValueKind::None;
+        if (X first = FirstElement(n)) {
+            kind = KindOf(first);
+            if (kind != ValueKind::None)
+                text = TextOf(first);
+        }
+    };
 
     for (X n = element.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
         const Child tag = ClassifyChild(n.name());
-        if (tag == Child::Count) {
-            auto text = TextOf(n);
-            auto count = text ? ScanCount(*text) : std::nullopt;
-            if (!count)
-                continue;
-            // A live object keeps its description: a fixed count stays, a
-            // variable one follows the same bound as any stored value.
-            if (valuesOnly && (d.maxcount < 0 || *count > d.maxcount))
-                continue;
-            // Every growth is paid for, also when the vector would still have
-            // the capacity: a count going up and down must not cost time
-            // without bound either.
-            const size_t wanted = static_cast<size_t>(*count);
-            if (wanted > data.size() && reader.parse && !ChargeAt(*reader.parse, wanted - data.size(), n))
+        ValueKind kind;
+        std::optional<std::string_view> text;
+        switch (tag) {
+        case Child::Count:
+            if (!fill.Count(TextOf(n), [&](size_t units) { return ChargeAt(*reader.parse, units, n); }))
                 return OX_FAILED;
-            data.resize(wanted, d.def);
-        } else if (tag == Child::Initial) {
-            if (!initGiven && w)
-                w->init = w->def;
-            filled = ReadInitData(*this, n, scale);
-        } else if (valuesOnly) {
-            continue;
-        } else if (tag == Child::Maxcount) {
-            if (auto text = TextOf(n))
-                if (auto v = ScanInt(*text))
-                    w->maxcount = *v < 0 ? -1 : std::min(*v, kMaxXmlElementCount);
-        } else if (tag == Child::Min || tag == Child::Max || tag == Child::Def) {
-            T& field = tag == Child::Min ? w->min : tag == Child::Max ? w->max : w->def;
-            T v = field;
-            X first = FirstElement(n);
-            if (first && ReadTypedValue(first, v, scale) > 0)
-                field = lengthObject ? ToFeet(v, scale) : v;
-        } else if (tag == Child::Init) {
-            if (X first = FirstElement(n))
-                ReadTypedValue(first, w->init, scale);
-            initGiven = true;
-        } else if (tag == Child::Readable) {
-            flags |= OF_READABLE;
-        } else if (tag == Child::Writeable) {
-            flags |= OF_WRITEABLE;
-        } else if (tag == Child::Virtual) {
-            flags |= OF_VIRTUAL;
-        } else if (tag == Child::Sysparam) {
-            flags |= OF_SYSPARAM;
-        } else if (tag == Child::Autosave) {
-            flags |= OF_AUTOSAVE;
-        } else if (tag == Child::Preset) {
-            flags |= OF_PRESET;
-        } else if (tag == Child::Storable) {
-            flags |= OF_STORABLE;
-        } else if (tag == Child::Mark) {
-            mark = static_cast<uint8_t>(IntAttr(n, "m"));
-        } else if (tag == Child::In) {
-            in = 1;
-        } else if (tag == Child::Out) {
-            in = 0;
-        } else if (tag == Child::Ch) {
-            ch = static_cast<uint8_t>(IntAttr(n, "c") & 0x7F);
-        } else if (tag == Child::Spk) {
-            w->inc_id = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_id")));
-            w->inc_sid = static_cast<int8_t>(static_cast<uint8_t>(IntAttr(n, "inc_sid")));
-        } else if (tag == Child::Fn) {
-            if (auto text = TextOf(n)) {
-                const int64_t code = FuncCode(*text);
-                if (code >= 0)
-                    fn |= static_cast<uint8_t>(code >> 16);
-            }
+            break;
+        case Child::Initial: {
+            InitFill<T> init = fill.Initial();
+            fill.Filled(ReadInitData(init, n));
+            break;
+        }
+        case Child::Maxcount:
+            fill.Maxcount(TextOf(n));
+            break;
+        case Child::Min:
+        case Child::Max:
+        case Child::Def:
+            firstValue(n, kind, text);
+            fill.Limit(tag, kind, text);
+            break;
+        case Child::Init:
+            firstValue(n, kind, text);
+            fill.Init(kind, text);
+            break;
+        case Child::Mark:
+            fill.Mark(IntAttr(n, "m"));
+            break;
+        case Child::Ch:
+            fill.Ch(IntAttr(n, "c"));
+            break;
+        case Child::Spk:
+            if (fill.Full())
+                fill.Spk(IntAttr(n, "inc_id"), IntAttr(n, "inc_sid"));
+            break;
+        case Child::Fn:
+            fill.Fn(TextOf(n));
+            break;
+        case Child::Other:
+            break;
+        default:
+            fill.Flag(tag);
+            break;
         }
     }
-    if (!initGiven && w)
-        w->init = w->def;
-    for (size_t k = static_cast<size_t>(std::max(filled, 0)); k < data.size(); ++k)
-        data[k] = d.def;
+    fill.Finish();
     return OX_OK;
 }
 
@@ -1635,11 +1818,12 @@ private:
         const char* const from = scan_.Pos();
         int read = 0;
         while (true) {
-            const Next next = scan_.NextChild(parent);
+            const bool written = WrittenObject(list);
+            const Next next = written ? Next::Child : scan_.NextChild(parent);
             if (next != Next::Child)
                 return next == Next::End;
-            if (scan_.TagName() == "object") {
-                if (!scan_.BuildElement(tree_) || ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
+            if (written || scan_.TagName() == "object") {
+                if (!written && !Object(list))
                     return false;
                 if (++read == kSampleObjects && reserve_) {
                     ReserveForRest(list, from);
@@ -1652,6 +1836,425 @@ private:
                 return false;
             }
         }
+    }
+
+    // A new object whose start tag is the writers' own (on a line of its
+    // own, its attributes in their order), read whole; false, the reader
+    // where it stood, for anything else.
+    bool WrittenObject(ObjectList& list)
+    {
+        if (!create_)
+            return false;
+        const char* const at = scan_.Pos();
+        ObjectAttrs attrs;
+        std::string_view name, id, sid;
+        if (!scan_.Literal("\n<object name=\"") || !scan_.QuotedValue(name) || !scan_.Literal(" id=\"") ||
+            !scan_.QuotedValue(id) || !scan_.Literal(" sid=\"") || !scan_.QuotedValue(sid) ||
+            !scan_.Literal(" dtype=\"") || !scan_.QuotedValue(attrs.dtype) || !scan_.Literal(">")) {
+            scan_.SetPos(at);
+            return false;
+        }
+        attrs.name = name;
+        attrs.id = id;
+        attrs.sid = sid;
+        attrs.hasDtype = true;
+        const uint32_t key = attrs.Key();
+        list.PrefetchKey(key);
+        if (PlainObject(list, attrs, key))
+            return true;
+        scan_.SetPos(at);
+        return false;
+    }
+
+    // An `object` element whose start tag was read. A new object in the
+    // plain form the writers give it is read straight from the text; any
+    // other form, or a key the list already holds, is built and read by the
+    // object reader. Both give the same object.
+    bool Object(ObjectList& list)
+    {
+        const ObjectAttrs attrs(scan_.TagAttributes());
+        const uint32_t key = attrs.Key();
+        // The key is looked up once the object is read: its place in the
+        // index is loaded meanwhile.
+        list.PrefetchKey(key);
+        if (create_ && !scan_.SelfClosed() && PlainObject(list, attrs, key))
+            return true;
+        return scan_.BuildElement(tree_) && ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) >= 0;
+    }
+
+    // The plain form of a new object (see Object); false leaves the reader
+    // and the budget as they were.
+    bool PlainObject(ObjectList& list, const ObjectAttrs& attrs, uint32_t key)
+    {
+        const std::string_view dtype = attrs.dtype;
+        const char* const start = scan_.Pos();
+        const size_t units = parse_.UnitsLeft();
+        bool read = false;
+        if (Is(dtype, "int"))
+            read = PlainNew<int>(list, attrs, key, DT_PLAIN);
+        else if (Is(dtype, "float"))
+            read = PlainNew<float>(list, attrs, key, DT_PLAIN);
+        else if (Is(dtype, "char"))
+            read = PlainNew<char>(list, attrs, key, DT_PLAIN);
+        else if (Is(dtype, "string"))
+            read = PlainNew<char>(list, attrs, key, DT_STRING);
+        else if (Is(dtype, "gain"))
+            read = PlainNew<int>(list, attrs, key, DT_GAIN);
+        else if (Is(dtype, "quali"))
+            read = PlainNew<int>(list, attrs, key, DT_QUALI);
+        else if (Is(dtype, "temp"))
+            read = PlainNew<int>(list, attrs, key, DT_TEMP);
+        else if (Is(dtype, "voltage"))
+            read = PlainNew<int>(list, attrs, key, DT_VOLTAGE);
+        if (!read) {
+            scan_.SetPos(start);
+            if (parse_.UnitsLeft() != units)
+                parse_.Restore({units, parse_.error});
+        }
+        return read;
+    }
+
+    using PlainTag = objectxml::LightScanner::PlainTag;
+    using Plain = objectxml::LightScanner::Plain;
+    using Text = std::optional<std::string_view>;
+
+    static int AttrInt(const PlainTag& tag, std::string_view name)
+    {
+        const std::string_view* v = tag.Attr(name);
+        return v ? IntOf(*v) : 0;
+    }
+
+    // The text of an element whose start tag was read, and its end tag.
+    bool PlainText(const PlainTag& tag, Text& text)
+    {
+        text.reset();
+        if (tag.selfClosed)
+            return true;
+        std::string_view t;
+        if (!scan_.PlainText(tag.name, t))
+            return false;
+        if (!t.empty())
+            text = t;
+        return true;
+    }
+
+    // The end tag of the element whose start tag was read, after blanks.
+    bool PlainEnd(const PlainTag& tag) { return scan_.PlainAtEndTag() && scan_.PlainEndTagName(tag.name); }
+
+    // An element holding no more than one element with a text (or none):
+    // `first` is its start tag, its name empty for none.
+    bool PlainHolder(const PlainTag& tag, PlainTag& first, Text& text)
+    {
+        first.name = {};
+        text.reset();
+        if (tag.selfClosed || PlainEnd(tag))
+            return true;
+        return scan_.PlainStartTag(first) && PlainText(first, text) && PlainEnd(tag);
+    }
+
+    template <class T>
+    bool PlainNew(ObjectList& list, const ObjectAttrs& attrs, uint32_t key, uint16_t code)
+    {
+        if (!parse_.TryCharge(kXmlObjectUnits))
+            return false;
+        ObjectT<T> made;
+        if (code != DT_PLAIN)
+            made.SetDtype(code);
+        ObjectXmlReader reader(unit_);
+        reader.parse = &parse_;
+        reader.scale = DtypeScale(code);
+        typename ObjectT<T>::XmlFill fill(made, reader);
+        fill.Attributes(attrs);
+        fill.Begin();
+        const Written written = PlainWritten<T>(fill);
+        if (written == Written::Failed)
+            return false;
+        if (written == Written::Partial && !PlainChildren<T>(fill))
+            return false;
+        fill.Finish();
+        // An object already held under the key is updated in its place by
+        // the object reader.
+        if (list.Find(key))
+            return false;
+        made.flags |= OF_CLEAN;
+        made.SetKey(key);
+        if (made.Matches(mask_))
+            list.AddObject(key, std::move(made));
+        return true;
+    }
+
+    enum class Written { Failed, Done, Partial };
+
+    // The children of a new object in the order and the form the writers
+    // give them, each taken as literal markup around its values. The first
+    // child in another form ends this (Partial, the reader at that child),
+    // except inside `initial` (Failed: the object reader reads the object).
+    // Done: the object's end tag was read too.
+    template <class T> Written PlainWritten(typename ObjectT<T>::XmlFill& fill)
+    {
+        auto& s = scan_;
+        if (s.Literal("<readable/>"))
+            fill.Flag(Child::Readable);
+        if (s.Literal("<writeable/>"))
+            fill.Flag(Child::Writeable);
+        if (s.Literal("<virtual/>"))
+            fill.Flag(Child::Virtual);
+        if (s.Literal("<sysparam/>"))
+            fill.Flag(Child::Sysparam);
+        if (s.Literal("<autosave/>"))
+            fill.Flag(Child::Autosave);
+        if (s.Literal("<preset/>"))
+            fill.Flag(Child::Preset);
+        if (s.Literal("<storable/>"))
+            fill.Flag(Child::Storable);
+        const char* at = s.Pos();
+        auto stop = [&] {
+            s.SetPos(at);
+            return Written::Partial;
+        };
+        std::string_view a, b;
+        if (s.Literal("<mark m=\"")) {
+            if (!s.QuotedValue(a) || !s.Literal("/>"))
+                return stop();
+            fill.Mark(IntOf(a));
+        }
+        if (s.Literal("<out/>"))
+            fill.Flag(Child::Out);
+        else if (s.Literal("<in/>"))
+            fill.Flag(Child::In);
+        at = s.Pos();
+        if (!s.Literal("<ch c=\"") || !s.QuotedValue(a) || !s.Literal("/>"))
+            return stop();
+        fill.Ch(IntOf(a));
+        at = s.Pos();
+        if (!s.Literal("<spk inc_id=\"") || !s.QuotedValue(a) || !s.Literal(" inc_sid=\"") || !s.QuotedValue(b) ||
+            !s.Literal("/>"))
+            return stop();
+        fill.Spk(IntOf(a), IntOf(b));
+        Text text;
+        at = s.Pos();
+        if (s.Literal("<fn>")) {
+            if (!TextThen(text, "</fn>"))
+                return stop();
+            fill.Fn(text);
+        }
+        at = s.Pos();
+        if (!s.Literal("<count>") || !TextThen(text, "</count>"))
+            return stop();
+        if (!fill.Count(text, [&](size_t units) { return parse_.TryCharge(units); }))
+            return Written::Failed;
+        ValueKind kind;
+        at = s.Pos();
+        if (s.Literal("<min>")) {
+            if (!ValueThen(kind, text) || !s.Literal("</min>"))
+                return stop();
+            fill.Limit(Child::Min, kind, text);
+        }
+        at = s.Pos();
+        if (s.Literal("<max>")) {
+            if (!ValueThen(kind, text) || !s.Literal("</max>"))
+                return stop();
+            fill.Limit(Child::Max, kind, text);
+        }
+        at = s.Pos();
+        if (!s.Literal("<def>") || !ValueThen(kind, text) || !s.Literal("</def>"))
+            return stop();
+        fill.Limit(Child::Def, kind, text);
+        at = s.Pos();
+        if (!s.Literal("<init>") || !ValueThen(kind, text) || !s.Literal("</init>"))
+            return stop();
+        fill.Init(kind, text);
+        at = s.Pos();
+        if (!s.Literal("\n<initial>"))
+            return stop();
+        InitFill<T> init = fill.Initial();
+        while (!s.Literal("</initial>")) {
+            if (ValueThen(kind, text)) {
+                init.Value(kind, text);
+            } else if (s.Literal("<multiple count=\"")) {
+                if (!s.QuotedValue(a) || !s.Literal(">") || !ValueThen(kind, text) || !s.Literal("</multiple>"))
+                    return Written::Failed;
+                const int times = IntOf(a);
+                if (times > 0)
+                    init.RepeatValue(kind, text, times);
+            } else if (s.Literal("<string2>")) {
+                if (!TextThen(text, "</string2>"))
+                    return Written::Failed;
+                if (text)
+                    init.Numbers(*text);
+            } else {
+                return Written::Failed;
+            }
+        }
+        fill.Filled(init.Position());
+        return s.Literal("</object>") ? Written::Done : Written::Partial;
+    }
+
+    static int IntOf(std::string_view value) { return ScanInt(value).value_or(0); }
+
+    // A text and the end tag `close` after it.
+    template <size_t N> bool TextThen(Text& text, const char (&close)[N])
+    {
+        std::string_view t;
+        if (!scan_.TextUpTo(t) || !scan_.Literal(close))
+            return false;
+        text.reset();
+        if (!t.empty())
+            text = t;
+        return true;
+    }
+
+    // A value element as the writers put it, with its text.
+    bool ValueThen(ValueKind& kind, Text& text)
+    {
+        if (scan_.Literal("<float>")) {
+            kind = ValueKind::Float;
+            return TextThen(text, "</float>");
+        }
+        if (scan_.Literal("<int>")) {
+            kind = ValueKind::Int;
+            return TextThen(text, "</int>");
+        }
+        if (scan_.Literal("<char>")) {
+            kind = ValueKind::Char;
+            return TextThen(text, "</char>");
+        }
+        return false;
+    }
+
+    // The children of a new object from the reader on, one at a time in
+    // any plain form, and the object's end tag.
+    template <class T> bool PlainChildren(typename ObjectT<T>::XmlFill& fill)
+    {
+        PlainTag tag, first;
+        Text text;
+        while (true) {
+            const Plain next = scan_.PlainNext(tag);
+            if (next == Plain::End)
+                break;
+            if (next != Plain::Start)
+                return false;
+            const Child child = ClassifyChild(tag.name);
+            switch (child) {
+            case Child::Count:
+                if (!PlainText(tag, text) || !fill.Count(text, [&](size_t units) { return parse_.TryCharge(units); }))
+                    return false;
+                break;
+            case Child::Maxcount:
+                if (!PlainText(tag, text))
+                    return false;
+                fill.Maxcount(text);
+                break;
+            case Child::Fn:
+                if (!PlainText(tag, text))
+                    return false;
+                fill.Fn(text);
+                break;
+            case Child::Min:
+            case Child::Max:
+            case Child::Def:
+            case Child::Init: {
+                if (!PlainHolder(tag, first, text))
+                    return false;
+                const ValueKind kind = first.name.empty() ? ValueKind::None : KindOfName(first.name);
+                // Another first element than a value is left to the object reader.
+                if (!first.name.empty() && kind == ValueKind::None)
+                    return false;
+                if (child == Child::Init)
+                    fill.Init(kind, text);
+                else
+                    fill.Limit(child, kind, text);
+                break;
+            }
+            case Child::Initial: {
+                InitFill<T> init = fill.Initial();
+                if (!PlainInitial(tag, init))
+                    return false;
+                fill.Filled(init.Position());
+                break;
+            }
+            case Child::Mark:
+            case Child::Ch:
+            case Child::Spk:
+                if (!PlainText(tag, text))
+                    return false;
+                if (child == Child::Mark)
+                    fill.Mark(AttrInt(tag, "m"));
+                else if (child == Child::Ch)
+                    fill.Ch(AttrInt(tag, "c"));
+                else
+                    fill.Spk(AttrInt(tag, "inc_id"), AttrInt(tag, "inc_sid"));
+                break;
+            case Child::Other:
+                return false;
+            default:
+                if (!PlainText(tag, text))
+                    return false;
+                fill.Flag(child);
+                break;
+            }
+        }
+        return scan_.PlainEndTagName("object");
+    }
+
+    // The children of an `initial` element whose start tag was read.
+    template <class T> bool PlainInitial(const PlainTag& tag, InitFill<T>& init)
+    {
+        if (tag.selfClosed)
+            return true;
+        PlainTag item, first;
+        Text text;
+        while (true) {
+            const Plain next = scan_.PlainNext(item);
+            if (next == Plain::End)
+                break;
+            if (next != Plain::Start)
+                return false;
+            const std::string_view name = item.name;
+            T ref{};
+            if (init.Reference(name, ref)) {
+                if (!PlainText(item, text))
+                    return false;
+                init.Repeat(ref, 1);
+            } else if (Is(name, "string") || Is(name, "string2")) {
+                if (!PlainText(item, text))
+                    return false;
+                if (text && name.size() == 6)
+                    init.Bytes(*text);
+                else if (text)
+                    init.Numbers(*text);
+            } else if (Is(name, "multiple")) {
+                const int times = AttrInt(item, "count");
+                if (!PlainHolder(item, first, text))
+                    return false;
+                const std::string_view f = first.name;
+                if (f.empty() || times <= 0) {
+                    // Nothing to repeat; the first element was still read.
+                    if (!f.empty() && !init.Reference(f, ref) && !Is(f, "string") && !Is(f, "string2") &&
+                        KindOfName(f) == ValueKind::None)
+                        return false;
+                } else if (init.Reference(f, ref)) {
+                    init.Repeat(ref, times);
+                } else if (Is(f, "string")) {
+                    if (text)
+                        init.RepeatBytes(*text, times);
+                } else if (Is(f, "string2")) {
+                    if (text)
+                        init.Numbers(*text);
+                } else if (const ValueKind kind = KindOfName(f); kind != ValueKind::None) {
+                    init.RepeatValue(kind, text, times);
+                } else {
+                    return false;
+                }
+            } else if (const ValueKind kind = KindOfName(name); kind != ValueKind::None) {
+                if (!PlainText(item, text))
+                    return false;
+                init.Value(kind, text);
+            } else {
+                return false;
+            }
+        }
+        return scan_.PlainEndTagName(tag.name);
     }
 
     // Room for the objects the rest of the text is likely to hold, from the
@@ -1792,11 +2395,12 @@ private:
         while (true) {
             if (!last && scan_.AtEnd())
                 return true;
+            if (WrittenObject(list))
+                continue;
             const Next next = scan_.NextChild("body");
             if (next == Next::End)
                 return last;
-            if (next != Next::Child || scan_.TagName() != "object" || !scan_.BuildElement(tree_) ||
-                ReadObjectElement(list, Top(), mask_, create_, unit_, parse_) < 0)
+            if (next != Next::Child || scan_.TagName() != "object" || !Object(list))
                 return false;
         }
     }

@@ -8,44 +8,7 @@ namespace objectxml {
 
 namespace {
 
-enum : uint8_t {
-    kSpace = 1,     // blanks between markup (and a blank text)
-    kNameStart = 2, // first character of a name
-    kName = 4,      // any character of a name
-    kTextBad = 8,   // a text holding it is left to the full parser
-    kAttrBad = 16,  // an attribute value holding it is left to the full parser
-};
-
-constexpr std::array<uint8_t, 256> MakeTable()
-{
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 0x20; ++c)
-        t[c] = kTextBad | kAttrBad;
-    t['\t'] = kSpace | kAttrBad;
-    t['\n'] = kSpace | kAttrBad;
-    t['\r'] = kSpace | kAttrBad | kTextBad; // line ends are normalised
-    t[' '] = kSpace;
-    t['&'] = kTextBad | kAttrBad; // references are decoded
-    t['<'] = kAttrBad;
-    for (int c = 'a'; c <= 'z'; ++c)
-        t[c] = kNameStart | kName;
-    for (int c = 'A'; c <= 'Z'; ++c)
-        t[c] = kNameStart | kName;
-    t['_'] = kNameStart | kName;
-    t[':'] = kName;
-    for (int c = '0'; c <= '9'; ++c)
-        t[c] = kName;
-    t['-'] = kName;
-    t['.'] = kName;
-    return t;
-}
-
-constexpr std::array<uint8_t, 256> kTable = MakeTable();
-
-inline bool Has(char c, uint8_t cls)
-{
-    return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
-}
+using namespace chars;
 
 // The first character from q on that is not of the class `cls`, or `end`.
 // Four at a time while there are four: names and blanks are short, and a
@@ -153,8 +116,8 @@ bool LightScanner::Prolog()
             doctype = true;
         } else if (Has(c, kNameStart)) {
             ++p_;
-            tagAttrs_.clear();
-            return ReadStartTag(tagAttrs_);
+            tagTree_.attrs.clear();
+            return ReadStartTag(tagTree_.attrs);
         } else {
             return false;
         }
@@ -273,8 +236,8 @@ LightScanner::Next LightScanner::NextChild(std::string_view parent)
         if (!Has(c, kNameStart))
             return Next::GiveUp;
         p_ += 1;
-        tagAttrs_.clear();
-        return ReadStartTag(tagAttrs_) ? Next::Child : Next::GiveUp;
+        tagTree_.attrs.clear();
+        return ReadStartTag(tagTree_.attrs) ? Next::Child : Next::GiveUp;
     }
 }
 
@@ -301,7 +264,7 @@ bool LightScanner::BuildElement(LightTree& tree)
     tree.Clear();
     // The tag's attributes were linked from index 0: the same indices in
     // the emptied tree.
-    tree.attrs.assign(tagAttrs_.begin(), tagAttrs_.end());
+    tree.attrs.assign(tagTree_.attrs.begin(), tagTree_.attrs.end());
     const int32_t root = AddNode(tree, -1);
     return selfClosed_ || BuildContent(tree, root, tagName_, 0);
 }
@@ -351,6 +314,117 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
         if (!selfClosed_ && !BuildContent(tree, child, tagName_, depth + 1))
             return false;
     }
+}
+
+namespace {
+
+// Blanks between the elements of plain markup: the writers' line feeds.
+inline const char* SkipPlainBlanks(const char* q, const char* end)
+{
+    while (q < end && (*q == ' ' || *q == '\n' || *q == '\t'))
+        ++q;
+    return q;
+}
+
+} // namespace
+
+bool LightScanner::PlainStartTag(PlainTag& tag)
+{
+    return PlainNext(tag) == Plain::Start;
+}
+
+LightScanner::Plain LightScanner::PlainNext(PlainTag& tag)
+{
+    const char* q = SkipPlainBlanks(p_, end_);
+    if (end_ - q < 3 || q[0] != '<')
+        return Plain::No;
+    if (q[1] == '/') {
+        p_ = q + 2;
+        return Plain::End;
+    }
+    if (!Has(q[1], kNameStart))
+        return Plain::No;
+    const char* const name = q + 1;
+    q = SkipWhile(name + 1, end_, kName);
+    tag.name = std::string_view(name, static_cast<size_t>(q - name));
+    tag.attrCount = 0;
+    while (q < end_) {
+        if (*q == '>') {
+            tag.selfClosed = false;
+            p_ = q + 1;
+            return Plain::Start;
+        }
+        if (*q == '/') {
+            if (end_ - q < 2 || q[1] != '>')
+                return Plain::No;
+            tag.selfClosed = true;
+            p_ = q + 2;
+            return Plain::Start;
+        }
+        if (*q != ' ' || tag.attrCount == PlainTag::kMaxAttrs || end_ - q < 2 || !Has(q[1], kNameStart))
+            return Plain::No;
+        const char* const an = q + 1;
+        q = SkipWhile(an + 1, end_, kName);
+        if (end_ - q < 2 || q[0] != '=' || q[1] != '"')
+            return Plain::No;
+        const char* const value = q + 2;
+        q = value;
+        while (q < end_ && *q != '"') {
+            if (Has(*q, kAttrBad))
+                return Plain::No;
+            ++q;
+        }
+        if (q >= end_)
+            return Plain::No;
+        tag.attrName[tag.attrCount] = std::string_view(an, static_cast<size_t>(value - 2 - an));
+        tag.attrValue[tag.attrCount] = std::string_view(value, static_cast<size_t>(q - value));
+        ++tag.attrCount;
+        ++q;
+    }
+    return Plain::No;
+}
+
+bool LightScanner::PlainAtEndTag()
+{
+    const char* q = SkipPlainBlanks(p_, end_);
+    if (end_ - q < 2 || q[0] != '<' || q[1] != '/')
+        return false;
+    p_ = q + 2;
+    return true;
+}
+
+bool LightScanner::PlainEndTagName(std::string_view name)
+{
+    const size_t n = name.size();
+    if (static_cast<size_t>(end_ - p_) <= n || !SameName(std::string_view(p_, n), name) || p_[n] != '>')
+        return false;
+    p_ += n + 1;
+    return true;
+}
+
+bool LightScanner::PlainText(std::string_view name, std::string_view& text)
+{
+    const char* q = p_;
+    uint8_t classes = 0, blank = kSpace;
+    while (q < end_ && *q != '<') {
+        const uint8_t c = kTable[static_cast<unsigned char>(*q)];
+        classes |= c;
+        blank &= c;
+        ++q;
+    }
+    if (end_ - q < 2 || q[1] != '/')
+        return false;
+    const bool isBlank = q == p_ || blank;
+    if (!isBlank && (classes & kTextBad))
+        return false;
+    const char* const start = p_;
+    p_ = q + 2;
+    if (!PlainEndTagName(name)) {
+        p_ = start;
+        return false;
+    }
+    text = isBlank ? std::string_view() : std::string_view(start, static_cast<size_t>(q - start));
+    return true;
 }
 
 bool LightScanner::AtEnd()

@@ -15,9 +15,13 @@
 //
 // The elements the caller reads are built, one subtree at a time, into a
 // small tree that is reused; its names and values point into the text, with
-// their lengths, so nothing is copied.
+// their lengths, so nothing is copied. An element in the plainest form, as
+// the writers put it, the caller may instead read straight from the text,
+// step by step, going back to build it where a step does not match.
 
 #include <pugixml.hpp>
+
+#include <array>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +32,58 @@
 #include <vector>
 
 namespace objectxml {
+
+// The classes of the characters the reader tells apart.
+namespace chars {
+
+enum : uint8_t {
+    kSpace = 1,     // blanks between markup (and a blank text)
+    kNameStart = 2, // first character of a name
+    kName = 4,      // any character of a name
+    kTextBad = 8,   // a text holding it is left to the full parser
+    kAttrBad = 16,  // an attribute value holding it is left to the full parser
+    kPlainText = 32,  // a character of a text that is neither blank nor left to the full parser
+    kPlainValue = 64, // a character of an attribute value in double quotes, not its end
+};
+
+constexpr std::array<uint8_t, 256> MakeTable()
+{
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c)
+        t[c] = kTextBad | kAttrBad;
+    t['\t'] = kSpace | kAttrBad;
+    t['\n'] = kSpace | kAttrBad;
+    t['\r'] = kSpace | kAttrBad | kTextBad; // line ends are normalised
+    t[' '] = kSpace;
+    t['&'] = kTextBad | kAttrBad; // references are decoded
+    t['<'] = kAttrBad;
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[c] = kNameStart | kName;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        t[c] = kNameStart | kName;
+    t['_'] = kNameStart | kName;
+    t[':'] = kName;
+    for (int c = '0'; c <= '9'; ++c)
+        t[c] = kName;
+    t['-'] = kName;
+    t['.'] = kName;
+    for (int c = 0x21; c < 0x100; ++c)
+        if (c != '<' && c != '&')
+            t[c] |= kPlainText;
+    for (int c = 0x20; c < 0x100; ++c)
+        if (c != '"' && !(t[c] & kAttrBad))
+            t[c] |= kPlainValue;
+    return t;
+}
+
+inline constexpr std::array<uint8_t, 256> kTable = MakeTable();
+
+inline bool Has(char c, uint8_t cls)
+{
+    return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+} // namespace chars
 
 class LightTree {
 public:
@@ -129,6 +185,9 @@ public:
     // The start tag read last.
     std::string_view TagName() const { return tagName_; }
     bool SelfClosed() const { return selfClosed_; }
+    // The attributes of the start tag NextChild read, until its element is
+    // built or passed over.
+    LightAttribute TagAttributes() const { return {&tagTree_, firstAttr_}; }
 
     // Builds the element whose start tag was read last, with its whole
     // content, into `tree` (cleared first; the element is node 0). False
@@ -136,6 +195,71 @@ public:
     bool BuildElement(LightTree& tree);
     // Passes over the element whose start tag was read last.
     bool SkipElement() { return BuildElement(scratch_); }
+
+    // Steps over the plainest form of markup, for a reader that reads an
+    // element it knows without building it: each step takes only the form it
+    // names and answers false for anything else, leaving the reader where it
+    // stood; the caller then goes back to the element's start and builds it.
+    struct PlainTag {
+        static constexpr int kMaxAttrs = 4;
+        std::string_view name;
+        bool selfClosed = false;
+        int attrCount = 0;
+        std::string_view attrName[kMaxAttrs];
+        std::string_view attrValue[kMaxAttrs];
+        // The value of the first attribute of that name.
+        const std::string_view* Attr(std::string_view n) const
+        {
+            for (int i = 0; i < attrCount; ++i)
+                if (SameName(attrName[i], n))
+                    return &attrValue[i];
+            return nullptr;
+        }
+    };
+    // Names are short: compared in place rather than by a library call.
+    static bool SameName(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    enum class Plain { Start, End, No };
+    // Blanks, then a start tag (Start, see PlainStartTag) or "</" (End, the
+    // reader after it); No for anything else, the reader where it stood.
+    Plain PlainNext(PlainTag& tag);
+    // Blanks, then a start tag: '<', a name, attributes each written as a
+    // blank, a name, '=' and a value in double quotes, then '>' or "/>".
+    bool PlainStartTag(PlainTag& tag);
+    // Blanks, then "</": true, the reader after the "</".
+    bool PlainAtEndTag();
+    // After "</": the name and '>'.
+    bool PlainEndTagName(std::string_view name);
+    // The text up to the next '<', which must be the end tag of `name`; an
+    // empty or blank text gives an empty view (the reader ignores blank text).
+    bool PlainText(std::string_view name, std::string_view& text);
+
+    // The literal markup `lit` at the reader: true and the reader past it.
+    // Markup a writer always puts the same way is taken whole, in a few
+    // word comparisons, instead of a character at a time.
+    template <size_t N> bool Literal(const char (&lit)[N])
+    {
+        constexpr size_t n = N - 1;
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, lit, n) != 0)
+            return false;
+        p_ += n;
+        return true;
+    }
+    // An attribute value up to its closing double quote, the reader past
+    // the quote; false, the reader where it stood, for a value the one-pass
+    // reader does not read.
+    bool QuotedValue(std::string_view& value);
+    // The text up to the next '<', the reader there; a blank text gives an
+    // empty view. False, the reader where it stood, for a text the one-pass
+    // reader does not read.
+    bool TextUpTo(std::string_view& text);
 
     // After the root's end tag: true when only blanks and comments follow.
     bool Epilog();
@@ -166,8 +290,55 @@ private:
     int32_t firstAttr_ = -1;
     // The attributes of a start tag read outside an element being built;
     // they become the attributes of the element built from it.
-    std::vector<LightTree::Attr> tagAttrs_;
+    LightTree tagTree_;
     LightTree scratch_;
 };
+
+// Built into the callers: a writer's values are read a few at a time, in
+// every object.
+[[gnu::always_inline]] inline bool LightScanner::QuotedValue(std::string_view& value)
+{
+    const char* q = p_;
+    while (q < end_ && chars::Has(*q, chars::kPlainValue))
+        ++q;
+    // Stopped at the quote, or at a character the one-pass reader leaves.
+    if (q >= end_ || *q != '"')
+        return false;
+    value = std::string_view(p_, static_cast<size_t>(q - p_));
+    p_ = q + 1;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool LightScanner::TextUpTo(std::string_view& text)
+{
+    const char* q = p_;
+    // The values a writer puts: no blank, nothing to decode, one test a character.
+    while (q < end_ && chars::Has(*q, chars::kPlainText))
+        ++q;
+    if (q < end_ && *q == '<') {
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+        p_ = q;
+        return true;
+    }
+    q = p_;
+    uint8_t classes = 0, blank = chars::kSpace;
+    while (q < end_ && *q != '<') {
+        const uint8_t c = chars::kTable[static_cast<unsigned char>(*q)];
+        classes |= c;
+        blank &= c;
+        ++q;
+    }
+    if (q >= end_)
+        return false;
+    if (q == p_ || blank) {
+        text = {};
+    } else {
+        if (classes & chars::kTextBad)
+            return false;
+        text = std::string_view(p_, static_cast<size_t>(q - p_));
+    }
+    p_ = q;
+    return true;
+}
 
 } // namespace objectxml

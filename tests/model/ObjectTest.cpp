@@ -205,6 +205,28 @@ TEST(ObjectT, ClonesAreDeepAndKeepTheDynamicType)
     EXPECT_EQ(o.AsObjectO().name(), "Name");
 }
 
+TEST(ObjectT, AMoveTakesTheDescriptionAndLeavesTheSourceWhole)
+{
+    ObjectT<int> o(3, 4);
+    o.SetName("Gain");
+    o.SetDtype(DT_GAIN);
+    o.SetRange(-100, 60);
+    o.data = {1, 2, 3};
+    o.flags = OF_PRESET;
+    const ObjectT<int> copy(o);
+    ObjectT<int> moved(std::move(o));
+    EXPECT_TRUE(moved.SharesDescription(copy)) << "the description itself moves";
+    EXPECT_EQ(moved.GetKey(), copy.GetKey());
+    EXPECT_EQ(moved.flags, OF_PRESET);
+    EXPECT_EQ(moved.Dump(), copy.Dump());
+    // The source is left a plain object of its type that every call can use.
+    EXPECT_FALSE(o.SharesDescription(moved));
+    EXPECT_EQ(o.name(), "");
+    EXPECT_EQ(o.max(), ObjectDefaults<int>::max);
+    o.SetName("Again");
+    EXPECT_EQ(moved.name(), "Gain");
+}
+
 TEST(ObjectList, KeepsInsertionOrderAndUniqueKeys)
 {
     ObjectList l;

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,22 @@ std::vector<Case> Cases()
     std::string deep;
     for (int i = 0; i < 40; ++i)
         deep = "<x>" + deep + "</x>";
+    // The full form as written with every occurrence of each `from` made its
+    // `to`: the objects' children in the writers' order and form up to
+    // there, in another form from there on.
+    const std::string full = WriteObjectList(sample, kAll, true, false);
+    auto written = [&](std::initializer_list<std::pair<std::string, std::string>> changes) {
+        std::string text = full;
+        for (const auto& [from, to] : changes) {
+            const std::string before = text;
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+            EXPECT_NE(text, before) << from;
+        }
+        return text;
+    };
+    const size_t objectAt = full.find("<object ");
+    const std::string firstObject = full.substr(objectAt, full.find("</object>") + 9 - objectAt);
     return {
         {"the full form as written", WriteObjectList(sample, kAllFlags, true, false), true},
         {"the short relative form as written", WriteObjectList(sample, kAllFlags, false, true), true},
@@ -153,6 +171,24 @@ std::vector<Case> Cases()
         {"no element at all", "", false},
         {"counts past the budget", Doc(big(1) + big(2)), false},
         {"an unknown dtype", Doc(std::string(kInt) + "<object id=\"3\" dtype=\"double\"/>"), false},
+        {"the written form with a mark", written({{"<out/>", "<mark m=\"3\"/><in/>"}}), true},
+        {"the written form with blanks between children", written({{"<ch c=", "\n <ch c="}}), true},
+        {"the written form with attributes in single quotes", written({{"inc_sid=\"", "inc_sid='0' x=\""}}), true},
+        {"the written form with an unknown child", written({{"<count>", "<x a=\"1\">t</x><count>"}}), true},
+        {"the written form with temp elements",
+         written({{"<def><float>", "<def><temp>"}, {"</float></def>", "</temp></def>"}}), true},
+        {"the written form with value elements of another kind",
+         written({{"</float></def>", "</float><int>4</int></def>"}}), true},
+        {"the written form with blank values", written({{"<init><int>0</int>", "<init><int> </int>"}}), true},
+        {"the written form with a comment in the initial values", written({{"<initial>", "<initial><!-- c -->"}}),
+         true},
+        {"the written form with references in the initial values",
+         written({{"<multiple count=\"4\"><int>1</int>", "<multiple count=\"4\"><def/>"}}), true},
+        {"the written form with a count that is no number", written({{"<count>5</count>", "<count>5x</count>"}}),
+         true},
+        {"the written form with an end tag with a blank", written({{"</object>", "</object >"}}), true},
+        {"the written form with the same object twice",
+         Doc(firstObject + firstObject.substr(0, firstObject.find("<count>")) + "<count>2</count></object>"), true},
         {"a scaled value for a float object",
          Doc("<object id=\"3\" dtype=\"float\"/><object id=\"3\" dtype=\"gain\"/>"), false},
     };
