@@ -177,12 +177,13 @@ void ExpectMembers(QWidget& layout, const std::vector<Member>& members)
         EXPECT_TRUE(w->inherits(m.kind)) << m.name << " is a " << w->metaObject()->className();
         if (!m.text)
             continue;
-        if (auto* b = qobject_cast<QPushButton*>(w))
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
             EXPECT_EQ(b->text().toStdString(), m.text) << m.name;
-        else if (auto* s = dynamic_cast<StaticText*>(w))
+        } else if (auto* s = dynamic_cast<StaticText*>(w)) {
             EXPECT_EQ(s->StoredText().toStdString(), m.text) << m.name;
-        else if (auto* l = qobject_cast<QLabel*>(w))
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
             EXPECT_EQ(l->text().toStdString(), m.text) << m.name;
+        }
     }
 }
 

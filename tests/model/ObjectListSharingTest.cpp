@@ -134,8 +134,9 @@ TEST(ObjectListSharing, SettingWhatTheDescriptionHoldsKeepsItShared)
         for (int i = 0; i < type.GetCount(); ++i)
             own += device[i].SharesDescription(type[i]) ? 0 : 1;
         EXPECT_EQ(own, c.shared ? 0 : 1);
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(Written(device), held);
+        }
         EXPECT_EQ(Written(type), before);
     }
 }

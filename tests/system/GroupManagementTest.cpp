@@ -133,8 +133,9 @@ TEST_F(GroupSystemTest, AnAddedGroupsEntryCarriesItsIdAndUid)
         EXPECT_TRUE(back.IsValid()) << c.what;
         EXPECT_EQ(back, g->GetUid()) << c.what;
         EXPECT_EQ(entry.uid[4], entry.devId) << c.what;
-        if (c.withUid)
+        if (c.withUid) {
             EXPECT_EQ(back, own);
+        }
         for (const DUID& other : seen)
             EXPECT_FALSE(back == other) << c.what;
         seen.push_back(back);
