@@ -275,14 +275,8 @@ bool LightScanner::BuildContent(LightTree& tree, int32_t node, std::string_view 
     while (true) {
         // Up to the next markup: the classes of the characters passed, in
         // one loop (texts between markup are short).
-        const char* lt = p_;
         uint8_t classes = 0, blank = kSpace;
-        while (lt < end_ && *lt != '<') {
-            const uint8_t c = kTable[static_cast<unsigned char>(*lt)];
-            classes |= c;
-            blank &= c;
-            ++lt;
-        }
+        const char* lt = ScanToMarkup(p_, end_, classes, blank);
         if (end_ - lt < 2)
             return false;
         if (lt > p_ && !blank) {
@@ -404,14 +398,8 @@ bool LightScanner::PlainEndTagName(std::string_view name)
 
 bool LightScanner::PlainText(std::string_view name, std::string_view& text)
 {
-    const char* q = p_;
     uint8_t classes = 0, blank = kSpace;
-    while (q < end_ && *q != '<') {
-        const uint8_t c = kTable[static_cast<unsigned char>(*q)];
-        classes |= c;
-        blank &= c;
-        ++q;
-    }
+    const char* q = ScanToMarkup(p_, end_, classes, blank);
     if (end_ - q < 2 || q[1] != '/')
         return false;
     const bool isBlank = q == p_ || blank;

@@ -83,6 +83,20 @@ inline bool Has(char c, uint8_t cls)
     return (kTable[static_cast<unsigned char>(c)] & cls) != 0;
 }
 
+// Up to the next markup from q (or to end): where it is, with the classes of
+// the characters passed, any of them into `any` and all of them into `all`.
+// Built into its callers: it runs for every text of a list.
+[[gnu::always_inline]] inline const char* ScanToMarkup(const char* q, const char* end, uint8_t& any, uint8_t& all)
+{
+    while (q < end && *q != '<') {
+        const uint8_t c = kTable[static_cast<unsigned char>(*q)];
+        any |= c;
+        all &= c;
+        ++q;
+    }
+    return q;
+}
+
 } // namespace chars
 
 class LightTree {
@@ -320,14 +334,8 @@ private:
         p_ = q;
         return true;
     }
-    q = p_;
     uint8_t classes = 0, blank = chars::kSpace;
-    while (q < end_ && *q != '<') {
-        const uint8_t c = chars::kTable[static_cast<unsigned char>(*q)];
-        classes |= c;
-        blank &= c;
-        ++q;
-    }
+    q = chars::ScanToMarkup(p_, end_, classes, blank);
     if (q >= end_)
         return false;
     if (q == p_ || blank) {

@@ -4,6 +4,11 @@
 
 #include "dspemu/Emulator.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -24,4 +29,19 @@ inline void MakeIdentifiable(dspemu::EmuDevice& d, int serial = 100234)
     DefineInts(d, 9, 220, {5});
     DefineInts(d, 9, 221, {6});
     d.Objects().SetInts(1, 3, {serial});
+}
+
+// A loopback TCP port nothing listens on right now (the system's choice),
+// used by every emulated address as a scan looks at one port on all of them.
+inline int FreeTcpPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    close(fd);
+    return ntohs(sa.sin_port);
 }

@@ -95,21 +95,6 @@ ScanEngineTiming Fast()
     return t;
 }
 
-// A free TCP port on 127.0.0.1, used by every emulated address as the
-// engine scans one port on all of them.
-int FreeTcpPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
-}
-
 class EngineTest : public ::testing::Test {
 protected:
     void TearDown() override

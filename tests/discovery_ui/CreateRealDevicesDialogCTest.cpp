@@ -8,7 +8,6 @@
 #include "../discovery/ScanCTestKit.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
-#include "FreePort.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +65,7 @@ TEST(CreateRealDevicesDialogCTest, ShowsTheCountsAdvancesAndClosesItselfAfterDon
 
 TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksAboutInvalidAddresses)
 {
-    const int port = FreePort();
+    const int port = FreeTcpPort();
     dspemu::Emulator emu;
     dspemu::EmuDevice* a = emu.AddDevice("127.0.0.111", port);
     dspemu::EmuDevice* b = emu.AddDevice("127.0.0.112", port);

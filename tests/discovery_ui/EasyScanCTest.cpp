@@ -12,7 +12,6 @@
 #include "foundation/IOCPPool.h"
 
 #include "HeadingChecks.h"
-#include "FreePort.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +34,7 @@ namespace {
 
 class EasyScanCTest : public ::testing::Test {
 protected:
-    void SetUp() override { port = FreePort(); }
+    void SetUp() override { port = FreeTcpPort(); }
     void TearDown() override
     {
         dialog.reset();

@@ -13,7 +13,6 @@
 #include "foundation/IOCPPool.h"
 
 #include "HeadingChecks.h"
-#include "FreePort.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +48,7 @@ struct MemorySettings : scandialog::ScanRangeSettings {
 
 class ScanDialog2CTest : public ::testing::Test {
 protected:
-    void SetUp() override { port = FreePort(); }
+    void SetUp() override { port = FreeTcpPort(); }
     void TearDown() override
     {
         dialog.reset();
