@@ -38,6 +38,20 @@ function(_veltano_autogen_on_new_files target)
   endif()
 endfunction()
 
+# Compiles a target's sources in batches of eight when the option asks for it.
+# The sources of a batch share one anonymous namespace, so helpers local to a
+# source carry names of their own.
+function(_veltano_unity target option)
+  if(${option})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch's helpers in anonymous namespaces are not the batch file's own,
+    # which GCC would report for every class built on one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # veltano_library(<name> [QT] [DEPS <targets>...] [SOURCES <extra files>...])
 # Builds every .cpp of the current folder (not its sub-folders) into a static
 # library. QT turns on moc and links Qt Widgets.
@@ -54,6 +68,7 @@ function(veltano_library name)
   endif()
   add_library(${name} STATIC ${srcs} ${A_SOURCES})
   _veltano_expose(${name})
+  _veltano_unity(${name} VELTANO_UNITY_LIBS)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
@@ -164,14 +179,7 @@ function(veltano_test name)
   # (GoogleTest, Qt, the subsystem's own); compiled in batches, a suite pays
   # for them once per batch instead of once per source. The test code itself
   # needs no optimising: the code under test is built as it ships.
-  if(VELTANO_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # A batch's helpers in anonymous namespaces are not the batch file's own,
-    # which GCC would report for every fixture built on one.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  _veltano_unity(${name} VELTANO_UNITY_TESTS)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
   # The folders come from one generated source (TestPaths.h says why).
   _veltano_test_paths()

@@ -35,7 +35,7 @@
 namespace {
 
 constexpr const char* kPhysDeviceFormat = "dragphysdevice";
-constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kOpsRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00A000;
 constexpr const char* kClearQuestion =
     "With YES you remove all devices from system and group parameters are cleared. With NO devices are removed "
@@ -396,7 +396,7 @@ int Orvilla3::ApplyDeviceType(int devId, int index)
     if (index < 0 || index >= productNames.GetCount()) {
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR indexno " + std::to_string(index));
         const std::string text = "The device type was not changed: no product at index " + std::to_string(index);
-        SetStatus(text, 7000, kRed);
+        SetStatus(text, 7000, kOpsRed);
         prompts.Information(text);
         return -1;
     }

@@ -33,7 +33,7 @@ public:
     }
 };
 
-QString Q(const std::string& s)
+QString QText(const std::string& s)
 {
     return QString::fromStdString(s);
 }
@@ -120,10 +120,10 @@ QComboBox* ProductManagerC::MakeChoice(const std::vector<std::string>& items, co
 {
     auto* box = new QComboBox;
     for (const std::string& s : items)
-        box->addItem(Q(s));
-    if (!current.empty() && box->findText(Q(current)) < 0)
-        box->addItem(Q(current)); // a reference the lists do not offer is still written back as read
-    box->setCurrentIndex(current.empty() ? -1 : box->findText(Q(current)));
+        box->addItem(QText(s));
+    if (!current.empty() && box->findText(QText(current)) < 0)
+        box->addItem(QText(current)); // a reference the lists do not offer is still written back as read
+    box->setCurrentIndex(current.empty() ? -1 : box->findText(QText(current)));
     box->setEnabled(column != COL_DEBGUI && column != COL_DEBMON);
     connect(box, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
     return box;
@@ -142,11 +142,11 @@ int ProductManagerC::AppendRow(const ProductGridRow& row)
     };
     grid->setItem(r, COL_NUMBER, fixed(QString()));
     grid->setItem(r, COL_TYPEINDEX, fixed(QString::number(row.typeIndex)));
-    grid->setItem(r, COL_NAME, new QTableWidgetItem(Q(row.name)));
+    grid->setItem(r, COL_NAME, new QTableWidgetItem(QText(row.name)));
 
     auto* module = new QComboBox;
     for (std::size_t i = 0; i < lists_.modules.size(); ++i)
-        module->addItem(Q(lists_.modules[i]), static_cast<int>(i));
+        module->addItem(QText(lists_.modules[i]), static_cast<int>(i));
     module->setCurrentIndex(row.modulePos < module->count() ? row.modulePos : -1);
     connect(module, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
     grid->setCellWidget(r, COL_MODULE, module);

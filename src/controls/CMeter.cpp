@@ -22,7 +22,7 @@ namespace {
 
 // Integer blend in 1/256 steps, so the meter's shades match the other
 // controls' exactly: alpha 0 gives a, 256 gives b.
-QColor Blend(QColor a, QColor b, int alpha)
+QColor BlendMeter(QColor a, QColor b, int alpha)
 {
     auto mix = [alpha](int x, int y) { return x + (y - x) * alpha / 256; };
     return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
@@ -332,7 +332,7 @@ void CMeter::BuildImage()
     const QColor b = lowFirst ? style->high : style->low;
     const int n = vertical ? s.height() : s.width();
     for (int i = 0; i < n; ++i) {
-        const QRgb c = (i & 1) ? style->background.rgba() : Blend(a, b, i * 256 / n).rgba();
+        const QRgb c = (i & 1) ? style->background.rgba() : BlendMeter(a, b, i * 256 / n).rgba();
         if (vertical) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(i));
             std::fill(line, line + s.width(), c);

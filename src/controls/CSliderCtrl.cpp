@@ -19,7 +19,7 @@ namespace {
 constexpr int RepeatDelayMs = 400;
 constexpr int RepeatPeriodMs = 100;
 
-int ClampInt(std::int64_t v, int a, int b)
+int ClampToRange(std::int64_t v, int a, int b)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::min(a, b), std::max(a, b)));
 }
@@ -48,7 +48,7 @@ CSliderCtrl& CSliderCtrl::SetRange(int newMin, int newMax)
         min = newMin;
         max = newMax;
         if (value != Null) {
-            int v = ClampInt(value, min, max);
+            int v = ClampToRange(value, min, max);
             if (v != value) {
                 value = v;
                 Update();
@@ -127,7 +127,7 @@ void CSliderCtrl::SetData(int v)
         return;
     }
     if (v != Null)
-        v = ClampInt(v, min, max);
+        v = ClampToRange(v, min, max);
     if (v == value)
         return;
     value = v;
@@ -177,7 +177,7 @@ int CSliderCtrl::SliderToClient(int v) const
 {
     if (v == Null)
         return Null;
-    v = ClampInt(v, min, max);
+    v = ClampToRange(v, min, max);
     const int T = IsVertical() ? height() - thumbsize.height() : width() - thumbsize.width();
     return static_cast<int>((std::int64_t(v) - max) * T / (std::int64_t(min) - max));
 }
@@ -189,7 +189,7 @@ int CSliderCtrl::ClientToSlider(int p) const
     if (track == 0)
         return max;
     std::int64_t v = (std::int64_t(p) - ThumbExtent() / 2) * (std::int64_t(min) - max) / track + max;
-    return ClampInt(v, min, max);
+    return ClampToRange(v, min, max);
 }
 
 void CSliderCtrl::LeftDown(int p)

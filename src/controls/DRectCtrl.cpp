@@ -11,7 +11,7 @@
 
 namespace {
 
-std::uint32_t KeyFlags(const QMouseEvent* e)
+std::uint32_t RectKeyFlags(const QMouseEvent* e)
 {
     std::uint32_t k = 0;
     const Qt::KeyboardModifiers m = e->modifiers();
@@ -118,7 +118,7 @@ void DRectCtrl::UpdateActionRefresh()
 
 void DRectCtrl::mousePressEvent(QMouseEvent* event)
 {
-    const std::uint32_t keys = KeyFlags(event);
+    const std::uint32_t keys = RectKeyFlags(event);
     if (event->button() == Qt::LeftButton)
         LeftDown(event->position().toPoint(), keys);
     else if (event->button() == Qt::RightButton)
@@ -128,7 +128,7 @@ void DRectCtrl::mousePressEvent(QMouseEvent* event)
 
 void DRectCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    MouseMove(event->position().toPoint(), KeyFlags(event));
+    MouseMove(event->position().toPoint(), RectKeyFlags(event));
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
+#include "devices/HandlerText.h"
 #include "devices/IntObjectRoute.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
@@ -19,15 +20,9 @@ constexpr uint16_t CLS_INTERNAL = 60001;
 constexpr uint16_t CLS_SPEAKERS = 61006;
 constexpr uint32_t MARK_SPKLIB = 0x400; // flag-word bit of speaker-library members
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
-std::string Str(int v)
-{
-    return std::to_string(v);
-}
+using HandlerText::Str;
 
 // Device names travel as 16-byte blocks.
 std::vector<char> NameBlock(const std::string& name)
@@ -47,11 +42,7 @@ std::vector<int> PackBytes(const std::vector<char>& bytes)
     return ints;
 }
 
-std::vector<char> UpToZero(const std::vector<char>& bytes)
-{
-    auto end = std::find(bytes.begin(), bytes.end(), '\0');
-    return std::vector<char>(bytes.begin(), end);
-}
+using HandlerText::UpToZero;
 
 // The device-tree row that is highlighted, program-wide (-1 none).
 int g_highlightRow = -1;

@@ -8,6 +8,7 @@
 #include "devices/CDeviceHandler.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
+#include "devices/ObjectWordBits.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/Log.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kDspProc = 0x100;
-constexpr uint32_t kSpkLib = 0x400;
-constexpr uint32_t kGrouping = 0x2000;
 // Imported files are bounded before anything is read.
 constexpr std::size_t kMaxFileBytes = 64u << 20;
 
@@ -57,9 +55,16 @@ const KindInfo& Info(Kind k)
     static const KindInfo setting{"Device Setting File", ".set", ".cset", "Save Device Setting as",
                                   "Open Device Setting from", "Could not find device data", "Error reading file",
                                   "Wrong Preset format", OF_SYSPARAM, false};
-    static const KindInfo speaker{"Speaker File", ".spk", ".cspk", "Export Speaker as", "Open Speaker From",
-                                  "Could not find speaker data", "Error Reading File", "Wrong Speaker Format",
-                                  kSpkLib, true};
+    static const KindInfo speaker{"Speaker File",
+                                  ".spk",
+                                  ".cspk",
+                                  "Export Speaker as",
+                                  "Open Speaker From",
+                                  "Could not find speaker data",
+                                  "Error Reading File",
+                                  "Wrong Speaker Format",
+                                  ObjectWordBits::SPK_LIB,
+                                  true};
     return k == Kind::Preset ? preset : k == Kind::Setting ? setting : speaker;
 }
 
@@ -70,12 +75,12 @@ bool KeepPreset(const ObjectO& o)
 
 bool KeepSetting(const ObjectO& o)
 {
-    return (o.GetFlagWord() & (OF_SYSPARAM | kDspProc | kGrouping)) == OF_SYSPARAM;
+    return (o.GetFlagWord() & (OF_SYSPARAM | ObjectWordBits::DSP_PROC | ObjectWordBits::GROUPING)) == OF_SYSPARAM;
 }
 
 bool KeepSpeaker(const ObjectO& o, int channel)
 {
-    return (o.GetFlagWord() & kSpkLib) && o.ch == channel;
+    return (o.GetFlagWord() & ObjectWordBits::SPK_LIB) && o.ch == channel;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail)
@@ -110,7 +115,7 @@ void ReportStoredFlags(const std::string& p, const ObjectO& o, bool sysParamIsEr
         LogAt(LOG_DEBUG, p + "ERROR STORABLE (" + Ref(o));
     if (sysParamIsError && o.IsSysParam())
         LogAt(LOG_DEBUG, p + "ERROR SYSPARAM (" + Ref(o));
-    if (o.GetFlagWord() & kGrouping)
+    if (o.GetFlagWord() & ObjectWordBits::GROUPING)
         LogAt(LOG_DEBUG, p + "ERROR GROUPING (" + Ref(o));
 }
 
@@ -123,12 +128,12 @@ int CDeviceHandler::ExportPresetTest(const ObjectO& o, bool kept) const
     const uint32_t w = o.GetFlagWord();
     const std::string p = "CDeviceHandler::ExportPresetTest: ";
     if (!kept) {
-        if (w & kDspProc)
+        if (w & ObjectWordBits::DSP_PROC)
             LogAt(LOG_DEBUG, p + "WARNING DSPPROC removed (" + Ref(o));
         return 0;
     }
     LogAt(LOG_DEBUG, p + "Store Obj=(" + Ref(o));
-    if (!(w & kDspProc))
+    if (!(w & ObjectWordBits::DSP_PROC))
         LogAt(LOG_DEBUG, p + "ERROR DSPPROC (" + Ref(o));
     ReportStoredFlags(p, o, true);
     return 0;
@@ -142,7 +147,7 @@ int CDeviceHandler::ExportSettingTest(const ObjectO& o, bool kept) const
     // The first line spells the report's name differently from the others.
     LogAt(LOG_DEBUG, "CDeviceHandler::ExportSettingTest: Store Obj=(" + Ref(o));
     const std::string p = "CDeviceHandler::ExportSettingsTest: ";
-    if (w & kDspProc)
+    if (w & ObjectWordBits::DSP_PROC)
         LogAt(LOG_DEBUG, p + "ERROR DSPPROC (" + Ref(o));
     ReportStoredFlags(p, o, false);
     return 0;
@@ -153,7 +158,8 @@ int CDeviceHandler::ExportSpeakerTest(const ObjectO& o, bool kept) const
     const uint32_t w = o.GetFlagWord();
     const std::string p = "CDeviceHandler::ExportSpeakerTest: ";
     if (!kept) {
-        if (!(w & kSpkLib) && o.IsStorable() && !o.IsSysParam() && !o.IsPreset() && !(w & kGrouping))
+        if (!(w & ObjectWordBits::SPK_LIB) && o.IsStorable() && !o.IsSysParam() && !o.IsPreset() &&
+            !(w & ObjectWordBits::GROUPING))
             LogAt(LOG_DEBUG, p + "WARNING OBJECT removed (" + Ref(o));
         return 0;
     }
@@ -167,12 +173,12 @@ int CDeviceHandler::ExportSystemTest(const ObjectO& o, bool kept) const
     const uint32_t w = o.GetFlagWord();
     const std::string p = "CDeviceHandler::ExportSystemTest: ";
     if (!kept) {
-        if (w & kDspProc)
+        if (w & ObjectWordBits::DSP_PROC)
             LogAt(LOG_DEBUG, p + "WARNING DSPPROC removed (" + Ref(o));
         return 0;
     }
     LogAt(LOG_DEBUG, p + "Store Obj=(" + Ref(o));
-    if (!(w & kDspProc))
+    if (!(w & ObjectWordBits::DSP_PROC))
         LogAt(LOG_DEBUG, p + "ERROR DSPPROC (" + Ref(o));
     ReportStoredFlags(p, o, false);
     return 0;
@@ -192,7 +198,7 @@ int CDeviceHandler::ExportMergingTest(const ObjectO& o, int preset, bool) const
     if (preset >= 1) {
         if (o.IsPreset())
             LogAt(LOG_DEBUG, p + "ERROR PRESET (" + Ref(o));
-        if (w & kSpkLib)
+        if (w & ObjectWordBits::SPK_LIB)
             LogAt(LOG_DEBUG, p + "ERROR SPEAKER (" + Ref(o));
         if (!o.IsSysParam())
             LogAt(LOG_DEBUG, p + "ERROR SYSPARAM (" + Ref(o));
@@ -388,7 +394,7 @@ int CDeviceHandler::LoadSpeakerFromDiskDlg(int channel)
     if (ImportFile(*this, Kind::Speaker, copy) != 0)
         return -1;
     RemoveUnless(
-        *copy, [](const ObjectO& o) { return (o.GetFlagWord() & kSpkLib) != 0; },
+        *copy, [](const ObjectO& o) { return (o.GetFlagWord() & ObjectWordBits::SPK_LIB) != 0; },
         [](const ObjectO& o, bool kept) {
             if (kept)
                 LogAt(LOG_DEBUG, "CDeviceHandler::LoadSpeakerFromDiskDlg: Load Obj(" + Ref(o));
@@ -412,14 +418,14 @@ int CDeviceHandler::ApplySpeakerToChannel(const ObjectList& speaker, int channel
     int sent = 0;
     for (int i = 0; i < speaker.GetCount(); ++i) {
         const ObjectO& o = speaker[i];
-        if (!o.IsClean() || o.IsVirtual() || !(o.GetFlagWord() & kSpkLib) || o.ch != 0)
+        if (!o.IsClean() || o.IsVirtual() || !(o.GetFlagWord() & ObjectWordBits::SPK_LIB) || o.ch != 0)
             continue;
         const int id = o.id + channel * o.inc_id();
         const int sid = o.sid + channel * o.inc_sid();
         if (id < 0 || id > 0xFFFF || sid < 0 || sid > 0xFFFF)
             continue;
         const ObjectO* target = live->Find(ObjectKey::Make(static_cast<uint16_t>(id), static_cast<uint16_t>(sid)));
-        if (!target || !(target->GetFlagWord() & kSpkLib) || target->ch != channel)
+        if (!target || !(target->GetFlagWord() & ObjectWordBits::SPK_LIB) || target->ch != channel)
             continue;
         auto value = target->Clone();
         if (!value->CopyValues(o))

@@ -21,10 +21,7 @@ constexpr int kMaxTableEntries = 100;
 constexpr int kMaxSlotObjects = 10;
 constexpr int kDefaultBand[4] = {0, 1000, 0, 1000};
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
 uint32_t KeyPlus(uint32_t key, int offset)
 {

@@ -10,6 +10,7 @@
 #include "devices/CDeviceHandler.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
+#include "devices/ObjectWordBits.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/GuiThread.h"
@@ -28,14 +29,9 @@
 
 namespace {
 
-constexpr uint32_t kDspProc = 0x100;
-constexpr uint32_t kSpkLib = 0x400;
 constexpr std::size_t kMaxLibraryBytes = 256u << 20;
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
 void Sleep(int ms)
 {
@@ -45,7 +41,7 @@ void Sleep(int ms)
 
 bool SlotZeroRule(const ObjectO& o)
 {
-    return (o.GetFlagWord() & (OF_SYSPARAM | kDspProc)) == OF_SYSPARAM;
+    return (o.GetFlagWord() & (OF_SYSPARAM | ObjectWordBits::DSP_PROC)) == OF_SYSPARAM;
 }
 
 bool PresetReadRule(const ObjectO& o)
@@ -198,8 +194,9 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
         auto value = target->Clone();
         if (!value->CopyValues(o) || value->id >= 60000)
             continue;
-        const bool pass = speaker ? (value->GetFlagWord() & kSpkLib) != 0
-                                  : slot == 0 ? SlotZeroRule(*value) : value->IsPreset();
+        const bool pass = speaker     ? (value->GetFlagWord() & ObjectWordBits::SPK_LIB) != 0
+                          : slot == 0 ? SlotZeroRule(*value)
+                                      : value->IsPreset();
         // The model takes the values; only what the slot stores goes to the device.
         if (pass) {
             LogAt(LOG_DEBUG, "CDeviceHandler::DumpLibraryToDevice: Dump Obj(" + std::to_string(value->id) + "," +
@@ -416,12 +413,12 @@ int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
             }
             std::vector<uint32_t> drop;
             for (int k = 0; k < copy->GetCount(); ++k)
-                if (!(((*copy)[k].GetFlagWord() & kSpkLib) && (*copy)[k].ch == 0))
+                if (!(((*copy)[k].GetFlagWord() & ObjectWordBits::SPK_LIB) && (*copy)[k].ch == 0))
                     drop.push_back(copy->GetKey(k));
             for (uint32_t k : drop)
                 copy->RemoveObject(k);
             copy->name = d.DevName;
-            const std::string text = WriteObjectList(*copy, kSpkLib, false, true);
+            const std::string text = WriteObjectList(*copy, ObjectWordBits::SPK_LIB, false, true);
             ObjectList& entry = library.Add(static_cast<uint32_t>(copy->type), std::make_unique<ObjectList>(*copy));
             entry.SetDirty(static_cast<uint32_t>(-1), false);
             ParseObjectList(entry, text, static_cast<uint32_t>(-1), true);
@@ -746,7 +743,7 @@ void CDeviceHandler::ApplyLibraryPreset(int n)
             continue;
         for (int k = 0; k < e.GetCount(); ++k) {
             const ObjectO& o = e[k];
-            if (!o.IsVirtual() && o.IsPreset() && !(o.GetFlagWord() & kSpkLib))
+            if (!o.IsVirtual() && o.IsPreset() && !(o.GetFlagWord() & ObjectWordBits::SPK_LIB))
                 ChangeCopyObject(o.GetKey(), e);
         }
     }

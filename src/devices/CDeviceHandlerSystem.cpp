@@ -3,6 +3,8 @@
 
 #include "devices/CDeviceHandler.h"
 #include "devices/HandlerFlags.h"
+#include "devices/HandlerText.h"
+#include "devices/ObjectWordBits.h"
 #include "foundation/Log.h"
 #include "model/ObjectXml.h"
 
@@ -10,20 +12,9 @@
 
 namespace {
 
-constexpr uint32_t kDspProc = 0x100;
-constexpr uint32_t kGrouping = 0x2000;
+using ObjectKey::Key;
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
-
-std::string Attr(const std::string& text)
-{
-    std::string out;
-    AppendXmlEscaped(out, text, true);
-    return out;
-}
+using HandlerText::Attr;
 
 } // namespace
 
@@ -44,7 +35,7 @@ std::string CDeviceHandler::ExportSystem()
                 ExportSystemTest(o, true);
                 continue;
             }
-            if (o.GetFlagWord() & kDspProc)
+            if (o.GetFlagWord() & ObjectWordBits::DSP_PROC)
                 LogAt(LOG_DEBUG, "CDeviceHandler::ExportSystemTest: WARNING DSPPROC removed (" + std::to_string(o.id) +
                                      "," + std::to_string(o.sid) + ")");
         }
@@ -156,7 +147,7 @@ int CDeviceHandler::MergeDevice(int virtualDevId)
         const ObjectO& o = (*source)[i];
         if (o.IsVirtual() || o.id >= 60000 || !target->Find(o.GetKey()))
             continue;
-        if (!(o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET | kGrouping)))
+        if (!(o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET | ObjectWordBits::GROUPING)))
             continue;
         ExportMergingTest(o, 0, false);
         ChangeCopyObject(o.GetKey(), *source);
@@ -221,7 +212,7 @@ int CDeviceHandler::ClearGroupParam(int)
     std::vector<uint32_t> grouping;
     if (auto copy = CopyObjectList(GetDevId()))
         for (int i = 0; i < copy->GetCount(); ++i)
-            if ((*copy)[i].GetFlagWord() & kGrouping)
+            if ((*copy)[i].GetFlagWord() & ObjectWordBits::GROUPING)
                 grouping.push_back(copy->GetKey(i));
     for (uint32_t key : grouping)
         d->PublishObject(devId, &key, OM_DEF, HandlerFlags::FORCE | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, nullptr);

@@ -2,6 +2,7 @@
 
 #include "devices/GuiLocalLoop.h"
 #include "devices/HandlerFlags.h"
+#include "devices/HandlerText.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
@@ -17,15 +18,9 @@
 
 namespace {
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
-std::string Str(int v)
-{
-    return std::to_string(v);
-}
+using HandlerText::Str;
 
 // Preset placeholder of the name fields: thirteen dashes in a 16-byte block.
 std::vector<char> Placeholder()
@@ -33,10 +28,7 @@ std::vector<char> Placeholder()
     return StringToChars("-------------", 16);
 }
 
-std::vector<char> UpToZero(const std::vector<char>& bytes)
-{
-    return std::vector<char>(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
-}
+using HandlerText::UpToZero;
 
 // A received value times a factor, held to the int range: a device value must
 // not overflow into a different number.
@@ -53,12 +45,7 @@ int DelayObjectBound(int count)
     return std::clamp(count, -1, 0xFFFF - 30);
 }
 
-std::string Attr(const std::string& text)
-{
-    std::string out;
-    AppendXmlEscaped(out, text, true);
-    return out;
-}
+using HandlerText::Attr;
 
 constexpr int kNotUser = HandlerFlags::NOT_USER;
 constexpr uint32_t kTextFlags = 0x2000100;     // fill, not from the user

@@ -13,7 +13,7 @@ IntObjectRoute Shown()
 }
 
 // Block kind of the classes that carry per-channel copy, paste and refresh.
-int BlockKind(int cls)
+int BlockKindOfClass(int cls)
 {
     switch (cls) {
     case 61002:
@@ -84,7 +84,7 @@ IntObjectRoute RouteIntObject(int cls, int obj)
         return Shown();
     }
 
-    const int kind = BlockKind(cls);
+    const int kind = BlockKindOfClass(cls);
     if (kind >= 0) {
         if (obj >= 10 && obj <= 82) {
             const int c = obj / 10 - 1;

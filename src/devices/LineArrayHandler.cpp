@@ -15,10 +15,7 @@
 
 namespace {
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
 constexpr int TEXT_LOCAL = HandlerFlags::FILL | HandlerFlags::NOT_USER; // 0x2000100
 const char* const PLACEHOLDER = "-------------";

@@ -2,6 +2,7 @@
 
 #include "devices/GlcConfiguration.h"
 #include "devices/HandlerFlags.h"
+#include "devices/HandlerText.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
@@ -11,22 +12,16 @@
 
 namespace {
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
-std::string S(int v)
-{
-    return std::to_string(v);
-}
+using HandlerText::Str;
 
-const std::string NAME = "PELKA_TRUXDeviceHandler";
+const std::string kTruxName = "PELKA_TRUXDeviceHandler";
 
 // Live values are polled by one handler at a time (GUI thread only).
-int g_pollCountdown = 100;
+int g_truxPollCountdown = 100;
 
-constexpr int STORE_ONLY = HandlerFlags::NOT_USER;                            // 0x100
+constexpr int kTruxStoreOnly = HandlerFlags::NOT_USER;                        // 0x100
 constexpr int NO_GAINS = HandlerFlags::RECEIVED;                              // 0x800: no gain recomputation
 constexpr int SEND_DERIVED = HandlerFlags::DERIVED;                           // 0x400
 constexpr int STORE_DERIVED = HandlerFlags::DERIVED | HandlerFlags::NOT_USER; // 0x500
@@ -37,7 +32,7 @@ constexpr float ELEMENT_PITCH = 0.1075f;
 } // namespace
 
 PELKA_TRUXDeviceHandler::PELKA_TRUXDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main)
-    : LineArrayHandler(info, dispatcher, main, NAME)
+    : LineArrayHandler(info, dispatcher, main, kTruxName)
 {
     BuildCopyTable(16, 16);
     SetDispatcher(dispatcher);
@@ -69,8 +64,9 @@ PELKA_TRUXDeviceHandler* PELKA_TRUXDeviceHandler::ColumnBeside(int step) const
     const int last = static_cast<int>(ip & 0xFF) + step;
     if (last < 0)
         return nullptr;
-    const std::string text = "ETHER:" + S(static_cast<int>(ip >> 24)) + "." + S(static_cast<int>((ip >> 16) & 0xFF)) +
-                             "." + S(static_cast<int>((ip >> 8) & 0xFF)) + "." + S(last);
+    const std::string text = "ETHER:" + Str(static_cast<int>(ip >> 24)) + "." +
+                             Str(static_cast<int>((ip >> 16) & 0xFF)) + "." + Str(static_cast<int>((ip >> 8) & 0xFF)) +
+                             "." + Str(last);
     CDeviceHandler* h = laHost_->FindDeviceByAddress(text);
     if (!h || h == this || !h->IsRealDevice())
         return nullptr;
@@ -108,7 +104,7 @@ bool PELKA_TRUXDeviceHandler::FindLinkedUnit()
 void PELKA_TRUXDeviceHandler::SignalCompanion()
 {
     if (GetExtraUnitCount() != 0 && companion_.load() > 0)
-        SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, STORE_ONLY, false);
+        SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, kTruxStoreOnly, false);
 }
 
 void PELKA_TRUXDeviceHandler::SetLinkedDevice(bool on)
@@ -144,7 +140,7 @@ void PELKA_TRUXDeviceHandler::FillSpeakerCountList(int array, int n)
     std::vector<std::pair<int, std::string>> list;
     // The column holds at most 64 loudspeakers; a larger count lists no more.
     for (int k = array == 0 ? 4 : 0; k <= std::min(n, MAX_ELEMENTS); k += 4)
-        list.emplace_back(k, S(k) + ":Speakers");
+        list.emplace_back(k, Str(k) + ":Speakers");
     ChangeDropList(Key(14, 16 + 10 * array), list, true);
 }
 
@@ -311,9 +307,9 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
 void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>& values)
 {
     const int v = values.empty() ? 0 : values[0];
-    const std::string at = NAME + "::OnReadI32: OBJ(" + S(cls) + "," + S(obj) + ")";
+    const std::string at = kTruxName + "::OnReadI32: OBJ(" + Str(cls) + "," + Str(obj) + ")";
     if (values.size() == 1) {
-        LogAt(LOG_DEBUG, at + " value=" + S(v));
+        LogAt(LOG_DEBUG, at + " value=" + Str(v));
         if (cls == 15) {
             const char* what = obj == 10   ? " Speakerheight="
                                : obj == 11 ? " Speakercount="
@@ -321,10 +317,10 @@ void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>
                                : obj == 21 ? " BoxSpeakerCountd="
                                            : nullptr;
             if (what)
-                LogAt(LOG_WARNING, NAME + "::OnReadI32: devid=" + Dev() + what + S(v));
+                LogAt(LOG_WARNING, kTruxName + "::OnReadI32: devid=" + Dev() + what + Str(v));
         }
     } else {
-        LogAt(LOG_DEBUG, at + " count=" + S(static_cast<int>(values.size())));
+        LogAt(LOG_DEBUG, at + " count=" + Str(static_cast<int>(values.size())));
     }
     switch (cls) {
     case 0:
@@ -404,7 +400,7 @@ void PELKA_TRUXDeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>
 
 void PELKA_TRUXDeviceHandler::OnError(int cls, int obj, int code)
 {
-    if (!OnFenceError(cls, obj, NAME))
+    if (!OnFenceError(cls, obj, kTruxName))
         CountError(cls, obj, code);
 }
 
@@ -450,19 +446,19 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     if (cls > 1000)
         return;
     if (cls == 21 && obj == 39) {
-        LogAt(LOG_DEBUG, "Values geht. Count=" + S(static_cast<int>(values.size())));
+        LogAt(LOG_DEBUG, "Values geht. Count=" + Str(static_cast<int>(values.size())));
         if (values.size() == 16) {
             for (int ch = 0; ch < 8; ++ch) {
                 const uint32_t w = static_cast<uint32_t>(values[static_cast<size_t>(ch)]);
                 const int resistance = static_cast<int>(w & 0xFFFF);
                 int st = static_cast<int>((w >> 24) & 15);
                 const int active = static_cast<int>((w >> 28) & 15);
-                LogAt(LOG_DEBUG, "Speakertest: CH" + S(ch + 1) + " RES=" + S(resistance) + " State=" + S(st) +
-                                     " active=" + S(active));
+                LogAt(LOG_DEBUG, "Speakertest: CH" + Str(ch + 1) + " RES=" + Str(resistance) + " State=" + Str(st) +
+                                     " active=" + Str(active));
                 if (active == 0)
                     st = 0;
-                SetLocalValues(Key(60006, 100 + ch), {st}, STORE_ONLY, true);
-                SetLocalValues(Key(60006, 200 + ch), {resistance}, STORE_ONLY, true);
+                SetLocalValues(Key(60006, 100 + ch), {st}, kTruxStoreOnly, true);
+                SetLocalValues(Key(60006, 200 + ch), {resistance}, kTruxStoreOnly, true);
             }
         }
     }
@@ -483,17 +479,17 @@ void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
 
 int PELKA_TRUXDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>& values)
 {
-    const std::string at = ConText() + " Obj(" + S(cls) + "," + S(obj) + ")";
+    const std::string at = ConText() + " Obj(" + Str(cls) + "," + Str(obj) + ")";
     if (cls == 26)
-        LogAt(LOG_DEBUG, NAME + "::SendWrite:: sending outgain to connected device(Master) devid: " + Dev());
+        LogAt(LOG_DEBUG, kTruxName + "::SendWrite:: sending outgain to connected device(Master) devid: " + Dev());
     else if (cls == 24 && obj >= 14 && obj <= 21)
-        LogAt(LOG_DEBUG, NAME + "::SendWrite:: sending outdelay to connected device(Master) devid: " + Dev());
+        LogAt(LOG_DEBUG, kTruxName + "::SendWrite:: sending outdelay to connected device(Master) devid: " + Dev());
     if (cls == 15)
-        LogAt(LOG_NOTE, NAME + "::SendWrite: " + at + " =" + IntsToList(values) +
+        LogAt(LOG_NOTE, kTruxName + "::SendWrite: " + at + " =" + IntsToList(values) +
                             " connected=" + (IsConnected() ? "true" : "false"));
     if (!IsConnected()) {
-        LogAt(LOG_DEBUG, NAME + "::SendWriteI32: ERROR NoConnection on Send " + ConText() + " OBJ(" + S(cls) + "," +
-                             S(obj) + ") value=" + IntsToList(values));
+        LogAt(LOG_DEBUG, kTruxName + "::SendWriteI32: ERROR NoConnection on Send " + ConText() + " OBJ(" + Str(cls) +
+                             "," + Str(obj) + ") value=" + IntsToList(values));
         return 0;
     }
     return GetLink().WriteInts(cls, obj, values, false);
@@ -521,8 +517,8 @@ int PELKA_TRUXDeviceHandler::SendWriteFloat(int cls, int obj, const std::vector<
 int PELKA_TRUXDeviceHandler::SendWrite(int cls, int obj, const std::vector<char>& bytes)
 {
     if (!IsConnected() && IsRealDevice()) {
-        LogAt(LOG_DEBUG,
-              NAME + "::SendWrite<char>: " + ConText() + " OBJ(" + S(cls) + "," + S(obj) + ") Warning not connected");
+        LogAt(LOG_DEBUG, kTruxName + "::SendWrite<char>: " + ConText() + " OBJ(" + Str(cls) + "," + Str(obj) +
+                             ") Warning not connected");
         return 0;
     }
     if (cls == 9 || (cls >= 100 && cls <= 103 && obj <= 9))
@@ -537,8 +533,8 @@ void PELKA_TRUXDeviceHandler::PopulateLiveData()
 {
     PublishPendingKeys();
     if (IsConnected() && !UpdateRunning()) {
-        if (--g_pollCountdown < 1) {
-            g_pollCountdown = 100;
+        if (--g_truxPollCountdown < 1) {
+            g_truxPollCountdown = 100;
             for (int o : {81, 83, 84, 85, 86, 87, 88})
                 GetLink().Read(6, o, false);
             GetLink().Read(8, 10, false);
@@ -586,7 +582,7 @@ void PELKA_TRUXDeviceHandler::BuildXglc(GlcConfiguration& cfg)
     const int n = std::max(ColumnCount(), 0);
     cfg.usedSystem = "\"Used System\", \"Trux-Series\", \"Trux-Series\", \"LA\", 1.00, \"Farsk GmbH\"";
     GlcBoxType* box = cfg.AddBoxType();
-    box->name = "Trux" + S(n) + ".0";
+    box->name = "Trux" + Str(n) + ".0";
     GlcInput* input = box->AddInput();
     // The column's elements as the device plays them: array 0 first, then
     // array 1 on the following outputs; an element of neither is unshaded.
@@ -618,5 +614,5 @@ void PELKA_TRUXDeviceHandler::BuildXglc(GlcConfiguration& cfg)
 
 int PELKA_TRUXDeviceHandler::ExportXglc()
 {
-    return SaveGlcFile("Trux" + S(std::max(ColumnCount(), 0)), [this](GlcConfiguration& cfg) { BuildXglc(cfg); });
+    return SaveGlcFile("Trux" + Str(std::max(ColumnCount(), 0)), [this](GlcConfiguration& cfg) { BuildXglc(cfg); });
 }

@@ -3,6 +3,7 @@
 #include "devices/GlcConfiguration.h"
 #include "devices/GlcWriter.h"
 #include "devices/HandlerFlags.h"
+#include "devices/HandlerText.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
@@ -14,17 +15,11 @@
 
 namespace {
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
-std::string S(int v)
-{
-    return std::to_string(v);
-}
+using HandlerText::Str;
 
-const std::string NAME = "VORN3FARSKDeviceHandler";
+const std::string kFarskName = "VORN3FARSKDeviceHandler";
 
 // Depth of forwarded writes on this thread: a write that a forward caused is
 // never forwarded again.
@@ -37,14 +32,14 @@ struct ForwardScope {
 
 // Live values are polled by one handler at a time, once per 100 ticks summed
 // over every handler of the family (GUI thread only).
-int g_pollCountdown = 100;
+int g_farskPollCountdown = 100;
 
-constexpr int STORE_ONLY = HandlerFlags::NOT_USER; // 0x100
+constexpr int kFarskStoreOnly = HandlerFlags::NOT_USER; // 0x100
 
 } // namespace
 
 VORN3FARSKDeviceHandler::VORN3FARSKDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main)
-    : LineArrayHandler(info, dispatcher, main, NAME)
+    : LineArrayHandler(info, dispatcher, main, kFarskName)
 {
     linked_.fill(-1);
     beam_.SetCbt(1, false);
@@ -79,7 +74,7 @@ int VORN3FARSKDeviceHandler::FindLinkedDevice()
     const int n = LinkedCount();
     for (int i = 0; i < n && laHost_; ++i) {
         // No carry into the third number: 10.0.0.255 looks for 10.0.0.256.
-        const std::string text = "ETHER:" + S(a) + "." + S(b) + "." + S(c) + "." + S(d + i + 1);
+        const std::string text = "ETHER:" + Str(a) + "." + Str(b) + "." + Str(c) + "." + Str(d + i + 1);
         CDeviceHandler* h = laHost_->FindDeviceByAddress(text);
         if (!h || h == this || !h->IsRealDevice())
             continue;
@@ -404,7 +399,7 @@ int VORN3FARSKDeviceHandler::ChangeDeviceState(int state, int arg)
     };
     auto extraUnit = [this] {
         if (Follows())
-            SetLocalValueI32(Key(60001, 60), 1, STORE_ONLY, false);
+            SetLocalValueI32(Key(60001, 60), 1, kFarskStoreOnly, false);
     };
     switch (state) {
     case CDS_CONNECTED:
@@ -474,18 +469,18 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     if (cls > 1000)
         return;
     if (cls == 21 && obj == 39 && values.size() == 8) {
-        LogAt(LOG_DEBUG, "Values geht. Count=" + S(static_cast<int>(values.size())));
+        LogAt(LOG_DEBUG, "Values geht. Count=" + Str(static_cast<int>(values.size())));
         for (int ch = 0; ch < 8; ++ch) {
             const uint32_t w = static_cast<uint32_t>(values[static_cast<size_t>(ch)]);
             const int result = static_cast<int>(w & 0xFFFF);
             int st = static_cast<int>((w >> 24) & 15);
             const int active = static_cast<int>((w >> 28) & 15);
-            LogAt(LOG_DEBUG,
-                  "Speakertest: CH" + S(ch + 1) + " RES=" + S(result) + " State=" + S(st) + " active=" + S(active));
+            LogAt(LOG_DEBUG, "Speakertest: CH" + Str(ch + 1) + " RES=" + Str(result) + " State=" + Str(st) +
+                                 " active=" + Str(active));
             if (active == 0)
                 st = 0;
-            SetLocalValueI32(Key(60006, 100 + ch), st, STORE_ONLY, false);
-            SetLocalValueI32(Key(60006, 200 + ch), result, STORE_ONLY, false);
+            SetLocalValueI32(Key(60006, 100 + ch), st, kFarskStoreOnly, false);
+            SetLocalValueI32(Key(60006, 200 + ch), result, kFarskStoreOnly, false);
         }
     }
     GroupInputObject(devId, cls, obj, v, flags);
@@ -521,9 +516,9 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
 int VORN3FARSKDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>& values)
 {
     if (cls == 26)
-        LogAt(LOG_DEBUG, NAME + "::SendWrite:: sending outgain to connected device(Master) devid: " + Dev());
+        LogAt(LOG_DEBUG, kFarskName + "::SendWrite:: sending outgain to connected device(Master) devid: " + Dev());
     else if (cls == 24 && obj >= 14 && obj <= 21)
-        LogAt(LOG_DEBUG, NAME + "::SendWrite:: sending outdelay to connected device(Master) devid: " + Dev());
+        LogAt(LOG_DEBUG, kFarskName + "::SendWrite:: sending outdelay to connected device(Master) devid: " + Dev());
     if (!FilterWrite(cls, obj, values) || !IsConnected())
         return 0;
     return GetLink().WriteInts(cls, obj, values, false);
@@ -531,12 +526,12 @@ int VORN3FARSKDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>&
 
 int VORN3FARSKDeviceHandler::SendWriteI32(int cls, int obj, int value)
 {
-    const std::string tail = ConText() + " OBJ(" + S(cls) + "," + S(obj) + ") value=" + S(value);
+    const std::string tail = ConText() + " OBJ(" + Str(cls) + "," + Str(obj) + ") value=" + Str(value);
     if (!FilterWrite(cls, obj, {value})) {
-        LogAt(LOG_DEBUG, NAME + "::SendWriteI32: Send Removed " + tail);
+        LogAt(LOG_DEBUG, kFarskName + "::SendWriteI32: Send Removed " + tail);
         return 0;
     }
-    LogAt(LOG_DEBUG, NAME + "::SendWriteI32: " + tail);
+    LogAt(LOG_DEBUG, kFarskName + "::SendWriteI32: " + tail);
     if (!IsConnected())
         return 0;
     return GetLink().WriteInts(cls, obj, {value}, false);
@@ -563,20 +558,20 @@ int VORN3FARSKDeviceHandler::SendWriteFloat(int cls, int obj, const std::vector<
 
 int VORN3FARSKDeviceHandler::SendWrite(int cls, int obj, const std::vector<char>& bytes)
 {
-    const std::string at = ConText() + " OBJ(" + S(cls) + "," + S(obj);
+    const std::string at = ConText() + " OBJ(" + Str(cls) + "," + Str(obj);
     if (IsRealDevice() && !IsConnected()) {
-        LogAt(LOG_DEBUG, NAME + "::SendWrite<char>: " + at + ") Warning not connected");
+        LogAt(LOG_DEBUG, kFarskName + "::SendWrite<char>: " + at + ") Warning not connected");
         return 0;
     }
     if (cls == 9 || (cls >= 100 && cls <= 103 && obj <= 9)) {
         const std::vector<int> ints = StringToInts4(bytes);
         if (!FilterWrite(cls, obj, ints)) {
-            LogAt(LOG_DEBUG, NAME + "::SendWrite<char>: Send Removed " + at);
+            LogAt(LOG_DEBUG, kFarskName + "::SendWrite<char>: Send Removed " + at);
             return 0;
         }
         return GetLink().WriteInts(cls, obj, ints, false);
     }
-    LogAt(LOG_INFO, NAME + "::SendWrite<char>: " + at + ") IGNORING");
+    LogAt(LOG_INFO, kFarskName + "::SendWrite<char>: " + at + ") IGNORING");
     std::vector<char> text(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
     return GetLink().WriteString(cls, obj, text, false);
 }
@@ -661,8 +656,8 @@ void VORN3FARSKDeviceHandler::PopulateLiveData()
 {
     PublishPendingKeys();
     if (IsConnected() && !UpdateRunning()) {
-        if (--g_pollCountdown <= 0) {
-            g_pollCountdown = 100;
+        if (--g_farskPollCountdown <= 0) {
+            g_farskPollCountdown = 100;
             for (int o = 80; o <= 88; ++o)
                 GetLink().Read(6, o, false);
             for (int o = 12; o <= 19; ++o)
@@ -721,7 +716,7 @@ void VORN3FARSKDeviceHandler::BuildGlc(GlcConfiguration& cfg)
     n = std::max(n, 0);
     cfg.usedSystem = "\"Used System\", \"Drevo-D\", \"Drevo-D\", \"LA\", 2.0, \"Corvanta\"";
     GlcBoxType* box = cfg.AddBoxType();
-    box->name = "Drevo-" + S(n) + "D";
+    box->name = "Drevo-" + Str(n) + "D";
     GlcInput* input = box->AddInput();
     for (int a = 0; a < 2; ++a) {
         std::vector<int> delays, gains;
@@ -735,7 +730,7 @@ void VORN3FARSKDeviceHandler::BuildGlc(GlcConfiguration& cfg)
         for (int e = 1; e <= n; ++e) {
             GlcElement* el = input->AddElement();
             el->number = e;
-            el->name = S(e) + (a == 1 ? "b" : "");
+            el->name = Str(e) + (a == 1 ? "b" : "");
             const size_t i = static_cast<size_t>(e - 1);
             if (on) {
                 // Elements beyond the computed array play unshaded and undelayed.
@@ -768,5 +763,5 @@ int VORN3FARSKDeviceHandler::ExportGlc()
 {
     int n = 0;
     GetObjectValueI32(15, 21, n);
-    return SaveGlcFile("Drevo" + S(std::max(n, 0)), [this](GlcConfiguration& cfg) { BuildGlc(cfg); });
+    return SaveGlcFile("Drevo" + Str(std::max(n, 0)), [this](GlcConfiguration& cfg) { BuildGlc(cfg); });
 }

@@ -26,7 +26,7 @@ std::vector<std::string> Split(std::string_view text, char sep)
 }
 
 // Four decimal octets 0..255, first octet in the top byte.
-bool ParseDotted(std::string_view text, std::uint32_t& out)
+bool ParseDottedParts(std::string_view text, std::uint32_t& out)
 {
     const std::vector<std::string> parts = Split(text, '.');
     if (parts.size() != 4)
@@ -297,7 +297,7 @@ int NetworkDeviceTable::CheckValidityLocked(const std::unordered_map<std::string
             continue;
         std::uint32_t ip = 0;
         auto it = count.find(r.ip);
-        const bool valid = ParseDotted(r.ip, ip) && InNetworks(nets, ip) && (it == count.end() || it->second <= 1);
+        const bool valid = ParseDottedParts(r.ip, ip) && InNetworks(nets, ip) && (it == count.end() || it->second <= 1);
         r.validity = valid ? "Valid" : "Invalid";
         if (!valid)
             ++invalid;
@@ -658,7 +658,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> NetworkDeviceTable::Adapter
         if (!a.selected && a.type != "dynamic primary IP")
             continue;
         std::uint32_t addr = 0, mask = 0;
-        if (ParseDotted(a.address, addr) && ParseDotted(a.mask, mask) && mask != 0)
+        if (ParseDottedParts(a.address, addr) && ParseDottedParts(a.mask, mask) && mask != 0)
             nets.emplace_back(addr, mask);
     }
     return nets;
@@ -686,7 +686,7 @@ bool NetworkDeviceTable::InAdapterNetworkLocked(std::uint32_t ip) const
 bool NetworkDeviceTable::IsInAdapterNetwork(const std::string& ip) const
 {
     std::uint32_t v = 0;
-    if (!ParseDotted(ip, v))
+    if (!ParseDottedParts(ip, v))
         return false;
     std::lock_guard<std::mutex> g(lock_);
     return InAdapterNetworkLocked(v);

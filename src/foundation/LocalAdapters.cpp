@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_adaptersLock;
 AdapterTableSource g_source;
 
 std::string Dotted(std::uint32_t v)
@@ -30,7 +30,7 @@ std::vector<std::string> Lines(Select select)
 {
     AdapterTableSource source;
     {
-        std::lock_guard<std::mutex> l(g_lock);
+        std::lock_guard<std::mutex> l(g_adaptersLock);
         source = g_source;
     }
     std::vector<AdapterRow> rows;
@@ -54,7 +54,7 @@ std::vector<std::string> Lines(Select select)
 
 void SetAdapterTableSource(AdapterTableSource source)
 {
-    std::lock_guard<std::mutex> l(g_lock);
+    std::lock_guard<std::mutex> l(g_adaptersLock);
     g_source = std::move(source);
 }
 

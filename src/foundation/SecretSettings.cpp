@@ -30,7 +30,7 @@ constexpr const char* kHashTag = "pbkdf2-sha256";
 constexpr int kMaxIterations = 1000000;
 constexpr int kDefaultIterations = 10000;
 
-std::mutex g_lock;
+std::mutex g_secretsLock;
 std::shared_ptr<const SecretSettings> g_current;
 
 struct HashParts {
@@ -110,12 +110,12 @@ SecretSettings::SecretSettings()
 std::shared_ptr<const SecretSettings> SecretSettings::Current()
 {
     {
-        std::lock_guard<std::mutex> l(g_lock);
+        std::lock_guard<std::mutex> l(g_secretsLock);
         if (g_current)
             return g_current;
     }
     auto loaded = std::make_shared<const SecretSettings>(LoadFrom(GetProgramDir() / FileName));
-    std::lock_guard<std::mutex> l(g_lock);
+    std::lock_guard<std::mutex> l(g_secretsLock);
     if (!g_current)
         g_current = std::move(loaded);
     return g_current;
@@ -130,7 +130,7 @@ void SecretSettings::Install(std::shared_ptr<const SecretSettings> settings)
 {
     if (!settings)
         settings = std::make_shared<const SecretSettings>(LoadFrom(GetProgramDir() / FileName));
-    std::lock_guard<std::mutex> l(g_lock);
+    std::lock_guard<std::mutex> l(g_secretsLock);
     g_current = std::move(settings);
 }
 

@@ -99,7 +99,7 @@ constexpr auto MulAlpha = MakeMulAlpha();
 constexpr auto DivAlpha = MakeDivAlpha();
 constexpr auto T = MakeT();
 
-inline std::uint32_t S(std::uint32_t w)
+inline std::uint32_t SBoxWord(std::uint32_t w)
 {
     return T[0][w & 0xff] ^ T[1][(w >> 8) & 0xff] ^ T[2][(w >> 16) & 0xff] ^ T[3][w >> 24];
 }
@@ -133,7 +133,7 @@ void Snow2::Clock(bool init)
     if (init)
         next ^= f;
     const std::uint32_t r1 = s_[5] + r2_;
-    r2_ = S(r1_);
+    r2_ = SBoxWord(r1_);
     r1_ = r1;
     std::memmove(s_, s_ + 1, 15 * sizeof(std::uint32_t));
     s_[15] = next;
@@ -203,7 +203,7 @@ void Snow2::Fill16()
         buf_[i] = z;
         const std::uint32_t next = Feedback(s[i], s[(i + 2) & 15], s[(i + 11) & 15]);
         const std::uint32_t nr1 = s[(i + 5) & 15] + r2;
-        r2 = S(r1);
+        r2 = SBoxWord(r1);
         r1 = nr1;
         s[i] = next; // cell i is the oldest; after 16 steps the layout is back in order
     }

@@ -14,7 +14,7 @@ CDispatchObject0* Owner(CMonoBitmapObj* o)
 
 // The description's integers: leading blanks and a sign, then digits up to
 // the first other character; no digits read as 0.
-int LeadingInt(const std::string& s)
+int LeadingInt32(const std::string& s)
 {
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
@@ -59,7 +59,7 @@ bool CMonoBitmapObj::Init(uint32_t deviceId, const CInit& record)
             start = comma + 1;
         }
         if (fields.size() >= 2) {
-            const int w = LeadingInt(fields[0]), h = LeadingInt(fields[1]);
+            const int w = LeadingInt32(fields[0]), h = LeadingInt32(fields[1]);
             // The header word keeps each side in 8 bits.
             if (w >= 1 && w <= MonoBitmap::MaxSide && h >= 1 && h <= MonoBitmap::MaxSide)
                 SetSize(w, h);
@@ -70,14 +70,14 @@ bool CMonoBitmapObj::Init(uint32_t deviceId, const CInit& record)
         }
     }
     if (init.params.Has("UNIT")) {
-        const int u = LeadingInt(init.params.Get("UNIT"));
+        const int u = LeadingInt32(init.params.Get("UNIT"));
         if (u >= 1 && u <= 19)
             SetUnit(u);
         else
             LogParamIgnored(init, "UNIT", std::to_string(u) + " lies outside 1..19: ignored");
     }
     if (init.params.Has("MENU")) {
-        const int m = LeadingInt(init.params.Get("MENU"));
+        const int m = LeadingInt32(init.params.Get("MENU"));
         if (m == 0 || m == 1)
             ShowMenu(m == 1);
         else

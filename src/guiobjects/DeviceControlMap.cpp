@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Is(const pugi::xml_node& n, const char* name)
+bool IsElement(const pugi::xml_node& n, const char* name)
 {
     return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
 }
@@ -68,7 +68,7 @@ int DeviceControlMap::ParseXML(const std::string& text, int flags, int checkLeve
     } spent{budget, lastBudgetSpent};
     const std::size_t screensBefore = screens.size();
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-        if (Is(c, "guilist")) {
+        if (IsElement(c, "guilist")) {
             if (broken && !IsComplete(text, c, parsed.offset))
                 break;
             auto screen = std::make_unique<CFactory>();
@@ -100,16 +100,16 @@ int DeviceControlMap::ParseXML(const std::string& text, int flags, int checkLeve
             }
             const int key = screen->GetType();
             screens.emplace_back(key, std::move(screen));
-        } else if (Is(c, "settings")) {
+        } else if (IsElement(c, "settings")) {
             if (broken)
                 continue; // a half-read settings element is no setting
             for (pugi::xml_node s = c.first_child(); s; s = s.next_sibling()) {
-                if (Is(s, "dimension")) {
+                if (IsElement(s, "dimension")) {
                     if (auto a = s.attribute("w"))
                         width = GuiXml::ParseDecimal(a.value());
                     if (auto a = s.attribute("h"))
                         height = GuiXml::ParseDecimal(a.value());
-                } else if (Is(s, "columns")) {
+                } else if (IsElement(s, "columns")) {
                     if (auto a = s.attribute("c"))
                         columns = GuiXml::ParseDecimal(a.value());
                 }

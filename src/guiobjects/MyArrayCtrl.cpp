@@ -11,9 +11,9 @@
 namespace {
 
 // Counts the nesting of a program change or of a user gesture.
-struct Count {
-    explicit Count(int& n) : n_(n) { ++n_; }
-    ~Count() { --n_; }
+struct NestingCount {
+    explicit NestingCount(int& n) : n_(n) { ++n_; }
+    ~NestingCount() { --n_; }
     int& n_;
 };
 
@@ -37,19 +37,19 @@ MyArrayCtrl::MyArrayCtrl(QWidget* parent) : QTableWidget(parent)
 
 void MyArrayCtrl::mousePressEvent(QMouseEvent* e)
 {
-    Count g(gesture_);
+    NestingCount g(gesture_);
     QTableWidget::mousePressEvent(e);
 }
 
 void MyArrayCtrl::mouseMoveEvent(QMouseEvent* e)
 {
-    Count g(gesture_);
+    NestingCount g(gesture_);
     QTableWidget::mouseMoveEvent(e);
 }
 
 void MyArrayCtrl::keyPressEvent(QKeyEvent* e)
 {
-    Count g(gesture_);
+    NestingCount g(gesture_);
     QTableWidget::keyPressEvent(e);
 }
 
@@ -60,7 +60,7 @@ void MyArrayCtrl::focusInEvent(QFocusEvent* e)
     const bool had = currentIndex().isValid();
     QTableWidget::focusInEvent(e);
     if (!had && currentIndex().isValid()) {
-        Count q(quiet_);
+        NestingCount q(quiet_);
         selectionModel()->clearCurrentIndex();
         clearSelection();
     }
@@ -68,7 +68,7 @@ void MyArrayCtrl::focusInEvent(QFocusEvent* e)
 
 void MyArrayCtrl::Reset()
 {
-    Count q(quiet_);
+    NestingCount q(quiet_);
     clear();
     setRowCount(0);
     setColumnCount(0);
@@ -80,7 +80,7 @@ void MyArrayCtrl::AddColumns(int n)
 {
     if (n <= 0)
         return;
-    Count q(quiet_);
+    NestingCount q(quiet_);
     const int from = columnCount();
     const int to = std::min(MAX_COLUMNS, from + std::min(n, MAX_COLUMNS));
     if (to - from < n)
@@ -96,7 +96,7 @@ void MyArrayCtrl::AddRows(int n)
 {
     if (n <= 0)
         return;
-    Count q(quiet_);
+    NestingCount q(quiet_);
     const int limit = std::max(GetRowLimit(), rowCount());
     const int to = static_cast<int>(std::min<int64_t>(limit, static_cast<int64_t>(rowCount()) + n));
     if (to - rowCount() < n)
@@ -112,7 +112,7 @@ int MyArrayCtrl::GetRowLimit() const
 
 void MyArrayCtrl::SetDimensions(int rows, int columns)
 {
-    Count q(quiet_);
+    NestingCount q(quiet_);
     Reset();
     if (rows > MAX_DECLARED_ROWS) {
         LogAt(LOG_WARNING, "MyArrayCtrl::SetDimensions: " + std::to_string(rows) + " rows refused, at most " +
@@ -134,7 +134,7 @@ bool MyArrayCtrl::SetCell(int row, int column, const QString& text)
     }
     if (column >= columnCount())
         return false;
-    Count q(quiet_);
+    NestingCount q(quiet_);
     if (row >= rowCount())
         setRowCount(row + 1);
     if (QTableWidgetItem* it = item(row, column))
@@ -182,7 +182,7 @@ bool MyArrayCtrl::SetLineCy(int height)
 
 void MyArrayCtrl::SetCurrentRowQuiet(int row)
 {
-    Count q(quiet_);
+    NestingCount q(quiet_);
     if (row < 0 || row >= rowCount()) {
         selectionModel()->clearCurrentIndex();
         clearSelection();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0xFFFFFFFFu;
+constexpr uint32_t kAllEntries = 0xFFFFFFFFu;
 constexpr uint32_t kMark = 0x100;
 constexpr int kFallbackPresets = 24;
 constexpr int kOldSpeakerBase = 25;
@@ -31,12 +31,12 @@ constexpr KindNames kPresetExt{".prs", ".cprs"};
 constexpr KindNames kSettingExt{".set", ".cset"};
 constexpr KindNames kSpeakerExt{".spk", ".cspk"};
 
-bool EndsWith(const std::string& s, const std::string& tail)
+bool EndsWithText(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string Format(const char* fmt, int n)
+std::string FormatCount(const char* fmt, int n)
 {
     char buf[256];
     std::snprintf(buf, sizeof buf, fmt, n);
@@ -45,7 +45,7 @@ std::string Format(const char* fmt, int n)
 
 // The file title: the name without folder and extension, '/' and '\' both
 // taken as folder separators (paths recorded on other systems).
-std::string FileTitle(const std::string& path)
+std::string FileTitleOf(const std::string& path)
 {
     const size_t cut = path.find_last_of("/\\");
     std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
@@ -296,7 +296,7 @@ bool LibraryEditor::DecipherKind(const std::filesystem::path& path, const std::s
         return false;
     // Plain files are the manufacturer's: below that level every file is
     // taken as enciphered, whatever its name says.
-    if (EndsWith(path.string(), encExt) || !Manufacturer()) {
+    if (EndsWithText(path.string(), encExt) || !Manufacturer()) {
         if (CryptClass2::CryptData(text, bytes, FileKey()) != 0) {
             text.clear();
             return false;
@@ -313,9 +313,9 @@ std::filesystem::path NameForContent(const std::filesystem::path& path, const st
     const std::string want = enciphered ? encExt : plainExt;
     const std::string other = enciphered ? plainExt : encExt;
     std::string s = path.string();
-    if (EndsWith(s, want))
+    if (EndsWithText(s, want))
         return path;
-    if (EndsWith(s, other))
+    if (EndsWithText(s, other))
         s.resize(s.size() - other.size());
     return std::filesystem::path(s + want);
 }
@@ -416,7 +416,7 @@ void LibraryEditor::LoadLibData(const std::filesystem::path& path, const std::st
     DeviceObjectMap file;
     ObjectXmlParse parse(path.filename().string());
     if (!DecipherKind(path, bytes, speakers ? kSpeakerLibExt.enc : kPresetLibExt.enc, text) ||
-        ParseObjectListFile(file, text, kAll, templ, true, GetLengthUnit(), &parse) != 0) {
+        ParseObjectListFile(file, text, kAllEntries, templ, true, GetLengthUnit(), &parse) != 0) {
         // Nothing of a file that cannot be read changes the library.
         LogAt(LOG_WARNING, "LibraryDialogC::LoadLib: invalid library file " + path.string() +
                                (parse.error.empty() ? "" : ": " + parse.error));
@@ -459,10 +459,10 @@ void LibraryEditor::LoadLibData(const std::filesystem::path& path, const std::st
                 LogAt(LOG_WARNING, "LibraryDialogC::LoadLib: entry without a slot number dropped: " + entry->comment);
                 continue;
             }
-            prompts_.PromptOK(Format(Tr(speakers ? "Preset Number %d is invalid. Will be removed"
-                                                 : "Preset Number %d is to high for list. Will be removed")
-                                         .c_str(),
-                                     *d.slot));
+            prompts_.PromptOK(FormatCount(Tr(speakers ? "Preset Number %d is invalid. Will be removed"
+                                                      : "Preset Number %d is to high for list. Will be removed")
+                                              .c_str(),
+                                          *d.slot));
             continue;
         }
         LibrarySlotRow& cells = tab.rows[static_cast<size_t>(row)];
@@ -473,7 +473,7 @@ void LibraryEditor::LoadLibData(const std::filesystem::path& path, const std::st
             cells.comment = "--------";
         if (old && !speakers)
             UpgradeOldPresetEntry(*entry, static_cast<int>(slot), p1);
-        cells.name = !entry->name2.empty() ? entry->name2 : FileTitle(d.path);
+        cells.name = !entry->name2.empty() ? entry->name2 : FileTitleOf(d.path);
         lib[static_cast<int>(row)] = std::move(*entry);
     }
     tab.comment = file.comment;
@@ -522,7 +522,7 @@ int LibraryEditor::SaveLib(const std::filesystem::path& path, int kind, std::fil
                                  std::to_string((*entry)[k].sid) + ")");
         copy.Add(lib.GetKey(i), std::move(entry));
     }
-    const std::string text = WriteObjectListFile(copy, speakers ? 0x120u : kAll, false);
+    const std::string text = WriteObjectListFile(copy, speakers ? 0x120u : kAllEntries, false);
     const KindNames ext = speakers ? kSpeakerLibExt : kPresetLibExt;
     return WriteKindFile(path, ext.plain, ext.enc, text, written, error) ? 1 : -1;
 }
@@ -594,9 +594,9 @@ int LibraryEditor::ImportSlotFile(const std::filesystem::path& path, int kind, i
     ObjectList list;
     if (const ObjectList* templ = TemplateOf(type))
         list = *templ;
-    list.SetDirty(kAll, false);
+    list.SetDirty(kAllEntries, false);
     ObjectXmlParse parse(path.filename().string());
-    if (ParseObjectList(list, text, kAll, true, GetLengthUnit(), &parse) < 0) {
+    if (ParseObjectList(list, text, kAllEntries, true, GetLengthUnit(), &parse) < 0) {
         LogAt(LOG_WARNING, "LibraryDialogC::Import: invalid object list " + path.string() +
                                (parse.error.empty() ? "" : ": " + parse.error));
         if (speakers)
@@ -616,7 +616,7 @@ int LibraryEditor::ImportSlotFile(const std::filesystem::path& path, int kind, i
     LibrarySlotRow& cells = tab.rows[static_cast<size_t>(row)];
     cells.path = path.string();
     cells.comment = list.comment;
-    cells.name = FileTitle(path.string());
+    cells.name = FileTitleOf(path.string());
     lib[row] = std::move(list);
     return 0;
 }
@@ -699,8 +699,8 @@ void LibraryEditor::DropFiles(int kind, int line, const std::vector<std::filesys
             ImportPresetFile(files[i], static_cast<int>(row));
     }
     if (skipped > 0)
-        prompts_.PromptOK(Format(Tr("%d dropped file(s) did not fit below the last row and were skipped").c_str(),
-                                 skipped));
+        prompts_.PromptOK(
+            FormatCount(Tr("%d dropped file(s) did not fit below the last row and were skipped").c_str(), skipped));
 }
 
 void LibraryEditor::DropPresetFiles(int line, const std::vector<std::filesystem::path>& files)
@@ -759,7 +759,8 @@ void LibraryEditor::RebuildPresets()
         const std::filesystem::path p(recorded);
         std::error_code ec;
         const bool network = recorded.rfind("\\\\", 0) == 0 || recorded.rfind("//", 0) == 0;
-        const bool extOk = EndsWith(recorded, kPresetExt.enc) || (manufacturer && EndsWith(recorded, kPresetExt.plain));
+        const bool extOk =
+            EndsWithText(recorded, kPresetExt.enc) || (manufacturer && EndsWithText(recorded, kPresetExt.plain));
         const bool regular = !network && p.is_absolute() && std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec));
         if (extOk && regular)
             accepted.push_back({i, p});

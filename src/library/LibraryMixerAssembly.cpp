@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0xFFFFFFFFu;
+constexpr uint32_t kAllSlots = 0xFFFFFFFFu;
 // The `mark` bits the export filters by.
 constexpr uint8_t kMarkNotInSetting = 0x01;
 constexpr uint8_t kMarkSpeaker = 0x04;
 
-bool EndsWith(const std::string& s, const char* tail)
+bool EndsWithTail(const std::string& s, const char* tail)
 {
     const std::string t(tail);
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
@@ -35,11 +35,11 @@ bool EndsWith(const std::string& s, const char* tail)
 bool EndsWithEither(const std::filesystem::path& path, const char* plain, const char* enc)
 {
     const std::string s = path.string();
-    return EndsWith(s, plain) || EndsWith(s, enc);
+    return EndsWithTail(s, plain) || EndsWithTail(s, enc);
 }
 
 // The first non-empty comma-separated piece of a slot list's comment.
-std::optional<std::string> FirstPiece(const std::string& comment)
+std::optional<std::string> FirstPieceText(const std::string& comment)
 {
     size_t start = 0;
     while (start <= comment.size()) {
@@ -293,7 +293,7 @@ std::string LibraryMixer::StampedLibraryText(bool speaker)
     int slot = -1;
     for (int i = 0; i < lib.GetCount(); ++i) {
         const ObjectList& source = lib[i];
-        const std::optional<std::string> piece = FirstPiece(source.comment);
+        const std::optional<std::string> piece = FirstPieceText(source.comment);
         const std::optional<int> named = piece ? SlotDescriptor::Read(*piece).slot : std::nullopt;
         slot = named ? *named : slot + 1;
         if (source.GetCount() == 0)
@@ -305,7 +305,7 @@ std::string LibraryMixer::StampedLibraryText(bool speaker)
                 kept->AddObject(source.GetKey(k), source[k].Clone());
         copy.Add(lib.GetKey(i), std::move(kept));
     }
-    return WriteObjectListFile(copy, kAll, false);
+    return WriteObjectListFile(copy, kAllSlots, false);
 }
 
 void LibraryMixer::ExportLib(bool speaker)

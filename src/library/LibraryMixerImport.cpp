@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kAll = 0xFFFFFFFFu;
+constexpr uint32_t kAllObjects = 0xFFFFFFFFu;
 // Mixer log lines are written from this level on.
 constexpr int kMixerLog = LOG_NOTE;
 
@@ -34,7 +34,7 @@ bool EndsWith(const std::string& s, const std::string& tail)
 }
 
 // The file's name without folder and extension.
-std::string FileTitle(const std::filesystem::path& path)
+std::string StemOf(const std::filesystem::path& path)
 {
     return path.stem().string();
 }
@@ -107,8 +107,8 @@ std::optional<ObjectList> LibraryMixer::ReadSlotList(const std::string& text, bo
     // show the template's.
     list.name2.clear();
     list.comment.clear();
-    list.SetDirty(kAll, false);
-    if (ParseObjectList(list, text, kAll, true) < 0)
+    list.SetDirty(kAllObjects, false);
+    if (ParseObjectList(list, text, kAllObjects, true) < 0)
         return std::nullopt;
     return list;
 }
@@ -129,7 +129,7 @@ int LibraryMixer::ImportLibraryText(const std::string& library, bool main, bool 
     const char* where = "Orvilla3::ImportPresetLibMixerCB:";
     DeviceObjectMap plain;
     if (library.size() > LibraryEditor::kMaxFileBytes ||
-        ParseObjectListFile(plain, library, kAll, nullptr, true) != 0 || plain.GetCount() == 0) {
+        ParseObjectListFile(plain, library, kAllObjects, nullptr, true) != 0 || plain.GetCount() == 0) {
         LogAt(kMixerLog, "Orvilla3::ImportLibMixerCB:Error importing Preset Library");
         return -1;
     }
@@ -145,7 +145,7 @@ int LibraryMixer::ImportLibraryText(const std::string& library, bool main, bool 
         return -3;
     }
     DeviceObjectMap file;
-    if (ParseObjectListFile(file, library, kAll, templ, true) != 0 || file.GetCount() != plain.GetCount()) {
+    if (ParseObjectListFile(file, library, kAllObjects, templ, true) != 0 || file.GetCount() != plain.GetCount()) {
         LogAt(kMixerLog, "Orvilla3::ImportLibMixerCB:Error importing Preset Library");
         return -1;
     }
@@ -292,7 +292,7 @@ int LibraryMixer::ReadSlotFile(const std::filesystem::path& path, int slot, bool
     }
     if (!Matches(speaker, list->name, list->type))
         return setting ? 0 : -4;
-    const std::string name = list->name2.empty() ? FileTitle(path) : list->name2;
+    const std::string name = list->name2.empty() ? StemOf(path) : list->name2;
     DeviceObjectMap& lib = Library(speaker, true);
     MixerList& rows = List(speaker, true);
     if (setting)
@@ -350,7 +350,7 @@ void LibraryMixer::ImportDefaultFile(bool speaker)
     }
     if (!Matches(speaker, list->name, list->type))
         return;
-    const std::string name = list->name2.empty() ? FileTitle(*path) : list->name2;
+    const std::string name = list->name2.empty() ? StemOf(*path) : list->name2;
     DeviceObjectMap& lib = Library(speaker, true);
     MixerList& rows = List(speaker, true);
     // Slot 0 of a preset library is the device setting, never a preset.

@@ -17,6 +17,11 @@ constexpr uint32_t Make(uint16_t id, uint16_t sid)
 {
     return static_cast<uint32_t>(id) | (static_cast<uint32_t>(sid) << 16);
 }
+// The same from the int class and object numbers of the handlers' tables.
+constexpr uint32_t Key(int id, int sid)
+{
+    return Make(static_cast<uint16_t>(id), static_cast<uint16_t>(sid));
+}
 constexpr uint16_t Id(uint32_t key)
 {
     return static_cast<uint16_t>(key & 0xFFFFu);

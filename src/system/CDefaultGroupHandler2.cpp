@@ -7,10 +7,7 @@
 
 namespace {
 
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 
 // Kind of band parameter j (P0 mode, P1 frequency, P2 gain, P3 quality).
 constexpr int kBandKind[4] = {5, 8, 6, 7};

@@ -14,10 +14,7 @@
 #include <algorithm>
 
 namespace {
-uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-}
+using ObjectKey::Key;
 } // namespace
 
 CGroupHandler2::CGroupHandler2(const GroupInfo& info, CDispatchBase* dispatcher, GroupHandlerHost* main)

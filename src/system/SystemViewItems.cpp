@@ -19,9 +19,9 @@
 namespace {
 
 constexpr int kRestoredType = 1103;
-constexpr const char* kRestoredTypeName = "Group1CH";
+constexpr const char* kViewRestoredTypeName = "Group1CH";
 constexpr std::uint32_t kOneChannelMode = 0x2871;
-constexpr std::uint32_t kForce = 0x100000;
+constexpr std::uint32_t kViewForce = 0x100000;
 
 std::uint32_t Key(int cls, int obj)
 {
@@ -256,7 +256,7 @@ void SystemViewItems::RemoveGroupItem(int groupid)
 void SystemViewItems::PlaceGroup(const GroupInfo& info)
 {
     _GroupInfoGui record;
-    record.TypeName = info.TypeName.empty() ? kRestoredTypeName : info.TypeName;
+    record.TypeName = info.TypeName.empty() ? kViewRestoredTypeName : info.TypeName;
     record.Name = info.UserName;
     record.Mode = kOneChannelMode;
     record.uid = info.GroupUid;
@@ -270,7 +270,7 @@ void SystemViewItems::AddGroupControl(const GroupTableEntry& entry)
     if (entry.IsEmpty() || GetGroupRegistry().FindUid(entry.id) >= 0)
         return;
     NewBar_Group add;
-    add.text = kRestoredTypeName;
+    add.text = kViewRestoredTypeName;
     add.typeId = kRestoredType;
     add.name = entry.name;
     for (int i = 0; i < 4; ++i)
@@ -282,7 +282,7 @@ void SystemViewItems::AddGroupControl(const GroupTableEntry& entry)
         return;
     }
     _GroupInfoGui record = g->Record();
-    record.TypeName = kRestoredTypeName;
+    record.TypeName = kViewRestoredTypeName;
     record.TypeId = kRestoredType;
     record.Name = add.name;
     g->SetRecord(record);
@@ -296,7 +296,7 @@ void SystemViewItems::AddGroupControl(const GroupTableEntry& entry)
 void SystemViewItems::CreateGroupControl(const GroupInfo& info, const pugi::xml_node* element)
 {
     _GroupInfoGui record;
-    record.TypeName = kRestoredTypeName;
+    record.TypeName = kViewRestoredTypeName;
     record.Name = info.UserName;
     record.Mode = kOneChannelMode;
     record.TypeId = kRestoredType;
@@ -321,7 +321,7 @@ void SystemViewItems::CreateGroupControl(const GroupInfo& info, const pugi::xml_
         g.SetShown(groupObjectView_->ShowGroup(info.groupid, record, element, gui));
     if (element) {
         const std::uint32_t key = Key(GroupValuePacking::GROUP_CLASS, GroupValuePacking::BAND_LAYOUT);
-        dispatcher_.SetValue<int>(static_cast<std::uint32_t>(info.groupid), &key, std::vector<int>{5}, kForce,
+        dispatcher_.SetValue<int>(static_cast<std::uint32_t>(info.groupid), &key, std::vector<int>{5}, kViewForce,
                                   nullptr);
     }
 }

@@ -34,7 +34,7 @@ bool IsPresetNumberObject(const ObjectO& o)
     return o.id == kPresetId && o.sid == kPresetSid;
 }
 
-std::string_view Trim(std::string_view s)
+std::string_view TrimBlanks(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -45,7 +45,7 @@ std::string_view Trim(std::string_view s)
 
 template <class T> bool ParsePart(std::string_view part, T& value)
 {
-    part = Trim(part);
+    part = TrimBlanks(part);
     if (!part.empty() && part.front() == '+')
         part.remove_prefix(1);
     if (part.empty())

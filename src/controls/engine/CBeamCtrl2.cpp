@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kBeamPi = std::numbers::pi_v<float>;
 
 // Arc sine that stays defined: rounding (or a degenerate array of length 0)
 // can push the argument just past +-1 or make it 0 * inf; the element is then
@@ -153,7 +153,7 @@ int CBeamCtrl2::SetAngle(int i, float degrees)
     Slot* s = Find(i);
     if (!s)
         return -1;
-    s->a.angle = degrees * kPi / 180.0f;
+    s->a.angle = degrees * kBeamPi / 180.0f;
     return 0;
 }
 
@@ -162,7 +162,7 @@ int CBeamCtrl2::SetTilt(int i, float degrees)
     Slot* s = Find(i);
     if (!s)
         return -1;
-    s->a.tilt = degrees / 180.0f * kPi;
+    s->a.tilt = degrees / 180.0f * kBeamPi;
     s->stale = true;
     return 0;
 }
@@ -172,7 +172,7 @@ int CBeamCtrl2::SetSpread(int i, float degrees)
     Slot* s = Find(i);
     if (!s)
         return -1;
-    s->a.spread = degrees / 180.0f * kPi;
+    s->a.spread = degrees / 180.0f * kBeamPi;
     s->stale = true;
     RefreshCursors();
     return 0;
@@ -321,7 +321,7 @@ int CBeamCtrl2::ComputeSlot(Slot& s)
         auto place = [&](int k, float x, int lower) {
             const float theta = static_cast<float>(SafeAsin(static_cast<double>(x * a.invArcRadius)));
             const float t = (1.0f - static_cast<float>(std::cos(static_cast<double>(theta)))) * r / c;
-            const float phase = 2.0f * kPi * f * t;
+            const float phase = 2.0f * kBeamPi * f * t;
             a.arcDelays[m + k] = t;
             a.phases[m + k] = phase;
             a.arcDelays[lower] = t;

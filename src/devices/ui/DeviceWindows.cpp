@@ -12,7 +12,7 @@
 
 namespace {
 
-QString Q(const std::string& s)
+QString QText(const std::string& s)
 {
     return QString::fromStdString(s);
 }
@@ -28,7 +28,7 @@ void ShowView(VirtualDeviceC& dlg, const ConnectionView& v)
 {
     if (v.port >= 0)
         SelectKey(*dlg.PORT, v.port);
-    dlg.address->setText(Q(v.address));
+    dlg.address->setText(QText(v.address));
     dlg.PORT->setVisible(v.portVisible);
 }
 
@@ -65,8 +65,8 @@ void FillDeviceEditDialog(VirtualDeviceC& dlg, const DeviceCtrlHandler& handler,
     // No entry until the connection says which: an unset connection shows none.
     dlg.ConType->setCurrentIndex(-1);
     const DeviceInfo& info = handler.GetInfo();
-    dlg.devname->setText(Q(info.UserName));
-    dlg.devtypename->setText(Q(info.DevName));
+    dlg.devname->setText(QText(info.UserName));
+    dlg.devtypename->setText(QText(info.DevName));
     dlg.serial->setText(info.Serial == INT_MIN ? QString() : QString::number(info.Serial));
     dlg.PORT->clear();
     for (int port = 1; port <= 30; port++)
@@ -148,11 +148,11 @@ DeviceEditResult AcceptDeviceEditDialog(VirtualDeviceC& dlg, DeviceCtrlHandler& 
 void FillDeviceInfoDialog(DeviceInfoC& dlg, const DeviceCtrlHandler& handler, const DeviceLookup& findDevice)
 {
     for (const auto& [field, text] : DeviceInfoFields(handler.GetInfo()))
-        if (auto* e = dlg.findChild<QLineEdit*>(Q(field)))
-            e->setText(Q(text));
+        if (auto* e = dlg.findChild<QLineEdit*>(QText(field)))
+            e->setText(QText(text));
     dlg.ISINSYSTEM->setChecked(handler.HasViewControl());
     dlg.ISREAL->setChecked(!(handler.GetFlags() & DeviceCtrlHandler::FLAG_VIRTUAL));
     dlg.hierarchi->clear();
     for (const auto& [key, text] : AssociatedDeviceEntries(handler.CollectItems(), findDevice))
-        dlg.hierarchi->addItem(Q(text), key);
+        dlg.hierarchi->addItem(QText(text), key);
 }

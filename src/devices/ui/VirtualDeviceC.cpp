@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char* text)
+QString TrText(const char* text)
 {
     return QString::fromStdString(Tr(text));
 }
@@ -21,13 +21,13 @@ QString T(const char* text)
 
 VirtualDeviceC::VirtualDeviceC(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(T("Edit"));
-    auto* heading = new QLabel(T("Device Settings"), this);
+    setWindowTitle(TrText("Edit"));
+    auto* heading = new QLabel(TrText("Device Settings"), this);
     QFont hf = heading->font();
     hf.setBold(true);
     hf.setPointSize(12);
     heading->setFont(hf);
-    auto* hint = new QLabel(T("here you can change the device name"), this);
+    auto* hint = new QLabel(TrText("here you can change the device name"), this);
     QFont nf = hint->font();
     nf.setPointSize(10);
     hint->setFont(nf);
@@ -50,20 +50,20 @@ VirtualDeviceC::VirtualDeviceC(QWidget* parent) : QDialog(parent)
     ConType->setObjectName("ConType");
 
     auto* form = new QFormLayout;
-    form->addRow(T("Device name"), devname);
-    form->addRow(T("DeviceTypeName"), devtypename);
-    form->addRow(T("Serial"), serial);
+    form->addRow(TrText("Device name"), devname);
+    form->addRow(TrText("DeviceTypeName"), devtypename);
+    form->addRow(TrText("Serial"), serial);
     auto* con = new QHBoxLayout;
     con->addWidget(ConType);
     con->addWidget(PORT);
-    form->addRow(T("Connection/ Port"), con);
-    form->addRow(T("Address"), address);
+    form->addRow(TrText("Connection/ Port"), con);
+    form->addRow(TrText("Address"), address);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok = buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
+    ok = buttons->addButton(TrText("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
     ok->setDefault(true);
-    cancel = buttons->addButton(T("CANCEL"), QDialogButtonBox::RejectRole);
+    cancel = buttons->addButton(TrText("CANCEL"), QDialogButtonBox::RejectRole);
     cancel->setObjectName("cancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

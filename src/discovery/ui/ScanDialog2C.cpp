@@ -22,7 +22,7 @@ namespace {
 
 const char* const kHighlight = "QPushButton { color: rgb(128, 0, 0); font-weight: bold; }";
 
-QTableWidgetItem* Cell(const std::string& text)
+QTableWidgetItem* ReadOnlyCell(const std::string& text)
 {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -339,16 +339,16 @@ void ScanDialog2C::OnFound(int index, const DeviceInfo& info)
     const int n = scanList_->rowCount();
     const scandialog::ScanRow row = scandialog::MakeScanRow(info, n, index);
     scanList_->insertRow(n);
-    QTableWidgetItem* first = Cell(row.number);
+    QTableWidgetItem* first = ReadOnlyCell(row.number);
     first->setData(Qt::UserRole, row.foundIndex);
     scanList_->setItem(n, 0, first);
-    scanList_->setItem(n, 1, Cell(row.connection));
-    scanList_->setItem(n, 2, Cell(row.name));
-    scanList_->setItem(n, 3, Cell(row.type));
-    scanList_->setItem(n, 4, Cell(row.serial));
-    scanList_->setItem(n, 5, Cell(row.mac));
+    scanList_->setItem(n, 1, ReadOnlyCell(row.connection));
+    scanList_->setItem(n, 2, ReadOnlyCell(row.name));
+    scanList_->setItem(n, 3, ReadOnlyCell(row.type));
+    scanList_->setItem(n, 4, ReadOnlyCell(row.serial));
+    scanList_->setItem(n, 5, ReadOnlyCell(row.mac));
     if (scanList_->columnCount() >= 7)
-        scanList_->setItem(n, 6, Cell(std::to_string(row.id)));
+        scanList_->setItem(n, 6, ReadOnlyCell(std::to_string(row.id)));
     scanList_->setRowHidden(n, row.hidden);
 }
 
@@ -466,10 +466,10 @@ void ScanDialog2C::FillAdapters()
     connectors_->setRowCount(int(adapters.size()));
     for (int i = 0; i < int(adapters.size()); ++i) {
         const scandialog::Adapter& a = adapters[std::size_t(i)];
-        connectors_->setItem(i, 0, Cell(std::to_string(i)));
-        connectors_->setItem(i, 1, Cell(a.index));
-        connectors_->setItem(i, 2, Cell(a.ip));
-        connectors_->setItem(i, 3, Cell(a.netmask));
-        connectors_->setItem(i, 4, Cell(a.type));
+        connectors_->setItem(i, 0, ReadOnlyCell(std::to_string(i)));
+        connectors_->setItem(i, 1, ReadOnlyCell(a.index));
+        connectors_->setItem(i, 2, ReadOnlyCell(a.ip));
+        connectors_->setItem(i, 3, ReadOnlyCell(a.netmask));
+        connectors_->setItem(i, 4, ReadOnlyCell(a.type));
     }
 }

@@ -32,7 +32,7 @@ QString Drawn(const QString& stored)
     return out;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text)
+QPushButton* MixerButton(QWidget* parent, const char* name, const char* text)
 {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(name);
@@ -82,7 +82,7 @@ MixerArrayCtrl* Array(QWidget* parent, const char* name)
 }
 
 // A centred caption in a bold sans-serif font of the default height.
-StaticText* Caption(QWidget* parent, const char* name, const char* text)
+StaticText* MixerCaption(QWidget* parent, const char* name, const char* text)
 {
     auto* t = new StaticText(parent, QString::fromUtf8(text));
     t->setObjectName(name);
@@ -338,9 +338,9 @@ LibraryMixerC::LibraryMixerC(QWidget* parent) : QDialog(parent)
     places->Put(dv___0, LayoutPlaces::L, 4, 740, 4, 516);
     dv___1 = Named(StaticRectangle::Mixer(this), "dv___1");
     places->Put(dv___1, LayoutPlaces::L, 4, 740, 524, 44);
-    close = Button(this, "close", "close");
+    close = MixerButton(this, "close", "close");
     places->Put(close, LayoutPlaces::L, 544, 88, 532, 28);
-    help = Button(this, "help", "help");
+    help = MixerButton(this, "help", "help");
     places->Put(help, LayoutPlaces::L, 100, 88, 532, 28);
     libMixerTab = TabCtrl(this, "libMixerTab");
     places->Put(libMixerTab, LayoutPlaces::L, 12, 724, 12, 504);
@@ -355,13 +355,13 @@ PresetMixerC::PresetMixerC(QWidget* parent) : QWidget(parent)
     auto* places = new LayoutPlaces(this);
     dv___0 = Named(new StaticRectangle(this, 1, kMixerFill, kMixerFill), "dv___0");
     places->Put(dv___0, LayoutPlaces::L, 0, 696, 0, 480);
-    dv___1 = Caption(this, "dv___1", "Aux. Preset Library");
+    dv___1 = MixerCaption(this, "dv___1", "Aux. Preset Library");
     places->Put(dv___1, LayoutPlaces::L, 356, 320, 152, 24);
     dv___2 = Named(StaticRectangle::Divider(this), "dv___2");
     places->Put(dv___2, LayoutPlaces::H, 356, 20, 152, 24);
     PresetArrayRight = Array(this, "PresetArrayRight");
     places->Put(PresetArrayRight, LayoutPlaces::H, 356, 20, 176, 260);
-    dv___4 = Caption(this, "dv___4", "Main Preset Library");
+    dv___4 = MixerCaption(this, "dv___4", "Main Preset Library");
     places->Put(dv___4, LayoutPlaces::L, 4, 320, 152, 24);
     dv___5 = Named(StaticRectangle::Divider(this), "dv___5");
     places->Put(dv___5, LayoutPlaces::H, 4, 372, 152, 24);
@@ -369,19 +369,19 @@ PresetMixerC::PresetMixerC(QWidget* parent) : QWidget(parent)
     places->Put(PresetArrayLeft, LayoutPlaces::H, 4, 372, 176, 260);
     dv___7 = Named(StaticRectangle::Divider(this), "dv___7");
     places->Put(dv___7, LayoutPlaces::L, 4, 320, 436, 36);
-    importPresetLeft = Button(this, "importPresetLeft", "Import");
+    importPresetLeft = MixerButton(this, "importPresetLeft", "Import");
     places->Put(importPresetLeft, LayoutPlaces::L, 12, 52, 440, 28);
-    defaultPreset = Button(this, "defaultPreset", "Default Preset");
+    defaultPreset = MixerButton(this, "defaultPreset", "Default Preset");
     places->Put(defaultPreset, LayoutPlaces::L, 128, 84, 440, 28);
-    deleteSelectedPreset = Button(this, "deleteSelectedPreset", "Delete Selected");
+    deleteSelectedPreset = MixerButton(this, "deleteSelectedPreset", "Delete Selected");
     places->Put(deleteSelectedPreset, LayoutPlaces::L, 220, 96, 440, 28);
-    exportPresetLeft = Button(this, "exportPresetLeft", "Export");
+    exportPresetLeft = MixerButton(this, "exportPresetLeft", "Export");
     places->Put(exportPresetLeft, LayoutPlaces::L, 64, 56, 440, 28);
     dv___12 = Named(StaticRectangle::Divider(this), "dv___12");
     places->Put(dv___12, LayoutPlaces::L, 356, 320, 436, 36);
-    importPresetRight = Button(this, "importPresetRight", "Import");
+    importPresetRight = MixerButton(this, "importPresetRight", "Import");
     places->Put(importPresetRight, LayoutPlaces::L, 364, 52, 440, 28);
-    exportPresetRight = Button(this, "exportPresetRight", "Export");
+    exportPresetRight = MixerButton(this, "exportPresetRight", "Export");
     places->Put(exportPresetRight, LayoutPlaces::L, 416, 56, 440, 28);
     TabPresetRight = TabCtrl(this, "TabPresetRight");
     places->Put(TabPresetRight, LayoutPlaces::L, 356, 320, 4, 144);
@@ -400,19 +400,19 @@ SpeakerMixerC::SpeakerMixerC(QWidget* parent) : QWidget(parent)
     places->Put(dv___0, LayoutPlaces::L, 0, 696, 0, 480);
     dv___1 = Named(StaticRectangle::Divider(this), "dv___1");
     places->Put(dv___1, LayoutPlaces::L, 4, 320, 436, 36);
-    importSpeakerLeft = Button(this, "importSpeakerLeft", "Import");
+    importSpeakerLeft = MixerButton(this, "importSpeakerLeft", "Import");
     places->Put(importSpeakerLeft, LayoutPlaces::L, 12, 52, 440, 28);
-    defaultSpeaker = Button(this, "defaultSpeaker", "Default Speaker");
+    defaultSpeaker = MixerButton(this, "defaultSpeaker", "Default Speaker");
     places->Put(defaultSpeaker, LayoutPlaces::L, 128, 84, 440, 28);
-    deleteSelectedSpeaker = Button(this, "deleteSelectedSpeaker", "Delete Selected");
+    deleteSelectedSpeaker = MixerButton(this, "deleteSelectedSpeaker", "Delete Selected");
     places->Put(deleteSelectedSpeaker, LayoutPlaces::L, 220, 96, 440, 28);
-    exportSpeakerLeft = Button(this, "exportSpeakerLeft", "Export");
+    exportSpeakerLeft = MixerButton(this, "exportSpeakerLeft", "Export");
     places->Put(exportSpeakerLeft, LayoutPlaces::L, 64, 56, 440, 28);
-    dv___6 = Caption(this, "dv___6", "Aux. Speaker Library");
+    dv___6 = MixerCaption(this, "dv___6", "Aux. Speaker Library");
     places->Put(dv___6, LayoutPlaces::L, 356, 320, 152, 24);
     dv___7 = Named(StaticRectangle::Divider(this), "dv___7");
     places->Put(dv___7, LayoutPlaces::H, 356, 20, 152, 24);
-    dv___8 = Caption(this, "dv___8", "Main Speaker Library");
+    dv___8 = MixerCaption(this, "dv___8", "Main Speaker Library");
     places->Put(dv___8, LayoutPlaces::L, 4, 320, 152, 24);
     dv___9 = Named(StaticRectangle::Divider(this), "dv___9");
     places->Put(dv___9, LayoutPlaces::H, 4, 372, 152, 24);
@@ -424,9 +424,9 @@ SpeakerMixerC::SpeakerMixerC(QWidget* parent) : QWidget(parent)
     places->Put(SpeakerArrayLeft, LayoutPlaces::H, 4, 372, 176, 260);
     SpeakerArrayRight = Array(this, "SpeakerArrayRight");
     places->Put(SpeakerArrayRight, LayoutPlaces::H, 356, 20, 176, 260);
-    importSpeakerRight = Button(this, "importSpeakerRight", "Import");
+    importSpeakerRight = MixerButton(this, "importSpeakerRight", "Import");
     places->Put(importSpeakerRight, LayoutPlaces::L, 364, 52, 440, 28);
-    exportSpeakerRight = Button(this, "exportSpeakerRight", "Export");
+    exportSpeakerRight = MixerButton(this, "exportSpeakerRight", "Export");
     places->Put(exportSpeakerRight, LayoutPlaces::L, 416, 56, 440, 28);
     dv___16 = Named(StaticRectangle::Divider(this), "dv___16");
     places->Put(dv___16, LayoutPlaces::L, 356, 320, 436, 36);
@@ -561,9 +561,9 @@ LibMixerPresetRenameC::LibMixerPresetRenameC(QWidget* parent) : QDialog(parent)
     places->Put(dv___2, LayoutPlaces::L, 28, 308, 20, 56);
     prsRename = Edit(this, "prsRename");
     places->Put(prsRename, LayoutPlaces::L, 96, 172, 96, 28);
-    ok = Button(this, "ok", "Ok");
+    ok = MixerButton(this, "ok", "Ok");
     places->Put(ok, LayoutPlaces::L, 36, 84, 148, 32);
-    cancel = Button(this, "cancel", "Cancel");
+    cancel = MixerButton(this, "cancel", "Cancel");
     places->Put(cancel, LayoutPlaces::L, 244, 84, 144, 32);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -579,7 +579,7 @@ LibMixerHelpC::LibMixerHelpC(QWidget* parent) : QDialog(parent)
     auto* places = new LayoutPlaces(this);
     dv___0 = Named(StaticRectangle::Mixer(this), "dv___0");
     places->Put(dv___0, LayoutPlaces::L, 12, 632, 376, 60);
-    closeHelp = Button(this, "closeHelp", "Close");
+    closeHelp = MixerButton(this, "closeHelp", "Close");
     places->Put(closeHelp, LayoutPlaces::L, 528, 96, 388, 35);
     dv___2 = Named(StaticRectangle::Mixer(this), "dv___2");
     places->Put(dv___2, LayoutPlaces::L, 12, 632, 4, 376);

@@ -97,7 +97,7 @@ std::string ParsedConnection(const std::string& address)
     return con.GetText();
 }
 
-QTableWidget* Grid(QWidget* parent, const char* name, int columns, bool indicator)
+QTableWidget* MergerGrid(QWidget* parent, const char* name, int columns, bool indicator)
 {
     auto* g = new QTableWidget(0, columns, parent);
     g->setObjectName(name);
@@ -122,7 +122,7 @@ QCheckBox* Option(QWidget* parent, const char* name, const char* text, bool chec
     return o;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* text)
+QPushButton* MergerButton(QWidget* parent, const char* name, const char* text)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -139,18 +139,18 @@ MergerC::MergerC(DeviceSystem& main, QWidget* parent) : QWidget(parent, Qt::Wind
     setMinimumSize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
 
-    physicaltab = Grid(this, "physicaltab", 8, false);
-    virtualtab = Grid(this, "virtualtab", 7, true);
+    physicaltab = MergerGrid(this, "physicaltab", 8, false);
+    virtualtab = MergerGrid(this, "virtualtab", 7, true);
     virtualtab->setItemDelegateForColumn(COL_SERIAL, new SerialDelegate(virtualtab));
-    automerge = Button(this, "automerge", "Auto-Select + mege");
-    cancel = Button(this, "cancel", "Close");
-    merge = Button(this, "merge", "Merge selected devices");
+    automerge = MergerButton(this, "automerge", "Auto-Select + mege");
+    cancel = MergerButton(this, "cancel", "Close");
+    merge = MergerButton(this, "merge", "Merge selected devices");
     hidemerged = Option(this, "hidemerged", "Hide merged devices", false);
     serial = Option(this, "serial", "Show Serial", true);
     typname = Option(this, "typname", "Show Typename", true);
     username = Option(this, "username", "Show Username", true);
     adress = Option(this, "adress", "Show Address", true);
-    autolink = Button(this, "autolink", "Auto =>");
+    autolink = MergerButton(this, "autolink", "Auto =>");
     autolink->setToolTip("links automatically virtual and real device");
     physicalLabel = new QLabel("Physical devices", this);
     virtualLabel = new QLabel("Virtual devices", this);

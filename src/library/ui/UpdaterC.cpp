@@ -84,7 +84,7 @@ QFrame* Box(QWidget* parent, bool grey)
     return f;
 }
 
-QPushButton* Button(const char* name, const char* label, QWidget* parent)
+QPushButton* UpdaterButton(const char* name, const char* label, QWidget* parent)
 {
     auto* b = new QPushButton(QObject::tr(label), parent);
     b->setObjectName(name);
@@ -130,17 +130,17 @@ UpdaterC::UpdaterC(UpdaterContext context, QWidget* parent) : QDialog(parent), c
     QFrame* updateBox = Box(this, true);
     auto* updateLayout = new QGridLayout(updateBox);
     updateLayout->addWidget(new QLabel(tr("Update"), updateBox), 0, 0, 1, 3);
-    uplib = Button("uplib", "Library", updateBox);
-    upspeaker = Button("upspeaker", "Speaker", updateBox);
-    upfirm = Button("upfirm", "Firmware", updateBox);
+    uplib = UpdaterButton("uplib", "Library", updateBox);
+    upspeaker = UpdaterButton("upspeaker", "Speaker", updateBox);
+    upfirm = UpdaterButton("upfirm", "Firmware", updateBox);
     updateLayout->addWidget(uplib, 1, 0);
     updateLayout->addWidget(upspeaker, 1, 1);
     updateLayout->addWidget(upfirm, 1, 2);
     QFrame* oldBox = Box(this, false);
     auto* oldLayout = new QGridLayout(oldBox);
-    marcpreset = Button("marcpreset", "Mark OldLib", oldBox);
-    marcspk = Button("marcspk", "Mark OldSpk", oldBox);
-    marcfw = Button("marcfw", "Mark OldFW", oldBox);
+    marcpreset = UpdaterButton("marcpreset", "Mark OldLib", oldBox);
+    marcspk = UpdaterButton("marcspk", "Mark OldSpk", oldBox);
+    marcfw = UpdaterButton("marcfw", "Mark OldFW", oldBox);
     oldLayout->setRowMinimumHeight(0, 24);
     oldLayout->addWidget(marcpreset, 1, 0);
     oldLayout->addWidget(marcspk, 1, 1);
@@ -148,15 +148,15 @@ UpdaterC::UpdaterC(UpdaterContext context, QWidget* parent) : QDialog(parent), c
     QFrame* allBox = Box(this, true);
     auto* allLayout = new QVBoxLayout(allBox);
     allLayout->addWidget(new QLabel(tr("All"), allBox));
-    all = Button("all", "Mark", allBox);
-    none = Button("none", "Unmark", allBox);
+    all = UpdaterButton("all", "Mark", allBox);
+    none = UpdaterButton("none", "Unmark", allBox);
     allLayout->addWidget(all);
     allLayout->addWidget(none);
     QFrame* selBox = Box(this, true);
     auto* selLayout = new QVBoxLayout(selBox);
     selLayout->addWidget(new QLabel(tr("Selected"), selBox));
-    marcsel = Button("marcsel", "Mark selected", selBox);
-    unmarcsel = Button("unmarcsel", "Unmark selected", selBox);
+    marcsel = UpdaterButton("marcsel", "Mark selected", selBox);
+    unmarcsel = UpdaterButton("unmarcsel", "Unmark selected", selBox);
     selLayout->addWidget(marcsel);
     selLayout->addWidget(unmarcsel);
     QFrame* spare = Box(this, true);

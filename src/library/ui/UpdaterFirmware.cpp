@@ -29,8 +29,8 @@
 namespace {
 
 const QColor kWhite(255, 255, 255);
-const QColor kGreen(0, 255, 0);
-const QColor kRed(255, 0, 0);
+const QColor kFirmwareGreen(0, 255, 0);
+const QColor kFirmwareRed(255, 0, 0);
 
 std::string Upper(std::string s)
 {
@@ -247,7 +247,7 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
             });
             if (!info) {
                 LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareWQ: device gone " + std::to_string(devid));
-                SetState(devid, "SKIPPED", kRed);
+                SetState(devid, "SKIPPED", kFirmwareRed);
                 notUpdated = true;
                 continue;
             }
@@ -256,7 +256,7 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                 key.empty() || !context_.libraries ? nullptr : context_.libraries->FindFirmware(key);
             if (!image) {
                 LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareWQ: ActFirmware not found " + std::to_string(devid));
-                SetState(devid, "No Firmware", kRed);
+                SetState(devid, "No Firmware", kFirmwareRed);
                 notUpdated = true;
                 continue;
             }
@@ -274,13 +274,13 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                                    ? -3
                                    : s.loadConfig((s.firmwareFolder() / cfg).string(), job, &prompts);
             if (loaded != 0) {
-                SetState(devid, "No Firmware", kRed);
+                SetState(devid, "No Firmware", kFirmwareRed);
                 notUpdated = true;
                 continue;
             }
             if (info->Con.kind != ConnString::ETHERNET) {
                 LogAlways("UpdaterC::UpdateFirmwareWQ: ERROR Interface");
-                SetState(devid, "SKIPPED", kRed);
+                SetState(devid, "SKIPPED", kFirmwareRed);
                 notUpdated = true;
                 continue;
             }
@@ -342,10 +342,10 @@ void UpdaterC::UpdateFirmwareThread(std::string ip, FwUpdateJob job, int devid)
         ip, job, checks, [this, devid](int code, int total) { OnFirmwareProgress(code, total, devid); }, confirm);
     if (result == 0) {
         LogAt(LOG_INFO, "UpdaterC::UpdateFirmwareThread: Update DONE IP=" + ip);
-        SetState(devid, "OK", kGreen);
+        SetState(devid, "OK", kFirmwareGreen);
     } else {
         LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareThread: ERROR: Update Failed IP=" + ip);
-        SetState(devid, "ERROR", kRed);
+        SetState(devid, "ERROR", kFirmwareRed);
         firmware_.FirmwareOk = false;
     }
 }

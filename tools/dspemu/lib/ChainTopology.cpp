@@ -10,7 +10,7 @@ namespace dspemu {
 
 namespace {
 
-std::vector<std::uint8_t> Words(const std::vector<std::int32_t>& values)
+std::vector<std::uint8_t> WordBytes(const std::vector<std::int32_t>& values)
 {
     std::vector<std::uint8_t> b;
     for (auto v : values)
@@ -44,8 +44,8 @@ bool ParseInt(const std::string& s, int& out)
 void AddChainLink(EmuDevice& device, const ChainLink& link)
 {
     auto& o = device.Objects();
-    o.Define({7, 22, 0x18, 1, Words({0})});
-    o.Define({7, 23, 0x18, 6, Words({0, link.ownLink, link.upstreamLink, 0, 0, 0})});
+    o.Define({7, 22, 0x18, 1, WordBytes({0})});
+    o.Define({7, 23, 0x18, 6, WordBytes({0, link.ownLink, link.upstreamLink, 0, 0, 0})});
     EmuDevice::WriteHook previous = device.GetWriteHook();
     device.SetWriteHook([&device, &o, link, previous](int cls, int obj, const std::uint8_t* data, int length) {
         if (cls == 7 && obj == 22 && length >= 4) {

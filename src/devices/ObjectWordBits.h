@@ -1,0 +1,15 @@
+#pragma once
+// Bits above the low byte of an object's flag word that the handlers act on.
+
+#include <cstdint>
+
+namespace ObjectWordBits {
+
+// A signal-processing parameter: left out of a device's settings.
+constexpr uint32_t DSP_PROC = 0x100;
+// Belongs to the speaker data a speaker file and library entry hold.
+constexpr uint32_t SPK_LIB = 0x400;
+// Set through the device's grouping: left out of settings and stored files.
+constexpr uint32_t GROUPING = 0x2000;
+
+} // namespace ObjectWordBits
