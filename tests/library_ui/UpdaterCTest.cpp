@@ -7,6 +7,7 @@
 #include "../system/SystemFixture.h"
 
 #include "controls/CProgressCtrl.h"
+#include "devices/GuiLocalLoop.h"
 #include "discovery/ScanC.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -83,6 +84,9 @@ protected:
     void SetUp() override
     {
         SystemTest::SetUp();
+        // As in the program, a wait on the GUI thread serves its posted work:
+        // closing the links needs it.
+        SetGuiLocalLoop([this](int ms) { pump.WaitAndRun(ms); });
         sys.SetManufacturerId(kMaker);
         sys.SetScanLinkProvider(&scans);
         products.products["Vorn24-SP"] = {114, {}};
@@ -121,6 +125,7 @@ protected:
         updater.reset();
         sys.SetCloseDelayMs(kWait);
         sys.GUI_DeviceClose();
+        SetGuiLocalLoop(nullptr);
         scans.scans.clear();
         emu.Stop();
         SystemTest::TearDown();
