@@ -198,8 +198,13 @@ function(veltano_test name)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
   endif()
   set(lock)
+  set(cost)
   if(A_OWN_NETWORK)
     _veltano_own_network()
+    # Tests of the whole program take seconds each where most take
+    # milliseconds: started first, they do not end a parallel run alone (ctest
+    # learns the real costs from later runs in the same build).
+    set(cost COST 10)
   endif()
   if(A_OWN_NETWORK AND VELTANO_OWN_NETWORK)
     # The test runner starts every test (and the listing of them) through it.
@@ -210,7 +215,7 @@ function(veltano_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELTANO_HOME=${CMAKE_SOURCE_DIR}/data"
-               TIMEOUT 300 ${lock})
+               TIMEOUT 300 ${lock} ${cost})
 endfunction()
 
 # Adds the listed sub-folders of <base> that exist and hold a CMakeLists.txt,
