@@ -23,10 +23,7 @@ constexpr const char* kViewRestoredTypeName = "Group1CH";
 constexpr std::uint32_t kOneChannelMode = 0x2871;
 constexpr std::uint32_t kViewForce = 0x100000;
 
-std::uint32_t Key(int cls, int obj)
-{
-    return ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj));
-}
+using ObjectKey::Key;
 
 // "a, b, c, d" of the words; empty for no words.
 std::string WordsText(const std::vector<int>& words)
