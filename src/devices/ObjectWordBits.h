@@ -9,7 +9,7 @@ namespace ObjectWordBits {
 constexpr uint32_t DSP_PROC = 0x100;
 // Belongs to the speaker data a speaker file and library entry hold.
 constexpr uint32_t SPK_LIB = 0x400;
-// Set through the device's grouping: left out of settings and stored files.
+// Kept by the device's grouping: left out of its settings.
 constexpr uint32_t GROUPING = 0x2000;
 
 } // namespace ObjectWordBits
