@@ -5,6 +5,7 @@
 
 #include "foundation/LocalAdapters.h"
 #include "foundation/SecretSettings.h"
+#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,15 +52,7 @@ inline int FreeUdpPort()
             return port;
     }
     // Every try taken: an ephemeral port, as the kernel chooses one.
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
+    return KernelChosenLoopbackPort(SOCK_DGRAM);
 }
 
 inline std::uint32_t Ip(int a, int b, int c, int d)

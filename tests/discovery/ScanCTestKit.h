@@ -3,6 +3,7 @@
 // reads, for the scan and the scan-and-connect engine tests.
 
 #include "dspemu/Emulator.h"
+#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,13 +36,5 @@ inline void MakeIdentifiable(dspemu::EmuDevice& d, int serial = 100234)
 // used by every emulated address as a scan looks at one port on all of them.
 inline int FreeTcpPort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
+    return KernelChosenLoopbackPort(SOCK_STREAM);
 }

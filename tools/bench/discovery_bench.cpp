@@ -9,6 +9,7 @@
 #include "foundation/LocalAdapters.h"
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
+#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -39,15 +40,7 @@ volatile long long g_sink;
 
 int FreeUdpPort()
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
+    return KernelChosenLoopbackPort(SOCK_DGRAM);
 }
 
 void ParseFigures()

@@ -13,6 +13,7 @@
 #include "foundation/LocalAdapters.h"
 #include "foundation/NetworkGuard.h"
 #include "foundation/SecretSettings.h"
+#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,15 +32,7 @@ namespace {
 
 int FreeUdpPort()
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
+    return KernelChosenLoopbackPort(SOCK_DGRAM);
 }
 
 double Ms(std::chrono::steady_clock::duration d)

@@ -9,6 +9,7 @@
 #include "foundation/IOCPPool.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,15 +27,7 @@ constexpr int kDevices = 30;
 
 int FreePort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    close(fd);
-    return ntohs(sa.sin_port);
+    return KernelChosenLoopbackPort(SOCK_STREAM);
 }
 
 void Identifiable(dspemu::EmuDevice& d, int serial)
