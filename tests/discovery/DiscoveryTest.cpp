@@ -280,11 +280,20 @@ TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFo
         ASSERT_TRUE(responder.SendText(*noisy, text));
     ASSERT_TRUE(responder.SendText(*noisy, "#DEVINFO_" + std::string(256, 'X') + "_0011223344A4"));
     ASSERT_TRUE(responder.SendText(*noisy, "#DEVINFO_LAST_0011223344A5"));
-    ASSERT_TRUE(WaitFor([&] { return disc.GetPingCount() == 2; }));
+    // The table takes the last report before its callback runs, so waiting on
+    // the table alone would read the callback's record too early.
+    const std::string last = "#DEVINFO_LAST_0011223344A5";
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& seen : Seen())
+            if (seen.first == last)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(disc.GetPingCount(), 2u);
 
     std::vector<std::string> texts;
     for (const auto& [text, count] : Seen()) {
-        if (text == "#DEVINFO_LAST_0011223344A5") {
+        if (text == last) {
             EXPECT_EQ(count, 2u) << "the table is filled before the callback runs";
         }
         if (text.rfind("#GET_DEVINFO", 0) != 0 && text.rfind("*GETDEVINFO", 0) != 0 &&
@@ -292,7 +301,7 @@ TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFo
             texts.push_back(text);
     }
     std::vector<std::string> expected = bad;
-    expected.push_back("#DEVINFO_LAST_0011223344A5"); // the oversize one never arrives
+    expected.push_back(last); // the oversize one never arrives
     EXPECT_EQ(texts, expected);
     PingListEntry e;
     EXPECT_TRUE(Find("0011223344A5", e));
