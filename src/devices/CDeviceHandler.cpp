@@ -94,8 +94,11 @@ void CDeviceHandler::BindLink()
     CDeviceHandler* self = this;
     cb.conChange = [life, self](int mode) {
         if (CallbackScope s{life}) {
-            // Fence reads sent on the old link are never answered.
-            self->fence_.ResetLink();
+            // Fence reads sent on a lost link are never answered. The news of
+            // a new link comes after the link is up, so a fence read may
+            // already be on its way over it: that one is still answered.
+            if (mode != DeviceLink::CON_CONNECTED)
+                self->fence_.ResetLink();
             self->OnConChange(mode);
         }
     };

@@ -84,6 +84,34 @@ TEST_F(HandlerTest, WaitIsAnsweredOnlyByItsOwnFence)
     t2.join();
 }
 
+TEST_F(HandlerTest, AFenceSentBeforeTheNewsOfItsLinkIsAnsweredAndOneOfALostLinkHoldsNothingBack)
+{
+    // The link is up and a fence read goes out on it; the link's report that
+    // it connected arrives after the read, and the answer after that.
+    link->state = DeviceLink::CONNECTED;
+    link->fenceDelayMs = 200;
+    int result = 0;
+    std::thread t([&] { result = handler->Wait(5000); });
+    while (link->fenceReads.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    link->ConChange(DeviceLink::CON_CONNECTED);
+    t.join();
+    EXPECT_EQ(result, 1);
+
+    // A fence read left unanswered when its link is lost does not hold back
+    // the fences of the next link.
+    link->dropFence = link->fenceReads + 1;
+    EXPECT_EQ(handler->Wait(20), -2);
+    link->Lose();
+    link->GoOnline();
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    link->fenceDelayMs = 5;
+    std::thread t2([&] { result = handler->Wait(5000); });
+    t2.join();
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(HandlerTest, WaitOnGuiThreadServesEventsAndRefusesASecondWait)
 {
     Connect();
