@@ -243,9 +243,9 @@ TEST(ConBase, ThreadsDeliverToTheLastReceiverAndJoinAtExit)
         const int id = base->Open("127.0.0.1", peer.Port());
         ASSERT_GT(id, 0);
         base->Request(id, 1, 2);
-        ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 2; }));
+        // An event is queued before its receiver hears of it.
+        ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 2 && second->notified >= 2; }));
         EXPECT_EQ(first.notified, 0);
-        EXPECT_GE(second->notified, 2);
         second.reset(); // unregisters: later events reach nobody
         base->Request(id, 1, 2);
         ASSERT_TRUE(peer.WaitFor([&] { return base->HasEvents() >= 3; }));
