@@ -20,6 +20,10 @@ SweepTiming Fast()
     t.passPauseMs = 2;
     t.prefixPauseMs = 2;
     t.pollMs = 1;
+    // The budget counts polls of 50 ms each; at 1 ms a poll the default
+    // would give a pass only 0.2 s to end, too little on a loaded machine.
+    // The wait ends as soon as the job does.
+    t.earlyCloseBudgetMs = 250000;
     return t;
 }
 
@@ -203,8 +207,10 @@ TEST(NetworkSweep, ADestructorWithoutEarlyCloseStopsTheJobInsteadOfHanging)
     CapturedLines log;
     FakeHosts hosts;
     SweepOutput out;
+    SweepTiming t = Fast();
+    t.destructorBudgetMs = 250000; // 5 s of 1 ms polls, cut short by the job's end
     {
-        NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast());
+        NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), t);
         sweep.Start();
         ASSERT_TRUE(WaitFor([&] { return out.aged.load() >= 1; }));
     }

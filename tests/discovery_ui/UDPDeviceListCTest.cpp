@@ -59,6 +59,10 @@ SweepTiming FastSweep()
     t.passPauseMs = 5;
     t.prefixPauseMs = 1;
     t.pollMs = 1;
+    // The budgets count polls of 50 ms each: at 1 ms a poll, generous ones
+    // so that a pass still ending on a loaded machine is waited for.
+    t.earlyCloseBudgetMs = 250000;
+    t.destructorBudgetMs = 250000;
     return t;
 }
 
