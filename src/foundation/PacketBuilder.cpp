@@ -110,6 +110,7 @@ int PacketBuilder<ASPPacket>::AddEntry(int head, int cls, int obj, const void* p
         return ERR_ENTRY_TOO_LARGE;
     }
     for (;;) {
+        int open = -1;
         {
             std::lock_guard<std::mutex> g(lock_);
             if (OpenSize() + ASP_ENTRY_HEAD + length + ASP_FRAME_TAIL <= MaxPacketSize()) {
@@ -117,13 +118,17 @@ int PacketBuilder<ASPPacket>::AddEntry(int head, int cls, int obj, const void* p
                 ASPPacket::WriteHead(p, head, length, cls, obj);
                 if (length > 0)
                     std::memcpy(p + ASP_ENTRY_HEAD, payload, std::size_t(length));
-                break;
+                open = OpenSize();
             }
         }
+        // The size seen with the entry added saves taking the lock once more
+        // per entry; an entry or flush of another thread since then at worst
+        // sends the frame a little early.
+        if (open >= 0)
+            return CommitOpen(flush, open);
         // The entry would push the open frame past the maximum: it starts a new one.
         Commit(true);
     }
-    return Commit(flush);
 }
 
 int PacketBuilder<ASPPacket>::Commit(bool flush)
@@ -133,6 +138,11 @@ int PacketBuilder<ASPPacket>::Commit(bool flush)
         std::lock_guard<std::mutex> g(lock_);
         open = OpenSize();
     }
+    return CommitOpen(flush, open);
+}
+
+int PacketBuilder<ASPPacket>::CommitOpen(bool flush, int open)
+{
     const int threshold = std::min(MaxPacketSize() / 2, FLUSH_THRESHOLD);
     if (flush || open > threshold)
         return Flush();

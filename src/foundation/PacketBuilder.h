@@ -118,6 +118,8 @@ public:
     std::function<void(PacketBuilder<ASPPacket>&, const ASPPacket&)> WhenPacket;
 
 private:
+    // Commit with the open frame's size already known.
+    int CommitOpen(bool flush, int open);
     void SendKeepAlive();
     void DelayedFlush();
     void ArmKeepAlive();

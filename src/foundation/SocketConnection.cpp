@@ -18,7 +18,7 @@ SocketConnection::~SocketConnection()
 
 int SocketConnection::GetSocket() const
 {
-    std::lock_guard<std::mutex> g(sockLock_);
+    std::shared_lock<std::shared_mutex> g(sockLock_);
     return socket_;
 }
 
@@ -46,55 +46,63 @@ void SocketConnection::Flush()
     if (data.capacity() > data.size() + data.size() / 4)
         data.shrink_to_fit();
     const std::size_t cost = data.size() + RECORD_COST;
-    int dropped = -1;
-    {
-        std::lock_guard<std::mutex> g(sockLock_);
-        if (socket_ < 0) {
-            // Nothing to send on: the link is already down and its owner has
-            // heard (or will hear) the disconnect.
-            return;
-        }
-        if (pendingBytes_.load() + cost > MAX_PENDING_BYTES) {
-            // The peer has stopped reading. Closing with a reset fails the
-            // writes in wait (their memory goes back) and ends the link as a
-            // dead peer would.
-            logMask.Error("SocketConnection::Flush", "peer reads nothing, " +
-                                                         std::to_string(pendingBytes_.load()) +
-                                                         " bytes waiting: link ended");
-            dropped = socket_;
-            socket_ = -1;
-            linger l{1, 0};
-            setsockopt(dropped, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-            platform::CloseSocket(dropped);
-        } else {
-            IOCPOV* ov = TakeOV(socket_);
-            ov->buffer = std::move(data);
-            // Counted until its completion (done or failed) has been handled.
-            BindHandler(*ov, [this, cost](IOCPOV& r) {
-                Dispatch(r);
-                pendingBytes_ -= cost;
-                writes_--;
-            });
-            writes_++;
-            pendingBytes_ += cost;
-            if (sconnector_.InitiateWrite(*ov) < 0) {
-                ov->operation = IOCPOV::DISCONNECTED;
-                ov->buffer.clear();
-                if (pool_.PostQueue(*ov) != 0) {
-                    pendingBytes_ -= cost;
-                    writes_--;
-                    pool_.ReleaseOV(*ov);
-                }
-            }
+    if (pendingBytes_.load() + cost > MAX_PENDING_BYTES) {
+        EndUnreadLink();
+        return;
+    }
+    // Shared: reads and writes start side by side; only closing the handle
+    // waits for them.
+    std::shared_lock<std::shared_mutex> g(sockLock_);
+    if (socket_ < 0) {
+        // Nothing to send on: the link is already down and its owner has
+        // heard (or will hear) the disconnect.
+        return;
+    }
+    IOCPOV* ov = TakeOV(socket_);
+    ov->buffer = std::move(data);
+    // Counted until its completion (done or failed) has been handled.
+    BindHandler(*ov, [this, cost](IOCPOV& r) {
+        Dispatch(r);
+        pendingBytes_ -= cost;
+        writes_--;
+    });
+    writes_++;
+    pendingBytes_ += cost;
+    if (sconnector_.InitiateWrite(*ov) < 0) {
+        ov->operation = IOCPOV::DISCONNECTED;
+        ov->buffer.clear();
+        if (pool_.PostQueue(*ov) != 0) {
+            pendingBytes_ -= cost;
+            writes_--;
+            pool_.ReleaseOV(*ov);
         }
     }
-    if (dropped >= 0)
-        PostDisconnect(dropped);
+}
+
+void SocketConnection::EndUnreadLink()
+{
+    int dropped;
+    {
+        std::unique_lock<std::shared_mutex> g(sockLock_);
+        if (socket_ < 0)
+            return;
+        // The peer has stopped reading. Closing with a reset fails the
+        // writes in wait (their memory goes back) and ends the link as a
+        // dead peer would.
+        logMask.Error("SocketConnection::Flush",
+                      "peer reads nothing, " + std::to_string(pendingBytes_.load()) + " bytes waiting: link ended");
+        dropped = socket_;
+        socket_ = -1;
+        linger l{1, 0};
+        setsockopt(dropped, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        platform::CloseSocket(dropped);
+    }
+    PostDisconnect(dropped);
 }
 
 int SocketConnection::StartRead(int)
 {
-    std::lock_guard<std::mutex> g(sockLock_);
+    std::shared_lock<std::shared_mutex> g(sockLock_);
     if (socket_ < 0)
         return -1;
     IOCPOV* ov = TakeOV(socket_);

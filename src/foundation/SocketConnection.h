@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
-#include <mutex>
+#include <shared_mutex>
 
 class SocketConnector;
 
@@ -42,10 +42,13 @@ private:
     friend class SocketConnector;
     // Posts a disconnect event for this connection.
     void PostDisconnect(int socket);
+    // Closes the link of a peer that has stopped reading, with a reset.
+    void EndUnreadLink();
 
     SocketConnector& sconnector_;
     // Guards the socket handle: no operation starts on a handle being closed.
-    mutable std::mutex sockLock_;
+    // Held shared to start a read or a write, exclusively to set or close it.
+    mutable std::shared_mutex sockLock_;
     int socket_ = -1;
     std::atomic<int> writes_{0};
     std::atomic<std::size_t> pendingBytes_{0};

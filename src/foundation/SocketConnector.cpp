@@ -179,7 +179,7 @@ int SocketConnector::Connect(const std::string& text)
         return -1;
     }
     {
-        std::lock_guard<std::mutex> g(conn_->sockLock_);
+        std::unique_lock<std::shared_mutex> g(conn_->sockLock_);
         conn_->socket_ = fd;
     }
     SetConnString(text);
@@ -239,7 +239,7 @@ int SocketConnector::CloseSocket(bool reset)
         return 0;
     int fd;
     {
-        std::lock_guard<std::mutex> g(conn_->sockLock_);
+        std::unique_lock<std::shared_mutex> g(conn_->sockLock_);
         fd = conn_->socket_;
         if (fd < 0)
             return 0;

@@ -14,8 +14,9 @@ namespace platform {
 namespace {
 
 // Which port each associated socket belongs to, so the overlapped calls need
-// only the socket, as in the model. Lock order: this lock, then a port's
-// socket lock, then its queue lock.
+// only the socket, as in the model. Lock order: this lock, then one of a port's
+// socket locks (its read lock or its write lock, never both), then its queue
+// lock.
 std::shared_mutex& RegistryLock()
 {
     static std::shared_mutex m;
@@ -46,7 +47,9 @@ constexpr uint64_t kCloseData = ~uint64_t(0) - 1;
 // the next thread, woken once for all of them.
 constexpr int kEventBatch = 8;
 
-constexpr uint32_t kSocketEvents = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+// A socket is watched one report at a time (see Arm); associated, it is
+// watched for nothing until an operation waits.
+constexpr uint32_t kUnarmed = EPOLLONESHOT;
 
 void Signal(int fd)
 {
@@ -168,9 +171,8 @@ int CompletionPort::Associate(int fd, uintptr_t key)
         return errno;
     std::unique_lock<std::shared_mutex> g(mu_);
     const uint32_t gen = nextGeneration_++;
-    // Watched for good, edge-triggered: no call per operation to arm it.
     epoll_event ev{};
-    ev.events = kSocketEvents;
+    ev.events = kUnarmed;
     ev.data.u64 = EventData(fd, gen);
     if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0)
         return errno;
@@ -390,16 +392,50 @@ void CompletionPort::HandleReadiness(uint64_t data, uint32_t events, Sink& out)
     if (it == sockets_.end() || it->second.generation != uint32_t(data >> 32))
         return;
     Socket& s = it->second;
-    std::lock_guard<std::mutex> sl(s.lock);
-    // A hang-up or error is reported to whichever operation looks next.
-    if (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))
-        s.ended = true;
-    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP))
-        s.readable = true;
-    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
-        s.writable = true;
-    PumpReads(fd, s, out);
-    PumpWrites(fd, s, out);
+    {
+        // The kernel watches nothing more after a report until asked again.
+        std::lock_guard<std::mutex> al(s.armLock);
+        s.armed = 0;
+    }
+    {
+        std::lock_guard<std::mutex> rl(s.readLock);
+        // A hang-up or error is reported to whichever read looks next.
+        if (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+            s.ended = true;
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+            s.readable = true;
+        PumpReads(fd, s, out);
+        s.readWaits = !s.reads.empty();
+    }
+    {
+        std::lock_guard<std::mutex> wl(s.writeLock);
+        if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR))
+            s.writable = true;
+        PumpWrites(fd, s, out);
+        s.writeWaits = !s.writes.empty();
+    }
+    Arm(fd, s);
+}
+
+void CompletionPort::Arm(int fd, Socket& s)
+{
+    uint32_t want = 0;
+    if (s.readWaits)
+        want |= EPOLLIN | EPOLLRDHUP;
+    if (s.writeWaits)
+        want |= EPOLLOUT;
+    std::lock_guard<std::mutex> al(s.armLock);
+    // What is watched already stays watched: a report nobody needs by the
+    // time it comes finds no operation and asks for nothing more.
+    if ((s.armed & want) == want)
+        return;
+    want |= s.armed;
+    epoll_event ev{};
+    // Level-triggered: bytes or room already there are reported at once.
+    ev.events = want | EPOLLONESHOT;
+    ev.data.u64 = EventData(fd, s.generation);
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0)
+        s.armed = want;
 }
 
 IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped)
@@ -412,11 +448,11 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
         return r;
     }
     Socket& s = it->second;
-    std::lock_guard<std::mutex> sl(s.lock);
+    std::lock_guard<std::mutex> sl(s.readLock);
     overlapped->status = 0;
     overlapped->transferred = 0;
-    // Queued behind another read, or known empty: epoll reports the bytes.
-    if (s.reads.empty() && s.readable) {
+    // Queued behind another read, or found empty: epoll reports the bytes.
+    if (s.reads.empty()) {
         ssize_t n;
         do
             n = ::recv(fd, buffer, length, 0);
@@ -437,6 +473,8 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
         s.readable = false;
     }
     s.reads.push_back(Op{overlapped, static_cast<char*>(buffer), length, 0});
+    s.readWaits = true;
+    Arm(fd, s);
     r.kind = IoStart::Pending;
     r.error = kIoPending;
     return r;
@@ -452,11 +490,11 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
         return r;
     }
     Socket& s = it->second;
-    std::lock_guard<std::mutex> sl(s.lock);
+    std::lock_guard<std::mutex> sl(s.writeLock);
     overlapped->status = 0;
     overlapped->transferred = 0;
     Op op{overlapped, const_cast<char*>(static_cast<const char*>(buffer)), length, 0};
-    if (s.writes.empty() && s.writable) {
+    if (s.writes.empty()) {
         while (op.done < length) {
             const ssize_t n = ::send(fd, op.buffer + op.done, length - op.done, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR)
@@ -486,6 +524,8 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
         }
     }
     s.writes.push_back(op);
+    s.writeWaits = true;
+    Arm(fd, s);
     r.kind = IoStart::Pending;
     r.error = kIoPending;
     return r;
@@ -500,7 +540,7 @@ bool CompletionPort::DropIfClosed(int fd)
     // The kernel forgets a closed descriptor's registration; a live one is
     // still there to be modified.
     epoll_event ev{};
-    ev.events = kSocketEvents;
+    ev.events = it->second.armed | EPOLLONESHOT;
     ev.data.u64 = EventData(fd, it->second.generation);
     if (epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &ev) == 0)
         return false;

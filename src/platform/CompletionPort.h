@@ -123,22 +123,35 @@ private:
         uint32_t done;
     };
     struct Socket {
-        std::mutex lock; // its operations; taken with mu_ held shared
+        // Its reads and its writes, each taken with mu_ held shared. Apart,
+        // so that a read starts while a write is in the kernel and the other
+        // way round: a bulk transfer both sends and receives on one socket.
+        std::mutex readLock;  // reads, readable, ended
+        std::mutex writeLock; // writes, writable
         uintptr_t key = 0;
         uint32_t generation = 0;
         std::deque<Op> reads;
         std::deque<Op> writes;
-        // What the socket offered when last looked at. Sockets are watched
-        // edge-triggered, so epoll reports only changes: a socket is read or
-        // written only while it is known to have bytes or room, and cleared
-        // when a call finds none (or a read takes less than it asked for,
-        // which stream sockets do only once their buffer is empty); bytes or
-        // room that come later are reported and set it again.
+        // What the socket offered when last looked at: a socket is read or
+        // written by a readiness report only while it is known to have bytes
+        // or room, and cleared when a call finds none (or a read takes less
+        // than it asked for, which stream sockets do only once their buffer
+        // is empty). A started operation with none queued ahead of it always
+        // tries the socket itself.
         bool readable = true;
         bool writable = true;
         // The peer closed or reset, or the socket failed: the end is still
         // to be read after the bytes, so a short read no longer means empty.
         bool ended = false;
+        // The socket is watched one report at a time, and only while an
+        // operation waits for it: bytes that arrive while a thread is
+        // reading them anyway wake no other thread. Each flag is set under
+        // its direction's lock; armLock is taken last, with nothing taken
+        // while it is held.
+        std::atomic<bool> readWaits{false};
+        std::atomic<bool> writeWaits{false};
+        std::mutex armLock;
+        uint32_t armed = 0; // the events the kernel watches for now (0: none)
     };
     struct Packet {
         bool ok;
@@ -161,6 +174,8 @@ private:
     void PumpReads(int fd, Socket& s, Sink& out);
     void PumpWrites(int fd, Socket& s, Sink& out);
     void HandleReadiness(uint64_t data, uint32_t events, Sink& out);
+    // Asks for the next report of what the socket's waiting operations need.
+    void Arm(int fd, Socket& s);
 
     std::atomic<bool> open_{false};
     int openError_ = 0;
@@ -172,8 +187,8 @@ private:
     int closeFd_ = -1;
 
     // The socket table: held shared to work on one socket (under that
-    // socket's own lock, so the threads contend only per socket),
-    // exclusively to add or remove sockets.
+    // socket's read or write lock, so the threads contend only per socket
+    // and direction), exclusively to add or remove sockets.
     std::shared_mutex mu_;
     std::unordered_map<int, Socket> sockets_;
     uint32_t nextGeneration_ = 1;

@@ -234,6 +234,55 @@ TEST(CompletionPort, LargeWritesCompleteInOrderWhenThePeerDrainsThem)
     EXPECT_EQ(received.find('b'), first.size());
 }
 
+TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenTheirSideIsReady)
+{
+    CompletionPort port;
+    SocketPair sp;
+    ASSERT_EQ(port.Associate(sp.a, 1), 0);
+    // The write fills the socket buffer and waits; the read finds nothing.
+    std::vector<char> big(4 << 20, 'w');
+    Overlapped w, r;
+    ASSERT_EQ(OverlappedWrite(sp.a, big.data(), uint32_t(big.size()), &w).kind, IoStart::Pending);
+    char buf[64];
+    ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &r).kind, IoStart::Pending);
+    EXPECT_EQ(port.Wait(50).error, kWaitTimeout);
+
+    // Bytes from the peer: the read completes, the write still waits.
+    ASSERT_EQ(write(sp.b, "ping", 4), 4);
+    CompletionStatus got = port.Wait(kWaitMs);
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.overlapped, &r);
+    EXPECT_EQ(got.bytes, 4u);
+    EXPECT_EQ(port.Wait(50).error, kWaitTimeout);
+
+    // A second read waits again while the peer drains the write.
+    Overlapped r2;
+    ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &r2).kind, IoStart::Pending);
+    std::size_t drained = 0;
+    std::thread reader([&] {
+        std::vector<char> in(65536);
+        while (drained < big.size()) {
+            const ssize_t n = read(sp.b, in.data(), in.size());
+            if (n <= 0)
+                break;
+            drained += std::size_t(n);
+        }
+    });
+    got = port.Wait(kWaitMs);
+    reader.join();
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.overlapped, &w);
+    EXPECT_EQ(got.bytes, big.size());
+    EXPECT_EQ(drained, big.size());
+
+    // And the second read still completes with the next bytes.
+    ASSERT_EQ(write(sp.b, "pong!", 5), 5);
+    got = port.Wait(kWaitMs);
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.overlapped, &r2);
+    EXPECT_EQ(got.bytes, 5u);
+}
+
 TEST(CompletionPort, ConcurrentWritesOnOneSocketNeverInterleave)
 {
     CompletionPort port;
