@@ -6,7 +6,9 @@
 // on their own, and worker threads dequeue one finished operation at a time
 // (bytes, completion key, record) together with posted events. This is that
 // model on Linux: sockets are made non-blocking, a started operation is tried
-// at once and otherwise parked until epoll reports readiness. The threads
+// at once and otherwise parked until epoll reports readiness. A socket is
+// watched only while one of its operations is parked, one report at a time,
+// so bytes that a working thread reads anyway wake no other thread. The threads
 // waiting on the port wait in epoll themselves: the kernel wakes one of them
 // per readiness, and that thread moves the bytes and takes the completion
 // itself, with no hand-off to another thread. Completions that are not taken
