@@ -92,8 +92,10 @@ TEST_F(HandlerTest, AFenceSentBeforeTheNewsOfItsLinkIsAnsweredAndOneOfALostLinkH
     link->fenceDelayMs = 200;
     int result = 0;
     std::thread t([&] { result = handler->Wait(5000); });
-    while (link->fenceReads.load() == 0)
+    const auto start = Clock::now();
+    while (link->fenceReads.load() == 0 && MsSince(start) < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(link->fenceReads.load(), 1) << "the wait sent its fence read";
     link->ConChange(DeviceLink::CON_CONNECTED);
     t.join();
     EXPECT_EQ(result, 1);

@@ -260,8 +260,13 @@ TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenThei
     ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &r2).kind, IoStart::Pending);
     std::size_t drained = 0;
     std::thread reader([&] {
+        // Bounded: a write that never moves on must fail the test, not hang it.
         std::vector<char> in(65536);
-        while (drained < big.size()) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (drained < big.size() && std::chrono::steady_clock::now() < end) {
+            pollfd p{sp.b, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
             const ssize_t n = read(sp.b, in.data(), in.size());
             if (n <= 0)
                 break;
