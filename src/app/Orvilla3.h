@@ -181,7 +181,9 @@ public:
     // Keys a fresh file cipher with key and the fixed nonce and runs in
     // through it; 0, or -1 when the key is refused (out then empty).
     static int CryptData(std::string& out, const std::string& in, const std::string& key);
-    // Progress window of the main window (beside the version window).
+    // Progress window of the main window (beside the version window). The
+    // system's jobs report from the pool too: called off the GUI thread, each
+    // posts itself to the window, so reports keep their order.
     void ShowProgress(int total, const std::string& text);
     void ShowProgressPercent(const std::string& text);
     void StepProgress(const std::string& text);
@@ -1078,6 +1080,9 @@ protected:
     std::chrono::milliseconds hierarchyReadWait{2000};
     // Runs fn on the GUI thread later, unless the window is gone by then.
     void PostToWindow(std::function<void()> fn);
+    // Posts fn to the window and answers true when called off the GUI thread;
+    // false (fn not run) on it.
+    bool PostedOffGui(std::function<void()> fn);
 
     // ---- Speaker manager and the speaker-changed window --------------------
     // The windows run modally here; tests drive them instead.

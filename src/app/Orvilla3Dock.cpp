@@ -399,6 +399,8 @@ void Orvilla3::SetStatus(const std::string& text, int ms, std::uint32_t rgb)
 
 void Orvilla3::ShowProgress(int total, const std::string& text)
 {
+    if (PostedOffGui([this, total, text] { ShowProgress(total, text); }))
+        return;
     if (!progressWindow)
         progressWindow = std::make_unique<ProgressWindow>(this);
     progressCycling = false;
@@ -419,12 +421,16 @@ ProgressSink& Orvilla3::ProgressTarget()
 
 void Orvilla3::ShowProgressPercent(const std::string& text)
 {
+    if (PostedOffGui([this, text] { ShowProgressPercent(text); }))
+        return;
     ShowProgress(99, text);
     progressCycling = true;
 }
 
 void Orvilla3::StepProgress(const std::string& text)
 {
+    if (PostedOffGui([this, text] { StepProgress(text); }))
+        return;
     if (!progressWindow)
         return;
     progressWindow->SetText(text);
@@ -433,6 +439,8 @@ void Orvilla3::StepProgress(const std::string& text)
 
 void Orvilla3::SetProgress(int pos, int total, const std::string& text)
 {
+    if (PostedOffGui([this, pos, total, text] { SetProgress(pos, total, text); }))
+        return;
     if (!progressWindow)
         return;
     progressPos = pos;
@@ -444,6 +452,8 @@ void Orvilla3::SetProgress(int pos, int total, const std::string& text)
 
 void Orvilla3::CloseProgress()
 {
+    if (PostedOffGui([this] { CloseProgress(); }))
+        return;
     progressCycling = false;
     if (progressWindow)
         progressWindow->Close();

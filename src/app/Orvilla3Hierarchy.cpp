@@ -33,6 +33,14 @@ void Orvilla3::PostToWindow(std::function<void()> fn)
     });
 }
 
+bool Orvilla3::PostedOffGui(std::function<void()> fn)
+{
+    if (IsGuiThread())
+        return false;
+    PostToWindow(std::move(fn));
+    return true;
+}
+
 void Orvilla3::SetHierarchyRandom(std::function<std::uint32_t()> next)
 {
     std::lock_guard<std::mutex> g(hierarchyRandomLock);

@@ -24,7 +24,10 @@ void CSlider2Obj<T>::SetPair(QImage (&pair)[2], const QImage& first, const QImag
         return;
     pair[0] = first;
     pair[1] = second;
-    (this->slider->*set)(&pair[0], second.isNull() ? nullptr : &pair[1]);
+    // Called through a local: GCC's null check of a member-pointer call on a
+    // member read through `this` wrongly reports `this` as null.
+    CSliderCtrl* s = this->slider;
+    (s->*set)(&pair[0], second.isNull() ? nullptr : &pair[1]);
 }
 
 template <class T> bool CSlider2Obj<T>::Init(uint32_t deviceId, const CInit& record)

@@ -17,6 +17,8 @@
 #include "AppTestSupport.h"
 
 #include <QDataStream>
+#include <QProgressDialog>
+#include <QThread>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -467,6 +470,37 @@ TEST(DockLayoutFileTest, RoundTripsAndRefusesAnythingButAWholeFile)
         EXPECT_EQ(target.current, back.current) << c.what;
         EXPECT_EQ(target.named.size(), 2u) << c.what;
     }
+}
+
+// ---- progress ---------------------------------------------------------------------
+
+// The system's jobs report their progress from the pool: the window is made,
+// shown and closed only on the GUI thread, in the order the reports came.
+TEST(Orvilla3ProgressTest, ReportsFromAWorkerReachTheWindowOnTheGuiThreadInOrder)
+{
+    OpenedMain m("progress");
+    SetupMain& w = m.Open();
+    ASSERT_EQ(w.GetProgressWindow(), nullptr);
+    std::thread([&w] {
+        w.ShowProgress(3, "Reconnecting All");
+        w.StepProgress("");
+        w.SetProgress(2, 3, "second");
+    }).join();
+    EXPECT_EQ(w.GetProgressWindow(), nullptr) << "the window was made on the worker";
+
+    m.pump.RunPending();
+    ASSERT_NE(w.GetProgressWindow(), nullptr);
+    QProgressDialog* dialog = w.GetProgressWindow()->Dialog();
+    EXPECT_EQ(dialog->thread(), QThread::currentThread());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QProgressBar*>()->value(), 2);
+    EXPECT_EQ(dialog->findChild<QProgressBar*>()->maximum(), 3);
+    EXPECT_EQ(dialog->labelText(), "second");
+
+    std::thread([&w] { w.CloseProgress(); }).join();
+    EXPECT_TRUE(dialog->isVisible());
+    m.pump.RunPending();
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 // ---- timer ----------------------------------------------------------------------
