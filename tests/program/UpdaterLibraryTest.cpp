@@ -79,7 +79,8 @@ bool WriteStageLibrary(const fs::path& home, const std::string& product, int typ
     ObjectT<int>* chosen = nullptr;
     for (int i = 0; i < base.GetCount() && !chosen; ++i) {
         auto* t = dynamic_cast<ObjectT<int>*>(&base[i]);
-        if (!t || t->IsVirtual() || t->id >= 60000 || !t->IsWriteable() || t->max() - t->min() < 100)
+        if (!t || t->IsVirtual() || t->id >= 60000 || !t->IsWriteable() ||
+            static_cast<long long>(t->max()) - t->min() < 100)
             continue;
         const bool kept =
             speaker ? (t->GetFlagWord() & 0x400) && t->ch == 0 : t->IsPreset() && !(t->GetFlagWord() & 0x400);

@@ -22,8 +22,12 @@ C3DView::C3DView(QWidget* parent) : QOpenGLWidget(parent)
 
 C3DView::~C3DView()
 {
-    // The context dies with the widget; its textures go first, in it.
+    // The context dies with the widget; its textures go first, in it. The
+    // context's own end comes later, from the widget's base, when this view
+    // is already gone: it must no longer reach the view.
     DeleteTextures();
+    if (QOpenGLContext* c = context())
+        disconnect(c, nullptr, this, nullptr);
 }
 
 C3DView* C3DView::Painting()
