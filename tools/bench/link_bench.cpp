@@ -17,6 +17,7 @@
 #include "model/ObjectT.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -44,7 +45,9 @@ struct ProgramLink {
     std::mutex m;
     std::condition_variable cv;
     bool up = false;
-    long long values = 0, entries = 0;
+    // Counted without the lock: the bench's bookkeeping is no part of the
+    // read, and the waiter is woken under the lock once, at the last entry.
+    std::atomic<long long> values{0}, entries{0};
     std::size_t parsed = 0;
 
     explicit ProgramLink(IOCPPool& p) : pool(p)
@@ -54,10 +57,11 @@ struct ProgramLink {
             b->WhenPacket = [this](PacketBuilder<ASPPacket>&, const ASPPacket& e) {
                 if (e.GetCommand() != ASP_CMD_VALUE)
                     return;
-                std::lock_guard<std::mutex> g(m);
                 values += e.GetCount();
-                if (++entries == kObjects)
+                if (++entries == kObjects) {
+                    std::lock_guard<std::mutex> g(m);
                     cv.notify_all();
+                }
             };
             PacketBuilder<ASPPacket>* raw = b.get();
             c.SetDestination(std::make_unique<BufferStream>());
@@ -137,7 +141,8 @@ double ModelRun(IOCPPool& pool, int port, CDispatchBase& model, long long& value
 {
     std::mutex m;
     std::condition_variable cv;
-    long long entries = 0, got = 0;
+    // As in ProgramLink: counted without the lock.
+    std::atomic<long long> entries{0}, got{0};
     bool up = false;
     ComClass c(pool);
     c.WhenConChange = [&](ComClass::_CON_CHANGE change) {
@@ -148,10 +153,11 @@ double ModelRun(IOCPPool& pool, int port, CDispatchBase& model, long long& value
     c.WhenI32 = [&](int cls, int obj, const std::vector<int>& v) {
         const uint32_t key = ObjectKey::Make(std::uint16_t(cls), std::uint16_t(obj));
         model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
-        std::lock_guard<std::mutex> g(m);
         got += static_cast<long long>(v.size());
-        if (++entries == kObjects)
+        if (++entries == kObjects) {
+            std::lock_guard<std::mutex> g(m);
             cv.notify_all();
+        }
     };
     if (c.Connect(0, "127.0.0.1", port) != 0)
         return -1;
