@@ -41,12 +41,47 @@ void SocketConnection::Flush()
     std::vector<std::uint8_t> data = PickData();
     if (data.empty())
         return;
+    std::uint64_t flight;
+    {
+        std::lock_guard<std::mutex> g(heldLock_);
+        if (inFlight_) {
+            // The write before is still on its way: these bytes follow it in
+            // the next write, started when it completes, so a burst of frames
+            // costs a send and a completion per batch instead of one each. A
+            // lone frame finds no write on its way and leaves at once.
+            if (pendingBytes_.load() + data.size() <= MAX_PENDING_BYTES) {
+                held_.insert(held_.end(), data.begin(), data.end());
+                pendingBytes_ += data.size();
+                return;
+            }
+            flight = 0;
+        } else {
+            inFlight_ = true;
+            flight = flight_;
+        }
+    }
+    if (flight == 0)
+        EndUnreadLink(); // the write on its way fails, and what is held goes with it
+    else
+        Send(std::move(data), flight);
+}
+
+void SocketConnection::DropHeld()
+{
+    pendingBytes_ -= held_.size();
+    held_.clear();
+    held_.shrink_to_fit();
+}
+
+void SocketConnection::Send(std::vector<std::uint8_t> data, std::uint64_t flight)
+{
     // The stream's buffer is sized for its largest batch and more: a write
     // that waits keeps only its own bytes.
     if (data.capacity() > data.size() + data.size() / 4)
         data.shrink_to_fit();
     const std::size_t cost = data.size() + RECORD_COST;
     if (pendingBytes_.load() + cost > MAX_PENDING_BYTES) {
+        EndFlight(flight);
         EndUnreadLink();
         return;
     }
@@ -56,14 +91,19 @@ void SocketConnection::Flush()
     if (socket_ < 0) {
         // Nothing to send on: the link is already down and its owner has
         // heard (or will hear) the disconnect.
+        EndFlight(flight);
         return;
     }
     IOCPOV* ov = TakeOV(socket_);
     ov->buffer = std::move(data);
     // Counted until its completion (done or failed) has been handled.
-    BindHandler(*ov, [this, cost](IOCPOV& r) {
+    BindHandler(*ov, [this, cost, flight](IOCPOV& r) {
+        const bool wrote = r.operation.load() == IOCPOV::WRITE;
         Dispatch(r);
         pendingBytes_ -= cost;
+        // The next write starts before this one stops counting: a drain
+        // waiting for the writes to end never sees none in between.
+        SendHeld(flight, wrote);
         writes_--;
     });
     writes_++;
@@ -75,8 +115,46 @@ void SocketConnection::Flush()
             pendingBytes_ -= cost;
             writes_--;
             pool_.ReleaseOV(*ov);
+            EndFlight(flight);
         }
     }
+}
+
+void SocketConnection::SendHeld(std::uint64_t flight, bool wrote)
+{
+    std::vector<std::uint8_t> next;
+    {
+        std::lock_guard<std::mutex> g(heldLock_);
+        if (flight != flight_)
+            return; // a write of an earlier socket: the flight is not its own
+        if (!wrote || held_.empty()) {
+            // A failed write ends the link: what waited behind it goes with
+            // it, as the bytes of a closed socket do.
+            DropHeld();
+            inFlight_ = false;
+            return;
+        }
+        pendingBytes_ -= held_.size();
+        next.swap(held_);
+    }
+    Send(std::move(next), flight);
+}
+
+void SocketConnection::EndFlight(std::uint64_t flight)
+{
+    std::lock_guard<std::mutex> g(heldLock_);
+    if (flight != flight_)
+        return;
+    DropHeld();
+    inFlight_ = false;
+}
+
+void SocketConnection::NewFlight()
+{
+    std::lock_guard<std::mutex> g(heldLock_);
+    DropHeld();
+    inFlight_ = false;
+    flight_++;
 }
 
 void SocketConnection::EndUnreadLink()

@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 class SocketConnector;
 
@@ -22,7 +25,9 @@ public:
     SocketConnection(SocketConnector& connector, IOCPPool& pool);
     ~SocketConnection() override;
 
-    // One overlapped write of everything written so far. A write that cannot
+    // Sends everything written so far: at once when no write of this link is
+    // on its way, else joined to what waits for it and sent as one write
+    // when it completes, so the link's bytes leave in order. A write that cannot
     // even be started, or that would put more than MAX_PENDING_BYTES in wait,
     // ends the link (delivered as a disconnect), so the bytes are never lost
     // without a report.
@@ -44,6 +49,18 @@ private:
     void PostDisconnect(int socket);
     // Closes the link of a peer that has stopped reading, with a reset.
     void EndUnreadLink();
+    // Writes leave one at a time, each with what was flushed while the one
+    // before was on its way (its "flight"). Send starts one write of the
+    // flight, or ends the flight when it cannot; SendHeld runs when one
+    // completes and starts the bytes held behind it, if any.
+    void Send(std::vector<std::uint8_t> data, std::uint64_t flight);
+    void SendHeld(std::uint64_t flight, bool wrote);
+    void EndFlight(std::uint64_t flight);
+    // A new socket: what was held for the old one is dropped, and the
+    // completions of its writes no longer touch the flights of the new one.
+    void NewFlight();
+    // Under heldLock_.
+    void DropHeld();
 
     SocketConnector& sconnector_;
     // Guards the socket handle: no operation starts on a handle being closed.
@@ -51,5 +68,9 @@ private:
     mutable std::shared_mutex sockLock_;
     int socket_ = -1;
     std::atomic<int> writes_{0};
+    std::mutex heldLock_;
+    bool inFlight_ = false;
+    std::uint64_t flight_ = 1;       // the current flight's number (never 0)
+    std::vector<std::uint8_t> held_; // flushed while the flight's write was on its way
     std::atomic<std::size_t> pendingBytes_{0};
 };

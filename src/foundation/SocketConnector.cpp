@@ -178,6 +178,7 @@ int SocketConnector::Connect(const std::string& text)
         close(fd);
         return -1;
     }
+    conn_->NewFlight();
     {
         std::unique_lock<std::shared_mutex> g(conn_->sockLock_);
         conn_->socket_ = fd;

@@ -2,13 +2,14 @@
 
 #include "foundation/ComClass.h"
 #include "ComClassObserver.h"
+#include "ManualClock.h"
+#include "TestWait.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/ValueRegistry.h"
-#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,6 @@ int ClosedPort()
     getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
     close(fd);
     return ntohs(sa.sin_port);
-}
-
-// Polls a condition that nothing signals.
-bool Eventually(const std::function<bool()>& pred, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 struct LogLines {
@@ -384,7 +373,7 @@ TEST_F(ComClassTest, EmptyEntryFromTheDeviceEndsTheLink)
     ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
     for (auto& h : o.Calls())
         EXPECT_EQ(h.what, "con"); // the entry itself reaches no callback
-    ASSERT_TRUE(Eventually([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
 }
 
 TEST_F(ComClassTest, ResetRightBehindTheLastBytesIsReportedAsALoss)
@@ -402,7 +391,7 @@ TEST_F(ComClassTest, ResetRightBehindTheLastBytesIsReportedAsALoss)
         dev->SendRaw(Frame({{0x1A, 3, 1, Ints({round})}}));
         dev->ResetConnections();
         ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
-        ASSERT_TRUE(Eventually([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
+        ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
         EXPECT_EQ(c->Stop(false), 1);
         ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
         ASSERT_TRUE(dev->WaitForConnections(0, kComWait));
@@ -427,7 +416,7 @@ TEST_F(ComClassTest, SilentLinkIsStoppedAtTheEighthUnansweredKeepAlive)
     clock.Advance(PacketBuilder<ASPPacket>::KEEPALIVE_MS);
     ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
     ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
-    ASSERT_TRUE(Eventually([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
 }
 
 TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
@@ -466,10 +455,10 @@ TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
     const int lost = o.Count("con") - 2;
     // The reset must meet the new link: the first one may still be counted
     // until the device has seen it close.
-    ASSERT_TRUE(Eventually([&] { return dev->AcceptedCount() == 2 && dev->ConnectionCount() == 1; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->AcceptedCount() == 2 && dev->ConnectionCount() == 1; }, kComWait));
     dev->ResetConnections();
     ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, lost + 1, kComWait));
-    ASSERT_TRUE(Eventually([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
     ASSERT_EQ(c->Reconnect(), 0);
     ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 3, kComWait));
     auto calls = o.Calls();
@@ -483,7 +472,7 @@ TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
     // Stop(true): idle at once, and the owner hears nothing more.
     EXPECT_EQ(c->Stop(true), 0);
     EXPECT_EQ(c->GetState(), ComClass::ST_IDLE);
-    ASSERT_TRUE(Eventually([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
     const std::size_t heard = o.Calls().size();
     pump.RunPending();
     EXPECT_EQ(o.Calls().size(), heard);
@@ -554,11 +543,11 @@ TEST_F(ComClassTest, ReconnectFromTheLinksOwnCallbackIsRefused)
     Open(*c, o);
     ASSERT_TRUE(dev->WaitForConnections(1, kComWait));
     dev->ResetConnections();
-    ASSERT_TRUE(Eventually([&] { return result != 1; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return result != 1; }, kComWait));
     EXPECT_EQ(result.load(), -1);
     EXPECT_TRUE(log.Has("ComClass::Reconnect: ERROR called from the link's own callback"));
     // From outside it works.
-    ASSERT_TRUE(Eventually([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
     EXPECT_EQ(c->Reconnect(), 0);
     ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kComWait));
 }
@@ -626,7 +615,7 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
             // The link changes hands at least once every few frames, however
             // fast the machine.
             if (f % kFramesPerPick == 0) {
-                EXPECT_TRUE(Eventually([&] { return picks.load() >= f / kFramesPerPick; }, kComWait));
+                EXPECT_TRUE(WaitUntil([&] { return picks.load() >= f / kFramesPerPick; }, kComWait));
             }
             std::vector<RawEntry> es;
             for (int i = 0; i < kPerFrame; i++)
@@ -834,5 +823,5 @@ TEST_F(ComClassTest, WrappersDestroyedUnderTrafficLeaveNothingBehind)
         pump.RunPending(); // clean-ups of wrappers that are gone find nothing
         EXPECT_EQ(o.Calls().size(), heard);
     }
-    ASSERT_TRUE(Eventually([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
 }

@@ -89,6 +89,10 @@ public:
 private:
     void OnConnected(Connection& c)
     {
+        // As the wrapper does: what a previous link's builder left in the
+        // stream (the head of its next frame) belongs to a link that is gone.
+        c.Seek(0);
+        c.SetSize(0);
         auto pb = std::make_unique<PacketBuilder<ASPPacket>>(c, timer_, tick_);
         pb->WhenPacket = [this](PacketBuilder<ASPPacket>&, const ASPPacket& e) {
             std::lock_guard<std::mutex> g(lock_);

@@ -3,11 +3,13 @@
 
 #include "EmuClient.h"
 #include "LinkHarness.h"
+#include "ManualClock.h"
+#include "TestWait.h"
 #include "dspemu/Emulator.h"
+#include "foundation/ASPFrameParser.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
-#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,69 @@ struct DeafListener {
     {
         close(filler);
         close(fd);
+    }
+};
+
+// The objects of every entry in the frames of a byte stream, in order.
+std::vector<int> ObjectsIn(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<int> objects;
+    ASPFrameParser parser;
+    parser.Parse(bytes.data(), bytes.size(), [&](const std::uint8_t* frame, int length) {
+        ASPFrameParser::ForEachEntry(frame, length, [&](const ASPPacket& e) { objects.push_back(e.GetObject()); });
+    });
+    return objects;
+}
+
+// A plain peer on a free port that reads only when told to, with a small
+// receive buffer so that the program's writes soon have to wait for it.
+struct SlowPeer {
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = -1;
+    int port = 0;
+    SlowPeer()
+    {
+        int small = 4096;
+        setsockopt(lfd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        listen(lfd, 4);
+        getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+        port = ntohs(sa.sin_port);
+    }
+    ~SlowPeer()
+    {
+        if (fd >= 0)
+            close(fd);
+        close(lfd);
+    }
+    void Accept() { fd = accept(lfd, nullptr, nullptr); }
+    // Reads until `entries` entries arrived or the link stays quiet for the
+    // wait; then whatever else comes until the link is quiet for quietMs.
+    std::vector<std::uint8_t> Read(std::size_t entries, int waitMs, int quietMs = 0)
+    {
+        std::vector<std::uint8_t> got;
+        timeval tv{waitMs / 1000, (waitMs % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        std::uint8_t buf[65536];
+        while (ObjectsIn(got).size() < entries) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        tv = {quietMs / 1000, (quietMs % 1000) * 1000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        while (quietMs > 0) {
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return got;
     }
 };
 
@@ -269,6 +334,62 @@ TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
         << dev->Record().Count();
     auto rec = dev->Record().Snapshot();
     EXPECT_EQ(rec.back().obj, 1000);
+}
+
+TEST_F(LinkTest, FramesFlushedWhileAWriteWaitsLeaveAfterItAsOneWriteInOrder)
+{
+    SlowPeer peer;
+    LinkHarness link(pool, clock.timer, clock.Tick());
+    ASSERT_EQ(link.Connect(peer.port), 0);
+    ASSERT_TRUE(link.WaitConnected(kLinkWait));
+    peer.Accept();
+    SocketConnection* c = link.connector.GetSocketConnection();
+    std::vector<std::uint8_t> block(1000, 0x42);
+    // Frames of one entry each, until the peer's full buffers hold one back.
+    int sent = 0;
+    while (sent < 5000 && c->BytesPending() < (std::size_t(64) << 10))
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, sent++, block.data(), int(block.size()), true);
+    ASSERT_LT(sent, 5000) << "the peer's buffers never filled";
+    const int waiting = sent;
+    for (int i = 0; i < 100; i++)
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, sent++, block.data(), int(block.size()), true);
+    // A hundred more frames wait behind the one write that waits, not as a
+    // write each. (A completion being handled counts its successor for a
+    // moment: hence two at most.)
+    EXPECT_LE(c->WritesPending(), 2) << "after " << waiting << " frames";
+
+    const std::vector<int> objects = ObjectsIn(peer.Read(std::size_t(sent), kLinkWait));
+    ASSERT_EQ(objects.size(), std::size_t(sent));
+    for (int i = 0; i < sent; i++)
+        ASSERT_EQ(objects[std::size_t(i)], i) << "entry " << i;
+    EXPECT_TRUE(WaitUntil([&] { return c->WritesPending() == 0 && c->BytesPending() == 0; }, kLinkWait));
+    EXPECT_EQ(link.Disconnects(), 0);
+}
+
+TEST_F(LinkTest, BytesHeldForALostSocketNeverReachTheNextOne)
+{
+    SlowPeer first, second;
+    LinkHarness link(pool, clock.timer, clock.Tick());
+    ASSERT_EQ(link.Connect(first.port), 0);
+    ASSERT_TRUE(link.WaitConnected(kLinkWait));
+    first.Accept();
+    SocketConnection* c = link.connector.GetSocketConnection();
+    std::vector<std::uint8_t> block(1000, 0x42);
+    for (int i = 0; i < 5000 && c->BytesPending() < (std::size_t(64) << 10); i++)
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, 1000 + i % 1000, block.data(), int(block.size()), true);
+    ASSERT_GE(c->BytesPending(), std::size_t(64) << 10) << "the peer's buffers never filled";
+
+    // The first link goes with a write waiting and bytes held behind it; the
+    // next one starts with none, whenever that write's failure is handled.
+    link.connector.Abort();
+    ASSERT_EQ(link.Connect(second.port), 0);
+    ASSERT_TRUE(link.WaitFor([&] { return link.connects == 2; }, kLinkWait));
+    second.Accept();
+    link.builder->AddEntry(ASP_HEAD_READ, 1, 7, nullptr, 0, true);
+    const std::vector<std::uint8_t> got = second.Read(1, kLinkWait, 100);
+    EXPECT_EQ(ObjectsIn(got), std::vector<int>{7});
+    EXPECT_EQ(got.size(), std::size_t(ASP_MIN_FRAME + ASP_ENTRY_HEAD)) << "nothing of the first link followed";
+    EXPECT_TRUE(WaitUntil([&] { return c->BytesPending() == 0; }, kLinkWait)) << c->BytesPending();
 }
 
 TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)

@@ -4,7 +4,7 @@
 // dispatcher store as a handler does); the same request bytes sent from a
 // plain socket and the same answer bytes read raw give the ceiling; the
 // dispatcher's store of the same values, without a socket, shows the model's
-// share. Prints values per second and each path's time against the raw read;
+// share. Prints each path's best and median time against the raw read's;
 // asserts nothing.
 #include "dspemu/Emulator.h"
 #include "foundation/ASPFrameParser.h"
@@ -16,6 +16,7 @@
 #include "model/ObjectKey.h"
 #include "model/ObjectT.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -27,12 +28,14 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kObjects = 10000;
 constexpr int kElements = 4; // int32 values per object
 constexpr int kClass = 200;
+constexpr int kRounds = 41;
 
 using Clock = std::chrono::steady_clock;
 
@@ -248,6 +251,23 @@ double StoreRun(CDispatchBase& model, int round)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+struct Spread {
+    std::size_t n = 0;
+    double best = 0, median = 0;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    Spread s;
+    s.n = v.size();
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    s.best = v.front();
+    s.median = v[v.size() / 2];
+    return s;
+}
+
 } // namespace
 
 int main()
@@ -264,34 +284,41 @@ int main()
     IOCPPool pool(4);
     CDispatchBase model;
     model.SetObjectList(kDev, BulkList());
-    double best = 1e9, bestModel = 1e9, bestRaw = 1e9, bestStore = 1e9;
+    std::vector<double> program, intoModel, store, raw;
     long long bytes = 0, values = 0, modelValues = 0;
-    // Interleaved, best of fifteen each: the three paths see the same load,
-    // and the best run is the one least disturbed by the machine's other work.
-    for (int rep = 0; rep < 15; rep++) {
-        double s = ProgramRun(pool, dev->Port(), values);
-        if (s > 0)
-            best = std::min(best, s);
-        double m = ModelRun(pool, dev->Port(), model, modelValues);
-        if (m > 0)
-            bestModel = std::min(bestModel, m);
-        bestStore = std::min(bestStore, StoreRun(model, rep));
-        double r = RawRun(dev->Port(), bytes);
-        if (r > 0)
-            bestRaw = std::min(bestRaw, r);
+    // Interleaved, so the paths see the same load, and each run begins with
+    // the emulator's record empty, so none pays for the record of another.
+    // The best run is the one least disturbed by the machine's other work;
+    // the median is the typical one. Loopback runs on this scale spread
+    // widely, so both are printed.
+    for (int rep = 0; rep < kRounds; rep++) {
         dev->Record().Clear();
+        if (double s = ProgramRun(pool, dev->Port(), values); s > 0)
+            program.push_back(s);
+        dev->Record().Clear();
+        if (double m = ModelRun(pool, dev->Port(), model, modelValues); m > 0)
+            intoModel.push_back(m);
+        store.push_back(StoreRun(model, rep));
+        dev->Record().Clear();
+        if (double r = RawRun(dev->Port(), bytes); r > 0)
+            raw.push_back(r);
     }
-    std::printf("link_bench: %d objects of %d int32 values, %lld answer bytes over loopback\n", kObjects, kElements,
-                bytes);
-    std::printf("  connector + builder  %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read\n", best * 1e3,
-                double(values) / best, kObjects / best, best / bestRaw);
-    std::printf("  into the model       %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read  "
-                "(wrapper, typed callback, dispatcher store)\n",
-                bestModel * 1e3, double(modelValues) / bestModel, kObjects / bestModel, bestModel / bestRaw);
-    std::printf("  the store alone      %8.1f ms  %12.0f values/s  %10.0f objects/s  %5.2fx the raw read  "
-                "(dispatcher store of the same values, no socket)\n",
-                bestStore * 1e3, double(kObjects) * kElements / bestStore, kObjects / bestStore, bestStore / bestRaw);
-    std::printf("  raw socket read      %8.1f ms  %12.0f values/s  (same bytes, no parsing)\n", bestRaw * 1e3,
-                double(values) / bestRaw);
+    const Spread p = SpreadOf(program), m = SpreadOf(intoModel), st = SpreadOf(store), r = SpreadOf(raw);
+    if (p.n == 0 || m.n == 0 || r.n == 0) {
+        std::printf("link_bench: runs failed (program %zu, model %zu, raw %zu of %d)\n", p.n, m.n, r.n, kRounds);
+        return 1;
+    }
+    std::printf("link_bench: %d objects of %d int32 values, %lld answer bytes over loopback, %d rounds\n", kObjects,
+                kElements, bytes, kRounds);
+    std::printf("  %-21s %9s %9s %14s  %s\n", "", "best", "median", "objects/s", "against the raw read (best, median)");
+    const auto row = [&](const char* name, const Spread& x, const char* what) {
+        std::printf("  %-21s %6.2f ms %6.2f ms %14.0f  %5.2fx %5.2fx  %s\n", name, x.best * 1e3, x.median * 1e3,
+                    kObjects / x.median, x.best / r.best, x.median / r.median, what);
+    };
+    row("connector + builder", p, "");
+    row("into the model", m, "(wrapper, typed callback, dispatcher store)");
+    row("the store alone", st, "(dispatcher store of the same values, no socket)");
+    row("raw socket read", r, "(same bytes, no parsing)");
+    std::printf("  values per read: %lld into the builder, %lld into the model\n", values, modelValues);
     return 0;
 }
