@@ -146,7 +146,11 @@ int PacketBuilder<ASPPacket>::CommitOpen(bool flush, int open)
     const int threshold = std::min(MaxPacketSize() / 2, FLUSH_THRESHOLD);
     if (flush || open > threshold)
         return Flush();
-    if (!delayed_.exchange(true)) {
+    // Looked at before it is set: most entries of a batch find it set, and a
+    // load costs less than the exchange. A flush clears it under the builder
+    // lock, and this thread took that lock for its entry after any flush that
+    // went before, so it cannot see a "set" that such a flush has cleared.
+    if (!delayed_.load(std::memory_order_acquire) && !delayed_.exchange(true)) {
         // Replaces the pending keep-alive: the batch goes out within 20 ms
         // and arms the next keep-alive when it does.
         keepAliveGen_++;

@@ -27,6 +27,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -285,6 +286,10 @@ int main()
     CDispatchBase model;
     model.SetObjectList(kDev, BulkList());
     std::vector<double> program, intoModel, store, raw;
+    // Each round's time against the raw read of the same round: rounds
+    // follow one another closely, so a pair shares the machine's state, and
+    // the median of the pairs is the figure least moved by the machine.
+    std::vector<double> programPairs, modelPairs, storePairs;
     long long bytes = 0, values = 0, modelValues = 0;
     // Interleaved, so the paths see the same load, and each run begins with
     // the emulator's record empty, so none pays for the record of another.
@@ -293,14 +298,20 @@ int main()
     // widely, so both are printed.
     for (int rep = 0; rep < kRounds; rep++) {
         dev->Record().Clear();
-        if (double s = ProgramRun(pool, dev->Port(), values); s > 0)
-            program.push_back(s);
+        const double s = ProgramRun(pool, dev->Port(), values);
         dev->Record().Clear();
-        if (double m = ModelRun(pool, dev->Port(), model, modelValues); m > 0)
-            intoModel.push_back(m);
-        store.push_back(StoreRun(model, rep));
+        const double m = ModelRun(pool, dev->Port(), model, modelValues);
+        const double st = StoreRun(model, rep);
         dev->Record().Clear();
-        if (double r = RawRun(dev->Port(), bytes); r > 0)
+        const double r = RawRun(dev->Port(), bytes);
+        for (auto [t, all, pairs] : {std::tuple{s, &program, &programPairs}, std::tuple{m, &intoModel, &modelPairs},
+                                     std::tuple{st, &store, &storePairs}})
+            if (t > 0) {
+                all->push_back(t);
+                if (r > 0)
+                    pairs->push_back(t / r);
+            }
+        if (r > 0)
             raw.push_back(r);
     }
     const Spread p = SpreadOf(program), m = SpreadOf(intoModel), st = SpreadOf(store), r = SpreadOf(raw);
@@ -310,15 +321,16 @@ int main()
     }
     std::printf("link_bench: %d objects of %d int32 values, %lld answer bytes over loopback, %d rounds\n", kObjects,
                 kElements, bytes, kRounds);
-    std::printf("  %-21s %9s %9s %14s  %s\n", "", "best", "median", "objects/s", "against the raw read (best, median)");
-    const auto row = [&](const char* name, const Spread& x, const char* what) {
+    std::printf("  %-21s %9s %9s %14s  %s\n", "", "best", "median", "objects/s",
+                "against the raw read: best to best, median of the rounds");
+    const auto row = [&](const char* name, const Spread& x, const std::vector<double>& pairs, const char* what) {
         std::printf("  %-21s %6.2f ms %6.2f ms %14.0f  %5.2fx %5.2fx  %s\n", name, x.best * 1e3, x.median * 1e3,
-                    kObjects / x.median, x.best / r.best, x.median / r.median, what);
+                    kObjects / x.median, x.best / r.best, SpreadOf(pairs).median, what);
     };
-    row("connector + builder", p, "");
-    row("into the model", m, "(wrapper, typed callback, dispatcher store)");
-    row("the store alone", st, "(dispatcher store of the same values, no socket)");
-    row("raw socket read", r, "(same bytes, no parsing)");
+    row("connector + builder", p, programPairs, "");
+    row("into the model", m, modelPairs, "(wrapper, typed callback, dispatcher store)");
+    row("the store alone", st, storePairs, "(dispatcher store of the same values, no socket)");
+    row("raw socket read", r, std::vector<double>(r.n, 1.0), "(same bytes, no parsing)");
     std::printf("  values per read: %lld into the builder, %lld into the model\n", values, modelValues);
     return 0;
 }
