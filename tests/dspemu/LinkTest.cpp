@@ -3,6 +3,7 @@
 
 #include "EmuClient.h"
 #include "LinkHarness.h"
+#include "LoopbackPort.h"
 #include "ManualClock.h"
 #include "TestWait.h"
 #include "dspemu/Emulator.h"
@@ -51,18 +52,11 @@ struct LinkTest : ::testing::Test {
 struct DeafListener {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     int filler = socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
+    int port = ListenOnLoopback(fd, 0);
     DeafListener()
     {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof sa;
-        bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        listen(fd, 0);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        port = ntohs(sa.sin_port);
-        connect(filler, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        const sockaddr_in sa = LoopbackAddress(port);
+        connect(filler, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     }
     ~DeafListener()
     {
@@ -82,8 +76,9 @@ std::vector<int> ObjectsIn(const std::vector<std::uint8_t>& bytes)
     return objects;
 }
 
-// A plain peer on a free port that reads only when told to, with a small
-// receive buffer so that the program's writes soon have to wait for it.
+// A plain peer on a free port that accepts the link and keeps its side open,
+// reading only when told to, with a small receive buffer so that the
+// program's writes soon have to wait for it.
 struct SlowPeer {
     int lfd = socket(AF_INET, SOCK_STREAM, 0);
     int fd = -1;
@@ -92,14 +87,7 @@ struct SlowPeer {
     {
         int small = 4096;
         setsockopt(lfd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof sa;
-        bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        listen(lfd, 4);
-        getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
-        port = ntohs(sa.sin_port);
+        port = ListenOnLoopback(lfd, 4);
     }
     ~SlowPeer()
     {
@@ -133,6 +121,28 @@ struct SlowPeer {
         return got;
     }
 };
+
+// A harness linked to the peer, the link accepted by it.
+std::unique_ptr<LinkHarness> LinkTo(SlowPeer& peer, IOCPPool& pool, ManualClock& clock)
+{
+    auto link = std::make_unique<LinkHarness>(pool, clock.timer, clock.Tick());
+    EXPECT_EQ(link->Connect(peer.port), 0);
+    EXPECT_TRUE(link->WaitConnected(kLinkWait));
+    peer.Accept();
+    return link;
+}
+
+// Flushes frames of one 1000-byte entry each (objects from `first` on) until
+// `bytes` wait to be written, at most `most` frames. Returns the frames sent.
+int FillUntilWaiting(LinkHarness& link, int first, std::size_t bytes, int most = 5000)
+{
+    SocketConnection* c = link.connector.GetSocketConnection();
+    const std::vector<std::uint8_t> block(1000, 0x42);
+    int sent = 0;
+    while (sent < most && c->BytesPending() < bytes)
+        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, first + sent++, block.data(), int(block.size()), true);
+    return sent;
+}
 
 } // namespace
 
@@ -339,20 +349,12 @@ TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
 TEST_F(LinkTest, FramesFlushedWhileAWriteWaitsLeaveAfterItAsOneWriteInOrder)
 {
     SlowPeer peer;
-    LinkHarness link(pool, clock.timer, clock.Tick());
-    ASSERT_EQ(link.Connect(peer.port), 0);
-    ASSERT_TRUE(link.WaitConnected(kLinkWait));
-    peer.Accept();
-    SocketConnection* c = link.connector.GetSocketConnection();
-    std::vector<std::uint8_t> block(1000, 0x42);
-    // Frames of one entry each, until the peer's full buffers hold one back.
-    int sent = 0;
-    while (sent < 5000 && c->BytesPending() < (std::size_t(64) << 10))
-        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, sent++, block.data(), int(block.size()), true);
-    ASSERT_LT(sent, 5000) << "the peer's buffers never filled";
-    const int waiting = sent;
-    for (int i = 0; i < 100; i++)
-        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, sent++, block.data(), int(block.size()), true);
+    auto link = LinkTo(peer, pool, clock);
+    SocketConnection* c = link->connector.GetSocketConnection();
+    // Until the peer's full buffers hold a write back.
+    const int waiting = FillUntilWaiting(*link, 0, std::size_t(64) << 10);
+    ASSERT_LT(waiting, 5000) << "the peer's buffers never filled";
+    const int sent = waiting + FillUntilWaiting(*link, waiting, SocketConnection::MAX_PENDING_BYTES, 100);
     // A hundred more frames wait behind the one write that waits, not as a
     // write each. (A completion being handled counts its successor for a
     // moment: hence two at most.)
@@ -363,29 +365,23 @@ TEST_F(LinkTest, FramesFlushedWhileAWriteWaitsLeaveAfterItAsOneWriteInOrder)
     for (int i = 0; i < sent; i++)
         ASSERT_EQ(objects[std::size_t(i)], i) << "entry " << i;
     EXPECT_TRUE(WaitUntil([&] { return c->WritesPending() == 0 && c->BytesPending() == 0; }, kLinkWait));
-    EXPECT_EQ(link.Disconnects(), 0);
+    EXPECT_EQ(link->Disconnects(), 0);
 }
 
 TEST_F(LinkTest, BytesHeldForALostSocketNeverReachTheNextOne)
 {
     SlowPeer first, second;
-    LinkHarness link(pool, clock.timer, clock.Tick());
-    ASSERT_EQ(link.Connect(first.port), 0);
-    ASSERT_TRUE(link.WaitConnected(kLinkWait));
-    first.Accept();
-    SocketConnection* c = link.connector.GetSocketConnection();
-    std::vector<std::uint8_t> block(1000, 0x42);
-    for (int i = 0; i < 5000 && c->BytesPending() < (std::size_t(64) << 10); i++)
-        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, 1000 + i % 1000, block.data(), int(block.size()), true);
-    ASSERT_GE(c->BytesPending(), std::size_t(64) << 10) << "the peer's buffers never filled";
+    auto link = LinkTo(first, pool, clock);
+    SocketConnection* c = link->connector.GetSocketConnection();
+    ASSERT_LT(FillUntilWaiting(*link, 1000, std::size_t(64) << 10), 5000) << "the peer's buffers never filled";
 
     // The first link goes with a write waiting and bytes held behind it; the
     // next one starts with none, whenever that write's failure is handled.
-    link.connector.Abort();
-    ASSERT_EQ(link.Connect(second.port), 0);
-    ASSERT_TRUE(link.WaitFor([&] { return link.connects == 2; }, kLinkWait));
+    link->connector.Abort();
+    ASSERT_EQ(link->Connect(second.port), 0);
+    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kLinkWait));
     second.Accept();
-    link.builder->AddEntry(ASP_HEAD_READ, 1, 7, nullptr, 0, true);
+    link->builder->AddEntry(ASP_HEAD_READ, 1, 7, nullptr, 0, true);
     const std::vector<std::uint8_t> got = second.Read(1, kLinkWait, 100);
     EXPECT_EQ(ObjectsIn(got), std::vector<int>{7});
     EXPECT_EQ(got.size(), std::size_t(ASP_MIN_FRAME + ASP_ENTRY_HEAD)) << "nothing of the first link followed";
@@ -394,27 +390,14 @@ TEST_F(LinkTest, BytesHeldForALostSocketNeverReachTheNextOne)
 
 TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)
 {
-    // A plain listener that accepts and keeps its side open whatever happens.
-    int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    listen(lfd, 4);
-    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
-    LinkHarness link(pool, clock.timer, clock.Tick());
-    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
-    ASSERT_TRUE(link.WaitConnected(kLinkWait));
-    int peer = accept(lfd, nullptr, nullptr);
+    SlowPeer peer;
+    auto link = LinkTo(peer, pool, clock);
     // The socket can no longer send: the next write fails as it starts.
-    shutdown(link.connector.GetSocketConnection()->GetSocket(), SHUT_WR);
-    EXPECT_EQ(link.Disconnects(), 0);
-    link.builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kLinkWait));
-    link.connector.Abort();
-    close(peer);
-    close(lfd);
+    shutdown(link->connector.GetSocketConnection()->GetSocket(), SHUT_WR);
+    EXPECT_EQ(link->Disconnects(), 0);
+    link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
+    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
+    link->connector.Abort();
 }
 
 TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
@@ -458,79 +441,50 @@ TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
 
 TEST_F(LinkTest, APeerThatReadsNothingEndsTheLinkOnceTheWaitingWritesReachTheBound)
 {
-    // A listener that accepts and then never reads a byte.
-    int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    listen(lfd, 4);
-    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
-    LinkHarness link(pool, clock.timer, clock.Tick());
-    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
-    ASSERT_TRUE(link.WaitConnected(kLinkWait));
-    int peer = accept(lfd, nullptr, nullptr);
-    int small = 4096;
-    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    SlowPeer peer;
+    auto link = LinkTo(peer, pool, clock);
 
-    SocketConnection* c = link.connector.GetSocketConnection();
+    SocketConnection* c = link->connector.GetSocketConnection();
     std::vector<std::uint8_t> block(1000, 0x42);
     std::size_t written = 0, mostPending = 0;
     // Far more than the bound and the kernel's buffers together.
-    for (int i = 0; i < 40000 && link.Disconnects() == 0; i++) {
-        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, i % 200, block.data(), int(block.size()), true);
+    for (int i = 0; i < 40000 && link->Disconnects() == 0; i++) {
+        link->builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, i % 200, block.data(), int(block.size()), true);
         written += block.size();
         mostPending = std::max(mostPending, c->BytesPending());
     }
-    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kLinkWait)) << written << " bytes written";
+    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait)) << written << " bytes written";
     EXPECT_LE(mostPending, SocketConnection::MAX_PENDING_BYTES);
     EXPECT_LT(written, std::size_t(20) << 20);
     // The failed writes gave their memory back.
-    EXPECT_TRUE(link.WaitFor([&] { return c->BytesPending() == 0; }, kLinkWait)) << c->BytesPending();
-    close(peer);
-    close(lfd);
+    EXPECT_TRUE(link->WaitFor([&] { return c->BytesPending() == 0; }, kLinkWait)) << c->BytesPending();
 }
 
 TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
 {
     // A peer that reads nothing: the writes stay pending, and the drain lasts
     // its whole time limit.
-    int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    ASSERT_EQ(bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    listen(lfd, 4);
-    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
+    SlowPeer peer;
     ManualGuiPump pump; // this thread is the GUI thread from here on
-    LinkHarness link(pool, clock.timer, clock.Tick());
-    ASSERT_EQ(link.Connect(ntohs(sa.sin_port)), 0);
-    ASSERT_TRUE(link.WaitConnected(kLinkWait));
-    int peer = accept(lfd, nullptr, nullptr);
-    std::vector<std::uint8_t> block(1000, 0x42);
-    SocketConnection* c = link.connector.GetSocketConnection();
+    auto link = LinkTo(peer, pool, clock);
+    SocketConnection* c = link->connector.GetSocketConnection();
     // Enough that the kernel's buffers are full and writes stay waiting.
-    for (int i = 0; i < 20000 && c->BytesPending() < (std::size_t(256) << 10); i++)
-        link.builder->AddEntry(ASP_HEAD_WRITE_BYTES, 20, 1, block.data(), int(block.size()), true);
+    FillUntilWaiting(*link, 1, std::size_t(256) << 10, 20000);
     ASSERT_GT(c->WritesPending(), 0);
 
     // Returns with the writes still waiting; the GUI thread goes on serving
     // its events while the drain runs, and the link ends after the drain's limit.
-    EXPECT_EQ(link.connector.Disconnect(), 0);
-    EXPECT_TRUE(link.connector.IsConnected());
+    EXPECT_EQ(link->connector.Disconnect(), 0);
+    EXPECT_TRUE(link->connector.IsConnected());
     bool served = false;
     PostToGui([&] { served = true; });
     pump.RunPending();
     EXPECT_TRUE(served);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWait);
-    while (link.connector.IsConnected() && std::chrono::steady_clock::now() < end) {
+    while (link->connector.IsConnected() && std::chrono::steady_clock::now() < end) {
         pump.AdvanceTime(5);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_FALSE(link.connector.IsConnected());
-    EXPECT_TRUE(link.WaitFor([&] { return link.disconnects >= 1; }, kLinkWait));
-    close(peer);
-    close(lfd);
+    EXPECT_FALSE(link->connector.IsConnected());
+    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
 }
