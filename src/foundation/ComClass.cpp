@@ -87,11 +87,7 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     void PostCleanup();
     void CallConChange(_CON_CHANGE mode);
 
-    bool HasBuilder()
-    {
-        std::lock_guard<std::mutex> g(builderLock);
-        return builder != nullptr;
-    }
+    bool HasBuilder() const { return builder.load() != nullptr; }
     bool HasPendingIO()
     {
         Connection* c = connector ? connector->GetConnection() : nullptr;
@@ -112,9 +108,11 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     std::mutex connectLock;
     std::unique_ptr<SocketConnector> connector; // set before the link is shared, gone in the destructor
 
-    // Guards the builder pointer: writes use it, a new connection replaces it.
-    std::mutex builderLock;
-    std::unique_ptr<PacketBuilder<ASPPacket>> builder;
+    // Made at the link's first connection and kept until the link goes; a
+    // later connection restarts it. Set once, so writers find it without a
+    // lock (the owner's lock keeps the link, and so the builder, alive).
+    std::unique_ptr<PacketBuilder<ASPPacket>> ownBuilder;
+    std::atomic<PacketBuilder<ASPPacket>*> builder{nullptr};
 
     // One receive at a time, and the builder and receive buffer are not
     // replaced while one runs.
@@ -160,13 +158,9 @@ ComClass::Link::~Link()
         // nothing reads from the builder or the receive buffer any more.
         connector->Shutdown();
     }
-    std::unique_ptr<PacketBuilder<ASPPacket>> pb;
-    {
-        std::lock_guard<std::mutex> g(builderLock);
-        pb = std::move(builder);
-    }
     // The builder writes into the connection: it goes first.
-    pb.reset();
+    builder = nullptr;
+    ownBuilder.reset();
     connector.reset();
 }
 
@@ -233,35 +227,28 @@ void ComClass::Link::CallConChange(_CON_CHANGE mode)
 
 void ComClass::Link::OnConnected(Connection& c)
 {
+    PacketBuilder<ASPPacket>* pb = builder.load();
     {
         std::lock_guard<std::mutex> rx(rxLock);
-        std::unique_ptr<PacketBuilder<ASPPacket>> old;
-        {
-            std::lock_guard<std::mutex> g(builderLock);
-            old = std::move(builder);
-        }
-        // The builder of an earlier connection goes first, outside the lock
-        // (its timer actions may be on their way in), and the bytes it left
-        // unsent belong to a link that no longer exists.
-        old.reset();
-        c.Seek(0);
-        c.SetSize(0);
-        auto pb = std::make_unique<PacketBuilder<ASPPacket>>(c, timer, tick);
-        pb->WhenPacket = [this](PacketBuilder<ASPPacket>& b, const ASPPacket& e) { ForwardPacket(b, e); };
-        {
-            std::lock_guard<std::mutex> g(builderLock);
-            builder = std::move(pb);
+        if (pb) {
+            // The link connected again: its builder starts over, and the
+            // bytes it left unsent belong to a connection that no longer
+            // exists.
+            pb->Restart();
+        } else {
+            c.Seek(0);
+            c.SetSize(0);
+            ownBuilder = std::make_unique<PacketBuilder<ASPPacket>>(c, timer, tick);
+            ownBuilder->WhenPacket = [this](PacketBuilder<ASPPacket>& b, const ASPPacket& e) { ForwardPacket(b, e); };
+            pb = ownBuilder.get();
+            builder.store(pb);
         }
         c.SetDestination(std::make_unique<BufferStream>());
         parsePos = 0;
         c.WhenRead = [this](Connection& conn, BufferStream& in, int) { OnRead(conn, in); };
     }
     c.StartRead();
-    {
-        std::lock_guard<std::mutex> g(builderLock);
-        if (builder)
-            builder->SetKeepAlive(true);
-    }
+    pb->SetKeepAlive(true);
     // A link stopped while it was connecting is not announced.
     int s = state.load();
     while (s == ST_CONNECTING || s == ST_LOST) {
@@ -280,9 +267,8 @@ void ComClass::Link::OnDisconnected(Connection&)
         // Keep-alives on a broken socket would only report the loss again
         // every second and at last drop the link behind the owner's back;
         // the owner decides when to reconnect.
-        std::lock_guard<std::mutex> g(builderLock);
-        if (builder)
-            builder->SetKeepAlive(false);
+        if (PacketBuilder<ASPPacket>* pb = builder.load())
+            pb->SetKeepAlive(false);
     }
     announced = false;
     CallConChange(CON_LOST);
@@ -292,7 +278,7 @@ void ComClass::Link::OnRead(Connection& c, BufferStream& in)
 {
     std::lock_guard<std::mutex> rx(rxLock);
     rxOwner = std::this_thread::get_id();
-    PacketBuilder<ASPPacket>* pb = builder.get(); // replaced only under rxLock
+    PacketBuilder<ASPPacket>* pb = builder.load(); // restarted only under rxLock
     if (pb) {
         // One pass through the gate for all entries of the read, not one per
         // entry: a bulk read brings hundreds of entries per read. A switch
@@ -507,10 +493,10 @@ int ComClass::AddEntry(int head, int cls, int obj, const void* payload, int leng
     Link* l = link_.get();
     if (!l || l->state.load() != ST_CONNECTED)
         return -1;
-    std::lock_guard<std::mutex> b(l->builderLock);
-    if (!l->builder)
+    PacketBuilder<ASPPacket>* pb = l->builder.load();
+    if (!pb)
         return -1;
-    const int r = l->builder->AddEntry(head, cls, obj, payload, length, flush);
+    const int r = pb->AddEntry(head, cls, obj, payload, length, flush);
     return r < 0 ? r : 0;
 }
 
@@ -520,10 +506,10 @@ int ComClass::Flush()
     Link* l = link_.get();
     if (!l || l->state.load() != ST_CONNECTED)
         return -1;
-    std::lock_guard<std::mutex> b(l->builderLock);
-    if (!l->builder)
+    PacketBuilder<ASPPacket>* pb = l->builder.load();
+    if (!pb)
         return -1;
-    l->builder->Flush();
+    pb->Flush();
     return 0;
 }
 
@@ -583,13 +569,10 @@ int ComClass::Stop(bool now)
     } while (!l->state.compare_exchange_weak(s, ST_STOPPING));
     if (!l->connector)
         return -1;
-    {
-        // An orderly stop still delivers what waits in the current batch;
-        // only a kill drops it.
-        std::lock_guard<std::mutex> b(l->builderLock);
-        if (l->builder)
-            l->builder->Flush();
-    }
+    // An orderly stop still delivers what waits in the current batch; only
+    // a kill drops it.
+    if (PacketBuilder<ASPPacket>* pb = l->builder.load())
+        pb->Flush();
     l->connector->Disconnect();
     l->PostCleanup();
     return 1;

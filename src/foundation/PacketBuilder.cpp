@@ -102,6 +102,17 @@ void PacketBuilder<ASPPacket>::Reset()
     PacketBuilder0::Reset();
 }
 
+void PacketBuilder<ASPPacket>::Restart()
+{
+    // An action of the connection before may run right now; it ends first
+    // (it may have armed another timer, which Reset removes).
+    timer_.RemoveAndWait(this);
+    Reset();
+    unanswered_ = 0;
+    lastReceived_ = tick_();
+    lost_ = false;
+}
+
 int PacketBuilder<ASPPacket>::AddEntry(int head, int cls, int obj, const void* payload, int length, bool flush)
 {
     if (length < 0 || length > MaxPacketSize() - ASP_MIN_FRAME - ASP_ENTRY_HEAD) {

@@ -88,6 +88,10 @@ public:
 
     void SetKeepAlive(bool on) override;
     void Reset() override;
+    // The link connected again: as a new builder would be, with no timer
+    // action of the connection before still running, nothing of its frames
+    // left and the link not lost.
+    void Restart();
     int Commit(bool flush) override;
     void Parse(BufferStream& in) override;
 

@@ -280,6 +280,33 @@ TEST_F(BuilderTest, ResetDropsTheOpenFrameAndStopsKeepAlives)
     EXPECT_EQ(EntriesOf(writes[0]), (std::vector<Entry>{{0x19, 5, 2, 4}}));
 }
 
+TEST_F(BuilderTest, ARestartedBuilderStartsAsANewOneWould)
+{
+    pb.SetKeepAlive(true);
+    Advance(8000);
+    ASSERT_EQ(lostSignals, 1);
+    Write(1); // into the open frame of the connection that is gone
+    out.Take();
+
+    pb.Restart();
+    EXPECT_FALSE(pb.IsLost());
+    EXPECT_EQ(pb.GetUnanswered(), 0);
+    Advance(100);
+    EXPECT_TRUE(out.Take().empty()) << "neither the gone connection's frame nor a keep-alive before it is asked for";
+    // The new connection: its own eight unanswered keep-alives, counted from
+    // its start, end it as they ended the first.
+    pb.SetKeepAlive(true);
+    EXPECT_EQ(out.Take(), std::vector<Bytes>{kKeepAlive});
+    Advance(6000);
+    EXPECT_EQ(lostSignals, 1);
+    Advance(1000);
+    EXPECT_EQ(lostSignals, 2);
+    Write(2, 4, true);
+    auto writes = out.Take();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(EntriesOf(writes.back()), (std::vector<Entry>{{0x19, 5, 2, 4}}));
+}
+
 TEST_F(BuilderTest, TurningKeepAlivesOffSendsTheWaitingBatchAndNothingMore)
 {
     pb.SetKeepAlive(true);
