@@ -31,9 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::string> problems;
         (void)SecretSettings::Parse(text, &problems);
     } else if (mode == 1) {
-        // Few iterations at most: a hash's own count is honoured by the checker,
-        // and a huge one would only measure the hash function.
-        if (text.size() < 200 && text.find("$1000") == std::string_view::npos)
+        // Few iterations at most: the checker honours a hash's own count (up
+        // to the million the reader allows), and a large one would only time
+        // the hash function. The count is the field after the first '$'; any
+        // of more than three characters ("999992", "0001000") is skipped.
+        const std::size_t first = text.find('$');
+        const std::size_t second = first == std::string_view::npos ? first : text.find('$', first + 1);
+        if (text.size() < 200 && second != std::string_view::npos && second - first - 1 <= 3)
             (void)SecretSettings::VerifyPasswordHash(text, "secret");
         (void)SecretSettings::IsPasswordHash(text);
     } else {
