@@ -1,5 +1,7 @@
 #include "ModulePeer.h"
 
+#include "TestWait.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -160,13 +162,7 @@ std::vector<ModulePeer::Entry> ModulePeer::Entries() const
 
 bool ModulePeer::WaitFor(const std::function<bool()>& pred, int timeoutMs) const
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil(pred, timeoutMs);
 }
 
 void ModulePeer::Answer(const Entry& e, std::string& out)

@@ -3,9 +3,10 @@
 // adapter table and settings, and a bounded wait. Nothing here ever sends
 // outside 127.0.0.0/8.
 
+#include "LoopbackPort.h"
+#include "TestWait.h"
 #include "foundation/LocalAdapters.h"
 #include "foundation/SecretSettings.h"
-#include "LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -89,14 +90,8 @@ private:
     std::shared_ptr<const SecretSettings> previous_;
 };
 
-// Polls pred every few ms until it holds or timeoutMs passed.
+// Polls pred until it holds or timeoutMs passed.
 inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return WaitUntil(pred, timeoutMs);
 }
