@@ -66,6 +66,14 @@ function(veltano_library name)
   if(NOT cpps AND NOT A_SOURCES)
     return()
   endif()
+  # A library links only the layers below it: every library of ours that it
+  # names is defined already (the root adds the folders lower layers first), so
+  # a link upward, and with it an include upward, stops the configuration.
+  foreach(dep ${A_DEPS})
+    if(NOT dep MATCHES "::" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${name} links ${dep}, which is no layer below it")
+    endif()
+  endforeach()
   add_library(${name} STATIC ${srcs} ${A_SOURCES})
   _veltano_expose(${name})
   _veltano_unity(${name} VELTANO_UNITY_LIBS)

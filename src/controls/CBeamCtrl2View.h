@@ -17,8 +17,8 @@
 // moc's own preprocessor stops at the standard <numbers> header that the
 // engine uses; it needs nothing of the engine's declarations.
 #ifndef Q_MOC_RUN
-#include "controls/engine/BeamLevelMap.h"
-#include "controls/engine/CBeamCtrl2.h"
+#include "beam/BeamLevelMap.h"
+#include "beam/CBeamCtrl2.h"
 #endif
 
 #include <QColor>

@@ -11,7 +11,7 @@
 // under the lock and stored after it, so the stores' notifications never run
 // with it held.
 
-#include "controls/engine/CBeamCtrl2.h"
+#include "beam/CBeamCtrl2.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/LineArrayHost.h"
 

@@ -2,7 +2,7 @@
 // (the most a line-array handler writes) against the 100 ms tick in which the
 // handler's changes are published.
 
-#include "controls/engine/CBeamCtrl2.h"
+#include "beam/CBeamCtrl2.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,8 +2,8 @@
 // 16 elements at 400 x 300 cells: rows spread over worker threads against the
 // same computation on one thread, in the same run, and whether both maps agree.
 
-#include "controls/engine/BeamLevelMap.h"
-#include "controls/engine/CBeamCtrl2.h"
+#include "beam/BeamLevelMap.h"
+#include "beam/CBeamCtrl2.h"
 
 #include <algorithm>
 #include <chrono>

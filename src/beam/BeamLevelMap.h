@@ -12,7 +12,7 @@
 // A map works on a snapshot of the arrays: rows computed on worker threads read
 // only the snapshot and write only their own row.
 
-#include "controls/engine/BeamArray.h"
+#include "beam/BeamArray.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "controls/engine/BeamLevelMap.h"
-#include "controls/engine/CBeamCtrl2.h"
+#include "beam/BeamLevelMap.h"
+#include "beam/CBeamCtrl2.h"
 
 #include <gtest/gtest.h>
 

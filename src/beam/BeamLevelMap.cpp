@@ -1,4 +1,4 @@
-#include "controls/engine/BeamLevelMap.h"
+#include "beam/BeamLevelMap.h"
 
 #include "foundation/CoWork.h"
 

@@ -1,4 +1,4 @@
-#include "controls/engine/CBeamCtrl2.h"
+#include "beam/CBeamCtrl2.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 // Return codes: 0 done, -1 array index out of range (nothing changes), -2 a
 // refused argument. An instance belongs to one owner and is not locked.
 
-#include "controls/engine/BeamArray.h"
+#include "beam/BeamArray.h"
 
 #include <functional>
 #include <memory>
