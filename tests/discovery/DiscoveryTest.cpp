@@ -174,9 +174,26 @@ TEST_F(DiscoveryTest, DevicesOfBothDialectsAppearAreRefreshedAndLeaveFifteenPass
     EXPECT_GT(e.ttl, 0);
     EXPECT_LE(e.ttl, Discovery::ENTRY_TTL_MS);
 
-    // Twice the lifetime of an unrefreshed entry: answering devices stay.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_TRUE(Has(hashDev) && Has(starDev) && Has(follower));
+    // Answering devices stay through twice the passes that end an unrefreshed
+    // entry. The passes are counted from the falls of one entry's lifetime
+    // between looks (a fall and a refresh between two looks only delay the
+    // count), so a slow machine waits longer instead of seeing too few.
+    const std::string hashKey = responder.KeyOf(*hashDev);
+    int passes = 0, lastTtl = Discovery::ENTRY_TTL_MS;
+    bool stayed = true;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            stayed = stayed && Has(hashDev) && Has(starDev) && Has(follower);
+            PingListEntry now;
+            if (!stayed || !Find(hashKey, now))
+                return true;
+            if (now.ttl < lastTtl)
+                passes += (lastTtl - now.ttl) / Discovery::AGING_STEP_MS;
+            lastTtl = now.ttl;
+            return passes >= 2 * Discovery::ENTRY_TTL_MS / Discovery::AGING_STEP_MS;
+        },
+        30000));
+    EXPECT_TRUE(stayed) << "an answering device left after " << passes << " passes";
     // Another maker's device was asked and answered, but is not taken.
     EXPECT_GT(responder.RequestCount(*foreign), 0);
     EXPECT_FALSE(Has(foreign));

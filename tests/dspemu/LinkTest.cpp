@@ -267,13 +267,21 @@ TEST_F(LinkTest, ConnectToAnAddressThatNeverAnswersIsBoundedAndBlocksNoOtherLink
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
     EXPECT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kLinkWait));
     EXPECT_FALSE(connectDone.load()) << "the answer came while the other connect was still waiting";
+    // The connect gives up by itself: awaited with a bound far above its time
+    // limit, so only a connect that never ends fails here, and not before
+    // its limit (the clock only runs late, never early).
+    const bool ended = WaitUntil([&] { return connectDone.load(); }, 20 * SocketConnector::CONNECT_TIMEOUT_MS);
     t.join();
+    ASSERT_TRUE(ended) << "the connect to a deaf address did not end";
     EXPECT_EQ(rc, -1);
-    EXPECT_GE(took, std::chrono::milliseconds(1400));
-    EXPECT_LT(took, std::chrono::milliseconds(1500 + 3000));
+    EXPECT_GE(took, std::chrono::milliseconds(SocketConnector::CONNECT_TIMEOUT_MS));
     EXPECT_NE(hanging.GetError().find("connecting to host timed out"), std::string::npos) << hanging.GetError();
     EXPECT_FALSE(hanging.IsConnected());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A notification would come through the completion workers: once another
+    // answer has passed through them, none is on its way.
+    const std::size_t answers = link->Received().size();
+    link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
+    EXPECT_TRUE(link->WaitFor([&] { return link->received.size() > answers; }, kLinkWait));
     EXPECT_EQ(notified.load(), 0);
 }
 

@@ -214,7 +214,8 @@ TEST_F(CBeamStearing2ObjOnEmulator, ScreenshotWhenAsked)
     for (auto& [key, o] : screen->objects)
         if (o->GetTypeName() == "IMAGE")
             o->SetZoom(0.5f);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    QCoreApplication::sendPostedEvents();
     QTest::mouseClick(beam, Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseClick(beam, Qt::RightButton, {}, QPoint(520, 180));
     const uint32_t signal = K(60001, 80);
@@ -228,6 +229,8 @@ TEST_F(CBeamStearing2ObjOnEmulator, ScreenshotWhenAsked)
                 pic[1 + y] = (y % 4 < 2) ? 0xF0F0F0F0u : 0x0F0F0F0Fu;
             b->SetBitmap(pic);
         }
-    QTest::qWait(300);
+    // The bitmaps are taken at once; what they posted (geometry, repaint) is
+    // served before the window paints itself into the picture.
+    QCoreApplication::sendPostedEvents();
     ASSERT_TRUE(screen->grab().save(QString::fromUtf8(dir) + "/beam-hex-bitmap-image-emu.png"));
 }

@@ -61,7 +61,10 @@ TEST(CGroupScrollerTest, AFillingViewNeverScrollsWhateverItsChildren)
     big.setGeometry(0, 0, 2000, 2000);
     s.resize(200, 150);
     s.show();
-    QTest::qWait(10);
+    // Shown, and the layout requests the showing posted are served: the
+    // scroll bars are what the view settled on.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+    QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(s.horizontalScrollBar()->isVisible());
     EXPECT_FALSE(s.verticalScrollBar()->isVisible());
     EXPECT_FALSE(s.horizontalScrollBar()->isEnabled());

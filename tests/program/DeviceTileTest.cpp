@@ -22,6 +22,15 @@ QImage Argb(const QImage& image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The image as an icon made from it shows it: a pixmap is premultiplied, and
+// the rounding of that round trip differs between processors for pixels whose
+// channel lands on an exact half, so the image the icon should show is the
+// expected one put through the same conversion on this machine.
+QImage AsIcon(const QImage& image)
+{
+    return Argb(QPixmap::fromImage(image).toImage());
+}
+
 // The tree node whose control holds the tile, or null.
 QTreeWidgetItem* NodeOf(QTreeWidget& tree, DeviceCtrl& tile)
 {
@@ -61,7 +70,7 @@ TEST_F(DeviceTileTest, AConnectedDevicesTileKeepsTheTreesPictureAndItsMenuShowsT
             EXPECT_EQ(Argb(tile->GetPicture()), Argb(want));
             QTreeWidgetItem* node = NodeOf(*w.GetDevicePanes()->DeviceTree(), *tile);
             ASSERT_NE(node, nullptr) << "the tile is not the control of a tree node";
-            EXPECT_EQ(Argb(node->icon(0).pixmap(want.size()).toImage()), Argb(want));
+            EXPECT_EQ(Argb(node->icon(0).pixmap(want.size()).toImage()), AsIcon(want));
         }
 
         // Every entry of the tile's menu that names an image of the list shows that image.
@@ -83,7 +92,7 @@ TEST_F(DeviceTileTest, AConnectedDevicesTileKeepsTheTreesPictureAndItsMenuShowsT
                     ++withIcon;
                     const QImage want = Orvilla2Img::Get(index.toInt());
                     EXPECT_FALSE(a->icon().isNull());
-                    EXPECT_EQ(Argb(a->icon().pixmap(want.size()).toImage()), Argb(want));
+                    EXPECT_EQ(Argb(a->icon().pixmap(want.size()).toImage()), AsIcon(want));
                 }
                 return nullptr;
             },
