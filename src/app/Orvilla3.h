@@ -32,9 +32,6 @@
 // Threads: created, used and destroyed on the GUI thread. Worker jobs use it
 // from pool threads and post what touches windows to the GUI thread. The
 // static access queries only read the login flags and answer on any thread.
-//
-// Operations not built yet answer the "none" or failure value of their
-// description, so a caller sees a plain refusal, never a half-done effect.
 
 #include "app/core/AppPrompts.h"
 #include "app/ProgramStyle.h"
