@@ -150,10 +150,10 @@ TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
     Click("CONNECT");
     // The window serves its events while the link opens and the requests go out.
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Entries().size() >= 10; }, 5000));
-    // The window goes on asking after that, with every event served between:
-    // whatever it did with the silence it has done by then.
-    const std::size_t asked = peer.Entries().size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Entries().size() > asked; }, 5000));
+    // Its requests are out; whatever the link handed the window by then
+    // (posted to the GUI thread) is served before the window is looked at.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Close");
     EXPECT_FALSE(Online()->IsOnline());
     Click("INITDSP");
