@@ -25,6 +25,13 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// A benchmark with windows runs on the offscreen platform unless the caller
+// chose one (a display for a look, or a picture): it then needs no display.
+inline void OffscreenUnlessChosen()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
 inline double Ms(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();

@@ -3,9 +3,12 @@
 // 1. Changes per second stored and delivered to 1, 10 and 100 subscribers of
 //    one object.
 // 2. Latency from a value entry handed to the emulator until the model holds
-//    it (connection wrapper, typed callback, store as a handler does), one
-//    value in flight at a time; beside it a raw loopback round trip (a plain
-//    TCP echo of the same size) measured in the same run.
+//    it (the emulator's posted send, loopback, connection wrapper, typed
+//    callback, store as a handler does), one value in flight at a time;
+//    beside it, measured in the same run, the same one-way trip over a plain
+//    socket: the frame's bytes handed to a sending thread, sent over loopback
+//    and read whole by a waiting thread, with the clock started and stopped
+//    at the same points.
 // Prints its figures; asserts nothing.
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
@@ -166,8 +169,11 @@ Stats DeviceToModel(dspemu::Emulator& emu, dspemu::EmuDevice& dev)
     return Summarize(us);
 }
 
-// A plain TCP echo over loopback: send the bytes of one frame, read them back.
-Stats RawRoundTrip(int bytes)
+// The same trip over a plain loopback socket: the caller hands the frame's
+// bytes to a sending thread (as the emulator's send is posted to its
+// thread), which sends them; a reader thread waiting in recv takes them
+// whole and stamps the time, as the pool worker does for the model.
+Stats RawOneWay(int bytes)
 {
     int lfd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
@@ -182,36 +188,65 @@ Stats RawRoundTrip(int bytes)
     setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     connect(cfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     int sfd = accept(lfd, nullptr, nullptr);
-    setsockopt(sfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::thread echo([&] {
-        std::vector<char> b(std::size_t(bytes) * 4);
-        for (;;) {
-            ssize_t n = recv(sfd, b.data(), b.size(), 0);
-            if (n <= 0)
-                return;
-            send(sfd, b.data(), std::size_t(n), MSG_NOSIGNAL);
+
+    std::mutex m;
+    std::condition_variable cv;
+    int toSend = -1, arrived = -1; // the sample handed over, the sample read whole
+    bool stop = false;
+    Clock::time_point arrivedAt;
+    std::thread sender([&] {
+        std::vector<char> out(static_cast<std::size_t>(bytes), 'x');
+        for (int done = -1;;) {
+            {
+                std::unique_lock<std::mutex> g(m);
+                cv.wait(g, [&] { return stop || toSend != done; });
+                if (stop)
+                    return;
+                done = toSend;
+            }
+            send(cfd, out.data(), out.size(), MSG_NOSIGNAL);
         }
     });
-    std::vector<char> out(static_cast<std::size_t>(bytes), 'x');
-    std::vector<char> in(static_cast<std::size_t>(bytes));
+    std::thread reader([&] {
+        std::vector<char> in(static_cast<std::size_t>(bytes));
+        for (int i = 0;; ++i) {
+            std::size_t got = 0;
+            while (got < in.size()) {
+                const ssize_t n = recv(sfd, in.data() + got, in.size() - got, 0);
+                if (n <= 0)
+                    return;
+                got += std::size_t(n);
+            }
+            const auto t = Clock::now();
+            std::lock_guard<std::mutex> g(m);
+            arrived = i;
+            arrivedAt = t;
+            cv.notify_all();
+        }
+    });
     std::vector<double> us;
     for (int i = 0; i < kSamples; i++) {
-        const auto t0 = Clock::now();
-        send(cfd, out.data(), out.size(), MSG_NOSIGNAL);
-        std::size_t got = 0;
-        while (got < in.size()) {
-            ssize_t n = recv(cfd, in.data() + got, in.size() - got, 0);
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-        }
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        std::unique_lock<std::mutex> g(m);
+        const auto sent = Clock::now();
+        toSend = i;
+        cv.notify_all();
+        if (!cv.wait_for(g, std::chrono::seconds(5), [&] { return arrived == i; }))
+            break;
+        us.push_back(std::chrono::duration<double, std::micro>(arrivedAt - sent).count());
     }
-    shutdown(cfd, SHUT_RDWR);
+    {
+        std::lock_guard<std::mutex> g(m);
+        stop = true;
+        cv.notify_all();
+    }
+    sender.join();
+    shutdown(sfd, SHUT_RDWR);
+    reader.join();
     close(cfd);
-    echo.join();
     close(sfd);
     close(lfd);
+    if (int(us.size()) != kSamples)
+        std::printf("latency: only %zu of %d raw frames arrived\n", us.size(), kSamples);
     return Summarize(us);
 }
 
@@ -230,17 +265,17 @@ int main()
     }
     const Stats model = DeviceToModel(emu, *dev);
     const int frameBytes = ASP_MIN_FRAME + ASP_ENTRY_HEAD + 4;
-    const Stats raw = RawRoundTrip(frameBytes);
+    const Stats raw = RawOneWay(frameBytes);
     std::printf("latency: value entry from the emulator until the model holds it: median %.1f us, p99 %.1f us "
                 "(%d samples)\n",
                 model.median, model.p99, kSamples);
-    std::printf("latency: raw loopback round trip of %d bytes (plain TCP echo): median %.1f us, p99 %.1f us\n",
+    std::printf("latency: the same %d bytes one way over a plain loopback socket, through the same hand-offs: "
+                "median %.1f us, p99 %.1f us\n",
                 frameBytes, raw.median, raw.p99);
-    // What the value passes on its way, beside the raw echo's two wake-ups
-    // (echo thread, reader).
-    std::printf("latency: hand-offs device -> model: emulator thread (posted send) -> loopback -> pool worker "
-                "waiting on the completion port in epoll (recv, frame parse, typed callback, store under the "
-                "dispatcher lock); 2 thread wake-ups, as the echo's 2\n");
+    // What the value passes on its way, beside the plain trip.
+    std::printf("latency: both start when the bytes are handed to a sending thread and end when a thread "
+                "waiting for them has them whole; the model's way adds the emulator's queue, the completion port, "
+                "frame parse, typed callback and the store under the dispatcher lock\n");
     emu.Stop();
     return 0;
 }

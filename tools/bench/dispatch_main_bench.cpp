@@ -2,6 +2,7 @@
 // every value of every device, beside the same run without it: the main
 // window's handler must dismiss device values at once, also when they come
 // from a transport thread. Prints its figures; asserts nothing.
+#include "ProgramBench.h"
 #include "app/Orvilla3.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "model/CDispatchBase.h"
@@ -20,12 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kDev = 5;
 constexpr int kChanges = 400000;
-
-class SilentPrompts : public AppPrompts {
-public:
-    void Information(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
 
 // The device's handler: subscribed to every object of its device, as in the
 // program (without it the device has no subscribers and nothing is delivered).
@@ -78,7 +73,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QtGuiThread gui;
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     Orvilla3 main(prompts);
     CDispatchBase& d = main.DeviceSystem::GetDispatcher();
     d.SetObjectList(kDev, Objects());

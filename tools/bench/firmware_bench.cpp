@@ -1,13 +1,16 @@
 // Time to install a 1 MiB firmware image into the emulator over loopback,
 // with acknowledgements sent as soon as each write arrives, for the main
-// program's update and for the flashing tool's installation. Beside each:
-// the pacing of the polled design as the lower bound it could never beat
-// (every page waited for in 10 ms polls, plus the fixed pauses), and that
-// bound with each page also held for the packet builder's 20 ms batching
-// delay, which awaited entries here skip. Then the updater's parallel run:
-// fifteen modules served as the run serves them (a private pool of ten
-// threads, the queueing thread taking jobs while it waits), its wall time
-// against the sum of the same updates' own times. Prints figures; asserts nothing.
+// program's update and for the flashing tool's installation. Beside each, a
+// baseline measured in the same run: the same pages over a plain loopback
+// socket, each sent whole and its one-byte acknowledgement awaited before
+// the next, the floor that any paced, acknowledged transfer stands on. The
+// pacing of the polled design (every page waited for in 10 ms polls, plus
+// the fixed pauses, and with the packet builder's 20 ms batching delay per
+// page) is printed as what it is: computed from the page count, not run.
+// Then the updater's parallel run: fifteen modules served as the run serves
+// them (a private pool of ten threads, the queueing thread taking jobs while
+// it waits), its wall time against the sum of the same updates' own times.
+// Prints figures; asserts nothing.
 #include "dspemu/Emulator.h"
 #include "dspemu/FirmwareEmu.h"
 #include "flashtool/FlashSession.h"
@@ -17,14 +20,22 @@
 #include "library/FwImage.h"
 #include "library/FwUpdateBase.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,6 +50,62 @@ int ModuleHardware(dspemu::EmuDevice& dev)
     return v.empty() ? 0 : int(std::uint32_t(v[0]) >> 16);
 }
 
+// The image's pages over a plain loopback socket: each page sent whole, then
+// the receiver's one-byte acknowledgement awaited; seconds, or -1.
+double PlainPagedTransfer(const std::string& image, std::size_t pageBytes)
+{
+    int lfd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof sa;
+    if (bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(lfd, 1) != 0 ||
+        getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        close(lfd);
+        return -1;
+    }
+    const int cfd = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(cfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(cfd);
+        close(lfd);
+        return -1;
+    }
+    const int sfd = accept(lfd, nullptr, nullptr);
+    setsockopt(sfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::string received;
+    std::thread device([&] {
+        std::vector<char> page(pageBytes);
+        while (received.size() < image.size()) {
+            const std::size_t want = std::min(pageBytes, image.size() - received.size());
+            std::size_t got = 0;
+            while (got < want) {
+                const ssize_t n = recv(sfd, page.data() + got, want - got, 0);
+                if (n <= 0)
+                    return;
+                got += std::size_t(n);
+            }
+            received.append(page.data(), got);
+            send(sfd, "A", 1, MSG_NOSIGNAL);
+        }
+    });
+    const auto start = Clock::now();
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < image.size(); at += pageBytes) {
+        const std::size_t n = std::min(pageBytes, image.size() - at);
+        char ack = 0;
+        ok = send(cfd, image.data() + at, n, MSG_NOSIGNAL) == ssize_t(n) && recv(cfd, &ack, 1, MSG_WAITALL) == 1;
+    }
+    const double s = Seconds(Clock::now() - start);
+    shutdown(cfd, SHUT_RDWR);
+    device.join();
+    close(cfd);
+    close(sfd);
+    close(lfd);
+    return ok && received == image ? s : -1;
+}
+
 } // namespace
 
 int main()
@@ -48,6 +115,9 @@ int main()
     for (char& c : image)
         c = char(rng());
     const int pages = int((image.size() / 4 + FW_PAGE_WORDS - 1) / FW_PAGE_WORDS);
+    const double plain = PlainPagedTransfer(image, std::size_t(FW_PAGE_BYTES));
+    std::printf("plain socket  : the same %d pages, each acknowledged before the next: %.3f s (measured)\n", pages,
+                plain);
 
     dspemu::Emulator emu;
     dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
@@ -73,8 +143,9 @@ int main()
         const int written = flash.PageWrites();
         std::printf("main update   : %d pages in %.3f s (%.0f pages/s), result %d, image %s\n", written, s, written / s,
                     r, same ? "equal" : "DIFFERENT");
-        std::printf("  polled pacing alone: %.3f s (%.1fx), with the batching delay: %.3f s (%.1fx)\n", bound,
-                    bound / s, bound + pages * 0.020, (bound + pages * 0.020) / s);
+        std::printf("  %.1fx the plain socket's time; computed, not run: the polled pacing alone %.3f s, with the "
+                    "batching delay %.3f s\n",
+                    s / plain, bound, bound + pages * 0.020);
     }
     {
         FlashSession session(std::make_unique<ComFwLink>(pool));
@@ -98,8 +169,9 @@ int main()
         const int written = flash.PageWrites() - before;
         std::printf("flashing tool : %d pages in %.3f s (%.0f pages/s), result %d, image %s\n", written, s,
                     written / s, r, same ? "equal" : "DIFFERENT");
-        std::printf("  polled pacing alone: %.3f s (%.1fx), with the batching delay: %.3f s (%.1fx)\n", bound,
-                    bound / s, bound + pages * 0.020, (bound + pages * 0.020) / s);
+        std::printf("  %.1fx the plain socket's time; computed, not run: the polled pacing alone %.3f s, with the "
+                    "batching delay %.3f s\n",
+                    s / plain, bound, bound + pages * 0.020);
     }
     emu.Stop();
 

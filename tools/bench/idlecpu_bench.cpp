@@ -9,6 +9,7 @@
 //   idlecpu_bench [seconds (30)]
 
 #include "../../tests/common/ScanLinks.h"
+#include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
@@ -49,12 +50,6 @@ constexpr int kDevices = 4;
 constexpr int kType = 114;
 constexpr int kMaker = 7;
 constexpr const char* kProduct = "Vorn24-SP";
-
-class SilentPrompts : public AppPrompts {
-public:
-    void Information(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
 
 bool ServeUntil(const std::function<bool()>& done, int ms)
 {
@@ -112,7 +107,7 @@ int Child(const std::vector<int>& ports)
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QtGuiThread guiThread;
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     // The scan's own links, as the identification scan opens them.
     IOCPPool pool{2};
     ScanLinks scan;

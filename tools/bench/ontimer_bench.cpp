@@ -5,6 +5,7 @@
 // (default: data and 10 s; the loading job is queued again whenever it ends,
 // so it runs for the whole measurement).
 
+#include "ProgramBench.h"
 #include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
 #include "app/core/AppPrompts.h"
@@ -28,12 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class SilentPrompts : public AppPrompts {
-public:
-    void Information(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-};
 
 // The process's GUI thread service with the main timer's ticks stamped: every
 // time callback of the main window's id records when it ran.
@@ -100,7 +95,7 @@ int main(int argc, char** argv)
     int loads = 0;
     {
         QtGuiThread gui;
-        SilentPrompts prompts;
+        bench::SilentPrompts prompts;
         auto w = std::make_unique<Orvilla3>(prompts);
         g_MainWindow = w.get();
         QElapsedTimer clock;

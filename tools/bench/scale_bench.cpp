@@ -11,13 +11,25 @@
 // program's resident memory per device beside the size of the object lists.
 // Each device's list is a copy of its type's template, as the device system
 // makes it. The latency is printed for every value and for the values changed
-// after the last device came online (the moments are printed too); the
-// probe of type 125, a value its handler computes itself rather than one the
-// device sends, is printed apart. Asserts nothing.
+// after the last device came online (the moments are printed too). A probe is
+// a value the device sends: one that a handler derives from others is never
+// chosen, and a published value that no device change stamped is counted
+// apart, never as a latency.
 //
-// Usage: scale_bench [seconds (30)] [devices (1000)] [data folder]
+// Then the windows every device gets in the program: the program as main
+// composes it, offscreen on a copy of the installation in a process of its
+// own, adds devices of the same types as "Add Device" does (each gets its
+// page of the device tabs and its cell of the meter bridge). Its resident
+// memory per device is printed beside the device model's alone (the same
+// lists copied in the same process), and the memory of a connected device
+// with its page and cell beside it.
+//
+// Usage: scale_bench [seconds (30)] [devices (1000)] [data folder] [devices with windows (100)]
 
 #include "NullHandlerHost.h"
+#include "ProgramBench.h"
+#include "app/AppMain.h"
+#include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/ComClassLink.h"
 #include "devices/GuiLocalLoop.h"
@@ -27,6 +39,7 @@
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ManualGuiPump.h"
+#include "foundation/ui/QtGuiThread.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -34,6 +47,10 @@
 #include "model/ObjectT.h"
 #include "model/ObjectXml.h"
 #include "model/ValueRegistry.h"
+#include "system/ui/DevicePanesWidget.h"
+
+#include <QApplication>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -42,7 +59,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <new>
@@ -110,11 +129,23 @@ int TypeOf(int d)
     return kTypes[d % int(std::size(kTypes))];
 }
 
-// A scalar live meter whose range holds kSlots distinct values.
-Probe ChooseProbe(const dspemu::DeviceTypeData& t)
+// Live meters whose published value the type's handler derives from others
+// (the line array's (6,4) is the larger of (6,85) and (6,86), scaled): what
+// the control shows is then no value the device sent.
+struct Derived {
+    int type, cls, obj;
+};
+constexpr Derived kDerived[] = {{125, 6, 4}};
+
+// A scalar live meter whose range holds kSlots distinct values and which the
+// type's handler publishes as the device sent it.
+Probe ChooseProbe(int type, const dspemu::DeviceTypeData& t)
 {
     Probe p;
     for (const dspemu::LiveObject& o : t.live) {
+        if (std::any_of(std::begin(kDerived), std::end(kDerived),
+                        [&](const Derived& d) { return d.type == type && d.cls == o.cls && d.obj == o.obj; }))
+            continue;
         auto def = std::find_if(t.objects.begin(), t.objects.end(),
                                 [&](const dspemu::ObjectDef& d) { return d.cls == o.cls && d.obj == o.obj; });
         if (def == t.objects.end() || def->count != 1)
@@ -232,8 +263,8 @@ struct Sample {
 // A control showing one device's probe: notes each new value's way from the device.
 template <class T> class ProbeControl : public CDispatchObject0, public CDispatchObject<T> {
 public:
-    ProbeControl(const Shared& sh, int dev, const Probe& p, std::vector<Sample>& delays)
-        : CDispatchObject<T>(this), sh_(sh), dev_(dev), probe_(p), delays_(delays)
+    ProbeControl(const Shared& sh, int dev, const Probe& p, std::vector<Sample>& delays, long& unstamped)
+        : CDispatchObject<T>(this), sh_(sh), dev_(dev), probe_(p), delays_(delays), unstamped_(unstamped)
     {
     }
     ~ProbeControl() override { StopDispatch(); }
@@ -244,6 +275,12 @@ public:
             return;
         last_ = slot;
         const std::int64_t changed = sh_.changed[dev_][slot];
+        // A value the device never set at this step came from somewhere else:
+        // its "latency" would be the time since the clock's origin.
+        if (changed == 0) {
+            ++unstamped_;
+            return;
+        }
         delays_.push_back(Sample{double(NowUs() - changed) / 1000.0, changed, dev_});
     }
     bool counting = false;
@@ -254,6 +291,7 @@ private:
     Probe probe_;
     int last_ = -1;
     std::vector<Sample>& delays_;
+    long& unstamped_;
 };
 
 struct Unit {
@@ -292,13 +330,114 @@ void PrintLatency(const char* what, std::vector<double> ms)
                 ms.back(), ms.size());
 }
 
+// --- the windows (a process of its own) -----------------------------------------
+
+// Heap in use, kB: unlike the resident size, it does not hide what reuses
+// the memory the start-up's loading gave back.
+long HeapKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+// The program as main composes it, on the installation VELTANO_HOME names:
+// once shown and loaded, n copies of the types' lists (the model alone),
+// then n devices added as "Add Device" adds them. Prints one line after
+// "windows:": the heap kB the copies took, the heap kB and the resident kB
+// the devices took, the devices added and the pages of the device tabs; then
+// ends the process (what closing the window would ask is no part of it).
+int ChildWindows(int n, const std::string& data)
+{
+    int argc = 1;
+    char name[] = "scale_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QtGuiThread guiThread;
+    bench::SilentPrompts prompts;
+    StartupEnv env;
+    env.prompts = &prompts;
+    env.pause = [](std::chrono::milliseconds) {};
+    bool measured = false;
+    env.runEventLoop = [&](Orvilla3& w) {
+        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
+            if (measured)
+                return;
+            measured = true;
+            bench::ServeUntilIdle(w);
+            DeviceObjectMap lists;
+            ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
+            ParseObjectListFile(lists, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+            MakeTemplates(lists);
+            const long heapBefore = HeapKb();
+            std::vector<std::unique_ptr<ObjectList>> model;
+            for (int d = 0; d < n; d++)
+                if (const ObjectList* t = lists.Find(TypeOf(d)))
+                    model.push_back(std::make_unique<ObjectList>(*t));
+            const long heapWithModel = HeapKb(), rssWithModel = ResidentKb();
+            int added = 0;
+            for (int d = 0; d < n; d++) {
+                DeviceInfo info;
+                info.Type = TypeOf(d);
+                info.DevName = w.GetDspTypeName(info.Type);
+                added += w.GUI_AddDevice(info, true) == 0;
+                if (d % 10 == 9)
+                    QApplication::processEvents();
+            }
+            bench::ServeUntilIdle(w);
+            std::printf("windows: %ld %ld %ld %d %d\n", heapWithModel - heapBefore, HeapKb() - heapWithModel,
+                        ResidentKb() - rssWithModel, added,
+                        w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+        w.RunMainLoop();
+    };
+    GuiMainFn_(std::move(env));
+    return 1;
+}
+
+// The windows' figures from a child process on a copy of the installation
+// (what ChildWindows prints); empty when the run failed.
+std::vector<long> MeasureWindows(const char* self, int n, const std::string& data)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() / ("veltano_scale_bench_" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    fs::copy(data, home, fs::copy_options::recursive, ec);
+    if (ec)
+        return {};
+    setenv("VELTANO_HOME", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string cmd = std::string("'") + self + "' --windows " + std::to_string(n) + " '" + home.string() + "'";
+    std::vector<long> out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        // The program says other things on its way; the figures follow their word.
+        char line[512];
+        while (std::fgets(line, sizeof line, p))
+            if (std::strncmp(line, "windows:", 8) == 0) {
+                std::istringstream in(line + 8);
+                for (long v = 0; in >> v;)
+                    out.push_back(v);
+            }
+        pclose(p);
+    }
+    fs::remove_all(home, ec);
+    return out.size() == 5 ? out : std::vector<long>{};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--windows")
+        return ChildWindows(std::clamp(std::atoi(argv[2]), 1, kMaxDevices), argv[3]);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int n = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, kMaxDevices) : 1000;
     const std::string data = argc > 3 ? argv[3] : VELTANO_DATA_DIR;
+    const int windowed = argc > 4 ? std::clamp(std::atoi(argv[4]), 1, kMaxDevices) : 100;
+    // The per-device figures of the connected devices, for the windows' line.
+    double connectedKb = 0, beforeConnectKb = 0;
 
     std::map<int, dspemu::DeviceTypeData> types;
     std::map<int, Probe> probes;
@@ -308,7 +447,7 @@ int main(int argc, char** argv)
             std::printf("scale_bench: device type %d: %s\n", t, error.c_str());
             return 1;
         }
-        probes[t] = ChooseProbe(types[t]);
+        probes[t] = ChooseProbe(t, types[t]);
     }
     const long rssBare = ResidentKb();
     DeviceObjectMap lists;
@@ -410,6 +549,7 @@ int main(int argc, char** argv)
             u.scan.reset();
 
         std::vector<Sample> delays;
+        long unstamped = 0;
         std::vector<std::unique_ptr<CDispatchObject0>> controls;
         std::vector<std::function<void(bool)>> counting;
         for (int d = 0; d < n; d++) {
@@ -424,9 +564,9 @@ int main(int argc, char** argv)
                 controls.push_back(std::move(control));
             };
             if (p.isFloat)
-                attach(std::make_unique<ProbeControl<float>>(sh, d, p, delays));
+                attach(std::make_unique<ProbeControl<float>>(sh, d, p, delays, unstamped));
             else
-                attach(std::make_unique<ProbeControl<int>>(sh, d, p, delays));
+                attach(std::make_unique<ProbeControl<int>>(sh, d, p, delays, unstamped));
         }
         // The measured time: ticks on the GUI thread, 100 ms apart.
         auto run = [&](Clock::time_point until) {
@@ -493,13 +633,9 @@ int main(int argc, char** argv)
                         "measured from %.2f s on\n",
                         sorted.front(), sorted[sorted.size() / 2], sorted.back(),
                         std::chrono::duration<double>(t0 - connectStart).count());
-            std::vector<double> all, afterOnline, computed;
+            std::vector<double> all, afterOnline;
             const Sample* worst = nullptr;
             for (const Sample& v : delays) {
-                if (TypeOf(v.dev) == 125) {
-                    computed.push_back(v.ms);
-                    continue;
-                }
                 all.push_back(v.ms);
                 if (v.changedUs > lastOnlineUs) {
                     afterOnline.push_back(v.ms);
@@ -510,7 +646,7 @@ int main(int argc, char** argv)
             std::printf("  publish latency (device change -> control, %d ms tick):\n", kTickMs);
             PrintLatency("every value sent by a device", all);
             PrintLatency("after every device was online", afterOnline);
-            PrintLatency("type 125's computed probe, apart", computed);
+            std::printf("  %-36s %ld\n", "published values no device sent", unstamped);
             if (worst)
                 std::printf("  the latest value after every device was online: %.1f ms, device %d (type %d), online at "
                             "%.2f s, changed at %.2f s\n",
@@ -520,10 +656,12 @@ int main(int argc, char** argv)
                                                           .count()) /
                                 1e6);
         }
-        std::printf("  resident memory         %7.1f kB per device (%.1f kB with the object lists alone, %.1f kB "
-                    "with their handlers before they connect), %.0f objects per device's list\n",
-                    double(rss1 - rss0) / n, double(rssOwnLists - rss0) / n, double(rssLists - rss0) / n,
-                    double(listObjects) / n);
+        connectedKb = double(rss1 - rss0) / n;
+        beforeConnectKb = double(rssLists - rss0) / n;
+        std::printf("  resident memory         %7.1f kB per device connected, without windows (%.1f kB with the "
+                    "object lists alone, %.1f kB with their handlers before they connect), %.0f objects per "
+                    "device's list\n",
+                    connectedKb, double(rssOwnLists - rss0) / n, beforeConnectKb, double(listObjects) / n);
         std::printf("  shared by every device  %7.1f kB for the templates of all %d lists (read once); the devices "
                     "took %.1f descriptions each of their own, %zu lists took their own order; %zu block copy "
                     "tables for all handlers\n",
@@ -548,5 +686,25 @@ int main(int argc, char** argv)
     waitpid(child, &status, 0);
     std::printf("  device process CPU      %7.3f ms per device per second over its %.0f s (not counted above)\n",
                 sh.childCpu * 1e3 / n / std::max(1.0, sh.childWall), sh.childWall);
+    std::fflush(stdout);
+
+    const std::vector<long> win = MeasureWindows(argv[0], windowed, data);
+    if (win.empty()) {
+        std::printf("  windows: the program's run failed\n");
+        return 0;
+    }
+    const double windowsKb = double(win[2]) / windowed;
+    std::printf("  the program with windows, offscreen: %ld devices added as \"Add Device\" does, %ld pages in the "
+                "device tabs\n",
+                win[3], win[4]);
+    std::printf("  heap in use             %7.1f kB per device with its handler, list, page and meter-bridge cell, "
+                "beside %.1f kB for the device model alone (its list)\n",
+                double(win[1]) / windowed, double(win[0]) / windowed);
+    std::printf("  resident memory         %7.1f kB per device with its handler, list, page and meter-bridge cell\n",
+                windowsKb);
+    std::printf("                          %7.1f kB per device connected with its page and cell (the connected "
+                "figure above and the windows' share: %.1f kB less the %.1f kB of handler and list before "
+                "connecting)\n",
+                connectedKb + windowsKb - beforeConnectKb, windowsKb, beforeConnectKb);
     return 0;
 }

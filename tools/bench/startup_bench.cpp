@@ -1,18 +1,20 @@
-// Start-up time of Veltano: from the start of main to the main window shown
-// (offscreen), beside a program that shows an empty QMainWindow, each started
-// as its own process several times in the same run; how long the process
-// takes to end when its window is closed right after it appeared, beside the
-// time to show it. Then, on the whole sample installation with no device:
-// the peak memory of the started program, and the heap after it loaded the
+// Start-up time of Veltano on the whole sample installation (no device): from
+// the start of main to the main window shown (offscreen), beside a program
+// that shows an empty QMainWindow, each started as its own process several
+// times in the same run. Then the time from the closing of the window, once
+// the installation is loaded, to the end of the process: with the closing
+// sequence's prescribed pauses (what a user waits) and with them left out
+// (what the program's own work takes), beside the empty window's. Then the
+// peak memory of the started program, and the heap after it loaded the
 // installed files beside the heap after each of three loadings again on the
 // same window. Prints the figures.
 //
 //   startup_bench [runs]
 //
-// The program runs on copies of data/ in a temporary folder (the identity
-// files and the settings alone, then the whole installation), since it writes its login state
-// beside itself.
+// The program runs on a copy of data/ in a temporary folder, since it writes
+// its login state beside itself.
 
+#include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
 #include "foundation/ui/QtGuiThread.h"
@@ -45,31 +47,41 @@ double MsSinceStart()
     return std::chrono::duration<double, std::milli>(Clock::now() - g_start).count();
 }
 
-class SilentPrompts : public AppPrompts {
-public:
-    void Information(const std::string& text) override { std::fprintf(stderr, "box: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-};
+// Tells the parent that the window is closing now: the parent's clock runs
+// from this line to the end of the process.
+void SayClosing(double shownAt)
+{
+    std::printf("%.2f\n", shownAt);
+    std::fflush(stdout);
+}
 
-int ChildVeltano(int argc, char** argv)
+// The program: shown, its installation loaded, then closed. pauses: the
+// closing sequence waits as it does for a user, else its pauses are skipped.
+int ChildVeltano(int argc, char** argv, bool pauses)
 {
     QApplication app(argc, argv);
     QtGuiThread guiThread;
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     double shownAt = -1;
     StartupEnv env;
     env.prompts = &prompts;
-    env.pause = [](std::chrono::milliseconds) {};
+    if (!pauses)
+        env.pause = [](std::chrono::milliseconds) {};
     env.runEventLoop = [&](Orvilla3& w) {
         QObject::connect(&w, &Orvilla3::shown, &w, [&] {
-            if (shownAt < 0)
-                shownAt = MsSinceStart();
-            QTimer::singleShot(0, &w, [&w] { w.close(); });
+            if (shownAt >= 0)
+                return;
+            shownAt = MsSinceStart();
+            // A user closes a window that has finished loading.
+            bench::ServeUntilIdle(w);
+            QTimer::singleShot(0, &w, [&w, &shownAt] {
+                SayClosing(shownAt);
+                w.close();
+            });
         });
         w.RunMainLoop();
     };
     GuiMainFn_(std::move(env));
-    std::printf("%.2f\n", shownAt);
     return shownAt < 0 ? 1 : 0;
 }
 
@@ -87,14 +99,6 @@ double PeakRssMb()
     return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-// Serves the window's events until the worker jobs are done.
-void ServeUntilIdle(Orvilla3& w)
-{
-    while (w.GetWorker().Unfinished() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QApplication::processEvents();
-}
-
 // The program on the sample installation: shown, the installed files loaded,
 // then loaded again three times on the same window. Prints the peak resident
 // memory up to the end of the first loading, then the heap after each loading.
@@ -102,7 +106,7 @@ int ChildSample(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QtGuiThread guiThread;
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     std::vector<double> heaps;
     double peak = -1;
     StartupEnv env;
@@ -112,7 +116,7 @@ int ChildSample(int argc, char** argv)
         QObject::connect(&w, &Orvilla3::shown, &w, [&] {
             if (peak >= 0)
                 return;
-            ServeUntilIdle(w);
+            bench::ServeUntilIdle(w);
             peak = PeakRssMb();
             heaps.push_back(HeapMb());
             for (int i = 0; i < 3; ++i) {
@@ -147,7 +151,10 @@ public:
     {
         if (e->type() == QEvent::Show && shownAt < 0) {
             shownAt = MsSinceStart();
-            QTimer::singleShot(0, static_cast<QWidget*>(o), &QWidget::close);
+            QTimer::singleShot(0, static_cast<QWidget*>(o), [this, o] {
+                SayClosing(shownAt);
+                static_cast<QWidget*>(o)->close();
+            });
         }
         return false;
     }
@@ -161,25 +168,29 @@ int ChildEmpty(int argc, char** argv)
     w.installEventFilter(&probe);
     w.showMaximized();
     app.exec();
-    std::printf("%.2f\n", probe.shownAt);
     return probe.shownAt < 0 ? 1 : 0;
 }
 
-// Runs a child and reads the numbers it prints; wallMs: from its start to its end.
-std::vector<double> RunChild(const char* self, const char* kind, double* wallMs = nullptr)
+// Runs a child and reads the numbers it prints; exitMs: from the moment its
+// last number arrived (a child that closes its window says so just before)
+// to the end of the process.
+std::vector<double> RunChild(const char* self, const char* kind, double* exitMs = nullptr)
 {
     const std::string cmd = std::string("'") + self + "' --child " + kind;
-    const auto t0 = Clock::now();
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         return {};
     std::vector<double> out;
     double v = 0;
-    while (std::fscanf(p, "%lf", &v) == 1)
+    auto said = Clock::now();
+    while (std::fscanf(p, "%lf", &v) == 1) {
+        said = Clock::now();
         out.push_back(v);
-    pclose(p);
-    if (wallMs)
-        *wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    const int status = pclose(p);
+    if (exitMs)
+        *exitMs =
+            status == 0 && !out.empty() ? std::chrono::duration<double, std::milli>(Clock::now() - said).count() : -1;
     return out;
 }
 
@@ -209,42 +220,43 @@ int main(int argc, char** argv)
         int qtArgc = 1;
         if (kind == "sample")
             return ChildSample(qtArgc, argv);
-        return kind == "veltano" ? ChildVeltano(qtArgc, argv) : ChildEmpty(qtArgc, argv);
+        if (kind == "veltano" || kind == "veltano-nopause")
+            return ChildVeltano(qtArgc, argv, kind == "veltano");
+        return ChildEmpty(qtArgc, argv);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     namespace fs = std::filesystem;
+    // The whole sample installation, no device; its veltano.ini carries the
+    // network guard: a bench sends nothing beyond the loopback network.
     const fs::path home = fs::temp_directory_path() / "veltano_startup_bench";
     fs::remove_all(home);
-    fs::create_directories(home);
-    // veltano.ini carries the network guard: a bench sends nothing beyond
-    // the loopback network.
-    for (const char* f : {"ident.dat", "idents.dat$", "veltano.ini"})
-        fs::copy_file(fs::path(VELTANO_DATA_DIR) / f, home / f);
+    fs::copy(fs::path(VELTANO_DATA_DIR), home, fs::copy_options::recursive);
     setenv("VELTANO_HOME", home.c_str(), 1);
     std::printf("startup_bench: main() to the shown main window, offscreen, each run its own process\n");
-    std::printf("installation: %s\n", getenv("VELTANO_HOME"));
-    std::vector<double> veltano, empty, exits;
+    std::printf("installation: %s (the sample installation, no device)\n", home.c_str());
+    std::vector<double> shown, shownNoPause, empty, exits, exitsNoPause, emptyExits;
     for (int i = 0; i < runs; ++i) {
-        // Interleaved, so a busy moment of the machine hits both alike.
-        double wall = 0;
-        const double shown = First(RunChild(argv[0], "veltano", &wall));
-        veltano.push_back(shown);
-        exits.push_back(shown < 0 ? -1 : wall - shown);
-        empty.push_back(First(RunChild(argv[0], "empty")));
+        // Interleaved, so a busy moment of the machine hits all alike.
+        double exit = 0;
+        shown.push_back(First(RunChild(argv[0], "veltano", &exit)));
+        exits.push_back(exit);
+        shownNoPause.push_back(First(RunChild(argv[0], "veltano-nopause", &exit)));
+        exitsNoPause.push_back(exit);
+        empty.push_back(First(RunChild(argv[0], "empty", &exit)));
+        emptyExits.push_back(exit);
     }
-    Report("Veltano (identify, login, window)", veltano);
+    std::vector<double> allShown = shown;
+    allShown.insert(allShown.end(), shownNoPause.begin(), shownNoPause.end());
+    Report("Veltano (identify, login, window)", allShown);
     Report("empty QMainWindow", empty);
     std::printf("(the login polls the Ctrl key for one second before the window opens)\n");
-    Report("closed when shown: shown to exit", exits);
-    fs::remove_all(home);
+    std::printf("closing the window once loaded, to the end of the process:\n");
+    Report("Veltano, as a user waits", exits);
+    Report("Veltano, pauses left out", exitsNoPause);
+    Report("empty QMainWindow", emptyExits);
+    std::printf("(the closing sequence's prescribed pauses: 4 x 100 ms and 500 ms, serving events)\n");
 
-    // The whole sample installation, no device.
-    const fs::path sample = fs::temp_directory_path() / "veltano_startup_bench_sample";
-    fs::remove_all(sample);
-    fs::copy(fs::path(VELTANO_DATA_DIR), sample, fs::copy_options::recursive);
-    setenv("VELTANO_HOME", sample.c_str(), 1);
-    std::printf("installation: %s (the sample installation, no device)\n", sample.c_str());
     const std::vector<double> mem = RunChild(argv[0], "sample");
     if (mem.size() == 5) {
         std::printf("peak resident memory up to the end of the loading: %7.1f MB\n", mem[0]);
@@ -253,6 +265,6 @@ int main(int argc, char** argv)
     } else {
         std::printf("the run on the sample installation failed\n");
     }
-    fs::remove_all(sample);
+    fs::remove_all(home);
     return 0;
 }

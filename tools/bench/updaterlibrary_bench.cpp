@@ -73,6 +73,7 @@ bool WriteLibrary(const fs::path& dir, const ObjectList& templ)
 
 int main(int argc, char** argv)
 {
+    bench::OffscreenUnlessChosen();
     QApplication app(argc, argv);
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
