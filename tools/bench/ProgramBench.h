@@ -1,15 +1,20 @@
 #pragma once
 // What the benchmarks that run the whole program share: the answers to its
 // message boxes (no user sits there: every question is answered "no", and
-// what a box says goes to the error stream, where a failed run shows why)
-// and a wait until its start-up jobs are done.
+// what a box says goes to the error stream, where a failed run shows why),
+// a wait until its start-up jobs are done, and the program run as main runs
+// it with the bench's work once its window shows.
 
+#include "app/AppMain.h"
 #include "app/Orvilla3.h"
 #include "app/core/AppPrompts.h"
+#include "foundation/ui/QtGuiThread.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -27,6 +32,35 @@ inline void ServeUntilIdle(Orvilla3& w)
     while (w.GetWorker().Unfinished() > 0)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QApplication::processEvents();
+}
+
+// Runs the program in this process as main runs it (identification, login,
+// the composed main window, the closing sequence); onShown runs once, when
+// the main window first shows. pauses: the closing sequence waits as it does
+// for a user, else its pauses are left out. GuiMainFn_'s result.
+inline int RunProgram(bool pauses, const std::function<void(Orvilla3&)>& onShown)
+{
+    int argc = 1;
+    char name[] = "veltano";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QtGuiThread guiThread;
+    SilentPrompts prompts;
+    StartupEnv env;
+    env.prompts = &prompts;
+    if (!pauses)
+        env.pause = [](std::chrono::milliseconds) {};
+    bool shown = false;
+    env.runEventLoop = [&](Orvilla3& w) {
+        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
+            if (shown)
+                return;
+            shown = true;
+            onShown(w);
+        });
+        w.RunMainLoop();
+    };
+    return GuiMainFn_(std::move(env));
 }
 
 } // namespace bench

@@ -50,37 +50,20 @@ namespace fs = std::filesystem;
 // window is shown and its start-up loading is done.
 int Child(int seconds)
 {
-    int argc = 1;
-    char name[] = "veltano";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QtGuiThread guiThread;
-    bench::SilentPrompts prompts;
-    StartupEnv env;
-    env.prompts = &prompts;
-    env.pause = [](std::chrono::milliseconds) {};
-    env.runEventLoop = [&](Orvilla3& w) {
-        bool said = false;
-        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
-            if (said)
+    return bench::RunProgram(false, [seconds](Orvilla3& w) {
+        // Ready once the start-up loading job is done: what it reads is no
+        // part of what the flood costs.
+        auto* poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, seconds] {
+            if (w.GetWorker().Unfinished() != 0)
                 return;
-            said = true;
-            // Ready once the start-up loading job is done: what it reads is
-            // no part of what the flood costs.
-            auto* poll = new QTimer(&w);
-            QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, seconds] {
-                if (w.GetWorker().Unfinished() != 0)
-                    return;
-                poll->stop();
-                std::printf("ready\n");
-                std::fflush(stdout);
-                QTimer::singleShot(seconds * 1000, &w, [&w] { w.close(); });
-            });
-            poll->start(100);
+            poll->stop();
+            std::printf("ready\n");
+            std::fflush(stdout);
+            QTimer::singleShot(seconds * 1000, &w, [&w] { w.close(); });
         });
-        w.RunMainLoop();
-    };
-    return GuiMainFn_(std::move(env));
+        poll->start(100);
+    });
 }
 
 long ResidentKb(pid_t pid)

@@ -348,51 +348,34 @@ long HeapKb()
 // ends the process (what closing the window would ask is no part of it).
 int ChildWindows(int n, const std::string& data)
 {
-    int argc = 1;
-    char name[] = "scale_bench";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    QtGuiThread guiThread;
-    bench::SilentPrompts prompts;
-    StartupEnv env;
-    env.prompts = &prompts;
-    env.pause = [](std::chrono::milliseconds) {};
-    bool measured = false;
-    env.runEventLoop = [&](Orvilla3& w) {
-        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
-            if (measured)
-                return;
-            measured = true;
-            bench::ServeUntilIdle(w);
-            DeviceObjectMap lists;
-            ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
-            ParseObjectListFile(lists, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
-            MakeTemplates(lists);
-            const long heapBefore = HeapKb();
-            std::vector<std::unique_ptr<ObjectList>> model;
-            for (int d = 0; d < n; d++)
-                if (const ObjectList* t = lists.Find(TypeOf(d)))
-                    model.push_back(std::make_unique<ObjectList>(*t));
-            const long heapWithModel = HeapKb(), rssWithModel = ResidentKb();
-            int added = 0;
-            for (int d = 0; d < n; d++) {
-                DeviceInfo info;
-                info.Type = TypeOf(d);
-                info.DevName = w.GetDspTypeName(info.Type);
-                added += w.GUI_AddDevice(info, true) == 0;
-                if (d % 10 == 9)
-                    QApplication::processEvents();
-            }
-            bench::ServeUntilIdle(w);
-            std::printf("windows: %ld %ld %ld %d %d\n", heapWithModel - heapBefore, HeapKb() - heapWithModel,
-                        ResidentKb() - rssWithModel, added,
-                        w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1);
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
-        w.RunMainLoop();
-    };
-    GuiMainFn_(std::move(env));
+    bench::RunProgram(false, [&](Orvilla3& w) {
+        bench::ServeUntilIdle(w);
+        DeviceObjectMap lists;
+        ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
+        ParseObjectListFile(lists, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
+        MakeTemplates(lists);
+        const long heapBefore = HeapKb();
+        std::vector<std::unique_ptr<ObjectList>> model;
+        for (int d = 0; d < n; d++)
+            if (const ObjectList* t = lists.Find(TypeOf(d)))
+                model.push_back(std::make_unique<ObjectList>(*t));
+        const long heapWithModel = HeapKb(), rssWithModel = ResidentKb();
+        int added = 0;
+        for (int d = 0; d < n; d++) {
+            DeviceInfo info;
+            info.Type = TypeOf(d);
+            info.DevName = w.GetDspTypeName(info.Type);
+            added += w.GUI_AddDevice(info, true) == 0;
+            if (d % 10 == 9)
+                QApplication::processEvents();
+        }
+        bench::ServeUntilIdle(w);
+        std::printf("windows: %ld %ld %ld %d %d\n", heapWithModel - heapBefore, HeapKb() - heapWithModel,
+                    ResidentKb() - rssWithModel, added,
+                    w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1);
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
     return 1;
 }
 

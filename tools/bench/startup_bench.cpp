@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,31 +58,18 @@ void SayClosing(double shownAt)
 
 // The program: shown, its installation loaded, then closed. pauses: the
 // closing sequence waits as it does for a user, else its pauses are skipped.
-int ChildVeltano(int argc, char** argv, bool pauses)
+int ChildVeltano(bool pauses)
 {
-    QApplication app(argc, argv);
-    QtGuiThread guiThread;
-    bench::SilentPrompts prompts;
     double shownAt = -1;
-    StartupEnv env;
-    env.prompts = &prompts;
-    if (!pauses)
-        env.pause = [](std::chrono::milliseconds) {};
-    env.runEventLoop = [&](Orvilla3& w) {
-        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
-            if (shownAt >= 0)
-                return;
-            shownAt = MsSinceStart();
-            // A user closes a window that has finished loading.
-            bench::ServeUntilIdle(w);
-            QTimer::singleShot(0, &w, [&w, &shownAt] {
-                SayClosing(shownAt);
-                w.close();
-            });
+    bench::RunProgram(pauses, [&](Orvilla3& w) {
+        shownAt = MsSinceStart();
+        // A user closes a window that has finished loading.
+        bench::ServeUntilIdle(w);
+        QTimer::singleShot(0, &w, [&w, &shownAt] {
+            SayClosing(shownAt);
+            w.close();
         });
-        w.RunMainLoop();
-    };
-    GuiMainFn_(std::move(env));
+    });
     return shownAt < 0 ? 1 : 0;
 }
 
@@ -102,41 +90,29 @@ double PeakRssMb()
 // The program on the sample installation: shown, the installed files loaded,
 // then loaded again three times on the same window. Prints the peak resident
 // memory up to the end of the first loading, then the heap after each loading.
-int ChildSample(int argc, char** argv)
+int ChildSample()
 {
-    QApplication app(argc, argv);
-    QtGuiThread guiThread;
-    bench::SilentPrompts prompts;
     std::vector<double> heaps;
     double peak = -1;
-    StartupEnv env;
-    env.prompts = &prompts;
-    env.pause = [](std::chrono::milliseconds) {};
-    env.runEventLoop = [&](Orvilla3& w) {
-        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
-            if (peak >= 0)
-                return;
-            bench::ServeUntilIdle(w);
-            peak = PeakRssMb();
+    bench::RunProgram(false, [&](Orvilla3& w) {
+        bench::ServeUntilIdle(w);
+        peak = PeakRssMb();
+        heaps.push_back(HeapMb());
+        for (int i = 0; i < 3; ++i) {
+            std::atomic<bool> done{false};
+            std::thread job([&] {
+                w.LoadingXMLFiles();
+                done = true;
+            });
+            while (!done)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            job.join();
+            QApplication::processEvents();
+            malloc_trim(0);
             heaps.push_back(HeapMb());
-            for (int i = 0; i < 3; ++i) {
-                bool done = false;
-                std::thread job([&] {
-                    w.LoadingXMLFiles();
-                    done = true;
-                });
-                while (!done)
-                    QApplication::processEvents(QEventLoop::AllEvents, 5);
-                job.join();
-                QApplication::processEvents();
-                malloc_trim(0);
-                heaps.push_back(HeapMb());
-            }
-            QTimer::singleShot(0, &w, [&w] { w.close(); });
-        });
-        w.RunMainLoop();
-    };
-    GuiMainFn_(std::move(env));
+        }
+        QTimer::singleShot(0, &w, [&w] { w.close(); });
+    });
     std::printf("%.1f", peak);
     for (double h : heaps)
         std::printf(" %.1f", h);
@@ -219,9 +195,9 @@ int main(int argc, char** argv)
         const std::string kind = argv[2];
         int qtArgc = 1;
         if (kind == "sample")
-            return ChildSample(qtArgc, argv);
+            return ChildSample();
         if (kind == "veltano" || kind == "veltano-nopause")
-            return ChildVeltano(qtArgc, argv, kind == "veltano");
+            return ChildVeltano(kind == "veltano");
         return ChildEmpty(qtArgc, argv);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
