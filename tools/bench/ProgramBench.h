@@ -12,10 +12,12 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace bench {
 
@@ -32,6 +34,20 @@ inline void ServeUntilIdle(Orvilla3& w)
     while (w.GetWorker().Unfinished() > 0)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     QApplication::processEvents();
+}
+
+// The installation's loading job run once more, on a thread of its own as
+// the program runs it, while this thread serves the window's events.
+inline void LoadInstallation(Orvilla3& w)
+{
+    std::atomic<bool> done{false};
+    std::thread job([&] {
+        w.LoadingXMLFiles();
+        done = true;
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    job.join();
 }
 
 // Runs the program in this process as main runs it (identification, login,

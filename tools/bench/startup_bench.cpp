@@ -99,14 +99,7 @@ int ChildSample()
         peak = PeakRssMb();
         heaps.push_back(HeapMb());
         for (int i = 0; i < 3; ++i) {
-            std::atomic<bool> done{false};
-            std::thread job([&] {
-                w.LoadingXMLFiles();
-                done = true;
-            });
-            while (!done)
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
-            job.join();
+            bench::LoadInstallation(w);
             QApplication::processEvents();
             malloc_trim(0);
             heaps.push_back(HeapMb());

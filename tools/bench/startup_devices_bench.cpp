@@ -13,6 +13,7 @@
 // so the program's discovery hears this run's devices only and no program
 // started beside it on this machine hears them.
 
+#include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
 #include "app/ProgramRoot.h"
@@ -287,15 +288,8 @@ double RunLoadingJob(SilentAnswers& answers, int pauseMs)
     VersionDlgC::SetStepPauseMs(pauseMs);
     Orvilla3 w(answers);
     g_MainWindow = &w;
-    std::atomic<bool> done{false};
     const auto t0 = Clock::now();
-    std::thread job([&] {
-        w.LoadingXMLFiles();
-        done = true;
-    });
-    while (!done)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    job.join();
+    bench::LoadInstallation(w);
     const double ms = MsSince(t0);
     g_MainWindow = nullptr;
     VersionDlgC::SetStepPauseMs(200);
