@@ -105,7 +105,10 @@ TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksA
         handlers[info.Con.GetText()] = std::move(h);
     };
     ScanEngineTiming t;
-    t.scan = {10, 400};
+    // The answer wait only bounds a device that never answers; every device here
+    // answers or refuses at once, so a loaded machine must not turn a slow
+    // answer into a device that was not found.
+    t.scan = {10, 5000};
     t.endPauseMs = 10;
     t.continuationMs = 50;
     t.createGapMs = 5;
