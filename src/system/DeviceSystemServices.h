@@ -130,11 +130,12 @@ public:
 class DeviceViewItems {
 public:
     // The most objects a stored view's "GUI-Objects" element may hold; a
-    // file with more is refused before anything of the system changes. Each
-    // is a widget on the sheet, and the toolkit paints the overlapping
-    // objects of a sheet by recursion, one level per object: far more than
-    // a real show places, and well within what the recursion's stack holds.
-    static constexpr int MAX_VIEW_OBJECTS = 16384;
+    // file with more is refused before anything of the system changes. Far
+    // more than a real show places. Each is a widget on the sheet, and the
+    // toolkit paints the objects in sight by recursion, one level (about
+    // 300 bytes of stack) per object: with the devices' and groups' objects
+    // beside them this stays near half of a usual 8 MB main-thread stack.
+    static constexpr int MAX_VIEW_OBJECTS = 12288;
 
     virtual ~DeviceViewItems() = default;
     // The index of the device's item, -1 when none.

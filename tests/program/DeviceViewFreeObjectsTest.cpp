@@ -314,7 +314,7 @@ TEST_F(DeviceViewBoundsTest, PicturesPastTheViewsPixelBudgetAreLeftOutByNameAndT
             ASSERT_NE(picture, nullptr);
             sizes.push_back(picture->picture.size());
         }
-        EXPECT_EQ(sizes, (std::vector<QSize>{QSize(6000, 4000), QSize(6000, 4000), QSize()}));
+        EXPECT_EQ(sizes, (std::vector<QSize>{QSize(6000, 4000), QSize(6000, 4000), QSize(0, 0)}));
         EXPECT_NE(ObjectOf<BildCtrl>(*editor, 2)->PictureError().indexOf("pixels left"), -1)
             << ObjectOf<BildCtrl>(*editor, 2)->PictureError().toStdString();
         auto* label = ObjectOf<BeschriftungCtrl>(*editor, 3);

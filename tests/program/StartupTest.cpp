@@ -94,7 +94,7 @@ TEST_F(StartupTest, TheStartRemovesWhatAKilledStoreLeftAndNothingElse)
     EXPECT_TRUE(std::filesystem::exists(home / "notes.veltano-tmp.txt"));
 }
 
-// A config.bin of 16 MB that is one list of 16 million empty folder names:
+// A config.bin of 16 MB that is one list of 16.7 million empty folder names:
 // the program keeps a user's worth of them, says so in its log, and writes
 // the cut list back at the end.
 TEST_F(StartupTest, AHostileConfigFileHasItsListsCutAndIsWrittenBackCut)
@@ -102,9 +102,9 @@ TEST_F(StartupTest, AHostileConfigFileHasItsListsCutAndIsWrittenBackCut)
     UserSettings plain;
     std::string bytes = StoreFramed([&](FramedStream& s) { plain.Serialize(s); });
     // The frame: magic, the folders' count (one byte, 0), the other fields,
-    // end magic and the byte count. The count becomes 16 million, each entry
+    // end magic and the byte count. The count becomes 16.7 million, each entry
     // an empty text of one byte.
-    constexpr std::uint32_t n = 16u << 20;
+    constexpr std::uint32_t n = (16u << 20) - 4096; // the largest file read is 16 MiB
     ASSERT_EQ(bytes[4], '\0');
     std::string count = "\xff";
     for (int i = 0; i < 4; ++i)

@@ -422,6 +422,11 @@ int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
     }
     PictureCodec::PixelBudget budget(PictureCodec::BudgetFor(pictureText));
     objectKinds.SetPixelBudget(&budget);
+    // The loaders never see the budget after this read, however it ends.
+    struct BudgetEnd {
+        ViewObjectKinds& kinds;
+        ~BudgetEnd() { kinds.SetPixelBudget(nullptr); }
+    } budgetEnd{objectKinds};
     QStringList refused;
     for (const pugi::xml_node child : guiObjects.children()) {
         if (child.type() != pugi::node_element)
@@ -444,7 +449,6 @@ int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
         objects.emplace_back(obj.get());
         PlaceObject(obj.release());
     }
-    objectKinds.SetPixelBudget(nullptr);
     if (!refused.isEmpty())
         statusBar_->showMessage("Pictures not shown: " + refused.join(", "));
     RefreshItems();
