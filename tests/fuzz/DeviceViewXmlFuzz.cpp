@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,6 +37,9 @@ bool OnSheet(const DCtrl& o)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartFuzzApplication();
+    // Encoding the large seed takes a while: only when the seeds are asked for.
+    if (!std::getenv("VELTANO_FUZZ_SEED_DIR"))
+        return 0;
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::red);
     // The largest picture a view takes, plain: small as text, the most a
@@ -44,6 +48,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     large.fill(Qt::blue);
     const std::string largeText = PictureCodec::Encode(large);
     large = QImage();
+    // As many pixels in a two-colour picture take a few kB of text: three of
+    // them pass the budget of the pixels within the length of one input.
+    QImage mono(6000, 4000, QImage::Format_Mono);
+    mono.fill(0);
+    const std::string monoText = PictureCodec::Encode(mono);
+    mono = QImage();
+    std::string threeMono = "<GUI-Objects>";
+    for (const char* name : {"A", "B", "C"})
+        threeMono += std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + monoText + "</Bild></BitmapCtrl>";
+    threeMono += "<TextCtrl><Name>After</Name></TextCtrl></GUI-Objects>";
     WriteSeedsIfAsked(
         "deviceview-xml",
         {"<GUI-Objects><TextCtrl><Name>A &amp; B</Name><textcol r=\"300\" g=\"1\" b=\"2\"/><framesize>3</framesize>"
@@ -53,7 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
              "</Bild><ScreenSizeV cx=\"0.4\" cy=\"0.2\"/></BitmapCtrl>\n"
              "<RackCtrl UnitCount=\"25\"><UnitCount>3</UnitCount><Name>R</Name></RackCtrl><GroupCtrl/></GUI-Objects>",
          "<GUI-Objects><TextCtrl/><RackCtrl UnitCount=\"x\"/><BitmapCtrl><Bild>!!</Bild></BitmapCtrl></GUI-Objects>",
-         "<GUI-Objects><BitmapCtrl><Name>Plan</Name><Bild>" + largeText + "</Bild></BitmapCtrl></GUI-Objects>"});
+         "<GUI-Objects><BitmapCtrl><Name>Plan</Name><Bild>" + largeText + "</Bild></BitmapCtrl></GUI-Objects>",
+         threeMono});
     return 0;
 }
 

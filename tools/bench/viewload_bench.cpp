@@ -128,6 +128,12 @@ int main(int argc, char** argv)
         Pictures(std::atoi(argv[2]), argv[3]);
         return 0;
     }
+    // One count alone: for a profile or an instruction count of the read.
+    if (argc == 3 && std::strcmp(argv[1], "--objects") == 0) {
+        QApplication app(argc, argv);
+        Objects(std::atoi(argv[2]));
+        return 0;
+    }
     const std::string textFile = PictureTextFile();
     {
         QApplication app(argc, argv);
