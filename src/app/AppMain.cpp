@@ -5,7 +5,10 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
 #include "foundation/GuiThread.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
+#include "foundation/SecretSettings.h"
+#include "platform/ProgramDir.h"
 #include "foundation/ui/ProgressWindow.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "devices/GuiLocalLoop.h"
@@ -71,6 +74,18 @@ int GuiMainFn_(StartupEnv env)
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     for (int i = 0; i < 3; ++i)
         (void)std::rand();
+
+    // A damaged settings file would turn the network guard off and change
+    // keys and ids unseen: the start stops and says where the file is wrong.
+    if (const std::string problem = SecretSettings::CheckFile(GetProgramDir() / SecretSettings::FileName);
+        !problem.empty()) {
+        LogAt(LOG_CRITICAL, "GuiMainFn_: " + problem);
+        prompts.Warning(problem);
+        return 0;
+    }
+
+    // What stores of an earlier run left when it was killed mid-way.
+    RemoveStaleStoreFiles(GetProgramDir());
 
     if (!env.identify(prompts)) {
         prompts.Information("Error on loading SystemFiles. Killing Application");

@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 FramedStream::FramedStream() = default;
@@ -167,6 +168,47 @@ FramedStream& FramedStream::operator%(std::vector<std::string>& v)
     if (loading_ && error_)
         v.clear();
     return *this;
+}
+
+bool FramedStream::Text(std::string& v, std::size_t maxLength)
+{
+    if (!loading_) {
+        *this % v;
+        return false;
+    }
+    std::uint32_t len = 0;
+    Pack(len);
+    if (error_) {
+        v.clear();
+        return false;
+    }
+    // What is past the bound is read over, never copied.
+    v.assign(in_.data() + pos_, std::min<std::size_t>(len, maxLength));
+    pos_ += len;
+    return len > maxLength;
+}
+
+bool FramedStream::TextList(std::vector<std::string>& v, std::size_t maxCount, std::size_t maxLength)
+{
+    if (!loading_) {
+        *this % v;
+        return false;
+    }
+    std::uint32_t count = 0;
+    Pack(count); // every string takes at least its length byte
+    v.clear();
+    bool cut = count > maxCount;
+    std::string text;
+    for (std::uint32_t i = 0; i < count && !error_; ++i) {
+        cut = Text(text, maxLength) || cut;
+        if (i < maxCount && !error_)
+            v.push_back(text);
+    }
+    if (error_) {
+        v.clear();
+        return false;
+    }
+    return cut;
 }
 
 std::string StoreFramed(const FramedSerializer& serialize)

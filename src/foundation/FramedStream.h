@@ -61,6 +61,13 @@ public:
     FramedStream& operator%(std::string& v);
     FramedStream& operator%(std::vector<std::string>& v);
 
+    // A text and a list of texts whose reader keeps at most maxLength bytes
+    // of a text and maxCount texts of a list; the rest is read over (its
+    // bytes still have to be there) and nothing is allocated for it. True
+    // when loading cut something. Storing writes what there is, like %.
+    bool Text(std::string& v, std::size_t maxLength);
+    bool TextList(std::vector<std::string>& v, std::size_t maxCount, std::size_t maxLength);
+
     // A packed length or count. Loading: a count larger than maxCount or than
     // the bytes left (minBytesEach per element) sets the error flag and yields 0.
     void Pack(std::uint32_t& n, std::size_t minBytesEach = 1, std::uint32_t maxCount = 0x7fffffff);

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -26,6 +27,19 @@ constexpr const char* kAliasHash = "pbkdf2-sha256$10000$5f3a18d8ae7f165da148c67a
 constexpr const char* kAliasTargetHash = "pbkdf2-sha256$10000$c63a0dd3ae6b223189b93d1ba6f8c6ce$"
                                          "58351687574ed24d63741dba17284d7ad0f250e950242b7a37e5c08ee4a84cf5";
 constexpr const char* kHashTag = "pbkdf2-sha256";
+constexpr std::string_view kKeys[] = {"FileKey",
+                                      "StreamNonce",
+                                      "RuntimeKeyPrefix",
+                                      "EraseGuardValue",
+                                      "MasterPasswordHash",
+                                      "DebugPasswordHash",
+                                      "ManufacturerAliasId",
+                                      "ManufacturerAliasPasswordHash",
+                                      "ManufacturerAliasTargetHash",
+                                      "LoopbackOnly",
+                                      "MakerMacPrefix",
+                                      "IpChangeManufacturerId",
+                                      "FirmwareWaitPercent"};
 // Bounds keep a hostile settings file from stalling start-up.
 constexpr int kMaxIterations = 1000000;
 constexpr int kDefaultIterations = 10000;
@@ -151,22 +165,29 @@ SecretSettings SecretSettings::LoadFrom(const std::filesystem::path& file)
 
 SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::string>* problems)
 {
-    SecretSettings s;
-    auto problem = [&](std::string_view key, std::string_view what) {
-        std::string line = "SecretSettings::Parse: ";
-        line += what;
-        line += " '";
-        line += key;
-        line += "' ignored";
-        LogAt(LOG_WARNING, line);
+    std::vector<Problem> found;
+    SecretSettings s = ParseLines(text, found);
+    for (const Problem& p : found) {
+        LogAt(LOG_WARNING, "SecretSettings::Parse: line " + std::to_string(p.line) + ", key '" + p.key + "': " + p.what +
+                               ", ignored");
         if (problems)
-            problems->push_back(std::string(key));
+            problems->push_back(p.key);
+    }
+    return s;
+}
+
+SecretSettings SecretSettings::ParseLines(std::string_view text, std::vector<Problem>& problems)
+{
+    SecretSettings s;
+    int lineNo = 0;
+    auto problem = [&](std::string_view key, std::string_view what, bool unknown = false) {
+        problems.push_back(Problem{lineNo, std::string(key), std::string(what), unknown});
     };
     auto hashKey = [&](std::string_view key, std::string_view value, std::string& field) {
         if (IsPasswordHash(value))
             field = value;
         else
-            problem(key, "malformed password hash for");
+            problem(key, "malformed password hash");
     };
 
     std::size_t start = 0;
@@ -175,6 +196,7 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
         std::string_view line =
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++lineNo;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         std::string_view t = Trim(line);
@@ -182,26 +204,30 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
             continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
-            problem("", "line without '=' in settings,");
+            // Named only when the line begins with a key's name: the rest of
+            // such a line may be a secret.
+            const std::string_view word = t.substr(0, t.find_first_of(" \t"));
+            const bool known = std::find(std::begin(kKeys), std::end(kKeys), word) != std::end(kKeys);
+            problem(known ? word : std::string_view(), "no '=' after the key");
             continue;
         }
         std::string_view key = Trim(line.substr(0, eq));
         std::string_view value = line.substr(eq + 1);
         if (key == "FileKey") {
             if (value.empty())
-                problem(key, "empty value for");
+                problem(key, "empty value");
             else
                 s.fileKey_ = value;
         } else if (key == "StreamNonce") {
             if (value.empty())
-                problem(key, "empty value for");
+                problem(key, "empty value");
             else
                 s.streamNonce_ = value;
         } else if (key == "RuntimeKeyPrefix") {
             s.runtimeKeyPrefix_ = value;
         } else if (key == "EraseGuardValue") {
             if (!ParseU32(Trim(value), s.eraseGuardValue_))
-                problem(key, "malformed number for");
+                problem(key, "malformed number");
         } else if (key == "MasterPasswordHash") {
             hashKey(key, Trim(value), s.masterPasswordHash_);
         } else if (key == "DebugPasswordHash") {
@@ -211,7 +237,7 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
             int id = 0;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
             if (v.empty() || ec != std::errc() || p != v.data() + v.size())
-                problem(key, "malformed number for");
+                problem(key, "malformed number");
             else
                 s.aliasId_ = id;
         } else if (key == "ManufacturerAliasPasswordHash") {
@@ -223,7 +249,7 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
             if (v == "0" || v == "1")
                 s.loopbackOnly_ = v == "1";
             else
-                problem(key, "malformed value for");
+                problem(key, "malformed value");
         } else if (key == "MakerMacPrefix") {
             const std::string_view v = Trim(value);
             const bool hex =
@@ -233,14 +259,14 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
                 for (char c : v)
                     s.makerMacPrefix_.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
             } else {
-                problem(key, "malformed value for");
+                problem(key, "malformed value");
             }
         } else if (key == "IpChangeManufacturerId") {
             std::string_view v = Trim(value);
             int id = 0;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
             if (v.empty() || ec != std::errc() || p != v.data() + v.size())
-                problem(key, "malformed number for");
+                problem(key, "malformed number");
             else
                 s.ipChangeManufacturerId_ = id;
         } else if (key == "FirmwareWaitPercent") {
@@ -248,14 +274,46 @@ SecretSettings SecretSettings::Parse(std::string_view text, std::vector<std::str
             int percent = 0;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), percent);
             if (v.empty() || ec != std::errc() || p != v.data() + v.size() || percent < 1 || percent > 1000)
-                problem(key, "malformed number for");
+                problem(key, "malformed number");
             else
                 s.firmwareWaitPercent_ = percent;
         } else {
-            problem(key, "unknown key");
+            problem(key, "unknown key", true);
         }
     }
     return s;
+}
+
+std::string SecretSettings::CheckFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {};
+    const std::string head = "The installation settings file " + file.string();
+    const std::string advice = "\nCorrect or remove the file, then start the program again.";
+    std::string text;
+    if (!LoadFileBounded(file, text, MaxFileSize)) {
+        const auto size = std::filesystem::file_size(file, ec);
+        if (!ec && size > MaxFileSize)
+            return head + " cannot be read: it is larger than " + std::to_string(MaxFileSize) +
+                   " bytes, which no settings file is." + advice;
+        return head + " cannot be read" + (ec ? ": " + ec.message() : std::string()) + "." + advice;
+    }
+    std::vector<Problem> found;
+    ParseLines(text, found);
+    std::string out;
+    for (const Problem& p : found) {
+        // A key of a later version does not change what this one guards.
+        if (p.unknownKey) {
+            LogAt(LOG_WARNING, "SecretSettings::CheckFile: " + file.string() + " line " + std::to_string(p.line) +
+                                   ": unknown key '" + p.key + "' ignored");
+            continue;
+        }
+        out += (out.empty() ? head + " holds a value that cannot be used:" : std::string()) + "\nline " +
+               std::to_string(p.line) + (p.key.empty() ? std::string() : ", key '" + p.key + "'") + ": " + p.what;
+    }
+    return out.empty() ? out : out + advice;
 }
 
 std::string SecretSettings::BlockKey() const

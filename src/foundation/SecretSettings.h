@@ -9,7 +9,10 @@
 // ignored; blanks around the key are ignored, the value is everything after
 // the first '=' (only a trailing '\r' is dropped, so keys with blanks at
 // their ends survive). Unknown keys and malformed values are reported by key
-// name and otherwise ignored.
+// name and otherwise ignored by Parse; a program's start asks CheckFile
+// first and stops at a file that is there but cannot be read or holds a
+// malformed value (the keys guard the network, the ciphers and the access
+// levels: none of them may fall back to its default unseen).
 //
 //   key                            default / meaning
 //   FileKey                        the fixed file key (17 characters); its first
@@ -79,6 +82,12 @@ public:
     // Defaults, overridden by the keys of the text; problems (key names only) go
     // to *problems when given, and to the log.
     static SecretSettings Parse(std::string_view text, std::vector<std::string>* problems = nullptr);
+    // Why the file cannot serve a start: empty when it is missing (the
+    // defaults hold) or sound; else a message for the user naming the file
+    // and, for each malformed value, its line and key (never the value). A
+    // file larger than MaxFileSize or unreadable is reported as such. Unknown
+    // keys are logged only.
+    static std::string CheckFile(const std::filesystem::path& file);
 
     const std::string& FileKey() const { return fileKey_; }
     // The AES-128 key: the first 16 bytes of FileKey, zero-filled when shorter.
@@ -117,6 +126,14 @@ public:
     static bool IsPasswordHash(std::string_view hash);
 
 private:
+    struct Problem {
+        int line = 0;
+        std::string key;
+        std::string what;
+        bool unknownKey = false;
+    };
+    static SecretSettings ParseLines(std::string_view text, std::vector<Problem>& problems);
+
     std::string fileKey_;
     std::string streamNonce_;
     std::string runtimeKeyPrefix_;

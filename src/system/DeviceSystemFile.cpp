@@ -117,6 +117,15 @@ template <class F> void ForEachIn(const pugi::xml_node& root, const char* list, 
             f(n);
 }
 
+// The element children of the node: what a view reader makes an object of.
+int CountElements(const pugi::xml_node& node)
+{
+    int n = 0;
+    for (pugi::xml_node c : node.children())
+        n += c.type() == pugi::node_element ? 1 : 0;
+    return n;
+}
+
 // The system text parsed as a fragment (two top-level elements), without
 // document type or entity processing beyond the predefined references.
 bool ParseFragment(pugi::xml_document& doc, const std::string& text, std::string& error)
@@ -266,8 +275,15 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! first tag is not root");
         return -1;
     }
-    if (!IsTag(NextElement(root), "GUI-Objects")) {
+    const pugi::xml_node gui = NextElement(root);
+    if (!IsTag(gui, "GUI-Objects")) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! missing GUI-Objects");
+        return -1;
+    }
+    if (const int objects = CountElements(gui); objects > DeviceViewItems::MAX_VIEW_OBJECTS) {
+        LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(objects) +
+                               " view objects, more than the view holds (" +
+                               std::to_string(DeviceViewItems::MAX_VIEW_OBJECTS) + ")");
         return -1;
     }
     // Counted before anything is copied or made: every device would carry

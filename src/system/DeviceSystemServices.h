@@ -129,6 +129,14 @@ public:
 // The device view editor's items, one per device placed in the view.
 class DeviceViewItems {
 public:
+    // The most objects a stored view's "GUI-Objects" element may hold; a
+    // file with more is refused before anything of the system changes. Far
+    // more than a real show places. Each is a widget on the sheet, and the
+    // toolkit paints the objects in sight by recursion, one level (about
+    // 300 bytes of stack) per object: with the devices' and groups' objects
+    // beside them this stays near half of a usual 8 MB main-thread stack.
+    static constexpr int MAX_VIEW_OBJECTS = 12288;
+
     virtual ~DeviceViewItems() = default;
     // The index of the device's item, -1 when none.
     virtual int FindByDevId(int devId) const = 0;
@@ -153,7 +161,8 @@ public:
     virtual void PlaceGroup(const GroupInfo& info) { (void)info; }
     // The editor's whole "GUI-Objects" element for the system file.
     virtual std::string ToXml() const { return "<GUI-Objects></GUI-Objects>"; }
-    // Reads the content of a system file's "GUI-Objects" element: 0 or -1.
+    // Reads the content of a system file's "GUI-Objects" element: 0 or -1
+    // (more than MAX_VIEW_OBJECTS elements: nothing read).
     virtual int ParseXML(const pugi::xml_node& guiObjects)
     {
         (void)guiObjects;

@@ -3,6 +3,7 @@
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/Orvilla3Test1.h"
+#include "deviceview/ui/PictureCodec.h"
 #include "deviceview/ui/RackCtrl.h"
 
 #include "foundation/Log.h"
@@ -190,3 +191,56 @@ TEST_F(ViewXml, AnotherObjectKindJoinsTheReaderByItsElementName)
 }
 
 } // namespace
+
+// An element with more objects than a view holds is refused whole, with a
+// log line, before any object is made; the view keeps what it had.
+TEST_F(ViewXml, MoreObjectsThanAViewHoldsAreRefusedWhole)
+{
+    Orvilla3Test1 editor(&dispatch);
+    editor.AddObject(new RackCtrl(2));
+    std::string text = "<GUI-Objects>";
+    for (int i = 0; i <= DeviceViewItems::MAX_VIEW_OBJECTS; ++i)
+        text += "<RackCtrl/>";
+    text += "</GUI-Objects>";
+    EXPECT_EQ(Parse(editor, text), -1);
+    EXPECT_EQ(Types(editor), std::vector<std::string>{"RackCtrl"});
+    bool logged = false;
+    for (const std::string& l : log)
+        logged |= l.find("more than the view holds") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+// The pictures of one element take their pixels from one budget: past it a
+// picture is left out with the reason, and a picture after it that still
+// fits, and every other object, are read.
+TEST_F(ViewXml, PicturesShareOneBudgetAndOnePastItIsLeftOutWithTheReason)
+{
+    // 5000 x 4000 pixels, plain: 20 million pixels from a text of a few
+    // tens of kB, so the floor of the budget decides.
+    QImage big(5000, 4000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    const std::string bigText = PictureCodec::Encode(big);
+    big = QImage();
+    QImage small(100, 100, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const auto picture = [](const char* name, const std::string& text) {
+        return std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + text + "</Bild></BitmapCtrl>";
+    };
+    ASSERT_LT(PictureCodec::BudgetFor(3 * bigText.size()), 3 * 20'000'000LL);
+    Orvilla3Test1 editor(&dispatch);
+    ASSERT_EQ(Parse(editor, "<GUI-Objects>" + picture("A", bigText) + picture("B", bigText) +
+                                picture("C", bigText) + picture("D", PictureCodec::Encode(small)) +
+                                "<RackCtrl/></GUI-Objects>"),
+              0);
+    ASSERT_EQ(Types(editor), (std::vector<std::string>{"BitmapCtrl", "BitmapCtrl", "BitmapCtrl", "BitmapCtrl",
+                                                       "RackCtrl"}));
+    std::vector<QSize> sizes;
+    for (int i = 0; i < 4; ++i)
+        sizes.push_back(qobject_cast<BildCtrl*>(editor.objects[i].data())->picture.size());
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(5000, 4000), QSize(5000, 4000), QSize(0, 0), QSize(100, 100)}));
+    EXPECT_NE(qobject_cast<BildCtrl*>(editor.objects[2].data())->PictureError().indexOf("pixels left"), -1);
+    bool named = false;
+    for (const std::string& l : log)
+        named |= l.find("picture 'C' not shown") != std::string::npos;
+    EXPECT_TRUE(named);
+}

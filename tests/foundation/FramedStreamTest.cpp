@@ -120,6 +120,51 @@ TEST(FramedStream, CountsLargerThanTheDataAreRefusedBeforeAllocating)
     EXPECT_TRUE(v.empty());
 }
 
+// The bounded readers keep the first maxCount texts, each cut to maxLength,
+// read over the rest, and say whether they cut; a list that runs past the
+// data is an error, as with %.
+TEST(FramedStream, BoundedListsKeepTheirFirstEntriesCutAndReadOverTheRest)
+{
+    struct Case {
+        std::vector<std::string> stored;
+        std::size_t maxCount, maxLength;
+        std::vector<std::string> kept;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "bb", "ccc"}, 3, 3, {"a", "bb", "ccc"}, false},
+        {{"a", "bb", "ccc"}, 2, 3, {"a", "bb"}, true},
+        {{"a", "bb", "ccc"}, 3, 2, {"a", "bb", "cc"}, true},
+        {{std::string(300, 'x'), "y"}, 1, 256, {std::string(256, 'x')}, true},
+        {std::vector<std::string>(1000, ""), 10, 4, std::vector<std::string>(10, ""), true},
+        {{}, 0, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        FramedStream out;
+        std::vector<std::string> stored = c.stored;
+        out % stored;
+        std::string tail = "end";
+        out % tail;
+        FramedStream in(out.Data());
+        std::vector<std::string> kept{"old"};
+        EXPECT_EQ(in.TextList(kept, c.maxCount, c.maxLength), c.cut);
+        EXPECT_EQ(kept, c.kept);
+        std::string after;
+        in % after;
+        EXPECT_EQ(after, "end") << "the rest of the list was read over";
+        EXPECT_FALSE(in.IsError());
+    }
+    FramedStream out;
+    std::vector<std::string> two{"abc", "def"};
+    out % two;
+    const std::string shortened = out.Data().substr(0, out.Data().size() - 1);
+    FramedStream in(shortened);
+    std::vector<std::string> kept{"old"};
+    EXPECT_FALSE(in.TextList(kept, 1, 8));
+    EXPECT_TRUE(in.IsError());
+    EXPECT_TRUE(kept.empty());
+}
+
 TEST(FramedStream, FilesAreWrittenWholeAndReadBack)
 {
     const auto dir = FreshTestDir("framed");

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -35,8 +37,27 @@ bool OnSheet(const DCtrl& o)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartFuzzApplication();
+    // Encoding the large seed takes a while: only when the seeds are asked for.
+    if (!std::getenv("VELTANO_FUZZ_SEED_DIR"))
+        return 0;
     QImage img(8, 8, QImage::Format_RGB32);
     img.fill(Qt::red);
+    // The largest picture a view takes, plain: small as text, the most a
+    // picture may take once decoded; the fuzzer copies and varies it.
+    QImage large(6000, 4000, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    const std::string largeText = PictureCodec::Encode(large);
+    large = QImage();
+    // As many pixels in a two-colour picture take a few kB of text: three of
+    // them pass the budget of the pixels within the length of one input.
+    QImage mono(6000, 4000, QImage::Format_Mono);
+    mono.fill(0);
+    const std::string monoText = PictureCodec::Encode(mono);
+    mono = QImage();
+    std::string threeMono = "<GUI-Objects>";
+    for (const char* name : {"A", "B", "C"})
+        threeMono += std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + monoText + "</Bild></BitmapCtrl>";
+    threeMono += "<TextCtrl><Name>After</Name></TextCtrl></GUI-Objects>";
     WriteSeedsIfAsked(
         "deviceview-xml",
         {"<GUI-Objects><TextCtrl><Name>A &amp; B</Name><textcol r=\"300\" g=\"1\" b=\"2\"/><framesize>3</framesize>"
@@ -45,7 +66,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
              PictureCodec::Encode(img) +
              "</Bild><ScreenSizeV cx=\"0.4\" cy=\"0.2\"/></BitmapCtrl>\n"
              "<RackCtrl UnitCount=\"25\"><UnitCount>3</UnitCount><Name>R</Name></RackCtrl><GroupCtrl/></GUI-Objects>",
-         "<GUI-Objects><TextCtrl/><RackCtrl UnitCount=\"x\"/><BitmapCtrl><Bild>!!</Bild></BitmapCtrl></GUI-Objects>"});
+         "<GUI-Objects><TextCtrl/><RackCtrl UnitCount=\"x\"/><BitmapCtrl><Bild>!!</Bild></BitmapCtrl></GUI-Objects>",
+         "<GUI-Objects><BitmapCtrl><Name>Plan</Name><Bild>" + largeText + "</Bild></BitmapCtrl></GUI-Objects>",
+         threeMono});
     return 0;
 }
 
@@ -59,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Orvilla3Test1 editor(&dispatch);
     if (editor.ParseXML(doc.first_child()) != 0)
         __builtin_trap();
+    // The pictures' pixels together stay within the budget their texts pay for.
+    std::size_t pictureText = 0;
+    for (const pugi::xml_node child : doc.first_child().children())
+        for (const pugi::xml_node bild : child.children("Bild"))
+            pictureText += std::strlen(bild.text().get());
+    long long pixels = 0;
     std::size_t count = 0;
     for (const auto& p : editor.objects) {
         if (!p)
@@ -69,8 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto* b = qobject_cast<BildCtrl*>(p.data());
             b && static_cast<long long>(b->picture.width()) * b->picture.height() > PictureCodec::MaxPixels)
             __builtin_trap();
+        if (auto* b = qobject_cast<BildCtrl*>(p.data()))
+            pixels += static_cast<long long>(b->picture.width()) * b->picture.height();
         (void)p->grab(QRect(0, 0, 64, 64));
     }
+    if (pixels > PictureCodec::BudgetFor(pictureText))
+        __builtin_trap();
     const std::string xml = editor.ToXml();
     pugi::xml_document again;
     if (!again.load_string(xml.c_str()))

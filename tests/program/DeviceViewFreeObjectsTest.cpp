@@ -11,10 +11,13 @@
 #include "deviceview/ui/RackCtrl.h"
 
 #include <QMenu>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QMenuBar>
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -176,6 +179,150 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         ASSERT_TRUE(ClickMenu(w, "System", "Clear System"));
         EXPECT_TRUE(RunEventsUntil([&] { return editor->objects.empty(); }));
         EXPECT_EQ(editor->ItemsGrid().rowCount(), 0);
+    });
+}
+
+// A view of count text labels on a grid over the whole sheet.
+std::string LabelGrid(int count)
+{
+    std::string xml = "<GUI-Objects>";
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    const double cell = 9.8 / side;
+    for (int i = 0; i < count; ++i) {
+        xml += "<TextCtrl>\n\t<Name>L" + std::to_string(i) + "</Name>\n\t<ScreenSizeV cx=\"" +
+               std::to_string(cell * 0.8) + "\" cy=\"" + std::to_string(cell * 0.5) + "\"/>\n\t<PosV x=\"" +
+               std::to_string(cell * (i % side)) + "\" y=\"" + std::to_string(cell * (i / side)) +
+               "\"/>\n</TextCtrl>\n";
+    }
+    return xml + "</GUI-Objects>";
+}
+
+// The plain system file the program exported, with its view replaced.
+std::string WithView(const std::string& exported, const std::string& view)
+{
+    std::string text = exported;
+    const std::size_t at = text.find("<GUI-Objects></GUI-Objects>");
+    if (at == std::string::npos)
+        return {};
+    return text.replace(at, std::string("<GUI-Objects></GUI-Objects>").size(), view);
+}
+
+class DeviceViewBoundsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        login->mode = 0;
+        login->debug = true; // plain system files
+        login->password = kDebugPassword;
+        prompts.answer = true;
+        prompts.answers[kStoreQuestion] = false;
+        prompts.saveAs = home / "empty.dsy";
+    }
+    // The file the toolbar's "Import System" reads, holding the view.
+    bool Import(Orvilla3& w, const std::string& name, const std::string& view)
+    {
+        const std::string text = WithView(exported, view);
+        if (text.empty())
+            return false;
+        std::ofstream(home / name, std::ios::binary) << text;
+        prompts.openFile = home / name;
+        return ClickToolbar(w, "Import System");
+    }
+    bool Export(Orvilla3& w)
+    {
+        if (!ClickMenu(w, "File", "Export System"))
+            return false;
+        exported = ReadText(home / "empty.dsy");
+        return !exported.empty();
+    }
+    std::string exported;
+};
+
+// The most objects a view holds are read, listed, and painted whole at the
+// smallest zoom (every object in sight, the deepest the toolkit's painting
+// goes), then at each zoom of the shortcuts, scrolled to the far corner;
+// one object more is refused as a damaged file, and the view on the sheet
+// stays as it was.
+TEST_F(DeviceViewBoundsTest, TheMostObjectsAViewHoldsAreShownScrolledAndZoomedAndOneMoreIsRefused)
+{
+    RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Export(w));
+        constexpr int most = DeviceViewItems::MAX_VIEW_OBJECTS;
+        ASSERT_TRUE(Import(w, "most.dsy", LabelGrid(most)));
+        ASSERT_TRUE(RunEventsUntil([&] { return editor->objects.size() == most; }, 120000))
+            << editor->objects.size() << " objects; " << (prompts.shown.empty() ? "" : prompts.shown.back());
+        EXPECT_EQ(editor->ItemsGrid().rowCount(), most);
+
+        editor->SetZoom(0);
+        const QImage whole = editor->Canvas().grab().toImage();
+        EXPECT_FALSE(whole.isNull());
+        AutoScrollerZy& scroller = editor->Scroller();
+        for (const double level : Orvilla3Test1::ShortcutZooms) {
+            SCOPED_TRACE(level);
+            editor->SetZoom(level);
+            for (const double part : {0.0, 0.5, 1.0}) {
+                scroller.horizontalScrollBar()->setValue(
+                    static_cast<int>(part * scroller.horizontalScrollBar()->maximum()));
+                scroller.verticalScrollBar()->setValue(static_cast<int>(part * scroller.verticalScrollBar()->maximum()));
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(scroller.viewport()->grab().isNull());
+            }
+        }
+        EXPECT_EQ(editor->objects.size(), most);
+
+        const std::size_t shownBefore = prompts.shown.size();
+        ASSERT_TRUE(Import(w, "more.dsy", LabelGrid(most + 1)));
+        ASSERT_TRUE(RunEventsUntil([&] { return prompts.shown.size() > shownBefore; }));
+        EXPECT_EQ(prompts.shown.back(), "Error on loading system file");
+        EXPECT_EQ(editor->objects.size(), most) << "the current system stays";
+        ASSERT_FALSE(editor->objects.empty());
+        EXPECT_EQ(qobject_cast<BeschriftungCtrl*>(editor->objects.back().data())->GetName(),
+                  QString("L%1").arg(most - 1));
+    });
+}
+
+// Pictures of one view share a budget of pixels: three of the largest
+// pictures in a small text take more than it holds, so the third is left
+// out, named in the editor's status bar; the text label after it is read.
+TEST_F(DeviceViewBoundsTest, PicturesPastTheViewsPixelBudgetAreLeftOutByNameAndTheRestLoads)
+{
+    QImage large(6000, 4000, QImage::Format_RGB32);
+    large.fill(qRgb(200, 180, 20));
+    const std::string text = PictureCodec::Encode(large);
+    large = QImage();
+    ASSERT_LT(static_cast<long long>(3 * text.size()) * PictureCodec::BudgetPixelsPerTextByte,
+              PictureCodec::BudgetFloorPixels)
+        << "the pictures' text would pay for them";
+    std::string view = "<GUI-Objects>";
+    for (const char* name : {"Stage", "Hall", "Roof"})
+        view += std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + text +
+                "</Bild><ScreenSizeV cx=\"3\" cy=\"2\"/></BitmapCtrl>";
+    view += "<TextCtrl><Name>After</Name><PosV x=\"1\" y=\"8\"/></TextCtrl></GUI-Objects>";
+
+    RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Export(w));
+        ASSERT_TRUE(Import(w, "pictures.dsy", view));
+        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 4; }, 60000))
+            << (prompts.shown.empty() ? "" : prompts.shown.back());
+        std::vector<QSize> sizes;
+        for (int i = 0; i < 3; ++i) {
+            auto* picture = ObjectOf<BildCtrl>(*editor, i);
+            ASSERT_NE(picture, nullptr);
+            sizes.push_back(picture->picture.size());
+        }
+        EXPECT_EQ(sizes, (std::vector<QSize>{QSize(6000, 4000), QSize(6000, 4000), QSize(0, 0)}));
+        EXPECT_NE(ObjectOf<BildCtrl>(*editor, 2)->PictureError().indexOf("pixels left"), -1)
+            << ObjectOf<BildCtrl>(*editor, 2)->PictureError().toStdString();
+        auto* label = ObjectOf<BeschriftungCtrl>(*editor, 3);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetName(), "After");
+        auto* status = editor->findChild<QStatusBar*>("DeviceViewStatus");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->currentMessage(), "Pictures not shown: 'Roof'");
     });
 }
 

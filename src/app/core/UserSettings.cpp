@@ -1,6 +1,7 @@
 #include "app/core/UserSettings.h"
 
 #include "foundation/FramedStream.h"
+#include "foundation/Log.h"
 
 namespace {
 
@@ -10,6 +11,23 @@ void SerializeOption(FramedStream& s, OptionValue& v)
     s % b;
     if (s.IsLoading())
         v = b == 1 ? OptionValue::Off : b == 2 ? OptionValue::On : OptionValue::Unset;
+}
+
+// A list or text cut on reading is said so; the file itself is rewritten cut
+// at the next store.
+void SerializeList(FramedStream& s, std::vector<std::string>& v, const char* field)
+{
+    if (s.TextList(v, UserSettings::MaxListEntries, UserSettings::MaxTextLength))
+        LogAt(LOG_WARNING, std::string("UserSettings::Serialize: config.bin: ") + field + " cut to " +
+                               std::to_string(v.size()) + " entries of at most " +
+                               std::to_string(UserSettings::MaxTextLength) + " bytes");
+}
+
+void SerializeText(FramedStream& s, std::string& v, const char* field)
+{
+    if (s.Text(v, UserSettings::MaxTextLength))
+        LogAt(LOG_WARNING, std::string("UserSettings::Serialize: config.bin: ") + field + " cut to " +
+                               std::to_string(UserSettings::MaxTextLength) + " bytes");
 }
 
 } // namespace
@@ -22,16 +40,20 @@ void UserSettings::FixDefaultDeviceName()
 
 void UserSettings::Serialize(FramedStream& s)
 {
-    s % fileSelFolders % fileSelHistory;
+    SerializeList(s, fileSelFolders, "file dialog folders");
+    SerializeList(s, fileSelHistory, "file dialog history");
     SerializeOption(s, autoUpdate);
     SerializeOption(s, systemEditable);
-    s % systemSlots % defaultDeviceName;
+    SerializeList(s, systemSlots, "system slots");
+    SerializeText(s, defaultDeviceName, "default device name");
     SerializeOption(s, hideToolbar);
-    s % scanFirstAddress % scanLastAddress;
+    SerializeText(s, scanFirstAddress, "first address of the range scan");
+    SerializeText(s, scanLastAddress, "last address of the range scan");
     // Nothing sets it; it is written as 0 whatever it holds.
     bool worker = false;
     s % worker;
-    s % changeIpAddress % userCanEditSpeakerLibrary % userCanEditPresetLibrary % mergeSpecialParameters %
+    SerializeText(s, changeIpAddress, "proposed device address");
+    s % userCanEditSpeakerLibrary % userCanEditPresetLibrary % mergeSpecialParameters %
         informUpdateRequired % informDevicesSameName;
     std::int32_t level = debugLevel;
     s % level;

@@ -35,6 +35,13 @@ enum class OptionValue : std::uint8_t { Unset = 0, Off = 1, On = 2 };
 
 class UserSettings {
 public:
+    // What reading keeps of the file's lists and texts: far past what a user
+    // makes (a path is at most a few thousand bytes, the lists hold what the
+    // dialogs remember), so only a damaged or hostile file is cut, with a
+    // log line; its cost stays in proportion to its size.
+    static constexpr std::size_t MaxListEntries = 1000;
+    static constexpr std::size_t MaxTextLength = 32768;
+
     // Reads or writes the fields in file order. After reading: runInWorker is
     // cleared and an empty default device name, or one beginning with a
     // blank, becomes "DEVICE". The same check runs after writing (it does not

@@ -103,7 +103,7 @@ int BildCtrl::LoadOwnTag(const pugi::xml_node& child)
             pictureError.clear();
             // A text that gives no picture leaves none: the object then shows
             // that it has no image, rather than a stale or partial one.
-            const std::optional<QImage> img = PictureCodec::Decode(t, &pictureError);
+            const std::optional<QImage> img = PictureCodec::Decode(t, &pictureError, pixelBudget);
             picture = img ? *img : QImage();
             if (img) {
                 // What was read is what a store writes back: base64 of the

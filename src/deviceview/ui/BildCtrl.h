@@ -6,6 +6,7 @@
 // shows it again without the file. GUI thread only.
 
 #include "deviceview/ui/CaptionedCtrl.h"
+#include "deviceview/ui/PictureCodec.h"
 
 #include <QImage>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     void SetFilename(const QString& path) override;
     QString GetFilename() const override { return filename; }
 
+    // The budget the pictures of the elements read next take their pixels
+    // from; null for none (only a picture's own limit holds).
+    void SetPixelBudget(PictureCodec::PixelBudget* budget) { pixelBudget = budget; }
     // Why the last "Bild" element gave no picture; empty when it did.
     const QString& PictureError() const { return pictureError; }
 
@@ -49,6 +53,7 @@ private:
     const std::string& PictureText() const;
 
     QString pictureError;
+    PictureCodec::PixelBudget* pixelBudget = nullptr;
     mutable std::string pictureText;
     mutable qint64 pictureTextKey = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "deviceview/ViewScale.h"
 #include "deviceview/ViewZoom.h"
+#include "deviceview/ui/BildCtrl.h"
+#include "deviceview/ui/PictureCodec.h"
 #include "deviceview/ui/PropertiesWindow.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
@@ -15,6 +17,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QShortcut>
+#include <QStringList>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -401,6 +405,29 @@ std::string Orvilla3Test1::ToXml() const
 
 int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
 {
+    // Counted first: past the bound nothing is made. The pictures' texts
+    // set what their decoded pixels may take together.
+    std::size_t count = 0, pictureText = 0;
+    for (const pugi::xml_node child : guiObjects.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        ++count;
+        for (const pugi::xml_node bild : child.children("Bild"))
+            pictureText += std::strlen(bild.text().get());
+    }
+    if (count > static_cast<std::size_t>(MAX_VIEW_OBJECTS)) {
+        LogAt(LOG_WARNING, "Orvilla3Test1::ParseXML: " + std::to_string(count) + " objects, more than the view holds (" +
+                               std::to_string(MAX_VIEW_OBJECTS) + "): none read");
+        return -1;
+    }
+    PictureCodec::PixelBudget budget(PictureCodec::BudgetFor(pictureText));
+    objectKinds.SetPixelBudget(&budget);
+    // The loaders never see the budget after this read, however it ends.
+    struct BudgetEnd {
+        ViewObjectKinds& kinds;
+        ~BudgetEnd() { kinds.SetPixelBudget(nullptr); }
+    } budgetEnd{objectKinds};
+    QStringList refused;
     for (const pugi::xml_node child : guiObjects.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -409,9 +436,21 @@ int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
             LogAt(LOG_NOTE, std::string("Orvilla3Test1::ParseXML: skipping unknown tag '") + child.name() + "'");
             continue;
         }
-        if (std::unique_ptr<DCtrl> obj = (*load)(child))
-            AddObject(obj.release());
+        std::unique_ptr<DCtrl> obj = (*load)(child);
+        if (!obj)
+            continue;
+        if (const auto* picture = qobject_cast<const BildCtrl*>(obj.get()); picture && !picture->PictureError().isEmpty()) {
+            LogAt(LOG_WARNING, "Orvilla3Test1::ParseXML: picture '" + picture->GetName().toStdString() +
+                                   "' not shown: " + picture->PictureError().toStdString());
+            refused << "'" + picture->GetName() + "'";
+        }
+        // Made just now, so in no list yet: appended without a search, which
+        // would make reading a long view quadratic.
+        objects.emplace_back(obj.get());
+        PlaceObject(obj.release());
     }
+    if (!refused.isEmpty())
+        statusBar_->showMessage("Pictures not shown: " + refused.join(", "));
     RefreshItems();
     return 0;
 }
@@ -421,9 +460,13 @@ void Orvilla3Test1::AddObject(DCtrl* object)
     if (!object)
         return;
     FindOrAddCtrl(objects, object);
+    PlaceObject(object);
+}
+
+void Orvilla3Test1::PlaceObject(DCtrl* object)
+{
     canvas->Add(*object);
     object->UpdateRect();
     object->Updated();
     object->UpdateTip();
 }
-

@@ -174,7 +174,10 @@ public:
     std::string ToXml() const override;
     // Adds the objects of the element's children to the view, through the
     // kind registered for each child's name; unknown elements are skipped
-    // with a log line. Refreshes the item list; 0.
+    // with a log line. The pictures share one pixel budget (PictureCodec::
+    // BudgetFor their texts' length): one past it is left out, named in the
+    // log and the status bar, and the rest is read. Refreshes the item list;
+    // 0, or -1 (nothing read) for more than MAX_VIEW_OBJECTS elements.
     int ParseXML(const pugi::xml_node& guiObjects) override;
     // Places a new object: appended to the list, added to the canvas, sized
     // at the current scale. The editor owns it from here.
@@ -316,6 +319,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Puts an object that is in the list on the canvas, sized at the current scale.
+    void PlaceObject(DCtrl* object);
     // Removes the selection's free objects and hands its device ids, with
     // the further ones, to the remove callback.
     void RemoveSelectedWith(int flag, const std::vector<int>& moreIds);

@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+
 namespace PictureCodec {
 namespace {
 
@@ -16,7 +18,7 @@ void Fail(QString* error, const QString& why)
 
 // Reads the one picture of the reader, after checking its announced size:
 // the decoder allocates for what the header claims.
-std::optional<QImage> ReadChecked(QImageReader& reader, QString* error)
+std::optional<QImage> ReadChecked(QImageReader& reader, QString* error, PixelBudget* budget = nullptr)
 {
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
@@ -25,6 +27,13 @@ std::optional<QImage> ReadChecked(QImageReader& reader, QString* error)
     }
     if (static_cast<long long>(size.width()) * size.height() > MaxPixels) {
         Fail(error, QString("picture of %1 x %2 pixels is too large").arg(size.width()).arg(size.height()));
+        return std::nullopt;
+    }
+    if (budget && !budget->Take(static_cast<long long>(size.width()) * size.height())) {
+        Fail(error, QString("picture of %1 x %2 pixels is more than the %3 pixels left to the pictures of this view")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(budget->Left()));
         return std::nullopt;
     }
     // The announced size may lie; the reader's own limit holds the decoder
@@ -45,6 +54,21 @@ bool IsBase64Space(char ch)
 
 } // namespace
 
+long long BudgetFor(std::size_t pictureTextBytes)
+{
+    // Past what any file may hold: the product cannot overflow.
+    const long long bytes = static_cast<long long>(std::min<std::size_t>(pictureTextBytes, std::size_t(1) << 40));
+    return std::max(BudgetFloorPixels, bytes * BudgetPixelsPerTextByte);
+}
+
+bool PixelBudget::Take(long long pixels)
+{
+    if (pixels < 0 || pixels > left)
+        return false;
+    left -= pixels;
+    return true;
+}
+
 std::string Encode(const QImage& picture)
 {
     if (picture.isNull())
@@ -58,7 +82,7 @@ std::string Encode(const QImage& picture)
     return png.toBase64().toStdString();
 }
 
-std::optional<QImage> Decode(std::string_view text, QString* error)
+std::optional<QImage> Decode(std::string_view text, QString* error, PixelBudget* budget)
 {
     if (text.size() > MaxEncodedLength) {
         Fail(error, QString("picture text of %1 bytes is too long").arg(text.size()));
@@ -82,7 +106,7 @@ std::optional<QImage> Decode(std::string_view text, QString* error)
     QImageReader reader(&buffer, "png");
     reader.setDecideFormatFromContent(false);
     reader.setAutoDetectImageFormat(false);
-    return ReadChecked(reader, error);
+    return ReadChecked(reader, error, budget);
 }
 
 std::optional<QImage> LoadFile(const QString& path, QString* error)

@@ -19,12 +19,34 @@ constexpr std::size_t MaxEncodedLength = 48u << 20;
 // (e.g. 6000 x 4000); 4 bytes each in memory.
 constexpr long long MaxPixels = 24'000'000;
 
+// What the pictures of one stored view may decode to together. A picture is
+// small as text (a plain 6000 x 4000 picture is 93 kB of base64) and large
+// in memory (96 MB), so each view read pays for its pictures in proportion
+// to the text that holds them, with a floor that every sensible show fits
+// (two of the largest pictures, or many photos of a usual size).
+constexpr long long BudgetFloorPixels = 2 * MaxPixels;
+constexpr long long BudgetPixelsPerTextByte = 4;
+// The budget for pictures whose texts together are that many bytes long.
+long long BudgetFor(std::size_t pictureTextBytes);
+
+class PixelBudget {
+public:
+    explicit PixelBudget(long long pixels) : left(pixels) {}
+    // Takes the pixels when they are still left; false (nothing taken) else.
+    bool Take(long long pixels);
+    long long Left() const { return left; }
+
+private:
+    long long left;
+};
+
 // The picture as base64 PNG text; empty for a null picture.
 std::string Encode(const QImage& picture);
 // The picture of a base64 PNG text (ASCII white space is ignored); nullopt
 // with the reason in *error for a text that is too long, not base64, not a
-// PNG, larger than MaxPixels or broken.
-std::optional<QImage> Decode(std::string_view text, QString* error = nullptr);
+// PNG, larger than MaxPixels or broken, or (with a budget) larger than what
+// is left of the budget; the budget pays for the picture before it is decoded.
+std::optional<QImage> Decode(std::string_view text, QString* error = nullptr, PixelBudget* budget = nullptr);
 // The first picture of a file, in any format the program's image readers
 // know; nullopt when none can read it or it is larger than MaxPixels.
 std::optional<QImage> LoadFile(const QString& path, QString* error = nullptr);

@@ -60,9 +60,11 @@ void ViewObjectKinds::RegisterFreeObjects()
             return nullptr;
         return label;
     });
-    Register("BitmapCtrl", [](const pugi::xml_node& e) -> std::unique_ptr<DCtrl> {
+    Register("BitmapCtrl", [budget = pixelBudget](const pugi::xml_node& e) -> std::unique_ptr<DCtrl> {
         auto picture = std::make_unique<BildCtrl>();
+        picture->SetPixelBudget(*budget);
         picture->LoadXml(e);
+        picture->SetPixelBudget(nullptr);
         return picture;
     });
     Register("RackCtrl", [](const pugi::xml_node& e) -> std::unique_ptr<DCtrl> {

@@ -10,6 +10,7 @@
 // system's devices. GUI thread only.
 
 #include "deviceview/ui/DCtrl.h"
+#include "deviceview/ui/PictureCodec.h"
 
 #include "devices/CustomDeviceData.h"
 #include "foundation/DeviceInfo.h"
@@ -40,6 +41,11 @@ public:
     const Loader* Find(std::string_view elementName) const;
     std::vector<std::string> Names() const;
 
+    // The budget the pictures read by the free objects' loaders take their
+    // pixels from while it is set (the reader of one stored view sets it);
+    // null: each picture is bounded only by its own limit.
+    void SetPixelBudget(PictureCodec::PixelBudget* budget) { *pixelBudget = budget; }
+
     // The objects that belong to no device: text labels ("TextCtrl"; one
     // whose element has no child is refused), pictures ("BitmapCtrl") and
     // racks ("RackCtrl", with the unit count of its "UnitCount" attribute).
@@ -69,6 +75,8 @@ public:
     static QImage RecordPicture(const CustomDeviceData& type);
 
 private:
+    // Shared with the loaders, which outlive a copy of the table.
+    std::shared_ptr<PictureCodec::PixelBudget*> pixelBudget = std::make_shared<PictureCodec::PixelBudget*>(nullptr);
     std::vector<std::pair<std::string, Loader>> kinds;
     std::vector<std::pair<std::string, DeviceMaker>> deviceKinds;
 };

@@ -1,17 +1,27 @@
 // The flashing tool: one window over one module link.
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/SecretSettings.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QtGuiThread gui;
+    // The tool sends to modules under the installation's network guard and
+    // keys: a settings file that cannot serve stops it, as it stops the program.
+    if (const std::string problem = SecretSettings::CheckFile(GetProgramDir() / SecretSettings::FileName);
+        !problem.empty()) {
+        QMessageBox::critical(nullptr, QString(), QString::fromStdString(problem));
+        return 1;
+    }
     int rc;
     {
         KavroConfig window;
