@@ -15,7 +15,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QProgressDialog>
+#include <QTabWidget>
 
 #include <fstream>
 
@@ -66,39 +68,49 @@ int FirstInt(const std::optional<dspemu::ObjectValue>& v)
                             static_cast<uint32_t>(v->bytes[2]) << 16 | static_cast<uint32_t>(v->bytes[3]) << 24);
 }
 
-using DefaultLibraryTest = ProgramTest;
+// A device of the four-input family with a preset object of its slots that
+// takes 11 and 33, and the default library the editor stores for its type.
+class DefaultLibraryTest : public ProgramTest {
+protected:
+    static constexpr int kType = 120;
 
-TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromItsMenu)
-{
-    constexpr int kType = 120;
-    const std::string address = "127.1.72.2";
-    ASSERT_TRUE(StartDevices({{address, kType}}));
-    dspemu::EmuDevice* dev = devices[0];
-    ASSERT_NE(dev->Library(), nullptr);
-    const ObjectList* templ = TemplateLists().Find(kType);
-    ASSERT_NE(templ, nullptr);
-    // A preset object the device keeps in its slots, an int taking 11 and 33.
-    uint32_t key = 0;
-    for (const dspemu::ObjectRef& r : dev->Library()->Layout().preset) {
-        const auto* o = templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(r.cls), static_cast<uint16_t>(r.obj)));
-        if (o && o->dtype() == DT_PLAIN && o->min() <= 11 && o->max() >= 33 && o->GetCount() == 1 &&
-            FirstInt(dev->Library()->SlotValue(1, r.cls, r.obj)) != 11) {
-            key = o->GetKey();
-            break;
+    // Picks the preset object; false (with a failure) when the device keeps none.
+    bool PickPresetObject()
+    {
+        dspemu::EmuDevice* dev = devices[0];
+        if (!dev->Library()) {
+            ADD_FAILURE() << "the device keeps no library";
+            return false;
         }
+        templ = TemplateLists().Find(kType);
+        if (!templ) {
+            ADD_FAILURE() << "no template of type " << kType;
+            return false;
+        }
+        for (const dspemu::ObjectRef& r : dev->Library()->Layout().preset) {
+            const auto* o =
+                templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(r.cls), static_cast<uint16_t>(r.obj)));
+            if (o && o->dtype() == DT_PLAIN && o->min() <= 11 && o->max() >= 33 && o->GetCount() == 1 &&
+                FirstInt(dev->Library()->SlotValue(1, r.cls, r.obj)) != 11) {
+                key = o->GetKey();
+                break;
+            }
+        }
+        if (key == 0)
+            ADD_FAILURE() << "the device keeps no suitable preset object";
+        return key != 0;
     }
-    ASSERT_NE(key, 0u) << "the device keeps no suitable preset object";
-    const int cls = ObjectKey::Id(key), obj = ObjectKey::Sid(key);
-    const std::string typeName = templ->name;
 
-    const int result = RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
-        const CDeviceHandler* h = DeviceAt(w, address);
-        ASSERT_NE(h, nullptr);
-        ASSERT_EQ(h->GetInfo().DevName, typeName);
-
-        // The editor, over the program's installation and file key, stores
-        // presets 1 and 3 as the type's default library.
+    // The editor, over the program's installation and file key, stores
+    // presets 1 and 3 (the object at 11 and 33) as the type's default
+    // library; the user then imports it with File > Device > Preset Library >
+    // Import from File to DSP, choosing it in the type's folder the chooser
+    // opens on. Returns when both slots of the device hold the values.
+    void ImportDefaultLibrary(Orvilla3& w, const CDeviceHandler& h)
+    {
+        dspemu::EmuDevice* dev = devices[0];
+        const int cls = ObjectKey::Id(key), obj = ObjectKey::Sid(key);
+        const std::string typeName = templ->name;
         NoLibraryPrompts editorPrompts;
         LibraryContext context;
         context.isDebugMode = [] { return false; };
@@ -119,12 +131,10 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
         }
         editor.StorePresetLib(false);
         EXPECT_EQ(editorPrompts.shown, std::vector<std::string>{"to use default lib please restart PC-Software"});
-        const fs::path stored = h->GetLibraryFolder() / (typeName + ".cdlb");
+        const fs::path stored = h.GetLibraryFolder() / (typeName + ".cdlb");
         ASSERT_TRUE(fs::exists(stored)) << stored;
 
-        // The user: File > Device > Preset Library > Import from File to DSP,
-        // the stored library chosen in the type's folder the chooser opens on.
-        Select(w, h->GetDevId());
+        Select(w, h.GetDevId());
         QMenu* file = BarMenu(*w.menuBar(), "File");
         ASSERT_NE(file, nullptr);
         Open(*file);
@@ -152,12 +162,61 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
         EXPECT_EQ(shown.modals[0], "QFileDialog:Open Preset Library From");
         for (const std::string& m : shown.modals)
             EXPECT_EQ(m.rfind("QMessageBox", 0), std::string::npos) << ::testing::PrintToString(shown.modals);
-        EXPECT_EQ(fs::path(openedIn), h->GetLibraryFolder());
+        EXPECT_EQ(fs::path(openedIn), h.GetLibraryFolder());
         EXPECT_TRUE(RunEventsUntil([&] {
             return FirstInt(dev->Library()->SlotValue(1, cls, obj)) == 11 &&
                    FirstInt(dev->Library()->SlotValue(3, cls, obj)) == 33;
         })) << FirstInt(dev->Library()->SlotValue(1, cls, obj)) << " "
             << FirstInt(dev->Library()->SlotValue(3, cls, obj));
+    }
+
+    const ObjectList* templ = nullptr;
+    uint32_t key = 0;
+};
+
+TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromItsMenu)
+{
+    const std::string address = "127.1.72.2";
+    ASSERT_TRUE(StartDevices({{address, kType}}));
+    ASSERT_TRUE(PickPresetObject());
+
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        const CDeviceHandler* h = DeviceAt(w, address);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(h->GetInfo().DevName, templ->name);
+        ImportDefaultLibrary(w, *h);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// The transfer raises (10,9) in the device after each slot's objects, as the
+// device's store expects; the page reads that state as what it is, never as
+// a lock the user would have to release.
+TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
+{
+    const std::string address = "127.1.72.3";
+    ASSERT_TRUE(StartDevices({{address, kType}}));
+    ASSERT_TRUE(PickPresetObject());
+
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        const CDeviceHandler* h = DeviceAt(w, address);
+        ASSERT_NE(h, nullptr);
+        ImportDefaultLibrary(w, *h);
+        EXPECT_TRUE(RunEventsUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 1; }))
+            << "the transfer did not end with (10,9) raised";
+
+        QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
+        QWidget* page = tabs->widget(w.GetDevicePanes()->TabIndex(h->GetDevId()));
+        ASSERT_NE(page, nullptr);
+        // No switch of the page stands for (10,9): nothing reads as a lock
+        // engaged by the import, nor offers one to release.
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            EXPECT_FALSE(b->text().remove('&').contains("Lock", Qt::CaseInsensitive))
+                << "the page offers " << b->text().toStdString();
+        for (QLabel* l : page->findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains("Lock", Qt::CaseInsensitive)) << l->text().toStdString();
     });
     EXPECT_EQ(result, 0);
 }
