@@ -217,8 +217,8 @@ namespace {
 // change while it runs).
 bool ShowsLiveValue(CBase& o, const ObjectList* objects)
 {
-    static const std::set<std::string> meters = {"ANALOGMETER", "BARGRAPH",    "BARLED",  "DEVICEMETER", "METER",
-                                                 "STATICMETER", "TIMEDIAGRAM", "UIPMETER"};
+    static const std::set<std::string> meters = {"ANALOGMETER", "BARGRAPH",    "BARLED",      "DEVICEMETER",
+                                                 "METER",       "STATICMETER", "TIMEDIAGRAM", "UIPMETER"};
     if (meters.count(o.GetTypeName()))
         return true;
     const CInit& init = o.GetInit();

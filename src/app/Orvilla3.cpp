@@ -293,6 +293,8 @@ void Orvilla3::RunMainLoop()
 void Orvilla3::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    // A window shown again asks again when it next closes.
+    storeQuestionAnswered = false;
     // The panes and their arrangement are set up when the window first opens.
     DockInit();
     emit shown();

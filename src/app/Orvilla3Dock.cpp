@@ -28,8 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -101,7 +101,8 @@ void Orvilla3::BuildDockPanes()
     devicePanes->SetImageSource([](int index) { return Orvilla2Img::Get(index); });
     // An offline device's screens show no stale measurements.
     devicePanes->SetOfflineSink([this](int devId, bool offline) {
-        screenMap->ShowLiveValues(devId, !offline, DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
+        screenMap->ShowLiveValues(devId, !offline,
+                                  DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
     });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
     if (!liteMode) {

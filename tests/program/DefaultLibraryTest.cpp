@@ -13,9 +13,9 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QLabel>
 #include <QProgressDialog>
 #include <QTabWidget>
 
@@ -135,16 +135,7 @@ protected:
         ASSERT_TRUE(fs::exists(stored)) << stored;
 
         Select(w, h.GetDevId());
-        QMenu* file = BarMenu(*w.menuBar(), "File");
-        ASSERT_NE(file, nullptr);
-        Open(*file);
-        QMenu* device = Sub(*file, "Device");
-        ASSERT_NE(device, nullptr);
-        Open(*device);
-        QMenu* library = Sub(*device, "Preset Library");
-        ASSERT_NE(library, nullptr);
-        Open(*library);
-        QAction* import = Entry(*library, "Import from File to DSP");
+        QAction* import = MenuPath(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         std::string openedIn;
         const Shown shown = RunAnswering([import] { import->trigger(); }, [&](QWidget& win) {
@@ -170,24 +161,30 @@ protected:
             << FirstInt(dev->Library()->SlotValue(3, cls, obj));
     }
 
+    // A device of the type at the address, connected as the user connects
+    // it, the default library imported into it; then `after`.
+    void RunWithImport(const std::string& address, const std::function<void(Orvilla3&, const CDeviceHandler&)>& after)
+    {
+        ASSERT_TRUE(StartDevices({{address, kType}}));
+        ASSERT_TRUE(PickPresetObject());
+        const int result = RunProgram([&](Orvilla3& w) {
+            ASSERT_TRUE(ConnectDevices(w));
+            const CDeviceHandler* h = DeviceAt(w, address);
+            ASSERT_NE(h, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ImportDefaultLibrary(w, *h));
+            after(w, *h);
+        });
+        EXPECT_EQ(result, 0);
+    }
+
     const ObjectList* templ = nullptr;
     uint32_t key = 0;
 };
 
 TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromItsMenu)
 {
-    const std::string address = "127.1.72.2";
-    ASSERT_TRUE(StartDevices({{address, kType}}));
-    ASSERT_TRUE(PickPresetObject());
-
-    const int result = RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
-        const CDeviceHandler* h = DeviceAt(w, address);
-        ASSERT_NE(h, nullptr);
-        ASSERT_EQ(h->GetInfo().DevName, templ->name);
-        ImportDefaultLibrary(w, *h);
-    });
-    EXPECT_EQ(result, 0);
+    RunWithImport("127.1.72.2",
+                  [&](Orvilla3&, const CDeviceHandler& h) { EXPECT_EQ(h.GetInfo().DevName, templ->name); });
 }
 
 // The transfer raises (10,9) in the device after each slot's objects, as the
@@ -195,20 +192,12 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
 // a lock the user would have to release.
 TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
 {
-    const std::string address = "127.1.72.3";
-    ASSERT_TRUE(StartDevices({{address, kType}}));
-    ASSERT_TRUE(PickPresetObject());
-
-    const int result = RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
-        const CDeviceHandler* h = DeviceAt(w, address);
-        ASSERT_NE(h, nullptr);
-        ImportDefaultLibrary(w, *h);
+    RunWithImport("127.1.72.3", [&](Orvilla3& w, const CDeviceHandler& h) {
         EXPECT_TRUE(RunEventsUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 1; }))
             << "the transfer did not end with (10,9) raised";
 
         QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
-        QWidget* page = tabs->widget(w.GetDevicePanes()->TabIndex(h->GetDevId()));
+        QWidget* page = tabs->widget(w.GetDevicePanes()->TabIndex(h.GetDevId()));
         ASSERT_NE(page, nullptr);
         // No switch of the page stands for (10,9): nothing reads as a lock
         // engaged by the import, nor offers one to release.
@@ -218,7 +207,6 @@ TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
         for (QLabel* l : page->findChildren<QLabel*>())
             EXPECT_FALSE(l->text().contains("Lock", Qt::CaseInsensitive)) << l->text().toStdString();
     });
-    EXPECT_EQ(result, 0);
 }
 
 } // namespace

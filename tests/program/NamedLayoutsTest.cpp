@@ -47,18 +47,19 @@ TEST_F(NamedLayoutsTest, AnArrangementSavedFromTheWindowsMenuIsRestoredAfterARes
         QAction* save = Entry(*windows, "Save Layout...");
         ASSERT_NE(save, nullptr) << ::testing::PrintToString(Describe(*windows));
         std::string asked;
-        const Shown shown = RunAnswering([save] { save->trigger(); }, [&](QWidget& win) {
-            auto* dialog = qobject_cast<QInputDialog*>(&win);
-            if (!dialog)
-                return false;
-            asked = dialog->labelText().toStdString();
-            auto* edit = dialog->findChild<QLineEdit*>();
-            if (!edit)
-                return false;
-            QTest::keyClicks(edit, "stage");
-            QTest::keyClick(edit, Qt::Key_Return);
-            return true;
-        });
+        const Shown shown = RunAnswering([save] { save->trigger(); },
+                                         [&](QWidget& win) {
+                                             auto* dialog = qobject_cast<QInputDialog*>(&win);
+                                             if (!dialog)
+                                                 return false;
+                                             asked = dialog->labelText().toStdString();
+                                             auto* edit = dialog->findChild<QLineEdit*>();
+                                             if (!edit)
+                                                 return false;
+                                             QTest::keyClicks(edit, "stage");
+                                             QTest::keyClick(edit, Qt::Key_Return);
+                                             return true;
+                                         });
         ASSERT_EQ(shown.modals.size(), 1u) << ::testing::PrintToString(shown.modals);
         EXPECT_EQ(asked, "Layout name:");
         const std::vector<std::string> names = LayoutNames(w);

@@ -91,14 +91,8 @@ TEST_F(OfflinePagesTest, AnOfflineDevicesTabAndPageSayItIsOfflineAndShowNoMeasur
         devices[0]->SetScenario({});
         // The only device is the selected one: the File menu's "Device" is its menu.
         ASSERT_EQ(w.GetSelectedDevice(), id);
-        QMenu* file = BarMenu(*w.menuBar(), "File");
-        ASSERT_NE(file, nullptr);
-        Open(*file);
-        QMenu* device = Sub(*file, "Device");
-        ASSERT_NE(device, nullptr);
-        Open(*device);
-        QAction* reconnect = Entry(*device, "Reconnect");
-        ASSERT_NE(reconnect, nullptr) << ::testing::PrintToString(Describe(*device));
+        QAction* reconnect = MenuPath(*w.menuBar(), {"File", "Device", "Reconnect"});
+        ASSERT_NE(reconnect, nullptr);
         RunAnswering([reconnect] { reconnect->trigger(); });
         ASSERT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, kAddress); })) << "Reconnect left the device offline";
         EXPECT_TRUE(RunEventsUntil([&] { return tabs->tabText(tab) == title && notice->isHidden(); }))

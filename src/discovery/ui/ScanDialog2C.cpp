@@ -337,7 +337,7 @@ bool ScanDialog2C::StartAutoscan(const std::vector<std::string>& ips)
 void ScanDialog2C::SetScanning(bool running)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{ip_, ipTo_, copy_, udpScan_, udp_, addSelected_, addAll_,
-                                                     connectors_, scanList_})
+                                                      connectors_, scanList_})
         w->setEnabled(!running);
     scan_->setText(running ? "Stop Scanning" : "Start Scanning");
     scan_->setToolTip(running ? "Click to stop the scan" : "Click for normal scan within Range");

@@ -18,8 +18,7 @@ public:
         auto* dialog = qobject_cast<QWidget*>(target);
         if (!dialog || !dialog->isVisible())
             return false;
-        const bool escape =
-            e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+        const bool escape = e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
         if (e->type() != QEvent::Close && !escape)
             return false;
         e->ignore();
