@@ -86,6 +86,11 @@ TEST_F(OfflinePagesTest, AnOfflineDevicesTabAndPageSayItIsOfflineAndShowNoMeasur
         // The notice covers none of the page's contents.
         if (auto* area = qobject_cast<QScrollArea*>(page))
             EXPECT_GE(area->viewport()->geometry().top(), notice->geometry().bottom());
+        // A picture of the offline page when VELTANO_SHOT names the PNG to write.
+        if (const char* shot = std::getenv("VELTANO_SHOT"); shot && *shot) {
+            tabs->setCurrentIndex(tab);
+            EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
+        }
 
         // Back on the network and reconnected from the device's menu: all returns.
         devices[0]->SetScenario({});
