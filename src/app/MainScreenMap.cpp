@@ -3,11 +3,16 @@
 #include "guiobjects/CIIRDiagramObj.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/LogPos.h"
+#include "model/ObjectKey.h"
+#include "model/ObjectList.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -48,6 +53,47 @@ public:
         if (widget())
             takeWidget();
     }
+
+    // The notice across the page's top while its device is offline; the
+    // screen moves down below it rather than under it.
+    void SetOffline(bool offline)
+    {
+        if (offline && !notice_) {
+            notice_ = new QLabel(MainScreenMap::kOfflineNotice, this);
+            notice_->setObjectName("OfflineNotice");
+            notice_->setTextFormat(Qt::PlainText);
+            notice_->setWordWrap(true);
+            notice_->setAutoFillBackground(true);
+            // Dark text on a pale amber fill: the pair reads on any skin.
+            notice_->setStyleSheet("QLabel { background: rgb(255, 236, 179); color: rgb(60, 40, 0); padding: 4px; }");
+        }
+        if (!notice_)
+            return;
+        notice_->setVisible(offline);
+        PlaceNotice();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QScrollArea::resizeEvent(e);
+        PlaceNotice();
+    }
+
+private:
+    void PlaceNotice()
+    {
+        const bool shown = notice_ && !notice_->isHidden();
+        const int h = shown ? notice_->heightForWidth(width()) : 0;
+        if (shown) {
+            notice_->setGeometry(0, 0, width(), h);
+            notice_->raise();
+        }
+        if (viewportMargins().top() != h)
+            setViewportMargins(0, h, 0, 0);
+    }
+
+    QLabel* notice_ = nullptr;
 };
 
 // Takes the area's screen out of it, leaving the screen hidden and unowned
@@ -161,6 +207,58 @@ QWidget* MainScreenMap::MakePage(int id, int which)
 {
     CFactory* screen = FindScreen(id, which);
     return screen ? new ScreenPage(*screen) : nullptr;
+}
+
+namespace {
+
+// Whether the object shows a value the device measures or reports on its
+// own: every meter, and any other control bound to a number the device
+// reports but the user cannot set (identity numbers aside, which do not
+// change while it runs).
+bool ShowsLiveValue(CBase& o, const ObjectList* objects)
+{
+    static const std::set<std::string> meters = {"ANALOGMETER", "BARGRAPH",    "BARLED",      "DEVICEMETER",
+                                                 "METER",       "STATICMETER", "TIMEDIAGRAM", "UIPMETER"};
+    if (meters.count(o.GetTypeName()))
+        return true;
+    const CInit& init = o.GetInit();
+    if (!objects || init.id <= 1 || init.id >= ObjectKey::INTERNAL_FIRST)
+        return false;
+    const uint32_t key = ObjectKey::Make(init.id, init.sid);
+    const ObjectO* object = objects->Find(key);
+    return object && object->IsReadable() && !object->IsWriteable() && !objects->FindT<char>(key);
+}
+
+} // namespace
+
+void MainScreenMap::ShowLiveValues(int devId, bool shown, const ObjectList* objects)
+{
+    // The device view's pages are ScreenPages around the screen's viewport.
+    if (CFactory* screen = FindScreen(devId, 0))
+        if (QWidget* viewport = screen->parentWidget())
+            if (auto* page = dynamic_cast<ScreenPage*>(viewport->parentWidget()))
+                page->SetOffline(!shown);
+
+    std::vector<QPointer<QWidget>>& hidden = hiddenLive_[devId];
+    if (shown) {
+        for (const QPointer<QWidget>& w : hidden)
+            if (w)
+                w->show();
+        hiddenLive_.erase(devId);
+        return;
+    }
+    for (int which : {0, 1}) {
+        CFactory* screen = FindScreen(devId, which);
+        if (!screen)
+            continue;
+        for (const auto& [key, object] : screen->GetObjects()) {
+            QWidget* ctrl = object ? object->GetCtrl() : nullptr;
+            if (!ctrl || ctrl->isHidden() || !ShowsLiveValue(*object, objects))
+                continue;
+            ctrl->hide();
+            hidden.emplace_back(ctrl);
+        }
+    }
 }
 
 void MainScreenMap::ShowGroupScreen(int groupid)

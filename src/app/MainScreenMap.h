@@ -14,13 +14,18 @@
 #include "system/DeviceSystemServices.h"
 #include "system/GroupHandlerHost.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CFactory;
 class DeviceControlMap;
+class ObjectList;
 class QScrollArea;
 class QWidget;
 
@@ -57,6 +62,16 @@ public:
 
     // The group pane's screen area: it shows the screen of the group whose
     // key is given (none for 0 or a group without a screen).
+    // What the page of an offline device says across its top.
+    static constexpr const char* kOfflineNotice =
+        "Offline: the device is not connected. Its live values are not shown; the settings are the last known.";
+    // Shows or hides, on the device's screens, the controls that show what
+    // the device reports while it runs (meters, read-only measured values):
+    // while the device is offline they would show stale values; its page
+    // then carries the offline notice. objects: the device's object list, for
+    // the objects' flags (null: meters only).
+    void ShowLiveValues(int devId, bool shown, const ObjectList* objects);
+
     void SetGroupArea(QScrollArea* area) { groupArea_ = area; }
     void ShowGroupScreen(int groupid);
     int GetShownGroup() const { return shownGroup_; }
@@ -77,4 +92,6 @@ private:
     std::map<int, std::unique_ptr<GroupScreen>> groupScreens_;
     QScrollArea* groupArea_ = nullptr;
     int shownGroup_ = 0;
+    // The controls ShowLiveValues hid, by device id: only these come back.
+    std::map<int, std::vector<QPointer<QWidget>>> hiddenLive_;
 };

@@ -293,6 +293,8 @@ void Orvilla3::RunMainLoop()
 void Orvilla3::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    // A window shown again asks again when it next closes.
+    storeQuestionAnswered = false;
     // The panes and their arrangement are set up when the window first opens.
     DockInit();
     emit shown();
@@ -300,6 +302,19 @@ void Orvilla3::showEvent(QShowEvent* e)
 
 void Orvilla3::closeEvent(QCloseEvent* e)
 {
+    // The store question comes while the window still shows the system it
+    // is about, and Cancel keeps the program running: the user's close may
+    // have been a slip.
+    if (!storeQuestionAnswered && initDone && !IsSystemEmpty()) {
+        const int answer = prompts.AskYesNoOrCancel("Do you want to store the system?");
+        if (answer < 0) {
+            e->ignore();
+            return;
+        }
+        storeQuestionAnswered = true;
+        if (answer > 0)
+            ImportExportSystem(true);
+    }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
         emit closed();

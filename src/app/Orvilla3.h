@@ -261,7 +261,14 @@ public:
     // Named arrangements (the Windows menu's; "default" among them).
     void SaveNamedLayout(const std::string& name);
     bool RestoreNamedLayout(const std::string& name);
+    // False when there is none of that name.
+    bool RemoveNamedLayout(const std::string& name);
     std::vector<std::string> NamedLayouts() const;
+    // The Windows menu's "Save Layout...": asks for a name, keeps the current
+    // arrangement under it and writes the dock file at once.
+    void SaveLayoutAs();
+    // "Remove Layout": forgets the arrangement and writes the dock file at once.
+    void RemoveLayout(const std::string& name);
     // The dock file's content for the current arrangement and the named ones.
     QByteArray DockLayoutBytes() const;
     // The editor callbacks as bound by Init (empty before; null while there is no editor).
@@ -404,7 +411,12 @@ public:
     void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
-    // The store question at closing; asked only when the system is not empty.
+    // Told when the Lite layout was changed while running (a changed access
+    // level is told by the login's own "Please Restart Software").
+    static constexpr const char* kLiteAfterRestart =
+        "The Lite layout setting applies after the program is started again.";
+    // The store question at closing; asked only when the system is not empty,
+    // and not again when the user answered it as the window closed.
     void AskStoreSystem();
     // The device view editor's command interface; *result 0 done, -1 no such
     // device, -10 a command outside 0..6. Nothing at all without a result.
@@ -917,6 +929,8 @@ protected:
 
     // Set by Init as its last step; settings are stored at destruction only then.
     bool initDone = false;
+    // The user answered the store question while the window was closing.
+    bool storeQuestionAnswered = false;
     // "Clear firmware on update": not stored, off at every start.
     bool clearFirmware = false;
     // Automatic reconnect attempts of the device handlers, and whether they

@@ -224,8 +224,10 @@ void Orvilla3::StartReconnectAll(bool reconnect)
 
 void Orvilla3::AskStoreSystem()
 {
-    if (!IsSystemEmpty() && prompts.AskYesNo("Do you want to store the system?"))
+    if (!storeQuestionAnswered && !IsSystemEmpty() && prompts.AskYesNo("Do you want to store the system?"))
         ImportExportSystem(true);
+    // The close below asks no second time.
+    storeQuestionAnswered = true;
     const std::vector<int> changed = GetSpeakerChangedDevices();
     if (!changed.empty())
         ShowDeviceSpeakerChanged(changed);

@@ -23,11 +23,13 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -97,6 +99,11 @@ void Orvilla3::BuildDockPanes()
     devicePanes->SetScreenSource([this](int devId, int which) { return screenMap->MakePage(devId, which); });
     // The tiles' menus and the tree's device pictures come from the program's image list.
     devicePanes->SetImageSource([](int index) { return Orvilla2Img::Get(index); });
+    // An offline device's screens show no stale measurements.
+    devicePanes->SetOfflineSink([this](int devId, bool offline) {
+        screenMap->ShowLiveValues(devId, !offline,
+                                  DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
+    });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
     if (!liteMode) {
         groupPane = new QWidget;
@@ -245,6 +252,37 @@ bool Orvilla3::RestoreNamedLayout(const std::string& name)
         if (n == name)
             return restoreState(s, DockStateVersion);
     return false;
+}
+
+bool Orvilla3::RemoveNamedLayout(const std::string& name)
+{
+    std::erase_if(editorLayouts, [&](const auto& e) { return e.first == name; });
+    return std::erase_if(namedLayouts, [&](const auto& e) { return e.first == name; }) > 0;
+}
+
+void Orvilla3::SaveLayoutAs()
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(this, tr("Save Layout"), tr("Layout name:"), QLineEdit::Normal, QString(), &ok)
+            .simplified();
+    if (!ok || text.isEmpty())
+        return;
+    SaveNamedLayout(text.toStdString());
+    // Written now, not only at the end of the run: a named arrangement is
+    // the user's work and must not hang on a clean exit.
+    std::string error;
+    if (!StoreDockLayout(&error))
+        prompts.Warning(error);
+}
+
+void Orvilla3::RemoveLayout(const std::string& name)
+{
+    if (!RemoveNamedLayout(name))
+        return;
+    std::string error;
+    if (!StoreDockLayout(&error))
+        prompts.Warning(error);
 }
 
 std::vector<std::string> Orvilla3::NamedLayouts() const

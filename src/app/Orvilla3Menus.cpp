@@ -157,6 +157,15 @@ void Orvilla3::MainMenu(QMenuBar& bar)
             for (const std::string& name : NamedLayouts())
                 connect(layouts->addAction(QString::fromStdString(name)), &QAction::triggered, this,
                         [this, name] { RestoreNamedLayout(name); });
+            connect(menu->addAction("Save Layout..."), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+            // "default" stays: it is the arrangement "Default Layout" returns
+            // to, and the dock file would bring it back as the current one.
+            QMenu* remove = menu->addMenu("Remove Layout");
+            for (const std::string& name : NamedLayouts())
+                if (name != tr("default").toStdString())
+                    connect(remove->addAction(QString::fromStdString(name)), &QAction::triggered, this,
+                            [this, name] { RemoveLayout(name); });
+            remove->setEnabled(!remove->isEmpty());
         });
     }
 }

@@ -156,6 +156,10 @@ void Orvilla3::UserSettingsDlg()
     // An empty name is marked in the field and not taken: new devices need one.
     if (!name.empty())
         defaultDeviceName = name.substr(0, 14);
+    // The panes, toolbar and screens of the other layout are built at the
+    // start only: the new choice is kept for the next start and said so.
+    if (d.OrvillaLite->isChecked() != liteMode)
+        prompts.Information(kLiteAfterRestart);
     liteMode = d.OrvillaLite->isChecked();
     maxRetries = d.MaxRetries->value();
     automaticReconnect = d.AutomaticReconnect->isChecked();

@@ -44,6 +44,16 @@ bool QtAppPrompts::AskYesNo(const std::string& text)
     return box->exec() == QMessageBox::Yes;
 }
 
+int QtAppPrompts::AskYesNoOrCancel(const std::string& text)
+{
+    std::unique_ptr<QMessageBox> box(MakeBox(text));
+    box->setIcon(QMessageBox::Question);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int r = box->exec();
+    return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
+}
+
 bool QtAppPrompts::AskChoice(const std::string& title, const std::string& text, const std::string& accept,
                              const std::string& reject)
 {

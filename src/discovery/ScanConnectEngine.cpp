@@ -95,6 +95,7 @@ bool ScanConnectEngine::StartAutoscan(const std::vector<std::string>& ips)
     KillTimeCallback(this);
     CloseScans();
     addresses_ = ips;
+    cancel_ = false;
     state_ = SCANNING;
     RunJob([this, ips] { AutoscanCB(ips); });
     return true;
@@ -119,12 +120,13 @@ void ScanConnectEngine::AutoscanCB(std::vector<std::string> ips)
     std::vector<std::thread> workers;
     for (int i = 0; i < std::min<int>(n, total); ++i)
         workers.emplace_back([&] {
-            for (std::size_t k; !stopping_ && (k = next++) < ips.size();)
+            for (std::size_t k; !stopping_ && !cancel_ && (k = next++) < ips.size();)
                 ConnectDevice(ips[k], timing_.connectTimeoutMs);
         });
     for (std::thread& t : workers)
         t.join();
-    if (!Pause(timing_.endPauseMs))
+    // A stopped scan has nothing more to settle: its end follows at once.
+    if (!Pause(cancel_ ? 0 : timing_.endPauseMs))
         return;
 
     std::size_t count;
@@ -134,9 +136,11 @@ void ScanConnectEngine::AutoscanCB(std::vector<std::string> ips)
     }
     // The scan counts as ended when the GUI thread takes its end, so that
     // whoever sees WAITING also finds the continuation armed.
-    Post([this, total, count] {
+    // A stopped scan's bar stays where the scan stopped.
+    const int reached = cancel_ ? progress_.load() : total;
+    Post([this, total, count, reached] {
         state_ = WAITING;
-        ui_.SetProgress(total, total);
+        ui_.SetProgress(reached, total);
         ui_.SetScanInput(true);
         if (!config_.createAfterScan) {
             ui_.ScanDone(static_cast<int>(count));
@@ -202,6 +206,15 @@ void ScanConnectEngine::AddFoundDevice(const DeviceInfo& info)
     Post([this, line] { ui_.AddLog(line); });
     const int index = static_cast<int>(found_.size()) - 1;
     Post([this, index, info] { ui_.FoundDevice(index, info); });
+}
+
+bool ScanConnectEngine::StopScan()
+{
+    if (state_ != SCANNING)
+        return false;
+    cancel_ = true;
+    LogAt(LOG_INFO, "ScanConnectEngine::StopScan: stopped by the user");
+    return true;
 }
 
 bool ScanConnectEngine::CloseScans()

@@ -95,6 +95,12 @@ public:
     // GUI thread. Closes the previous scans and scans ips; false while a scan
     // or a creation runs.
     bool StartAutoscan(const std::vector<std::string>& ips);
+    // GUI thread. A running scan takes no further address: the
+    // identifications under way end (each within its time-out), then the
+    // scan ends as usual with what it found so far. False when no scan runs.
+    bool StopScan();
+    // The last scan was stopped before it had taken every address.
+    bool ScanStopped() const { return cancel_.load(); }
     // GUI thread. Stops and deletes every scan, empties `scanned` and `found`;
     // false (nothing done) while a scan or a creation uses them.
     bool CloseScans();
@@ -152,6 +158,7 @@ private:
     std::condition_variable waitCv_;
     std::atomic<int> pending_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> cancel_{false}; // the user stopped the scan
 
     std::thread job_;
 };

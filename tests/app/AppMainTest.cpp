@@ -142,30 +142,35 @@ TEST_F(GuiMainTest, ARefusedLoginOpensNoMainWindowAndStillEndsTheLogin)
     EXPECT_EQ(g_ManufacturerId.load(), 7);
 }
 
-TEST_F(GuiMainTest, ClosingShowsProgressStopsDiscoveryAsksThenDestroysInOrder)
+TEST_F(GuiMainTest, ClosingAsksWhileTheWindowIsUpThenShowsProgressStopsDiscoveryAndDestroysInOrder)
 {
-    std::string progressAtQuestion;
+    // The store question comes as the window closes, while it still shows
+    // the system and discovery still runs; the closing sequence follows.
+    std::string progressAtQuestion = "<not asked>";
     int udpRunAtQuestion = -1;
+    bool windowUpAtQuestion = false;
     prompts.onAsk = [&] {
         progressAtQuestion = VisibleProgressText();
         udpRunAtQuestion = g_MainWindow.load()->GetDiscovery().udpRun.load();
+        windowUpAtQuestion = g_MainWindow.load()->isVisible();
         log.Add("store question");
     };
     EXPECT_EQ(GuiMainFn_(env), 0);
 
     EXPECT_EQ(mainWindows, 1);
     EXPECT_EQ(prompts.asked, std::vector<std::string>{"Do you want to store the system?"});
-    EXPECT_EQ(progressAtQuestion, "closing...");
-    EXPECT_EQ(udpRunAtQuestion, 0);
+    EXPECT_EQ(progressAtQuestion, "");
+    EXPECT_NE(udpRunAtQuestion, 0);
+    EXPECT_TRUE(windowUpAtQuestion);
     EXPECT_TRUE(g_AppClosing.load());
     EXPECT_EQ(g_MainWindow.load(), nullptr);
     EXPECT_EQ(g_LoginDlg.load(), nullptr);
     EXPECT_EQ(ValueRegistry::Get().GetOwnerAs<Orvilla3>(), nullptr);
     EXPECT_EQ(exitCalls, 0);
 
-    const std::vector<std::string> order = {
-        "login run",      "registry owner set",        "loop returned", "Orvilla3::EarlyClose",
-        "store question", "Orvilla3::GUI_DeviceClose", "login written"};
+    const std::vector<std::string> order = {"login run",     "registry owner set",   "store question",
+                                            "loop returned", "Orvilla3::EarlyClose", "Orvilla3::GUI_DeviceClose",
+                                            "login written"};
     int last = -1;
     for (const auto& step : order) {
         const int at = log.Find(step);

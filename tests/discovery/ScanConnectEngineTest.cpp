@@ -270,6 +270,39 @@ TEST_F(EngineTest, FailedIdentificationsAreCountedByKindAndTheirLinksClosedByThe
     EXPECT_EQ(good->ConnectionCount(), 1);
 }
 
+TEST_F(EngineTest, AStoppedScanTakesNoFurtherAddressAndEndsWithWhatItFound)
+{
+    // More devices than identifications run at once, each slow to answer:
+    // the stop comes while the first ones are still under way.
+    std::vector<std::string> ips;
+    for (int i = 0; i < 24; ++i) {
+        ips.push_back("127.0.0." + std::to_string(121 + i));
+        ASSERT_NE(Device(ips.back()), nullptr);
+    }
+    ASSERT_TRUE(emu.Start());
+    MakeEngine();
+    EXPECT_FALSE(engine->StopScan()) << "no scan runs";
+
+    ASSERT_TRUE(engine->StartAutoscan(ips));
+    EXPECT_TRUE(engine->StopScan());
+    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    pump.RunPending();
+    EXPECT_TRUE(engine->ScanStopped());
+    const int scanned = engine->ScannedCount();
+    EXPECT_LT(scanned, 24) << "the scan went on through every address";
+    EXPECT_EQ(static_cast<int>(engine->Found().size()), scanned) << "each device taken was identified";
+    ASSERT_FALSE(ui.progress.empty());
+    EXPECT_EQ(ui.progress.back(), std::make_pair(scanned, 24)) << "the bar stays where the scan stopped";
+    EXPECT_EQ(ui.scanInput.back(), true);
+
+    // The next scan is a whole one again.
+    ASSERT_TRUE(engine->StartAutoscan(ips));
+    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    pump.RunPending();
+    EXPECT_FALSE(engine->ScanStopped());
+    EXPECT_EQ(engine->Found().size(), 24u);
+}
+
 TEST_F(EngineTest, AnEmptyListEndsWithAllCountsZeroAndTheProgressDialogDone)
 {
     MakeEngine();

@@ -13,9 +13,11 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressDialog>
+#include <QTabWidget>
 
 #include <fstream>
 
@@ -66,39 +68,49 @@ int FirstInt(const std::optional<dspemu::ObjectValue>& v)
                             static_cast<uint32_t>(v->bytes[2]) << 16 | static_cast<uint32_t>(v->bytes[3]) << 24);
 }
 
-using DefaultLibraryTest = ProgramTest;
+// A device of the four-input family with a preset object of its slots that
+// takes 11 and 33, and the default library the editor stores for its type.
+class DefaultLibraryTest : public ProgramTest {
+protected:
+    static constexpr int kType = 120;
 
-TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromItsMenu)
-{
-    constexpr int kType = 120;
-    const std::string address = "127.1.72.2";
-    ASSERT_TRUE(StartDevices({{address, kType}}));
-    dspemu::EmuDevice* dev = devices[0];
-    ASSERT_NE(dev->Library(), nullptr);
-    const ObjectList* templ = TemplateLists().Find(kType);
-    ASSERT_NE(templ, nullptr);
-    // A preset object the device keeps in its slots, an int taking 11 and 33.
-    uint32_t key = 0;
-    for (const dspemu::ObjectRef& r : dev->Library()->Layout().preset) {
-        const auto* o = templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(r.cls), static_cast<uint16_t>(r.obj)));
-        if (o && o->dtype() == DT_PLAIN && o->min() <= 11 && o->max() >= 33 && o->GetCount() == 1 &&
-            FirstInt(dev->Library()->SlotValue(1, r.cls, r.obj)) != 11) {
-            key = o->GetKey();
-            break;
+    // Picks the preset object; false (with a failure) when the device keeps none.
+    bool PickPresetObject()
+    {
+        dspemu::EmuDevice* dev = devices[0];
+        if (!dev->Library()) {
+            ADD_FAILURE() << "the device keeps no library";
+            return false;
         }
+        templ = TemplateLists().Find(kType);
+        if (!templ) {
+            ADD_FAILURE() << "no template of type " << kType;
+            return false;
+        }
+        for (const dspemu::ObjectRef& r : dev->Library()->Layout().preset) {
+            const auto* o =
+                templ->FindT<int>(ObjectKey::Make(static_cast<uint16_t>(r.cls), static_cast<uint16_t>(r.obj)));
+            if (o && o->dtype() == DT_PLAIN && o->min() <= 11 && o->max() >= 33 && o->GetCount() == 1 &&
+                FirstInt(dev->Library()->SlotValue(1, r.cls, r.obj)) != 11) {
+                key = o->GetKey();
+                break;
+            }
+        }
+        if (key == 0)
+            ADD_FAILURE() << "the device keeps no suitable preset object";
+        return key != 0;
     }
-    ASSERT_NE(key, 0u) << "the device keeps no suitable preset object";
-    const int cls = ObjectKey::Id(key), obj = ObjectKey::Sid(key);
-    const std::string typeName = templ->name;
 
-    const int result = RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
-        const CDeviceHandler* h = DeviceAt(w, address);
-        ASSERT_NE(h, nullptr);
-        ASSERT_EQ(h->GetInfo().DevName, typeName);
-
-        // The editor, over the program's installation and file key, stores
-        // presets 1 and 3 as the type's default library.
+    // The editor, over the program's installation and file key, stores
+    // presets 1 and 3 (the object at 11 and 33) as the type's default
+    // library; the user then imports it with File > Device > Preset Library >
+    // Import from File to DSP, choosing it in the type's folder the chooser
+    // opens on. Returns when both slots of the device hold the values.
+    void ImportDefaultLibrary(Orvilla3& w, const CDeviceHandler& h)
+    {
+        dspemu::EmuDevice* dev = devices[0];
+        const int cls = ObjectKey::Id(key), obj = ObjectKey::Sid(key);
+        const std::string typeName = templ->name;
         NoLibraryPrompts editorPrompts;
         LibraryContext context;
         context.isDebugMode = [] { return false; };
@@ -119,22 +131,11 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
         }
         editor.StorePresetLib(false);
         EXPECT_EQ(editorPrompts.shown, std::vector<std::string>{"to use default lib please restart PC-Software"});
-        const fs::path stored = h->GetLibraryFolder() / (typeName + ".cdlb");
+        const fs::path stored = h.GetLibraryFolder() / (typeName + ".cdlb");
         ASSERT_TRUE(fs::exists(stored)) << stored;
 
-        // The user: File > Device > Preset Library > Import from File to DSP,
-        // the stored library chosen in the type's folder the chooser opens on.
-        Select(w, h->GetDevId());
-        QMenu* file = BarMenu(*w.menuBar(), "File");
-        ASSERT_NE(file, nullptr);
-        Open(*file);
-        QMenu* device = Sub(*file, "Device");
-        ASSERT_NE(device, nullptr);
-        Open(*device);
-        QMenu* library = Sub(*device, "Preset Library");
-        ASSERT_NE(library, nullptr);
-        Open(*library);
-        QAction* import = Entry(*library, "Import from File to DSP");
+        Select(w, h.GetDevId());
+        QAction* import = MenuPath(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         std::string openedIn;
         const Shown shown = RunAnswering([import] { import->trigger(); }, [&](QWidget& win) {
@@ -152,14 +153,60 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
         EXPECT_EQ(shown.modals[0], "QFileDialog:Open Preset Library From");
         for (const std::string& m : shown.modals)
             EXPECT_EQ(m.rfind("QMessageBox", 0), std::string::npos) << ::testing::PrintToString(shown.modals);
-        EXPECT_EQ(fs::path(openedIn), h->GetLibraryFolder());
+        EXPECT_EQ(fs::path(openedIn), h.GetLibraryFolder());
         EXPECT_TRUE(RunEventsUntil([&] {
             return FirstInt(dev->Library()->SlotValue(1, cls, obj)) == 11 &&
                    FirstInt(dev->Library()->SlotValue(3, cls, obj)) == 33;
         })) << FirstInt(dev->Library()->SlotValue(1, cls, obj)) << " "
             << FirstInt(dev->Library()->SlotValue(3, cls, obj));
+    }
+
+    // A device of the type at the address, connected as the user connects
+    // it, the default library imported into it; then `after`.
+    void RunWithImport(const std::string& address, const std::function<void(Orvilla3&, const CDeviceHandler&)>& after)
+    {
+        ASSERT_TRUE(StartDevices({{address, kType}}));
+        ASSERT_TRUE(PickPresetObject());
+        const int result = RunProgram([&](Orvilla3& w) {
+            ASSERT_TRUE(ConnectDevices(w));
+            const CDeviceHandler* h = DeviceAt(w, address);
+            ASSERT_NE(h, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ImportDefaultLibrary(w, *h));
+            after(w, *h);
+        });
+        EXPECT_EQ(result, 0);
+    }
+
+    const ObjectList* templ = nullptr;
+    uint32_t key = 0;
+};
+
+TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromItsMenu)
+{
+    RunWithImport("127.1.72.2",
+                  [&](Orvilla3&, const CDeviceHandler& h) { EXPECT_EQ(h.GetInfo().DevName, templ->name); });
+}
+
+// The transfer raises (10,9) in the device after each slot's objects, as the
+// device's store expects; the page reads that state as what it is, never as
+// a lock the user would have to release.
+TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
+{
+    RunWithImport("127.1.72.3", [&](Orvilla3& w, const CDeviceHandler& h) {
+        EXPECT_TRUE(RunEventsUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 1; }))
+            << "the transfer did not end with (10,9) raised";
+
+        QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
+        QWidget* page = tabs->widget(w.GetDevicePanes()->TabIndex(h.GetDevId()));
+        ASSERT_NE(page, nullptr);
+        // No switch of the page stands for (10,9): nothing reads as a lock
+        // engaged by the import, nor offers one to release.
+        for (QAbstractButton* b : page->findChildren<QAbstractButton*>())
+            EXPECT_FALSE(b->text().remove('&').contains("Lock", Qt::CaseInsensitive))
+                << "the page offers " << b->text().toStdString();
+        for (QLabel* l : page->findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains("Lock", Qt::CaseInsensitive)) << l->text().toStdString();
     });
-    EXPECT_EQ(result, 0);
 }
 
 } // namespace

@@ -286,4 +286,27 @@ inline void Choosing(const std::filesystem::path& file, const std::function<void
     EXPECT_TRUE(answered) << "no file chooser took " << path.toStdString();
 }
 
+// The entry at the end of a path through the menu bar's menus ("File",
+// "Device", ..., the entry), each menu opened on the way as a click opens
+// it; null (with a failure naming the step) when a step is missing.
+inline QAction* MenuPath(QMenuBar& bar, const std::vector<std::string>& path)
+{
+    if (path.size() < 2) {
+        ADD_FAILURE() << "a menu path needs a menu and an entry";
+        return nullptr;
+    }
+    QMenu* menu = BarMenu(bar, path.front());
+    for (std::size_t i = 1; menu && i + 1 < path.size(); ++i) {
+        Open(*menu);
+        menu = Sub(*menu, path[i]);
+    }
+    if (menu)
+        Open(*menu);
+    QAction* entry = menu ? Entry(*menu, path.back()) : nullptr;
+    if (!entry)
+        ADD_FAILURE() << "no menu entry " << ::testing::PrintToString(path)
+                      << (menu ? " among " + ::testing::PrintToString(Describe(*menu)) : std::string());
+    return entry;
+}
+
 } // namespace program

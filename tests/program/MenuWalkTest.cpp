@@ -442,6 +442,34 @@ void RestoresTheLayout(Walk& k, const Row& r)
     EXPECT_TRUE(pane->isVisible()) << r.where << " > " << r.entry << " restored no arrangement";
 }
 
+// "Save Layout..." asks for a name; the arrangement is then listed under it
+// and can be removed again.
+void SavesALayout(Walk& k, const Row& r)
+{
+    k.Run(r, [](QWidget& win) {
+        auto* edit = win.findChild<QLineEdit*>();
+        auto* dialog = qobject_cast<QDialog*>(&win);
+        if (!edit || !dialog)
+            return false;
+        edit->setText("walk");
+        dialog->accept();
+        return true;
+    });
+    QMenu* layouts = k.MenuOf("Layouts");
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_NE(Entry(*layouts, "walk"), nullptr) << ::testing::PrintToString(Describe(*layouts));
+    QMenu* windows = k.MenuOf("Windows");
+    ASSERT_NE(windows, nullptr);
+    QMenu* remove = Sub(*windows, "Remove Layout");
+    ASSERT_NE(remove, nullptr);
+    QAction* walk = Entry(*remove, "walk");
+    ASSERT_NE(walk, nullptr);
+    RunAnswering([walk] { walk->trigger(); });
+    layouts = k.MenuOf("Layouts");
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_EQ(Entry(*layouts, "walk"), nullptr);
+}
+
 // The language entry rebuilds the menu bar in that language.
 void RebuildsTheBar(Walk& k, const Row& r)
 {
@@ -660,6 +688,8 @@ const std::vector<Row>& Table()
         {"Windows", "NewGroupManager", FULL, EFFECT, "hides and shows its pane", TogglesItsPane},
         {"Windows", "-", ALL, SEPARATOR, "", {}},
         {"Windows", "Layouts>", ALL, SEPARATOR, "its rows are the Layouts rows", {}},
+        {"Windows", "Save Layout...", ALL, EFFECT, "keeps the arrangement under the name typed", SavesALayout},
+        {"Windows", "Remove Layout>(off)", ALL, SEPARATOR, "lists the arrangements the user saved", {}},
         {"Layouts", "default", ALL, EFFECT, "restores the arrangement", RestoresTheLayout},
         // Help
         {"Help", "About", ALL, EFFECT, "the about box", ModalOf("VersionDlgC")},
@@ -690,8 +720,8 @@ const std::vector<Row>& Table()
         {"Device", "Preset Library>", ALL, EFFECT, "the preset library transfers (\"Modify Preset Library\" is on)",
          SubmenuOfFileChoosers("Device")},
         {"Device", "-", ALL, SEPARATOR, "", {}},
-        {"Device", "Export Speaker to File>", MAN, EFFECT, "a speaker file per channel; manufacturer or SuperUser product",
-         SubmenuOfFileChoosers("Device")},
+        {"Device", "Export Speaker to File>", MAN, EFFECT,
+         "a speaker file per channel; manufacturer or SuperUser product", SubmenuOfFileChoosers("Device")},
         {"Device", "Speaker Manager", MAN, EFFECT, "the speaker manager; manufacturer or SuperUser product",
          ModalOf("SpeakerManagerC")},
         {"Device", "Speaker Library>", MAN, EFFECT,

@@ -99,6 +99,16 @@ public:
         auto it = answers.find(text);
         return it != answers.end() && it->second;
     }
+    // The questions with Yes, No and Cancel (1, 0, -1): `decide` answers them
+    // when set, else they are Yes/No questions.
+    int AskYesNoOrCancel(const std::string& text) override
+    {
+        if (!decide)
+            return AppPrompts::AskYesNoOrCancel(text);
+        asked.push_back(text);
+        return decide(text);
+    }
+    std::function<int(const std::string&)> decide;
     std::filesystem::path SelectSystemFile(const std::string& title, bool save) override
     {
         asked.push_back(title);

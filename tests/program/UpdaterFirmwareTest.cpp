@@ -311,5 +311,44 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
     });
 }
 
+// The user's close box on the progress window while the modules are being
+// programmed: the window stays, the user is told why, and the run ends as it
+// would have.
+TEST_F(UpdaterFirmwareTest, ClosingTheProgressWindowDuringTheRunIsRefusedWithTheReason)
+{
+    const std::string image = RandomImage(6 * 256 + 3, 79);
+    Install(image);
+    ASSERT_TRUE(StartModules({{At(2), kType}}));
+
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(InUpdater(w, [&](UpdaterC& u) {
+            RunWatch watch(w, u);
+            watch.accept["Exit Updater"] = true;
+            bool tried = false, stayed = false;
+            QTimer closer;
+            closer.setInterval(10);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                ProgressWindow* p = w.GetProgressWindow();
+                if (tried || !u.IsRunActive() || !p || !p->Dialog() || !p->Dialog()->isVisible())
+                    return;
+                tried = true;
+                closer.stop();
+                p->Dialog()->close();
+                stayed = p->Dialog()->isVisible();
+            });
+            closer.start();
+            RunFirmware(u, watch);
+            ASSERT_TRUE(tried) << "the progress window never showed during the run";
+            EXPECT_TRUE(stayed) << "the close only hid the window of a running update";
+            const auto refusal = std::find_if(watch.boxes.begin(), watch.boxes.end(),
+                                              [](const auto& b) { return b.second == ProgressWindow::kCannotStop; });
+            EXPECT_NE(refusal, watch.boxes.end()) << "the user was not told why the window stays";
+            EXPECT_TRUE(watch.Saw("successful Firmware Update"));
+        }));
+        EXPECT_EQ(flashes[At(2)]->Image(), Padded(image));
+    });
+}
+
 } // namespace updaterfirmware
 } // namespace program

@@ -70,19 +70,21 @@ protected:
 
 } // namespace
 
-TEST_F(PanesTest, TheTabsShowThePlaceholderThenOnePagePerDeviceView)
+TEST_F(PanesTest, TheTabsHoldTheHiddenPlaceholderThenOnePagePerDeviceView)
 {
     ASSERT_EQ(Tabs().count(), 1);
     EXPECT_EQ(Tabs().tabText(0), " ");
     EXPECT_EQ(panes->TabKey(0), 0);
     EXPECT_EQ(Tabs().widget(0)->objectName(), "DummyTab");
+    EXPECT_FALSE(Tabs().isTabVisible(0)) << "a blank tab takes room from the devices' own";
 
+    // Neither device is connected: both titles say so.
     const int v = Add(112, 0, "", true);
     const int r = Add(120, 3, "Front");
     ASSERT_EQ(Tabs().count(), 3);
-    EXPECT_EQ(Tabs().tabText(1), "DEVICE0");
+    EXPECT_EQ(Tabs().tabText(1), "DEVICE0 (offline)");
     EXPECT_EQ(panes->TabKey(1), v);
-    EXPECT_EQ(Tabs().tabText(2), "Front");
+    EXPECT_EQ(Tabs().tabText(2), "Front (offline)");
     EXPECT_EQ(panes->GetCurrentPage(), r);
     EXPECT_EQ(Tabs().currentIndex(), 2);
 
@@ -96,7 +98,7 @@ TEST_F(PanesTest, TheTabsShowThePlaceholderThenOnePagePerDeviceView)
 
     // A new name reaches the page's title and the tile.
     sys.FindDevice(r)->SetDeviceName("Front-L");
-    EXPECT_EQ(Tabs().tabText(2), "Front-L");
+    EXPECT_EQ(Tabs().tabText(2), "Front-L (offline)");
     ASSERT_NE(panes->TileOf(r), nullptr);
     EXPECT_EQ(panes->TileOf(r)->NameLabel().text(), "Front-L");
 }
@@ -135,16 +137,15 @@ TEST_F(PanesTest, ATileClickAndATabChoiceSelectTheDevice)
     EXPECT_TRUE(ta->IsSelected());
     EXPECT_FALSE(panes->TileOf(b)->IsSelected());
 
-    // The user's page choice selects its device; the placeholder selects none.
+    // The user's page choice selects its device; the placeholder offers no
+    // tab to click.
     const int bIndex = panes->TabIndex(b);
     QTest::mouseClick(Tabs().tabBar(), Qt::LeftButton, Qt::NoModifier, Tabs().tabBar()->tabRect(bIndex).center());
     EXPECT_EQ(Tabs().currentIndex(), bIndex);
     EXPECT_EQ(sys.GetSelectedDevice(), b);
     EXPECT_TRUE(panes->TileOf(b)->IsSelected());
-    QTest::mouseClick(Tabs().tabBar(), Qt::LeftButton, Qt::NoModifier, Tabs().tabBar()->tabRect(0).center());
-    EXPECT_EQ(sys.GetSelectedDevice(), 0);
     EXPECT_FALSE(ta->IsSelected());
-    EXPECT_FALSE(panes->TileOf(b)->IsSelected());
+    EXPECT_TRUE(Tabs().tabBar()->tabRect(0).isEmpty());
 }
 
 TEST_F(PanesTest, ShowDevicePaneBringsTheDockForward)

@@ -44,6 +44,7 @@ TEST_F(GroupTabBarTest, TabsFollowTheGroupsOfTheSystem)
     ASSERT_EQ(bar.count(), 1);
     EXPECT_EQ(bar.TabKey(0), 0);
     EXPECT_EQ(bar.tabText(0), " ");
+    EXPECT_FALSE(bar.isTabVisible(0)) << "a blank tab takes room from the groups' own";
     sys.GroupInit();
     EXPECT_EQ(bar.count(), 1) << "the tab with key 0 exists once";
 

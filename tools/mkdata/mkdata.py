@@ -129,7 +129,9 @@ def identity_objects(type_id, model, speakers):
         text_obj(9, 9, "PresetLibName", "FACTORY01", flags=CONTROL),
         text_obj(9, 220, "OemInfo1", "", flags=LIVE),
         text_obj(9, 221, "OemInfo2", "", flags=LIVE),
-        Obj(10, 9, "RemoteLock", flags=CONTROL, hi=1),
+        # Raised by the program once a library slot's objects are all sent (before
+        # the store command) and before a firmware load; lowered on connecting.
+        Obj(10, 9, "FlashWriteEnable", flags=CONTROL, hi=1),
         # the rate the delays count their samples at: 48000, 96000 or 192000
         Obj(10, 10, "SampleRate", flags=LIVE, hi=200000, default=96000),
         Obj(10, 15, "OutputEnable", flags=CONTROL, hi=1, default=1),

@@ -133,13 +133,19 @@ def preset_choice(f):
     return control("DROPLIST", 5, 10, "presets", 10, 76, 200, 24, AddVal=entries)
 
 
-def device_group(f, x, y):
+def device_group(f, x, y, debug=False):
     inner = (control("STATIC", 9, 7, "model", 10, 18, 200, 22, Fontsize=16, Fontmode="Bold", Color="0,0,96")
              + control("EDITTEXT", 9, 8, "device name", 10, 46, 200, 24, Fontsize=12)
              + preset_choice(f)
-             + control("BUTTONOPTION", 18, 1, "standby", 10, 108, 96, 24, SetLabel="Standby")
-             + control("BUTTONOPTION", 10, 9, "remote lock", 114, 108, 96, 24, SetLabel="Lock"))
-    return group("Device", x, y, 220, 142, inner)
+             + control("BUTTONOPTION", 18, 1, "standby", 10, 108, 96, 24, SetLabel="Standby"))
+    if not debug:
+        return group("Device", x, y, 220, 142, inner)
+    # (10, 9) is the flash write enable the handlers raise around a library
+    # slot's store and a firmware load: a state to read, never a switch the
+    # user works, so it is shown as text on the debug screen only.
+    inner += (caption("Flash write", 10, 140, 110)
+              + control("LABEL", 10, 9, "flash write enable", 120, 138, 90, 22))
+    return group("Device", x, y, 220, 170, inner)
 
 
 def status_group(f, x, y):
@@ -262,7 +268,7 @@ def debug_screen(f):
         tables += control("VALUETABLE", 7, 23, "mode record", 6, 116, 120, 130)
     tables += caption("View", 136, 4, 120) + control("VALUETABLE", 16, 1, "view params", 136, 22, 120, 110)
     return (group("Identity", 5, 5, 224, 176, identity) + group("Records", 235, 5, 270, 250, tables)
-            + device_group(f, 5, 190) + speaker_group(f, 510, 5))
+            + device_group(f, 5, 190, debug=True) + speaker_group(f, 510, 5))
 
 
 def speaker_group(f, x, y):

@@ -13,6 +13,9 @@ public:
     virtual void Warning(const std::string& text) { Information(text); }
     // A question with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
+    // A question with Yes, No and Cancel: 1, 0 and -1. Where no such box
+    // exists, the Yes/No question.
+    virtual int AskYesNoOrCancel(const std::string& text) { return AskYesNo(text) ? 1 : 0; }
     // A question with a title, the exclamation icon and two buttons of its
     // own (accept first); true for accept. Where no such box exists, the
     // Yes/No question.

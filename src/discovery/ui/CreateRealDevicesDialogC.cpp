@@ -88,6 +88,10 @@ ScanEngineWindows::~ScanEngineWindows()
 
 void ScanEngineWindows::SetScanInput(bool on)
 {
+    if (scanInput_) {
+        scanInput_(on);
+        return;
+    }
     // Ignoring mouse input is a disabled window: its buttons cannot start
     // anything while the scans are in use.
     if (scanDialog_)

@@ -44,6 +44,9 @@ public:
     ~ScanEngineWindows() override;
 
     void SetScanDialog(QWidget* dialog) { scanDialog_ = dialog; }
+    // A scan dialog that keeps its way out usable while the scan runs takes
+    // the scan's start and end here; without one the whole dialog is disabled.
+    void SetScanInputSink(std::function<void(bool)> sink) { scanInput_ = std::move(sink); }
     void SetLogSink(std::function<void(const std::string&)> log) { log_ = std::move(log); }
     void SetProgressSink(std::function<void(int, int)> progress) { progress_ = std::move(progress); }
     void SetNetworkView(std::function<void()> show) { showNetworkView_ = std::move(show); }
@@ -71,4 +74,5 @@ private:
     std::function<void(int, int)> progress_;
     std::function<void()> showNetworkView_;
     std::function<void()> creationEnded_;
+    std::function<void(bool)> scanInput_;
 };

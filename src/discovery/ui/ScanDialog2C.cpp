@@ -167,6 +167,11 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
 
     connect(copy_, &QPushButton::clicked, this, [this] { CopyRange(); });
     connect(scan_, &QPushButton::clicked, this, [this] {
+        if (engine_->GetState() == ScanConnectEngine::SCANNING) {
+            engine_->StopScan();
+            scan_->setEnabled(false); // until the identifications under way have ended
+            return;
+        }
         if (CheckRange())
             StartRangeScan();
     });
@@ -178,6 +183,7 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
 
     ui_ = std::make_unique<EngineUi>(*this, services_.mainWindow);
     ui_->SetScanDialog(this);
+    ui_->SetScanInputSink([this](bool on) { SetScanning(!on); });
     ui_->SetProgressSink([this](int pos, int total) {
         progress_->setRange(0, std::max(total, 1));
         progress_->setValue(std::min(pos, progress_->maximum()));
@@ -235,9 +241,12 @@ void ScanDialog2C::EndRun()
     toText_ = ipTo_->text().toStdString();
     if (settings_)
         settings_->SetRange(fromText_, toText_);
-    // Results that were not handed over are dropped with their links.
-    if (!handedOver_)
+    // Results that were not handed over are dropped with their links; a
+    // scan still running stops taking addresses and is closed when it ends.
+    if (!handedOver_) {
+        engine_->StopScan();
         CloseScans();
+    }
 }
 
 int ScanDialog2C::Execute()
@@ -321,8 +330,19 @@ bool ScanDialog2C::StartAutoscan(const std::vector<std::string>& ips)
     // The earlier results are gone: nothing may be added until this scan ends.
     addAll_->hide();
     addSelected_->hide();
-    setEnabled(false);
+    SetScanning(true);
     return true;
+}
+
+void ScanDialog2C::SetScanning(bool running)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ip_, ipTo_, copy_, udpScan_, udp_, addSelected_, addAll_,
+                                                      connectors_, scanList_})
+        w->setEnabled(!running);
+    scan_->setText(running ? "Stop Scanning" : "Start Scanning");
+    scan_->setToolTip(running ? "Click to stop the scan" : "Click for normal scan within Range");
+    scan_->setEnabled(true);
+    close_->setEnabled(true);
 }
 
 bool ScanDialog2C::CloseScans()
@@ -404,6 +424,7 @@ void ScanDialog2C::CopyRange()
 
 void ScanDialog2C::CloseStep()
 {
+    engine_->StopScan();
     CloseScans();
     done(2);
 }

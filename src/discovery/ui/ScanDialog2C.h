@@ -62,6 +62,9 @@ private:
     void OnScanDone(int found);
     void CopyRange();
     void CloseStep();
+    // While a scan runs only "Stop Scanning" (the scan button) and "Close"
+    // take input: either ends the scan.
+    void SetScanning(bool running);
     bool Message(const QString& title, const QString& text, bool question = false);
 
     ScanDialogServices services_;

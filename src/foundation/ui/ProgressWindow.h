@@ -14,6 +14,11 @@
 
 class ProgressWindow : public ProgressSink {
 public:
+    // Told to the user who tries to close the window while its operation runs.
+    static constexpr const char* kCannotStop =
+        "This operation cannot be stopped while it runs: a device left in the middle of it may keep only part of "
+        "its data. The window closes by itself when the operation has ended.";
+
     explicit ProgressWindow(QWidget* parent = nullptr);
     ~ProgressWindow() override;
 
@@ -27,7 +32,11 @@ public:
     QProgressDialog* Dialog() const { return dialog_; }
 
 private:
+    class CloseRefusal;
     QPointer<QProgressDialog> dialog_;
+    // Keeps the user's close box and Escape from only hiding the window
+    // while the job goes on unseen.
+    CloseRefusal* refusal_ = nullptr;
     // Positions go to the bar itself: a modal QProgressDialog's own setValue
     // runs the event loop, which would run later reports inside this one.
     QPointer<QProgressBar> bar_;

@@ -30,6 +30,8 @@ constexpr int kIconColumnWidth = 26;
 constexpr int kDeviceImage = 5;
 // How far a chain's followers are shifted right under their head.
 constexpr int kChainIndent = 18;
+// How often the pages look at their devices' online state.
+constexpr int kOnlineWatchMs = 250;
 
 // The adapter a tile asks, made before the tile that keeps a pointer to it.
 struct TileAdapterHolder {
@@ -81,6 +83,13 @@ DevicePanesWidget::DevicePanesWidget(DeviceSystem& system, DeviceCtrlMain* main,
 
     connect(tabs_, &QTabWidget::currentChanged, this, &DevicePanesWidget::OnCurrentTabChanged);
     system.SetPanes(this);
+
+    // The handlers change their online state from several paths (link
+    // lost, reconnects, merges, imports); the pages follow the state itself.
+    onlineWatch_ = new QTimer(this);
+    onlineWatch_->setInterval(kOnlineWatchMs);
+    connect(onlineWatch_, &QTimer::timeout, this, &DevicePanesWidget::FollowOnlineState);
+    onlineWatch_->start();
 }
 
 DevicePanesWidget::~DevicePanesWidget()
@@ -126,6 +135,9 @@ void DevicePanesWidget::InitDeviceTabs()
     systemChange_ = true;
     const int i = tabs_->addTab(dummy, " ");
     tabs_->tabBar()->setTabData(i, 0);
+    // The system keeps key 0 as "no device page"; the user has nothing to
+    // see or pick there, so its tab takes no room.
+    tabs_->setTabVisible(i, false);
     systemChange_ = false;
 }
 
@@ -140,13 +152,47 @@ void DevicePanesWidget::AddDevicePage(int devId, const std::string& title)
     const int i = tabs_->addTab(page, Q(title));
     tabs_->tabBar()->setTabData(i, devId);
     systemChange_ = false;
+    titles_[devId] = Q(title);
+    offline_.erase(devId);
+    FollowOnlineState();
 }
 
 void DevicePanesWidget::SetDevicePageTitle(int devId, const std::string& title)
 {
+    titles_[devId] = Q(title);
     const int i = TabIndex(devId);
     if (i >= 0)
-        tabs_->setTabText(i, Q(title));
+        tabs_->setTabText(i, Q(title) + (offline_[devId] ? kOfflineMark : ""));
+}
+
+void DevicePanesWidget::FollowOnlineState()
+{
+    if (!system_)
+        return;
+    for (int i = 0; i < tabs_->count(); ++i) {
+        const int devId = TabKey(i);
+        const CDeviceHandler* h = devId > 0 ? system_->FindDevice(devId) : nullptr;
+        if (!h)
+            continue;
+        const bool offline = !(h->GetFlags() & CDeviceHandler::FLAG_ONLINE);
+        const auto known = offline_.find(devId);
+        if (known != offline_.end() && known->second == offline)
+            continue;
+        offline_[devId] = offline;
+        MarkPage(devId, offline);
+    }
+}
+
+void DevicePanesWidget::MarkPage(int devId, bool offline)
+{
+    const int i = TabIndex(devId);
+    if (i < 0)
+        return;
+    tabs_->setTabText(i, titles_[devId] + (offline ? kOfflineMark : ""));
+    tabs_->tabBar()->setTabTextColor(i, offline ? palette().color(QPalette::Disabled, QPalette::WindowText)
+                                                : palette().color(QPalette::Active, QPalette::WindowText));
+    if (offlineSink_)
+        offlineSink_(devId, offline);
 }
 
 void DevicePanesWidget::RemoveDevicePage(int devId)
@@ -159,6 +205,8 @@ void DevicePanesWidget::RemoveDevicePage(int devId)
     tabs_->removeTab(i);
     systemChange_ = false;
     delete page;
+    titles_.erase(devId);
+    offline_.erase(devId);
 }
 
 int DevicePanesWidget::GetCurrentPage() const

@@ -32,6 +32,7 @@ namespace CtrlColumnList {
 class ColumnList;
 }
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -56,6 +57,16 @@ public:
     void SetImageSource(ImageSource source) { images_ = std::move(source); }
     // The group pane that ShowPane(2) brings forward.
     void SetGroupPane(QWidget* pane) { groupPane_ = pane; }
+    // Told when a device's pages go offline (true) or online again (false),
+    // so its screens can say so and take off the values the device reports
+    // while it runs: they would only show what held when the link was lost.
+    using OfflineSink = std::function<void(int devId, bool offline)>;
+    void SetOfflineSink(OfflineSink sink) { offlineSink_ = std::move(sink); }
+    // Marks the pages of the devices that are not online now (the watch does
+    // it on its own every few hundred milliseconds).
+    void FollowOnlineState();
+    // What a device page's tab shows after the title while it is offline.
+    static constexpr const char* kOfflineMark = " (offline)";
 
     // The main window's list of monitor views: once set, a device's monitor
     // view goes there (these panes keep owning it) instead of the strip below
@@ -139,4 +150,12 @@ private:
     // Set while the system changes the pages, so that only the user's
     // choices are reported as selections.
     bool systemChange_ = false;
+    // The titles the system gave the pages, without the offline mark.
+    std::map<int, QString> titles_;
+    // The devices whose pages are marked offline.
+    std::map<int, bool> offline_;
+    OfflineSink offlineSink_;
+    QTimer* onlineWatch_;
+    // Puts the page's title in line with offline and tells the sink.
+    void MarkPage(int devId, bool offline);
 };

@@ -34,6 +34,9 @@ void GroupTabBar::InitGroupTabs()
     if (TabIndex(0) >= 0)
         return;
     AddGroupTab(0, " ");
+    // Key 0 is "no group" for the system; a blank tab the user could pick
+    // would only take room from the groups' own.
+    setTabVisible(TabIndex(0), false);
 }
 
 void GroupTabBar::AddGroupTab(int key, const std::string& label)
