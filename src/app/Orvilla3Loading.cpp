@@ -108,21 +108,8 @@ std::string Orvilla3::GuiFileRecord::ToString() const
 
 void Orvilla3::ShowNotice(const std::string& text)
 {
-    if (!GetGuiThreadService() || IsGuiThread()) {
-        prompts.Information(text);
-        return;
-    }
-    // Message boxes belong to the GUI thread; the job waits for the user,
-    // but not past the end of the program.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> f = done->get_future();
-    PostToGui([this, text, done] {
-        prompts.Information(text);
-        done->set_value();
-    });
-    while (f.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-        if (g_AppClosing.load())
-            return;
+    // Message boxes belong to the GUI thread; the job waits for the user.
+    RunOnGuiAndWait([this, &text] { prompts.Information(text); }, &guiSteps);
 }
 
 void Orvilla3::LoadingXMLFiles()
