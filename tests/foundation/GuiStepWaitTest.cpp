@@ -1,7 +1,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/ManualGuiPump.h"
 
-#include "common/TestWait.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,32 @@ struct HandingWorker {
 
 } // namespace
 
+// The test's GUI thread: a pump that tells when a step has been handed to it.
+class WatchedPump : public GuiThreadService {
+public:
+    WatchedPump() { InstallGuiThreadService(this); }
+    ~WatchedPump() override { Remove(); }
+    void Remove()
+    {
+        if (GetGuiThreadService() == this)
+            InstallGuiThreadService(nullptr);
+    }
+    bool IsGuiThread() const override { return pump->IsGuiThread(); }
+    void Post(std::function<void()> fn) override
+    {
+        pump->Post(std::move(fn));
+        ++posted;
+    }
+    void SetTimeCallback(int ms, std::function<void()> fn, const void* id) override
+    {
+        pump->SetTimeCallback(ms, std::move(fn), id);
+    }
+    void KillTimeCallback(const void* id) override { pump->KillTimeCallback(id); }
+
+    std::optional<ManualGuiPump> pump{std::in_place, false};
+    std::atomic<int> posted{0};
+};
+
 // The one rule for every step a worker hands over: it runs once on the GUI
 // thread and the worker learns it did; otherwise it is dropped for good (not
 // started in time, its owner closed, the service gone) and the worker goes on.
@@ -57,25 +83,25 @@ TEST(GuiStepWait, AStepRunsOnceOrIsDroppedForGood)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<ManualGuiPump> pump;
-        pump.emplace();
+        WatchedPump gui;
         GuiStepOwner owner;
         HandingWorker worker;
         worker.Start(&owner, c.startWait);
-        if (c.ran) {
-            EXPECT_TRUE(pump->RunUntil([&] { return worker.Ended(); }, 10000));
-        } else {
-            if (c.closeOwner)
-                owner.Close();
-            if (c.removeService)
-                pump.reset();
-            // The worker goes on without the GUI thread doing anything.
-            EXPECT_TRUE(WaitUntil([&] { return worker.Ended(); }));
+        ASSERT_TRUE(WaitUntil([&] { return gui.posted.load() == 1; }));
+        if (c.closeOwner)
+            owner.Close();
+        if (c.removeService) {
+            gui.Remove();
+            gui.pump.reset(); // the queued step goes with it, unrun
         }
+        if (c.ran)
+            EXPECT_TRUE(gui.pump->RunUntil([&] { return worker.Ended(); }, 10000));
+        else // the worker goes on without the GUI thread doing anything
+            EXPECT_TRUE(WaitUntil([&] { return worker.Ended(); }));
         ASSERT_TRUE(worker.Ended());
         EXPECT_EQ(worker.result.get(), c.ran);
-        if (pump)
-            pump->RunPending(); // a dropped step stays dropped when the GUI thread comes to it
+        if (gui.pump)
+            gui.pump->RunPending(); // a dropped step stays dropped when the GUI thread comes to it
         EXPECT_EQ(worker.runs.load(), c.ran ? 1 : 0);
     }
 }
