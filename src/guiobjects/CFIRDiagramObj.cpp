@@ -77,7 +77,8 @@ bool CFIRDiagramObj::Init(uint32_t deviceId, const CInit& record)
     Subscribe(deviceId, init.id, MAGNITUDE_SID);
     control->autorecompute = true;
     ApplyBandDiagramParams(
-        init, *control, MAX_BAND, 20.0f, false, [this](int b) { return AddBand(b); }, [this](bool ro) { SetReadOnly(ro); });
+        init, *control, MAX_BAND, 20.0f, false, [this](int b) { return AddBand(b); },
+        [this](bool ro) { SetReadOnly(ro); });
     control->SetPointCount(64);
     Refresh();
     return true;

@@ -107,7 +107,8 @@ bool CLimExpDiagramObj::Init(uint32_t deviceId, const CInit& record)
     control->autorecompute = true;
 
     ApplyBandDiagramParams(
-        init, *control, MAX_BAND, 30.0f, true, [this](int b) { return AddBand(b); }, [this](bool ro) { SetReadOnly(ro); });
+        init, *control, MAX_BAND, 30.0f, true, [this](int b) { return AddBand(b); },
+        [this](bool ro) { SetReadOnly(ro); });
     control->SetPointCount(512);
     Refresh();
     return true;

@@ -66,7 +66,8 @@ bool CXOVDiagramObj::Init(uint32_t deviceId, const CInit& record)
     control->autorecompute = true;
 
     ApplyBandDiagramParams(
-        init, *control, MAX_BAND, 20.0f, false, [this](int b) { return AddBand(b); }, [this](bool ro) { SetReadOnly(ro); });
+        init, *control, MAX_BAND, 20.0f, false, [this](int b) { return AddBand(b); },
+        [this](bool ro) { SetReadOnly(ro); });
     control->SetPointCount(512);
     Refresh();
     return true;
