@@ -274,19 +274,7 @@ void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
 
 void CFIRDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
 {
-    if (subscriptions.empty() || std::find(bands.begin(), bands.end(), id) == bands.end())
-        return;
-    CDispatchBase* d = GetDispatcher();
-    if (!d)
-        return;
-    int value = 0;
-    int sid = 0;
-    if (!BandHandleValue(*control, id, code, sid, value))
-        return;
-    const DispatchSubscription& first = subscriptions.front();
-    const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
-    d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u,
-                     static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
+    WriteBandHandle(*static_cast<CBase*>(this), *control, bands, id, code, button);
 }
 
 void CFIRDiagramObj::OnResponseChanged(int id)

@@ -6,6 +6,7 @@
 #include "guiobjects/CInit.h"
 #include "guiobjects/LogPos.h"
 #include "guiobjects/ValueType.h"
+#include "model/ObjectKey.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,4 +136,22 @@ void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float 
     diagram.ReinitAll(false);
     diagram.maxq = qhi;
     diagram.ReinitAll(true);
+}
+
+void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::vector<int>& shown, int id, int code,
+                     uint32_t button)
+{
+    const std::vector<DispatchSubscription>& subscriptions = owner.GetSubscriptions();
+    if (subscriptions.empty() || std::find(shown.begin(), shown.end(), id) == shown.end())
+        return;
+    CDispatchBase* d = owner.GetDispatcher();
+    if (!d)
+        return;
+    int value = 0;
+    int sid = 0;
+    if (!BandHandleValue(diagram, id, code, sid, value))
+        return;
+    const DispatchSubscription& first = subscriptions.front();
+    const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
+    d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u, &owner);
 }

@@ -54,6 +54,13 @@ void SetDiagramTitle(CDiagram& diagram, const std::string& text);
 // them, or -1 without a subscription or when shown holds the band already.
 int SubscribeFilterBand(CDispatchObject0& owner, uint16_t id, const std::vector<int>& shown, int band);
 
+// A band handle the user moved, written as the parameter it stands for
+// (BandHandleValue) to the device of the owner's first subscription: with the
+// drag flag while the button is held, without it at release. Nothing for a
+// band the owner does not show.
+void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::vector<int>& shown, int id, int code,
+                     uint32_t button);
+
 // The handle limits of a band diagram. Every limit re-applies the bands'
 // types, so their handles move inside it; only the last one recomputes the
 // curves.
