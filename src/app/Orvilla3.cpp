@@ -113,6 +113,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
 
 Orvilla3::~Orvilla3()
 {
+    guiSteps.Close();
     // The timer and the status field's time-out use the window: they stop
     // before anything of it goes (the closing sequence may not have run).
     KillTimeCallback(MainTimerId());

@@ -44,6 +44,7 @@
 #include "library/LibraryMixer.h"
 #include "library/ui/LibraryMixerDlg.h"
 #include "foundation/CoWork.h"
+#include "foundation/GuiThread.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
 #include "guiobjects/DeviceControlMap.h"
@@ -351,13 +352,15 @@ public:
         Orvilla3& main_;
     };
     bool IsMouseIgnored() const { return ignoreMouseDepth.load() > 0; }
+    // The owner of the steps worker jobs hand to the GUI thread
+    // (RunOnGuiAndWait): closed first when the window goes, so none of them
+    // runs against a half-destroyed window and no worker waits for one.
+    GuiStepOwner guiSteps;
     // The pauses of the operations; tests shorten them.
     struct SystemOpPauses {
         std::chrono::milliseconds clear{100};
         std::chrono::milliseconds removeStep{20};
         std::chrono::milliseconds removeEnd{1000};
-        // The longest wait of a worker job for one step it hands to the GUI thread.
-        std::chrono::milliseconds guiStep{10000};
     };
     void SetSystemOpPauses(const SystemOpPauses& p) { systemOpPauses = p; }
     // The device view editor and the system prompts (not owned; null: the
@@ -1018,9 +1021,6 @@ protected:
     std::unique_ptr<SystemPrompts> ownSystemPrompts;
     SystemPrompts& Prompts2();
     void UseInstallationFileKey();
-    // Runs fn on the GUI thread and waits for it, at most the guiStep pause:
-    // false when it did not run in time.
-    bool RunOnGui(const std::function<void()>& fn);
 
     // ---- Product manager and FIR import
     // The DSP-module table and the screens of the loaded GUI descriptions as
@@ -1106,9 +1106,6 @@ protected:
     void RemoveDeviceScreens(int devId) override;
     // The handler of the shown device, or null (then the window is closed).
     CDeviceHandler* SpeakerDevice();
-    // Runs fn on the GUI thread and waits until it has returned, however long
-    // the user takes; at once on the GUI thread. False when it never ran.
-    bool RunOnGuiBlocking(const std::function<void()>& fn);
     // The closing of the speaker manager, queued so that it never runs
     // inside a row control's own handler.
     void CloseSpeakerManagerLater();

@@ -68,27 +68,25 @@ void Orvilla3::StartDaisyChainThread()
         bool held = false;
     };
     auto taken = std::make_shared<Taken>();
-    const bool ran = RunOnGui([this, taken] {
-        taken->total = GetDeviceCount();
-        for (int i = 0; i < GetDeviceCount(); ++i) {
-            CDeviceHandler& h = GetDevice(i);
-            if (h.IsRealDevice())
-                taken->handlers.push_back(&h);
-        }
-        if (taken->handlers.empty())
-            return;
-        HoldRemovals();
-        taken->held = true;
-        for (CDeviceHandler* h : taken->handlers)
-            h->SetAuxList({});
-    });
+    const bool ran = RunOnGuiAndWait(
+        [this, taken] {
+            taken->total = GetDeviceCount();
+            for (int i = 0; i < GetDeviceCount(); ++i) {
+                CDeviceHandler& h = GetDevice(i);
+                if (h.IsRealDevice())
+                    taken->handlers.push_back(&h);
+            }
+            if (taken->handlers.empty())
+                return;
+            HoldRemovals();
+            taken->held = true;
+            for (CDeviceHandler* h : taken->handlers)
+                h->SetAuxList({});
+        },
+        &guiSteps);
     if (!ran) {
+        // A dropped step never runs: nothing was taken, nothing is held.
         LogAt(LOG_WARNING, "Orvilla3::StartDaisyChainThread: ERROR GUI thread did not answer, stopped");
-        // A step that runs late still holds removals: let it release them.
-        PostToWindow([this, taken] {
-            if (taken->held)
-                ReleaseRemovals();
-        });
         return;
     }
     if (taken->handlers.empty())
@@ -113,22 +111,29 @@ void Orvilla3::StartDaisyChainThread()
     const std::vector<HierarchyChain> chains = BuildHierarchyChains(records);
 
     // Only the rebuild of the tree and the follower lists goes to the GUI thread.
-    const bool rebuilt = RunOnGui([this, chains, taken] {
-        if (devicePanes) {
-            devicePanes->FlattenTree();
+    const bool rebuilt = RunOnGuiAndWait(
+        [this, chains, taken] {
+            if (devicePanes) {
+                devicePanes->FlattenTree();
+                for (const HierarchyChain& c : chains)
+                    for (int id : c.followers)
+                        devicePanes->MoveNodeUnder(id, c.head);
+            }
             for (const HierarchyChain& c : chains)
-                for (int id : c.followers)
-                    devicePanes->MoveNodeUnder(id, c.head);
-        }
-        for (const HierarchyChain& c : chains)
-            if (CDeviceHandler* h = FindDevice(c.head))
-                h->SetAuxList(c.followers);
-        ReleaseRemovals();
-        taken->held = false;
-    });
+                if (CDeviceHandler* h = FindDevice(c.head))
+                    h->SetAuxList(c.followers);
+            ReleaseRemovals();
+            taken->held = false;
+        },
+        &guiSteps);
     if (!rebuilt) {
         LogAt(LOG_WARNING, "Orvilla3::StartDaisyChainThread: ERROR GUI thread did not answer the rebuild");
-        return; // the late step still releases the removals
+        // The dropped rebuild never runs: the removals the first step held are released when the GUI thread is back.
+        PostToWindow([this, taken] {
+            if (taken->held)
+                ReleaseRemovals();
+        });
+        return;
     }
     LogAt(LOG_DEBUG, "Orvilla3::StartDaisyChainThread: COWORK DONE ");
     PostToWindow([this] { CloseProgress(); });

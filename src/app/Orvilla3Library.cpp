@@ -15,9 +15,6 @@
 
 namespace {
 
-// The GUI thread is given this long to take the lists.
-constexpr auto kGuiWait = std::chrono::seconds(30);
-
 // A status style of the editor (255 red, 65280 green: red in the low byte)
 // as the status bar's 0xRRGGBB; -1 plain.
 std::uint32_t StatusColour(int style)
@@ -62,17 +59,7 @@ void Orvilla3::InitLibrary()
 
     // The window takes the finished lists in one step on the GUI thread, so
     // it never shows half of them.
-    if (!GetGuiThreadService() || IsGuiThread()) {
-        GetLibraryDialog().InitLibrary(*lists);
-        return;
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> f = done->get_future();
-    PostToGui([this, lists, done] {
-        GetLibraryDialog().InitLibrary(*lists);
-        done->set_value();
-    });
-    if (f.wait_for(kGuiWait) != std::future_status::ready)
+    if (!RunOnGuiAndWait([this, lists] { GetLibraryDialog().InitLibrary(*lists); }, &guiSteps))
         LogAt(LOG_WARNING, "Orvilla3::InitLibrary: ERROR the GUI thread did not take the lists in time");
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/InstalledFiles.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/FolderListing.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -31,27 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The GUI thread is given this long to open or close the version window.
-constexpr auto GuiStepWait = std::chrono::seconds(30);
-
-// Runs fn on the GUI thread and waits for it (bounded); directly when the
-// caller is the GUI thread or there is none.
-void RunOnGuiAndWait(std::function<void()> fn)
-{
-    if (!GetGuiThreadService() || IsGuiThread()) {
-        fn();
-        return;
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> f = done->get_future();
-    PostToGui([fn = std::move(fn), done] {
-        fn();
-        done->set_value();
-    });
-    if (f.wait_for(GuiStepWait) != std::future_status::ready)
-        LogAt(LOG_WARNING, "Orvilla3::LoadingXMLFiles: ERROR the GUI thread did not answer in time");
-}
 
 // The installation setting LengthUnit of the settings file, served as the
 // unit setting that the length-unit loader asks for.
@@ -108,11 +87,13 @@ struct LoadingEnd {
     Orvilla3& w;
     ~LoadingEnd()
     {
-        RunOnGuiAndWait([this] {
-            if (VersionDlgC* d = w.GetVersionDlg())
-                d->StartStop(false);
-            w.setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        });
+        RunOnGuiAndWait(
+            [this] {
+                if (VersionDlgC* d = w.GetVersionDlg())
+                    d->StartStop(false);
+                w.setAttribute(Qt::WA_TransparentForMouseEvents, false);
+            },
+            &w.guiSteps);
         if (LogLevel.load() >= LOG_DEBUG)
             LogAt(LOG_DEBUG, "Orvilla3::LoadingXMLFiles: DONE");
     }
@@ -127,31 +108,18 @@ std::string Orvilla3::GuiFileRecord::ToString() const
 
 void Orvilla3::ShowNotice(const std::string& text)
 {
-    if (!GetGuiThreadService() || IsGuiThread()) {
-        prompts.Information(text);
-        return;
-    }
-    // Message boxes belong to the GUI thread; the job waits for the user,
-    // but not past the end of the program.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> f = done->get_future();
-    PostToGui([this, text, done] {
-        prompts.Information(text);
-        done->set_value();
-    });
-    while (f.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-        if (g_AppClosing.load())
-            return;
+    // Message boxes belong to the GUI thread; the job waits for the user.
+    RunOnGuiAndWait([this, &text] { prompts.Information(text); }, &guiSteps);
 }
 
 void Orvilla3::LoadingXMLFiles()
 {
     if (LogLevel.load() >= LOG_DEBUG)
         LogAt(LOG_DEBUG, "Orvilla3::LoadingXMLFiles: START");
-    RunOnGuiAndWait([this] { setAttribute(Qt::WA_TransparentForMouseEvents, true); });
+    RunOnGuiAndWait([this] { setAttribute(Qt::WA_TransparentForMouseEvents, true); }, &guiSteps);
     LoadLengthUnit(InstallationUnitSetting(programFolder / "veltano.ini"));
     LoadingEnd end{*this};
-    RunOnGuiAndWait([this] { versionDlg->StartStop(true); });
+    RunOnGuiAndWait([this] { versionDlg->StartStop(true); }, &guiSteps);
 
     int step = 0;
     const int total = 10;
@@ -286,30 +254,20 @@ int Orvilla3::ImportGroupObjects(int& step, int total)
 bool Orvilla3::FindGuiFiles(const std::string& folder, const std::string& patterns, GuiFileMap& files,
                             GuiFileMap& folders)
 {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries))
         return false;
-    std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        entries.push_back(*it);
-    }
-    // The listing order of the file system is arbitrary; by name it is stable.
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    for (const auto& e : entries) {
+    for (const FolderEntry& e : entries) {
         GuiFileRecord rec;
-        rec.name = e.path().filename().string();
-        rec.time = e.last_write_time(ec);
-        if (e.is_directory(ec)) {
+        rec.name = e.name;
+        rec.time = e.time;
+        if (e.folder) {
             folders.emplace_back(Lower(rec.name), rec);
             continue;
         }
-        if (!e.is_regular_file(ec) || !MatchesGuiPatterns(rec.name, patterns))
+        if (!MatchesFilePatterns(patterns, rec.name))
             continue;
-        rec.size = static_cast<std::int64_t>(e.file_size(ec));
+        rec.size = e.size;
         files.emplace_back(Lower(rec.name), rec);
     }
     return true;
@@ -330,14 +288,16 @@ int Orvilla3::ImportGUIs(int& step, int total)
 
     const bool debug = IsDebugMode();
     const bool manufacturer = IsManufacturerMode();
-    RunOnGuiAndWait([this] {
-        // Loading again replaces the screens read before: kept, they would
-        // hold their memory and still be the ones found first. The device
-        // screens are copies of them and stay.
-        guiTemplates.screens.clear();
-        guiTemplates.dispatcher = &DeviceSystem::GetDispatcher();
-        guiTemplates.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
-    });
+    RunOnGuiAndWait(
+        [this] {
+            // Loading again replaces the screens read before: kept, they would
+            // hold their memory and still be the ones found first. The device
+            // screens are copies of them and stay.
+            guiTemplates.screens.clear();
+            guiTemplates.dispatcher = &DeviceSystem::GetDispatcher();
+            guiTemplates.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
+        },
+        &guiSteps);
     auto notice = [this](const std::string& t) { ShowNotice(t); };
     for (const auto& [key, rec] : files) {
         // The style file lives in the same folder but is no screen: it is
@@ -366,13 +326,15 @@ int Orvilla3::ImportGUIs(int& step, int total)
     if (manufacturer) {
         // Screen names become file names: one plain name component only.
         std::vector<std::string> names;
-        RunOnGuiAndWait([this, &names] {
-            for (int i = 0; i < guiTemplates.GetCount(); ++i) {
-                const CFactory* f = guiTemplates.GetScreen(i);
-                if (!f->name.empty() && f->usermode == "user")
-                    names.push_back(f->name);
-            }
-        });
+        RunOnGuiAndWait(
+            [this, &names] {
+                for (int i = 0; i < guiTemplates.GetCount(); ++i) {
+                    const CFactory* f = guiTemplates.GetScreen(i);
+                    if (!f->name.empty() && f->usermode == "user")
+                        names.push_back(f->name);
+                }
+            },
+            &guiSteps);
         for (const std::string& n : names) {
             if (!IsSafeScreenFileName(n)) {
                 LogAt(LOG_WARNING, "ImportGUIs: screen name not usable as a file name: " + n);

@@ -104,48 +104,6 @@ void ClearGrid(QTableWidget* grid, std::initializer_list<int> columns)
 
 } // namespace
 
-// ---- running on the GUI thread ---------------------------------------------------------------
-
-bool Orvilla3::RunOnGuiBlocking(const std::function<void()>& fn)
-{
-    if (IsGuiThread()) {
-        fn();
-        return true;
-    }
-    struct State {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool done = false;
-        bool ran = false;
-    };
-    // Signals the end when the last copy of the posted job goes, whether it
-    // ran or was dropped unrun, so the caller never waits for a job that is gone.
-    struct Finish {
-        std::shared_ptr<State> state;
-        ~Finish()
-        {
-            std::lock_guard<std::mutex> g(state->lock);
-            state->done = true;
-            state->cv.notify_all();
-        }
-    };
-    auto state = std::make_shared<State>();
-    auto finish = std::make_shared<Finish>();
-    finish->state = state;
-    std::weak_ptr<int> alive = speakerAlive;
-    PostToGui([fn, alive, finish] {
-        if (!alive.lock())
-            return;
-        fn();
-        std::lock_guard<std::mutex> g(finish->state->lock);
-        finish->state->ran = true;
-    });
-    finish.reset();
-    std::unique_lock<std::mutex> l(state->lock);
-    state->cv.wait(l, [&] { return state->done; });
-    return state->ran;
-}
-
 void Orvilla3::RunSpeakerWindow(QDialog& dialog)
 {
     dialog.exec();
@@ -220,7 +178,7 @@ void Orvilla3::OpenSpeakerManager(int devId)
 void Orvilla3::SpeakerManagerFill(int devId, int channel)
 {
     if (!IsGuiThread()) {
-        RunOnGuiBlocking([this, devId, channel] { SpeakerManagerFill(devId, channel); });
+        RunOnGuiAndWait([this, devId, channel] { SpeakerManagerFill(devId, channel); }, &guiSteps);
         return;
     }
     CDeviceHandler* h = FindDevice(devId);
@@ -561,7 +519,7 @@ void Orvilla3::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
     if (devIds.empty())
         return;
     if (!IsGuiThread()) {
-        RunOnGuiBlocking([this, devIds] { ShowDeviceSpeakerChanged(devIds); });
+        RunOnGuiAndWait([this, devIds] { ShowDeviceSpeakerChanged(devIds); }, &guiSteps);
         return;
     }
     if (speakerChangedDlg) {

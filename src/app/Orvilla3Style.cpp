@@ -12,16 +12,7 @@
 #include <pugixml.hpp>
 
 #include <chrono>
-#include <future>
 #include <memory>
-
-namespace {
-
-// A GUI thread busy for longer than this is taken as hung: the caller goes on
-// without the style rather than waiting for ever.
-constexpr auto StyleWait = std::chrono::seconds(30);
-
-} // namespace
 
 void Orvilla3::SetStyleText(const std::string& style, bool skipSlider)
 {
@@ -38,13 +29,7 @@ void Orvilla3::LoadStyle()
     // Styles and windows belong to the GUI thread: a worker (the loading job)
     // has the step run there and waits for it, bounded.
     if (GetGuiThreadService() && !IsGuiThread()) {
-        auto done = std::make_shared<std::promise<void>>();
-        std::future<void> f = done->get_future();
-        PostToGui([this, done] {
-            LoadStyle();
-            done->set_value();
-        });
-        if (f.wait_for(StyleWait) != std::future_status::ready)
+        if (!RunOnGuiAndWait([this] { LoadStyle(); }, &guiSteps))
             LogAt(LOG_WARNING, "LoadStyle: ERROR the GUI thread did not apply the style in time");
         return;
     }

@@ -116,8 +116,9 @@ int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams
         // The system belongs to the GUI thread: a worker hands the load over
         // and waits. The step keeps its own copies, in case the wait ends first.
         auto result = std::make_shared<std::atomic<int>>(-1);
-        const bool ran = RunOnGui(
-            [this, content, clearGroupParams, result] { *result = ImportSystemFile(content, clearGroupParams); });
+        const bool ran = RunOnGuiAndWait(
+            [this, content, clearGroupParams, result] { *result = ImportSystemFile(content, clearGroupParams); },
+            &guiSteps);
         return ran ? result->load() : -1;
     }
     int r = -1;

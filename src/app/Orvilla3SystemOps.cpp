@@ -135,31 +135,6 @@ int Orvilla3::ExecDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-bool Orvilla3::RunOnGui(const std::function<void()>& fn)
-{
-    if (IsGuiThread()) {
-        fn();
-        return true;
-    }
-    struct State {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto state = std::make_shared<State>();
-    // A step whose wait ended may still come after the window is gone.
-    QPointer<Orvilla3> self(this);
-    PostToGui([fn, state, self] {
-        if (self)
-            fn();
-        std::lock_guard<std::mutex> g(state->lock);
-        state->done = true;
-        state->cv.notify_all();
-    });
-    std::unique_lock<std::mutex> l(state->lock);
-    return state->cv.wait_for(l, systemOpPauses.guiStep, [&] { return state->done; });
-}
-
 // ---- clearing ---------------------------------------------------------------------------------
 
 int Orvilla3::AskClearSystem()
@@ -272,10 +247,12 @@ void Orvilla3::ReconnectAllThread(bool reconnect, const std::vector<int>& ids)
     for (int id : ids) {
         // The registry belongs to the GUI thread: each device is looked up
         // there when its turn comes, and one removed meanwhile is skipped.
-        const bool ran = RunOnGui([this, id, state] {
-            if (CDeviceHandler* h = FindDevice(id))
-                h->ChangeDeviceState(state, 0);
-        });
+        const bool ran = RunOnGuiAndWait(
+            [this, id, state] {
+                if (CDeviceHandler* h = FindDevice(id))
+                    h->ChangeDeviceState(state, 0);
+            },
+            &guiSteps);
         if (!ran) {
             LogAt(LOG_WARNING, "Orvilla3::ReconnectAllThread: ERROR GUI thread did not answer, stopped");
             break;

@@ -552,6 +552,10 @@ protected:
     // walk with it, 0 when all were read.
     static int WalkSystemElement(const pugi::xml_node& device, const std::function<void(const pugi::xml_node&)>& skip,
                                  const std::function<int(const pugi::xml_node&)>& readList);
+    // The system element read into a copy of the device's list, whose stored
+    // values then go to the model and the device; logs carry logName (the
+    // class whose element it is).
+    int ReadSystemElement(const pugi::xml_node& device, const std::string& logName);
     // The "conninfo" child of the device's system element: where the device
     // was reached and its serial number, which a virtual device read from
     // the file keeps so that a merge can find its real device by them.

@@ -89,11 +89,16 @@ int CDeviceHandler::WalkSystemElement(const pugi::xml_node& device,
 
 int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
 {
+    return ReadSystemElement(device, "CDeviceHandler");
+}
+
+int CDeviceHandler::ReadSystemElement(const pugi::xml_node& device, const std::string& logName)
+{
     (void)device.attribute("type");
     (void)device.attribute("DeviceName");
     (void)device.attribute("DeviceTypeName");
-    auto skip = [](const pugi::xml_node& n) {
-        LogAt(LOG_NOTE, std::string("CDeviceHandler::ParseSystemXMLskipping unknown tag '") + n.name() + "'");
+    auto skip = [&logName](const pugi::xml_node& n) {
+        LogAt(LOG_NOTE, logName + "::ParseSystemXMLskipping unknown tag '" + n.name() + "'");
     };
     return WalkSystemElement(device, skip, [&](const pugi::xml_node& item) {
         // Read into a copy first: a broken element fails the load and
@@ -111,16 +116,17 @@ int CDeviceHandler::ParseSystemXML(const pugi::xml_node& device)
         std::vector<const ObjectO*> stored;
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
-            if (!o.IsClean() || o.IsVirtual())
-                continue;
-            if (o.id < 60000) {
-                DispatchStoredObject(o);
-                stored.push_back(&o);
-            } else if (o.GetKey() == Key(60001, 20)) {
+            // The last preset is a virtual object of the program's own class:
+            // it is taken whatever its marks say, the device's values only
+            // when the file set them.
+            if (o.GetKey() == Key(60001, 20)) {
                 DispatchStoredObject(o);
                 stored.push_back(&o);
                 if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
-                    LogAt(LOG_DEBUG, "CDeviceHandler::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
+                    LogAt(LOG_DEBUG, logName + "::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
+            } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
+                DispatchStoredObject(o);
+                stored.push_back(&o);
             }
         }
         KeepStoredValues(stored);

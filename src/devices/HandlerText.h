@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers the device handlers share.
 
+#include "foundation/XmlEscape.h"
 #include "model/ObjectXml.h"
 
 #include <algorithm>
@@ -18,9 +19,7 @@ inline std::string Str(int v)
 // A text escaped for an XML attribute.
 inline std::string Attr(const std::string& text)
 {
-    std::string out;
-    AppendXmlEscaped(out, text, true);
-    return out;
+    return XmlEscaped(text, XmlField::Attribute, XmlFormat::ObjectList);
 }
 
 // The bytes before the first zero byte; all of them when there is none.

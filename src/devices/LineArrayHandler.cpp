@@ -452,48 +452,7 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
 
 int LineArrayHandler::ParseSystemXML(const pugi::xml_node& device)
 {
-    auto skip = [this](const pugi::xml_node& n) {
-        LogAt(LOG_NOTE, className_ + "::ParseSystemXMLskipping unknown tag '" + n.name() + "'");
-    };
-    auto* d = GetDispatcherBase();
-    const uint32_t devId = static_cast<uint32_t>(GetDevId());
-    return WalkSystemElement(device, skip, [&](const pugi::xml_node& item) {
-        // Read into a copy: a broken element leaves the device's list as it was.
-        ObjectList* live = d ? d->GetObjectList(devId) : nullptr;
-        std::unique_ptr<ObjectList> copy;
-        if (live) {
-            auto g = d->Lock();
-            copy = std::make_unique<ObjectList>(*live);
-        }
-        if (!copy) {
-            LogAt(LOG_WARNING, "Could not parse device preset");
-            return -1;
-        }
-        copy->SetDirty(static_cast<uint32_t>(-1), false);
-        if (ParseDeviceXML(*copy, item, static_cast<uint32_t>(-1), false) != 0) {
-            LogAt(LOG_WARNING, "Could not parse device preset");
-            return -1;
-        }
-        std::vector<const ObjectO*> stored;
-        for (int i = 0; i < copy->GetCount(); ++i) {
-            const ObjectO& o = (*copy)[i];
-            if (o.GetKey() == Key(60001, 20)) {
-                DispatchStoredObject(o);
-                stored.push_back(&o);
-                if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
-                    LogAt(LOG_DEBUG, className_ + "::ParseSystemXML: LastPreset=" + std::to_string(t->data[0]));
-            } else if (o.IsClean() && !o.IsVirtual() && o.id < 60000) {
-                DispatchStoredObject(o);
-                stored.push_back(&o);
-            }
-        }
-        KeepStoredValues(stored);
-        if ((live = d->GetObjectList(devId))) {
-            auto g = d->Lock();
-            live->SetDirty(static_cast<uint32_t>(-1), false);
-        }
-        return 0;
-    });
+    return ReadSystemElement(device, className_);
 }
 
 // --- menus ------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "deviceview/DCtrlXml.h"
 
+#include "foundation/XmlEscape.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -102,34 +104,9 @@ int ScanInt(std::string_view s)
     return ScanIntText(s);
 }
 
-std::string Escape(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
-
 std::string TextElement(const char* name, std::string_view text)
 {
-    return Tag(name, Escape(text));
+    return Tag(name, XmlEscaped(text, XmlField::Text, XmlFormat::DeviceViewRecord));
 }
 
 std::string Number(double v)

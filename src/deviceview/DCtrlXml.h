@@ -41,8 +41,6 @@ constexpr double MIN_SIZE = 0.01;
 // does not fit an int.
 int ScanInt(std::string_view text);
 
-// Text with the characters XML gives a meaning (& < > ") as entities.
-std::string Escape(std::string_view text);
 // <name>text</name>, the text escaped.
 std::string TextElement(const char* name, std::string_view text);
 

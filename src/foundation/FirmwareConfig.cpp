@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
+#include "foundation/XmlEscape.h"
 
 #include <charconv>
 #include <cstring>
@@ -34,33 +35,6 @@ FirmwareConfig::FirmwareConfig(Reader reader) : reader_(reader)
 
 namespace {
 
-std::string Escape(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string Value(int v)
 {
     return v == FirmwareConfig::Null ? std::string() : std::to_string(v);
@@ -84,7 +58,7 @@ int ParseValue(const pugi::xml_node& n)
 std::string FirmwareConfig::WriteXml() const
 {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<Configuration>\r\n";
-    x += "\t<Filename>" + Escape(Filename) + "</Filename>\r\n";
+    x += "\t<Filename>" + XmlEscaped(Filename, XmlField::Text, XmlFormat::FirmwareConfig) + "</Filename>\r\n";
     const std::pair<const char*, int> fields[] = {
         {"DSPVersion", DSPVersion},   {"Inputs", Inputs},     {"Outputs", Outputs},     {"ModuleType", ModuleType},
         {"DisplayType", DisplayType}, {"Checksum", Checksum}, {"FwVersion", FwVersion}, {"FwRevision", FwRevision},

@@ -7,7 +7,9 @@
 // and QTimer); tests install a ManualGuiPump and step it themselves. Without an
 // installed service, posted work is dropped and IsGuiThread() is false.
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class GuiThreadService {
 public:
@@ -30,3 +32,36 @@ bool IsGuiThread();
 void PostToGui(std::function<void()> fn);
 void SetTimeCallback(int ms, std::function<void()> fn, const void* id = nullptr);
 void KillTimeCallback(const void* id);
+
+// The owner of the steps that worker jobs hand to the GUI thread and wait
+// for: a window or program object whose steps must not run once it is gone.
+// Close (on the GUI thread, at the latest when the owner is destroyed) drops
+// its steps that have not started and releases their waiters at once.
+class GuiStepOwner {
+public:
+    GuiStepOwner();
+    ~GuiStepOwner();
+    GuiStepOwner(const GuiStepOwner&) = delete;
+    GuiStepOwner& operator=(const GuiStepOwner&) = delete;
+    void Close();
+    bool IsClosed() const;
+
+    struct State;
+
+private:
+    friend bool RunOnGuiAndWait(std::function<void()>, const GuiStepOwner*, std::chrono::milliseconds);
+    std::shared_ptr<State> state_;
+};
+
+// How long the GUI thread is given to start a step handed to it.
+inline constexpr std::chrono::milliseconds kGuiStepStartWait{30000};
+
+// Runs step on the GUI thread and waits until it has run to its end, however
+// long that takes (a step may show a box that waits for the user). Directly
+// when the caller is the GUI thread, or when no GUI-thread service is
+// installed (there is no other thread to hand it to). A step that has not
+// started within startWait, whose owner has closed, or that the service
+// discards unrun is dropped: it never runs afterwards, so it may safely refer
+// to the caller's locals. Returns whether the step ran. Tests shorten startWait.
+bool RunOnGuiAndWait(std::function<void()> step, const GuiStepOwner* owner = nullptr,
+                     std::chrono::milliseconds startWait = kGuiStepStartWait);

@@ -106,23 +106,9 @@ bool CLimExpDiagramObj::Init(uint32_t deviceId, const CInit& record)
     SetVisibleRange(true);
     control->autorecompute = true;
 
-    for (const std::string& text : init.params.GetAll("Band")) {
-        const auto b = ScanBandNumber(text);
-        if (b && *b >= 0 && *b <= MAX_BAND)
-            AddBand(*b);
-    }
-    if (init.params.Has("Readonly"))
-        SetReadOnly(true);
-    const LogPos y = UnpackPos(init.y);
-    if (y.b - y.a < 100) {
-        float r[4];
-        control->ysteps = {30.0f};
-        control->GetRange(r[0], r[1], r[3], r[2]);
-        control->SetRange(r, false);
-        control->xsteps = {30.0f};
-        control->GetRange(r[0], r[1], r[3], r[2]);
-        control->SetRange(r, false);
-    }
+    ApplyBandDiagramParams(
+        init, *control, MAX_BAND, 30.0f, true, [this](int b) { return AddBand(b); },
+        [this](bool ro) { SetReadOnly(ro); });
     control->SetPointCount(512);
     Refresh();
     return true;
@@ -279,8 +265,7 @@ void CLimExpDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
 
 const char* CLimExpDiagramObj::GetText()
 {
-    titleText_ = control->title.toStdString();
-    return titleText_.c_str();
+    return DiagramTitleText(*control, titleText_);
 }
 
 int CLimExpDiagramObj::SetLabel(const std::string& text)

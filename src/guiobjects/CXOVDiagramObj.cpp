@@ -39,20 +39,7 @@ CXOVDiagramObj* CXOVDiagramObj::Clone()
 
 void CXOVDiagramObj::SetLimits(float flo, float fhi, float glo, float ghi, float qlo, float qhi)
 {
-    // Every limit re-applies the slopes' types, so their handles move inside
-    // it; only the last one recomputes the curves.
-    control->minfreq = flo;
-    control->ReinitAll(false);
-    control->maxfreq = fhi;
-    control->ReinitAll(false);
-    control->mingain = glo;
-    control->ReinitAll(false);
-    control->maxgain = ghi;
-    control->ReinitAll(false);
-    control->minq = qlo;
-    control->ReinitAll(false);
-    control->maxq = qhi;
-    control->ReinitAll(true);
+    SetBandLimits(*control, flo, fhi, glo, ghi, qlo, qhi);
 }
 
 void CXOVDiagramObj::SetVisibleRange(bool asDefault)
@@ -78,20 +65,9 @@ bool CXOVDiagramObj::Init(uint32_t deviceId, const CInit& record)
     control->AddFilter(FilterDiagramBase::SUMMATION, 1000.0f, 0.0f, 10.0f, dark, red, true, -1);
     control->autorecompute = true;
 
-    for (const std::string& text : init.params.GetAll("Band")) {
-        const auto b = ScanBandNumber(text);
-        if (b && *b >= 0 && *b <= MAX_BAND)
-            AddBand(*b);
-    }
-    if (init.params.Has("Readonly"))
-        SetReadOnly(true);
-    const LogPos y = UnpackPos(init.y);
-    if (y.b - y.a < 100) {
-        control->ysteps = {20.0f};
-        float r[4];
-        control->GetRange(r[0], r[1], r[3], r[2]);
-        control->SetRange(r, false);
-    }
+    ApplyBandDiagramParams(
+        init, *control, MAX_BAND, 20.0f, false, [this](int b) { return AddBand(b); },
+        [this](bool ro) { SetReadOnly(ro); });
     control->SetPointCount(512);
     Refresh();
     return true;
@@ -99,14 +75,9 @@ bool CXOVDiagramObj::Init(uint32_t deviceId, const CInit& record)
 
 bool CXOVDiagramObj::AddBand(int band)
 {
-    if (subscriptions.empty())
+    const int s = SubscribeFilterBand(*static_cast<CBase*>(this), init.id, bands, band);
+    if (s < 0)
         return false;
-    const int s = 4 * band + 10;
-    if (std::find(bands.begin(), bands.end(), s) != bands.end())
-        return false;
-    const uint32_t dev = subscriptions.front().devId;
-    for (int k = 0; k < 4; ++k)
-        Subscribe(dev, init.id, static_cast<uint16_t>(s + k));
     QColor colour, second;
     BandColours(band, colour, second);
     const int id = control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 0.0f, 10.0f, colour, second, false, s);
@@ -202,25 +173,12 @@ void CXOVDiagramObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
 
 void CXOVDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
 {
-    if (subscriptions.empty() || std::find(bands.begin(), bands.end(), id) == bands.end())
-        return;
-    CDispatchBase* d = GetDispatcher();
-    if (!d)
-        return;
-    int value = 0;
-    int sid = 0;
-    if (!BandHandleValue(*control, id, code, sid, value))
-        return;
-    const DispatchSubscription& first = subscriptions.front();
-    const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
-    d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u,
-                     static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
+    WriteBandHandle(*static_cast<CBase*>(this), *control, bands, id, code, button);
 }
 
 const char* CXOVDiagramObj::GetText()
 {
-    titleText_ = control->title.toStdString();
-    return titleText_.c_str();
+    return DiagramTitleText(*control, titleText_);
 }
 
 int CXOVDiagramObj::SetLabel(const std::string& text)

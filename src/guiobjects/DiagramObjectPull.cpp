@@ -3,8 +3,12 @@
 #include "controls/BandDiagram.h"
 #include "controls/CDiagram.h"
 #include "controls/engine/HsvToRgb.h"
+#include "guiobjects/CInit.h"
+#include "guiobjects/LogPos.h"
 #include "guiobjects/ValueType.h"
+#include "model/ObjectKey.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <typeinfo>
@@ -72,4 +76,82 @@ void SetDiagramTitle(CDiagram& diagram, const std::string& text)
     diagram.title = QString::fromStdString(text);
     diagram.InvalidateCache();
     diagram.update();
+}
+
+const char* DiagramTitleText(const CDiagram& diagram, std::string& keep)
+{
+    keep = diagram.title.toStdString();
+    return keep.c_str();
+}
+
+void ApplyBandDiagramParams(const CInit& init, CDiagram& diagram, int maxBand, float lowStep, bool xToo,
+                            const std::function<bool(int)>& addBand, const std::function<void(bool)>& setReadOnly)
+{
+    for (const std::string& text : init.params.GetAll("Band")) {
+        const auto b = ScanBandNumber(text);
+        if (b && *b >= 0 && *b <= maxBand)
+            addBand(*b);
+    }
+    if (init.params.Has("Readonly"))
+        setReadOnly(true);
+    const LogPos y = UnpackPos(init.y);
+    if (y.b - y.a >= 100)
+        return;
+    // The range is set again for the new steps to take effect.
+    float r[4];
+    diagram.ysteps = {lowStep};
+    diagram.GetRange(r[0], r[1], r[3], r[2]);
+    diagram.SetRange(r, false);
+    if (xToo) {
+        diagram.xsteps = {lowStep};
+        diagram.GetRange(r[0], r[1], r[3], r[2]);
+        diagram.SetRange(r, false);
+    }
+}
+
+int SubscribeFilterBand(CDispatchObject0& owner, uint16_t id, const std::vector<int>& shown, int band)
+{
+    if (owner.GetSubscriptions().empty())
+        return -1;
+    const int s = 4 * band + 10;
+    if (std::find(shown.begin(), shown.end(), s) != shown.end())
+        return -1;
+    const uint32_t dev = owner.GetSubscriptions().front().devId;
+    for (int k = 0; k < 4; ++k)
+        owner.Subscribe(dev, id, static_cast<uint16_t>(s + k));
+    return s;
+}
+
+void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float ghi, float qlo, float qhi)
+{
+    diagram.minfreq = flo;
+    diagram.ReinitAll(false);
+    diagram.maxfreq = fhi;
+    diagram.ReinitAll(false);
+    diagram.mingain = glo;
+    diagram.ReinitAll(false);
+    diagram.maxgain = ghi;
+    diagram.ReinitAll(false);
+    diagram.minq = qlo;
+    diagram.ReinitAll(false);
+    diagram.maxq = qhi;
+    diagram.ReinitAll(true);
+}
+
+void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::vector<int>& shown, int id, int code,
+                     uint32_t button)
+{
+    const std::vector<DispatchSubscription>& subscriptions = owner.GetSubscriptions();
+    if (subscriptions.empty() || std::find(shown.begin(), shown.end(), id) == shown.end())
+        return;
+    CDispatchBase* d = owner.GetDispatcher();
+    if (!d)
+        return;
+    int value = 0;
+    int sid = 0;
+    if (!BandHandleValue(diagram, id, code, sid, value))
+        return;
+    const DispatchSubscription& first = subscriptions.front();
+    const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
+    d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u, &owner);
 }

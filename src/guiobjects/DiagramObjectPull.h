@@ -11,8 +11,12 @@
 class BandDiagram;
 class CDiagram;
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+struct CInit;
 
 // The flag with which pulled values arrive: take over the data object's range.
 constexpr uint32_t DIAGRAM_PULL_FLAGS = 0x400000;
@@ -44,3 +48,32 @@ bool BandHandleValue(BandDiagram& diagram, int band, int code, int& sid, int& va
 // A new title on the diagram, drawn again at once (the cached picture holds
 // the old one).
 void SetDiagramTitle(CDiagram& diagram, const std::string& text);
+
+// Band b's four parameter sub-ids (4b + 10 .. 4b + 13 of the element's id)
+// subscribed for the device of the owner's first subscription. The first of
+// them, or -1 without a subscription or when shown holds the band already.
+int SubscribeFilterBand(CDispatchObject0& owner, uint16_t id, const std::vector<int>& shown, int band);
+
+// A band handle the user moved, written as the parameter it stands for
+// (BandHandleValue) to the device of the owner's first subscription: with the
+// drag flag while the button is held, without it at release. Nothing for a
+// band the owner does not show.
+void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::vector<int>& shown, int id, int code,
+                     uint32_t button);
+
+// The handle limits of a band diagram. Every limit re-applies the bands'
+// types, so their handles move inside it; only the last one recomputes the
+// curves.
+void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float ghi, float qlo, float qhi);
+
+// The diagram's title as an object's text: kept in keep, so the pointer
+// stays valid until the next call.
+const char* DiagramTitleText(const CDiagram& diagram, std::string& keep);
+
+// The element parameters every band diagram object reads alike when it is
+// set up: each "Band" from 0 to maxBand shown through addBand, "Readonly"
+// applied through setReadOnly, and on an element less than 100 high the y
+// axis (with xToo also the x axis) labelled in steps of lowStep, so that its
+// labels do not run into each other.
+void ApplyBandDiagramParams(const CInit& init, CDiagram& diagram, int maxBand, float lowStep, bool xToo,
+                            const std::function<bool(int)>& addBand, const std::function<void(bool)>& setReadOnly);

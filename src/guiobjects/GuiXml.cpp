@@ -1,5 +1,7 @@
 #include "guiobjects/GuiXml.h"
 
+#include "foundation/XmlEscape.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -27,59 +29,14 @@ int ParseDecimal(std::string_view s)
     return static_cast<int>(v);
 }
 
-namespace {
-
-std::string Escape(std::string_view text, bool attr)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += attr ? "&quot;" : "\"";
-            break;
-        case '\'':
-            out += attr ? "&apos;" : "'";
-            break;
-        case '\n':
-            out += attr ? "&#10;" : "\n";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        case '\t':
-            out += attr ? "&#9;" : "\t";
-            break;
-        default:
-            if (u < 0x20 || u == 0x7F)
-                break;
-            out += c;
-            break;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 std::string EscapeText(std::string_view text)
 {
-    return Escape(text, false);
+    return XmlEscaped(text, XmlField::Text, XmlFormat::GuiDescription);
 }
 
 std::string EscapeAttr(std::string_view text)
 {
-    return Escape(text, true);
+    return XmlEscaped(text, XmlField::Attribute, XmlFormat::GuiDescription);
 }
 
 bool IsXmlName(std::string_view name)

@@ -10,9 +10,8 @@ namespace GuiXml {
 // first other character; no digits gives 0. Saturates instead of overflowing.
 int ParseDecimal(std::string_view text);
 
-// Text escaped for element content and for a double-quoted attribute value.
-// Characters that XML 1.0 cannot carry at all (control characters other than
-// tab, line feed and carriage return) are left out, so the file stays readable.
+// Text escaped for element content and for a double-quoted attribute value,
+// with the quoting of GUI descriptions (foundation/XmlEscape.h).
 std::string EscapeText(std::string_view text);
 std::string EscapeAttr(std::string_view text);
 

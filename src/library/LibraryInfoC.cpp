@@ -3,6 +3,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/FirmwareConfig.h"
+#include "foundation/FolderListing.h"
 #include "foundation/Log.h"
 #include "library/LibraryEditor.h"
 #include "model/LibraryFolder.h"
@@ -93,32 +94,6 @@ template <class V> const V* FindIn(const LibraryInfoC::Table<V>& table, const st
         if (k == key)
             return &v;
     return nullptr;
-}
-
-bool WildMatch(const char* p, const char* s)
-{
-    // Iterative '*' backtracking: linear in practice, no recursion depth.
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*s) {
-        if (*p == '?' ||
-            (*p && *p != '*' &&
-             std::tolower(static_cast<unsigned char>(*p)) == std::tolower(static_cast<unsigned char>(*s)))) {
-            ++p;
-            ++s;
-        } else if (*p == '*') {
-            star = p++;
-            resume = s;
-        } else if (star) {
-            p = star + 1;
-            s = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*p == '*')
-        ++p;
-    return *p == 0;
 }
 
 struct KindTexts {
@@ -310,52 +285,23 @@ int LibraryInfoC::ScanLibraries(Tables& t, bool speakers) const
 
 // --- firmware -----------------------------------------------------------------
 
-bool LibraryInfoC::MatchesPattern(const std::string& patterns, const std::string& name)
-{
-    size_t start = 0;
-    while (start < patterns.size()) {
-        const size_t end = patterns.find_first_of(";, \t", start);
-        const std::string p = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!p.empty() && WildMatch(p.c_str(), name.c_str()))
-            return true;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return false;
-}
-
 bool LibraryInfoC::FetchDir(const std::string& patterns, const fs::path& folder, Table<FileEntry>& files,
                             Table<std::string>& folders)
 {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec)
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries))
         return false;
-    std::vector<fs::directory_entry> entries;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        entries.push_back(*it);
-    }
-    // The platform's listing order is not defined; by name the outcome of the
-    // duplicate rule and of the file limit is the same on every run.
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().string() < b.path().filename().string();
-    });
-    for (const fs::directory_entry& e : entries) {
-        const std::string name = e.path().filename().string();
-        std::error_code sec;
-        if (e.is_directory(sec)) {
-            if (name != "." && name != ".." && !FindIn(folders, Lower(name)))
-                folders.emplace_back(Lower(name), name);
-        } else if (MatchesPattern(patterns, name) && !FindIn(files, Lower(name))) {
+    // By name, the outcome of the duplicate rule and of the file limit is the same on every run.
+    for (const FolderEntry& e : entries) {
+        if (e.folder) {
+            if (!FindIn(folders, Lower(e.name)))
+                folders.emplace_back(Lower(e.name), e.name);
+        } else if (MatchesFilePatterns(patterns, e.name) && !FindIn(files, Lower(e.name))) {
             FileEntry f;
-            f.Name = name;
-            const auto size = e.file_size(sec);
-            f.Length = sec ? 0 : static_cast<std::int64_t>(size);
-            f.Time = e.last_write_time(sec);
-            files.emplace_back(Lower(name), f);
+            f.Name = e.name;
+            f.Length = e.size;
+            f.Time = e.time;
+            files.emplace_back(Lower(e.name), f);
         }
     }
     return true;

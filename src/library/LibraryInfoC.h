@@ -116,7 +116,6 @@ public:
     // never searched. False when the folder cannot be listed.
     static bool FetchDir(const std::string& patterns, const std::filesystem::path& folder, Table<FileEntry>& files,
                          Table<std::string>& folders);
-    static bool MatchesPattern(const std::string& patterns, const std::string& name);
 
     // The device's states: preset, speaker, firmware; 0 nothing to compare,
     // 1 current, 2 another one. Always 0.

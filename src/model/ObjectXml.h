@@ -195,8 +195,3 @@ std::string WriteObjectListFile(const DeviceObjectMap& map, uint32_t mask, bool 
 std::string WriteDeviceXML(const ObjectList& list, uint32_t mask, bool full, bool relative);
 // The `initial` element of an object, or nothing (a text without elements).
 std::string WriteInitData(const ObjectO& object);
-
-// XML character data of a text: reserved characters as references, control
-// characters that XML cannot carry replaced by U+FFFD, bytes that are not
-// UTF-8 taken as Latin-1, so the result is always well-formed UTF-8.
-void AppendXmlEscaped(std::string& out, std::string_view text, bool attribute);

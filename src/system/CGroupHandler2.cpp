@@ -3,6 +3,7 @@
 #include "devices/CDeviceHandler.h"
 #include "foundation/Log.h"
 #include "foundation/ProgressReporter.h"
+#include "foundation/XmlEscape.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
@@ -185,9 +186,9 @@ std::string CGroupHandler2::ExportXML()
         head = WriteDeviceXML(*list, static_cast<uint32_t>(-1), false, false);
     const std::string gui = main_ ? main_->FindGroupByUid(info_.GroupUid) : std::string();
     std::string out = "<group type=\"" + std::to_string(info_.Type) + "\" name=\"";
-    AppendXmlEscaped(out, info_.UserName, true);
+    AppendXmlEscaped(out, info_.UserName, XmlField::Attribute, XmlFormat::ObjectList);
     out += "\" GroupTypeName=\"";
-    AppendXmlEscaped(out, info_.TypeName, true);
+    AppendXmlEscaped(out, info_.TypeName, XmlField::Attribute, XmlFormat::ObjectList);
     out += "\">\n<head>" + head + "</head>\n<slots></slots>\n<gui>" + gui + "</gui>\n</group>";
     return out;
 }

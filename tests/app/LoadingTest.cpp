@@ -4,6 +4,7 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
 #include "foundation/CryptClass2.h"
+#include "foundation/FolderListing.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "guiobjects/CFactory.h"
@@ -25,8 +26,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -67,9 +68,9 @@ TEST(InstalledFileChoiceTest, GuiFilesEncipheredInAnyCaseAlwaysPlainOnlyAtHigher
         EXPECT_EQ(GuiFileReadFlags(c.name, c.higher), c.flags) << c.name << " " << c.higher;
     EXPECT_EQ(GuiFileTitle("DevMain.XML$"), "DevMain");
     EXPECT_EQ(GuiFileTitle("dir/a.b.xml"), "a.b");
-    EXPECT_TRUE(MatchesGuiPatterns("A.XML$", "*.xml *.xml$"));
-    EXPECT_TRUE(MatchesGuiPatterns("b.xml", "*.xml *.xml$"));
-    EXPECT_FALSE(MatchesGuiPatterns("b.xml.bak", "*.xml *.xml$"));
+    EXPECT_TRUE(MatchesFilePatterns("*.xml *.xml$", "A.XML$"));
+    EXPECT_TRUE(MatchesFilePatterns("*.xml *.xml$", "b.xml"));
+    EXPECT_FALSE(MatchesFilePatterns("*.xml *.xml$", "b.xml.bak"));
 }
 
 TEST(InstalledFileChoiceTest, OldGuiNamesAndTheSafeFileNameRule)

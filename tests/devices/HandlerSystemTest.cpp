@@ -56,6 +56,32 @@ TEST_F(FilesTest, SystemElementRoundTripsIntoAnotherDevice)
     EXPECT_TRUE(handler->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER);
 }
 
+// The last preset is a virtual object of the program's own class; the system
+// element gives it back like the device's stored values.
+TEST_F(FilesTest, TheSystemElementGivesBackTheLastPreset)
+{
+    constexpr int VDEV = 12;
+    constexpr uint8_t kLastPresetFlags = OF_READABLE | OF_WRITEABLE | OF_VIRTUAL | OF_PRESET;
+    auto withLastPreset = [](int value) {
+        auto l = DeviceList();
+        auto o = Obj(60001, 20, value, kLastPresetFlags);
+        const uint32_t key = o->GetKey();
+        l->AddObject(key, std::move(o));
+        return l;
+    };
+    const std::string text = "<device type=\"" + std::to_string(TYPE) + "\"><head>" +
+                             WriteDeviceXML(*withLastPreset(7), static_cast<uint32_t>(-1), false, false) +
+                             "</head></device>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    dispatcher.SetObjectList(VDEV, withLastPreset(0));
+    DeviceInfo vinfo = info;
+    vinfo.DevId = VDEV;
+    auto target = MakeHandler(vinfo, false);
+    ASSERT_EQ(target->ParseSystemXML(doc.child("device")), 0);
+    EXPECT_EQ(Value(60001, 20, VDEV), 7);
+}
+
 TEST_F(FilesTest, DoGroupFoldsContributionsOfExistingChannelsOnly)
 {
     auto* list = dispatcher.GetObjectList(DEV);

@@ -137,5 +137,6 @@ TEST_F(Writer, ObjectFormsFromTheSmallestUp)
     EXPECT_EQ(keyed.ToXml(),
               "<control name=\"k&lt;&amp;&gt;&quot;&apos;\" id=\"3\" sid=\"4\" type=\"EDIT\">\n"
               "<right a=\"5\" size=\"40\"/>\n<vfill a=\"-3\" b=\"2\"/>\n<param>\n<Unit>dB &amp; &lt;more&gt;</Unit>\n"
-              "<Ctl>ab</Ctl>\n<key>12</key>\n</param>\n</control>\n");
+              "<Ctl>a\xEF\xBF\xBD"
+              "b</Ctl>\n<key>12</key>\n</param>\n</control>\n");
 }

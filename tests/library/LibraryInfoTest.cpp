@@ -5,6 +5,7 @@
 #include "library/LibraryInfoC.h"
 
 #include "foundation/FirmwareConfig.h"
+#include "foundation/FolderListing.h"
 #include "model/LibraryFolder.h"
 
 #include "LibraryEditorFixture.h"
@@ -170,7 +171,7 @@ TEST(LibraryInfoPatternTest, PatternListsMatchWithoutRegardToCase)
         {"", "a.cfg", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LibraryInfoC::MatchesPattern(c.patterns, c.name), c.match) << c.patterns << " " << c.name;
+        EXPECT_EQ(MatchesFilePatterns(c.patterns, c.name), c.match) << c.patterns << " " << c.name;
 }
 
 // --- libraries ----------------------------------------------------------------

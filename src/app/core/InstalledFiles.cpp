@@ -1,7 +1,5 @@
 #include "app/core/InstalledFiles.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -83,15 +81,4 @@ std::string OldGuiScreenName(const std::string& name)
         if (!part.empty())
             return part;
     return {};
-}
-
-bool MatchesGuiPatterns(const std::string& name, const std::string& patterns)
-{
-    std::stringstream in(patterns);
-    std::string p;
-    const std::string lower = Lower(name);
-    while (in >> p)
-        if (fnmatch(Lower(p).c_str(), lower.c_str(), 0) == 0)
-            return true;
-    return false;
 }

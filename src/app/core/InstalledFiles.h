@@ -40,6 +40,3 @@ std::string OldGuiFileName(const std::string& name, const std::string& guiKind, 
 
 // The first non-empty part of a comma-separated screen name, or "".
 std::string OldGuiScreenName(const std::string& name);
-
-// Blank-separated glob patterns, matched without regard to case.
-bool MatchesGuiPatterns(const std::string& name, const std::string& patterns);

@@ -78,19 +78,8 @@ EasyScanC::EasyScanC(ScanDialogServices services, QWidget* parent) : QDialog(par
     connect(close_, &QPushButton::clicked, this, [this] { CloseDialog(); });
 
     ui_ = std::make_unique<ScanEngineWindows>(services_.mainWindow);
-    ui_->SetScanDialog(this);
     ui_->SetLogSink([this](const std::string& text) { AddLog(text); });
-    ui_->SetProgressSink([this](int pos, int total) {
-        progress_->setRange(0, std::max(total, 1));
-        progress_->setValue(std::min(pos, progress_->maximum()));
-    });
-    if (services_.showNetworkView)
-        ui_->SetNetworkView(services_.showNetworkView);
-    if (services_.devicesCreated)
-        ui_->SetCreationEnded(services_.devicesCreated);
-    ScanEngineConfig config = services_.engine;
-    config.createAfterScan = true;
-    engine_ = std::make_unique<ScanConnectEngine>(*services_.pool, *ui_, config, services_.timing);
+    engine_ = ConnectScanEngine(services_, *ui_, this, progress_, true);
 }
 
 EasyScanC::~EasyScanC()

@@ -182,19 +182,8 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
     connect(close_, &QPushButton::clicked, this, [this] { CloseStep(); });
 
     ui_ = std::make_unique<EngineUi>(*this, services_.mainWindow);
-    ui_->SetScanDialog(this);
     ui_->SetScanInputSink([this](bool on) { SetScanning(!on); });
-    ui_->SetProgressSink([this](int pos, int total) {
-        progress_->setRange(0, std::max(total, 1));
-        progress_->setValue(std::min(pos, progress_->maximum()));
-    });
-    if (services_.showNetworkView)
-        ui_->SetNetworkView(services_.showNetworkView);
-    if (services_.devicesCreated)
-        ui_->SetCreationEnded(services_.devicesCreated);
-    ScanEngineConfig config = services_.engine;
-    config.createAfterScan = false;
-    engine_ = std::make_unique<ScanConnectEngine>(*services_.pool, *ui_, config, services_.timing);
+    engine_ = ConnectScanEngine(services_, *ui_, this, progress_, false);
 }
 
 ScanDialog2C::~ScanDialog2C()

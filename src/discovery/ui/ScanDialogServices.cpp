@@ -1,7 +1,12 @@
 #include "discovery/ui/ScanDialogServices.h"
 
+#include "discovery/ui/CreateRealDevicesDialogC.h"
+
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const QString& title, const QString& text,
                      bool question)
@@ -12,6 +17,23 @@ bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const 
         return QMessageBox::warning(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
     return true;
+}
+
+std::unique_ptr<ScanConnectEngine> ConnectScanEngine(const ScanDialogServices& services, ScanEngineWindows& windows,
+                                                     QWidget* dialog, QProgressBar* progress, bool createAfterScan)
+{
+    windows.SetScanDialog(dialog);
+    windows.SetProgressSink([progress](int pos, int total) {
+        progress->setRange(0, std::max(total, 1));
+        progress->setValue(std::min(pos, progress->maximum()));
+    });
+    if (services.showNetworkView)
+        windows.SetNetworkView(services.showNetworkView);
+    if (services.devicesCreated)
+        windows.SetCreationEnded(services.devicesCreated);
+    ScanEngineConfig config = services.engine;
+    config.createAfterScan = createAfterScan;
+    return std::make_unique<ScanConnectEngine>(*services.pool, windows, config, services.timing);
 }
 
 bool AskUpdate(const ScanDialogServices& services, QWidget* parent, bool informIfUpdateRequired,

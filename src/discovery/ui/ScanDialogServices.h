@@ -12,10 +12,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QProgressBar;
 class QWidget;
+class ScanEngineWindows;
 
 struct ScanDialogServices {
     IOCPPool* pool = nullptr;
@@ -43,6 +46,14 @@ struct ScanDialogServices {
 // The message of services, or a modal box over parent.
 bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const QString& title, const QString& text,
                      bool question);
+
+// The set-up both scan dialogs share: their engine windows report to the
+// dialog and its progress bar and reach the program's network view and the
+// end of device creation; the engine runs on them with the program's
+// configuration. createAfterScan: the found devices are created at once
+// (the easy scan), instead of being listed for the user to add.
+std::unique_ptr<ScanConnectEngine> ConnectScanEngine(const ScanDialogServices& services, ScanEngineWindows& windows,
+                                                     QWidget* dialog, QProgressBar* progress, bool createAfterScan);
 
 // The updater dialog of the main window.
 class DeviceUpdater {

@@ -201,9 +201,6 @@ public:
     bool IsMouseIgnored() const { return mouseFilter_ != nullptr; }
 
 private:
-    // Runs step on the GUI thread; from another thread it posts it and waits
-    // until it has run (false: the window went first and it never will).
-    bool RunOnGuiAndWait(const std::function<void()>& step);
     // A message box with the title, QMessageBox icon, text and the buttons
     // (accepting first), shown on the GUI thread; the index of the button
     // chosen, -1 when none was.

@@ -56,6 +56,7 @@ private:
 UpdaterFirmwareRun::~UpdaterFirmwareRun()
 {
     abandoned->store(true);
+    guiSteps.Close();
     std::unique_lock<std::mutex> g(lock_);
     ended_.wait(g, [this] { return !running_; });
 }
@@ -113,39 +114,6 @@ void UpdaterC::IgnoreMouse(bool on)
 
 // ---- GUI-thread steps of the job ------------------------------------------------
 
-bool UpdaterC::RunOnGuiAndWait(const std::function<void()>& step)
-{
-    if (OnGuiThread()) {
-        step();
-        return true;
-    }
-    struct Done {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto done = std::make_shared<Done>();
-    QMetaObject::invokeMethod(
-        this,
-        [step, done] {
-            step();
-            std::lock_guard<std::mutex> g(done->lock);
-            done->done = true;
-            done->cv.notify_all();
-        },
-        Qt::QueuedConnection);
-    // A box waits for the user as long as it takes; only the window's end
-    // releases the job without an answer.
-    const std::shared_ptr<std::atomic<bool>> abandoned = firmware_.abandoned;
-    std::unique_lock<std::mutex> g(done->lock);
-    while (!done->done) {
-        if (abandoned->load())
-            return false;
-        done->cv.wait_for(g, std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 int UpdaterC::FirmwareBox(const std::string& title, int icon, const std::string& text,
                           const std::vector<std::string>& buttons)
 {
@@ -153,23 +121,25 @@ int UpdaterC::FirmwareBox(const std::string& title, int icon, const std::string&
     if (s.isClosing && s.isClosing())
         return -1;
     int chosen = -1;
-    const bool answered = RunOnGuiAndWait([&] {
-        QMessageBox box(static_cast<QMessageBox::Icon>(icon), tr(title.c_str()), tr(text.c_str()),
-                        QMessageBox::NoButton, this);
-        std::vector<QPushButton*> added;
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            const bool yesNo = buttons[i] == "Yes" || buttons[i] == "No";
-            const QMessageBox::ButtonRole role = i == 0 ? (yesNo ? QMessageBox::YesRole : QMessageBox::AcceptRole)
-                                                        : (yesNo ? QMessageBox::NoRole : QMessageBox::RejectRole);
-            added.push_back(box.addButton(tr(buttons[i].c_str()), role));
-        }
-        if (!added.empty())
-            box.setDefaultButton(added.front());
-        box.exec();
-        for (std::size_t i = 0; i < added.size(); ++i)
-            if (box.clickedButton() == added[i])
-                chosen = int(i);
-    });
+    const bool answered = RunOnGuiAndWait(
+        [&] {
+            QMessageBox box(static_cast<QMessageBox::Icon>(icon), tr(title.c_str()), tr(text.c_str()),
+                            QMessageBox::NoButton, this);
+            std::vector<QPushButton*> added;
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                const bool yesNo = buttons[i] == "Yes" || buttons[i] == "No";
+                const QMessageBox::ButtonRole role = i == 0 ? (yesNo ? QMessageBox::YesRole : QMessageBox::AcceptRole)
+                                                            : (yesNo ? QMessageBox::NoRole : QMessageBox::RejectRole);
+                added.push_back(box.addButton(tr(buttons[i].c_str()), role));
+            }
+            if (!added.empty())
+                box.setDefaultButton(added.front());
+            box.exec();
+            for (std::size_t i = 0; i < added.size(); ++i)
+                if (box.clickedButton() == added[i])
+                    chosen = int(i);
+        },
+        &firmware_.guiSteps);
     return answered ? chosen : -1;
 }
 
@@ -241,10 +211,12 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                 break;
             // The handler is looked up and copied on the GUI thread, where devices come and go.
             std::optional<DeviceInfo> info;
-            RunOnGuiAndWait([&] {
-                if (const CDeviceHandler* h = context_.system ? context_.system->FindDevice(devid) : nullptr)
-                    info = h->GetInfo();
-            });
+            RunOnGuiAndWait(
+                [&] {
+                    if (const CDeviceHandler* h = context_.system ? context_.system->FindDevice(devid) : nullptr)
+                        info = h->GetInfo();
+                },
+                &firmware_.guiSteps);
             if (!info) {
                 LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareWQ: device gone " + std::to_string(devid));
                 SetState(devid, "SKIPPED", kFirmwareRed);
@@ -265,10 +237,12 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
             FwUpdateJob job;
             const std::string cfg = FirmwareConfig::PlainFileName(image->CfgFile);
             PostedLoaderPrompts prompts([this, &s](const std::string& text) {
-                RunOnGuiAndWait([&] {
-                    if (s.loaderMessage)
-                        s.loaderMessage(text);
-                });
+                RunOnGuiAndWait(
+                    [&] {
+                        if (s.loaderMessage)
+                            s.loaderMessage(text);
+                    },
+                    &firmware_.guiSteps);
             });
             const int loaded = cfg.empty() || cfg != image->CfgFile || !s.loadConfig || !s.firmwareFolder
                                    ? -3
@@ -312,12 +286,14 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                     {"Ok"});
     const bool exit =
         FirmwareBox("Exit Updater", QMessageBox::Question, "Do you want to Exit Updater?", {"Yes", "No"}) == 0;
-    const bool shown = RunOnGuiAndWait([this, exit] {
-        EndRun();
-        FillDevices();
-        if (exit)
-            done(FIRMWARE_DONE);
-    });
+    const bool shown = RunOnGuiAndWait(
+        [this, exit] {
+            EndRun();
+            FillDevices();
+            if (exit)
+                done(FIRMWARE_DONE);
+        },
+        &firmware_.guiSteps);
     if (!shown)
         EndRun();
     firmware_.Ended();
@@ -335,7 +311,7 @@ void UpdaterC::UpdateFirmwareThread(std::string ip, FwUpdateJob job, int devid)
     // Reached only where the checks leave the hardware unchecked (debug level).
     auto confirm = [this, &s](int, int) {
         bool yes = false;
-        RunOnGuiAndWait([&] { yes = s.askYesNo && s.askYesNo(FwUpdateBase::HardwareQuestion); });
+        RunOnGuiAndWait([&] { yes = s.askYesNo && s.askYesNo(FwUpdateBase::HardwareQuestion); }, &firmware_.guiSteps);
         return yes;
     };
     const int result = s.updateDevice(

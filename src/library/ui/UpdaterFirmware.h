@@ -12,6 +12,7 @@
 // (posted), and every message box is shown there while the job waits for the
 // answer.
 
+#include "foundation/GuiThread.h"
 #include "library/FwUpdateJob.h"
 
 #include <atomic>
@@ -78,8 +79,11 @@ public:
     // Set once the first device job of a run is queued, cleared by any device
     // that is not updated; decides the final message.
     std::atomic<bool> FirmwareOk{false};
-    // The job's GUI steps see this and give up waiting once the window goes.
+    // The job sees this and stops once the window goes.
     std::shared_ptr<std::atomic<bool>> abandoned = std::make_shared<std::atomic<bool>>(false);
+    // The owner of the steps the jobs hand to the GUI thread: the window's end
+    // drops those not started, so no job waits on a window that is going.
+    GuiStepOwner guiSteps;
 
     void Started();
     void Ended();

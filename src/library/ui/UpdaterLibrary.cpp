@@ -183,11 +183,13 @@ void UpdaterC::DumpLibraryToDevice(int devid, bool speaker)
     // The registry belongs to the GUI thread: the handler is looked up there.
     CDeviceHandler* h = nullptr;
     DeviceInfo info;
-    const bool looked = RunOnGuiAndWait([this, devid, &h, &info] {
-        h = context_.system ? context_.system->FindDevice(devid) : nullptr;
-        if (h)
-            info = h->GetInfo();
-    });
+    const bool looked = RunOnGuiAndWait(
+        [this, devid, &h, &info] {
+            h = context_.system ? context_.system->FindDevice(devid) : nullptr;
+            if (h)
+                info = h->GetInfo();
+        },
+        &firmware_.guiSteps);
     if (!looked || !h) {
         skipped(speaker ? "UpdaterC::DumpSpeakerLibraryToDevice: ERROR devid"
                         : "UpdaterC::DumpPresetLibraryToDevice: ERROR Device not found devid");
