@@ -408,30 +408,37 @@ int Orvilla3::ApplyDeviceType(int devId, int index)
 
 // ---- dragging devices into the device view ----------------------------------------------------
 
-std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
+std::unique_ptr<QMimeData> Orvilla3::OwnDragData(const char* format, int id)
 {
-    const CDeviceHandler* h = FindDevice(devId);
-    if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
-        return nullptr;
     auto clip = std::make_unique<QMimeData>();
-    clip->setData(kPhysDeviceFormat, QByteArray::number(devId));
+    clip->setData(format, QByteArray::number(id));
     // The id means something only here.
     DragOrigin::Mark(*clip);
     return clip;
 }
 
-bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
+bool Orvilla3::RunOwnDrag(std::unique_ptr<QMimeData> clip, int standardIcon)
 {
-    if (skip)
-        return false;
-    std::unique_ptr<QMimeData> clip = DeviceDragData(devId);
     if (!clip)
         return false;
     auto* drag = new QDrag(this);
     drag->setMimeData(clip.release());
-    drag->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    drag->setPixmap(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)).pixmap(32, 32));
     drag->exec(Qt::CopyAction | Qt::MoveAction);
     return true;
+}
+
+std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
+{
+    const CDeviceHandler* h = FindDevice(devId);
+    if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
+        return nullptr;
+    return OwnDragData(kPhysDeviceFormat, devId);
+}
+
+bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
+{
+    return !skip && RunOwnDrag(DeviceDragData(devId), QStyle::SP_ComputerIcon);
 }
 
 bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record,

@@ -425,5 +425,6 @@ void Orvilla3Test1::AddObject(DCtrl* object)
     object->UpdateRect();
     object->Updated();
     object->UpdateTip();
+    view3d->update();
 }
 
