@@ -111,8 +111,8 @@ TEST_F(DeviceViewDragTest, AnAmplifierDraggedWithCtrlOverItsOwnSheetStaysAsItIs)
         ASSERT_NE(clip, nullptr) << "Ctrl and a move start the object's drag";
         ASSERT_TRUE(clip->hasFormat(AmpCtrl::DragFormat));
         EXPECT_EQ(AmpCtrl::DraggedDevice(*clip), amp->GetDevId());
-        EXPECT_FALSE(DropOnSheet(editor, *clip, QPoint(static_cast<int>(6 * s), static_cast<int>(4 * s)),
-                                 Qt::ControlModifier));
+        EXPECT_FALSE(
+            DropOnSheet(editor, *clip, QPoint(static_cast<int>(6 * s), static_cast<int>(4 * s)), Qt::ControlModifier));
         EXPECT_EQ(amp->geometry(), place);
         EXPECT_EQ(amp->parentWidget(), &editor.Canvas());
         EXPECT_EQ(editor.objects.size(), count);

@@ -21,8 +21,9 @@ namespace storedsheet {
 
 using namespace sheet;
 
-constexpr const char* kRackView = "<GUI-Objects><RackCtrl UnitCount=\"4\"><UnitCount>4</UnitCount>"
-                                  "<ScreenSizeV cx=\"0.6\" cy=\"0.4\"/><PosV x=\"6\" y=\"3\"/></RackCtrl></GUI-Objects>";
+constexpr const char* kRackView =
+    "<GUI-Objects><RackCtrl UnitCount=\"4\"><UnitCount>4</UnitCount>"
+    "<ScreenSizeV cx=\"0.6\" cy=\"0.4\"/><PosV x=\"0\" y=\"0\"/></RackCtrl></GUI-Objects>";
 
 template <class T> std::vector<T*> ObjectsOf(const Orvilla3Test1& editor)
 {
@@ -141,6 +142,7 @@ TEST_F(DeviceViewStoredSheetTest, AnImportedSheetShowsCaptionsLocksAndBoxesAtOnc
         ASSERT_TRUE(ClickOption(pane, "Show Name"));
         EXPECT_TRUE(picture->Caption().isVisibleTo(&editor.Canvas()));
 
+        EXPECT_NEAR(ObjectsOf<RackCtrl>(editor)[0]->logicalRect.left, 6.0, 0.01) << "the rack at its place";
         DGroup* group = ObjectsOf<DGroup>(editor)[0];
         EXPECT_TRUE(group->IsLocked()) << "the group keeps its lock";
         one = {QPointer<DCtrl>(group)};
