@@ -9,7 +9,6 @@
 
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/Orvilla3Test1.h"
-#include "system/CGroupHandler2.h"
 #include "system/SystemViewItems.h"
 #include "system/ui/GroupTabBar.h"
 
@@ -22,8 +21,6 @@
 #include <set>
 
 namespace {
-
-constexpr const char* kGroupDragFormat = "draggroup";
 
 // Starts a group's drag when the left button, pressed on a group's tab,
 // moves farther than the platform's drag distance. It watches the tab bar
@@ -168,33 +165,7 @@ void Orvilla3::UseGroupTabDrags()
         groupTabs->installEventFilter(new GroupTabDragStarter(*groupTabs, *this));
 }
 
-std::unique_ptr<QMimeData> Orvilla3::GroupDragData(int groupid)
-{
-    // A group the sheet shows already is refused where it is dropped.
-    return FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
-}
-
 bool Orvilla3::GroupTabDrag(int groupid)
 {
     return RunOwnDrag(GroupDragData(groupid), QStyle::SP_DirIcon);
-}
-
-bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record,
-                               int& kind)
-{
-    kind = 0;
-    if (!clip.hasFormat(kGroupDragFormat))
-        return false;
-    kind = -1;
-    bool ok = false;
-    const int groupid = clip.data(kGroupDragFormat).toInt(&ok);
-    const CGroupHandler2* g = ok ? FindGroupHandler(groupid) : nullptr;
-    if (!g)
-        return true;
-    record = g->GetInfo();
-    if (shown.count(groupid))
-        return false;
-    if (drop)
-        kind = 4;
-    return true;
 }
