@@ -9,12 +9,12 @@
 #include "foundation/ui/DragOrigin.h"
 #include "foundation/ui/WindowMouseInput.h"
 #include "devices/CDeviceHandler.h"
-#include "system/CGroupHandler2.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "system/CGroupHandler2.h"
 
 #include <QAction>
 #include <QApplication>
