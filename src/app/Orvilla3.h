@@ -398,6 +398,19 @@ public:
     bool DeviceTreeDrag(bool skip, int devId);
     // The clip of the drag, or null when the device may not be dragged.
     std::unique_ptr<QMimeData> DeviceDragData(int devId) const;
+    // A drag of an item of this program: the id under the format, marked
+    // as this process's; and the drag of such data run with a standard
+    // icon of the style (false, nothing run, for no data).
+    static std::unique_ptr<QMimeData> OwnDragData(const char* format, int id);
+    bool RunOwnDrag(std::unique_ptr<QMimeData> clip, int standardIcon);
+    // A group of the group list dragged onto the device view: the clip, or
+    // null for a group the system does not hold.
+    std::unique_ptr<QMimeData> GroupDragData(int groupid);
+    // The drag of the group's tab out of the group list; false when the
+    // group may not be dragged.
+    bool GroupTabDrag(int groupid);
+    // As AcceptDeviceDrop, for a dragged group: kind 4 on the drop itself.
+    bool AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record, int& kind);
     void AddDeviceMenu(QMenu& menu);
     // System files and shortcut slots.
     virtual bool IsSystemEmpty() const;
@@ -759,6 +772,8 @@ public:
     // object, which answers the group table for it; run by Init once the
     // editor exists.
     void UseEditorForGroupObjects();
+    // A press on a group's tab and a move start the group's drag.
+    void UseGroupTabDrags();
     // ---- end group objects
     // The tile menu's entries of a device without a tile (an offline one),
     // as its device menu in the File menu offers them: the windows of this

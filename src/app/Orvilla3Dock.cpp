@@ -122,6 +122,7 @@ void Orvilla3::BuildDockPanes()
         connect(groupTabs, &QTabBar::currentChanged, this,
                 [this](int index) { screenMap->ShowGroupScreen(groupTabs->TabKey(index)); });
         SetGroupTabs(groupTabs);
+        UseGroupTabDrags();
         devicePanes->SetGroupPane(groupPane);
         content[2] = groupPane;
         EnsureViewEditor();

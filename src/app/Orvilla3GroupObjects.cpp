@@ -1,4 +1,5 @@
-// The groups of the system on the device view's sheet in the running program:
+// The groups of the system on the device view's sheet in the running program
+// (and a group dragged there from the group list):
 // the system's view items tell the editor of every group, and the editor shows
 // it as a group object with the group's screen. From then on the group object
 // answers the group table for its group (values and view words), so a device
@@ -9,12 +10,57 @@
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "system/SystemViewItems.h"
+#include "system/ui/GroupTabBar.h"
 
+#include <QApplication>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 
 #include <set>
 
 namespace {
+
+// Starts a group's drag when the left button, pressed on a group's tab,
+// moves farther than the platform's drag distance. It watches the tab bar
+// without taking its events: a click still selects the tab.
+class GroupTabDragStarter : public QObject {
+public:
+    GroupTabDragStarter(GroupTabBar& tabs, Orvilla3& w) : QObject(&tabs), tabs_(tabs), w_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != &tabs_)
+            return false;
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            pressedKey_ = m->button() == Qt::LeftButton ? tabs_.TabKey(tabs_.tabAt(m->position().toPoint())) : -1;
+            pressedAt_ = m->position().toPoint();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            pressedKey_ = -1;
+        } else if (e->type() == QEvent::MouseMove && pressedKey_ > 0) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (!(m->buttons() & Qt::LeftButton)) {
+                pressedKey_ = -1;
+            } else if ((m->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+                // One drag per press; the drag runs its own loop until the drop.
+                const int key = pressedKey_;
+                pressedKey_ = -1;
+                w_.GroupTabDrag(key);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    GroupTabBar& tabs_;
+    Orvilla3& w_;
+    int pressedKey_ = -1; // the blank first tab has key 0: never dragged
+    QPoint pressedAt_;
+};
 
 // Where a group without a stored place shows, and its size, in metres.
 constexpr float GroupWidth = 0.4f;
@@ -59,7 +105,13 @@ public:
             g->logicalRect = LogicalRect{x, x + GroupWidth, y, y + GroupHeight};
         }
         editor_->AddObject(g);
-        g->SetGUIParameter(guiParams.size() == 4 ? guiParams : std::vector<int>{0, 2, 0, 0});
+        if (guiParams.size() == 4)
+            g->SetGUIParameter(guiParams);
+        else if (element)
+            // The element brought the lock; it stores no caption switch.
+            g->SetShowName(true);
+        else
+            g->SetGUIParameter({0, 2, 0, 0});
         g->Caption().SetName(QString::fromStdString(record.Name));
         editor_->RefreshItems();
         shown_.insert(groupid);
@@ -105,4 +157,15 @@ void Orvilla3::UseEditorForGroupObjects()
         return;
     editorGroupObjects = std::make_unique<EditorGroupObjects>(*viewEditor, DeviceSystem::GetDispatcher());
     systemViewItems->SetGroupObjectView(editorGroupObjects.get());
+}
+
+void Orvilla3::UseGroupTabDrags()
+{
+    if (groupTabs)
+        groupTabs->installEventFilter(new GroupTabDragStarter(*groupTabs, *this));
+}
+
+bool Orvilla3::GroupTabDrag(int groupid)
+{
+    return RunOwnDrag(GroupDragData(groupid), QStyle::SP_DirIcon);
 }

@@ -39,6 +39,12 @@ public:
         const std::set<int> shown(present.begin(), present.end());
         return w_.AcceptDeviceDrop(shown, clip, true, info, kind) ? kind : 0;
     }
+    int AcceptGroupDrop(const std::vector<int>& present, const QMimeData& clip, GroupInfo& info) override
+    {
+        int kind = 0;
+        const std::set<int> shown(present.begin(), present.end());
+        return w_.AcceptGroupDrop(shown, clip, true, info, kind) ? kind : 0;
+    }
     void RemoveDevicesFromSystem(const std::vector<int>& ids, bool reset) override
     {
         w_.RemoveItemsFromSystem(ids, reset);

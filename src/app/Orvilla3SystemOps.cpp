@@ -1,7 +1,7 @@
 // Operations of the main window on the whole system: clearing, removing,
 // disconnecting and reconnecting all devices, the network scan, the virtual
-// device menu, the device type of one device and the dragging of devices into
-// the device view.
+// device menu, the device type of one device and the dragging of devices and
+// groups into the device view.
 
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
@@ -14,6 +14,7 @@
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "system/CGroupHandler2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,13 +29,38 @@
 #include <QStyle>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
 
 constexpr const char* kPhysDeviceFormat = "dragphysdevice";
+constexpr const char* kGroupDragFormat = "draggroup";
+
+// The check of a drop of this program's own drag data (Orvilla3::OwnDragData):
+// kind -1 while the data of the format names an item that `find` knows (and
+// takes in), dropKind on the drop itself; false, kind 0, for other data, and
+// false for an item the view shows already.
+bool AcceptOwnDrop(const std::set<int>& shown, const QMimeData& clip, const char* format, bool drop, int dropKind,
+                   int& kind, const std::function<bool(int id)>& find)
+{
+    kind = 0;
+    if (!clip.hasFormat(format))
+        return false;
+    kind = -1;
+    bool ok = false;
+    const int id = clip.data(format).toInt(&ok);
+    if (!ok || !find(id))
+        return true;
+    if (shown.count(id))
+        return false;
+    if (drop)
+        kind = dropKind;
+    return true;
+}
 constexpr std::uint32_t kOpsRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00A000;
 constexpr const char* kClearQuestion =
@@ -385,46 +411,59 @@ int Orvilla3::ApplyDeviceType(int devId, int index)
 
 // ---- dragging devices into the device view ----------------------------------------------------
 
-std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
+std::unique_ptr<QMimeData> Orvilla3::OwnDragData(const char* format, int id)
 {
-    const CDeviceHandler* h = FindDevice(devId);
-    if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
-        return nullptr;
     auto clip = std::make_unique<QMimeData>();
-    clip->setData(kPhysDeviceFormat, QByteArray::number(devId));
+    clip->setData(format, QByteArray::number(id));
     // The id means something only here.
     DragOrigin::Mark(*clip);
     return clip;
 }
 
-bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
+bool Orvilla3::RunOwnDrag(std::unique_ptr<QMimeData> clip, int standardIcon)
 {
-    if (skip)
-        return false;
-    std::unique_ptr<QMimeData> clip = DeviceDragData(devId);
     if (!clip)
         return false;
     auto* drag = new QDrag(this);
     drag->setMimeData(clip.release());
-    drag->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    drag->setPixmap(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)).pixmap(32, 32));
     drag->exec(Qt::CopyAction | Qt::MoveAction);
     return true;
+}
+
+std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
+{
+    const CDeviceHandler* h = FindDevice(devId);
+    if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
+        return nullptr;
+    return OwnDragData(kPhysDeviceFormat, devId);
+}
+
+std::unique_ptr<QMimeData> Orvilla3::GroupDragData(int groupid)
+{
+    // A group the sheet shows already is refused where it is dropped.
+    return FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
+}
+
+bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
+{
+    return !skip && RunOwnDrag(DeviceDragData(devId), QStyle::SP_ComputerIcon);
 }
 
 bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record,
                                 int& kind)
 {
-    kind = 0;
-    if (!clip.hasFormat(kPhysDeviceFormat))
-        return false;
-    kind = -1;
-    bool ok = false;
-    const int devId = clip.data(kPhysDeviceFormat).toInt(&ok);
-    if (!ok || GetDeviceInfo(devId, record) != 0)
-        return true;
-    if (shown.count(devId))
-        return false;
-    if (drop)
-        kind = 2;
-    return true;
+    return AcceptOwnDrop(shown, clip, kPhysDeviceFormat, drop, 2, kind,
+                         [&](int devId) { return GetDeviceInfo(devId, record) == 0; });
+}
+
+bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record,
+                               int& kind)
+{
+    return AcceptOwnDrop(shown, clip, kGroupDragFormat, drop, 4, kind, [&](int groupid) {
+        const CGroupHandler2* g = FindGroupHandler(groupid);
+        if (g)
+            record = g->GetInfo();
+        return g != nullptr;
+    });
 }

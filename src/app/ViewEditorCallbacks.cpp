@@ -5,7 +5,9 @@ void BindViewEditorCallbacks(ViewEditorCallbacks& r, ViewEditorTarget& t)
     r.WhenAcceptDevice = [&t](const std::vector<int>& present, const QMimeData& clip, DeviceInfo& info, int& kind) {
         kind = t.AcceptDeviceDrop(present, clip, info);
     };
-    r.WhenAcceptGroup = [](const std::vector<int>&, const QMimeData&, GroupInfo&, int& kind) { kind = 0; };
+    r.WhenAcceptGroup = [&t](const std::vector<int>& present, const QMimeData& clip, GroupInfo& info, int& kind) {
+        kind = t.AcceptGroupDrop(present, clip, info);
+    };
     r.WhenRemoveDevices = [&t](const std::vector<int>& ids, bool reset) { t.RemoveDevicesFromSystem(ids, reset); };
     r.WhenSelectDevice = [&t](int devId, bool keepTab) { t.SelectDevice(devId, keepTab); };
     r.WhenSelectGroup = [&t](int groupId, bool skip) { t.SelectGroup(groupId, skip); };

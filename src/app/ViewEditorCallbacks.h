@@ -12,6 +12,8 @@ public:
     // The drop's kind: above 0 when the clip holds a device the view does not
     // show yet (info filled), else 0.
     virtual int AcceptDeviceDrop(const std::vector<int>& present, const QMimeData& clip, DeviceInfo& info) = 0;
+    // Likewise for a dragged group of the main window's group list.
+    virtual int AcceptGroupDrop(const std::vector<int>& present, const QMimeData& clip, GroupInfo& info) = 0;
     virtual void RemoveDevicesFromSystem(const std::vector<int>& devIds, bool resetGroups) = 0;
     virtual void SelectDevice(int devId, bool keepTab) = 0;
     virtual void SelectGroup(int groupId, bool skip) = 0;
@@ -26,6 +28,5 @@ public:
     virtual int Command(int command, int devId, void* data) = 0;
 };
 
-// Binds every member of the record to the target's operations. A dropped
-// group is never accepted: the system makes no group drags.
+// Binds every member of the record to the target's operations.
 void BindViewEditorCallbacks(ViewEditorCallbacks& record, ViewEditorTarget& target);

@@ -179,11 +179,12 @@ std::string CGroupHandler2::ExportXML()
         return {};
     auto list = dispatcher_->CopyObjectList(static_cast<uint32_t>(info_.groupid));
     std::string head;
-    // The list keeps the uid its group type gives it: the group id is a
-    // run-time number that every load renews, so writing it would change the
-    // file on each save of an unchanged system, and no reader takes it back.
-    if (list)
+    // The head names the group it belongs to: readers of the file tell the
+    // groups' lists apart by it.
+    if (list) {
+        list->uid = info_.groupid;
         head = WriteDeviceXML(*list, static_cast<uint32_t>(-1), false, false);
+    }
     const std::string gui = main_ ? main_->FindGroupByUid(info_.GroupUid) : std::string();
     std::string out = "<group type=\"" + std::to_string(info_.Type) + "\" name=\"";
     AppendXmlEscaped(out, info_.UserName, XmlField::Attribute, XmlFormat::ObjectList);

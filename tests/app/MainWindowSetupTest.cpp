@@ -130,6 +130,12 @@ public:
         info.Name = "dropped";
         return 1;
     }
+    int AcceptGroupDrop(const std::vector<int>& present, const QMimeData& clip, GroupInfo& info) override
+    {
+        Add("acceptGroup " + std::to_string(present.size()) + " " + clip.text().toStdString());
+        info.UserName = "dropped group";
+        return 4;
+    }
     void RemoveDevicesFromSystem(const std::vector<int>& ids, bool reset) override
     {
         Add("remove " + std::to_string(ids.size()) + " " + std::to_string(reset));
@@ -219,13 +225,13 @@ TEST(ViewEditorCallbacksTest, EachCallbackReachesItsOperationWithItsArguments)
     r.WhenCommand(7, 8, nullptr, &result);
     EXPECT_EQ(result, -10);
 
-    // The system makes no group drags: a dropped group is refused without
-    // asking the main window.
+    // A dropped group is the main window's to judge, like a device.
     t.calls.clear();
-    kind = 5;
-    r.WhenAcceptGroup({}, clip, group, kind);
-    EXPECT_EQ(kind, 0);
-    EXPECT_TRUE(t.calls.empty());
+    kind = 0;
+    r.WhenAcceptGroup({1, 2, 3}, clip, group, kind);
+    EXPECT_EQ(t.calls, std::vector<std::string>{"acceptGroup 3 dev"});
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(group.UserName, "dropped group");
 }
 
 // ---- Init ---------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QOpenGLContext>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -337,4 +339,39 @@ TEST(View3DInEditor, ARackReadFromTheViewStandsInTheRoomAsItsColouredBox)
     EXPECT_EQ(qBlue(top), 255) << std::hex << top;
     // Beside it the floor shows.
     EXPECT_TRUE(Near(img.pixel(PixelOf(1.5, 0, 1.5, img.width(), img.height())), 204));
+}
+
+TEST(View3DInEditor, ObjectsReadIntoTheShownViewStandInTheRoomWithoutAnotherStep)
+{
+    ASSERT_TRUE(C3DView::IsAvailable());
+    CDispatchBase d;
+    Orvilla3Test1 editor(&d);
+    editor.resize(1000, 700);
+    editor.show();
+    editor.View3DPane()->raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    C3DView& view = editor.View3D();
+    QTRY_VERIFY(view.isVisible());
+    // What the display shows of the view, as the user sees it (not a fresh
+    // render of the view's scene).
+    auto shown = [&] {
+        const QPoint at = view.mapTo(&editor, QPoint(0, 0));
+        return editor.screen()->grabWindow(editor.winId(), at.x(), at.y(), view.width(), view.height()).toImage();
+    };
+    auto boxTopShows = [&] {
+        const QImage img = shown();
+        const QRgb top = img.pixel(PixelOf(4.5, 2, 7, img.width(), img.height()));
+        return qRed(top) == 255 && qGreen(top) == 0 && qBlue(top) == 255;
+    };
+    // The empty room is on the display first.
+    QTRY_VERIFY(Near(shown().pixel(PixelOf(1.5, 0, 1.5, view.width(), view.height())), 204));
+    ASSERT_FALSE(boxTopShows());
+
+    // A system's view read while the room is shown: the rack stands there
+    // without a move, a resize or a click of the user's.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<GUI-Objects><RackCtrl UnitCount=\"4\"><ScreenSizeV cx=\"2\" cy=\"2\"/>"
+                                "<PosV x=\"4\" y=\"3\"/></RackCtrl></GUI-Objects>"));
+    editor.ParseXML(doc.first_child());
+    QTRY_VERIFY_WITH_TIMEOUT(boxTopShows(), 5000);
 }

@@ -6,6 +6,7 @@
 #include "ViewObjects.h"
 
 #include "deviceview/ViewScale.h"
+#include "deviceview/ui/AmpCtrl.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/DGroup.h"
@@ -567,6 +568,39 @@ TEST_F(Commands, DevicesAndGroupsAreDroppedOnlyFromThisProgram)
     // A click on it selects the group in the main window.
     editor->OnObjectEvent(*Object(1), DCtrl::EV_FRAME_CLICK);
     EXPECT_EQ(main.calls.back(), "selectgroup 77");
+}
+
+TEST_F(Commands, AnAmplifierDraggedOverItsOwnSheetStaysAndOneFromElsewhereJoinsIt)
+{
+    editor->Canvas().resize(1000, 1000);
+    auto* amp = new AmpCtrl(&dispatcher, QImage(), 0);
+    amp->SetDevId(41);
+    amp->MoveX(1.0f, 0.5f);
+    amp->MoveY(1.0f, 0.2f);
+    editor->AddObject(amp);
+    auto drop = [&](QPoint at) {
+        const std::unique_ptr<QMimeData> clip = amp->DragData();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, clip.get(), Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(&editor->Canvas(), &enter);
+        QDropEvent e(QPointF(at), Qt::CopyAction | Qt::MoveAction, clip.get(), Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(&editor->Canvas(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(drop(QPoint(400, 300)));
+    EXPECT_FLOAT_EQ(amp->logicalRect.left, 1.0f);
+    EXPECT_EQ(editor->objects.size(), 1u);
+
+    // Taken off the sheet (held by another window), it is adopted where it falls.
+    QWidget elsewhere;
+    amp->setParent(&elsewhere);
+    editor->RefreshItems();
+    ASSERT_EQ(editor->ItemsGrid().rowCount(), 0);
+    EXPECT_TRUE(drop(QPoint(400, 300)));
+    EXPECT_EQ(amp->parentWidget(), &editor->Canvas());
+    EXPECT_FLOAT_EQ(amp->logicalRect.left, 4.0f);
+    EXPECT_FLOAT_EQ(amp->logicalRect.top, 3.0f);
+    EXPECT_EQ(editor->objects.size(), 1u);
+    EXPECT_EQ(editor->ItemsGrid().rowCount(), 1);
 }
 
 TEST_F(Commands, PicturesAndStoredViewsAreDroppedAtThePoint)

@@ -5,6 +5,7 @@
 // nothing selected the pane sets the sheet and ignores what the sheet cannot
 // take.
 #include "ProgramFixture.h"
+#include "SheetDriving.h"
 
 #include "devices/CDeviceHandler.h"
 #include "deviceview/ui/Orvilla3Test1.h"
@@ -22,6 +23,8 @@
 namespace program {
 namespace {
 
+using namespace sheet;
+
 constexpr const char* kFirstAt = "127.1.90.2";
 constexpr const char* kSecondAt = "127.1.90.3";
 
@@ -31,14 +34,6 @@ protected:
     {
         prompts.answer = true;
         prompts.answers["Do you want to store the system?"] = false;
-    }
-    static bool Drop(Orvilla3Test1& editor, const QMimeData& clip, QPoint at)
-    {
-        QDragEnterEvent enter(at, Qt::CopyAction, &clip, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&editor.Canvas(), &enter);
-        QDropEvent e(QPointF(at), Qt::CopyAction, &clip, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&editor.Canvas(), &e);
-        return e.isAccepted();
     }
     static DCtrl* ObjectOf(Orvilla3Test1& editor, int devId)
     {
@@ -58,22 +53,6 @@ protected:
         for (int r = 0; r < pane.Grid().rowCount(); ++r)
             out << pane.Grid().item(r, PropertiesWindow::COL_TYPE)->text();
         return out;
-    }
-    template <class T> static T* EditorOf(PropertiesWindow& pane, const char* label)
-    {
-        return qobject_cast<T*>(pane.EditorAt(pane.FindRow(label)));
-    }
-    static void Type(QWidget* field, const QString& text)
-    {
-        ASSERT_NE(field, nullptr);
-        field->setFocus();
-        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
-            spin->selectAll();
-        else if (auto* line = qobject_cast<QLineEdit*>(field))
-            line->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
     }
     static std::vector<dspemu::RecordedEntry> Writes(dspemu::EmuDevice& d, std::size_t from, int cls, int obj)
     {
@@ -105,7 +84,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         for (auto [id, at] : {std::pair{a, QPoint(100, 100)}, std::pair{b, QPoint(100, 300)}}) {
             std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
             ASSERT_NE(clip, nullptr);
-            ASSERT_TRUE(Drop(*editor, *clip, at));
+            ASSERT_TRUE(DropOnSheet(*editor, *clip, at));
         }
         DCtrl* objA = ObjectOf(*editor, a);
         DCtrl* objB = ObjectOf(*editor, b);
@@ -116,7 +95,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_EQ(Labels(pane).mid(0, 3), QStringList({"Type", "TypeName", "Name"}));
         EXPECT_EQ(pane.FindRow("Merge Device"), -1) << "a found device is merged onto nothing";
         std::size_t mark = first.Record().Snapshot().size();
-        Type(EditorOf<QLineEdit>(pane, "Name"), "FOH Left");
+        TypeInto(RowEditor<QLineEdit>(pane, "Name"), "FOH Left");
         ASSERT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 9, 8).empty(); }));
         const auto named = Writes(first, mark, 9, 8).back();
         EXPECT_EQ(std::string(named.payload.begin(), named.payload.end()).substr(0, 8), "FOH Left");
@@ -127,20 +106,20 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_TRUE(RunEventsUntil([&] { return first.Objects().GetText(9, 8).rfind("FOH Left", 0) == 0; }));
         // "Signaling" tells the device to show itself.
         mark = first.Record().Snapshot().size();
-        QTest::mouseClick(EditorOf<QPushButton>(pane, "Signaling"), Qt::LeftButton);
+        QTest::mouseClick(RowEditor<QPushButton>(pane, "Signaling"), Qt::LeftButton);
         EXPECT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 7, 10).empty(); }));
 
         // Both devices: the rows they share; "Left" lines them up, each at its own height.
         Select(*editor, {objA, objB});
         EXPECT_EQ(Labels(pane), QStringList({"Left", "Top", "Lock", "Show Name", "Signaling", "Clear Group"}));
-        Type(EditorOf<QAbstractSpinBox>(pane, "Left"), "3.5");
+        TypeInto(RowEditor<QAbstractSpinBox>(pane, "Left"), "3.5");
         EXPECT_FLOAT_EQ(objA->logicalRect.left, 3.5f);
         EXPECT_FLOAT_EQ(objB->logicalRect.left, 3.5f);
         EXPECT_FLOAT_EQ(objA->logicalRect.top, 1.0f);
         EXPECT_FLOAT_EQ(objB->logicalRect.top, 3.0f);
         mark = second.Record().Snapshot().size();
         const std::size_t markFirst = first.Record().Snapshot().size();
-        QTest::mouseClick(EditorOf<QPushButton>(pane, "Signaling"), Qt::LeftButton);
+        QTest::mouseClick(RowEditor<QPushButton>(pane, "Signaling"), Qt::LeftButton);
         EXPECT_TRUE(RunEventsUntil(
             [&] { return !Writes(first, markFirst, 7, 10).empty() && !Writes(second, mark, 7, 10).empty(); }));
 
@@ -163,7 +142,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         Select(*editor, {planned});
         ASSERT_GE(pane.FindRow("Merge Device"), 0);
         EXPECT_FALSE(w.IsMergerOpen());
-        QTest::mouseClick(EditorOf<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
+        QTest::mouseClick(RowEditor<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
         EXPECT_TRUE(RunEventsUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
         if (MergerC* m = w.GetMerger())
             m->CloseIfOpen();
@@ -173,10 +152,10 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_EQ(Labels(pane).value(0), "Sheet Width");
         const int before = editor->Canvas().width();
         for (const char* typed : {"", "0"}) {
-            Type(EditorOf<QAbstractSpinBox>(pane, "Sheet Width"), typed);
+            TypeInto(RowEditor<QAbstractSpinBox>(pane, "Sheet Width"), typed);
             EXPECT_EQ(editor->Canvas().width(), before) << "'" << typed << "'";
         }
-        Type(EditorOf<QAbstractSpinBox>(pane, "Sheet Width"), "15");
+        TypeInto(RowEditor<QAbstractSpinBox>(pane, "Sheet Width"), "15");
         EXPECT_DOUBLE_EQ(editor->Canvas().sheetWidth, 15.0);
         EXPECT_GT(editor->Canvas().width(), before);
     });

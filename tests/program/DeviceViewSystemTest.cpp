@@ -5,6 +5,7 @@
 // comes back into a fresh program with every device and group object at its
 // place.
 #include "ProgramFixture.h"
+#include "SheetDriving.h"
 
 #include "devices/CDeviceHandler.h"
 #include "deviceview/ui/DGroup.h"
@@ -22,33 +23,8 @@ namespace {
 constexpr const char* kGroupTableQuestion =
     "Rebuild groups from device (YES)?. Click (NO) for deleting group parameters on device.";
 
-QAction* MenuEntry(QMenu& menu, const std::vector<std::string>& path)
-{
-    QMenu* at = &menu;
-    for (std::size_t i = 0; i < path.size(); ++i)
-        for (QAction* a : at->actions()) {
-            if (a->text().toStdString() != path[i])
-                continue;
-            if (i + 1 == path.size())
-                return a;
-            at = a->menu();
-            break;
-        }
-    return nullptr;
-}
-
-// The sheet's "Add" menu opened at the canvas point, and the entry at path
-// chosen; false when it is not there or is off.
-bool ChooseFromAddMenu(Orvilla3Test1& editor, QPoint p, const std::vector<std::string>& path)
-{
-    QMenu menu;
-    editor.FillAddMenu(menu, p);
-    QAction* a = MenuEntry(menu, path);
-    if (!a || !a->isEnabled())
-        return false;
-    a->trigger();
-    return true;
-}
+using sheet::ChooseFromAddMenu;
+using sheet::MenuEntry;
 
 // The view's "Import from System", answered by the user as `answer` says
 // when the program asks. True when it asked.

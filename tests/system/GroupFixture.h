@@ -9,7 +9,32 @@
 #include "devices/GroupTable.h"
 #include "model/ValueConversions.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
+
+// A system file's text with the "uid" of each group's list head (the id of
+// the group that wrote it, which every load renews) replaced by "#", so two
+// stores of one system compare equal; the ids taken out, in file order.
+inline std::string GroupHeadIdsOut(std::string file, std::vector<int>* ids = nullptr)
+{
+    for (std::size_t at = file.find("<group "); at != std::string::npos; at = file.find("<group ", at + 1)) {
+        const std::size_t end = file.find("</group>", at);
+        const std::size_t head = file.find("</head>", at);
+        const std::size_t uid = file.find("<uid>", at);
+        if (end == std::string::npos || uid == std::string::npos || uid > std::min(head, end))
+            continue;
+        const std::size_t from = uid + 5, to = file.find("</uid>", from);
+        if (to == std::string::npos)
+            continue;
+        if (ids)
+            ids->push_back(std::atoi(file.substr(from, to - from).c_str()));
+        file.replace(from, to - from, "#");
+    }
+    return file;
+}
 
 struct FakeGroupTabs : GroupTabs {
     std::vector<std::pair<int, std::string>> tabs;

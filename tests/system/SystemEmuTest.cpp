@@ -331,7 +331,14 @@ TEST_F(SystemEmuTest, AGroupOfTwoEmulatedDevicesComesBackFromTheFileAndTheFileSt
     std::filesystem::remove(first);
     std::filesystem::remove(second);
     EXPECT_NE(one.find("DeviceName=\"Right\""), std::string::npos);
-    EXPECT_TRUE(one == two) << "the file changed on the round trip";
+    std::vector<int> heads;
+    EXPECT_TRUE(GroupHeadIdsOut(one) == GroupHeadIdsOut(two, &heads)) << "the file changed on the round trip";
+    // The memberless group's list is named by the group that stored it.
+    int emptyId = 0;
+    for (int i = 0; i < sys.GetGroupCount(); ++i)
+        if (sys.GetGroup(i).GetInfo().UserName == "Empty")
+            emptyId = sys.GetGroup(i).GetGroupId();
+    EXPECT_EQ(heads, std::vector<int>{emptyId});
 }
 
 // The handlers' dialogs as far as a merge needs them: the device lookup.

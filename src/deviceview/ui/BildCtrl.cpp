@@ -89,8 +89,10 @@ int BildCtrl::LoadOwnTag(const pugi::xml_node& child)
     const char* t = child.text().get();
     const bool hasText = t && *t;
     if (!std::strcmp(tag, "Name")) {
+        // Through SetName: the caption and the tooltip show the name too,
+        // or a stored picture comes back with an empty caption.
         if (hasText)
-            name = QString::fromUtf8(t);
+            SetName(QString::fromUtf8(t));
         return 0;
     }
     if (!std::strcmp(tag, "Filename")) {

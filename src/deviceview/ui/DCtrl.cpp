@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegion>
 
 #include <pugixml.hpp>
 
@@ -194,6 +195,14 @@ void DCtrl::ShowFrame()
     frame->setGeometry(parent->rect());
     const DRectI r = PixelRect();
     frame->SetRect(DRectI{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+    QRegion through;
+    for (const QPointer<QWidget>& c : clickThrough)
+        if (c && c->isVisibleTo(this))
+            through += QRect(c->mapTo(parent, QPoint(0, 0)), c->size()) & geometry();
+    if (through.isEmpty())
+        frame->clearMask();
+    else
+        frame->setMask(QRegion(0, 0, frame->width(), frame->height()) - through);
     frame->raise();
     if (!follower)
         frame->show();
@@ -211,8 +220,12 @@ void DCtrl::OnFrameChange()
         return;
     }
     if (r.Width() == c.Width() && r.Height() == c.Height()) {
-        // An unchanged size is a move, of the whole selection.
+        // An unchanged size is a move, of the whole selection. A locked or
+        // fixed object stays, and so must its frame, or it marks a place
+        // where the object is not.
         MoveSelectionBy(QPoint(r.left - c.left, r.top - c.top));
+        if (!movable || locked)
+            ShowFrame();
     } else {
         // A changed size, from any edge or around the centre: the frame is the
         // new rectangle, wherever its left and top went.

@@ -55,6 +55,10 @@ public:
 
     std::vector<LogicalRect> childRects;       // parallel to childCtrls
     std::vector<QPointer<QWidget>> childCtrls; // not owned
+    // Hosted controls the user works while the object is selected (a group's
+    // mute and grouping buttons): the selection frame lets their clicks
+    // through instead of taking them as a move of the object.
+    std::vector<QPointer<QWidget>> clickThrough; // not owned
     int devId;
     bool selected = false;
     bool reselectOnRelease = false;

@@ -141,12 +141,20 @@ void DGroup::LoadGroupScreen()
     // The screen's controls follow the view's zoom as the object's own
     // children: a screen designed in pixels at 200 pixels per metre. Only
     // the screen's top-level objects move; a container keeps its own.
-    std::vector<QWidget*> top;
+    std::vector<QWidget*> top, all;
     for (const auto& [key, object] : screen->objects) {
         QWidget* ctrl = object ? object->GetCtrl() : nullptr;
+        if (ctrl)
+            all.push_back(ctrl);
         if (ctrl && ctrl->parentWidget() == screen.get())
             top.push_back(ctrl);
     }
+    // The controls the user works (not the containers around them) take
+    // their clicks while the object is selected.
+    clickThrough.clear();
+    for (QWidget* ctrl : all)
+        if (std::none_of(all.begin(), all.end(), [ctrl](QWidget* o) { return o != ctrl && ctrl->isAncestorOf(o); }))
+            clickThrough.emplace_back(ctrl);
     for (QWidget* ctrl : top) {
         const QRect r = ctrl->geometry();
         AddScaledChild(*ctrl, LogicalRect{r.left() * METRES_PER_PIXEL, (r.left() + r.width()) * METRES_PER_PIXEL,

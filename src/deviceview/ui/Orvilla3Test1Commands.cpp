@@ -7,6 +7,7 @@
 #include "deviceview/DeviceObjectGeometry.h"
 #include "deviceview/PropertyRows.h"
 #include "deviceview/ViewZoom.h"
+#include "deviceview/ui/AmpCtrl.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/MyImg2.h"
@@ -297,6 +298,9 @@ void Orvilla3Test1::Arrange(const DParentCtrl::Selection* list, int mode)
             y += h;
     }
     canvas->SyncGroupFrame();
+    // The objects moved without a move of the user's: the pane would keep
+    // their old places.
+    ShowSelectionProperties(false);
     RefreshItems();
 }
 
@@ -333,6 +337,8 @@ void Orvilla3Test1::ArrangeChain(DCtrl* object, int direction)
         w = o->logicalRect.Width();
         h = o->logicalRect.Height();
     }
+    canvas->SyncGroupFrame();
+    ShowSelectionProperties(false);
     RefreshItems();
 }
 
@@ -658,6 +664,21 @@ bool Orvilla3Test1::DragAndDrop(QPoint p, const QMimeData& clip, bool fromThisPr
         }
     }
     const QPointF at = canvas->PixelToMetres(p);
+    if (clip.hasFormat(AmpCtrl::DragFormat)) {
+        // An amplifier or controller object dragged with Ctrl or Alt. One
+        // that is already on this sheet stays where it is (its own drag is
+        // no move); one from elsewhere joins the sheet at the point. The
+        // data names an object of this process, or none.
+        DCtrl* dragged = FindObjectByDevId(AmpCtrl::DraggedDevice(clip));
+        if (!dragged || dragged->parentWidget() == canvas)
+            return false;
+        canvas->Add(*dragged);
+        dragged->SetPos(at);
+        dragged->show();
+        FindOrAddCtrl(objects, dragged);
+        RefreshItems();
+        return true;
+    }
     if (clip.hasImage()) {
         const QImage img = qvariant_cast<QImage>(clip.imageData());
         const long long pixels = static_cast<long long>(img.width()) * img.height();

@@ -3,6 +3,7 @@
 
 #include "deviceview/ui/Orvilla3Test1.h"
 
+#include "deviceview/ui/PropertiesWindow.h"
 #include "foundation/Log.h"
 #include "system/SystemViewItems.h"
 
@@ -257,6 +258,9 @@ void Orvilla3Test1::PlaceGroup(const GroupInfo& info)
 
 void Orvilla3Test1::RefreshItems()
 {
+    // The 3D view draws the same list: it repaints only when asked, so an
+    // object added or removed without a move would not show there.
+    view3d->update();
     refreshingItems = true;
     itemsGrid->setRowCount(0);
     int index = 0;
@@ -299,4 +303,8 @@ void Orvilla3Test1::OnItemsSelect()
             if (auto* obj = qobject_cast<DCtrl*>(item->data(Qt::UserRole).value<QObject*>()))
                 chosen.emplace_back(obj);
     canvas->SetSelection(&chosen);
+    // The main window is not told (the choice comes from the editor's own
+    // list), but the property pane shows what is now selected, or it would
+    // edit objects that are no longer chosen.
+    propsWindow->SetObjects(&canvas->selection);
 }

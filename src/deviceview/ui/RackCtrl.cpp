@@ -125,8 +125,10 @@ std::string RackCtrl::ToXml() const
     const std::string units = std::to_string(unitCount);
     std::string c;
     c += DCtrlXml::TextElement("UnitCount", units) + "\n";
-    // Written and read back, so a stored rack keeps its name.
-    c += DCtrlXml::TextElement("Name", name.toStdString()) + "\n";
+    // Written and read back, so a stored rack keeps its name; a rack without
+    // one writes no element, as readers that know no rack names expect.
+    if (!name.isEmpty())
+        c += DCtrlXml::TextElement("Name", name.toStdString()) + "\n";
     c += XmlBody();
     const std::string element = DCtrlXml::Element(GetTypeKeyword(), c);
     // The unit count also as the start tag's attribute: the view reads it
