@@ -35,29 +35,6 @@ public:
     std::vector<std::string> shown, status;
 };
 
-// The device's tile clicked until the device is the selected one.
-void Select(Orvilla3& w, int id)
-{
-    DeviceCtrl* tile = w.GetDevicePanes()->TileOf(id);
-    ASSERT_NE(tile, nullptr);
-    auto click = [tile] {
-        const QPointF at(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(tile, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(tile, &release);
-    };
-    click();
-    ASSERT_TRUE(RunEventsUntil([&] {
-        if (w.GetSelectedDevice() != id)
-            click();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return w.GetSelectedDevice() == id;
-    }));
-}
-
 int FirstInt(const std::optional<dspemu::ObjectValue>& v)
 {
     if (!v || v->bytes.size() < 4)
@@ -124,17 +101,9 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
 
         // The user: File > Device > Preset Library > Import from File to DSP,
         // the stored library chosen in the type's folder the chooser opens on.
-        Select(w, h->GetDevId());
-        QMenu* file = BarMenu(*w.menuBar(), "File");
-        ASSERT_NE(file, nullptr);
-        Open(*file);
-        QMenu* device = Sub(*file, "Device");
-        ASSERT_NE(device, nullptr);
-        Open(*device);
-        QMenu* library = Sub(*device, "Preset Library");
-        ASSERT_NE(library, nullptr);
-        Open(*library);
-        QAction* import = Entry(*library, "Import from File to DSP");
+        SelectByTile(w, h->GetDevId());
+        QAction* import =
+            MenuPathEntry(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         std::string openedIn;
         const Shown shown = RunAnswering([import] { import->trigger(); }, [&](QWidget& win) {

@@ -173,6 +173,23 @@ inline QMenu* Sub(const QMenu& menu, const std::string& text)
     return nullptr;
 }
 
+// The entry at the end of a path through the menu bar (the menu and each
+// submenu opened on the way, as a click opens them), or null.
+inline QAction* MenuPathEntry(QMenuBar& bar, const std::vector<std::string>& path)
+{
+    if (path.size() < 2)
+        return nullptr;
+    QMenu* menu = BarMenu(bar, path.front());
+    for (std::size_t i = 1; menu && i + 1 < path.size(); ++i) {
+        Open(*menu);
+        menu = Sub(*menu, path[i]);
+    }
+    if (!menu)
+        return nullptr;
+    Open(*menu);
+    return Entry(*menu, path.back());
+}
+
 // The toolbar's buttons by their texts, separators as "-".
 inline std::vector<std::string> Describe(const QToolBar& bar)
 {
