@@ -102,8 +102,7 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
         // The user: File > Device > Preset Library > Import from File to DSP,
         // the stored library chosen in the type's folder the chooser opens on.
         SelectByTile(w, h->GetDevId());
-        QAction* import =
-            MenuPathEntry(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
+        QAction* import = MenuPathEntry(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         std::string openedIn;
         const Shown shown = RunAnswering([import] { import->trigger(); }, [&](QWidget& win) {

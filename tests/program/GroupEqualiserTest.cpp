@@ -72,8 +72,8 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         ASSERT_GT(g, 0);
         auto group = [&](int obj) {
             std::vector<int> v;
-            static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(g),
-                                                                         ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
+            static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+                static_cast<std::uint32_t>(g), ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
             return v.empty() ? INT32_MIN : v[0];
         };
         auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
@@ -99,7 +99,8 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         QPoint at(h.x, h.y);
         QTest::mousePress(eq, Qt::LeftButton, {}, at);
         ASSERT_GE(eq->active, 0) << "the press took no handle";
-        const int id = eq->graphs[static_cast<std::size_t>(eq->selection[static_cast<std::size_t>(eq->active)].x())].first;
+        const int id =
+            eq->graphs[static_cast<std::size_t>(eq->selection[static_cast<std::size_t>(eq->active)].x())].first;
         const int band = (id - 10) / 4;
         const std::vector<Key2> bandA = MemberBand(*DeviceAt(w, kA), band), bandB = MemberBand(*DeviceAt(w, kB), band);
         ASSERT_EQ(bandA.size(), 4u) << "the members carry no band " << band;
@@ -141,8 +142,7 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         // The installation's preset library imported into member A only:
         // File > Device > Preset Library > Import from File to DSP.
         SelectByTile(w, a);
-        QAction* import =
-            MenuPathEntry(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
+        QAction* import = MenuPathEntry(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         const std::filesystem::path lib = DeviceAt(w, kA)->GetLibraryFolder() / "Vorn24.cdlb";
         ASSERT_TRUE(std::filesystem::exists(lib)) << lib;
@@ -152,9 +152,9 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         Choosing(lib, [import] { import->trigger(); });
         ASSERT_FALSE(DeviceAt(w, kA)->IsTransferRunning());
         const auto since = devices[0]->Record().Snapshot();
-        ASSERT_TRUE(std::any_of(since.begin() + static_cast<std::ptrdiff_t>(mark), since.end(),
-                                [](const auto& e) { return e.cls == 5 && e.obj == 12; }))
-            << "no preset was stored into the device";
+        ASSERT_TRUE(std::any_of(since.begin() + static_cast<std::ptrdiff_t>(mark), since.end(), [](const auto& e) {
+            return e.cls == 5 && e.obj == 12;
+        })) << "no preset was stored into the device";
         EXPECT_TRUE(membersHold(bandmag::IIR_LOSHELV, freq, gain)) << "member A lost the group's band";
         EXPECT_EQ(group(id), bandmag::IIR_LOSHELV);
     });

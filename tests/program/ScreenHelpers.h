@@ -5,18 +5,18 @@
 
 #include "ProgramFixture.h"
 
+#include "devices/ui/DeviceCtrl.h"
+#include "foundation/SecretSettings.h"
 #include "guiobjects/CBase.h"
 #include "guiobjects/CFactory.h"
-#include "foundation/SecretSettings.h"
-#include "devices/ui/DeviceCtrl.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QMouseEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>

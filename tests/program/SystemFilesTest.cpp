@@ -474,7 +474,8 @@ TEST_P(FoundSystemTest, AShortcutRecalledAndSentBringsTheStoredShowBackOntoTheDe
         set("-4.5", "2", 150, -100);
         ASSERT_TRUE(RunEventsUntil([&] { return held(80, 12) == -45 && held(24, 14) > 0; }))
             << "the page's values did not reach the device";
-        const std::vector<Setting> show = {{80, 12, held(80, 12)}, {24, 14, held(24, 14)}, {60, 11, 150}, {28, 10, -100}};
+        const std::vector<Setting> show = {
+            {80, 12, held(80, 12)}, {24, 14, held(24, 14)}, {60, 11, 150}, {28, 10, -100}};
         ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
 
         set("3", "7", 400, -200);
