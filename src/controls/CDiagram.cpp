@@ -694,6 +694,7 @@ void CDiagram::PressBookkeeping(QPoint p)
 {
     downpos = p;
     downpt = DiagramPoint(PixelToX(plot, p.x()), PixelToY(plot, p.y()));
+    grabbed = downpt;
     std::copy(range, range + 4, dragrange);
     bandreleased = false;
 }
@@ -802,6 +803,7 @@ void CDiagram::LeftDown(QPoint p, uint32_t keyflags)
     default:
         break;
     }
+    grabbed = ValidActive() ? graphs[selection[active].x()].second.points[selection[active].y()] : downpt;
     EndBandPress(bandpos, keyflags);
 }
 
@@ -817,7 +819,7 @@ void CDiagram::LeftUp(QPoint, uint32_t keyflags)
     }
     if (ValidActive() && IsEditable() && WhenRelease) {
         const QPoint gp = selection[active];
-        WhenRelease(gp.x(), gp.y(), downpt, keyflags);
+        WhenRelease(gp.x(), gp.y(), grabbed, keyflags);
     }
     if (cursormoved) {
         cursormoved = false;
@@ -984,7 +986,7 @@ void CDiagram::LostFocus()
         return;
     if (ValidActive() && IsEditable() && WhenRelease) {
         const QPoint gp = selection[active];
-        WhenRelease(gp.x(), gp.y(), downpt, 0);
+        WhenRelease(gp.x(), gp.y(), grabbed, 0);
     }
     selection.clear();
     active = -1;

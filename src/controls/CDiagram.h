@@ -158,6 +158,9 @@ public:
     QString xcaption;
     int linewidth = 1; // frame and grid; cursors twice as wide
     int printpos[4] = {380, 800, 4000, 2000};
+    // `start`: where the released point stood when the press took it, so an
+    // owner compares the end of a drag with the value its device still holds
+    // (the press itself lands a few pixels beside the point).
     std::function<void(int graph, int point, const DiagramPoint& start, uint32_t keyflags)> WhenRelease;
     std::function<void(int graph, int point, const DiagramPoint& previous, uint32_t keyflags)> WhenDrag;
     Style* style;
@@ -176,6 +179,7 @@ public:
     std::vector<QPoint> selection; // (graph index, point index), no duplicates
     QPoint downpos;
     DiagramPoint downpt;
+    DiagramPoint grabbed; // the active point at the press; downpt when none was taken
     // By id, in the order of adding; a graph's index is its position.
     std::vector<std::pair<int, DiagramGraph>> graphs;
     std::atomic<int> buttons{0};

@@ -7,7 +7,13 @@ XOverDiagram::XOverDiagram(int n, QWidget* parent) : BandDiagram(n, parent) {}
 int XOverDiagram::AddFilter(int type, float freq, float gain, float q, QColor colour, QColor curvecolour, bool compute,
                             int id)
 {
-    return AddBand(type, freq, gain, q, colour, curvecolour, compute, id, true);
+    const int gid = AddBand(type, freq, gain, q, colour, curvecolour, compute, id, true);
+    // No slope formula takes the gain: a handle that followed the mouse
+    // vertically would write a gain that neither the curve nor any field
+    // shows. A slope's handle moves along the frequency axis only.
+    if (gid >= 0 && type != SUMMATION)
+        SetGraphHandles(gid, true, true, false);
+    return gid;
 }
 
 int XOverDiagram::GetTypeName(int id, const char* name)

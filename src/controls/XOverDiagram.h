@@ -2,6 +2,8 @@
 // The crossover's response display: every high-pass or low-pass slope is a
 // filter with one handle at (corner frequency, gain); its curve is the slope's
 // magnitude in dB and the summation shows the channel's crossover response.
+// The handle moves along the frequency axis only: no slope formula takes the
+// gain, so a gain dragged would be a value nobody sees.
 // Handle limits, accessors and drag rules are the equaliser's, except that a
 // slope's Q never changes by dragging: an Alt drag moves a slope like a
 // normal drag (only a bypassed record keeps the Q drag).

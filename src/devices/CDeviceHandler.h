@@ -441,6 +441,16 @@ public:
     virtual std::string ExportSystem();
     virtual int ParseSystemXML(const pugi::xml_node& device);
     virtual int MergeDevice(int virtualDevId);
+    // What a family's merge does with one object of the stored device, once
+    // the stored preset (if any) has been loaded: MERGE_SKIP passes it over,
+    // MERGE_KEEP leaves the device's own value, MERGE_COPY writes the stored
+    // one. The preset values of a system file are copied whether or not a
+    // preset is loaded first: they are what the user had set on the page
+    // when the system was stored, and the preset load alone would bring back
+    // the device's library copy of that preset, losing every change made
+    // since. Speaker-library members stay with the outputs' speakers.
+    enum MergeAction { MERGE_SKIP = -1, MERGE_KEEP = 0, MERGE_COPY = 1 };
+    static MergeAction MergeActionFor(const ObjectO& o, int lastPreset, bool special);
     virtual int DoGroup(uint32_t devId, int mode, int c, uint32_t flags);
     virtual int ClearGroupParam(int x);
     virtual bool HasGroupAssignments();
@@ -489,6 +499,9 @@ public:
     const CGroupAllocation& GetGroupAllocation() const { return groupAllocation_; }
     const std::vector<CGroupInfo>& GetGroupInfos() const { return groupInfos_; }
     bool IsInAnyGroup() const;
+    // The band objects (mode, frequency, gain, Q) of the band slots that the
+    // device's groups hold.
+    std::vector<uint32_t> GroupHeldBandKeys() const;
     // Takes over the group slots and records of another handler (a merge).
     void CopyGroupMemberships(const CDeviceHandler& other);
 

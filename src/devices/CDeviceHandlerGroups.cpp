@@ -254,6 +254,18 @@ int CDeviceHandler::SetGroupValue(const DUID& id, int kind, int band, int value)
     return r;
 }
 
+std::vector<uint32_t> CDeviceHandler::GroupHeldBandKeys() const
+{
+    std::vector<uint32_t> keys;
+    for (const CGroupInfo& g : groupInfos_)
+        if (!g.IsFree())
+            for (const GroupObjectEntry& e : g.lists[CGroupInfo::BANDS])
+                for (int k = 0; k < 4; ++k)
+                    keys.push_back(KeyPlus(e.key, k));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 int CDeviceHandler::SetGroupEntry(const DUID& id, const std::vector<int>& values)
 {
     const int r = FindGroup(id);

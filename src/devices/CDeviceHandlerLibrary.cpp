@@ -21,6 +21,7 @@
 #include "model/SlotDescriptor.h"
 #include "model/ValueConversions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -179,6 +180,12 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
     }
     const bool gui = IsGuiThread();
     const int queued = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    // A band slot that a group holds carries the group's band: a library
+    // entry leaves it alone, so the stored presets keep it and the preset
+    // loaded after the transfer does not take the group's equaliser off this
+    // member only. (Transfers run modally: the memberships do not change
+    // meanwhile.)
+    const std::vector<uint32_t> groupBands = GroupHeldBandKeys();
     SendWriteI32(10, 9, 0);
     SetLocalValueI32(Key(10, 9), 0, HandlerFlags::NOT_USER | queued, false);
     SetStoreReply(1000, -1);
@@ -186,7 +193,7 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
                          "  SpeakerLib=" + (speaker ? "true" : "false"));
     for (int i = 0; i < entry.GetCount(); ++i) {
         const ObjectO& o = entry[i];
-        if (!o.IsClean() || o.IsVirtual())
+        if (!o.IsClean() || o.IsVirtual() || std::binary_search(groupBands.begin(), groupBands.end(), o.GetKey()))
             continue;
         const ObjectO* target = live->Find(o.GetKey());
         if (!target)

@@ -163,6 +163,18 @@ int CDeviceHandler::MergeDevice(int virtualDevId)
     return 0;
 }
 
+CDeviceHandler::MergeAction CDeviceHandler::MergeActionFor(const ObjectO& o, int lastPreset, bool special)
+{
+    if (o.IsVirtual())
+        return MERGE_KEEP;
+    const uint32_t word = o.GetFlagWord();
+    if (o.IsSysParam())
+        return (word & ObjectWordBits::SPECIAL) && !special ? MERGE_SKIP : MERGE_COPY;
+    if (lastPreset != 0 && o.GetKey() == Key(5, 10))
+        return MERGE_COPY;
+    return o.IsPreset() && !(word & ObjectWordBits::SPK_LIB) ? MERGE_COPY : MERGE_KEEP;
+}
+
 int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
 {
     // Channels 0 .. inputs - 1. A family whose input count answers 0 still

@@ -50,8 +50,6 @@ using HandlerText::Attr;
 constexpr int kNotUser = HandlerFlags::NOT_USER;
 constexpr uint32_t kTextFlags = 0x2000100;     // fill, not from the user
 constexpr uint32_t kReceivedText = 0x2100500;  // fill, force, derived, not from the user
-constexpr uint32_t kMarkSpecial = 0x200;       // flag-word mark of the special system parameters
-constexpr uint32_t kMarkSpeakerLib = 0x400;    // flag-word mark of speaker-library members
 
 } // namespace
 
@@ -1075,20 +1073,10 @@ int CVorn24DeviceHandler::MergeDevice(int source)
         const ObjectO& o = (*list)[i];
         if (!o.IsClean())
             continue;
-        const uint32_t word = o.GetFlagWord();
-        bool copy = false;
-        if (o.IsVirtual()) {
-            copy = false;
-        } else if (o.IsSysParam()) {
-            if ((word & kMarkSpecial) && !special)
-                continue;
-            copy = true;
-        } else if (p != 0) {
-            copy = o.GetKey() == Key(5, 10);
-        } else {
-            copy = o.IsPreset() && !(word & kMarkSpeakerLib);
-        }
-        if (copy) {
+        const MergeAction action = MergeActionFor(o, p, special);
+        if (action == MERGE_SKIP)
+            continue;
+        if (action == MERGE_COPY) {
             ExportMergingTest(o, p, special);
             ChangeCopyObject(o.GetKey(), *list);
         }

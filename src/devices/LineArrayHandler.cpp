@@ -422,12 +422,10 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
         const ObjectO& o = (*list)[i];
         if (o.IsVirtual())
             continue;
-        bool sys = o.IsSysParam();
-        if (sys && (o.GetFlagWord() & 0x200) && !special)
+        const MergeAction action = MergeActionFor(o, last, special);
+        if (action == MERGE_SKIP)
             continue;
-        const bool take =
-            last == 0 ? ((o.IsPreset() && !(o.GetFlagWord() & 0x400)) || sys) : ((o.id == 5 && o.sid == 10) || sys);
-        if (take) {
+        if (action == MERGE_COPY) {
             ExportMergingTest(o, last, special);
             ChangeCopyObject(o.GetKey(), *list);
         }

@@ -49,8 +49,10 @@ int CDefaultGroupHandler2::OnIntValue(uint32_t, ObjectT<int>& object, uint32_t)
                 }
             break;
         case 6:
-            if (!members_.empty())
-                return -1;
+            // Bands 5 to 9 are the ones the members carry in their band
+            // slots: they are shown whether or not the group has members
+            // (refusing them once it had some left no band a user could
+            // reach on the members).
             for (int band = 5; band <= 9; ++band)
                 ShowBand(GetGroupId(), 62010, band, true);
             break;

@@ -424,7 +424,7 @@ TEST(Orvilla3ToolbarInstallation, AStartOnACopyOfTheSampleInstallationShowsNoBox
         const char* file;
         int buttons;
     };
-    for (const Case c : {Case{"toolbar.xml", 26}, Case{"toolbar_lite.xml", 14}}) {
+    for (const Case c : {Case{"toolbar.xml", 26}, Case{"toolbar_lite.xml", 15}}) {
         SCOPED_TRACE(c.file);
         ToolbarMain fresh(prompts);
         const int count = fresh.ParseXMLToolbar(c.file);

@@ -162,7 +162,7 @@ TEST_F(Interaction, DragMovesEverySelectedPointWithCallbacksInOrder)
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].graph, 0);
     EXPECT_EQ(releases[0].point, 0);
-    // The value under the press, not the point's new value.
+    // The point's value when the press took it, not its new value.
     EXPECT_NEAR(releases[0].x, 20, 0.5);
 }
 

@@ -203,7 +203,7 @@ TEST_F(Equaliser, MouseDragReportsWhileHeldThenAtReleaseWithClamps)
     EXPECT_EQ(d.GetGain(p), 25.0f);
 }
 
-TEST_F(Equaliser, MouseAltDragChangesOnlyTheQAndTheReleaseRuleUsesThePress)
+TEST_F(Equaliser, MouseAltDragChangesOnlyTheQAndTheReleaseKeepsWhatTheDragSet)
 {
     Show();
     const int p = Band(IIR_PEAKEQ, 1000, 0, 2);
@@ -220,12 +220,14 @@ TEST_F(Equaliser, MouseAltDragChangesOnlyTheQAndTheReleaseRuleUsesThePress)
     EXPECT_FLOAT_EQ(d.GetQ(p), q);
     EXPECT_EQ(d.GetFreq(p), f0);
     EXPECT_EQ(calls, std::vector<Call>{Call(p, 4, Held)});
-    // Released with Alt still held: the Q rule once more, against the press.
+    // Released with Alt still held: the rule runs against where the handle
+    // stood at the press, not against the press itself (a few pixels beside
+    // it), so the Q the drag set stays and so does the handle.
     calls.clear();
     QTest::mouseRelease(&d, Qt::LeftButton, Qt::AltModifier, to);
-    const float qr = std::clamp(pressx / static_cast<float>(2.0 * std::fabs(double(pressx) - f0)), 0.5f, 100.0f);
-    EXPECT_FLOAT_EQ(d.GetQ(p), qr);
-    EXPECT_EQ(d.GetFreq(p), pressx); // the handle ends at the press position
+    EXPECT_FLOAT_EQ(d.GetQ(p), q);
+    EXPECT_EQ(d.GetFreq(p), f0);
+    EXPECT_NE(d.GetFreq(p), pressx);
     EXPECT_EQ(calls, std::vector<Call>{Call(p, 4, 0)});
     EXPECT_EQ(d.dragq, 0.0f);
 }

@@ -105,14 +105,16 @@ TEST_F(Crossover, AltDragMovesASlopeLikeANormalDragAndNeverReportsQ)
     QTest::mousePress(&d, Qt::LeftButton, {}, at);
     calls.clear();
     Move(at + QPoint(50, -20), Qt::AltModifier);
-    const std::vector<Call> held = {{lp, 2, Held}, {lp, 3, Held}};
+    // The slope's handle follows the mouse along the frequency axis only:
+    // no slope formula takes a gain, so none is reported.
+    const std::vector<Call> held = {{lp, 2, Held}};
     EXPECT_EQ(calls, held);
     EXPECT_GT(d.GetFreq(lp), 1000.0f);
-    EXPECT_GT(d.GetGain(lp), 0.0f);
+    EXPECT_EQ(d.GetGain(lp), 0.0f);
     EXPECT_EQ(d.GetQ(lp), 1.0f);
     calls.clear();
     QTest::mouseRelease(&d, Qt::LeftButton, Qt::AltModifier, at + QPoint(50, -20));
-    const std::vector<Call> end = {{lp, 2, 0}, {lp, 3, 0}};
+    const std::vector<Call> end = {{lp, 2, 0}};
     EXPECT_EQ(calls, end);
     // The curve follows the new corner once recomputed.
     d.RecomputeFilter(lp, 0, true, false);

@@ -516,7 +516,7 @@ protected:
     }
 };
 
-TEST_F(VornMergeTest, MergeWithALastPresetLoadsItAndCopiesOnlySystemParameters)
+TEST_F(VornMergeTest, MergeWithALastPresetLoadsItAndThenWritesTheStoredSystemParametersAndPresetValues)
 {
     AddVirtual(5);
     CVorn24DeviceHandler& h = Add(REAL, 112);
@@ -528,7 +528,8 @@ TEST_F(VornMergeTest, MergeWithALastPresetLoadsItAndCopiesOnlySystemParameters)
     EXPECT_EQ(IntOf(REAL, 8, 1), 150);
     EXPECT_NE(IntOf(REAL, 7, 71), 0x5678) << "special parameters only with the manufacturer setting";
     EXPECT_EQ(IntOf(REAL, 5, 10), 5);
-    EXPECT_NE(IntOf(REAL, 100, 30), 480) << "preset objects come with the loaded preset";
+    EXPECT_EQ(IntOf(REAL, 100, 30), 480) << "the stored preset values follow the loaded preset";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "W 100/30=480"), 1);
     EXPECT_EQ(TextOf(REAL, 9, 8), "FOH Left");
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "W 8/1=150"), 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "W 7/70=" + std::to_string(0x1234)), 0);

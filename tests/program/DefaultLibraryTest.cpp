@@ -4,6 +4,7 @@
 
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
+#include "ScreenHelpers.h"
 
 #include "InstalledTemplates.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -36,29 +37,6 @@ public:
     void SetStatus(const std::string& t, int, int) override { status.push_back(t); }
     std::vector<std::string> shown, status;
 };
-
-// The device's tile clicked until the device is the selected one.
-void Select(Orvilla3& w, int id)
-{
-    DeviceCtrl* tile = w.GetDevicePanes()->TileOf(id);
-    ASSERT_NE(tile, nullptr);
-    auto click = [tile] {
-        const QPointF at(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(tile, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(tile, &release);
-    };
-    click();
-    ASSERT_TRUE(RunEventsUntil([&] {
-        if (w.GetSelectedDevice() != id)
-            click();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return w.GetSelectedDevice() == id;
-    }));
-}
 
 int FirstInt(const std::optional<dspemu::ObjectValue>& v)
 {
@@ -134,7 +112,7 @@ protected:
         const fs::path stored = h.GetLibraryFolder() / (typeName + ".cdlb");
         ASSERT_TRUE(fs::exists(stored)) << stored;
 
-        Select(w, h.GetDevId());
+        SelectByTile(w, h.GetDevId());
         QAction* import = MenuPath(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         std::string openedIn;

@@ -70,26 +70,6 @@ protected:
         return RunEventsUntil([&] { return First(d, cls, obj) != before; }, 10000);
     }
 
-    // Types the text into the edit field of a control and commits it (Enter).
-    static void Type(CBase* control, const QString& text)
-    {
-        QWidget* c = control->GetCtrl();
-        auto* edit = qobject_cast<QLineEdit*>(c) ? qobject_cast<QLineEdit*>(c) : c->findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
-        edit->window()->activateWindow();
-        edit->setFocus();
-        const bool focused = edit->hasFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        // The field commits when it loses the focus; a window the platform
-        // never made active gave it none, so the leaving is told directly.
-        if (!focused) {
-            QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(edit, &leave);
-        }
-    }
-
     // A meter's shown value: bars and needle meters alike; NaN for neither.
     static double Shown(CBase* meter)
     {
@@ -154,7 +134,7 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
             // EQ band 1 gain, in dB: the device holds tenths.
             CBase* eq = Control(page, "Out 1 EQ 1 gain");
             ASSERT_NE(eq, nullptr);
-            Type(eq, "-4.5");
+            TypeInto(eq, "-4.5");
             EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == -45; }, 10000))
                 << "the device holds " << First(dev, 80, 12);
 
@@ -162,7 +142,7 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
             CBase* delay = Control(page, "Out 1 delay");
             ASSERT_NE(delay, nullptr);
             const int samples = First(dev, 24, 14);
-            Type(delay, "2");
+            TypeInto(delay, "2");
             EXPECT_TRUE(Changes(dev, 24, 14, samples));
             EXPECT_GT(First(dev, 24, 14), 0);
 

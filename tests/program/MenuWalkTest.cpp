@@ -745,7 +745,7 @@ const std::vector<Row>& Table()
          Asks("System will be cleared and rebuild by device. Are you sure?")},
         {"Toolbar", "Scan Network", FULL, EFFECT, "the range-scan dialog", ModalOf("ScanDialog2C")},
         {"Toolbar", "Scan Network", LITE, EFFECT, "the lite layout's scan dialog", ModalOf("EasyScanC")},
-        {"Toolbar", "Send Config to Network", FULL, EFFECT, "merges the system onto the devices", MergesTheSystem},
+        {"Toolbar", "Send Config to Network", ALL, EFFECT, "merges the system onto the devices", MergesTheSystem},
         {"Toolbar", "-", FULL, SEPARATOR, "", {}},
         {"Toolbar", "Meter Bridge", FULL, EFFECT, "the meter bridge", ModalOf("MeterBridgeWindow")},
         {"Toolbar", "-", FULL, SEPARATOR, "", {}},

@@ -5,14 +5,18 @@
 
 #include "ProgramFixture.h"
 
+#include "devices/ui/DeviceCtrl.h"
+#include "foundation/SecretSettings.h"
 #include "guiobjects/CBase.h"
 #include "guiobjects/CFactory.h"
-#include "foundation/SecretSettings.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -91,6 +95,49 @@ inline CBase* Control(CFactory* screen, const std::string& name)
         if (o->init.name == name)
             return o.get();
     return nullptr;
+}
+
+// The device's tile clicked until the device is the selected one.
+inline void SelectByTile(Orvilla3& w, int id)
+{
+    DeviceCtrl* tile = w.GetDevicePanes()->TileOf(id);
+    ASSERT_NE(tile, nullptr);
+    auto click = [tile] {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(tile, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(tile, &release);
+    };
+    click();
+    ASSERT_TRUE(RunEventsUntil([&] {
+        if (w.GetSelectedDevice() != id)
+            click();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return w.GetSelectedDevice() == id;
+    }));
+}
+
+// Types the text into the edit field of a control and commits it (Enter).
+inline void TypeInto(CBase* control, const QString& text)
+{
+    QWidget* c = control->GetCtrl();
+    auto* edit = qobject_cast<QLineEdit*>(c) ? qobject_cast<QLineEdit*>(c) : c->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->window()->activateWindow();
+    edit->setFocus();
+    const bool focused = edit->hasFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The field commits when it loses the focus; a window the platform
+    // never made active gave it none, so the leaving is told directly.
+    if (!focused) {
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &leave);
+    }
 }
 
 // The objects of a screen that show a device value (class not 0), and how

@@ -4,6 +4,7 @@
 // the system cleared and the file read back, in the full and the lite layout;
 // the loaded devices merged onto the real ones, and an offline device merged
 // onto its real device once that is found.
+#include "GroupHelpers.h"
 #include "ScreenHelpers.h"
 
 #include "app/TempStatusC.h"
@@ -105,41 +106,6 @@ bool ClickToolbar(Orvilla3& w, const std::string& label)
         return false;
     QTest::mouseClick(b, Qt::LeftButton);
     return true;
-}
-
-// A group made through the group management, the way the device view asks
-// for one: an add entry for a one-channel group, then channel 0 of each
-// device joins. The group's id, or -1.
-int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devices)
-{
-    const ViewEditorCallbacks* cb = w.GetViewEditorCallbacks();
-    if (!cb || !cb->WhenAddEntry || !cb->WhenGroupCommand)
-        return -1;
-    DUID uid;
-    DUID::Make(&uid, "G1CH");
-    NewBar_Group entry;
-    entry.text = "Group1CH";
-    entry.typeId = 1103;
-    entry.name = name;
-    for (int i = 0; i < 4; ++i)
-        entry.uid[static_cast<std::size_t>(i)] = uid.Word(i);
-    cb->WhenAddEntry(entry);
-    if (entry.devId <= 0)
-        return -1;
-    _GroupInfoGui record;
-    record.TypeName = "Group1CH";
-    record.Name = entry.name;
-    record.uid = uid;
-    for (int d : devices) {
-        _GROUP_COMMAND_PARAM p;
-        p.id = d;
-        p.info = record;
-        p.channel = 0;
-        p.result = 77;
-        cb->WhenGroupCommand(0, p);
-        EXPECT_EQ(p.result, 0) << "device " << d << " did not join " << name;
-    }
-    return entry.devId;
 }
 
 // The Ethernet address of an offline device, typed into its edit window:
@@ -456,6 +422,73 @@ TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
         EXPECT_TRUE(RunEventsUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
             << "the merged group's mute is in both devices again";
         EXPECT_EQ(outMute(), 1);
+        EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
+    });
+}
+
+// A show stored as a system shortcut, the page changed afterwards (by the
+// user on the page, by someone else on the device), the shortcut recalled and
+// sent: the device holds the stored equaliser, delay, crossover and limiter
+// again, not the library copy of the preset it ran.
+TEST_P(FoundSystemTest, AShortcutRecalledAndSentBringsTheStoredShowBackOntoTheDevice)
+{
+    // The user's settings of an earlier run: slot 3 holds the show's file.
+    UserSettings settings;
+    settings.liteMode = Lite();
+    settings.systemSlots = {"", "", (home / "stage.dsy").string()};
+    std::string error;
+    ASSERT_TRUE(settings.StoreSettings(home / "config.bin", &error)) << error;
+    ASSERT_TRUE(StartDevices({{"127.0.72.3", 112}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    auto held = [&](int cls, int obj) {
+        const auto v = dev.Objects().GetInts(cls, obj);
+        return v.empty() ? INT32_MIN : v[0];
+    };
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(Connect(w));
+        const int id = DeviceAt(w, "127.0.72.3")->GetDevId();
+        CFactory* page = PageScreen(w, id);
+        ASSERT_NE(page, nullptr);
+        CBase* eqGain = Control(page, "Out 1 EQ 1 gain");
+        CBase* delay = Control(page, "Out 1 delay");
+        ASSERT_TRUE(eqGain && delay);
+        // What the page and the device hold at one moment: the equaliser and
+        // delay typed on the page, the crossover and limiter set on the
+        // device and reported to the program.
+        struct Setting {
+            int cls, obj;
+            int value;
+        };
+        auto set = [&](const std::string& gain, const std::string& samples, int hpFreq, int threshold) {
+            TypeInto(eqGain, QString::fromStdString(gain));
+            TypeInto(delay, QString::fromStdString(samples));
+            for (const Setting& s : {Setting{60, 11, hpFreq}, Setting{28, 10, threshold}}) {
+                dev.Objects().SetInts(s.cls, s.obj, {s.value});
+                dev.Push(s.cls, s.obj);
+            }
+            EXPECT_TRUE(RunEventsUntil([&] {
+                return Ints(w, id, 60, 11) == std::vector<int>{hpFreq} &&
+                       Ints(w, id, 28, 10) == std::vector<int>{threshold};
+            })) << "the program did not hear the device's values";
+        };
+        set("-4.5", "2", 150, -100);
+        ASSERT_TRUE(RunEventsUntil([&] { return held(80, 12) == -45 && held(24, 14) > 0; }))
+            << "the page's values did not reach the device";
+        const std::vector<Setting> show = {
+            {80, 12, held(80, 12)}, {24, 14, held(24, 14)}, {60, 11, 150}, {28, 10, -100}};
+        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
+
+        set("3", "7", 400, -200);
+        ASSERT_TRUE(RunEventsUntil([&] { return held(80, 12) == 30 && held(24, 14) != show[1].value; }));
+
+        ASSERT_TRUE(ClickToolbar(w, "Import System 3"));
+        ASSERT_NE(LoadedAt(w, "127.0.72.3"), nullptr) << "the shortcut loaded no device";
+        ASSERT_TRUE(ClickToolbar(w, "Send Config to Network")) << "the layout offers no way to send the system";
+        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        for (const Setting& s : show)
+            EXPECT_TRUE(RunEventsUntil([&] { return held(s.cls, s.obj) == s.value; }))
+                << "(" << s.cls << "," << s.obj << ") holds " << held(s.cls, s.obj) << ", stored " << s.value;
+        EXPECT_EQ(w.GetLastMergeResult().merged, 1);
         EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
     });
 }

@@ -314,15 +314,15 @@ TEST_F(GroupHandlerTest, GroupObjectsFanOutToEveryMember)
     ASSERT_EQ(first.GetObjectValues(16, 10, stored), 0);
     EXPECT_EQ(stored, e.ToTable());
 
-    // With members, showing the bands is refused.
+    // With members too, the bands they carry are shown.
     FakeScreen screen;
     main.screen = &screen;
     ObjectT<int> show;
     show.id = 62003;
     show.sid = 6;
     show.data = {1};
-    EXPECT_EQ(g.OnIntValue(static_cast<uint32_t>(g.GetGroupId()), show, 0), -1);
-    EXPECT_TRUE(screen.iir.bands.empty());
+    EXPECT_EQ(g.OnIntValue(static_cast<uint32_t>(g.GetGroupId()), show, 0), 0);
+    EXPECT_EQ(screen.iir.bands, (std::set<int>{5, 6, 7, 8, 9}));
 
     // Float changes are logged, never shown in a box from the notification.
     Logs logs;

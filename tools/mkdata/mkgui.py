@@ -33,6 +33,9 @@ MANUFACTURER = "Veltano Sample"
 # Crossover slope modes as the drop lists offer them.
 SLOPES = "0/Off/1/Butterworth 12 dB/2/Butterworth 24 dB/3/Linkwitz-Riley 24 dB/4/Bessel 12 dB/"
 ON_OFF = "0/Off/1/On/"
+# Equaliser band types as the group's drop lists offer them (the types every member's band
+# slots take).
+BAND_TYPES = "0/Off/1/Peak/5/Low Shelf/4/High Shelf/2/High Pass/3/Low Pass/12/Notch/"
 
 
 def xml_text(text):
@@ -311,7 +314,11 @@ def group_screen():
              + control("BUTTON", 62003, 6, "show bands", 46, 200, 100, 24, SetValue=1)
              # the device view's grouping mode with this group
              + control("BUTTONOPTION", 62003, 4, "grouping", 150, 200, 60, 24, SetLabel="Grouping"))
-    return group("group", 5, 5, 650, 230, inner)
+    # the type of each band the members carry (group bands 5 to 9, shown as 6 to 10)
+    for n in range(5, 10):
+        inner += control("DROPLIST", 62010, 4 * n + 10, "band %d type" % (n + 1), 220 + 84 * (n - 5), 226, 80, 24,
+                         AddVal=BAND_TYPES)
+    return group("group", 5, 5, 650, 256, inner)
 
 
 def check_bindings(name, text, keys):
