@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QListView>
+#include <QPointer>
 #include <QTimer>
 
 #include <fstream>
@@ -19,10 +20,10 @@ using SystemFileChooserTest = ProgramTest;
 // What the user sees of the chooser when it opens.
 struct ChooserSeen {
     bool opened = false;
-    QStringList filters;
-    QString selectedFilter;
-    QString suffix;
-    QString folder;
+    std::vector<std::string> filters;
+    std::string selectedFilter;
+    std::string suffix;
+    std::string folder;
     std::vector<std::string> listed; // enabled entries of its file list
 };
 
@@ -63,15 +64,23 @@ ChooserSeen Choosing(const QString& typed, const std::string& listedName, const 
             return;
         seen.opened = true;
         poll.stop();
-        seen.filters = d->nameFilters();
-        seen.selectedFilter = d->selectedNameFilter();
-        seen.suffix = d->defaultSuffix();
-        seen.folder = QDir(d->directory()).canonicalPath();
+        for (const QString& f : d->nameFilters())
+            seen.filters.push_back(f.toStdString());
+        seen.selectedFilter = d->selectedNameFilter().toStdString();
+        seen.suffix = d->defaultSuffix().toStdString();
+        seen.folder = QDir(d->directory()).canonicalPath().toStdString();
         if (!listedName.empty())
             RunEventsUntil([&] { return Has(ListedFiles(*d), listedName); }, 10000);
         seen.listed = ListedFiles(*d);
         EXPECT_NE(d->findChild<QLineEdit*>("fileNameEdit"), nullptr) << "the chooser has no name field";
+        QPointer<QFileDialog> chooser(d);
         TypeIntoFileChooser(*d, typed);
+        // A chooser that refuses the name (no such file to open) is left as
+        // the user would leave it, so the run goes on to its checks.
+        if (chooser && chooser->isVisible()) {
+            ADD_FAILURE() << "the chooser refused " << typed.toStdString();
+            chooser->reject();
+        }
     });
     poll.start();
     act();
@@ -84,8 +93,8 @@ TEST_F(SystemFileChooserTest, ABareNameIsStoredAsASystemFileInTheProgramFolderWh
     programsSystemPrompts = true;
     // A file of another kind beside it, which the system files' type leaves out.
     std::ofstream(home / "notes.txt") << "not a system";
-    const QString folder = QDir(QString::fromStdString(home.string())).canonicalPath();
-    const QStringList types = {"Vorn System files (*.dsy)", "All files (*.*)"};
+    const std::string folder = QDir(QString::fromStdString(home.string())).canonicalPath().toStdString();
+    const std::vector<std::string> types = {"Vorn System files (*.dsy)", "All files (*.*)"};
 
     ChooserSeen exported;
     EXPECT_EQ(RunProgram([&](Orvilla3& w) {
