@@ -198,6 +198,10 @@ int Orvilla3::Init()
     ipChanger->manufacturerId = manufacturerId;
     ipChanger->isManufacturerLevel = [] { return IsManufacturerMode(); };
     ipChanger->isDebugAndManufacturer = [] { return IsDebugAndManufacturer(); };
+    // A device of the system whose address changed is reached at the new one.
+    ipChanger->WhenAddressChanged = [this](const std::string& from, const std::string& to) {
+        DeviceAddressChanged(from, to);
+    };
     // An address taken by a host without a discovery row is found by pinging
     // it. Not under the network guard: there only loopback can be reached,
     // where every address answers an echo, so every free address would look taken.

@@ -5,6 +5,7 @@
 
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
+#include "app/SystemFileChooser.h"
 #include "app/SystemOpsServices.h"
 #include "foundation/ui/DragOrigin.h"
 #include "foundation/ui/WindowMouseInput.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QEvent>
-#include <QFileDialog>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -81,31 +81,30 @@ private:
     Orvilla3& main_;
 };
 
-// Qt's boxes and the one system file selector, which remembers its last file.
+// Qt's boxes and the main window's one system file selector (set up by
+// Init with its file types, default extension and start folder).
 class QtSystemPrompts : public SystemPrompts {
 public:
-    explicit QtSystemPrompts(QWidget* parent) : parent_(parent) {}
+    explicit QtSystemPrompts(Orvilla3& main) : main_(main) {}
     Answer AskYesNoCancel(const std::string& text) override
     {
-        const auto r = QMessageBox::question(parent_, QString(), QString::fromStdString(text),
+        const auto r = QMessageBox::question(&main_, QString(), QString::fromStdString(text),
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return r == QMessageBox::Yes ? Yes : r == QMessageBox::No ? No : Cancel;
     }
     std::filesystem::path SelectSystemFile(const std::string& title, bool save) override
     {
-        const QString filter = "System files (*.dsy);;All files (*)";
-        const QString t = QString::fromStdString(title);
-        const QString name = save ? QFileDialog::getSaveFileName(parent_, t, last_, filter)
-                                  : QFileDialog::getOpenFileName(parent_, t, last_, filter);
-        if (name.isEmpty())
+        SystemFileChooser* chooser = main_.GetSystemFileChooser();
+        if (!chooser) {
+            LogAt(LOG_WARNING, "QtSystemPrompts::SelectSystemFile: ERROR no system file selector before Init");
             return {};
-        last_ = name;
-        return name.toStdString();
+        }
+        const QString t = QString::fromStdString(title);
+        return save ? chooser->ChooseSave(&main_, t) : chooser->ChooseOpen(&main_, t);
     }
 
 private:
-    QWidget* parent_;
-    QString last_;
+    Orvilla3& main_;
 };
 
 } // namespace
@@ -152,7 +151,7 @@ SystemPrompts& Orvilla3::Prompts2()
     if (systemPrompts)
         return *systemPrompts;
     if (!ownSystemPrompts)
-        ownSystemPrompts = std::make_unique<QtSystemPrompts>(this);
+        ownSystemPrompts = std::make_unique<QtSystemPrompts>(*this);
     return *ownSystemPrompts;
 }
 

@@ -14,14 +14,22 @@ namespace {
 
 std::string Run(SystemFileChooser& c, QWidget* parent, const QString& title, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dlg(parent, title, QString::fromStdString(c.startFolder.string()));
+    const std::filesystem::path folder = c.lastFile.empty() ? c.startFolder : c.lastFile.parent_path();
+    QFileDialog dlg(parent, title, QString::fromStdString(folder.string()));
+    // The same dialog on every desktop: its default extension and file types
+    // are what a bare typed name is completed with and filtered by.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dlg.setNameFilters(c.NameFilters());
     dlg.setDefaultSuffix(c.defaultExtension);
+    if (!c.lastFile.empty())
+        dlg.selectFile(QString::fromStdString(c.lastFile.filename().string()));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
-    return dlg.selectedFiles().front().toStdString();
+    const QString chosen = dlg.selectedFiles().front();
+    c.lastFile = chosen.toStdString();
+    return chosen.toStdString();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // The chooser of system files: its file types, default extension and start
 // folder are set once by the main window's Init; the system file operations
-// ask it for a file to open or to save. Tests replace the two questions.
+// ask it for a file to open or to save. One chooser serves export, import and
+// the shortcut slots, so it opens where the user last chose a file (the
+// program folder until then). Tests replace the two questions.
 
 #include <QString>
 
@@ -22,6 +24,8 @@ public:
     std::vector<FileType> types;
     QString defaultExtension;
     std::filesystem::path startFolder;
+    // The file last chosen, empty until then.
+    std::filesystem::path lastFile;
 
     void AddType(const QString& name, const QString& mask) { types.push_back({name, mask}); }
     // The types as a file dialog's name filters: "Name (mask)".

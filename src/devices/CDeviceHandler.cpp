@@ -6,6 +6,7 @@
 #include "devices/IntObjectRoute.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/SharedRoutines.h"
 #include "model/ObjectKey.h"
 #include "model/ValueConversions.h"
 
@@ -782,6 +783,20 @@ void CDeviceHandler::SetConnection(const ConnString& con)
     info_.Con = con;
     if (host_)
         host_->AddressChanged(GetDevId());
+}
+
+int CDeviceHandler::MoveToAddress(const std::string& ip)
+{
+    std::vector<int> octets;
+    ConnString con = info_.Con;
+    if (!ParseIP(ip, octets) || con.SetEthernet(octets) != 0)
+        return -1;
+    LogAt(LOG_INFO, "CDeviceHandler::MoveToAddress: " + info_.Con.GetText() + " -> " + con.GetText());
+    link_->MoveTo(con.GetIP());
+    SetConnection(con);
+    if (tile_)
+        tile_->Refresh();
+    return 0;
 }
 
 void CDeviceHandler::EditConnection()

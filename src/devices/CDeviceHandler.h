@@ -261,6 +261,10 @@ public:
     // The record's connection and serial as the tile's edit dialog sets them (GUI thread).
     // Tells the host, which keeps the devices' addresses for other threads.
     void SetConnection(const ConnString& con);
+    // The device was given another address (a confirmed address change): its
+    // record, its tile and its next reconnect follow it there; a link that is
+    // still up stays until it ends. -1 when ip is no address (GUI thread).
+    int MoveToAddress(const std::string& ip);
     void SetSerial(int serial) { info_.Serial = serial; }
     DeviceTile* AddControl();
     DeviceTile* GetTile() const { return tile_.get(); }
@@ -504,6 +508,12 @@ public:
     std::vector<uint32_t> GroupHeldBandKeys() const;
     // Takes over the group slots and records of another handler (a merge).
     void CopyGroupMemberships(const CDeviceHandler& other);
+    // The preset a stored system ran, (60001, 20) of an offline device's list,
+    // or 0. When it names one, the list's current preset (5, 10) becomes that
+    // preset: a merge sends (5, 10) after loading the stored preset, and the
+    // offline device's own (5, 10) is not part of the system file (it reads 0),
+    // which would leave the real device on no preset.
+    static int TakeStoredPreset(ObjectList& list);
 
     // Library transfers.
     virtual int LoadPresetLibraryFromFileToDSPDlg();

@@ -175,6 +175,18 @@ CDeviceHandler::MergeAction CDeviceHandler::MergeActionFor(const ObjectO& o, int
     return o.IsPreset() && !(word & ObjectWordBits::SPK_LIB) ? MERGE_COPY : MERGE_KEEP;
 }
 
+int CDeviceHandler::TakeStoredPreset(ObjectList& list)
+{
+    int p = 0;
+    if (const ObjectT<int>* last = list.FindT<int>(Key(60001, 20)); last && last->GetCount() > 0)
+        p = last->data[0];
+    if (p == 0)
+        return 0;
+    if (ObjectT<int>* current = list.FindT<int>(Key(5, 10)); current && current->GetCount() > 0)
+        current->data[0] = p;
+    return p;
+}
+
 int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
 {
     // Channels 0 .. inputs - 1. A family whose input count answers 0 still

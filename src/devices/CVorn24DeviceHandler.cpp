@@ -1055,9 +1055,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     }
     HandlerHost* host = Host();
     const bool special = host && host->IsMergeSpecialParameters();
-    int p = 0;
-    if (const ObjectT<int>* last = list->FindT<int>(Key(60001, 20)); last && last->GetCount() > 0)
-        p = last->data[0];
+    const int p = TakeStoredPreset(*list);
     list->SetDirty(static_cast<uint32_t>(-1), true);
 
     if (p != 0) {

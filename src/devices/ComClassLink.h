@@ -35,6 +35,7 @@ public:
     }
     int Stop(bool now) override { return com_.Stop(now); }
     int Reconnect() override { return com_.Reconnect(); }
+    void MoveTo(const std::string& host) override { com_.MoveTo(host); }
     void Kill() override { com_.Kill(); }
     int PickConnection(ComClass& other) override { return com_.PickConnection(other); }
 

@@ -39,6 +39,8 @@ public:
     virtual int WriteString(int cls, int obj, const std::vector<char>& text, bool flush) = 0;
     virtual int Stop(bool now) = 0;
     virtual int Reconnect() = 0;
+    // The device answers at host from now on: the next Reconnect goes there.
+    virtual void MoveTo(const std::string& host) = 0;
     virtual void Kill() = 0;
     // Takes over the live link of another connection wrapper (the one the
     // identification scan opened), without a connection-change call. 0, or

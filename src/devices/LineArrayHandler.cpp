@@ -407,9 +407,7 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
         live->SetDirty(static_cast<uint32_t>(-1), true);
         list = std::make_unique<ObjectList>(*live);
     }
-    int last = 0;
-    if (auto* o = list->FindT<int>(Key(60001, 20)); o && !o->data.empty())
-        last = o->data[0];
+    const int last = TakeStoredPreset(*list);
     if (last != 0) {
         LogAt(LOG_INFO, className_ + "::MergeDevice: dev=" + Dev() + " LoadPreset " + std::to_string(last) +
                             " lastpreset=" + std::to_string(presetAux));

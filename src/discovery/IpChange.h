@@ -153,6 +153,7 @@ struct Request {
     std::string key;
     int port = 0;
     std::string ip;
+    std::string from; // the address the device had when the change began
 };
 
 struct Timing {

@@ -651,8 +651,14 @@ int ComClass::Reconnect()
     // The old link's last completions (its lost notifications) are all
     // handled before the new link can be announced.
     l->connector->Shutdown();
-    const std::string text = l->connector->GetConnString();
-    return l->connector->Connect(text) == 0 ? 0 : -1;
+    // The stored address, not the connector's: the device may have moved.
+    return l->connector->Connect(SocketConnector::MakeConnString(host, port)) == 0 ? 0 : -1;
+}
+
+void ComClass::MoveTo(const std::string& host)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    host_ = host;
 }
 
 int ComClass::PickConnection(ComClass& other)

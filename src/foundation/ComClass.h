@@ -110,6 +110,9 @@ public:
     // new link's announcement). State 0: Connect with the stored kind, host
     // and port. Otherwise -1.
     int Reconnect();
+    // The device answers at another address from now on (its address was
+    // changed): the next Reconnect goes there. A live link stays as it is.
+    void MoveTo(const std::string& host);
     // Takes over the other wrapper's link in whatever state it is, without a
     // connection-change call; the other is left idle. 0; -1 when the other
     // has no packet builder (no live link).

@@ -236,6 +236,18 @@ CDeviceHandler* DeviceSystem::FindDeviceByAddress(const std::string& text)
     return nullptr;
 }
 
+int DeviceSystem::DeviceAddressChanged(const std::string& from, const std::string& to)
+{
+    ConnString old;
+    std::vector<int> octets;
+    if (!ParseIP(from, octets) || old.SetEthernet(octets) != 0)
+        return 0;
+    CDeviceHandler* h = FindDeviceByAddress(old.GetText());
+    if (!h || h->MoveToAddress(to) != 0)
+        return 0;
+    return 1;
+}
+
 int DeviceSystem::GetVirtualDeviceInfos(std::vector<DeviceInfo>& out, bool realOnly) const
 {
     for (int i = 0; i < devices_.GetCount(); ++i) {

@@ -135,6 +135,11 @@ public:
     int FindDeviceByAddress(const ConnString& conn, DeviceInfo& out) const;
     // The real device whose connection text is exactly `text`, or null.
     CDeviceHandler* FindDeviceByAddress(const std::string& text) override;
+    // A device's address was changed and the device confirmed it from its
+    // new address: the real device at `from` is reached at `to` from now on,
+    // so its record, its edit window and its reconnects follow it. The
+    // number of devices moved (GUI thread).
+    int DeviceAddressChanged(const std::string& from, const std::string& to);
     // Appends the records of the real devices without a device view item
     // (realOnly), or of the virtual devices with one; the count of out.
     int GetVirtualDeviceInfos(std::vector<DeviceInfo>& out, bool realOnly) const;

@@ -93,6 +93,7 @@ public:
     int WriteString(int c, int o, const std::vector<char>& v, bool f) override { return l_->WriteString(c, o, v, f); }
     int Stop(bool now) override { return l_->Stop(now); }
     int Reconnect() override { return l_->Reconnect(); }
+    void MoveTo(const std::string& host) override { l_->MoveTo(host); }
     void Kill() override { l_->Kill(); }
 
 private:

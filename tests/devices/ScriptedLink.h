@@ -89,6 +89,7 @@ public:
         return reconnectResult.load();
     }
     void Kill() override { killed = true; }
+    void MoveTo(const std::string& host) override { movedTo = host; }
 
     // --- the scripted far end (deliveries run on the link's thread) ---
     void GoOnline()
@@ -164,6 +165,7 @@ public:
     std::atomic<int> stops{0};
     std::atomic<int> reconnects{0};
     std::atomic<bool> killed{false};
+    std::string movedTo; // the address of the last MoveTo (GUI thread only)
 
 private:
     struct Job {

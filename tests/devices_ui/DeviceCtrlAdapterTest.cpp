@@ -31,6 +31,7 @@ struct CountingLink : DeviceLink {
     int WriteString(int, int, const std::vector<char>&, bool) override { return -1; }
     int Stop(bool) override { return ++stops, 0; }
     int Reconnect() override { return ++reconnects, 0; }
+    void MoveTo(const std::string&) override {}
     void Kill() override {}
 };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -287,7 +288,30 @@ TEST_F(Tile, MouseSelectsEditsAndOpensTheMenuWithTheHandlersSubmenus)
     EXPECT_EQ(prompts.dialogs, 1) << "a double click opens the edit dialog";
 
     main.presetLibrary = true;
+    // The right press selects the device; the menu comes with the context-menu
+    // request that follows, which the tile takes so its parent shows no menu.
     Press(Qt::RightButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(prompts.menuTexts.empty());
+    QWidget parent;
+    int parentMenus = 0;
+    struct Counting : QObject {
+        int* n;
+        explicit Counting(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ContextMenu)
+                ++*n;
+            return false;
+        }
+    } counting(&parentMenus);
+    tile.setParent(&parent);
+    parent.installEventFilter(&counting);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(30, 8), tile.mapToGlobal(QPoint(30, 8)));
+    QApplication::sendEvent(&tile, &request);
+    EXPECT_TRUE(request.isAccepted());
+    EXPECT_EQ(parentMenus, 0) << "the request went on to the tile's parent";
+    tile.setParent(nullptr);
     ASSERT_FALSE(prompts.menuTexts.empty());
     EXPECT_EQ(prompts.menuTexts.front(), "Edit");
     EXPECT_NE(std::find(prompts.menuTexts.begin(), prompts.menuTexts.end(), "Preset Library"), prompts.menuTexts.end());

@@ -46,6 +46,7 @@ public:
     int WriteString(int, int, const std::vector<char>&, bool) override { return 0; }
     int Stop(bool) override { return 0; }
     int Reconnect() override { return 0; }
+    void MoveTo(const std::string&) override {}
     void Kill() override
     {
         std::lock_guard<std::mutex> g(lock);

@@ -26,13 +26,7 @@ void ChooseOnTile(Orvilla3& w, int devId, const std::string& entry)
 {
     DeviceCtrl* tile = w.GetDevicePanes()->TileOf(devId);
     ASSERT_NE(tile, nullptr);
-    ChooseFromPopup(
-        [tile] {
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)),
-                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-            QApplication::sendEvent(tile, &press);
-        },
-        EntryNamed(entry));
+    ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed(entry));
 }
 
 TEST_F(ColumnChainTest, TheFirstUnitLinksTheSecondAndTakesItAlongWhicheverJoinsFirst)

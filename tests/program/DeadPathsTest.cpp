@@ -90,17 +90,6 @@ void ClickTile(Orvilla3& w, const std::string& address, Qt::MouseButton button =
     QTest::mouseClick(tile, button, {}, QPoint(5, 5));
 }
 
-// A right click on a widget, as the window system hands it on.
-void RightClick(QWidget& w)
-{
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), Qt::RightButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(&w, &release);
-}
-
 // The device's name as the device holds it (class 9, object 8).
 std::string NameOnDevice(dspemu::EmuDevice& d)
 {

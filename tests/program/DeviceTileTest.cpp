@@ -8,6 +8,8 @@
 #include "devices/ui/DeviceCtrl.h"
 #include "foundation/SharedRoutines.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -78,11 +80,7 @@ TEST_F(DeviceTileTest, AConnectedDevicesTileKeepsTheTreesPictureAndItsMenuShowsT
         std::vector<std::string> seen;
         int withIcon = 0;
         ChooseFromPopup(
-            [tile] {
-                QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)),
-                                  Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-                QApplication::sendEvent(tile, &press);
-            },
+            [tile] { RightClick(*tile); },
             [&](QMenu& menu) -> QAction* {
                 for (QAction* a : menu.actions()) {
                     const QVariant index = a->property("iconIndex");
@@ -134,6 +132,79 @@ TEST_F(DeviceTileTest, TheSystemKnowsItIsClosingOnceTheWindowHasClosedNotBefore)
     EXPECT_FALSE(closingWhileShown) << "the tree stops following the devices while the program runs";
     ASSERT_GT(ticksAfterClose, 0) << "the closing sequence served no events";
     EXPECT_TRUE(closingAfterClose);
+}
+
+// The pop-up menus shown while it lives, each by its entries; the first is
+// answered with the entry `choose`, every later one closed unanswered.
+class MenusShown : public QObject {
+public:
+    explicit MenusShown(std::string choose) : choose_(std::move(choose)) { qApp->installEventFilter(this); }
+    ~MenusShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* menu = qobject_cast<QMenu*>(o);
+        if (e->type() != QEvent::Show || !menu || !menu->isWindow())
+            return false;
+        menus.push_back(Describe(*menu));
+        const std::string pick = menus.size() == 1 ? choose_ : std::string();
+        QPointer<QMenu> alive(menu);
+        QTimer::singleShot(0, menu, [alive, pick] {
+            if (!alive)
+                return;
+            if (QAction* a = Entry(*alive, pick)) {
+                alive->setActiveAction(a);
+                QTest::keyClick(alive, Qt::Key_Return);
+            } else {
+                alive->close();
+            }
+        });
+        return false;
+    }
+    std::vector<std::vector<std::string>> menus;
+
+private:
+    std::string choose_;
+};
+
+TEST_F(DeviceTileTest, ARightClickSelectsTheTileAndAnEntryOfItsMenuOpensNoOtherMenu)
+{
+    const std::string a = "127.1.83.6", b = "127.1.83.7";
+    ASSERT_TRUE(StartDevices({{a, 112}, {b, 120}}));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        auto tileAt = [&](const std::string& address) { return w.GetDevicePanes()->TileOf(DeviceAt(w, address)->GetDevId()); };
+        QTest::mouseClick(tileAt(a), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(tileAt(a)->IsSelected());
+        struct Case {
+            const std::string* device;
+            const char* entry;
+            bool onlineAfter;
+        } cases[] = {{&b, "Disconnect", false}, {&b, "Reconnect", true}, {&a, "Edit", true}};
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.entry) + " on " + *c.device);
+            ++n;
+            DeviceCtrl* tile = tileAt(*c.device);
+            ASSERT_NE(tile, nullptr);
+            // A right click as the window system delivers it to the window:
+            // the press and the context-menu request that follows it.
+            QWidget* window = tile->window();
+            // A point of its own each time, so no two clicks make a double click.
+            const QPoint at = tile->mapTo(window, QPoint(4 + 6 * n, 5));
+            QWidget* hit = window->childAt(at);
+            ASSERT_TRUE(hit == tile || tile->isAncestorOf(hit)) << "the tile is covered at its place";
+            MenusShown shown(c.entry);
+            RunAnswering([&] { QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at); });
+            ASSERT_GE(shown.menus.size(), 1u) << "no menu opened";
+            EXPECT_EQ(shown.menus.size(), 1u) << ::testing::PrintToString(shown.menus);
+            EXPECT_EQ(shown.menus.front().front(), "Edit") << "the first menu is not the tile's";
+            EXPECT_TRUE(tile->IsSelected()) << "the clicked tile is not the selected one";
+            const std::string& other = *c.device == a ? b : a;
+            EXPECT_FALSE(tileAt(other)->IsSelected());
+            EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, *c.device) == c.onlineAfter; }));
+        }
+    });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -33,6 +35,25 @@ namespace program {
 inline std::string WindowName(const QWidget& w)
 {
     return std::string(w.metaObject()->className()) + ":" + w.windowTitle().toStdString();
+}
+
+// A right click on a widget as the window system hands it on: the press, the
+// context-menu request that follows it (an X11 desktop sends it at the press;
+// it goes on to the parents unless a widget takes it) and the release.
+inline void RightClick(QWidget& w, const QPoint& at = QPoint(5, 5))
+{
+    QPointer<QWidget> alive(&w);
+    const QPointF local(at), global(w.mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &press);
+    if (!alive)
+        return;
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, global.toPoint(), Qt::NoModifier);
+    QApplication::sendEvent(&w, &request);
+    if (!alive)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
 }
 
 // Closes a window as the user's Cancel, the box's only button or the close box would.

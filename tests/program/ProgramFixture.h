@@ -388,7 +388,7 @@ protected:
         StartupEnv env;
         env.prompts = &prompts;
         env.answers = &answers;
-        answers.system = &prompts;
+        answers.system = programsSystemPrompts ? nullptr : &prompts;
         env.makeLogin = [this] { return std::make_unique<PasswordDlg2C>(login); };
         env.runEventLoop = [this, &steps](Orvilla3& w) {
             QTimer::singleShot(0, &w, [this, &w, &steps] {
@@ -482,6 +482,9 @@ protected:
     // The manufacturer id the started devices report; 0: their object lists' own.
     int deviceMaker = 0;
     AnsweringPrompts prompts;
+    // The program's own system questions and system file chooser, which the
+    // test then answers on the real boxes and dialog, as the user does.
+    bool programsSystemPrompts = false;
     std::shared_ptr<AnsweringLogin> login = std::make_shared<AnsweringLogin>();
     ProgramAnswers answers;
     int exitRequests = 0;

@@ -4,12 +4,17 @@
 // layout, and the network view, which lists every answering device with its
 // address validity and moves a device whose address lies outside the
 // computer's networks into one of them.
+#include "MenuDriving.h"
 #include "ProgramFixture.h"
 
 #include "app/core/IdentityFiles.h"
 #include "foundation/SecretSettings.h"
 
+#include "devices/ui/DeviceCtrl.h"
+#include "devices/ui/VirtualDeviceC.h"
+#include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
+#include "system/ui/DevicePanesWidget.h"
 #include "foundation/LocalAdapters.h"
 
 #include <QLabel>
@@ -440,6 +445,80 @@ TEST_F(ScanTest, ADeviceOutsideTheComputersNetworksIsListedInvalidMovedInByAutoA
             QTest::mouseClick(addAll, Qt::LeftButton);
         });
         EXPECT_TRUE(WaitOnline(w, {"127.1.78.2", inside}));
+    });
+}
+
+TEST_F(ScanTest, ADeviceWhoseAddressChangedIsReachedAtItsNewAddressAfterDisconnectAndReconnect)
+{
+    MachineAdapters machine({{1, Ip(127, 1, 79, 1), Ip(255, 255, 255, 0), 1}});
+    const std::string from = "127.1.79.3", to = "127.1.79.13";
+    ASSERT_TRUE(StartDevices({{from, 112}}));
+    dspemu::EmuDevice* dev = devices[0];
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        const int id = DeviceAt(w, from)->GetDevId();
+
+        // The network view: the device's row double-clicked, the new address
+        // typed, OK; the report confirms it.
+        ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Network View"));
+        UDPDeviceListC* view = w.GetNetworkView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return !NetworkViewRow(w, from).empty(); })) << from << " is not listed";
+        QTableView* table = view->DeviceTable();
+        int row = -1;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            if (table->model()->index(r, NetworkDeviceModel::ColIp).data().toString().toStdString() == from)
+                row = r;
+        ASSERT_GE(row, 0);
+        BoxAnswer report;
+        bool typed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<IpChangeDlgC*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            poll.stop();
+            EXPECT_EQ(d->currentIP->text().toStdString(), from);
+            d->newIP->setText(QString::fromStdString(to));
+            QTest::mouseClick(d->ok, Qt::LeftButton);
+            typed = true;
+        });
+        poll.start();
+        auto cell = [&] { return table->visualRect(table->model()->index(row, NetworkDeviceModel::ColIp)); };
+        ASSERT_TRUE(RunEventsUntil([&] { return !cell().isEmpty() && table->viewport()->rect().contains(cell()); }))
+            << "the row is not shown";
+        // A double click as the window system delivers it: a click, then the second press as a double click.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell().center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell().center());
+        ASSERT_TRUE(RunEventsUntil([&] { return report.answered; }, 60000))
+            << "no report of the change" << (typed ? "" : ": the change dialog did not open");
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(report.text, "IP is changed to " + to + " ");
+        EXPECT_EQ(responder.AddressOf(*dev), to);
+        view->close();
+
+        // The device of the system follows it: its record and its Edit window.
+        const CDeviceHandler* h = w.FindDevice(id);
+        ASSERT_NE(h, nullptr) << "the device left the system";
+        EXPECT_EQ(h->GetInfo().Con.GetText(), "ETHER:" + to);
+        DeviceCtrl* tile = w.GetDevicePanes()->TileOf(id);
+        ASSERT_NE(tile, nullptr);
+        std::string shownAddress;
+        ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Edit"), [&](QWidget& win) {
+            if (auto* edit = qobject_cast<VirtualDeviceC*>(&win))
+                shownAddress = edit->address->text().toStdString();
+            return false;
+        });
+        EXPECT_EQ(shownAddress, to);
+
+        // Disconnect and Reconnect from the tile's menu: online again, at the new address.
+        ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Disconnect"));
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, to); })) << "still online after Disconnect";
+        const int accepted = dev->AcceptedCount();
+        ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Reconnect"));
+        EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, to); })) << "not online at " << to;
+        EXPECT_EQ(dev->AcceptedCount(), accepted + 1) << "the device took no new connection";
     });
 }
 

@@ -43,6 +43,7 @@ public:
     int WriteString(int, int, const std::vector<char>&, bool) override { return ++writes_, 0; }
     int Stop(bool) override { return 0; }
     int Reconnect() override { return 0; }
+    void MoveTo(const std::string&) override {}
     void Kill() override {}
 
 private:

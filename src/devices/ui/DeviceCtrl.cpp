@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -202,8 +203,24 @@ void DeviceCtrl::mousePressEvent(QMouseEvent* event)
         if (clickAction_)
             clickAction_();
     } else if (event->button() == Qt::RightButton) {
-        MenuBar(event->globalPosition().toPoint());
+        // The device a menu acts on is the one the view highlights. The menu
+        // itself comes with the context-menu request that the window system
+        // sends for this click (at the press or the release, as the desktop
+        // has it): opened here, that request would reach the device tree
+        // afterwards and open the tree's menu as well, or reach a tile that
+        // an entry such as "Remove Device" has deleted meanwhile.
+        setFocus(Qt::MouseFocusReason);
+        if (clickAction_)
+            clickAction_();
     }
+}
+
+void DeviceCtrl::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Taken here, so the device tree does not show its own menu as well.
+    event->accept();
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(QPoint(5, 5));
+    MenuBar(at);
 }
 
 void DeviceCtrl::mouseMoveEvent(QMouseEvent* event)

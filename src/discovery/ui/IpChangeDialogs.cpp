@@ -287,6 +287,7 @@ void NetworkIpChanger::ChangeIP(int rowId)
     heldRowId_ = rowId;
     heldKey_ = row.mac;
     heldPort_ = row.port;
+    heldIp_ = row.ip;
     if (prompts_.run(*ipChangeDlg_) == 1)
         OnChangeIPOk();
 }
@@ -326,7 +327,7 @@ void NetworkIpChanger::StartSingle(const std::string& ip)
 {
     const int rowId = heldRowId_;
     Plan plan;
-    plan.group = {{rowId, heldKey_, heldPort_, ip}};
+    plan.group = {{rowId, heldKey_, heldPort_, ip, heldIp_}};
     Launch([plan] { return plan; }, 0,
            [this, rowId, ip](const Plan&, const std::vector<bool>& result) {
                const bool ok = !result.empty() && result[0];
@@ -424,7 +425,7 @@ void NetworkIpChanger::SendGroup(const GroupRows& rows, const std::string& prefi
             if (j >= addresses.size() || addresses[j] == NO_VALID_IP || !table->GetRow(ids[j], row))
                 plan.notChanged.push_back(ids[j]);
             else
-                plan.group.push_back({row.id, row.mac, row.port, addresses[j]});
+                plan.group.push_back({row.id, row.mac, row.port, addresses[j], row.ip});
         }
         return plan;
     };
@@ -479,6 +480,13 @@ void NetworkIpChanger::Finish(Plan plan, std::vector<bool> result)
     progress_->Close();
     view_.setEnabled(true);
     busy_ = false;
+    // The program's own links follow each device that confirmed its new
+    // address, before the user reads the report.
+    for (std::size_t i = 0; i < plan.group.size() && i < result.size(); ++i) {
+        const Request& r = plan.group[i];
+        if (result[i] && WhenAddressChanged && !r.from.empty() && r.from != r.ip)
+            WhenAddressChanged(r.from, r.ip);
+    }
     auto done = std::move(done_);
     done_ = nullptr;
     if (done)

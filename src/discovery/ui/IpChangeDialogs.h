@@ -99,6 +99,8 @@ public:
     PingerFactory pingers;
     // The local adapter lines of the expert dialog; the system's table when empty.
     std::function<std::vector<std::string>()> adapterLines;
+    // A device confirmed its new address (from, to): the owner's devices follow it.
+    std::function<void(const std::string& from, const std::string& to)> WhenAddressChanged;
 
     void ChangeIP(int rowId);
     void OnAutoIP();
@@ -147,6 +149,7 @@ private:
     int heldRowId_ = 0;
     std::string heldKey_;
     int heldPort_ = 0;
+    std::string heldIp_;
 
     bool busy_ = false;
     std::atomic<bool> cancel_{false};

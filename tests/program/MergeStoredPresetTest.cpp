@@ -1,0 +1,88 @@
+// A stored system sent to the network leaves every device on the preset it
+// ran when the system was stored: the merge loads that preset and never sets
+// a device to preset 0.
+#include "ProgramFixture.h"
+
+#include "dspemu/Recorder.h"
+#include "foundation/ASPPacket.h"
+#include "model/ObjectKey.h"
+
+#include <QToolBar>
+
+namespace program {
+namespace {
+
+using MergeStoredPresetTest = ProgramTest;
+
+std::vector<int> ModelInts(Orvilla3& w, int devId, int cls, int obj)
+{
+    std::vector<int> v;
+    static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+        static_cast<std::uint32_t>(devId),
+        ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
+    return v;
+}
+
+// The first values the device was sent for (cls, obj) from entry `from` on.
+std::vector<int> WrittenSince(dspemu::EmuDevice& d, std::size_t from, int cls, int obj)
+{
+    std::vector<int> out;
+    const auto all = d.Record().Snapshot();
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (all[i].Command() == ASP_CMD_WRITE && all[i].cls == cls && all[i].obj == obj)
+            out.push_back(all[i].Int(0));
+    return out;
+}
+
+int OfflineCount(Orvilla3& w)
+{
+    int n = 0;
+    for (int id : w.GetDeviceIds())
+        if (const CDeviceHandler* h = w.FindDevice(id); h && !h->IsRealDevice())
+            ++n;
+    return n;
+}
+
+TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
+{
+    AnswerSystemFileQuestions("show.dsy");
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.1.86.")));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        // Preset 1 runs on every device when the system is stored.
+        for (const std::string& a : addresses)
+            ASSERT_EQ(ModelInts(w, DeviceAt(w, a)->GetDevId(), 60001, 20), std::vector<int>{1}) << a;
+        ASSERT_TRUE(ChooseMenuEntry(w, "File", "Export System"));
+        ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
+        ASSERT_EQ(OfflineCount(w), int(addresses.size())) << "the file's devices did not come back";
+
+        std::vector<std::size_t> marks;
+        for (dspemu::EmuDevice* d : devices)
+            marks.push_back(d->Record().Snapshot().size());
+        QWidget* send = ToolbarButton(w, "Send Config to Network");
+        ASSERT_NE(send, nullptr);
+        QTest::mouseClick(send, Qt::LeftButton);
+        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && OfflineCount(w) == 0; }))
+            << OfflineCount(w) << " devices were not merged";
+
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            SCOPED_TRACE(addresses[i]);
+            dspemu::EmuDevice& d = *devices[i];
+            const std::vector<int> loads = WrittenSince(d, marks[i], 5, 9);
+            const std::vector<int> current = WrittenSince(d, marks[i], 5, 10);
+            EXPECT_FALSE(loads.empty()) << "the stored preset was not loaded";
+            for (const std::vector<int>* sent : {&loads, &current})
+                for (int v : *sent)
+                    EXPECT_EQ(v, 1) << "the device was set to another preset";
+            EXPECT_TRUE(RunEventsUntil([&] { return d.Objects().GetInts(5, 10) == std::vector<int>{1}; }))
+                << "the device does not run preset 1";
+            const CDeviceHandler* h = DeviceAt(w, addresses[i]);
+            ASSERT_NE(h, nullptr);
+            EXPECT_TRUE(RunEventsUntil([&] { return ModelInts(w, h->GetDevId(), 5, 10) == std::vector<int>{1}; }))
+                << "the program shows another current preset";
+        }
+    });
+}
+
+} // namespace
+} // namespace program
