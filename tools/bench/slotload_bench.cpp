@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         main.ReadSystemFile(file, plain);
         main.systemSlots = {file.string()};
         main.SetSystemOpPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                                std::chrono::milliseconds(0), std::chrono::milliseconds(10000)});
+                                std::chrono::milliseconds(0)});
 
         double slotBest = 1e300, slotSum = 0, loadBest = 1e300, loadSum = 0;
         for (int run = 0; run < kRuns; ++run) {
