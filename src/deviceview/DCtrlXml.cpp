@@ -1,5 +1,7 @@
 #include "deviceview/DCtrlXml.h"
 
+#include "foundation/NumberText.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -134,9 +136,7 @@ std::string TextElement(const char* name, std::string_view text)
 
 std::string Number(double v)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    return NumberText::General(v, 17);
 }
 
 std::string Body(const std::string& typeKeyword, const DCtrlCommon& c)

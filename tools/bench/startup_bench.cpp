@@ -15,6 +15,7 @@
 
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
+#include "foundation/NumberText.h"
 #include "foundation/ui/QtGuiThread.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +71,7 @@ int ChildVeltano(int argc, char** argv)
         w.RunMainLoop();
     };
     GuiMainFn_(std::move(env));
-    std::printf("%.2f\n", shownAt);
+    std::printf("%s\n", NumberText::Fixed(shownAt, 2).c_str());
     return shownAt < 0 ? 1 : 0;
 }
 
@@ -133,9 +135,11 @@ int ChildSample(int argc, char** argv)
         w.RunMainLoop();
     };
     GuiMainFn_(std::move(env));
-    std::printf("%.1f", peak);
+    // The toolkit has set the user's locale by now: the figures go to the
+    // parent with the dot whatever it is.
+    std::printf("%s", NumberText::Fixed(peak, 1).c_str());
     for (double h : heaps)
-        std::printf(" %.1f", h);
+        std::printf(" %s", NumberText::Fixed(h, 1).c_str());
     std::printf("\n");
     return peak < 0 ? 1 : 0;
 }
@@ -161,7 +165,7 @@ int ChildEmpty(int argc, char** argv)
     w.installEventFilter(&probe);
     w.showMaximized();
     app.exec();
-    std::printf("%.2f\n", probe.shownAt);
+    std::printf("%s\n", NumberText::Fixed(probe.shownAt, 2).c_str());
     return probe.shownAt < 0 ? 1 : 0;
 }
 
@@ -173,11 +177,21 @@ std::vector<double> RunChild(const char* self, const char* kind, double* wallMs 
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
         return {};
-    std::vector<double> out;
-    double v = 0;
-    while (std::fscanf(p, "%lf", &v) == 1)
-        out.push_back(v);
+    std::string said;
+    char chunk[256];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
+        said.append(chunk, n);
     pclose(p);
+    std::vector<double> out;
+    for (std::size_t i = 0; i < said.size();) {
+        const auto number = NumberText::ScanPrefix(std::string_view(said).substr(i));
+        if (!number)
+            break;
+        out.push_back(number->value);
+        i += number->used;
+        while (i < said.size() && std::isspace(static_cast<unsigned char>(said[i])))
+            ++i;
+    }
     if (wallMs)
         *wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return out;

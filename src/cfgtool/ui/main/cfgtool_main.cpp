@@ -2,6 +2,7 @@
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Numbers show with the dot, as the module's own texts and the program's do.
+    TypedNumber::UseProgramLocale();
     QtGuiThread gui;
     // The transport lives for the whole run; its threads are joined when it goes,
     // after the window (its receiver) is gone.

@@ -1,6 +1,7 @@
 // The flashing tool: one window over one module link.
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Numbers show with the dot, as the module's own texts and the program's do.
+    TypedNumber::UseProgramLocale();
     QtGuiThread gui;
     int rc;
     {
