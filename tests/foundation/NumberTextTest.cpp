@@ -1,5 +1,7 @@
 #include "foundation/NumberText.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -9,29 +11,6 @@
 #include <vector>
 
 namespace {
-
-// The C library's locale switched to one with a decimal comma for the life of
-// the object, as a GUI toolkit does at start-up on a German desktop; false
-// from Active when the machine has no such locale.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const char* was = std::setlocale(LC_ALL, nullptr);
-        saved_ = was ? was : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-            if (std::setlocale(LC_ALL, name)) {
-                active_ = true;
-                break;
-            }
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-    bool Active() const { return active_; }
-
-private:
-    std::string saved_;
-    bool active_ = false;
-};
 
 std::string CPrintf(const char* pattern, double v)
 {
@@ -53,8 +32,7 @@ TEST(NumberText, FormatWritesWhatPrintfWritesInTheCLocaleWhateverTheProcessLocal
     const double values[] = {0.0,         -0.0,  1.0,      -4.5,   0.1,   2.5,  3.14159265358979, 1e-5, 123456789.0,
                              -0.00012345, 1e300, 999999.5, 0.0001, 99.95, 1e21, -1e-300};
     CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the switched locale writes the comma, so the comparison below means something";
@@ -84,6 +62,7 @@ TEST(NumberText, FormatTakesEachValueInTurnAndWritesWhatIsNoConversionAsItStands
         {"%*g", {1.0}, "%*g"},
     };
     CommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
     for (const auto& c : cases)
         EXPECT_EQ(NumberText::Format(c.pattern, c.values.data(), c.values.size()), c.text) << c.pattern;
 }
@@ -116,6 +95,7 @@ TEST(NumberText, ScanReadsTheDotFormOnlyWhateverTheProcessLocale)
         {"12 dB", std::nullopt},
     };
     CommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
     for (const auto& c : cases) {
         const auto v = NumberText::Scan(c.text);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << '"' << c.text << '"';
@@ -149,6 +129,7 @@ TEST(NumberText, ScanPrefixSaysHowMuchOfTheTextWasTheNumber)
 TEST(NumberText, ShortestAndFixedReadBackUnderACommaLocale)
 {
     CommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
     for (double v : {0.1, -45.0, 1.0 / 3.0, 1e-7, 6.02214076e23}) {
         EXPECT_EQ(NumberText::Scan(NumberText::Shortest(v)), v) << v;
         EXPECT_EQ(NumberText::ScanFloat(NumberText::Shortest(static_cast<float>(v))), static_cast<float>(v)) << v;
