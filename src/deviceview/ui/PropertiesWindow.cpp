@@ -108,7 +108,8 @@ private:
         if (!edited_)
             return;
         edited_ = false;
-        if (const std::optional<double> v = PropertyRows::AcceptNumber(row_, text().toStdString())) {
+        if (const std::optional<double> v =
+                PropertyRows::AcceptNumber(row_, TypedNumber::Normalised(text()).toStdString())) {
             Take(*v);
             return;
         }
