@@ -13,6 +13,7 @@
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/ui/ProgressWindow.h"
+#include "foundation/ui/TypedNumber.h"
 #include "app/core/PasswordDlg2C.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/AtomicFile.h"
@@ -30,7 +31,6 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 
@@ -71,7 +71,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
       prompts(prompts_), deEncrypter(this)
 {
     // Texts, numbers and dates of the program are English (United States).
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
     // Discovery asks the registry which found devices are in the system
     // already and hands it the devices' notify requests.

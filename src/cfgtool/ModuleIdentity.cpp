@@ -43,6 +43,7 @@ namespace {
 template <class... A> std::string Format(const char* fmt, A... a)
 {
     char b[64];
+    // fmt holds integer conversions only, which no locale changes.
     std::snprintf(b, sizeof b, fmt, a...);
     return b;
 }

@@ -2,14 +2,13 @@
 
 #include "controls/CDiagram.h"
 #include "controls/DiagramColorButton.h"
+#include "foundation/ui/TypedNumber.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,10 +27,7 @@ QLabel* Label(QWidget* parent, const char* text, int x, int y, int w = 30)
 QLineEdit* DoubleField(QWidget* parent, int x, int y)
 {
     auto* e = new QLineEdit(parent);
-    auto* v = new QDoubleValidator(e);
-    v->setLocale(QLocale::c());
-    v->setNotation(QDoubleValidator::ScientificNotation);
-    e->setValidator(v);
+    e->setValidator(TypedNumber::NewValidator(e));
     e->setGeometry(x, y, 96, 22);
     return e;
 }
@@ -126,7 +122,7 @@ void AxesDlgC::Fill(const CDiagram& d)
 
 float AxesDlgC::Value(const QLineEdit* field)
 {
-    return static_cast<float>(QLocale::c().toDouble(field->text()));
+    return static_cast<float>(TypedNumber::Scan(field->text()).value_or(0.0));
 }
 
 void AxesDlgC::accept()

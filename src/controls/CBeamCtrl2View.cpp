@@ -1,6 +1,7 @@
 #include "controls/CBeamCtrl2View.h"
 
 #include "foundation/GuiThread.h"
+#include "foundation/NumberText.h"
 #include "foundation/ui/DrawRectOutline.h"
 
 #include <QFont>
@@ -28,9 +29,7 @@ QFont SansFont(int pixelHeight)
 
 std::string Printf(const char* format, double a, double b, double c)
 {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, format, a, b, c);
-    return buf;
+    return NumberText::Format(format, {a, b, c});
 }
 
 // Plot coordinates of the area plot (before the 20 px shift).
@@ -262,7 +261,8 @@ void CBeamCtrl2View::ComputeAreaPlot(int w, int h)
             p.setPen(QPen(grey, 1));
             p.drawLine(x, 20, x, 20 + ph - 1);
             p.setPen(Qt::white);
-            const QString label = Feet() ? QString::asprintf("%.1f", MetersToFeet(m)) : QString::number(m);
+            const QString label =
+                Feet() ? QString::fromStdString(NumberText::Fixed(MetersToFeet(m), 1)) : QString::number(m);
             p.drawText(QRect(x - 30, h - 19, 60, 14), Qt::AlignHCenter | Qt::AlignTop, label);
         }
     }
@@ -361,7 +361,7 @@ void CBeamCtrl2View::paintEvent(QPaintEvent*)
             px = a.x1 + frac * range * std::cos(beta);
             py = a.y1 + frac * range * std::sin(beta);
         }
-        markerText = QString::asprintf("Pos=[%.2f : %.2f]", InUnit(px), InUnit(py));
+        markerText = QString::fromStdString(NumberText::Format("Pos=[%.2f : %.2f]", {InUnit(px), InUnit(py)}));
         p.setFont(SansFont(12));
         p.setPen(Qt::white);
         p.drawText(QPoint(400, cy - marginBottom + 2 + QFontMetrics(p.font()).ascent()), markerText);

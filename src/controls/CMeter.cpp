@@ -1,6 +1,7 @@
 #include "controls/CMeter.h"
 
 #include "foundation/GuiThread.h"
+#include "foundation/NumberText.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -73,9 +74,7 @@ QString CMeter::FormatNumber(std::string_view pattern, double v)
         number = std::isfinite(v) ? ShortNumber(v) : QString(std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
         i = i < pattern.size() ? i + 1 : i;
     } else {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-        std::string s = buf;
+        std::string s = NumberText::Fixed(v, digits);
         if (!keepZeros && s.find('.') != std::string::npos) {
             while (s.back() == '0')
                 s.pop_back();

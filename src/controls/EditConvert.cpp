@@ -1,13 +1,11 @@
 #include "controls/EditConvert.h"
 
 #include "controls/engine/ValueConverters.h"
+#include "foundation/NumberText.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -108,9 +106,7 @@ QString EditConvertDouble::Format(double v) const
 {
     if (IsNullValue(v))
         return QString();
-    char buf[512];
-    std::snprintf(buf, sizeof buf, pattern_.c_str(), v);
-    return FromStd(buf);
+    return FromStd(NumberText::Format(pattern_, {v}));
 }
 
 EditScan EditConvertDouble::Scan(const QString& text) const
@@ -121,18 +117,13 @@ EditScan EditConvertDouble::Scan(const QString& text) const
     for (char& c : s)
         if (c == ',')
             c = '.';
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(v))
+    // Only the plain decimal form is a number here (no "inf", "nan" or
+    // hexadecimal), whatever the process locale says about the point.
+    const auto number = NumberText::ScanPrefix(s);
+    if (!number || !std::isfinite(number->value))
         return EditScan::Bad();
-    // strtod also reads "inf", "nan" and hexadecimal floats: only decimal
-    // digits may stand where the number was read.
-    for (const char* p = begin; p < end; ++p)
-        if (!std::strchr("0123456789.+-eE", *p))
-            return EditScan::Bad();
-    const std::string rest = Trim(end);
+    const double v = number->value;
+    const std::string rest = Trim(s.substr(number->used));
     if (!rest.empty() && rest != unit_)
         return EditScan::Bad();
     return EditScan::Of(v);

@@ -60,6 +60,7 @@ int SlotOf(const ObjectList& entry)
 std::string Format(const char* fmt, int n)
 {
     char buf[128];
+    // fmt holds integer conversions only, which no locale changes.
     std::snprintf(buf, sizeof buf, fmt, n);
     return buf;
 }

@@ -1,6 +1,7 @@
 #include "deviceview/DCtrlXml.h"
 
 #include "foundation/XmlEscape.h"
+#include "foundation/NumberText.h"
 
 #include <pugixml.hpp>
 
@@ -111,9 +112,7 @@ std::string TextElement(const char* name, std::string_view text)
 
 std::string Number(double v)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    return NumberText::General(v, 17);
 }
 
 std::string Body(const std::string& typeKeyword, const DCtrlCommon& c)

@@ -1,6 +1,7 @@
 #include "discovery/NetworkSweep.h"
 
 #include "foundation/Log.h"
+#include "foundation/NumberText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,9 +13,7 @@ std::string UptimeLogPrefix()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     const long long ms = static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "[%.3f] ", static_cast<double>(ms) * 0.001);
-    return buf;
+    return "[" + NumberText::Fixed(static_cast<double>(ms) * 0.001, 3) + "] ";
 }
 
 NetworkSweep::NetworkSweep(PingerFactory pingers, std::function<std::vector<std::string>()> getPrefixes,

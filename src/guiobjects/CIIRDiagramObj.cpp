@@ -3,6 +3,7 @@
 #include "controls/engine/BandMagnitude.h"
 #include "controls/engine/HsvToRgb.h"
 #include "foundation/Log.h"
+#include "foundation/NumberText.h"
 #include "guiobjects/ValueType.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
@@ -420,9 +421,8 @@ void CIIRDiagramObj::ParamChangeCB(int id, int code, uint32_t flags)
         const int g = Scaled(GetGain(id), 10);
         const float db = static_cast<float>(g) / 10.0f;
         if (db < -20.0f || db > 15.0f) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.1f", static_cast<double>(db));
-            LogAt(LOG_WARNING, std::string("CIIRDiagramObj::ParamChangeCB: ERROR GAIN=") + text);
+            LogAt(LOG_WARNING,
+                  "CIIRDiagramObj::ParamChangeCB: ERROR GAIN=" + NumberText::Fixed(static_cast<double>(db), 1));
         }
         Write(base + 2, ClampToObject(base + 2, g, Scaled(mingain, 10), Scaled(maxgain, 10)), dragging);
         break;

@@ -1,6 +1,7 @@
 #include "guiobjects/ObjectParams.h"
 
 #include "foundation/Log.h"
+#include "foundation/NumberText.h"
 #include "guiobjects/GuiXml.h"
 
 #include <climits>
@@ -54,7 +55,9 @@ template <class T> bool ReadObjectBaseParams(const CInit& record, CObjectBase<T>
         if (const auto s = ScanDouble(p[i]))
             object.step = static_cast<float>(*s);
         else
-            LogParamIgnored(record, "SetIncDec", "holds no number: the step stays " + std::to_string(object.step));
+            LogParamIgnored(record, "SetIncDec",
+                            "holds no number: the step stays " +
+                                NumberText::Fixed(static_cast<double>(object.step), 6));
     }
     // Only presence counts: "0" or "false" set them all the same.
     if (p.Has("IsFactor"))

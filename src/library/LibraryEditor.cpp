@@ -39,6 +39,7 @@ bool EndsWithText(const std::string& s, const std::string& tail)
 std::string FormatCount(const char* fmt, int n)
 {
     char buf[256];
+    // fmt holds integer conversions only, which no locale changes.
     std::snprintf(buf, sizeof buf, fmt, n);
     return buf;
 }

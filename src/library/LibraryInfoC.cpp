@@ -49,6 +49,7 @@ std::string FileTitle(const std::string& path)
 std::string Format(const char* fmt, int n)
 {
     char buf[256];
+    // fmt holds integer conversions only, which no locale changes.
     std::snprintf(buf, sizeof buf, fmt, n);
     return buf;
 }

@@ -55,6 +55,7 @@ std::optional<std::string> FirstCommentPiece(const std::string& comment)
 std::string Format2(const char* fmt, int a, int b)
 {
     char buf[256];
+    // fmt holds integer conversions only, which no locale changes.
     std::snprintf(buf, sizeof buf, fmt, a, b);
     return buf;
 }

@@ -3,6 +3,7 @@
 
 #include "app/core/FirImport.h"
 #include "foundation/ASPPacket.h"
+#include "foundation/NumberText.h"
 #include "model/ObjectKey.h"
 
 #include "EmuModulesFixture.h"
@@ -53,7 +54,7 @@ protected:
     {
         std::string text;
         for (int i = 0; i < n; ++i)
-            text += std::to_string(0.001 * (i + 1)) + (i % 8 == 7 ? "\n" : " ");
+            text += NumberText::Fixed(0.001 * (i + 1), 6) + (i % 8 == 7 ? "\n" : " ");
         const auto path = dir / name;
         std::ofstream(path, std::ios::binary) << text;
         return path.string();

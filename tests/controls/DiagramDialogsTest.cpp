@@ -3,6 +3,8 @@
 #include "controls/DiagramColorButton.h"
 #include "controls/DiagramDlgC.h"
 
+#include "CommaLocale.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -154,6 +156,25 @@ TEST_F(Dialogs, AxesDialogWithEqualBoundsAppliesTheRest)
     ASSERT_EQ(d.yticks.size(), yticks.size());
     for (size_t i = 0; i < yticks.size(); ++i)
         EXPECT_EQ(d.yticks[i].value, yticks[i].value);
+}
+
+// On a desktop that writes the decimal comma the user types it into the
+// bounds, or the dot; both are the same number.
+TEST_F(Dialogs, AxesDialogTakesTheCommaAndTheDotUnderACommaLocale)
+{
+    CommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
+    OnDialog<AxesDlgC>(scope.get(), [](AxesDlgC& dlg) {
+        for (auto [field, typed] : {std::pair{dlg.YMin, "-4,5"}, std::pair{dlg.YMax, "12.5"}}) {
+            field->clear();
+            QTest::keyClicks(field, typed);
+            EXPECT_EQ(field->text().toStdString(), typed);
+        }
+        QTest::mouseClick(dlg.ok, Qt::LeftButton);
+    });
+    d.EditAxes();
+    EXPECT_FLOAT_EQ(d.range[DiagramAxes::YMIN], -4.5f);
+    EXPECT_FLOAT_EQ(d.range[DiagramAxes::YMAX], 12.5f);
 }
 
 TEST_F(Dialogs, AxesDialogKeepsANonNumberOpen)

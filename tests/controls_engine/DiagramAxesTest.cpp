@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,14 @@ std::vector<std::string> Labels(const Ticks& t)
     return v;
 }
 
+// "%g" in the C locale, whatever the process's: a stream's default form of a
+// double, with the classic locale's point.
 std::string G(double v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
 }
 
 TEST(DiagramTicks, LinearAxesTakeTheNiceStepAndStartAtAMultipleOfIt)

@@ -2,6 +2,7 @@
 // drives them: values set through a page's controls reach the device, values
 // the device changes show in the controls, and meters move on the pages and
 // in the meter bridge.
+#include "CommaLocale.h"
 #include "ScreenHelpers.h"
 
 #include "app/MeterBridge.h"
@@ -271,6 +272,90 @@ TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypa
         EXPECT_TRUE(RunEventsUntil([&] { return nameOf() == "bypass" && shown() == "bypass"; }, 10000))
             << "the device names " << nameOf() << ", the page " << shown();
 
+        closer.Start();
+    });
+}
+
+// On a desktop that writes the decimal comma the toolkit hands that locale to
+// the C library at start-up. The user types either form into a page, sees the
+// dot in what the page shows, and loads a coefficient file written with dots:
+// every value reaches the device as it would under the C locale.
+TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFileReachTheDevice)
+{
+    CommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
+    ASSERT_TRUE(StartDevices({{std::string(kNet) + "3", 112}}));
+    const std::filesystem::path file = home / "taps.fit";
+    std::ofstream(file) << "0.5\n0.25\n-1.25e-1\n";
+    answers.firFile = [&](Orvilla3::FirFileChoice& c) {
+        c.path = file.string();
+        c.typeIndex = 2; // "FIR coeffs text"
+        return true;
+    };
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        dspemu::EmuDevice& dev = *devices.front();
+        CFactory* page = PageScreen(w, IdAt(w, dev.Address()));
+
+        // EQ band 1 gain in dB; the device holds tenths, the field shows two
+        // decimals and its unit. Each entry differs from the one before, so
+        // each must arrive.
+        CBase* eq = Control(page, "Out 1 EQ 1 gain");
+        ASSERT_NE(eq, nullptr);
+        auto* eqEdit = eq->GetCtrl()->findChild<QLineEdit*>();
+        if (!eqEdit)
+            eqEdit = qobject_cast<QLineEdit*>(eq->GetCtrl());
+        ASSERT_NE(eqEdit, nullptr);
+        struct Entry {
+            const char* typed;
+            int tenths;
+            const char* shown;
+        };
+        const Entry entries[] = {
+            {"-4,5", -45, "-4.50 "},
+            {"2.5", 25, "2.50 "},
+            {"-4.5", -45, "-4.50 "},
+            {"1,5", 15, "1.50 "},
+        };
+        for (const Entry& e : entries) {
+            Type(eq, e.typed);
+            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == e.tenths; }, 10000))
+                << e.typed << ": the device holds " << First(dev, 80, 12);
+            EXPECT_TRUE(RunEventsUntil([&] { return eqEdit->text().startsWith(e.shown); }, 10000))
+                << e.typed << ": the field shows " << eqEdit->text().toStdString();
+        }
+
+        // Delay: a whole number and a decimal one in the comma form reach the
+        // device as samples.
+        CBase* delay = Control(page, "Out 1 delay");
+        ASSERT_NE(delay, nullptr);
+        for (const char* typed : {"2", "0,5"}) {
+            const int samples = First(dev, 24, 14);
+            Type(delay, typed);
+            EXPECT_TRUE(Changes(dev, 24, 14, samples)) << typed;
+            EXPECT_GT(First(dev, 24, 14), 0) << typed;
+        }
+
+        // A value the device changes shows with the dot.
+        auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
+        ASSERT_NE(dB, nullptr);
+        dev.Objects().SetInts(26, 20, {-123});
+        dev.Push(26, 20);
+        EXPECT_TRUE(RunEventsUntil([&] { return dB->text().contains("-12.3"); }, 10000)) << dB->text().toStdString();
+
+        // The coefficient file, written with dots, reaches the device whole.
+        CBase* load = Control(page, "Out 1 load FIR");
+        ASSERT_NE(load, nullptr);
+        qobject_cast<QAbstractButton*>(load->GetCtrl())->click();
+        EXPECT_TRUE(RunEventsUntil(
+            [&] {
+                std::vector<float> taps = dev.Objects().GetFloats(40, 100);
+                taps.resize(std::min<size_t>(taps.size(), 3));
+                return taps == std::vector<float>{0.5f, 0.25f, -0.125f};
+            },
+            10000))
+            << "the file's taps do not lead the device's coefficients";
         closer.Start();
     });
 }

@@ -4,6 +4,7 @@
 // planned (virtual) device offers its merge, which opens the merger; with
 // nothing selected the pane sets the sheet and ignores what the sheet cannot
 // take.
+#include "CommaLocale.h"
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
 
@@ -117,6 +118,19 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_FLOAT_EQ(objB->logicalRect.left, 3.5f);
         EXPECT_FLOAT_EQ(objA->logicalRect.top, 1.0f);
         EXPECT_FLOAT_EQ(objB->logicalRect.top, 3.0f);
+        // Under a locale that writes the decimal comma the row takes the comma
+        // as well as the dot, and shows the dot.
+        {
+            CommaLocale comma;
+            ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
+            for (auto [typed, left] : {std::pair{"4,5", 4.5f}, std::pair{"3.5", 3.5f}}) {
+                Type(EditorOf<QAbstractSpinBox>(pane, "Left"), typed);
+                EXPECT_FLOAT_EQ(objA->logicalRect.left, left) << typed;
+                EXPECT_FLOAT_EQ(objB->logicalRect.left, left) << typed;
+                const QString shown = EditorOf<QAbstractSpinBox>(pane, "Left")->text();
+                EXPECT_TRUE(shown.startsWith(QString::number(static_cast<double>(left)))) << shown.toStdString();
+            }
+        }
         mark = second.Record().Snapshot().size();
         const std::size_t markFirst = first.Record().Snapshot().size();
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Signaling"), Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
+#include "foundation/NumberText.h"
 #include "foundation/ui/QtGuiThread.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +54,7 @@ double MsSinceStart()
 // from this line to the end of the process.
 void SayClosing(double shownAt)
 {
-    std::printf("%.2f\n", shownAt);
+    std::printf("%s\n", NumberText::Fixed(shownAt, 2).c_str());
     std::fflush(stdout);
 }
 
@@ -106,9 +108,11 @@ int ChildSample()
         }
         QTimer::singleShot(0, &w, [&w] { w.close(); });
     });
-    std::printf("%.1f", peak);
+    // The toolkit has set the user's locale by now: the figures go to the
+    // parent with the dot whatever it is.
+    std::printf("%s", NumberText::Fixed(peak, 1).c_str());
     for (double h : heaps)
-        std::printf(" %.1f", h);
+        std::printf(" %s", NumberText::Fixed(h, 1).c_str());
     std::printf("\n");
     return peak < 0 ? 1 : 0;
 }
@@ -150,11 +154,24 @@ std::vector<double> RunChild(const char* self, const char* kind, double* exitMs 
     if (!p)
         return {};
     std::vector<double> out;
-    double v = 0;
     auto said = Clock::now();
-    while (std::fscanf(p, "%lf", &v) == 1) {
-        said = Clock::now();
-        out.push_back(v);
+    // Read as it arrives, so the clock stops at the child's last number.
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) {
+        std::string_view rest(line);
+        bool any = false;
+        while (true) {
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+                rest.remove_prefix(1);
+            const auto number = NumberText::ScanPrefix(rest);
+            if (!number)
+                break;
+            out.push_back(number->value);
+            rest.remove_prefix(number->used);
+            any = true;
+        }
+        if (any)
+            said = Clock::now();
     }
     const int status = pclose(p);
     if (exitMs)

@@ -1,15 +1,16 @@
 #include "app/core/FirImport.h"
 
 #include "foundation/Log.h"
+#include "foundation/NumberText.h"
 #include "library/JsonPreset.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -77,22 +78,6 @@ FirReadStatus ParseBinary(std::string_view bytes, std::size_t width, std::size_t
     return FirReadStatus::Ok;
 }
 
-// One number token: an optional sign, then what from_chars reads as a
-// decimal or exponent form, to the token's end.
-bool ParseToken(std::string_view t, double& d)
-{
-    std::string_view body = t;
-    if (!body.empty() && body.front() == '+') {
-        body.remove_prefix(1);
-        if (!body.empty() && (body.front() == '+' || body.front() == '-'))
-            return false;
-    }
-    if (body.empty())
-        return false;
-    const auto r = std::from_chars(body.data(), body.data() + body.size(), d, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == body.data() + body.size();
-}
-
 FirReadStatus ParseText(std::string_view text, int tapLimit, std::vector<float>& out, bool logEach)
 {
     std::vector<float> values;
@@ -111,15 +96,15 @@ FirReadStatus ParseText(std::string_view text, int tapLimit, std::vector<float>&
         // file never held.
         if (token.size() > MaxFirTokenChars)
             return FirReadStatus::ReadError;
-        double d = 0;
+        const std::optional<double> d = NumberText::Scan(token);
         float f = 0;
-        if (!ParseToken(token, d) || !FiniteFloat(d, f))
+        if (!d || !FiniteFloat(*d, f))
             return FirReadStatus::ReadError;
         if (values.size() == limit)
             return FirReadStatus::TooManyTaps;
         if (logEach)
-            LogAt(LOG_DEBUG,
-                  "READ" + std::to_string(values.size()) + " :" + std::string(token) + "=" + std::to_string(f));
+            LogAt(LOG_DEBUG, "READ" + std::to_string(values.size()) + " :" + std::string(token) + "=" +
+                                 NumberText::Fixed(static_cast<double>(f), 6));
         values.push_back(f);
     }
     if (values.empty())

@@ -1,5 +1,7 @@
 #include "controls/engine/DiagramAxes.h"
 
+#include "foundation/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,9 +48,7 @@ DiagramAxes::~DiagramAxes() = default;
 
 std::string DiagramAxes::FormatG(float v)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    return buf;
+    return NumberText::General(static_cast<double>(v));
 }
 
 void DiagramAxes::ComputeLogRange()
@@ -313,11 +313,7 @@ std::string DiagramAxes::PointLabel(const DiagramPoint& p, int index, const std:
         first = false;
         text += part;
     };
-    auto number = [](float v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-        return std::string(buf);
-    };
+    auto number = [](float v) { return NumberText::General(static_cast<double>(v), 7); };
     if (p.flags & DiagramPoint::LabelName)
         add(name);
     if (p.flags & DiagramPoint::LabelIndex)

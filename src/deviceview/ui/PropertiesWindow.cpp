@@ -10,6 +10,7 @@
 #include "controls/DiagramColorButton.h"
 #include "devices/GroupInfoGui.h"
 #include "devices/GroupTable.h"
+#include "foundation/ui/TypedNumber.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ public:
 protected:
     QValidator::State validate(QString& text, int&) const override
     {
-        switch (PropertyRows::CheckEntry(row_, text.toStdString())) {
+        switch (PropertyRows::CheckEntry(row_, TypedNumber::Normalised(text).toStdString())) {
         case PropertyRows::Entry::Acceptable:
             return QValidator::Acceptable;
         case PropertyRows::Entry::Intermediate:
@@ -75,7 +76,8 @@ protected:
     }
     double valueFromText(const QString& text) const override
     {
-        return PropertyRows::ParseNumber(text.toStdString(), row_.editor == Editor::IntSpin).value_or(inForce_);
+        return PropertyRows::ParseNumber(TypedNumber::Normalised(text).toStdString(), row_.editor == Editor::IntSpin)
+            .value_or(inForce_);
     }
     QString textFromValue(double v) const override
     {
@@ -106,7 +108,8 @@ private:
         if (!edited_)
             return;
         edited_ = false;
-        if (const std::optional<double> v = PropertyRows::AcceptNumber(row_, text().toStdString())) {
+        if (const std::optional<double> v =
+                PropertyRows::AcceptNumber(row_, TypedNumber::Normalised(text()).toStdString())) {
             Take(*v);
             return;
         }

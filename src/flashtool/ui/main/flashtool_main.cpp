@@ -2,6 +2,7 @@
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "foundation/SecretSettings.h"
+#include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Numbers show with the dot, as the module's own texts and the program's do.
+    TypedNumber::UseProgramLocale();
     QtGuiThread gui;
     // The tool sends to modules under the installation's network guard and
     // keys: a settings file that cannot serve stops it, as it stops the program.
