@@ -319,7 +319,7 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
             {"1,5", 15, "1.50 "},
         };
         for (const Entry& e : entries) {
-            Type(eq, e.typed);
+            TypeInto(eq, e.typed);
             EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == e.tenths; }, 10000))
                 << e.typed << ": the device holds " << First(dev, 80, 12);
             EXPECT_TRUE(RunEventsUntil([&] { return eqEdit->text().startsWith(e.shown); }, 10000))
@@ -332,7 +332,7 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
         ASSERT_NE(delay, nullptr);
         for (const char* typed : {"2", "0,5"}) {
             const int samples = First(dev, 24, 14);
-            Type(delay, typed);
+            TypeInto(delay, typed);
             EXPECT_TRUE(Changes(dev, 24, 14, samples)) << typed;
             EXPECT_GT(First(dev, 24, 14), 0) << typed;
         }

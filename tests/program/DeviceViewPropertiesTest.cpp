@@ -124,10 +124,10 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
             CommaLocale comma;
             ASSERT_TRUE(comma.Active()) << CommaLocale::Missing;
             for (auto [typed, left] : {std::pair{"4,5", 4.5f}, std::pair{"3.5", 3.5f}}) {
-                Type(EditorOf<QAbstractSpinBox>(pane, "Left"), typed);
+                TypeInto(RowEditor<QAbstractSpinBox>(pane, "Left"), typed);
                 EXPECT_FLOAT_EQ(objA->logicalRect.left, left) << typed;
                 EXPECT_FLOAT_EQ(objB->logicalRect.left, left) << typed;
-                const QString shown = EditorOf<QAbstractSpinBox>(pane, "Left")->text();
+                const QString shown = RowEditor<QAbstractSpinBox>(pane, "Left")->text();
                 EXPECT_TRUE(shown.startsWith(QString::number(static_cast<double>(left)))) << shown.toStdString();
             }
         }
