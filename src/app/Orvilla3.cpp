@@ -312,9 +312,13 @@ void Orvilla3::closeEvent(QCloseEvent* e)
             e->ignore();
             return;
         }
+        // Yes with the file chooser cancelled, or a store that failed, keeps
+        // the window: closing would lose the system the user wanted kept.
+        if (answer > 0 && !ImportExportSystem(true)) {
+            e->ignore();
+            return;
+        }
         storeQuestionAnswered = true;
-        if (answer > 0)
-            ImportExportSystem(true);
     }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())

@@ -414,7 +414,9 @@ public:
     void AddDeviceMenu(QMenu& menu);
     // System files and shortcut slots.
     virtual bool IsSystemEmpty() const;
-    void ImportExportSystem(bool exportSystem);
+    // True when the file was written or read and loaded; false when the user
+    // cancelled or the file failed (the user has been told why).
+    bool ImportExportSystem(bool exportSystem);
     // The checked load of a plain system text; on failure the system stays
     // and "Error on loading system file" is shown. 0 or -1.
     int ImportSystemFile(const std::string& content, bool clearGroupParams = true);

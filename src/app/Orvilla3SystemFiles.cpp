@@ -72,14 +72,14 @@ void Orvilla3::ClearSystemForLoad(bool clearGroupParams)
     DeviceSystem::ClearSystemForLoad(clearGroupParams);
 }
 
-void Orvilla3::ImportExportSystem(bool exportSystem)
+bool Orvilla3::ImportExportSystem(bool exportSystem)
 {
     UseInstallationFileKey();
     if (exportSystem) {
         // The export stores every device's parameters and group table itself.
         const std::filesystem::path path = Prompts2().SelectSystemFile("Export System", true);
         if (path.empty())
-            return;
+            return false;
         std::string error;
         if (!ExportSystemFile(path, &error)) {
             // The old file stays as it was (the write goes through a temporary file).
@@ -88,26 +88,27 @@ void Orvilla3::ImportExportSystem(bool exportSystem)
             LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: " + error);
             SetStatus(error, 5000, kRed);
             prompts.Information(error);
+            return false;
         }
-        return;
+        return true;
     }
 
     // Nothing is cleared before a file was chosen, read and deciphered: a
     // cancel or a bad file leaves the running system as it was.
     const int answer = AskClearSystem();
     if (answer < 0)
-        return;
+        return false;
     const std::filesystem::path path = Prompts2().SelectSystemFile("Import System", false);
     if (path.empty())
-        return;
+        return false;
     std::string text;
     if (!ReadSystemFile(path, text)) {
         LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: ERROR reading " + path.string());
         SetStatus(kLoadError, 5000, kRed);
         prompts.Information(kLoadError);
-        return;
+        return false;
     }
-    ImportSystemFile(text, answer == 1);
+    return ImportSystemFile(text, answer == 1) == 0;
 }
 
 int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams)

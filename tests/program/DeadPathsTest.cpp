@@ -150,7 +150,7 @@ TEST_F(DeadPathsTest, TheDeviceViewsEditCommandEditsAVirtualDevicesAddressWhichD
     // The debug level adds virtual devices from the device list.
     login->mode = 0;
     login->debug = true;
-    login->password = "kaprit470";
+    login->password = kDebugPassword;
     const int result = RunProgram([&](Orvilla3& w) {
         QTreeWidget* list = w.GetDevicePanes()->DeviceTree();
         ASSERT_NE(list, nullptr);

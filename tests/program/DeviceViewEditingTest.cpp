@@ -152,7 +152,7 @@ TEST_F(DeviceViewEditingTest, AStoredSystemPlacesItsDevicesOnTheSheetAgain)
 {
     login->mode = 0;
     login->debug = true; // plain system files
-    login->password = "kaprit470";
+    login->password = kDebugPassword;
     ASSERT_TRUE(StartDevices({{"127.1.86.4", 120}}));
     bool ran = false;
     RunProgram([&](Orvilla3& w) {

@@ -100,7 +100,7 @@ protected:
         // The debug level: plain system files, offline devices from the sheet.
         login->mode = 0;
         login->debug = true;
-        login->password = "kaprit470";
+        login->password = kDebugPassword;
     }
 };
 

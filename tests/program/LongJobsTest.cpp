@@ -138,13 +138,21 @@ TEST_F(LongJobsTest, TheStoreQuestionComesWhileTheWindowIsUpAndCancelKeepsThePro
         EXPECT_TRUE(windowUp[0]) << "the question came after the window was gone";
         EXPECT_TRUE(w.isVisible()) << "Cancel closed the program";
         EXPECT_TRUE(IsOnlineAt(w, "127.0.79.2"));
+        // Yes, then the file chooser cancelled: nothing was stored, so the
+        // window stays with the system.
+        answer = 1;
+        prompts.saveAs.clear();
+        w.close();
+        ASSERT_EQ(windowUp.size(), 2u);
+        EXPECT_TRUE(w.isVisible()) << "the window closed although the system was not stored";
         // The next close is answered No; the program then ends.
         answer = 0;
     });
     EXPECT_EQ(result, 0);
-    ASSERT_EQ(windowUp.size(), 2u) << "the question was asked " << windowUp.size() << " times";
-    EXPECT_TRUE(windowUp[1]);
-    EXPECT_EQ(std::count(prompts.asked.begin(), prompts.asked.end(), kStoreQuestion), 2);
+    ASSERT_EQ(windowUp.size(), 3u) << "the question was asked " << windowUp.size() << " times";
+    EXPECT_TRUE(windowUp[2]);
+    EXPECT_EQ(std::count(prompts.asked.begin(), prompts.asked.end(), kStoreQuestion), 3);
+    EXPECT_EQ(std::count(prompts.asked.begin(), prompts.asked.end(), std::string("Export System")), 1);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ inline constexpr int kWait = 30000;
 // installation's debug password.
 inline constexpr const char* kStoreQuestion = "Do you want to store the system?";
 inline constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
-inline constexpr const char* kDebugPassword = "kaprit470";
+inline constexpr const char* kDebugPassword = "sample-debug";
 
 // Serves the program's events until pred holds or ms have passed.
 inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWait)

@@ -198,7 +198,7 @@ TEST_P(ScreenSpeakerManagerTest, TheDebugScreensSpeakerButtonOpensTheSpeakerMana
 
 INSTANTIATE_TEST_SUITE_P(Levels, ScreenSpeakerManagerTest,
                          ::testing::Values(LevelCase{"DebugAndManufacturer", 1, "sample-7", true},
-                                           LevelCase{"DebugOnly", 0, "kaprit470", false}),
+                                           LevelCase{"DebugOnly", 0, kDebugPassword, false}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 } // namespace screenspeaker
