@@ -9,18 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-CLimExpDiagramObj::CLimExpDiagramObj()
-    : CBaseT<LimExpAgcDiagramCtrl>(),
-      CDispatchObject<int>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
-      CDispatchObject<float>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
-      CDispatchObject<char>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))), control(this)
+CLimExpDiagramObj::CLimExpDiagramObj() : CBandDiagramObjT("LimExpAgcDiagram", "Gain In [dB]", "Gain Out [dB]", false)
 {
-    control->SetListener([this](int id, int code, uint32_t button) { ParamChangeCB(id, code, button); });
-    control->title = "LimExpAgcDiagram";
-    control->xcaption = "Gain In [dB]";
-    control->ycaption = "Gain Out [dB]";
-    control->DiagramAxes::SetLogX(false);
-    control->DiagramAxes::SetLogY(false);
     control->FilterDiagramBase::SetLogX(false);
     // The diagram reports a moved ratio only while it changes, so the value
     // that stands at release would never reach the device: whatever was
@@ -46,17 +36,6 @@ CLimExpDiagramObj::~CLimExpDiagramObj()
 {
     StopDispatch();
     control->WhenRelease = nullptr;
-    control->SetListener(nullptr);
-}
-
-CLimExpDiagramObj* CLimExpDiagramObj::Clone()
-{
-    auto* o = new CLimExpDiagramObj;
-    if (o->CopyFrom(*this) < 0) {
-        delete o;
-        return nullptr;
-    }
-    return o;
 }
 
 void CLimExpDiagramObj::SetLimits(float tlo, float thi, float rlo, float rhi)
@@ -94,24 +73,12 @@ void CLimExpDiagramObj::LockIntegerRatios()
 
 bool CLimExpDiagramObj::Init(uint32_t deviceId, const CInit& record)
 {
-    control->ClearGraphs(false);
-    bands.clear();
     intRatio_.clear();
-    if (IsAttached())
-        UnregisterAll();
-    subscriptions.clear();
-    CBase::Init(deviceId, record);
+    StartInit(deviceId, record);
 
     SetLimits(THRESH_LO, THRESH_HI, RATIO_LO, RATIO_HI);
     SetVisibleRange(true);
-    control->autorecompute = true;
-
-    ApplyBandDiagramParams(
-        init, *control, MAX_BAND, 30.0f, true, [this](int b) { return AddBand(b); },
-        [this](bool ro) { SetReadOnly(ro); });
-    control->SetPointCount(512);
-    Refresh();
-    return true;
+    return FinishInit(30.0f, true, 512);
 }
 
 bool CLimExpDiagramObj::AddBand(int band)
@@ -131,18 +98,13 @@ bool CLimExpDiagramObj::AddBand(int band)
     QColor colour, second;
     BandColours(band, colour, second);
     const int id = control->AddCurve(type, threshold, 1.0f, colour, second, false, t);
-    bands.push_back(id);
     control->GetTypeName(id, "");
-    Refresh();
-    return true;
+    return ShowBand(id);
 }
 
 bool CLimExpDiagramObj::Refresh()
 {
-    CDispatchBase* d = GetDispatcher();
-    if (subscriptions.empty() || !d)
-        return false;
-    std::unique_ptr<ObjectList> list = d->CopyObjectList(subscriptions.front().devId);
+    std::unique_ptr<ObjectList> list = CopyOwnList();
     if (!list)
         return false;
     rangeFlags[0] = rangeFlags[1] = true;
@@ -181,7 +143,7 @@ bool CLimExpDiagramObj::Refresh()
     }
     SetLimits(lo[0], hi[0], lo[1], hi[1]);
     SetVisibleRange(true);
-    PullDiagramValues(*this, *this, *this, *this);
+    PullValues();
     return true;
 }
 
@@ -225,13 +187,6 @@ void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint3
     lastResult_ = 0;
 }
 
-void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
-{
-    (void)devId;
-    (void)object;
-    (void)flags;
-}
-
 void CLimExpDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
 {
     if (subscriptions.empty() || std::find(bands.begin(), bands.end(), id) == bands.end())
@@ -261,21 +216,4 @@ void CLimExpDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
         const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(id + 6));
         d->SetValue<float>(first.devId, &key, {control->GetRatio(id)}, flags, self);
     }
-}
-
-const char* CLimExpDiagramObj::GetText()
-{
-    return DiagramTitleText(*control, titleText_);
-}
-
-int CLimExpDiagramObj::SetLabel(const std::string& text)
-{
-    SetDiagramTitle(*control, text);
-    return 0;
-}
-
-void CLimExpDiagramObj::SetReadOnly(bool ro)
-{
-    CObjectBase0::SetReadOnly(ro);
-    control->SetEditable(!ro);
 }

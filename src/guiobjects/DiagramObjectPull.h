@@ -10,6 +10,7 @@
 
 class BandDiagram;
 class CDiagram;
+class ObjectList;
 
 #include <functional>
 #include <optional>
@@ -65,6 +66,20 @@ void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::v
 // types, so their handles move inside it; only the last one recomputes the
 // curves.
 void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float ghi, float qlo, float qhi);
+
+// The handle limits (frequency in Hz, gain in dB, Q) that the integer data
+// objects of the shown bands allow, each band's parameters at its sub-id + 1
+// .. + 3 of element id, scaled from whole Hz, tenths and thousandths. The
+// first such object of a parameter replaces the start value in lo/hi, every
+// further one widens it; a band whose own object is missing counts not.
+void BandRangesFromList(const ObjectList& list, uint16_t id, const std::vector<int>& bands, float lo[3],
+                        float hi[3]);
+
+// A band parameter the device sent, applied without notification: sub-id
+// 4b + 10 is band b's type (captioned b + 1), + 11 its frequency in Hz, + 12
+// its gain in tenths of a dB, + 13 its Q in thousandths. False for a sub-id
+// below the bands.
+bool ApplyBandValue(BandDiagram& diagram, int sid, int value);
 
 // The diagram's title as an object's text: kept in keep, so the pointer
 // stays valid until the next call.
