@@ -30,7 +30,17 @@ class CBandDiagramObjT : public CBaseT<Ctrl>,
 public:
     ~CBandDiagramObjT() override { control->SetListener(nullptr); }
 
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override = 0;
+    // An integer value goes to Derived::TakeInt(key, value), whose answer
+    // becomes LastDispatchResult; an empty one is -1 at once.
+    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override
+    {
+        (void)devId;
+        (void)flags;
+        lastResult_ = -1;
+        if (object.data.empty())
+            return;
+        lastResult_ = static_cast<Derived*>(this)->TakeInt(object.GetKey(), object.data.front());
+    }
     // Value types a diagram does not show are taken and dropped.
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override
     {
@@ -136,6 +146,19 @@ protected:
         bands.push_back(id);
         static_cast<Derived*>(this)->Refresh();
         return true;
+    }
+
+    // Band diagrams: band b's parameters subscribed (SubscribeFilterBand) and
+    // its filter shown, made by add(colour, second colour, first sub-id).
+    // False without subscription or when the band is shown already.
+    template <class AddFilter> bool ShowFilterBand(int band, AddFilter add)
+    {
+        const int s = SubscribeFilterBand(*static_cast<CBase*>(this), this->init.id, bands, band);
+        if (s < 0)
+            return false;
+        QColor colour, second;
+        BandColours(band, colour, second);
+        return ShowBand(add(colour, second, s));
     }
 
     // Band diagrams: the handle limits that the shown bands' data objects

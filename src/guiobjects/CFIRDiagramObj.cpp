@@ -55,14 +55,9 @@ bool CFIRDiagramObj::Init(uint32_t deviceId, const CInit& record)
 
 bool CFIRDiagramObj::AddBand(int band)
 {
-    const int s = SubscribeFilterBand(*static_cast<CBase*>(this), init.id, bands, band);
-    if (s < 0)
-        return false;
-    QColor colour, second;
-    BandColours(band, colour, second);
-    const int id =
-        control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 10.0f, 10.0f, colour, second, false, s, true);
-    return ShowBand(id);
+    return ShowFilterBand(band, [this](const QColor& colour, const QColor& second, int s) {
+        return control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 10.0f, 10.0f, colour, second, false, s, true);
+    });
 }
 
 bool CFIRDiagramObj::Refresh()
@@ -131,21 +126,14 @@ void CFIRDiagramObj::ShowMagnitudes()
     control->update();
 }
 
-void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+int CFIRDiagramObj::TakeInt(uint32_t key, int v)
 {
-    (void)devId;
-    (void)flags;
-    lastResult_ = -1;
-    if (object.data.empty())
-        return;
-    const int v = object.data.front();
-    const int i = ObjectKey::Id(object.GetKey());
-    const int s = ObjectKey::Sid(object.GetKey());
-    lastResult_ = 0;
+    const int i = ObjectKey::Id(key);
+    const int s = ObjectKey::Sid(key);
     if (i == init.id) {
         if (s == 0) {
             control->LinkCurve(responseId, -1);
-            return;
+            return 0;
         }
         if (s == 1) {
             if (v >= 9600 && v <= 200000 && v != sampleRate) {
@@ -157,13 +145,12 @@ void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
                     ShowMagnitudes();
                 }
             }
-            return;
+            return 0;
         }
         if (s == 2 || s == 3)
-            return;
+            return 0;
     }
-    if (!ApplyBandValue(*control, s, v))
-        lastResult_ = -1;
+    return ApplyBandValue(*control, s, v) ? 0 : -1;
 }
 
 void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)

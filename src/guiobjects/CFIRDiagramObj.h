@@ -36,8 +36,9 @@ public:
     std::string GetTypeName() const override { return "FIRDIAGRAM"; }
 
     using CBandDiagramObjT::OnDispatch;
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    // An integer value of the device (see OnDispatch of the base): 0 taken, -1 not.
+    int TakeInt(uint32_t key, int value);
 
     void ParamChangeCB(int id, int code, uint32_t button);
     // The user moved response points: the whole vector goes to the device.

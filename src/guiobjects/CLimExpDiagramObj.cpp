@@ -110,16 +110,7 @@ bool CLimExpDiagramObj::Refresh()
     rangeFlags[0] = rangeFlags[1] = true;
     float lo[2] = {THRESH_LO, RATIO_LO};
     float hi[2] = {THRESH_HI, RATIO_HI};
-    auto take = [&](int k, float a, float b) {
-        if (rangeFlags[k]) {
-            lo[k] = a;
-            hi[k] = b;
-            rangeFlags[k] = false;
-        } else {
-            lo[k] = std::min(lo[k], a);
-            hi[k] = std::max(hi[k], b);
-        }
-    };
+    auto take = [&](int k, float a, float b) { WidenRange(rangeFlags[k], lo[k], hi[k], a, b); };
     intRatio_.clear();
     for (const int t : bands) {
         const ObjectO* th = list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(t)));
@@ -147,15 +138,9 @@ bool CLimExpDiagramObj::Refresh()
     return true;
 }
 
-void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+int CLimExpDiagramObj::TakeInt(uint32_t key, int v)
 {
-    (void)devId;
-    (void)flags;
-    lastResult_ = -1;
-    if (object.data.empty())
-        return;
-    const int v = object.data.front();
-    const int d = ObjectKey::Sid(object.GetKey()) - Base();
+    const int d = ObjectKey::Sid(key) - Base();
     const int b = d / 10;
     const int p = d - 10 * b;
     const int t = Base() + 10 * b;
@@ -164,8 +149,8 @@ void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
     else if (p == 6)
         control->SetRatio(t, static_cast<float>(v), true, false);
     else
-        return;
-    lastResult_ = 0;
+        return -1;
+    return 0;
 }
 
 void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)

@@ -40,8 +40,9 @@ public:
 
     // LastDispatchResult after a change: 0 applied or ignored, -1 empty or outside the numbering.
     using CBandDiagramObjT::OnDispatch;
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    // An integer value of the device (see OnDispatch of the base).
+    int TakeInt(uint32_t key, int value);
 
     // The diagram's listener: threshold (code 2) or ratio (3) of a curve the
     // user moved; `button` is non-zero while the drag goes on.

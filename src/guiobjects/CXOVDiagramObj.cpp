@@ -40,13 +40,9 @@ bool CXOVDiagramObj::Init(uint32_t deviceId, const CInit& record)
 
 bool CXOVDiagramObj::AddBand(int band)
 {
-    const int s = SubscribeFilterBand(*static_cast<CBase*>(this), init.id, bands, band);
-    if (s < 0)
-        return false;
-    QColor colour, second;
-    BandColours(band, colour, second);
-    const int id = control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 0.0f, 10.0f, colour, second, false, s);
-    return ShowBand(id);
+    return ShowFilterBand(band, [this](const QColor& colour, const QColor& second, int s) {
+        return control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 0.0f, 10.0f, colour, second, false, s);
+    });
 }
 
 bool CXOVDiagramObj::Refresh()
@@ -58,16 +54,9 @@ bool CXOVDiagramObj::Refresh()
     return true;
 }
 
-void CXOVDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+int CXOVDiagramObj::TakeInt(uint32_t key, int v)
 {
-    (void)devId;
-    (void)flags;
-    lastResult_ = -1;
-    if (object.data.empty())
-        return;
-    const int v = object.data.front();
-    if (ApplyBandValue(*control, ObjectKey::Sid(object.GetKey()), v))
-        lastResult_ = 0;
+    return ApplyBandValue(*control, ObjectKey::Sid(key), v) ? 0 : -1;
 }
 
 void CXOVDiagramObj::ParamChangeCB(int id, int code, uint32_t button)

@@ -37,9 +37,9 @@ public:
     CXOVDiagramObj* Clone() override { return CopyOf(*this); }
     std::string GetTypeName() const override { return "XOVDIAGRAM"; }
 
-    // LastDispatchResult after an integer change: 0 applied, -1 empty or no slope part.
-    using CBandDiagramObjT::OnDispatch;
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    // An integer value of the device (see OnDispatch of the base): 0 applied,
+    // -1 no slope part.
+    int TakeInt(uint32_t key, int value);
 
     // The diagram's listener: writes the frequency (code 2), gain (3) or Q (4)
     // of a slope the user moved; `button` is non-zero while the drag goes on.

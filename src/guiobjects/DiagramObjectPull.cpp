@@ -139,6 +139,18 @@ void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float 
     diagram.ReinitAll(true);
 }
 
+void WidenRange(bool& first, float& lo, float& hi, float a, float b)
+{
+    if (first) {
+        lo = a;
+        hi = b;
+        first = false;
+    } else {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+}
+
 void BandRangesFromList(const ObjectList& list, uint16_t id, const std::vector<int>& bands, float lo[3],
                         float hi[3])
 {
@@ -152,16 +164,8 @@ void BandRangesFromList(const ObjectList& list, uint16_t id, const std::vector<i
             if (!o || typeid(*o) != typeid(ObjectT<int>))
                 continue;
             const auto& io = static_cast<const ObjectT<int>&>(*o);
-            const float a = static_cast<float>(io.min() / scale[k]);
-            const float b = static_cast<float>(io.max() / scale[k]);
-            if (first[k]) {
-                lo[k] = a;
-                hi[k] = b;
-                first[k] = false;
-            } else {
-                lo[k] = std::min(lo[k], a);
-                hi[k] = std::max(hi[k], b);
-            }
+            WidenRange(first[k], lo[k], hi[k], static_cast<float>(io.min() / scale[k]),
+                       static_cast<float>(io.max() / scale[k]));
         }
     }
 }

@@ -67,6 +67,11 @@ void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::v
 // curves.
 void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float ghi, float qlo, float qhi);
 
+// A limit pair taken from a data object's range a .. b: the first one
+// (first still set, then cleared) replaces the start values, every further
+// one widens them.
+void WidenRange(bool& first, float& lo, float& hi, float a, float b);
+
 // The handle limits (frequency in Hz, gain in dB, Q) that the integer data
 // objects of the shown bands allow, each band's parameters at its sub-id + 1
 // .. + 3 of element id, scaled from whole Hz, tenths and thousandths. The

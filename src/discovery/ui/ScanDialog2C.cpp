@@ -410,17 +410,24 @@ void ScanDialog2C::CloseStep()
     done(2);
 }
 
-void ScanDialog2C::AddAll()
+void ScanDialog2C::HandOver()
 {
-    if (engine_->GetState() != ScanConnectEngine::WAITING)
-        return;
     handedOver_ = true;
+    // Posted: it runs once the dialog's loop has ended, and not at all when
+    // the dialog (and with it the engine) is gone by then.
     ScanConnectEngine* engine = engine_.get();
     QPointer<ScanDialog2C> self(this);
     PostToGui([self, engine] {
         if (self)
             engine->CreateRealDevicesCB();
     });
+}
+
+void ScanDialog2C::AddAll()
+{
+    if (engine_->GetState() != ScanConnectEngine::WAITING)
+        return;
+    HandOver();
     LogAt(LOG_DEBUG, "ScanDialog2C::AddAll: <<<<<<<<< Connect Done in Thread");
     done(1);
 }
@@ -449,13 +456,7 @@ void ScanDialog2C::AddSelected()
         keep.push_back(found[std::size_t(i)]);
     if (!engine_->SetFound(std::move(keep)))
         return;
-    handedOver_ = true;
-    ScanConnectEngine* engine = engine_.get();
-    QPointer<ScanDialog2C> self(this);
-    PostToGui([self, engine] {
-        if (self)
-            engine->CreateRealDevicesCB();
-    });
+    HandOver();
     done(1);
 }
 
