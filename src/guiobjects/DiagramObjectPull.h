@@ -1,7 +1,9 @@
 #pragma once
-// Small pieces the filter-diagram objects share without sharing a base: the
-// pull of every subscribed data object into the receiver of its exact element
-// type, the colour pair of a band, and the reading of "Band" numbers.
+// Small pieces the filter-diagram objects share, through their common base
+// CBandDiagramObjT or (the FIR viewer) without it: the pull of every subscribed
+// data object into the receiver of its exact element type, the colour pair
+// of a band, the reading of "Band" numbers, and the band parameters' limits,
+// values and writes.
 
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
