@@ -8,35 +8,15 @@
 #include <climits>
 #include <cmath>
 
-CFIRDiagramObj::CFIRDiagramObj()
-    : CBaseT<IIRDiagramCtrl>(), CDispatchObject<int>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
-      CDispatchObject<float>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
-      CDispatchObject<char>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))), control(this)
+CFIRDiagramObj::CFIRDiagramObj() : CBandDiagramObjT("FIRDiagram", "Freq [Hz]", "Gain [dB]", true)
 {
-    control->SetListener([this](int id, int code, uint32_t button) { ParamChangeCB(id, code, button); });
     control->pointcallback = [this](int id) { OnResponseChanged(id); };
-    control->title = "FIRDiagram";
-    control->xcaption = "Freq [Hz]";
-    control->ycaption = "Gain [dB]";
-    control->DiagramAxes::SetLogX(true);
-    control->DiagramAxes::SetLogY(false);
 }
 
 CFIRDiagramObj::~CFIRDiagramObj()
 {
     StopDispatch();
-    control->SetListener(nullptr);
     control->pointcallback = nullptr;
-}
-
-CFIRDiagramObj* CFIRDiagramObj::Clone()
-{
-    auto* o = new CFIRDiagramObj;
-    if (o->CopyFrom(*this) < 0) {
-        delete o;
-        return nullptr;
-    }
-    return o;
 }
 
 void CFIRDiagramObj::SetLimits(float flo, float fhi, float glo, float ghi, float qlo, float qhi)
@@ -53,14 +33,9 @@ void CFIRDiagramObj::SetVisibleRange(bool asDefault)
 
 bool CFIRDiagramObj::Init(uint32_t deviceId, const CInit& record)
 {
-    control->ClearGraphs(false);
-    bands.clear();
     responseId = -1;
     shownY_.clear();
-    if (IsAttached())
-        UnregisterAll();
-    subscriptions.clear();
-    CBase::Init(deviceId, record);
+    StartInit(deviceId, record);
 
     SetLimits(10.0f, 240000.0f, GAIN_LO, GAIN_HI, Q_LO, Q_HI);
     RestoreResponse();
@@ -75,65 +50,23 @@ bool CFIRDiagramObj::Init(uint32_t deviceId, const CInit& record)
     responseId = control->AddFilter(FilterDiagramBase::LINREDUCT, 48000.0f, 0.0f, static_cast<float>(taps),
                                     QColor(0, 255, 255), QColor(0, 127, 127), true, -1, true);
     Subscribe(deviceId, init.id, MAGNITUDE_SID);
-    control->autorecompute = true;
-    ApplyBandDiagramParams(
-        init, *control, MAX_BAND, 20.0f, false, [this](int b) { return AddBand(b); },
-        [this](bool ro) { SetReadOnly(ro); });
-    control->SetPointCount(64);
-    Refresh();
-    return true;
+    return FinishInit(20.0f, false, 64);
 }
 
 bool CFIRDiagramObj::AddBand(int band)
 {
-    const int s = SubscribeFilterBand(*static_cast<CBase*>(this), init.id, bands, band);
-    if (s < 0)
-        return false;
-    QColor colour, second;
-    BandColours(band, colour, second);
-    const int id =
-        control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 10.0f, 10.0f, colour, second, false, s, true);
-    bands.push_back(id);
-    Refresh();
-    return true;
+    return ShowFilterBand(band, [this](const QColor& colour, const QColor& second, int s) {
+        return control->AddFilter(FilterDiagramBase::BYPASS, 1000.0f, 10.0f, 10.0f, colour, second, false, s, true);
+    });
 }
 
 bool CFIRDiagramObj::Refresh()
 {
-    CDispatchBase* d = GetDispatcher();
-    if (subscriptions.empty() || !d)
+    if (!LimitBandsByDevice(FREQ_LO, FREQ_HI, GAIN_LO, GAIN_HI, Q_LO, Q_HI))
         return false;
-    std::unique_ptr<ObjectList> list = d->CopyObjectList(subscriptions.front().devId);
-    if (!list)
-        return false;
-    rangeFlags[0] = rangeFlags[1] = rangeFlags[2] = true;
-    float lo[3] = {FREQ_LO, GAIN_LO, Q_LO};
-    float hi[3] = {FREQ_HI, GAIN_HI, Q_HI};
-    const double scale[3] = {1.0, 10.0, 1000.0};
-    for (const int s : bands) {
-        if (!list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(s))))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const ObjectO* o = list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(s + 1 + k)));
-            if (!o || typeid(*o) != typeid(ObjectT<int>))
-                continue;
-            const auto& io = static_cast<const ObjectT<int>&>(*o);
-            const float a = static_cast<float>(io.min() / scale[k]);
-            const float b = static_cast<float>(io.max() / scale[k]);
-            if (rangeFlags[k]) {
-                lo[k] = a;
-                hi[k] = b;
-                rangeFlags[k] = false;
-            } else {
-                lo[k] = std::min(lo[k], a);
-                hi[k] = std::max(hi[k], b);
-            }
-        }
-    }
-    SetLimits(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
     RestoreResponse();
     SetVisibleRange(true);
-    PullDiagramValues(*this, *this, *this, *this);
+    PullValues();
     return true;
 }
 
@@ -193,21 +126,14 @@ void CFIRDiagramObj::ShowMagnitudes()
     control->update();
 }
 
-void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+int CFIRDiagramObj::TakeInt(uint32_t key, int v)
 {
-    (void)devId;
-    (void)flags;
-    lastResult_ = -1;
-    if (object.data.empty())
-        return;
-    const int v = object.data.front();
-    const int i = ObjectKey::Id(object.GetKey());
-    const int s = ObjectKey::Sid(object.GetKey());
-    lastResult_ = 0;
+    const int i = ObjectKey::Id(key);
+    const int s = ObjectKey::Sid(key);
     if (i == init.id) {
         if (s == 0) {
             control->LinkCurve(responseId, -1);
-            return;
+            return 0;
         }
         if (s == 1) {
             if (v >= 9600 && v <= 200000 && v != sampleRate) {
@@ -219,34 +145,12 @@ void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
                     ShowMagnitudes();
                 }
             }
-            return;
+            return 0;
         }
         if (s == 2 || s == 3)
-            return;
+            return 0;
     }
-    const int d = s - 10;
-    const int b = d / 4;
-    const int p = d - 4 * b;
-    const int t = 4 * b + 10;
-    if (p < 0) {
-        lastResult_ = -1;
-        return;
-    }
-    switch (p) {
-    case 0:
-        control->ChangeType(t, v, true, false);
-        control->GetTypeName(t, std::to_string(b + 1).c_str());
-        break;
-    case 1:
-        control->SetFreq(t, static_cast<float>(v), true, false);
-        break;
-    case 2:
-        control->SetGain(t, static_cast<float>(v / 10.0), true, false);
-        break;
-    default:
-        control->SetQ(t, static_cast<float>(v / 1000.0), true, false);
-        break;
-    }
+    return ApplyBandValue(*control, s, v) ? 0 : -1;
 }
 
 void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
@@ -263,13 +167,6 @@ void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t
         RebuildPoints();
     }
     ShowMagnitudes();
-}
-
-void CFIRDiagramObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
-{
-    (void)devId;
-    (void)object;
-    (void)flags;
 }
 
 void CFIRDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
@@ -298,21 +195,4 @@ void CFIRDiagramObj::OnResponseChanged(int id)
     const DispatchSubscription& first = subscriptions.front();
     const uint32_t key = ObjectKey::Make(first.id, MAGNITUDE_SID);
     d->SetValue<float>(first.devId, &key, out, 0u, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
-}
-
-const char* CFIRDiagramObj::GetText()
-{
-    return DiagramTitleText(*control, titleText_);
-}
-
-int CFIRDiagramObj::SetLabel(const std::string& text)
-{
-    SetDiagramTitle(*control, text);
-    return 0;
-}
-
-void CFIRDiagramObj::SetReadOnly(bool ro)
-{
-    CObjectBase0::SetReadOnly(ro);
-    control->SetEditable(!ro);
 }

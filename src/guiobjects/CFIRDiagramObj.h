@@ -12,19 +12,13 @@
 // drag writes the whole vector once, at release, replacing only the
 // magnitudes of points the user moved.
 
+#include "guiobjects/CBandDiagramObjT.h"
 #include "guiobjects/IIRDiagramCtrl.h"
-#include "guiobjects/CBaseT.h"
-#include "guiobjects/CObjectBase.h"
-#include "model/CDispatchObject.h"
 
 #include <vector>
 
 
-class CFIRDiagramObj : public CBaseT<IIRDiagramCtrl>,
-                       public CDispatchObject<int>,
-                       public CDispatchObject<float>,
-                       public CDispatchObject<char>,
-                       public CObjectBase0 {
+class CFIRDiagramObj : public CBandDiagramObjT<CFIRDiagramObj, IIRDiagramCtrl, IIRDiagram> {
 public:
     static constexpr float FREQ_LO = 20.0f, FREQ_HI = 20000.0f, GAIN_LO = -20.0f, GAIN_HI = 20.0f, Q_LO = 0.05f,
                            Q_HI = 100.0f;
@@ -38,30 +32,23 @@ public:
 
     bool Init(uint32_t deviceId, const CInit& record) override;
     bool Refresh() override;
-    CFIRDiagramObj* Clone() override;
+    CFIRDiagramObj* Clone() override { return CopyOf(*this); }
     std::string GetTypeName() const override { return "FIRDIAGRAM"; }
 
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    using CBandDiagramObjT::OnDispatch;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
-    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
-    int LastDispatchResult() const { return lastResult_; }
+    // An integer value of the device (see OnDispatch of the base): 0 taken, -1 not.
+    int TakeInt(uint32_t key, int value);
 
     void ParamChangeCB(int id, int code, uint32_t button);
     // The user moved response points: the whole vector goes to the device.
     void OnResponseChanged(int id);
     bool AddBand(int band);
 
-    const char* GetText() override;
-    int SetLabel(const std::string& text) override;
-    void SetReadOnly(bool ro) override;
-    bool IsReadOnly() const override { return !IsEditable(); }
-
-    const std::vector<int>& Bands() const { return bands; }
     int ResponseId() const { return responseId; }
     int SampleRate() const { return sampleRate; }
     int Length() const { return length; }
     const std::vector<float>& Magnitudes() const { return magnitudes; }
-    IIRDiagram* Control() { return control; }
 
 private:
     void SetLimits(float flo, float fhi, float glo, float ghi, float qlo, float qhi);
@@ -70,12 +57,10 @@ private:
     void RebuildPoints();
     void ShowMagnitudes();
 
-    bool rangeFlags[3] = {true, true, true};
     int xFrom = 10;
     int xTo = 50000;
     int yFrom = -90;
     int yTo = 20;
-    std::vector<int> bands;
     int responseId = -1;
     int sampleRate = 96000;
     int length = 0;
@@ -84,7 +69,4 @@ private:
     // The y each point was given from a magnitude: a point whose y still
     // equals it was not moved by the user and keeps its magnitude exactly.
     std::vector<float> shownY_;
-    IIRDiagram* control;
-    std::string titleText_;
-    int lastResult_ = 0;
 };

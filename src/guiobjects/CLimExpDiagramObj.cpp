@@ -9,18 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-CLimExpDiagramObj::CLimExpDiagramObj()
-    : CBaseT<LimExpAgcDiagramCtrl>(),
-      CDispatchObject<int>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
-      CDispatchObject<float>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))),
-      CDispatchObject<char>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this))), control(this)
+CLimExpDiagramObj::CLimExpDiagramObj() : CBandDiagramObjT("LimExpAgcDiagram", "Gain In [dB]", "Gain Out [dB]", false)
 {
-    control->SetListener([this](int id, int code, uint32_t button) { ParamChangeCB(id, code, button); });
-    control->title = "LimExpAgcDiagram";
-    control->xcaption = "Gain In [dB]";
-    control->ycaption = "Gain Out [dB]";
-    control->DiagramAxes::SetLogX(false);
-    control->DiagramAxes::SetLogY(false);
     control->FilterDiagramBase::SetLogX(false);
     // The diagram reports a moved ratio only while it changes, so the value
     // that stands at release would never reach the device: whatever was
@@ -46,17 +36,6 @@ CLimExpDiagramObj::~CLimExpDiagramObj()
 {
     StopDispatch();
     control->WhenRelease = nullptr;
-    control->SetListener(nullptr);
-}
-
-CLimExpDiagramObj* CLimExpDiagramObj::Clone()
-{
-    auto* o = new CLimExpDiagramObj;
-    if (o->CopyFrom(*this) < 0) {
-        delete o;
-        return nullptr;
-    }
-    return o;
 }
 
 void CLimExpDiagramObj::SetLimits(float tlo, float thi, float rlo, float rhi)
@@ -94,24 +73,12 @@ void CLimExpDiagramObj::LockIntegerRatios()
 
 bool CLimExpDiagramObj::Init(uint32_t deviceId, const CInit& record)
 {
-    control->ClearGraphs(false);
-    bands.clear();
     intRatio_.clear();
-    if (IsAttached())
-        UnregisterAll();
-    subscriptions.clear();
-    CBase::Init(deviceId, record);
+    StartInit(deviceId, record);
 
     SetLimits(THRESH_LO, THRESH_HI, RATIO_LO, RATIO_HI);
     SetVisibleRange(true);
-    control->autorecompute = true;
-
-    ApplyBandDiagramParams(
-        init, *control, MAX_BAND, 30.0f, true, [this](int b) { return AddBand(b); },
-        [this](bool ro) { SetReadOnly(ro); });
-    control->SetPointCount(512);
-    Refresh();
-    return true;
+    return FinishInit(30.0f, true, 512);
 }
 
 bool CLimExpDiagramObj::AddBand(int band)
@@ -131,33 +98,19 @@ bool CLimExpDiagramObj::AddBand(int band)
     QColor colour, second;
     BandColours(band, colour, second);
     const int id = control->AddCurve(type, threshold, 1.0f, colour, second, false, t);
-    bands.push_back(id);
     control->GetTypeName(id, "");
-    Refresh();
-    return true;
+    return ShowBand(id);
 }
 
 bool CLimExpDiagramObj::Refresh()
 {
-    CDispatchBase* d = GetDispatcher();
-    if (subscriptions.empty() || !d)
-        return false;
-    std::unique_ptr<ObjectList> list = d->CopyObjectList(subscriptions.front().devId);
+    std::unique_ptr<ObjectList> list = CopyOwnList();
     if (!list)
         return false;
     rangeFlags[0] = rangeFlags[1] = true;
     float lo[2] = {THRESH_LO, RATIO_LO};
     float hi[2] = {THRESH_HI, RATIO_HI};
-    auto take = [&](int k, float a, float b) {
-        if (rangeFlags[k]) {
-            lo[k] = a;
-            hi[k] = b;
-            rangeFlags[k] = false;
-        } else {
-            lo[k] = std::min(lo[k], a);
-            hi[k] = std::max(hi[k], b);
-        }
-    };
+    auto take = [&](int k, float a, float b) { WidenRange(rangeFlags[k], lo[k], hi[k], a, b); };
     intRatio_.clear();
     for (const int t : bands) {
         const ObjectO* th = list->Find(ObjectKey::Make(init.id, static_cast<uint16_t>(t)));
@@ -181,19 +134,13 @@ bool CLimExpDiagramObj::Refresh()
     }
     SetLimits(lo[0], hi[0], lo[1], hi[1]);
     SetVisibleRange(true);
-    PullDiagramValues(*this, *this, *this, *this);
+    PullValues();
     return true;
 }
 
-void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
+int CLimExpDiagramObj::TakeInt(uint32_t key, int v)
 {
-    (void)devId;
-    (void)flags;
-    lastResult_ = -1;
-    if (object.data.empty())
-        return;
-    const int v = object.data.front();
-    const int d = ObjectKey::Sid(object.GetKey()) - Base();
+    const int d = ObjectKey::Sid(key) - Base();
     const int b = d / 10;
     const int p = d - 10 * b;
     const int t = Base() + 10 * b;
@@ -202,8 +149,8 @@ void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
     else if (p == 6)
         control->SetRatio(t, static_cast<float>(v), true, false);
     else
-        return;
-    lastResult_ = 0;
+        return -1;
+    return 0;
 }
 
 void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
@@ -223,13 +170,6 @@ void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint3
     else if (p != 0)
         return;
     lastResult_ = 0;
-}
-
-void CLimExpDiagramObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
-{
-    (void)devId;
-    (void)object;
-    (void)flags;
 }
 
 void CLimExpDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
@@ -261,21 +201,4 @@ void CLimExpDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
         const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(id + 6));
         d->SetValue<float>(first.devId, &key, {control->GetRatio(id)}, flags, self);
     }
-}
-
-const char* CLimExpDiagramObj::GetText()
-{
-    return DiagramTitleText(*control, titleText_);
-}
-
-int CLimExpDiagramObj::SetLabel(const std::string& text)
-{
-    SetDiagramTitle(*control, text);
-    return 0;
-}
-
-void CLimExpDiagramObj::SetReadOnly(bool ro)
-{
-    CObjectBase0::SetReadOnly(ro);
-    control->SetEditable(!ro);
 }

@@ -12,9 +12,7 @@
 // nothing is written for it.
 
 #include "controls/LimExpAgcDiagram.h"
-#include "guiobjects/CBaseT.h"
-#include "guiobjects/CObjectBase.h"
-#include "model/CDispatchObject.h"
+#include "guiobjects/CBandDiagramObjT.h"
 
 #include <set>
 #include <vector>
@@ -25,11 +23,7 @@ public:
     LimExpAgcDiagramCtrl() : LimExpAgcDiagram(256) {}
 };
 
-class CLimExpDiagramObj : public CBaseT<LimExpAgcDiagramCtrl>,
-                          public CDispatchObject<int>,
-                          public CDispatchObject<float>,
-                          public CDispatchObject<char>,
-                          public CObjectBase0 {
+class CLimExpDiagramObj : public CBandDiagramObjT<CLimExpDiagramObj, LimExpAgcDiagramCtrl, LimExpAgcDiagram> {
 public:
     static constexpr float THRESH_LO = -120.0f, THRESH_HI = 20.0f, RATIO_LO = 0.0f, RATIO_HI = 1.0f;
     static constexpr int MAX_BAND = 14;
@@ -41,14 +35,14 @@ public:
     // Handle limits from the curves' data objects, the visible range, then
     // every subscribed value pulled afresh. False without subscription or list.
     bool Refresh() override;
-    CLimExpDiagramObj* Clone() override;
+    CLimExpDiagramObj* Clone() override { return CopyOf(*this); }
     std::string GetTypeName() const override { return "LIMEXPDIAGRAM"; }
 
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
+    // LastDispatchResult after a change: 0 applied or ignored, -1 empty or outside the numbering.
+    using CBandDiagramObjT::OnDispatch;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
-    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
-    // The result of the last change: 0 applied or ignored, -1 empty or outside the numbering.
-    int LastDispatchResult() const { return lastResult_; }
+    // An integer value of the device (see OnDispatch of the base).
+    int TakeInt(uint32_t key, int value);
 
     // The diagram's listener: threshold (code 2) or ratio (3) of a curve the
     // user moved; `button` is non-zero while the drag goes on.
@@ -56,15 +50,8 @@ public:
     // Shows curve b; false without subscription or when it is shown already.
     bool AddBand(int band);
 
-    const char* GetText() override;
-    int SetLabel(const std::string& text) override;
-    void SetReadOnly(bool ro) override;
-    bool IsReadOnly() const override { return !IsEditable(); }
-
-    const std::vector<int>& Bands() const { return bands; }
     // Curves whose ratio the device holds as a whole number (handle fixed).
     bool IsRatioLocked(int id) const { return intRatio_.count(id) != 0; }
-    LimExpAgcDiagram* Control() { return control; }
 
 private:
     void SetLimits(float tlo, float thi, float rlo, float rhi);
@@ -76,12 +63,8 @@ private:
     int Base() const { return init.sid; }
 
     bool rangeFlags[2] = {true, true};
-    std::vector<int> bands;
-    LimExpAgcDiagram* control;
     std::set<int> intRatio_;
     std::set<int> loggedLocks_;
     // (curve, code) written while the button was held and not yet at release.
     std::set<std::pair<int, int>> dragged_;
-    std::string titleText_;
-    int lastResult_ = 0;
 };

@@ -10,9 +10,7 @@
 // the value at release once more without flags, which the device handler sends.
 
 #include "controls/XOverDiagram.h"
-#include "guiobjects/CBaseT.h"
-#include "guiobjects/CObjectBase.h"
-#include "model/CDispatchObject.h"
+#include "guiobjects/CBandDiagramObjT.h"
 
 #include <vector>
 
@@ -22,11 +20,7 @@ public:
     XOverDiagramCtrl() : XOverDiagram(256) {}
 };
 
-class CXOVDiagramObj : public CBaseT<XOverDiagramCtrl>,
-                       public CDispatchObject<int>,
-                       public CDispatchObject<float>,
-                       public CDispatchObject<char>,
-                       public CObjectBase0 {
+class CXOVDiagramObj : public CBandDiagramObjT<CXOVDiagramObj, XOverDiagramCtrl, XOverDiagram> {
 public:
     // Start values of the handle limits, before any slope data object widens them.
     static constexpr float FREQ_LO = 20.0f, FREQ_HI = 80000.0f, GAIN_LO = -20.0f, GAIN_HI = 20.0f, Q_LO = 0.05f,
@@ -40,14 +34,12 @@ public:
     // Handle limits from the slope data objects, the visible range, then every
     // subscribed value pulled afresh. False without subscription or object list.
     bool Refresh() override;
-    CXOVDiagramObj* Clone() override;
+    CXOVDiagramObj* Clone() override { return CopyOf(*this); }
     std::string GetTypeName() const override { return "XOVDIAGRAM"; }
 
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
-    void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
-    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
-    // The result of the last integer change: 0 applied, -1 empty or no slope part.
-    int LastDispatchResult() const { return lastResult_; }
+    // An integer value of the device (see OnDispatch of the base): 0 applied,
+    // -1 no slope part.
+    int TakeInt(uint32_t key, int value);
 
     // The diagram's listener: writes the frequency (code 2), gain (3) or Q (4)
     // of a slope the user moved; `button` is non-zero while the drag goes on.
@@ -55,23 +47,11 @@ public:
     // Shows slope b; false without subscription or when it is shown already.
     bool AddBand(int band);
 
-    const char* GetText() override;
-    int SetLabel(const std::string& text) override;
     // Locks the diagram (not editable, disabled, deaf to the mouse); unlocking
     // gives back all three, so a screen can hand the diagram to the user again.
     void SetReadOnly(bool ro) override;
-    bool IsReadOnly() const override { return !IsEditable(); }
-
-    const std::vector<int>& Bands() const { return bands; }
-    XOverDiagram* Control() { return control; }
 
 private:
     void SetLimits(float flo, float fhi, float glo, float ghi, float qlo, float qhi);
     void SetVisibleRange(bool asDefault);
-
-    bool rangeFlags[3] = {true, true, true};
-    std::vector<int> bands;
-    XOverDiagram* control;
-    std::string titleText_;
-    int lastResult_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "guiobjects/LogPos.h"
 #include "guiobjects/ValueType.h"
 #include "model/ObjectKey.h"
+#include "model/ObjectList.h"
 
 #include <algorithm>
 #include <climits>
@@ -136,6 +137,64 @@ void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float 
     diagram.ReinitAll(false);
     diagram.maxq = qhi;
     diagram.ReinitAll(true);
+}
+
+void WidenRange(bool& first, float& lo, float& hi, float a, float b)
+{
+    if (first) {
+        lo = a;
+        hi = b;
+        first = false;
+    } else {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+}
+
+void BandRangesFromList(const ObjectList& list, uint16_t id, const std::vector<int>& bands, float lo[3],
+                        float hi[3])
+{
+    bool first[3] = {true, true, true};
+    const double scale[3] = {1.0, 10.0, 1000.0};
+    for (const int s : bands) {
+        if (!list.Find(ObjectKey::Make(id, static_cast<uint16_t>(s))))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const ObjectO* o = list.Find(ObjectKey::Make(id, static_cast<uint16_t>(s + 1 + k)));
+            if (!o || typeid(*o) != typeid(ObjectT<int>))
+                continue;
+            const auto& io = static_cast<const ObjectT<int>&>(*o);
+            WidenRange(first[k], lo[k], hi[k], static_cast<float>(io.min() / scale[k]),
+                       static_cast<float>(io.max() / scale[k]));
+        }
+    }
+}
+
+bool ApplyBandValue(BandDiagram& diagram, int sid, int value)
+{
+    const int d = sid - 10;
+    const int b = d / 4;
+    const int p = d - 4 * b;
+    const int t = 4 * b + 10;
+    if (p < 0)
+        return false;
+    switch (p) {
+    case 0:
+        diagram.ChangeType(t, value, true, false);
+        diagram.GetTypeName(t, std::to_string(b + 1).c_str());
+        break;
+    case 1:
+        diagram.SetFreq(t, static_cast<float>(value), true, false);
+        break;
+    case 2:
+        // Tenths in floating point: -35 is -3.5 dB, not -3.
+        diagram.SetGain(t, static_cast<float>(value / 10.0), true, false);
+        break;
+    default:
+        diagram.SetQ(t, static_cast<float>(value / 1000.0), true, false);
+        break;
+    }
+    return true;
 }
 
 void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::vector<int>& shown, int id, int code,

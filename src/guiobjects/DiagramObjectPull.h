@@ -1,7 +1,9 @@
 #pragma once
-// Small pieces the filter-diagram objects share without sharing a base: the
-// pull of every subscribed data object into the receiver of its exact element
-// type, the colour pair of a band, and the reading of "Band" numbers.
+// Small pieces the filter-diagram objects share, through their common base
+// CBandDiagramObjT or (the FIR viewer) without it: the pull of every subscribed
+// data object into the receiver of its exact element type, the colour pair
+// of a band, the reading of "Band" numbers, and the band parameters' limits,
+// values and writes.
 
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
@@ -10,6 +12,7 @@
 
 class BandDiagram;
 class CDiagram;
+class ObjectList;
 
 #include <functional>
 #include <optional>
@@ -65,6 +68,25 @@ void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::v
 // types, so their handles move inside it; only the last one recomputes the
 // curves.
 void SetBandLimits(BandDiagram& diagram, float flo, float fhi, float glo, float ghi, float qlo, float qhi);
+
+// A limit pair taken from a data object's range a .. b: the first one
+// (first still set, then cleared) replaces the start values, every further
+// one widens them.
+void WidenRange(bool& first, float& lo, float& hi, float a, float b);
+
+// The handle limits (frequency in Hz, gain in dB, Q) that the integer data
+// objects of the shown bands allow, each band's parameters at its sub-id + 1
+// .. + 3 of element id, scaled from whole Hz, tenths and thousandths. The
+// first such object of a parameter replaces the start value in lo/hi, every
+// further one widens it; a band whose own object is missing counts not.
+void BandRangesFromList(const ObjectList& list, uint16_t id, const std::vector<int>& bands, float lo[3],
+                        float hi[3]);
+
+// A band parameter the device sent, applied without notification: sub-id
+// 4b + 10 is band b's type (captioned b + 1), + 11 its frequency in Hz, + 12
+// its gain in tenths of a dB, + 13 its Q in thousandths. False for a sub-id
+// below the bands.
+bool ApplyBandValue(BandDiagram& diagram, int sid, int value);
 
 // The diagram's title as an object's text: kept in keep, so the pointer
 // stays valid until the next call.

@@ -1,6 +1,5 @@
 #include "discovery/ui/EasyScanC.h"
 
-#include "foundation/LocalAdapters.h"
 #include "foundation/Log.h"
 #include "foundation/ui/HeadingWidths.h"
 
@@ -13,17 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QTableWidgetItem* Cell(const std::string& text)
-{
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-} // namespace
 
 EasyScanC::EasyScanC(ScanDialogServices services, QWidget* parent) : QDialog(parent), services_(std::move(services))
 {
@@ -104,18 +92,8 @@ int EasyScanC::Execute()
 
 int EasyScanC::DetectConnectors()
 {
-    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetReachableIPAddresses();
-    const std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
-    // Rows of adapters that have gone must not stay (they would be scanned).
-    connectors_->clearContents();
-    connectors_->setRowCount(int(adapters.size()));
+    const std::vector<scandialog::Adapter> adapters = FillAdapterTable(services_, *connectors_);
     for (int i = 0; i < int(adapters.size()); ++i) {
-        const scandialog::Adapter& a = adapters[std::size_t(i)];
-        connectors_->setItem(i, 0, Cell(std::to_string(i)));
-        connectors_->setItem(i, 1, Cell(a.index));
-        connectors_->setItem(i, 2, Cell(a.ip));
-        connectors_->setItem(i, 3, Cell(a.netmask));
-        connectors_->setItem(i, 4, Cell(a.type));
         auto* select = new QTableWidgetItem;
         select->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         select->setCheckState(Qt::Checked);

@@ -1,7 +1,6 @@
 #include "discovery/ui/ScanDialog2C.h"
 
 #include "foundation/GuiThread.h"
-#include "foundation/LocalAdapters.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
 #include "foundation/ui/HeadingWidths.h"
@@ -21,13 +20,6 @@
 namespace {
 
 const char* const kHighlight = "QPushButton { color: rgb(128, 0, 0); font-weight: bold; }";
-
-QTableWidgetItem* ReadOnlyCell(const std::string& text)
-{
-    auto* item = new QTableWidgetItem(QString::fromStdString(text));
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 QPushButton* Button(const char* name, const char* text, const char* tip = nullptr)
 {
@@ -418,17 +410,24 @@ void ScanDialog2C::CloseStep()
     done(2);
 }
 
-void ScanDialog2C::AddAll()
+void ScanDialog2C::HandOver()
 {
-    if (engine_->GetState() != ScanConnectEngine::WAITING)
-        return;
     handedOver_ = true;
+    // Posted: it runs once the dialog's loop has ended, and not at all when
+    // the dialog (and with it the engine) is gone by then.
     ScanConnectEngine* engine = engine_.get();
     QPointer<ScanDialog2C> self(this);
     PostToGui([self, engine] {
         if (self)
             engine->CreateRealDevicesCB();
     });
+}
+
+void ScanDialog2C::AddAll()
+{
+    if (engine_->GetState() != ScanConnectEngine::WAITING)
+        return;
+    HandOver();
     LogAt(LOG_DEBUG, "ScanDialog2C::AddAll: <<<<<<<<< Connect Done in Thread");
     done(1);
 }
@@ -457,29 +456,11 @@ void ScanDialog2C::AddSelected()
         keep.push_back(found[std::size_t(i)]);
     if (!engine_->SetFound(std::move(keep)))
         return;
-    handedOver_ = true;
-    ScanConnectEngine* engine = engine_.get();
-    QPointer<ScanDialog2C> self(this);
-    PostToGui([self, engine] {
-        if (self)
-            engine->CreateRealDevicesCB();
-    });
+    HandOver();
     done(1);
 }
 
 void ScanDialog2C::FillAdapters()
 {
-    const std::vector<std::string> texts = services_.adapters ? services_.adapters() : GetReachableIPAddresses();
-    const std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
-    // Rows of adapters that have gone must not stay.
-    connectors_->clearContents();
-    connectors_->setRowCount(int(adapters.size()));
-    for (int i = 0; i < int(adapters.size()); ++i) {
-        const scandialog::Adapter& a = adapters[std::size_t(i)];
-        connectors_->setItem(i, 0, ReadOnlyCell(std::to_string(i)));
-        connectors_->setItem(i, 1, ReadOnlyCell(a.index));
-        connectors_->setItem(i, 2, ReadOnlyCell(a.ip));
-        connectors_->setItem(i, 3, ReadOnlyCell(a.netmask));
-        connectors_->setItem(i, 4, ReadOnlyCell(a.type));
-    }
+    FillAdapterTable(services_, *connectors_);
 }

@@ -62,6 +62,9 @@ private:
     void OnScanDone(int found);
     void CopyRange();
     void CloseStep();
+    // The devices the engine holds are created on the GUI thread, once this
+    // dialog has been left; the run counts as ended by an add.
+    void HandOver();
     // While a scan runs only "Stop Scanning" (the scan button) and "Close"
     // take input: either ends the scan.
     void SetScanning(bool running);

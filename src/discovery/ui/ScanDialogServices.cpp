@@ -1,10 +1,12 @@
 #include "discovery/ui/ScanDialogServices.h"
 
 #include "discovery/ui/CreateRealDevicesDialogC.h"
+#include "foundation/LocalAdapters.h"
 
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -55,4 +57,28 @@ bool AskUpdate(const ScanDialogServices& services, QWidget* parent, bool informI
     if (update)
         updater.Execute();
     return update;
+}
+
+QTableWidgetItem* ReadOnlyCell(const std::string& text)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+std::vector<scandialog::Adapter> FillAdapterTable(const ScanDialogServices& services, QTableWidget& table)
+{
+    const std::vector<std::string> texts = services.adapters ? services.adapters() : GetReachableIPAddresses();
+    std::vector<scandialog::Adapter> adapters = scandialog::ParseAdapters(texts);
+    table.clearContents();
+    table.setRowCount(int(adapters.size()));
+    for (int i = 0; i < int(adapters.size()); ++i) {
+        const scandialog::Adapter& a = adapters[std::size_t(i)];
+        table.setItem(i, 0, ReadOnlyCell(std::to_string(i)));
+        table.setItem(i, 1, ReadOnlyCell(a.index));
+        table.setItem(i, 2, ReadOnlyCell(a.ip));
+        table.setItem(i, 3, ReadOnlyCell(a.netmask));
+        table.setItem(i, 4, ReadOnlyCell(a.type));
+    }
+    return adapters;
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 class QProgressBar;
+class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 class ScanEngineWindows;
 
@@ -54,6 +56,15 @@ bool ShowScanMessage(const ScanDialogServices& services, QWidget* parent, const 
 // (the easy scan), instead of being listed for the user to add.
 std::unique_ptr<ScanConnectEngine> ConnectScanEngine(const ScanDialogServices& services, ScanEngineWindows& windows,
                                                      QWidget* dialog, QProgressBar* progress, bool createAfterScan);
+
+// A table cell the user reads but cannot edit.
+QTableWidgetItem* ReadOnlyCell(const std::string& text);
+
+// The local adapters (those of services, or the system's) listed in table,
+// one read-only row each: number, index, address, mask, type. Rows of
+// adapters that have gone are removed, so that none is scanned. Returns the
+// adapters listed, row by row.
+std::vector<scandialog::Adapter> FillAdapterTable(const ScanDialogServices& services, QTableWidget& table);
 
 // The updater dialog of the main window.
 class DeviceUpdater {
