@@ -403,9 +403,9 @@ def output_objects(outputs, spk, limiter_cls, second_limiter=None, iir_outputs=N
         ]
         xc = dict(flags=DSP, mark=proc, inc_id=1, **oc)
         out += [
-            Obj(60 + c, 10, f"{label}HpMode", fn="xovmode", hi=8, **xc),
+            Obj(60 + c, 10, f"{label}HpMode", fn="xovmode", hi=31, **xc),
             Obj(60 + c, 11, f"{label}HpFreq", fn="xovfreq", lo=10, hi=20000, default=20, **xc),
-            Obj(60 + c, 14, f"{label}LpMode", fn="xovmode", hi=8, **xc),
+            Obj(60 + c, 14, f"{label}LpMode", fn="xovmode", hi=31, **xc),
             Obj(60 + c, 15, f"{label}LpFreq", fn="xovfreq", lo=10, hi=20000, default=20000,
                 **xc),
         ]
