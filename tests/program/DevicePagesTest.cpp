@@ -9,6 +9,7 @@
 #include "controls/CBar.h"
 #include "controls/CMeter.h"
 #include "controls/CSlider.h"
+#include "controls/engine/SlopeMagnitude.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
@@ -138,6 +139,14 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
             TypeInto(eq, "-4.5");
             EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == -45; }, 10000))
                 << "the device holds " << First(dev, 80, 12);
+            // ... and shows it with its unit, not a format pattern.
+            QLineEdit* eqField = qobject_cast<QLineEdit*>(eq->GetCtrl()) ? qobject_cast<QLineEdit*>(eq->GetCtrl())
+                                                                        : eq->GetCtrl()->findChild<QLineEdit*>();
+            ASSERT_NE(eqField, nullptr);
+            EXPECT_TRUE(RunEventsUntil([&] {
+                const QString t = eqField->text();
+                return t.contains("-4.5") && t.endsWith("dB") && !t.contains('%');
+            }, 10000)) << eqField->text().toStdString();
 
             // Delay: any new number reaches the device as samples.
             CBase* delay = Control(page, "Out 1 delay");
@@ -207,6 +216,66 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
             const int id = IdAt(w, d->Address());
             ASSERT_NE(w.GetDevicePanes()->TileOf(id), nullptr) << d->Address();
             EXPECT_EQ(w.GetDevicePanes()->TileOf(id)->IsSelected(), id == last) << d->Address();
+        }
+    });
+}
+
+// The crossover's drop lists name each slope as the crossover diagram draws
+// the code the choice sends: the family, the steepness and the direction of
+// the list (a high-pass list never sends a low-pass code).
+TEST_F(DevicePagesTest, ACrossoverChoiceReachesTheDeviceAsTheSlopeTheListNames)
+{
+    // The crossover page is on the manufacturer's screen.
+    LogInAsDebugManufacturer(home, *login);
+    login->debug = false;
+    ASSERT_TRUE(StartDevices({{"127.0.72.4", 120}}));
+    // The changed loudspeaker processing is listed when the program ends.
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectDevices(w));
+        dspemu::EmuDevice& dev = *devices.front();
+        CFactory* page = PageScreen(w, IdAt(w, dev.Address()));
+        ASSERT_NE(page, nullptr);
+        struct Case {
+            const char* list;
+            int sid;
+            const char* direction; // the diagram's name part of the list's direction
+        } cases[] = {{"Out 1 high pass", 10, "HP"}, {"Out 1 low pass", 14, "TP"}};
+        const std::pair<const char*, const char*> families[] = {
+            {"Butterworth", "BW"}, {"Linkwitz-Riley", "LR"}, {"Bessel", "BS"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.list);
+            CBase* list = Control(page, c.list);
+            ASSERT_NE(list, nullptr);
+            auto* combo = qobject_cast<QComboBox*>(list->GetCtrl());
+            ASSERT_NE(combo, nullptr);
+            ASSERT_GE(combo->count(), 5);
+            QTest::keyClick(combo, Qt::Key_Home);
+            for (int i = 1; i < combo->count(); ++i) {
+                const std::string entry = combo->itemText(i).toStdString();
+                SCOPED_TRACE(entry);
+                QTest::keyClick(combo, Qt::Key_Down);
+                ASSERT_EQ(combo->currentIndex(), i);
+                const int before = First(dev, 60, c.sid);
+                EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 60, c.sid) != before; }, 10000));
+                const int code = First(dev, 60, c.sid);
+                ASSERT_TRUE(slopemag::IsSlopeType(code)) << code;
+                const std::string drawn = slopemag::SlopeTypeName(code);
+                // "Butterworth 12 dB" is drawn as "BW", the direction, "12".
+                std::string want;
+                for (const auto& [family, abbreviation] : families)
+                    if (entry.rfind(family, 0) == 0)
+                        want = abbreviation;
+                ASSERT_FALSE(want.empty()) << "a choice of no known family";
+                const std::string steepness = entry.substr(entry.find(' ') + 1, entry.find(" dB") - entry.find(' ') - 1);
+                // Linkwitz-Riley names its underlying kind too ("LRBWHP24").
+                EXPECT_EQ(drawn.rfind(want, 0), 0u) << drawn;
+                EXPECT_NE(drawn.find(c.direction), std::string::npos) << drawn;
+                EXPECT_TRUE(drawn.size() > steepness.size() &&
+                            drawn.compare(drawn.size() - steepness.size(), steepness.size(), steepness) == 0)
+                    << drawn;
+            }
         }
     });
 }

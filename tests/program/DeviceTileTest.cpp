@@ -7,12 +7,15 @@
 #include "app/Orvilla2Img.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "foundation/SharedRoutines.h"
+#include "foundation/ui/ReadableText.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <cstdlib>
 
 namespace program {
 namespace {
@@ -97,6 +100,88 @@ TEST_F(DeviceTileTest, AConnectedDevicesTileKeepsTheTreesPictureAndItsMenuShowsT
             {}, &seen);
         EXPECT_NE(std::find(seen.begin(), seen.end(), "Disconnect"), seen.end()) << ::testing::PrintToString(seen);
         EXPECT_GE(withIcon, 3) << ::testing::PrintToString(seen);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// The name on the tile's painted face: the pixel of the name's area that
+// stands out most from the fill is the name's own colour (the glyphs' cores),
+// and the fill is read from the face's corner, where nothing is drawn.
+struct PaintedName {
+    QColor fill;
+    QColor text;
+    int textPixels = 0; // pixels of the name's area that differ from the fill
+};
+
+PaintedName ReadPaintedName(DeviceCtrl& tile, const std::string& shotName)
+{
+    const QImage image = tile.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR"))
+        image.save(QString::fromStdString(std::string(dir) + "/tile-" + shotName + ".png"));
+    // The grab holds device pixels: logical points are mapped through the ratio.
+    const qreal ratio = image.devicePixelRatio();
+    const QRect face = tile.contentsRect();
+    auto at = [&](int x, int y) {
+        return image.pixelColor(QPoint(int((face.left() + x) * ratio), int((face.top() + y) * ratio)));
+    };
+    PaintedName out;
+    out.fill = at(face.width() - 3, face.height() - 3);
+    double most = 1.0;
+    for (int y = 2; y < face.height() - 2; ++y)
+        for (int x = 18; x < face.width() - 2; ++x) {
+            const QColor c = at(x, y);
+            if (c == out.fill)
+                continue;
+            ++out.textPixels;
+            if (const double r = ContrastRatio(c, out.fill); r > most) {
+                most = r;
+                out.text = c;
+            }
+        }
+    return out;
+}
+
+TEST_F(DeviceTileTest, TheTilesNameReadsOnTheFillOfEveryState)
+{
+    constexpr const char* kPlain = "127.1.83.12";
+    constexpr const char* kFollower = "127.1.83.14";
+    ASSERT_TRUE(StartDevices({{kPlain, 112}, {kFollower, 125}}));
+    // A column that says it is the second unit of a chain whose first unit is
+    // not there: at the levels that show a chain's extra units it keeps its
+    // own tile, which shows the extra-unit fill.
+    LogInAsDebugManufacturer(home, *login);
+    devices[1]->Objects().SetInts(15, 1, {2});
+    devices[1]->Objects().SetInts(15, 2, {0});
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        struct Case {
+            const char* state;
+            const char* address;
+            bool selected;
+            QColor fill; // the state's fill, which stays as it is
+        } cases[] = {
+            {"unselected", kPlain, false, QColor(30, 30, 30)},
+            {"selected", kPlain, true, QColor(87, 108, 115)},
+            {"extra-unit", kFollower, false, QColor(128, 0, 0)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.state);
+            const CDeviceHandler* h = DeviceAt(w, c.address);
+            ASSERT_NE(h, nullptr);
+            ASSERT_FALSE(h->GetInfo().UserName.empty());
+            const char* other = std::string(c.address) == kPlain ? kFollower : kPlain;
+            w.GUI_SelectDevice(c.selected ? h->GetDevId() : DeviceAt(w, other)->GetDevId(), false);
+            DeviceCtrl* tile = w.GetDevicePanes()->TileOf(h->GetDevId());
+            ASSERT_NE(tile, nullptr);
+            PaintedName name;
+            EXPECT_TRUE(RunEventsUntil([&] {
+                name = ReadPaintedName(*tile, c.state);
+                return name.fill == c.fill && name.textPixels > 0;
+            })) << "fill " << name.fill.name().toStdString() << ", name pixels " << name.textPixels;
+            const double contrast = ContrastRatio(name.text, name.fill);
+            EXPECT_GE(contrast, kReadableContrast)
+                << "name " << name.text.name().toStdString() << " on " << name.fill.name().toStdString();
+        }
     });
     EXPECT_EQ(result, 0);
 }

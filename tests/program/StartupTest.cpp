@@ -1,10 +1,15 @@
 // The program from its start to its end on the sample installation.
+#include "MenuDriving.h"
 #include "ProgramFixture.h"
 
+#include "app/VersionDlgC.h"
 #include "app/core/UserSettings.h"
 #include "foundation/FramedStream.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +41,38 @@ TEST_F(StartupTest, TheProgramLoadsTheInstallationOpensItsWindowAndStoresItsSett
 // An installation settings file that is there but cannot serve: the start
 // stops before anything else with a message naming the file, and the line and
 // key of each malformed value; no setting silently takes its default.
+TEST_F(StartupTest, TheAboutBoxShowsTheInstallationsPicture)
+{
+    const QImage want(QString::fromStdString((home / "Grafik" / "about.png").string()));
+    ASSERT_FALSE(want.isNull()) << "the installation holds no about picture";
+    const int result = RunProgram([&](Orvilla3& w) {
+        QAction* about = MenuPath(*w.menuBar(), {"Help", "About"});
+        ASSERT_NE(about, nullptr);
+        QImage shown;
+        bool seen = false;
+        // The box is modal: what it shows is read while it is open, then the user closes it.
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<VersionDlgC*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            look.stop();
+            seen = true;
+            shown = box->background->pixmap().toImage();
+            box->ok->click();
+        });
+        look.start();
+        about->trigger();
+        look.stop();
+        ASSERT_TRUE(seen) << "no about box opened";
+        // The label holds a pixmap: compare with the picture put through the same conversion.
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                  QPixmap::fromImage(want).toImage().convertToFormat(QImage::Format_ARGB32));
+    });
+    EXPECT_EQ(result, 0);
+}
+
 TEST_F(StartupTest, ASettingsFileThatCannotBeUsedStopsTheStartNamingTheFileTheLineAndTheKey)
 {
     const std::filesystem::path file = home / "veltano.ini";

@@ -305,6 +305,11 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
         for (int n : {2, 3}) {
             EXPECT_EQ(flashes[At(n)]->Image(), Padded(image)) << At(n);
             EXPECT_FALSE(DeviceAt(w, At(n))->IsConnected()) << At(n);
+            // The programmed module reports the image's version and revision,
+            // which is what the updater compares to show it current.
+            const std::vector<std::int32_t> version = devices[std::size_t(n - 2)]->Objects().GetInts(1, 12);
+            ASSERT_FALSE(version.empty()) << At(n);
+            EXPECT_EQ(version.front(), (kHardware << 16) | 20) << At(n);
         }
         EXPECT_EQ(std::count(prompts.asked.begin(), prompts.asked.end(), FwUpdateBase::HardwareQuestion), 1)
             << "asked for the module of other hardware only";

@@ -79,6 +79,31 @@ std::string NameIn(dspemu::EmuDevice& d)
     return d.Objects().GetText(9, 8);
 }
 
+// The sample installation agrees with its devices: a fresh scan of one
+// device of each family, added all at once, finds nothing to update.
+TEST_F(ProgramTest, TheSampleInstallationsDevicesNeedNoUpdateAfterAddAll)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.74.")));
+    prompts.answers[kUpdateQuestion] = false;
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        EXPECT_EQ(std::find(prompts.asked.begin(), prompts.asked.end(), kUpdateQuestion), prompts.asked.end())
+            << "the scan asked for an update";
+        for (const std::string& a : addresses) {
+            SCOPED_TRACE(a);
+            const CDeviceHandler* h = DeviceAt(w, a);
+            ASSERT_NE(h, nullptr);
+            int preset = 0, speaker = 0, firmware = 0;
+            w.GetLibraryInfo().CheckVersion(h->GetInfo(), preset, speaker, firmware);
+            // 2 marks a row red in the updater.
+            EXPECT_NE(preset, 2);
+            EXPECT_NE(speaker, 2);
+            EXPECT_NE(firmware, 2);
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 class UpdaterProgramTest : public ProgramTest {
 protected:
     UpdaterProgramTest()

@@ -98,6 +98,11 @@ def text_obj(cls, sid, name, value="", flags=CONTROL, mark=0, **kw):
                initial=initial, **kw)
 
 
+# The device types whose product entry names a DSP module with a firmware image
+# of its own in the sample installation (tools/mkinstall, kImages).
+MODULES_WITH_OWN_IMAGE = {"Trux8.0"}
+
+
 # ---------------------------------------------------------------------------
 # Blocks shared by the families. Every helper returns a list of Obj.
 
@@ -122,7 +127,10 @@ def identity_objects(type_id, model, speakers):
     out += [
         Obj(6, 6, "MacAddress", flags=LIVE, count=2, lo=-2147483648, hi=2147483647,
             initial=[0x02A0_3C00 | type_id, 0x0001_0000]),
-        text_obj(9, 2, "ModuleName", "DSP-CORE-2", flags=LIVE),
+        # A model whose DSP module has an image of its own (mkinstall writes one
+        # for each of MODULES_WITH_OWN_IMAGE) reports that module, so the updater
+        # finds the installed image matching; the others report the common module.
+        text_obj(9, 2, "ModuleName", model if model in MODULES_WITH_OWN_IMAGE else "DSP-CORE-2", flags=LIVE),
         text_obj(9, 6, "SpeakerLibName", "SPEAKERS01" if speakers else "", flags=CONTROL),
         text_obj(9, 7, "ModelName", model, flags=CONTROL),
         text_obj(9, 8, "DeviceName", model, flags=CONTROL),
@@ -403,9 +411,9 @@ def output_objects(outputs, spk, limiter_cls, second_limiter=None, iir_outputs=N
         ]
         xc = dict(flags=DSP, mark=proc, inc_id=1, **oc)
         out += [
-            Obj(60 + c, 10, f"{label}HpMode", fn="xovmode", hi=8, **xc),
+            Obj(60 + c, 10, f"{label}HpMode", fn="xovmode", hi=31, **xc),
             Obj(60 + c, 11, f"{label}HpFreq", fn="xovfreq", lo=10, hi=20000, default=20, **xc),
-            Obj(60 + c, 14, f"{label}LpMode", fn="xovmode", hi=8, **xc),
+            Obj(60 + c, 14, f"{label}LpMode", fn="xovmode", hi=31, **xc),
             Obj(60 + c, 15, f"{label}LpFreq", fn="xovfreq", lo=10, hi=20000, default=20000,
                 **xc),
         ]

@@ -31,7 +31,11 @@ DEVICE_TYPES = [
 MANUFACTURER = "Veltano Sample"
 
 # Crossover slope modes as the drop lists offer them.
-SLOPES = "0/Off/1/Butterworth 12 dB/2/Butterworth 24 dB/3/Linkwitz-Riley 24 dB/4/Bessel 12 dB/"
+# The values are the crossover diagram's slope codes, which carry the direction:
+# a high-pass list offers only high-pass codes and a low-pass list only low-pass
+# ones, so the diagram draws the slope the list names.
+HP_SLOPES = "0/Off/12/Butterworth 12 dB/16/Butterworth 24 dB/20/Linkwitz-Riley 24 dB/4/Bessel 12 dB/"
+LP_SLOPES = "0/Off/11/Butterworth 12 dB/15/Butterworth 24 dB/19/Linkwitz-Riley 24 dB/3/Bessel 12 dB/"
 ON_OFF = "0/Off/1/On/"
 # Equaliser band types as the group's drop lists offer them (the types every member's band
 # slots take).
@@ -176,7 +180,7 @@ def output_detail(f, c, x, y):
         inner += caption("EQ", 6, 4, 120)
         inner += control("IIRDIAGRAM", eq, 10, "Out %d EQ" % n, 6, 24, 250, 130, Band=[0, 1, 2])
         inner += caption("Band 1 gain", 264, 24, 90)
-        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 90, 24, Unit="%.1f dB")
+        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 90, 24, Unit="dB")
         inner += caption("Band 1 Hz", 264, 74, 90)
         inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 90, 24)
     if f.has((24, 14 + c)):
@@ -208,9 +212,9 @@ def crossover_page(f):
     for c in range(min(f.outputs, 2)):
         cls, y = 60 + c, 28 + 30 * c
         inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
-        inner += control("DROPLIST", cls, 10, "Out %d high pass" % (c + 1), 60, y, 170, 24, AddVal=SLOPES)
+        inner += control("DROPLIST", cls, 10, "Out %d high pass" % (c + 1), 60, y, 170, 24, AddVal=HP_SLOPES)
         inner += control("LABEL", cls, 11, "Out %d high pass Hz" % (c + 1), 236, y, 70, 24)
-        inner += control("DROPLIST", cls, 14, "Out %d low pass" % (c + 1), 312, y, 170, 24, AddVal=SLOPES)
+        inner += control("DROPLIST", cls, 14, "Out %d low pass" % (c + 1), 312, y, 170, 24, AddVal=LP_SLOPES)
         inner += control("LABEL", cls, 15, "Out %d low pass Hz" % (c + 1), 488, y, 70, 24)
     if f.module:
         inner += control("XOVDIAGRAM", 60, 10, "crossover", 6, 94, 560, 200, Band=[0, 1])

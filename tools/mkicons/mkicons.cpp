@@ -1,6 +1,7 @@
 // Writes the program's image lists (the pictures the program draws itself)
 // as "<name>.png" files into an installation's Grafik folder (the device
-// view's list into its subfolder), or checks that the folder holds them.
+// view's list into its subfolder) together with the about box's picture
+// ("about.png"), or checks that the folder holds them.
 //
 //   mkicons DIR           writes every image into DIR
 //   mkicons --check DIR   exit status 0 when DIR holds every image as drawn
@@ -73,6 +74,32 @@ int Sheet(const std::string& file)
     return 0;
 }
 
+// The about box's picture: a loudspeaker sending its waves over a dusk
+// gradient. Shapes only, no text: a drawn font differs between machines and
+// would fail the check.
+QImage AboutPicture()
+{
+    QImage img(400, 180, QImage::Format_ARGB32);
+    QPainter p(&img);
+    QLinearGradient sky(0, 0, 0, img.height());
+    sky.setColorAt(0, QColor(24, 40, 72));
+    sky.setColorAt(1, QColor(60, 110, 140));
+    p.fillRect(img.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 236, 242));
+    p.drawRect(QRectF(120, 70, 24, 40));
+    const QPointF cone[] = {{144, 70}, {184, 40}, {184, 140}, {144, 110}};
+    p.drawPolygon(cone, 4);
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QPen(QColor(230, 236, 242, 220 - 50 * i), 6, Qt::SolidLine, Qt::RoundCap));
+        const qreal r = 30 + 24 * i;
+        p.drawArc(QRectF(184 - r, 90 - r, 2 * r, 2 * r), -40 * 16, 80 * 16);
+    }
+    return img;
+}
+
 bool WriteOrCheck(const std::filesystem::path& file, const QImage& drawn, bool check)
 {
     if (check) {
@@ -143,6 +170,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < list.count; ++i)
             bad += WriteOrCheck(list.folder / (std::string(list.name(i)) + ".png"), list.drawn(i), check) ? 0 : 1;
     }
+    ++total;
+    bad += WriteOrCheck(folder / "about.png", AboutPicture(), check) ? 0 : 1;
     if (check)
         std::printf("%s: %d of %d images %s\n", dir.c_str(), total - bad, total, bad ? "current" : "current, all");
     else

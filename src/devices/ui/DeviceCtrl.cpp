@@ -6,6 +6,7 @@
 #include "devices/ui/VirtualDeviceC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/ReadableText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -183,7 +184,9 @@ void DeviceCtrl::paintEvent(QPaintEvent*)
     p.fillRect(1, 1, w - 2, h - 2, InnerColor());
     if (handler_) {
         p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
+        // The fills are fixed state colours, so the skin's text colour that
+        // reads on this fill is taken, not the face's text colour.
+        p.setPen(TextColourOn(InnerColor(), palette()));
         p.drawText(QRect(18, 2, std::max(0, w - 18), std::max(0, h - 2)), Qt::AlignLeft | Qt::AlignTop,
                    Q(handler_->GetInfo().UserName));
     }

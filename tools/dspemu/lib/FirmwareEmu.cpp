@@ -171,10 +171,14 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
             commits_++;
             loader_ = false;
             dev_.SetUpdateSession(false);
-            // The new firmware reports its revision and date.
+            // The new firmware reports its version, revision and date: the
+            // updater compares both halves with the image, so a device that kept
+            // its old version would never show the update as taken. A loader
+            // that sent no version leaves the old one.
             std::vector<std::int32_t> hw = dev_.Objects().GetInts(1, 12);
-            const std::int32_t hwsw = std::int32_t((std::uint32_t(hw.empty() ? 0 : hw[0]) & 0xFFFF0000u) |
-                                                   (std::uint32_t(revision_) & 0xFFFFu));
+            const std::uint32_t high = versionSent_ ? (std::uint32_t(version_) & 0xFFFFu) << 16
+                                                    : std::uint32_t(hw.empty() ? 0 : hw[0]) & 0xFFFF0000u;
+            const std::int32_t hwsw = std::int32_t(high | (std::uint32_t(revision_) & 0xFFFFu));
             dev_.Objects().SetInts(1, 12, {hwsw});
             dev_.Objects().SetInts(1, 13, {date_});
             frame = Entry(ASP_CMD_ACK | ASP_TYPE_INT, cls, obj, nullptr);
@@ -189,6 +193,7 @@ bool FirmwareEmu::OnWrite(int cls, int obj, const std::uint8_t* data, int length
                 date_ = first;
             } else if (obj == 7) {
                 version_ = first;
+                versionSent_ = true;
             } else if (obj == 8) {
                 revision_ = first;
             }

@@ -96,6 +96,7 @@ private:
     int pageWrites_ = 0;
     int commits_ = 0;
     int date_ = 0, version_ = 0, revision_ = 0;
+    bool versionSent_ = false;
     std::string name_;
     std::map<int, std::vector<std::uint32_t>> pages_;
     std::chrono::steady_clock::time_point lastDue_{};
