@@ -62,10 +62,15 @@ public:
     }
     void Stop(bool now) override
     {
-        std::lock_guard<std::mutex> g(lock_);
+        std::unique_lock<std::mutex> g(lock_);
         connected_ = false;
-        if (now)
-            silenced_ = true;
+        if (!now)
+            return;
+        silenced_ = true;
+        // As the real link, a silencing stop returns only once no callback is
+        // running: its owner may be on its way out right after it.
+        if (std::this_thread::get_id() != worker_.get_id())
+            cv_.wait(g, [&] { return !busy_; });
     }
     bool IsConnected() const override
     {
