@@ -382,10 +382,10 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
             const char* shown;
         };
         const Entry entries[] = {
-            {"-4,5", -45, "-4.50 "},
-            {"2.5", 25, "2.50 "},
-            {"-4.5", -45, "-4.50 "},
-            {"1,5", 15, "1.50 "},
+            {"-4,5", -45, "-4.5 dB"},
+            {"2.5", 25, "2.5 dB"},
+            {"-4.5", -45, "-4.5 dB"},
+            {"1,5", 15, "1.5 dB"},
         };
         for (const Entry& e : entries) {
             TypeInto(eq, e.typed);
