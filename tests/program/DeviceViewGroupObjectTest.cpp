@@ -2,6 +2,7 @@
 // a group shows as a group object with the group's screen bound to the group,
 // its grouping switch puts the sheet into grouping mode, and the values it
 // shows are what the member devices store in their group tables.
+#include "GroupHelpers.h"
 #include "ProgramFixture.h"
 
 #include "devices/GroupTableEntry.h"
@@ -16,40 +17,6 @@
 
 namespace program {
 namespace {
-
-// A group made through the group management, the way the device view asks
-// for one: an add entry for a one-channel group, then channel 0 of each
-// device joins. The group's id and uid, or -1.
-int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devices, DUID& uid)
-{
-    const ViewEditorCallbacks* cb = w.GetViewEditorCallbacks();
-    if (!cb || !cb->WhenAddEntry || !cb->WhenGroupCommand)
-        return -1;
-    DUID::Make(&uid, "G1CH");
-    NewBar_Group entry;
-    entry.text = "Group1CH";
-    entry.typeId = 1103;
-    entry.name = name;
-    for (int i = 0; i < 4; ++i)
-        entry.uid[static_cast<std::size_t>(i)] = uid.Word(i);
-    cb->WhenAddEntry(entry);
-    if (entry.devId <= 0)
-        return -1;
-    _GroupInfoGui record;
-    record.TypeName = "Group1CH";
-    record.Name = entry.name;
-    record.uid = uid;
-    for (int d : devices) {
-        _GROUP_COMMAND_PARAM p;
-        p.id = d;
-        p.info = record;
-        p.channel = 0;
-        p.result = 77;
-        cb->WhenGroupCommand(0, p);
-        EXPECT_EQ(p.result, 0) << "device " << d << " did not join " << name;
-    }
-    return entry.devId;
-}
 
 DGroup* GroupObjectOf(Orvilla3Test1& editor, int groupid)
 {
@@ -75,7 +42,7 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
         const int a = DeviceAt(w, "127.1.88.2")->GetDevId();
         const int b = DeviceAt(w, "127.1.88.3")->GetDevId();
         DUID uid;
-        const int gid = MakeGroup(w, "Stage", {a, b}, uid);
+        const int gid = MakeGroup(w, "Stage", {a, b}, &uid);
         ASSERT_GT(gid, 0);
 
         // The group's object with the installation's group screen, bound to the group.
@@ -164,7 +131,7 @@ TEST_F(DeviceViewGroupObjectTest, ShotOfAGroupBesideTwoAmplifiersInGroupingModeW
         ASSERT_GE(editor->FindByDevId(a), 0);
         ASSERT_GE(editor->FindByDevId(b), 0);
         DUID uid;
-        const int gid = MakeGroup(w, "Stage", {a, b}, uid);
+        const int gid = MakeGroup(w, "Stage", {a, b}, &uid);
         ASSERT_GT(gid, 0);
         DGroup* g = GroupObjectOf(*editor, gid);
         ASSERT_NE(g, nullptr);

@@ -14,14 +14,16 @@ namespace program {
 
 // A group made through the group management, the way the device view asks
 // for one: an add entry for a one-channel group, then channel 0 of each
-// device joins. The group's id, or -1.
-inline int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devices)
+// device joins. The group's id, or -1; uid, when given, receives the group's uid.
+inline int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int>& devices, DUID* uidOut = nullptr)
 {
     const ViewEditorCallbacks* cb = w.GetViewEditorCallbacks();
     if (!cb || !cb->WhenAddEntry || !cb->WhenGroupCommand)
         return -1;
     DUID uid;
     DUID::Make(&uid, "G1CH");
+    if (uidOut)
+        *uidOut = uid;
     NewBar_Group entry;
     entry.text = "Group1CH";
     entry.typeId = 1103;
