@@ -9,6 +9,7 @@
 // listed so fails the walk.
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
+#include "ScreenHelpers.h"
 
 #include "app/TempStatusC.h"
 #include "app/core/UserSettings.h"
@@ -301,28 +302,7 @@ public:
     {
         const CDeviceHandler* h = Handler(n);
         ASSERT_NE(h, nullptr);
-        DeviceCtrl* tile = w.GetDevicePanes()->TileOf(h->GetDevId());
-        ASSERT_NE(tile, nullptr);
-        // Handed to the tile as the window system hands a click on it.
-        auto click = [tile] {
-            const QPointF at(5, 5);
-            QMouseEvent press(QEvent::MouseButtonPress, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(tile, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, tile->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
-            QApplication::sendEvent(tile, &release);
-        };
-        // The devices just connected may still bring their pages forward,
-        // each selecting its device: the user clicks again until the choice holds.
-        const int id = h->GetDevId();
-        click();
-        ASSERT_TRUE(RunEventsUntil([&] {
-            if (w.GetSelectedDevice() != id)
-                click();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            return w.GetSelectedDevice() == id;
-        })) << "selected " << w.GetSelectedDevice() << " instead of " << id;
+        SelectByTile(w, h->GetDevId());
     }
 
     QDockWidget* Pane(const std::string& name) { return w.FindPane(name); }
