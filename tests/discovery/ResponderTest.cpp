@@ -76,3 +76,29 @@ TEST(DiscoveryResponder, ADeviceWithoutAMacGetsAStableOneAndKeepsOnlyCommandsFor
     EXPECT_EQ(responder.Commands(*dev), std::vector<std::string>{"*NOTIFY=" + lower});
     EXPECT_EQ(responder.RequestCount(*dev), 1);
 }
+
+TEST(DiscoveryResponder, TwoDevicesWithoutAMacOnOneAddressGetKeysOfTheirOwn)
+{
+    // The made-up key holds the address and the high byte of the TCP port:
+    // two devices on one address whose ports differ only in the low byte
+    // would otherwise answer with one key and show as one device.
+    dspemu::Emulator emu;
+    dspemu::DiscoveryResponder responder;
+    dspemu::EmuDevice* first = nullptr;
+    dspemu::EmuDevice* second = nullptr;
+    for (int port = 40000; port < 40200 && !second; port += 2) {
+        first = emu.AddDevice("127.0.0.4", port);
+        second = first ? emu.AddDevice("127.0.0.4", port + 1) : nullptr;
+    }
+    ASSERT_NE(second, nullptr) << "no two neighbouring TCP ports free";
+    ASSERT_EQ(first->Port() >> 8, second->Port() >> 8);
+    dspemu::UdpDiscoveryConfig cfg;
+    cfg.port = FreeUdpPort();
+    ASSERT_TRUE(responder.Add(*first, cfg)) << responder.Error();
+    cfg.dialect = 2;
+    cfg.report = "*DEVINFO";
+    ASSERT_TRUE(responder.Add(*second, cfg)) << responder.Error();
+    EXPECT_NE(responder.KeyOf(*first), responder.KeyOf(*second));
+    // Each keeps its key in the device, where the TCP identification reads it.
+    EXPECT_NE(first->Objects().GetInts(6, 6), second->Objects().GetInts(6, 6));
+}

@@ -135,11 +135,22 @@ TEST_F(UDPDeviceListCTest, EmulatedDevicesShowTheirRolesColoursAndAddressMarks)
     disc.SetPorts(port1, port2);
     disc.SetBroadcastTarget("127.255.255.255");
     disc.SetPeriods(40, 20);
+    // Each sweep pass ages the rows; the real pauses make that tens of
+    // seconds against a discovery period of one. Kept in that proportion here,
+    // so that a loaded machine that delays the replies does not age the
+    // devices out between two looks at the table.
+    NetworkViewSetup setup = Setup();
+    setup.timing.passPauseMs = 400;
     {
-        UDPDeviceListC w(disc, Setup());
+        UDPDeviceListC w(disc, setup);
         w.Start(port1, port2);
         disc.Start();
-        ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 5; }));
+        ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 5; })) << [&] {
+            std::string shown;
+            for (const DeviceListRow& r : w.Table().Rows())
+                shown += r.ip + " " + r.mac + " " + r.module + "; ";
+            return shown;
+        }();
         w.ShowNetworkView();
         EXPECT_EQ(w.windowTitle(), "Network View");
         EXPECT_EQ(w.size(), QSize(UDPDeviceListC::WIDTH, UDPDeviceListC::HEIGHT));

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <strings.h>
 
 namespace dspemu {
@@ -62,10 +64,22 @@ std::uint8_t Byte(std::int32_t v, int shift)
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> shift);
 }
 
+// The six MAC bytes of the two words of (6,6) as the key's text.
+std::string KeyText(std::int32_t hi, std::int32_t lo)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X%02X%02X", Byte(hi, 24), Byte(hi, 16), Byte(hi, 8), Byte(hi, 0),
+                  Byte(lo, 24), Byte(lo, 16));
+    return buf;
+}
+
 // The device's MAC bytes from (6,6); a made-up locally administered one from
 // its address when the device has none, kept in (6,6) so that the TCP
-// identification reads the same key.
-std::string DeviceKey(EmuDevice& dev)
+// identification reads the same key. The made-up key holds only the high
+// byte of the device's port, so two devices sharing an address may come out
+// alike: `taken` says which keys are in use, and the last byte moves on until
+// the key is the device's own, as real MACs are.
+std::string DeviceKey(EmuDevice& dev, const std::function<bool(const std::string&)>& taken)
 {
     std::vector<std::int32_t> v = dev.Objects().GetInts(6, 6);
     if (v.size() != 2) {
@@ -73,8 +87,14 @@ std::string DeviceKey(EmuDevice& dev)
         inet_pton(AF_INET, dev.Address().c_str(), &a);
         const std::uint32_t ip = ntohl(a.s_addr);
         const std::int32_t hi = static_cast<std::int32_t>(0x027F0000u | ((ip >> 8) & 0xFFFFu));
-        const std::int32_t lo =
-            static_cast<std::int32_t>(((ip & 0xFFu) << 24) | (static_cast<std::uint32_t>(dev.Port()) & 0xFFFFu) << 8);
+        std::uint32_t portByte = (static_cast<std::uint32_t>(dev.Port()) >> 8) & 0xFFu;
+        const std::uint32_t portLow = static_cast<std::uint32_t>(dev.Port()) & 0xFFu;
+        auto lowWord = [&] {
+            return static_cast<std::int32_t>(((ip & 0xFFu) << 24) | (portByte << 16) | (portLow << 8));
+        };
+        for (int tries = 0; tries < 256 && taken(KeyText(hi, lowWord())); ++tries)
+            portByte = (portByte + 1) & 0xFFu;
+        const std::int32_t lo = lowWord();
         std::vector<std::uint8_t> bytes;
         for (std::int32_t x : {hi, lo})
             for (int k = 0; k < 4; k++)
@@ -82,10 +102,7 @@ std::string DeviceKey(EmuDevice& dev)
         dev.Objects().Define({6, 6, 0x18, 2, bytes});
         v = {hi, lo};
     }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X%02X%02X", Byte(v[0], 24), Byte(v[0], 16), Byte(v[0], 8),
-                  Byte(v[0], 0), Byte(v[1], 24), Byte(v[1], 16));
-    return buf;
+    return KeyText(v[0], v[1]);
 }
 
 std::string TypeText(EmuDevice& dev)
@@ -173,7 +190,9 @@ bool DiscoveryResponder::Add(EmuDevice& dev, const UdpDiscoveryConfig& cfg)
         const DevicePorts ports = DevicePortsFromManufacturerId(ManufacturerId(dev));
         d->port = cfg.dialect == 1 ? ports.first : ports.second;
     }
-    d->key = DeviceKey(dev);
+    d->key = DeviceKey(dev, [this](const std::string& key) {
+        return std::any_of(devs_.begin(), devs_.end(), [&](const auto& other) { return other->key == key; });
+    });
     d->report = ReportText(cfg, TypeText(dev), d->key, ManufacturerId(dev));
     if (!listeners_.count(d->port)) {
         const int fd = UdpSocket(cfg.broadcast, d->port, error_);
