@@ -4,12 +4,17 @@
 // reports shows in the control.
 #include "ScreenHelpers.h"
 
+#include "controls/engine/BandMagnitude.h"
 #include "guiobjects/CBeamStearing2Obj.h"
+#include "guiobjects/CFIRDiagramObj.h"
+#include "guiobjects/CFirViewerObj.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -47,6 +52,12 @@ protected:
         return d.Objects().GetFloats(cls, obj);
     }
 
+    static int First(dspemu::EmuDevice& d, int cls, int obj)
+    {
+        const std::vector<std::int32_t> v = d.Objects().GetInts(cls, obj);
+        return v.empty() ? INT32_MIN : v.front();
+    }
+
     static bool Near(const std::vector<float>& got, const std::vector<float>& want)
     {
         if (got.size() < want.size())
@@ -70,6 +81,22 @@ protected:
         return e ? e->text() : QString();
     }
 };
+
+// A move with the left button held, as a hand drags.
+void MoveHeld(QWidget& c, QPoint p)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(c.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&c, &e);
+}
+
+// Presses at `at`, moves four steps of `step` and lets go.
+void Drag(QWidget& c, QPoint at, QPoint step)
+{
+    QTest::mousePress(&c, Qt::LeftButton, {}, at);
+    for (int k = 0; k < 4; ++k)
+        MoveHeld(c, at += step);
+    QTest::mouseRelease(&c, Qt::LeftButton, {}, at);
+}
 
 constexpr float kRadian = std::numbers::pi_v<float> / 180.0f;
 
@@ -134,6 +161,81 @@ TEST_F(ScreenControlsTest, BeamSteeringOnTheArraysUserScreenShowsTheDeviceAndWri
                 EXPECT_TRUE(RunEventsUntil([&] { return Near(Floats(dev, 15, a.sid), marked); }, 10000))
                     << "the device's area is not the cursors'";
             }
+        }
+    });
+}
+
+// The modules show their output's FIR block on the user's screen: the rate
+// and the magnitude response the device reports show in the response
+// diagram, a band dragged there reaches the device, and the coefficients the
+// device runs show as their response in the viewer.
+TEST_F(ScreenControlsTest, TheModulesFirDiagramAndViewerShowTheDeviceAndADraggedBandReachesIt)
+{
+    ASSERT_TRUE(StartDevices({{std::string(kNet) + "3", 112}, {std::string(kNet) + "4", 120}}));
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectWithPages(w));
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Address());
+            dspemu::EmuDevice& dev = *d;
+            const int id = IdAt(w, dev.Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            CFactory* page = PageScreen(w, id);
+            auto* fir = dynamic_cast<CFIRDiagramObj*>(Control(page, "Out 1 FIR diagram"));
+            auto* viewer = dynamic_cast<CFirViewerObj*>(Control(page, "Out 1 FIR viewer"));
+            ASSERT_TRUE(fir && viewer) << "the user's screen shows no FIR diagram or viewer";
+
+            // The device's rate and response show.
+            dev.Objects().SetInts(40, 1, {48000});
+            dev.Push(40, 1);
+            const std::vector<float> response = {1.0f, 0.5f, 0.25f, 0.125f};
+            dev.Objects().SetFloats(40, 101, response);
+            dev.Push(40, 101);
+            auto leading = [&] {
+                std::vector<float> m = fir->Magnitudes();
+                m.resize(std::min(m.size(), response.size()));
+                return m;
+            };
+            EXPECT_TRUE(RunEventsUntil([&] { return fir->SampleRate() == 48000 && leading() == response; }, 10000))
+                << "rate " << fir->SampleRate() << ", " << fir->Magnitudes().size() << " magnitudes";
+
+            // Band 1, switched on by the device, dragged up and to the right;
+            // band 2 lies elsewhere, so the press takes band 1.
+            dev.Objects().SetInts(40, 15, {5000});
+            dev.Push(40, 15);
+            dev.Objects().SetInts(40, 10, {bandmag::IIR_PEAKEQ});
+            dev.Push(40, 10);
+            IIRDiagram& c = *fir->Control();
+            ASSERT_TRUE(RunEventsUntil([&] { return c.isVisible() && c.GetType(10) == bandmag::IIR_PEAKEQ; }, 10000))
+                << "band 1's type " << c.GetType(10);
+            PixelPoint h;
+            c.ToPixel(DiagramPoint(c.GetFreq(10), c.GetGain(10)), h, false);
+            Drag(c, QPoint(h.x, h.y), QPoint(8, -6));
+            const int freq = static_cast<int>(std::trunc(c.GetFreq(10)));
+            EXPECT_GT(c.GetGain(10), 0.0f) << "the drag did not move the handle";
+            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 40, 11) == freq && First(dev, 40, 12) > 0; }, 10000))
+                << "the page shows " << freq << " Hz, the device holds " << First(dev, 40, 11) << " Hz, gain "
+                << First(dev, 40, 12);
+
+            // An impulse as the whole coefficient block: its response is
+            // flat at 0 dB over half as many bins.
+            std::vector<float> taps(1024, 0.0f);
+            taps[0] = 1.0f;
+            dev.Objects().SetFloats(40, 100, taps);
+            dev.Push(40, 100);
+            auto fft = [&]() -> const DiagramGraph* {
+                for (const auto& [gid, g] : viewer->Control()->graphs)
+                    if (g.name == "FFT")
+                        return &g;
+                return nullptr;
+            };
+            EXPECT_TRUE(RunEventsUntil([&] { return fft() && fft()->points.size() == 512; }, 10000))
+                << (fft() ? fft()->points.size() : 0) << " points";
+            if (const DiagramGraph* g = fft())
+                EXPECT_TRUE(std::all_of(g->points.begin(), g->points.end(),
+                                        [](const DiagramPoint& p) { return std::fabs(p.y) < 1e-3f; }))
+                    << "an impulse's response is not flat";
         }
     });
 }

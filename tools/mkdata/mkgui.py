@@ -226,9 +226,9 @@ def fir_group(f, x, y):
     if not (f.has((40, 1)) and f.has((40, 101)) and f.has((40, 100))):
         return "", 0
     inner = (caption("Out 1 FIR response", 6, 4, 380)
-             + control("FIRDIAGRAM", 40, 1, "Out 1 FIR response", 6, 24, 380, 220, Band=[0, 1])
+             + control("FIRDIAGRAM", 40, 1, "Out 1 FIR diagram", 6, 24, 380, 220, Band=[0, 1])
              + caption("Out 1 FIR coefficients", 392, 4, 248)
-             + control("FIRViewer", 40, 100, "Out 1 FIR coefficients", 392, 24, 248, 220))
+             + control("FIRViewer", 40, 100, "Out 1 FIR viewer", 392, 24, 248, 220))
     return group("FIR filter", x, y, 646, 250, inner), 250
 
 
