@@ -8,6 +8,8 @@
 #include "guiobjects/CBeamStearing2Obj.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
+#include "model/ObjectKey.h"
+#include "system/DeviceSystem.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -72,6 +74,27 @@ protected:
     {
         CBase* c = Control(page, name);
         return c ? qobject_cast<QAbstractButton*>(c->GetCtrl()) : nullptr;
+    }
+
+    // The button of the screen bound to (id, sid); null when none.
+    static QAbstractButton* ButtonAt(CFactory* page, int id, int sid)
+    {
+        if (!page)
+            return nullptr;
+        for (const auto& [key, o] : page->objects)
+            if (o->init.id == id && o->init.sid == sid)
+                if (auto* b = qobject_cast<QAbstractButton*>(o->GetCtrl()))
+                    return b;
+        return nullptr;
+    }
+
+    // The value of the device's object as the program holds it.
+    static int Held(Orvilla3& w, int devId, int cls, int obj)
+    {
+        std::vector<int> v;
+        static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+            static_cast<std::uint32_t>(devId), ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
+        return v.empty() ? INT32_MIN : v.front();
     }
 
     static QString FieldText(CBase* c)
@@ -236,6 +259,60 @@ TEST_F(ScreenControlsTest, TheModulesFirDiagramAndViewerShowTheDeviceAndADragged
                 EXPECT_TRUE(std::all_of(g->points.begin(), g->points.end(),
                                         [](const DiagramPoint& p) { return std::fabs(p.y) < 1e-3f; }))
                     << "an impulse's response is not flat";
+        }
+    });
+}
+
+// Every family's user screen copies a DSP block of one output and pastes it
+// into another: the whole channel, the equaliser, the crossover and the
+// limiter. A value of output 1's block on the device reaches output 2's.
+TEST_F(ScreenControlsTest, EveryFamilysUserScreenCopiesAnOutputsBlockAndPastesItIntoAnother)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectWithPages(w));
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Address());
+            dspemu::EmuDevice& dev = *d;
+            const int id = IdAt(w, dev.Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            CFactory* page = PageScreen(w, id);
+            // The RMS limiter's class: the modules' 28, the arrays' 29.
+            const int limiter = dev.Objects().GetInts(28, 12).empty() ? 29 : 28;
+            struct Case {
+                const char* block;
+                int command; // the block's command class
+                int cls, out1, out2; // a value of the block: output 1's and output 2's object
+                int value;
+            };
+            const Case cases[] = {
+                {"channel (its delay)", 61002, 24, 14, 15, 480},
+                {"equaliser (band 1 Hz)", 61010, 80, 11, 11, 2500},
+                {"crossover (high pass Hz)", 61011, 60, 11, 11, 180},
+                {"limiter (attack)", 61012, limiter, 12, 22, 77},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.block);
+                // The equaliser and crossover keep each output in a class of its own.
+                const int cls2 = c.command == 61010 || c.command == 61011 ? c.cls + 1 : c.cls;
+                QAbstractButton* copy = ButtonAt(page, c.command, 10);
+                QAbstractButton* paste = ButtonAt(page, c.command, 21);
+                ASSERT_TRUE(copy && paste) << "the user's screen has no Copy or Paste of the block";
+                EXPECT_EQ(copy->text(), "Copy");
+                EXPECT_EQ(paste->text(), "Paste");
+                ASSERT_NE(First(dev, cls2, c.out2), c.value);
+                dev.Objects().SetInts(c.cls, c.out1, {c.value});
+                dev.Push(c.cls, c.out1);
+                ASSERT_TRUE(RunEventsUntil([&] { return Held(w, id, c.cls, c.out1) == c.value; }, 10000))
+                    << "the program holds " << Held(w, id, c.cls, c.out1);
+                copy->click();
+                paste->click();
+                EXPECT_TRUE(RunEventsUntil([&] { return First(dev, cls2, c.out2) == c.value; }, 10000))
+                    << "output 2 holds " << First(dev, cls2, c.out2);
+                EXPECT_EQ(Held(w, id, cls2, c.out2), c.value) << "the program shows another value";
+            }
         }
     });
 }
