@@ -4,10 +4,21 @@
 // reports shows in the control.
 #include "ScreenHelpers.h"
 
+#include "controls/LimExpAgcDiagram.h"
+#include "controls/NStateButton.h"
+#include "controls/XOverDiagram.h"
 #include "controls/engine/BandMagnitude.h"
+#include "controls/engine/SlopeMagnitude.h"
 #include "guiobjects/CBeamStearing2Obj.h"
 #include "guiobjects/CFIRDiagramObj.h"
+#include "guiobjects/CEditHexObj.h"
 #include "guiobjects/CFirViewerObj.h"
+#include "guiobjects/CLimExpDiagramObj.h"
+#include "guiobjects/CMeterBridgeObj.h"
+#include "guiobjects/CNStateButtonObj.h"
+#include "guiobjects/CTimeDiagramObj.h"
+#include "guiobjects/CValueTableCtrlOb.h"
+#include "guiobjects/CXOVDiagramObj.h"
 #include "model/ObjectKey.h"
 #include "system/DeviceSystem.h"
 
@@ -19,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 
 namespace program {
@@ -314,6 +326,151 @@ TEST_F(ScreenControlsTest, EveryFamilysUserScreenCopiesAnOutputsBlockAndPastesIt
                 EXPECT_EQ(Held(w, id, cls2, c.out2), c.value) << "the program shows another value";
             }
         }
+    });
+}
+
+// The module's user screen carries the controls a user works and watches
+// every day: the crossover and limiter diagrams, the outputs' on/off buttons,
+// the input peak over time and the dynamic equaliser's meters. Each shows what the device reports; what a user drags
+// or clicks reaches the device.
+TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEverydayControlAndSendsWhatTheUserChanges)
+{
+    // The emulator's meters stand still, so a pushed level stays what it is.
+    ASSERT_TRUE(StartDevices({{std::string(kNet) + "3", 112}}, 0));
+    dspemu::EmuDevice& dev = *devices.front();
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectWithPages(w));
+        const int id = IdAt(w, dev.Address());
+        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+        CFactory* page = PageScreen(w, id);
+        auto push = [&](int cls, int obj, const std::vector<int>& v) {
+            dev.Objects().SetInts(cls, obj, v);
+            dev.Push(cls, obj);
+        };
+        auto until = [](const std::function<bool()>& pred) { return RunEventsUntil(pred, 10000); };
+
+        struct Case {
+            const char* control;
+            // The device reports a value; true once the control shows it.
+            std::function<bool(CBase*)> shows;
+            // The user changes the control; true once the device holds it. Null
+            // for a control that only shows.
+            std::function<bool(CBase*)> sends;
+        };
+        const Case cases[] = {
+            {"crossover",
+             [&](CBase* o) {
+                 XOverDiagram& c = *dynamic_cast<CXOVDiagramObj&>(*o).Control();
+                 push(60, 10, {slopemag::BWHP24});
+                 push(60, 11, {300});
+                 return until([&] { return c.GetType(10) == slopemag::BWHP24 && c.GetFreq(10) == 300.0f; });
+             },
+             [&](CBase* o) {
+                 XOverDiagram& c = *dynamic_cast<CXOVDiagramObj&>(*o).Control();
+                 PixelPoint h;
+                 c.ToPixel(DiagramPoint(c.GetFreq(10), c.GetGain(10)), h, false);
+                 Drag(c, QPoint(h.x + 3, h.y), QPoint(10, 0));
+                 const int shown = static_cast<int>(std::trunc(c.GetFreq(10)));
+                 return shown != 300 && until([&] { return First(dev, 60, 11) == shown; });
+             }},
+            {"dynamics",
+             [&](CBase* o) {
+                 LimExpAgcDiagram& c = *dynamic_cast<CLimExpDiagramObj&>(*o).Control();
+                 push(28, 10, {-125});
+                 return until([&] { return c.GetThreshold(10) == -12.5f; });
+             },
+             [&](CBase* o) {
+                 LimExpAgcDiagram& c = *dynamic_cast<CLimExpDiagramObj&>(*o).Control();
+                 PixelPoint h;
+                 c.ToPixel(DiagramPoint(c.GetThreshold(10), c.GetThreshold(10)), h, false);
+                 Drag(c, QPoint(h.x, h.y), QPoint(-6, 6));
+                 const float shown = c.GetThreshold(10) * 10.0f;
+                 return shown < -126.0f && until([&] { return std::fabs(First(dev, 28, 10) - shown) <= 1.0f; });
+             }},
+            {"Out 1 enable",
+             [&](CBase* o) {
+                 NStateButton& b = dynamic_cast<CNStateButtonObj<int>&>(*o);
+                 push(6, 10, {0});
+                 return until([&] { return b.GetText() == "Off"; });
+             },
+             [&](CBase* o) {
+                 NStateButton& b = dynamic_cast<CNStateButtonObj<int>&>(*o);
+                 QTest::mouseClick(&b, Qt::LeftButton);
+                 return b.GetText() == "On" && until([&] { return First(dev, 6, 10) == 1; });
+             }},
+            {"input peak history",
+             [&](CBase* o) {
+                 auto& chart = dynamic_cast<CTimeDiagramObj<int>&>(*o);
+                 push(8, 10, {-250});
+                 return until([&] {
+                     const TimeChannel* ch = chart.GetChannel(0);
+                     return chart.GetValue() == -250 && ch && !ch->points.empty() && ch->points.front().value == -250;
+                 });
+             },
+             nullptr},
+            {"dynamic EQ",
+             [&](CBase* o) {
+                 auto& meters = dynamic_cast<CMeterBridgeObj<float>&>(*o);
+                 std::vector<float> gains(dev.Objects().GetFloats(48, 104).size(), 0.0f);
+                 for (size_t i = 0; i < gains.size(); ++i)
+                     gains[i] = -1.5f * static_cast<float>(i + 1);
+                 dev.Objects().SetFloats(48, 104, gains);
+                 dev.Push(48, 104);
+                 return meters.GetLevelCount() > 0 && until([&] {
+                     for (int i = 0; i < meters.GetLevelCount() && i < static_cast<int>(gains.size()); ++i)
+                         if (std::fabs(meters.Level(i).GetData() - gains[static_cast<size_t>(i)]) > 1e-4)
+                             return false;
+                     return true;
+                 });
+             },
+             nullptr},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.control);
+            CBase* o = Control(page, c.control);
+            ASSERT_NE(o, nullptr) << "the user's screen lacks the control";
+            ASSERT_TRUE(RunEventsUntil([&] { return o->GetCtrl()->isVisible(); }, 10000));
+            EXPECT_TRUE(c.shows(o)) << "the device's value does not show";
+            if (c.sends)
+                EXPECT_TRUE(c.sends(o)) << "the user's change does not reach the device";
+        }
+    });
+}
+
+// The hex field and the value tables stay on the debug screen: the module's
+// mode word is typed in hexadecimal and the device's word shows the same way,
+// and a record the device reports shows element by element.
+TEST_F(ScreenControlsTest, TheDebugScreensHexFieldWritesTheTypedModeWordAndItsTablesShowTheDevicesRecords)
+{
+    LogInAsDebugManufacturer(home, *login);
+    ASSERT_TRUE(StartDevices({{std::string(kNet) + "3", 112}}));
+    dspemu::EmuDevice& dev = *devices.front();
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectWithPages(w));
+        CFactory* page = PageScreen(w, IdAt(w, dev.Address()));
+        auto* hex = dynamic_cast<CEditHexObj*>(Control(page, "mode word"));
+        ASSERT_NE(hex, nullptr) << "the debug screen has no hex field";
+        TypeInto(hex, "1A2B");
+        EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 1, 6) == 0x1A2B; }, 10000))
+            << "the device holds " << First(dev, 1, 6);
+        dev.Objects().SetInts(1, 6, {0xBEEF});
+        dev.Push(1, 6);
+        EXPECT_TRUE(RunEventsUntil([&] { return FieldText(hex).compare("BEEF", Qt::CaseInsensitive) == 0; }, 10000))
+            << FieldText(hex).toStdString();
+
+        auto* view = dynamic_cast<CValueTableCtrlOb<int>*>(Control(page, "view params"));
+        ASSERT_NE(view, nullptr) << "the debug screen has no table of the view parameters";
+        const std::vector<int> params = {40, 30, 20, 10};
+        dev.Objects().SetInts(16, 1, params);
+        dev.Push(16, 1);
+        EXPECT_TRUE(RunEventsUntil([&] {
+            for (int r = 0; r < 4; ++r)
+                if (view->CellText(r, 1) != QString::number(params[static_cast<size_t>(r)]))
+                    return false;
+            return true;
+        }, 10000)) << "the first row shows " << view->CellText(0, 1).toStdString();
     });
 }
 

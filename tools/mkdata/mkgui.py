@@ -271,8 +271,8 @@ def dynamics_group(f, x, y):
 
 def monitor_group(f, x, y):
     """What a user watches and switches beside the channels: the input peak
-    over time, the outputs switched on and off, the level block and the
-    dynamic equaliser's meters."""
+    over time, the outputs switched on and off and the dynamic equaliser's
+    meters."""
     inner = (caption("Input peak", 6, 4, 208)
              + control("TIMEDIAGRAM", 8, 10, "input peak history", 6, 22, 208, 110, TimeMode=1, TimerMs=200)
              + caption("Outputs", 6, 138, 208))
@@ -282,9 +282,6 @@ def monitor_group(f, x, y):
         inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), left + 48, top, 54, 22,
                          AddVal=ON_OFF, color1="0x2f6f2f", color2="0xffffff")
     top = 158 + 28 * ((min(f.outputs, 4) + 1) // 2) + 4
-    inner += (caption("Levels", 6, top, 208)
-              + control("VALUETABLE", 48, 100, "level block", 6, top + 18, 208, 140))
-    top += 18 + 140 + 6
     if f.has((48, 104)):
         inner += (caption("Dynamic EQ", 6, top, 208)
                   + control("DEVICEMETER", 48, 104, "dynamic EQ", 6, top + 18, 208, 140))
@@ -344,13 +341,22 @@ def limiter_page(f):
     return page("Limiter", 3, inner)
 
 
+def group_table(f, x, y):
+    """The first group table the device keeps, as a table of its words. (The
+    level block (48, 100) is no table to show: every family's handler spreads
+    it into the single level views of class 61004 and keeps no copy.)"""
+    if not f.has((16, 10)):
+        return ""
+    return (caption("Group table 1", x, y, 120)
+            + control("VALUETABLE", 16, 10, "group table 1", x, y + 18, 120, 224))
+
+
 def status_page(f):
     inner = (caption("Input peak", 10, 4, 200)
              + control("TIMEDIAGRAM", 8, 10, "input peak history", 10, 22, 300, 110, TimeMode=1, TimerMs=200)
              + caption("Fan speed", 10, 138, 200)
              + control("UIPMETER", 6, 87, "fan trace", 10, 156, 300, 90)
-             + caption("Level block", 320, 4, 120)
-             + control("VALUETABLE", 48, 100, "level block", 320, 22, 120, 224)
+             + group_table(f, 320, 4)
              + control("TEXT", 9, 2, "module", 450, 22, 150, 24, Fontsize=13)
              + control("BUTTON", 60000, 255, "Identify", 450, 54, 150, 28, SetValue=1))
     if f.has((48, 104)):
