@@ -10,8 +10,8 @@
 #include "controls/engine/BandMagnitude.h"
 #include "controls/engine/SlopeMagnitude.h"
 #include "guiobjects/CBeamStearing2Obj.h"
-#include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CEditHexObj.h"
+#include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CMeterBridgeObj.h"
@@ -61,10 +61,7 @@ protected:
         });
     }
 
-    static std::vector<float> Floats(dspemu::EmuDevice& d, int cls, int obj)
-    {
-        return d.Objects().GetFloats(cls, obj);
-    }
+    static std::vector<float> Floats(dspemu::EmuDevice& d, int cls, int obj) { return d.Objects().GetFloats(cls, obj); }
 
     static int First(dspemu::EmuDevice& d, int cls, int obj)
     {
@@ -105,7 +102,8 @@ protected:
     {
         std::vector<int> v;
         static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
-            static_cast<std::uint32_t>(devId), ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
+            static_cast<std::uint32_t>(devId),
+            ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
         return v.empty() ? INT32_MIN : v.front();
     }
 
@@ -157,10 +155,13 @@ TEST_F(ScreenControlsTest, BeamSteeringOnTheArraysUserScreenShowsTheDeviceAndWri
             // The device reports a tilt: the view's first array and its field show it.
             dev.Objects().SetFloats(14, 12, {12.5f});
             dev.Push(14, 12);
-            EXPECT_TRUE(RunEventsUntil([&] {
-                const BeamArray* a = view.GetArray(0);
-                return a && std::fabs(a->tilt - 12.5f * kRadian) < 1e-4f;
-            }, 10000)) << "the view's tilt stays " << (view.GetArray(0) ? view.GetArray(0)->tilt / kRadian : NAN);
+            EXPECT_TRUE(RunEventsUntil(
+                [&] {
+                    const BeamArray* a = view.GetArray(0);
+                    return a && std::fabs(a->tilt - 12.5f * kRadian) < 1e-4f;
+                },
+                10000))
+                << "the view's tilt stays " << (view.GetArray(0) ? view.GetArray(0)->tilt / kRadian : NAN);
             CBase* tilt = Control(page, "Array 1 tilt");
             ASSERT_NE(tilt, nullptr);
             EXPECT_TRUE(RunEventsUntil([&] { return FieldText(tilt).startsWith("12.5"); }, 10000))
@@ -172,18 +173,19 @@ TEST_F(ScreenControlsTest, BeamSteeringOnTheArraysUserScreenShowsTheDeviceAndWri
             TypeInto(spread, "20");
             EXPECT_TRUE(RunEventsUntil([&] { return Near(Floats(dev, 14, 13), {20.0f}); }, 10000))
                 << "the device holds " << (Floats(dev, 14, 13).empty() ? NAN : Floats(dev, 14, 13)[0]);
-            EXPECT_TRUE(RunEventsUntil([&] {
-                const BeamArray* a = view.GetArray(0);
-                return a && std::fabs(a->spread - 20.0f * kRadian) < 1e-4f;
-            }, 10000));
+            EXPECT_TRUE(RunEventsUntil(
+                [&] {
+                    const BeamArray* a = view.GetArray(0);
+                    return a && std::fabs(a->spread - 20.0f * kRadian) < 1e-4f;
+                },
+                10000));
 
             // The cursors, a left and a right click on the level map, make the
             // listening area each button stores.
             QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(60, 40));
             QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(300, 120));
             ASSERT_TRUE(view.IsCursorSet(0) && view.IsCursorSet(1)) << "the clicks placed no cursors";
-            const std::vector<float> marked = {view.cursor1PosX, view.cursor1PosY, view.cursor2PosX,
-                                               view.cursor2PosY};
+            const std::vector<float> marked = {view.cursor1PosX, view.cursor1PosY, view.cursor2PosX, view.cursor2PosY};
             struct Area {
                 const char* button;
                 int sid;
@@ -268,9 +270,9 @@ TEST_F(ScreenControlsTest, TheModulesFirDiagramAndViewerShowTheDeviceAndADragged
             EXPECT_TRUE(RunEventsUntil([&] { return fft() && fft()->points.size() == 512; }, 10000))
                 << (fft() ? fft()->points.size() : 0) << " points";
             if (const DiagramGraph* g = fft())
-                EXPECT_TRUE(std::all_of(g->points.begin(), g->points.end(),
-                                        [](const DiagramPoint& p) { return std::fabs(p.y) < 1e-3f; }))
-                    << "an impulse's response is not flat";
+                EXPECT_TRUE(std::all_of(g->points.begin(), g->points.end(), [](const DiagramPoint& p) {
+                    return std::fabs(p.y) < 1e-3f;
+                })) << "an impulse's response is not flat";
         }
     });
 }
@@ -295,7 +297,7 @@ TEST_F(ScreenControlsTest, EveryFamilysUserScreenCopiesAnOutputsBlockAndPastesIt
             const int limiter = dev.Objects().GetInts(28, 12).empty() ? 29 : 28;
             struct Case {
                 const char* block;
-                int command; // the block's command class
+                int command;         // the block's command class
                 int cls, out1, out2; // a value of the block: output 1's and output 2's object
                 int value;
             };
@@ -419,11 +421,11 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
                  dev.Objects().SetFloats(48, 104, gains);
                  dev.Push(48, 104);
                  return meters.GetLevelCount() > 0 && until([&] {
-                     for (int i = 0; i < meters.GetLevelCount() && i < static_cast<int>(gains.size()); ++i)
-                         if (std::fabs(meters.Level(i).GetData() - gains[static_cast<size_t>(i)]) > 1e-4)
-                             return false;
-                     return true;
-                 });
+                            for (int i = 0; i < meters.GetLevelCount() && i < static_cast<int>(gains.size()); ++i)
+                                if (std::fabs(meters.Level(i).GetData() - gains[static_cast<size_t>(i)]) > 1e-4)
+                                    return false;
+                            return true;
+                        });
              },
              nullptr},
         };
@@ -465,12 +467,15 @@ TEST_F(ScreenControlsTest, TheDebugScreensHexFieldWritesTheTypedModeWordAndItsTa
         const std::vector<int> params = {40, 30, 20, 10};
         dev.Objects().SetInts(16, 1, params);
         dev.Push(16, 1);
-        EXPECT_TRUE(RunEventsUntil([&] {
-            for (int r = 0; r < 4; ++r)
-                if (view->CellText(r, 1) != QString::number(params[static_cast<size_t>(r)]))
-                    return false;
-            return true;
-        }, 10000)) << "the first row shows " << view->CellText(0, 1).toStdString();
+        EXPECT_TRUE(RunEventsUntil(
+            [&] {
+                for (int r = 0; r < 4; ++r)
+                    if (view->CellText(r, 1) != QString::number(params[static_cast<size_t>(r)]))
+                        return false;
+                return true;
+            },
+            10000))
+            << "the first row shows " << view->CellText(0, 1).toStdString();
     });
 }
 
