@@ -302,7 +302,9 @@ TEST_F(ScreenControlsTest, EveryFamilysUserScreenCopiesAnOutputsBlockAndPastesIt
                 int value;
             };
             const Case cases[] = {
-                {"channel (its delay)", 61002, 24, 14, 15, 480},
+                // (The arrays' handlers steer their outputs' delays and gains
+                // with the beam, so the channel is shown by its polarity.)
+                {"channel (its polarity)", 61002, 26, 11, 21, 1},
                 {"equaliser (band 1 Hz)", 61010, 80, 11, 11, 2500},
                 {"crossover (high pass Hz)", 61011, 60, 11, 11, 180},
                 {"limiter (attack)", 61012, limiter, 12, 22, 77},
