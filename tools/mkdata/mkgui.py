@@ -199,11 +199,116 @@ def output_detail(f, c, x, y):
     return group("Out %d processing" % n, x, y, 646, 166, inner) if inner else ""
 
 
+def beam_group(f, x, y):
+    """Beam steering of the arrays that hold it: the view of both arrays, the
+    first array's tilt, spread and element count as fields, and the two
+    listening areas taken from the view's cursors (left and right click).
+    The view sends no element delays or gains: the device's handler does."""
+    if not f.has((14, 12)):
+        return "", 0
+    inner = control("BEAMV2", 14, 12, "beam steering", 6, 6, 460, 420)
+    side = 476
+    for i, (sid, name, unit) in enumerate(((12, "Tilt", ", degrees"), (13, "Spread", ", degrees"),
+                                          (16, "Elements", ""))):
+        inner += caption(name + unit, side, 6 + 52 * i, 156)
+        inner += control("EDIT", 14, sid, "Array 1 %s" % name.lower(), side, 26 + 52 * i, 156, 24)
+    inner += caption("Listening area", side, 166, 156)
+    for a in range(2):
+        inner += control("BUTTON", 60001, 80, "Area %d from cursors" % (a + 1), side, 188 + 30 * a, 156, 24,
+                         SetValue=a)
+    return group("Beam steering", x, y, 646, 434, inner), 434
+
+
+def fir_group(f, x, y):
+    """The FIR block of output 1 where the family holds its rate, magnitude
+    response and bands: the response and its two bands to drag, and the
+    response of the coefficients the output runs."""
+    if not (f.has((40, 1)) and f.has((40, 101)) and f.has((40, 100))):
+        return "", 0
+    inner = (caption("Out 1 FIR response", 6, 4, 380)
+             + control("FIRDIAGRAM", 40, 1, "Out 1 FIR diagram", 6, 24, 380, 220, Band=[0, 1])
+             + caption("Out 1 FIR coefficients", 392, 4, 248)
+             + control("FIRViewer", 40, 100, "Out 1 FIR viewer", 392, 24, 248, 220))
+    return group("FIR filter", x, y, 646, 250, inner), 250
+
+
+# The DSP blocks a user copies from one output and pastes into another: the
+# command class of each (copy at 10c + 10, paste at 10c + 11 for output c).
+BLOCKS = [(61002, "Channel"), (61010, "EQ"), (61011, "Crossover"), (61012, "Limiter")]
+
+
+def blocks_group(f, x, y):
+    """Copy and Paste of each DSP block of the outputs the channel strips
+    show; the handler takes the block's values from the device it runs."""
+    rows = min(f.outputs, 4)
+    if not rows or not all(f.has((cls, 10)) for cls, _ in BLOCKS):
+        return "", 0
+    inner = ""
+    for k, (_, block) in enumerate(BLOCKS):
+        inner += caption(block, 60 + 146 * k, 4, 140)
+    for c in range(rows):
+        top = 24 + 28 * c
+        inner += caption("Out %d" % (c + 1), 6, top + 3, 50)
+        for k, (cls, block) in enumerate(BLOCKS):
+            left = 60 + 146 * k
+            for r, verb in enumerate(("Copy", "Paste")):
+                inner += control("BUTTON", cls, 10 * c + 10 + r, verb, left + 72 * r, top, 68, 24, SetValue=1)
+    height = 24 + 28 * rows + 8
+    return group("Copy / Paste", x, y, 646, height, inner), height
+
+
+def dynamics_group(f, x, y):
+    """The crossover and limiter of output 1 as diagrams, where the family
+    holds the slopes' gains and the limiters' ratios they draw."""
+    if not f.module:
+        return "", 0
+    inner = (caption("Crossover", 6, 4, 316)
+             + control("XOVDIAGRAM", 60, 10, "crossover", 6, 24, 316, 220, Band=[0, 1])
+             + caption("Limiter", 330, 4, 310)
+             + control("LIMEXPDIAGRAM", 28, 10, "dynamics", 330, 24, 310, 220, Band=[0, 8], Dynamic="true"))
+    return group("Crossover and limiter", x, y, 646, 250, inner), 250
+
+
+def monitor_group(f, x, y):
+    """What a user watches and switches beside the channels: the input peak
+    over time, the outputs switched on and off and the dynamic equaliser's
+    meters."""
+    inner = (caption("Input peak", 6, 4, 208)
+             + control("TIMEDIAGRAM", 8, 10, "input peak history", 6, 22, 208, 110, TimeMode=1, TimerMs=200)
+             + caption("Outputs", 6, 138, 208))
+    for c in range(min(f.outputs, 4)):
+        left, top = 6 + 106 * (c % 2), 158 + 28 * (c // 2)
+        inner += caption("Out %d" % (c + 1), left, top + 3, 46)
+        inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), left + 48, top, 54, 22,
+                         AddVal=ON_OFF, color1="0x2f6f2f", color2="0xffffff")
+    top = 158 + 28 * ((min(f.outputs, 4) + 1) // 2) + 4
+    if f.has((48, 104)):
+        inner += (caption("Dynamic EQ", 6, top, 208)
+                  + control("DEVICEMETER", 48, 104, "dynamic EQ", 6, top + 18, 208, 140))
+        top += 18 + 140 + 6
+    height = top + 2
+    return group("Monitor", x, y, 220, height, inner)
+
+
+def user_extras(f, x, y):
+    """What a user of the family meets below the channels: each part a group
+    of its own (with its height; none where the family lacks its objects),
+    stacked from (x, y)."""
+    body = ""
+    for part in (blocks_group, beam_group, fir_group, dynamics_group):
+        made, height = part(f, x, y)
+        if made:
+            body += made
+            y += height + 6
+    return body
+
+
 def user_screen(f):
     chans, width = strips(f, 4, False)
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
             + group("Channels", 230, 5, width + 6, 280, chans)
-            + output_detail(f, 0, 230, 290))
+            + output_detail(f, 0, 230, 290)
+            + monitor_group(f, 5, 314) + user_extras(f, 230, 462))
 
 
 def crossover_page(f):
@@ -236,13 +341,22 @@ def limiter_page(f):
     return page("Limiter", 3, inner)
 
 
+def group_table(f, x, y):
+    """The first group table the device keeps, as a table of its words. (The
+    level block (48, 100) is no table to show: every family's handler spreads
+    it into the single level views of class 61004 and keeps no copy.)"""
+    if not f.has((16, 10)):
+        return ""
+    return (caption("Group table 1", x, y, 120)
+            + control("VALUETABLE", 16, 10, "group table 1", x, y + 18, 120, 224))
+
+
 def status_page(f):
     inner = (caption("Input peak", 10, 4, 200)
              + control("TIMEDIAGRAM", 8, 10, "input peak history", 10, 22, 300, 110, TimeMode=1, TimerMs=200)
              + caption("Fan speed", 10, 138, 200)
              + control("UIPMETER", 6, 87, "fan trace", 10, 156, 300, 90)
-             + caption("Level block", 320, 4, 120)
-             + control("VALUETABLE", 48, 100, "level block", 320, 22, 120, 224)
+             + group_table(f, 320, 4)
              + control("TEXT", 9, 2, "module", 450, 22, 150, 24, Fontsize=13)
              + control("BUTTON", 60000, 255, "Identify", 450, 54, 150, 28, SetValue=1))
     if f.has((48, 104)):
