@@ -8,8 +8,7 @@ template <class T> CArrayCtrlObj<T>::CArrayCtrlObj()
 
 template <class T> void CArrayCtrlObj<T>::OnRowSelect(int row)
 {
-    if (row < 0)
-        return;
+    // No row (-1) is sent too: the parameter then selects none.
     SetValue(VT::FromWhole(row));
 }
 

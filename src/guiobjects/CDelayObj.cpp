@@ -88,8 +88,10 @@ template <class T> void CDelayObj<T>::ApplyUnit(const std::string& text)
 
 template <class T> bool CDelayObj<T>::Init(uint32_t deviceId, const CInit& record)
 {
+    const int unitBefore = unit;
     const bool ok = CEditObj<T>::Init(deviceId, record);
     stepInUnit = this->step;
+    stepUnit = unitBefore;
     const auto& subs = this->GetSubscriptions();
     const bool hasRate = std::any_of(
         subs.begin(), subs.end(), [](const DispatchSubscription& s) { return s.id == RATE_ID && s.sid == RATE_SID; });
@@ -145,7 +147,7 @@ template <class T> bool CDelayObj<T>::Refresh()
 
 template <class T> void CDelayObj<T>::Reexpress()
 {
-    const double d = DelayUnits::UnitToSamples(static_cast<double>(stepInUnit), unit, sampleRate);
+    const double d = DelayUnits::UnitToSamples(static_cast<double>(stepInUnit), stepUnit, sampleRate);
     if constexpr (std::is_same_v<T, char>) {
         // A signed byte of samples; a larger step keeps its direction.
         this->step = static_cast<float>(std::clamp<int64_t>(SaturateInt64(d), -128, 127));
@@ -203,11 +205,11 @@ template <class T> void CDelayObj<T>::OnCommit()
 
 template <class T> void CDelayObj<T>::OnUnitChange()
 {
+    // Picking the unit already shown still makes the step count in it.
     const int u = unitList.currentData().toInt();
-    if (u == unit)
-        return;
     // Only the display follows: the device keeps its samples.
     unit = u;
+    stepUnit = u;
     Reexpress();
 }
 

@@ -8,7 +8,10 @@
 // The object follows the device's sample rate (data object 10/10, within 999
 // of 48, 96 or 192 kHz): it reads it before it shows any value, and every
 // later change of it re-expresses the number, the limits and the step. The
-// step ("SetIncDec") counts in the unit shown, whatever the unit or rate.
+// step ("SetIncDec") counts in milliseconds, whatever "Unit" or "HideUnit"
+// select, until the user picks a unit in the list; from then on it counts in
+// the unit picked, so one description's step is the same time on every
+// delay whatever unit each shows.
 //
 // Placement of the list: a strip of 40 pixels at the right of a field less
 // than 40 pixels high, a strip 20 high at the bottom of a higher one; with
@@ -115,6 +118,9 @@ protected:
     T minSamples{};
     T maxSamples{};
     float stepInUnit = 0.0f;
+    // The unit stepInUnit counts in: the unit before the description chose
+    // one, then the unit the user picked.
+    int stepUnit = 2;
     double sampleRate = 96000.0;
     // The unit is settled by the description alone, and no list is shown.
     bool fixedUnit_ = false;

@@ -2,17 +2,6 @@
 
 #include <type_traits>
 
-std::optional<int> Mux2to2State(int first, int second)
-{
-    if (first < 0 || first > 0xFFFF || second < 0 || second > 0xFFFF)
-        return std::nullopt;
-    const uint32_t word = static_cast<uint32_t>(first) + 65536u * static_cast<uint32_t>(second);
-    for (size_t i = 0; i < MUX2TO2_STATES.size(); ++i)
-        if (MUX2TO2_STATES[i] == word)
-            return static_cast<int>(i);
-    return std::nullopt;
-}
-
 template <class T> CMux2to2Obj<T>::CMux2to2Obj()
 {
     button = this;
@@ -38,37 +27,32 @@ template <class T> bool CMux2to2Obj<T>::SendState(int64_t state)
                              " is no row of the table: nothing sent");
         return false;
     }
-    if constexpr (std::is_same_v<U, char>) {
-        // A byte cannot hold 0x0100: the device would be set to another row.
-        LogAt(LOG_WARNING, "CMux2to2Obj::SetValue: " + DescribeElement(this->init) +
-                               " is bound to byte values, which cannot hold the pair: nothing sent");
+    CDispatchBase* d = this->GetDispatcher();
+    const auto subs = this->GetSubscriptions();
+    if (!d || subs.size() < 2)
         return false;
-    } else {
-        CDispatchBase* d = this->GetDispatcher();
-        const auto subs = this->GetSubscriptions();
-        if (!d || subs.size() < 2)
-            return false;
-        if (this->IsReadOnly()) {
-            LogAt(LOG_DEBUG, "CMux2to2Obj::SetValue: " + DescribeElement(this->init) + " is read-only: nothing sent");
+    if (this->IsReadOnly()) {
+        LogAt(LOG_DEBUG, "CMux2to2Obj::SetValue: " + DescribeElement(this->init) + " is read-only: nothing sent");
+        ShowStored();
+        return false;
+    }
+    for (size_t k = 0; k < 2; ++k)
+        if (std::unique_ptr<ObjectO> o = d->CopyObject(subs[k].devId, subs[k].Key()); o && !o->IsWriteable()) {
+            LogAt(LOG_INFO, "CMux2to2Obj::SetValue: " + DescribeElement(this->init) +
+                                " data object is not writeable: nothing sent");
             ShowStored();
             return false;
         }
-        for (size_t k = 0; k < 2; ++k)
-            if (std::unique_ptr<ObjectO> o = d->CopyObject(subs[k].devId, subs[k].Key()); o && !o->IsWriteable()) {
-                LogAt(LOG_INFO, "CMux2to2Obj::SetValue: " + DescribeElement(this->init) +
-                                    " data object is not writeable: nothing sent");
-                ShowStored();
-                return false;
-            }
-        const uint32_t word = MUX2TO2_STATES[static_cast<size_t>(state)];
-        const U values[2] = {static_cast<U>(word & 0xFFFFu), static_cast<U>(word >> 16)};
-        auto* self = static_cast<CDispatchObject0*>(static_cast<CBase*>(this));
-        for (size_t k = 0; k < 2; ++k) {
-            const uint32_t key = subs[k].Key();
-            d->SetValue<U>(subs[k].devId, &key, std::vector<U>{values[k]}, 0, self);
-        }
-        return true;
+    const uint32_t word = MUX2TO2_STATES[static_cast<size_t>(state)];
+    // The table holds shown whole numbers: a tagged parameter takes them in
+    // its scaled form, a byte parameter keeps their low eight bits.
+    const U values[2] = {VT::Raw(VT::FromWhole(word & 0xFFFFu)), VT::Raw(VT::FromWhole(word >> 16))};
+    auto* self = static_cast<CDispatchObject0*>(static_cast<CBase*>(this));
+    for (size_t k = 0; k < 2; ++k) {
+        const uint32_t key = subs[k].Key();
+        d->SetValue<U>(subs[k].devId, &key, std::vector<U>{values[k]}, 0, self);
     }
+    return true;
 }
 
 template <class T> std::optional<int> CMux2to2Obj<T>::Stored(size_t sub)
@@ -81,7 +65,33 @@ template <class T> std::optional<int> CMux2to2Obj<T>::Stored(size_t sub)
     auto* t = dynamic_cast<ObjectT<U>*>(o.get());
     if (!t || t->GetCount() < 1)
         return std::nullopt;
-    return static_cast<int>(SaturateInt32(static_cast<int64_t>(t->data[0])));
+    return WholeOf(t->data[0]);
+}
+
+template <class T> int CMux2to2Obj<T>::WholeOf(U raw)
+{
+    return static_cast<int>(SaturateInt32(VT::Whole(VT::FromRaw(raw))));
+}
+
+template <class T> std::optional<int> CMux2to2Obj<T>::StateOf(int first, int second)
+{
+    // A byte parameter holds the rows' low eight bits only, so several rows
+    // read alike: the state shown stays while it agrees with the pair, else
+    // the first row that does is shown.
+    auto agrees = [&](size_t row) {
+        const uint32_t w = MUX2TO2_STATES[row];
+        return WholeOf(VT::Raw(VT::FromWhole(w & 0xFFFFu))) == first &&
+               WholeOf(VT::Raw(VT::FromWhole(w >> 16))) == second;
+    };
+    const QVariant now = button->GetData();
+    bool ok = false;
+    if (const int s = now.toInt(&ok); now.isValid() && ok && s >= 0 && s < static_cast<int>(MUX2TO2_STATES.size()) &&
+                                      agrees(static_cast<size_t>(s)))
+        return s;
+    for (size_t i = 0; i < MUX2TO2_STATES.size(); ++i)
+        if (agrees(i))
+            return static_cast<int>(i);
+    return std::nullopt;
 }
 
 template <class T> void CMux2to2Obj<T>::ShowStored()
@@ -89,7 +99,7 @@ template <class T> void CMux2to2Obj<T>::ShowStored()
     const auto a = Stored(0), b = Stored(1);
     if (!a || !b)
         return;
-    if (const auto s = Mux2to2State(*a, *b))
+    if (const auto s = StateOf(*a, *b))
         button->SetData(QVariant(*s));
 }
 
@@ -102,7 +112,7 @@ template <class T> void CMux2to2Obj<T>::OnDispatch(uint32_t devId, ObjectT<U>& o
     if (subs.size() < 2)
         return;
     // The value that arrives is the one in force; the partner is read as stored.
-    const int arrived = static_cast<int>(SaturateInt32(static_cast<int64_t>(object.data[0])));
+    const int arrived = WholeOf(object.data[0]);
     std::optional<int> first, second;
     const uint32_t key = object.GetKey();
     if (key == subs[0].Key() && devId == subs[0].devId) {
@@ -117,7 +127,7 @@ template <class T> void CMux2to2Obj<T>::OnDispatch(uint32_t devId, ObjectT<U>& o
     // Between the two writes of a change the pair may be no row: the state
     // shown stays until the second value arrives.
     if (first && second)
-        if (const auto s = Mux2to2State(*first, *second))
+        if (const auto s = StateOf(*first, *second))
             button->SetData(QVariant(*s));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // One n-state button over a pair of device parameters (sid and sid + 1 of one
 // id), each holding two flags (bits 0 and 8). Every state of the button is a
-// row of a fixed table of eight (first, second) combinations: a click sends
-// the two values of the row it shows, and received values are looked up in
-// the table to show the state that the device holds.
+// row of a fixed table of eight (first, second) combinations of shown whole
+// numbers: a click sends the two values of the row it shows in the
+// parameters' own form (scaled for tagged types, low byte for bytes), and
+// received values are looked up in the table to show the state that the
+// device holds.
 
 #include "controls/NStateButton.h"
 #include "guiobjects/CControlObj.h"
@@ -16,8 +18,6 @@
 constexpr std::array<uint32_t, 8> MUX2TO2_STATES = {
     0x00000000u, 0x01000001u, 0x00010100u, 0x01000100u, 0x00010001u, 0x01010101u, 0x01000101u, 0x01010001u,
 };
-// The state of a pair of values; empty when the pair is no row of the table.
-std::optional<int> Mux2to2State(int first, int second);
 
 template <class T> class CMux2to2Obj : public CControlObj<My2NStateButton, T> {
 public:
@@ -77,8 +77,12 @@ public:
     My2NStateButton* button = nullptr;
 
 private:
-    // Element 0 of the subscription's data object as stored now.
+    // Element 0 of the subscription's data object as stored now, as a shown
+    // whole number.
     std::optional<int> Stored(size_t sub);
+    static int WholeOf(U raw);
+    // The state a pair of shown whole numbers stands for; empty when none.
+    std::optional<int> StateOf(int first, int second);
     void ShowStored();
 };
 

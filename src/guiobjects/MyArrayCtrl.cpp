@@ -33,6 +33,19 @@ MyArrayCtrl::MyArrayCtrl(QWidget* parent) : QTableWidget(parent)
                 if (WhenRowChosen)
                     WhenRowChosen(current.row());
             });
+    // The user takes the cursor away (Ctrl+click on the chosen row, a click
+    // below the rows): the table then has no current row at all, and that
+    // choice is reported as -1.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (quiet_ > 0 || gesture_ == 0 || selectionModel()->hasSelection() || !currentIndex().isValid())
+            return;
+        {
+            NestingCount q(quiet_);
+            selectionModel()->clearCurrentIndex();
+        }
+        if (WhenRowChosen)
+            WhenRowChosen(-1);
+    });
 }
 
 void MyArrayCtrl::mousePressEvent(QMouseEvent* e)
@@ -45,6 +58,13 @@ void MyArrayCtrl::mouseMoveEvent(QMouseEvent* e)
 {
     NestingCount g(gesture_);
     QTableWidget::mouseMoveEvent(e);
+}
+
+// A Ctrl+click on the chosen row deselects it on the release.
+void MyArrayCtrl::mouseReleaseEvent(QMouseEvent* e)
+{
+    NestingCount g(gesture_);
+    QTableWidget::mouseReleaseEvent(e);
 }
 
 void MyArrayCtrl::keyPressEvent(QKeyEvent* e)

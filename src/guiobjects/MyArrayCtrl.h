@@ -1,9 +1,10 @@
 #pragma once
 // The table of the array control object: plain text cells, whole-row
 // selection, no editing. Its current row is the parameter's value; only a
-// row the user chooses is reported (WhenRowChosen), never a change made by
-// the program (a value received, a reset, a refill), so received rows are
-// not echoed back to the device.
+// row the user chooses, or the user's removing of the cursor, is reported
+// (WhenRowChosen), never a change made by the program (a value received, a
+// reset, a refill): received rows are not echoed back to the device, and a
+// handler's refill does not overwrite the device's value with -1.
 //
 // Its size is bounded: a device handler's bogus row index must not grow the
 // table without end.
@@ -45,12 +46,14 @@ public:
     void SetCurrentRowQuiet(int row);
     int GetRowLimit() const;
 
-    // A row the user made current (keyboard or mouse); never -1.
+    // A row the user made current (keyboard or mouse), or -1 when the user
+    // removed the cursor.
     std::function<void(int)> WhenRowChosen;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
 

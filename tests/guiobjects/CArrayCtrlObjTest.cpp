@@ -1,6 +1,7 @@
 // The array control object: its table from the description, the handlers'
-// shaping and filling, the current row following the parameter, and a
-// row the user chooses written once (never a received row, never -1).
+// shaping and filling, the current row following the parameter, a row the
+// user chooses written once, and -1 when the user takes the cursor away
+// (never a received row, never on a reset or refill).
 
 #include "ControlFixture.h"
 
@@ -185,6 +186,34 @@ TEST_F(CArrayCtrlObjTest, AUserRowChoiceWritesOnceInTheValueTypesForm)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(*g, 2));
     ASSERT_EQ(handler.entries.size(), 1u);
     EXPECT_EQ(handler.entries[0].values, std::vector<double>{20}) << "row 2 as a gain is stored as 20";
+}
+
+TEST_F(CArrayCtrlObjTest, TheUserTakingTheCursorAwayWritesNoRowInTheValueTypesForm)
+{
+    auto i = Make(kInt, {{"Cols", "1"}, {"Rows", "4"}});
+    auto c = Make<char>(kChar, {{"Cols", "1"}, {"Rows", "4"}});
+    auto v = Make<spec_dataobj::voltage>(kVolt, {{"Cols", "1"}, {"Rows", "4"}});
+    const struct {
+        MyArrayCtrl* table;
+        uint32_t key;
+        double none; // -1 in the parameter's stored form
+    } cases[] = {{i.get(), kInt, -1}, {c.get(), kChar, -1}, {v.get(), kVolt, -100}};
+    for (const auto& k : cases) {
+        k.table->show();
+        QTest::mouseClick(k.table->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(*k.table, 2));
+        handler.entries.clear();
+        QTest::mouseClick(k.table->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(*k.table, 2));
+        ASSERT_EQ(handler.entries.size(), 1u) << k.none;
+        EXPECT_EQ(handler.entries[0].key, k.key);
+        ASSERT_FALSE(handler.entries[0].values.empty());
+        EXPECT_EQ(handler.entries[0].values.front(), k.none) << "element 0";
+        EXPECT_EQ(k.table->currentRow(), -1);
+        // Choosing a row again writes it.
+        QTest::mouseClick(k.table->viewport(), Qt::LeftButton, Qt::NoModifier, RowPoint(*k.table, 1));
+        ASSERT_EQ(handler.entries.size(), 2u) << k.none;
+        ASSERT_FALSE(handler.entries[1].values.empty());
+        EXPECT_EQ(handler.entries[1].values.front(), k.none == -100 ? 100 : 1);
+    }
 }
 
 TEST_F(CArrayCtrlObjTest, FocusAndRowsComingAndGoingAreNoChoice)

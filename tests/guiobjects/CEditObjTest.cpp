@@ -667,6 +667,42 @@ TEST_F(CDelay2ObjTest, ShowsItsFixedUnitAfterTheNumber)
     }
 }
 
+TEST_F(CDelayObjTest, TheDescriptionsStepCountsInMillisecondsWhateverUnitShows)
+{
+    // 0.1 at 96 kHz: 9.6 samples in milliseconds, where 0.1 m would be 27.
+    const struct {
+        bool fixed;
+        std::vector<std::pair<std::string, std::string>> params;
+    } cases[] = {
+        {false, {}},
+        {false, {{"Unit", "m"}}},
+        {false, {{"Unit", "FS"}}},
+        {false, {{"HideUnit", "ft"}}},
+        {true, {{"Unit", "m"}}},
+        {true, {{"Unit", "ft"}, {"HideUnit", "m"}}},
+        {true, {{"HideUnit", "FS"}}},
+    };
+    for (const auto& c : cases) {
+        auto params = c.params;
+        params.emplace_back("SetIncDec", "0.1");
+        std::unique_ptr<CDelayObj<int>> o(c.fixed ? new CDelay2Obj : new CDelayObj<int>);
+        Shown(*o, Params(c.fixed ? OT_DELAY2 : OT_DELAY, kDelay, params));
+        const std::string what = o->GetTypeName() + " " + o->text().toStdString();
+        EXPECT_EQ(o->step, 9.0f) << what;
+        handler.entries.clear();
+        o->OnSpinUp();
+        EXPECT_EQ(WritesTo(kDelay), std::vector<double>{96 + 9}) << what;
+        Publish<int>(kDelay, {96});
+    }
+
+    // Once the user picks a unit, even the one shown, the step counts in it.
+    CDelayObj<int> o;
+    Shown(o, Params(OT_DELAY, kDelay, {{"Unit", "m"}, {"SetIncDec", "0.1"}}));
+    o.GetUnitList().setCurrentIndex(DelayUnits::M);
+    o.GetUnitList().activated(DelayUnits::M);
+    EXPECT_EQ(o.step, 27.0f) << "0.1 m of sound travel";
+}
+
 TEST_F(CDelay2ObjTest, ApplyRangeAndTheTwoWaysOfSending)
 {
     CDelay2Obj o;

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // kInt is (3, 17) and kGain (3, 18): a pair of int objects.
@@ -28,6 +30,19 @@ struct CMux2to2ObjTest : ControlFixture {
         Bind(*m, r);
         return m;
     }
+    // A pair of one-byte parameters, for a byte multiplexer.
+    static constexpr uint32_t kBytes = ObjectKey::Make(9, 40), kBytePartner = ObjectKey::Make(9, 41);
+    void AddBytePair()
+    {
+        ObjectList* l = d.GetObjectList(kDev);
+        auto g = d.Lock();
+        for (uint32_t key : {kBytes, kBytePartner}) {
+            auto o = std::make_unique<ObjectT<char>>(ObjectKey::Id(key), ObjectKey::Sid(key));
+            o->data = {0};
+            o->flags = OF_READABLE | OF_WRITEABLE;
+            l->AddObject(key, std::move(o));
+        }
+    }
     void PublishPair(int first, int second)
     {
         Publish<int>(kInt, {first});
@@ -37,16 +52,12 @@ struct CMux2to2ObjTest : ControlFixture {
 
 } // namespace
 
-TEST(Mux2to2Table, EveryRowDecodesToItsStateAndOtherPairsToNone)
+TEST(Mux2to2Table, TheRowsAreTheEightCombinationsInTheirOrder)
 {
     const int rows[8][2] = {{0x0000, 0x0000}, {0x0001, 0x0100}, {0x0100, 0x0001}, {0x0100, 0x0100},
                             {0x0001, 0x0001}, {0x0101, 0x0101}, {0x0101, 0x0100}, {0x0001, 0x0101}};
-    for (int s = 0; s < 8; ++s) {
+    for (int s = 0; s < 8; ++s)
         EXPECT_EQ(MUX2TO2_STATES[s], static_cast<uint32_t>(rows[s][0] + 65536 * rows[s][1])) << s;
-        EXPECT_EQ(Mux2to2State(rows[s][0], rows[s][1]), s);
-    }
-    for (auto [a, b] : {std::pair{0x0101, 0}, {0, 0x0001}, {-1, 0}, {0x10000, 0}, {0, 0x10100}})
-        EXPECT_FALSE(Mux2to2State(a, b).has_value()) << a << "," << b;
 }
 
 TEST_F(CMux2to2ObjTest, TheSecondParameterIsSidPlusOneWrappingIn16Bits)
@@ -126,8 +137,11 @@ TEST_F(CMux2to2ObjTest, ReceivedPairsShowTheirStateAndAreNeverWrittenBack)
         EXPECT_EQ(m->button->GetData(), QVariant(s));
     }
     // A pair that is no row (between the two values of a change) leaves the state.
-    Publish<int>(kInt, {0x0101});
-    EXPECT_EQ(m->button->GetData(), QVariant(0));
+    for (auto [a, b] : {std::pair{0x0101, 0}, {0, 0x0001}, {-1, 0}, {0x10000, 0}, {0, 0x10100}}) {
+        PublishPair(0, 0);
+        PublishPair(a, b);
+        EXPECT_EQ(m->button->GetData(), QVariant(0)) << a << "," << b;
+    }
     EXPECT_TRUE(handler.entries.empty());
 }
 
@@ -148,14 +162,49 @@ TEST_F(CMux2to2ObjTest, ReadonlySendsNothingAndKeepsTheState)
     EXPECT_EQ(m->button->GetText(), "Off");
 }
 
-TEST_F(CMux2to2ObjTest, AByteMultiplexerSendsNothingAndSaysWhy)
+TEST_F(CMux2to2ObjTest, EachValueTypeTakesTheRowInItsOwnForm)
 {
-    auto m = Make<char>(kChar, "0/Off/2/B/");
-    handler.entries.clear();
-    EXPECT_FALSE(m->SendState(2));
-    QTest::mouseClick(m.get(), Qt::LeftButton);
-    EXPECT_TRUE(handler.entries.empty());
-    EXPECT_TRUE(Logged("'mux'", "byte values"));
+    // Byte parameters hold the low eight bits of a row; tagged ones its
+    // numbers scaled.
+    AddBytePair();
+    auto i = Make(kInt, kAllStates);
+    auto g = Make<spec_dataobj::gain>(kGain, kAllStates);
+    auto c = Make<char>(kBytes, kAllStates);
+    const struct {
+        CBase* mux;
+        std::function<void()> send;
+        uint32_t first, second;
+        double a, b;
+    } cases[] = {
+        {i.get(), [&] { i->SetValue(5); }, kInt, kGain, 257, 257},
+        {i.get(), [&] { i->SetValue(1); }, kInt, kGain, 1, 256},
+        {g.get(), [&] { g->SetValue(spec_dataobj::gain{25}); }, kGain, kQuali, 2560, 10},
+        {g.get(), [&] { g->SetValue(spec_dataobj::gain{50}); }, kGain, kQuali, 2570, 2570},
+        {c.get(), [&] { c->SetValue(1); }, kBytes, kBytePartner, 1, 0},
+        {c.get(), [&] { c->SetValue(6); }, kBytes, kBytePartner, 1, 0},
+    };
+    for (const auto& k : cases) {
+        handler.entries.clear();
+        k.send();
+        ASSERT_EQ(handler.entries.size(), 2u) << k.a << "," << k.b;
+        EXPECT_EQ(handler.entries[0].key, k.first);
+        EXPECT_EQ(handler.entries[0].values, std::vector<double>{k.a});
+        EXPECT_EQ(handler.entries[1].key, k.second);
+        EXPECT_EQ(handler.entries[1].values, std::vector<double>{k.b});
+    }
+
+    // Received in the same forms, they show their state.
+    Publish<int>(kGain, {2560});
+    Publish<int>(kQuali, {10});
+    EXPECT_EQ(g->button->GetData(), QVariant(2));
+    // A byte pair that several rows share keeps the state shown while it
+    // agrees, else shows the first row that does.
+    c->button->SetData(QVariant(6));
+    Publish<char>(kBytes, {1});
+    Publish<char>(kBytePartner, {0});
+    EXPECT_EQ(c->button->GetData(), QVariant(6));
+    Publish<char>(kBytePartner, {1});
+    EXPECT_EQ(c->button->GetData(), QVariant(4));
 }
 
 TEST_F(CMux2to2ObjTest, CloneHasTheSameStatesAndPair)

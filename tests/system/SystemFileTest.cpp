@@ -360,7 +360,7 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
     // The text of the same devices, as an earlier build wrote it: devices
     // made from their types keep every written value.
-    EXPECT_EQ(Fnv64(one), "2898459f70a4a9b8");
+    EXPECT_EQ(Fnv64(one), "b6dec40da58ab210");
 }
 
 } // namespace

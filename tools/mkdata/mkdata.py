@@ -487,6 +487,21 @@ def status_views(levels, bits):
     return out
 
 
+def input_select_objects():
+    """Which inputs feed outputs 1 and 2: one word per output, input 1 in bit 0 and
+    input 2 in bit 8, set as a pair by the screens' two-by-two multiplexer."""
+    return [Obj(27, 10 + c, f"Out{c + 1}InputSelect", flags=DSP, mark=DSPPROC, hi=257,
+                default=1 if c == 0 else 256) for c in range(2)]
+
+
+def device_icon_objects():
+    """The device's own 32 x 16 monochrome icon: a header word (0x4D30, width, height)
+    and sixteen row words, drawn on the screens' bitmap editor."""
+    header = (0x4D30 << 16) | (32 << 8) | 16
+    return [Obj(71, 10, "DeviceIcon", flags=SETTING, count=17, lo=-2147483648, hi=2147483647,
+                initial=[header] + [0] * 16)]
+
+
 def link_switches(n):
     # part of the DSP setting, so presets and system files carry it
     return [Obj(61003, 10 + i, f"InputLink{2 * i + 1}{2 * i + 2}", flags=DSP, mark=DSPPROC,
@@ -576,6 +591,7 @@ def module_family(type_id, model, inputs, speakers):
             default=-1000),
     ]
     objs += link_switches(inputs // 2)
+    objs += input_select_objects() + device_icon_objects()
     levels = [0, 1] + ([2, 3] if inputs == 4 else []) + [100, 101, 102, 103]
     objs += [o for o in status_views(levels, 4) if o.cls == 61004]
     objs += [Obj(61005, sid, f"Status{sid}", flags=CONTROL, hi=1)

@@ -290,12 +290,51 @@ def monitor_group(f, x, y):
     return group("Monitor", x, y, 220, height, inner)
 
 
+# The eight states of the outputs' input selection, in the two-by-two multiplexer's
+# order: what output 1 and output 2 each take.
+INPUT_SELECT_STATES = ("0/Off/1/In 1 | In 2/2/In 2 | In 1/3/In 2 | In 2/4/In 1 | In 1/"
+                       "5/Sum | Sum/6/Sum | In 2/7/In 1 | Sum/")
+
+
+def routing_group(f):
+    """What feeds outputs 1 and 2, the second output's delay in metres, and the
+    device's presets by number and name."""
+    inner = (caption("Inputs to Out 1 | Out 2", 6, 4, 190)
+             + control("MUX2TO2", 27, 10, "Out 1 and 2 inputs", 6, 24, 190, 26,
+                       AddVal=INPUT_SELECT_STATES)
+             + caption("Delay of Out 2", 6, 60, 190)
+             + control("DELAY2", 24, 15, "Out 2 delay", 6, 80, 190, 24, Unit="m", SetIncDec="0.1")
+             + caption("Presets", 206, 4, 220)
+             + control("ARRAYCTRL", 60001, 100, "preset table", 206, 24, 220, 160, Cols=2,
+                       ColWidths="40 160"))
+    return group("Routing", 0, 0, 436, 190, inner)
+
+
+def icon_group(f):
+    """The device's picture and the icon the user draws for it (sent with "send")."""
+    inner = (control("IMAGE", 0, 0, "picture", 6, 4, 24, 24, Imagepath="Grafik/amp.png")
+             + caption("Device icon", 36, 8, 200)
+             + control("MONOBITMAP", 71, 10, "device icon", 6, 34, 564, 104, BitmapSize="32,16",
+                       UNIT=4, MENU=1))
+    return group("Icon", 0, 0, 600, 190, inner)
+
+
+def strip_group(f, x, y):
+    """A scrolling strip: routing and presets beside the device's icon, in two
+    panes the user can widen."""
+    if not (f.has((27, 10)) and f.has((71, 10))):
+        return "", 0
+    split = control("SPLIT", 0, 0, "routing and icon", 0, 0, 1040, 190,
+                    routing_group(f) + icon_group(f), Horizontal="4200")
+    return control("GROUPSCROLLER", 0, 0, "more", x, y, 646, 210, split, PaneSize="1040,190"), 210
+
+
 def user_extras(f, x, y):
     """What a user of the family meets below the channels: each part a group
     of its own (with its height; none where the family lacks its objects),
     stacked from (x, y)."""
     body = ""
-    for part in (blocks_group, beam_group, fir_group, dynamics_group):
+    for part in (blocks_group, beam_group, fir_group, dynamics_group, strip_group):
         made, height = part(f, x, y)
         if made:
             body += made
