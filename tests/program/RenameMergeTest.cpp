@@ -95,7 +95,7 @@ bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
                         if (a->menu() && ShownText(a->text()) == "Device") {
                             Q_EMIT a->menu()->aboutToShow();
                             for (QAction* e : a->menu()->actions())
-                                if (e->text() == "Edit")
+                                if (ShownText(e->text()) == "Edit")
                                     e->trigger();
                         }
                 }
