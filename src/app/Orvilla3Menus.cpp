@@ -5,7 +5,6 @@
 
 #include "app/Orvilla3.h"
 
-#include "app/MenuMnemonics.h"
 #include "app/Orvilla2Img.h"
 #include "app/VersionDlgC.h"
 #include "app/core/MainMenuRules.h"
@@ -14,6 +13,7 @@
 #include "devices/HandlerUi.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/Log.h"
+#include "foundation/ui/MenuMnemonics.h"
 
 #include <QAction>
 #include <QDockWidget>

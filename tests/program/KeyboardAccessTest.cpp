@@ -19,38 +19,6 @@ namespace {
 
 constexpr const char* kManufacturerPassword = "sample-7";
 
-// The letter a menu text marks, lower case; null for none.
-QChar Mnemonic(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] != '&')
-            return text[i + 1].toLower();
-        ++i;
-    }
-    return {};
-}
-
-Qt::Key KeyOf(QChar letter)
-{
-    return static_cast<Qt::Key>(letter.toUpper().unicode());
-}
-
-// Every entry has a letter of its own within its menu.
-void ExpectMnemonics(const QList<QAction*>& actions, const std::string& where)
-{
-    std::set<QChar> seen;
-    for (QAction* a : actions) {
-        if (a->isSeparator())
-            continue;
-        const QChar c = Mnemonic(a->text());
-        EXPECT_FALSE(c.isNull()) << where << " > " << MenuText(a) << " has no Alt-letter";
-        EXPECT_TRUE(c.isNull() || seen.insert(c).second)
-            << where << " > " << MenuText(a) << " shares its letter " << QString(c).toStdString();
-    }
-}
-
 bool Activate(QWidget& w)
 {
     w.activateWindow();
@@ -125,17 +93,17 @@ TEST_F(KeyboardAccessTest, EveryMenuEntryHasItsOwnAltLetterAndTheLettersOpenAndR
 {
     const int result = RunProgram([&](Orvilla3& w) {
         QMenuBar& bar = *w.menuBar();
-        ExpectMnemonics(bar.actions(), "menu bar");
+        ExpectAltLetters(bar.actions(), "menu bar");
         for (QAction* title : bar.actions()) {
             QMenu* menu = title->menu();
             if (!menu)
                 continue;
             Open(*menu);
-            ExpectMnemonics(menu->actions(), MenuText(title));
+            ExpectAltLetters(menu->actions(), MenuText(title));
             for (QAction* a : menu->actions())
                 if (QMenu* sub = a->menu()) {
                     Open(*sub);
-                    ExpectMnemonics(sub->actions(), MenuText(title) + " > " + MenuText(a));
+                    ExpectAltLetters(sub->actions(), MenuText(title) + " > " + MenuText(a));
                 }
         }
 

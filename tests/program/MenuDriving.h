@@ -137,6 +137,38 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
     return shown;
 }
 
+// The letter a menu text marks, lower case; null for none.
+inline QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+inline Qt::Key KeyOf(QChar letter)
+{
+    return static_cast<Qt::Key>(letter.toUpper().unicode());
+}
+
+// Every entry has a letter of its own within its menu.
+inline void ExpectAltLetters(const QList<QAction*>& actions, const std::string& where)
+{
+    std::set<QChar> seen;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        const QChar c = Mnemonic(a->text());
+        EXPECT_FALSE(c.isNull()) << where << " > " << MenuText(a) << " has no Alt-letter";
+        EXPECT_TRUE(c.isNull() || seen.insert(c).second)
+            << where << " > " << MenuText(a) << " shares its letter " << QString(c).toStdString();
+    }
+}
+
 // The menu of the menu bar with that title, or null.
 inline QMenu* BarMenu(QMenuBar& bar, const std::string& title)
 {

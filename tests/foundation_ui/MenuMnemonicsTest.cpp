@@ -1,6 +1,6 @@
 // The Alt-letters given to menu entries: one per entry, unique within the
 // menu, the words unchanged.
-#include "app/MenuMnemonics.h"
+#include "foundation/ui/MenuMnemonics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/MenuMnemonics.h"
+#include "foundation/ui/MenuMnemonics.h"
 
 #include <QAction>
 #include <QMenu>
