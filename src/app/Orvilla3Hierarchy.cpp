@@ -10,6 +10,7 @@
 
 #include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
+#include "foundation/DeviceInfo.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "system/HierarchyScan.h"
@@ -17,11 +18,69 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <random>
 
 namespace {
 
 constexpr const char* kQuestion = "While this test is running, devices are muted. Are you sure you want to proceed ?";
+constexpr const char* kResultTitle = "Scan Hierarchy";
+constexpr const char* kNothingFound = "nothing found";
+
+// A device's name as the result names it: the name its tile shows, from the
+// device, so bounded and without control characters.
+std::string ShownName(const CDeviceHandler& h)
+{
+    const DeviceInfo& info = h.GetInfo();
+    const std::string& name = info.UserName.empty() ? info.DevName : info.UserName;
+    std::string out;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            continue;
+        if (out.size() >= 64 && (static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            out += "...";
+            break;
+        }
+        out += c;
+    }
+    return out.empty() ? "#" + std::to_string(h.GetDevId()) : out;
+}
+
+// What the scan found, as the user reads it after the scan: a line per chain
+// head with its followers, or "nothing found". On the GUI thread, where the
+// handlers are looked up.
+std::string HierarchyResultText(const std::vector<HierarchyChain>& chains,
+                                const std::function<const CDeviceHandler*(int)>& find)
+{
+    // One line per head, its followers in the order the tree shows them (a
+    // head reached twice lists both walks).
+    std::vector<std::pair<int, std::vector<int>>> heads;
+    for (const HierarchyChain& c : chains) {
+        if (c.followers.empty())
+            continue;
+        auto it = std::find_if(heads.begin(), heads.end(), [&](const auto& h) { return h.first == c.head; });
+        if (it == heads.end()) {
+            heads.emplace_back(c.head, std::vector<int>{});
+            it = std::prev(heads.end());
+        }
+        it->second.insert(it->second.end(), c.followers.begin(), c.followers.end());
+    }
+    std::string text;
+    for (const auto& [head, followers] : heads) {
+        const CDeviceHandler* h = find(head);
+        if (!h)
+            continue;
+        std::string line = ShownName(*h) + ":";
+        for (size_t i = 0; i < followers.size(); ++i)
+            if (const CDeviceHandler* f = find(followers[i]))
+                line += (i ? ", " : " ") + ShownName(*f);
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text.empty() ? kNothingFound : text;
+}
+
 } // namespace
 
 void Orvilla3::PostToWindow(std::function<void()> fn)
@@ -89,8 +148,10 @@ void Orvilla3::StartDaisyChainThread()
         LogAt(LOG_WARNING, "Orvilla3::StartDaisyChainThread: ERROR GUI thread did not answer, stopped");
         return;
     }
-    if (taken->handlers.empty())
+    if (taken->handlers.empty()) {
+        PostToWindow([this] { prompts.Message(kResultTitle, kNothingFound, false); });
         return;
+    }
 
     const int total = taken->total;
     PostToWindow([this, total] { ShowProgress(total, "Start Scanning"); });
@@ -111,8 +172,9 @@ void Orvilla3::StartDaisyChainThread()
     const std::vector<HierarchyChain> chains = BuildHierarchyChains(records);
 
     // Only the rebuild of the tree and the follower lists goes to the GUI thread.
+    auto result = std::make_shared<std::string>();
     const bool rebuilt = RunOnGuiAndWait(
-        [this, chains, taken] {
+        [this, chains, taken, result] {
             if (devicePanes) {
                 devicePanes->FlattenTree();
                 for (const HierarchyChain& c : chains)
@@ -124,6 +186,7 @@ void Orvilla3::StartDaisyChainThread()
                     h->SetAuxList(c.followers);
             ReleaseRemovals();
             taken->held = false;
+            *result = HierarchyResultText(chains, [this](int id) -> const CDeviceHandler* { return FindDevice(id); });
         },
         &guiSteps);
     if (!rebuilt) {
@@ -136,5 +199,10 @@ void Orvilla3::StartDaisyChainThread()
         return;
     }
     LogAt(LOG_DEBUG, "Orvilla3::StartDaisyChainThread: COWORK DONE ");
-    PostToWindow([this] { CloseProgress(); });
+    // The result shows once the progress window has gone, so the user sees
+    // what the scan found, also when it found nothing.
+    PostToWindow([this, result] {
+        CloseProgress();
+        prompts.Message(kResultTitle, *result, false);
+    });
 }

@@ -13,9 +13,11 @@
 #include "devices/HandlerUi.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/Log.h"
+#include "foundation/ui/MenuMnemonics.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -29,6 +31,24 @@ QIcon MenuIcon(const std::string& name)
     return img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img));
 }
 
+// The keys of the entries that have the platform's standard meaning (open,
+// save, quit). They are set on the entries, so the menus show them and the
+// keys work while the main window is active.
+QKeySequence ShortcutOf(const std::string& entry)
+{
+    if (entry == "Import System")
+        return QKeySequence(QKeySequence::Open);
+    if (entry == "Export System")
+        return QKeySequence(QKeySequence::Save);
+    if (entry == "Exit") {
+        // Some platforms leave quitting to the window manager's key and
+        // give no standard one: Ctrl+Q there.
+        const QKeySequence quit(QKeySequence::Quit);
+        return quit.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quit;
+    }
+    return {};
+}
+
 // The handler's own entries; guard (when set) is asked again when one runs.
 void AddHandlerEntries(QMenu& menu, const std::vector<HandlerMenuEntry>& entries, const std::function<bool()>& guard)
 {
@@ -37,7 +57,9 @@ void AddHandlerEntries(QMenu& menu, const std::vector<HandlerMenuEntry>& entries
             menu.addSeparator();
             continue;
         }
-        const QString text = QString::fromStdString(e.text);
+        // Preset and speaker names come from the devices: an ampersand in
+        // them is a character, not a letter marker.
+        const QString text = LiteralMenuText(QString::fromStdString(e.text));
         QIcon icon;
         if (e.icon >= 0) {
             const QImage img = Orvilla2Img::Get(e.icon);
@@ -109,11 +131,14 @@ void Orvilla3::FillMenu(QMenu& menu, const std::vector<MenuLine>& lines, int dev
                 sub->clear();
                 if (fill)
                     fill(name, *sub);
+                GiveMnemonics(*sub);
             });
             continue;
         }
         QAction* a = menu.addAction(MenuIcon(l.image), text);
         const std::string name = l.text;
+        if (const QKeySequence key = ShortcutOf(name); !key.isEmpty())
+            a->setShortcut(key);
         connect(a, &QAction::triggered, this, [this, name, devId] { MenuCommand(name, devId); });
     }
 }
@@ -143,10 +168,11 @@ void Orvilla3::MainMenu(QMenuBar& bar)
             builder = &Orvilla3::AdminMenu;
         else if (title == "Help")
             builder = &Orvilla3::HelpMenu;
-        connect(menu, &QMenu::aboutToShow, this, [this, menu, builder] {
+        auto fill = [this, menu, builder] {
             menu->clear();
             if (builder) {
                 (this->*builder)(*menu);
+                GiveMnemonics(*menu);
                 return;
             }
             // Windows: the dock panes, then the named arrangements.
@@ -155,7 +181,7 @@ void Orvilla3::MainMenu(QMenuBar& bar)
             menu->addSeparator();
             QMenu* layouts = menu->addMenu("Layouts");
             for (const std::string& name : NamedLayouts())
-                connect(layouts->addAction(QString::fromStdString(name)), &QAction::triggered, this,
+                connect(layouts->addAction(LiteralMenuText(QString::fromStdString(name))), &QAction::triggered, this,
                         [this, name] { RestoreNamedLayout(name); });
             connect(menu->addAction("Save Layout..."), &QAction::triggered, this, [this] { SaveLayoutAs(); });
             // "default" stays: it is the arrangement "Default Layout" returns
@@ -163,11 +189,17 @@ void Orvilla3::MainMenu(QMenuBar& bar)
             QMenu* remove = menu->addMenu("Remove Layout");
             for (const std::string& name : NamedLayouts())
                 if (name != tr("default").toStdString())
-                    connect(remove->addAction(QString::fromStdString(name)), &QAction::triggered, this,
+                    connect(remove->addAction(LiteralMenuText(QString::fromStdString(name))), &QAction::triggered, this,
                             [this, name] { RemoveLayout(name); });
             remove->setEnabled(!remove->isEmpty());
-        });
+            GiveMnemonics(*menu);
+        };
+        connect(menu, &QMenu::aboutToShow, this, fill);
+        // Filled once now as well: the entries' keys work before the menu
+        // was ever opened.
+        fill();
     }
+    GiveMnemonics(bar);
 }
 
 void Orvilla3::FileMenu(QMenu& menu)
@@ -219,6 +251,7 @@ void Orvilla3::DeviceListMenu(QMenu& menu)
     // filled into it rather than opened a second time.
     FillMenu(menu, MainMenuRules::DeviceListMenu(GetMenuState(-1)), -1,
              [this](const std::string&, QMenu& sub) { AddDeviceMenu(sub); });
+    GiveMnemonics(menu);
 }
 
 void Orvilla3::DeviceMenu(int devId, QMenu& menu)
@@ -248,6 +281,7 @@ void Orvilla3::DeviceMenu(int devId, QMenu& menu)
     });
     // The family's own export entries come last.
     AddHandlerEntries(menu, handler->ExportGlcSetting(), nullptr);
+    GiveMnemonics(menu);
 }
 
 void Orvilla3::FollowAccessLevel()

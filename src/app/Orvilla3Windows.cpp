@@ -70,6 +70,7 @@ void Orvilla3::InitWindows()
 
     SystemSettingsC& sys = *systemSettingsWindow;
     Size(sys, 508, 432, "System Shortcuts");
+    sys.AskKeepChanges = [this](const std::string& question) { return prompts.AskYesNoOrCancel(question); };
     for (int k = 0; k < 8; ++k) {
         sys.open[k]->disconnect(this);
         connect(sys.open[k], &QPushButton::clicked, this, [this, k] { SystemLoadDlg(k + 1); });
@@ -233,6 +234,7 @@ void Orvilla3::SystemSettingsDlg()
     for (int k = 0; k < 8; ++k)
         d.SYSTEMNAME[k]->setText(QString::fromStdString(k < int(systemSlots.size()) ? systemSlots[k] : ""));
     d.AUTOUPDATE->setChecked(IsOn(autoUpdate));
+    d.KeepShownPaths();
 
     const int result = ExecDialog(d);
 

@@ -242,3 +242,33 @@ SystemSettingsC::SystemSettingsC(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     top->addWidget(ok, 0, Qt::AlignRight);
 }
+
+void SystemSettingsC::KeepShownPaths()
+{
+    for (int k = 0; k < 8; ++k)
+        shownPaths[k] = SYSTEMNAME[k]->text();
+}
+
+bool SystemSettingsC::PathsChanged() const
+{
+    for (int k = 0; k < 8; ++k)
+        if (SYSTEMNAME[k]->text() != shownPaths[k])
+            return true;
+    return false;
+}
+
+void SystemSettingsC::reject()
+{
+    // Escape and the close box both end here; typed paths are not lost
+    // without a word.
+    if (PathsChanged() && AskKeepChanges) {
+        const int answer = AskKeepChanges(kKeepQuestion);
+        if (answer < 0)
+            return;
+        if (answer > 0) {
+            accept();
+            return;
+        }
+    }
+    QDialog::reject();
+}

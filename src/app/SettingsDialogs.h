@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QButtonGroup;
@@ -81,4 +82,19 @@ public:
     std::array<QPushButton*, 8> open{};
     QCheckBox* AUTOUPDATE = nullptr;
     QPushButton* ok = nullptr;
+
+    // The paths as shown when the dialog opens: leaving it without "Close"
+    // (Escape, the close box) asks before it drops paths changed since.
+    void KeepShownPaths();
+    bool PathsChanged() const;
+    // Asked when paths would be dropped: 1 keeps them (as "Close" does), 0
+    // drops them, -1 goes back to the dialog. Unset: they are dropped.
+    std::function<int(const std::string&)> AskKeepChanges;
+    static constexpr const char* kKeepQuestion =
+        "The system file paths have been changed. Do you want to keep the changes?";
+
+    void reject() override;
+
+private:
+    std::array<QString, 8> shownPaths;
 };

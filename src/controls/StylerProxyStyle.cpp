@@ -2,7 +2,10 @@
 
 #include "controls/StylerCtrlsImg.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QStyleOption>
 
 namespace {
@@ -22,6 +25,26 @@ void DrawCentred(QPainter* painter, const QRect& target, const QImage& img, bool
     const QPoint at(target.x() + (target.width() - img.width()) / 2, target.y() + (target.height() - img.height()) / 2);
     painter->drawImage(at, img);
     painter->restore();
+}
+
+// The focus mark of a button: a line in the colour of the button's own text,
+// which the skin makes readable on the button's face. The wrapped styles
+// draw theirs only after a Tab (and the button pictures cover it), so a
+// button that has the keyboard would show nothing.
+void DrawButtonFocus(QPainter* painter, const QRect& rect, const QPalette& palette, const QAbstractButton& button)
+{
+    // Check boxes and option buttons frame their label, close around the
+    // text: a thin line there, a firm one inside a push or tool button.
+    const bool label = qobject_cast<const QCheckBox*>(&button) || qobject_cast<const QRadioButton*>(&button);
+    const int width = label ? 1 : 2;
+    const QColor colour = palette.color(QPalette::Active, button.foregroundRole());
+    const QRect& r = rect;
+    if (r.width() <= 2 * width || r.height() <= 2 * width)
+        return;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), width), colour);
+    painter->fillRect(QRect(r.left(), r.bottom() + 1 - width, r.width(), width), colour);
+    painter->fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
+    painter->fillRect(QRect(r.right() + 1 - width, r.top(), width, r.height()), colour);
 }
 
 } // namespace
@@ -65,6 +88,11 @@ void StylerProxyStyle::DrawNinePatch(QPainter* painter, const QRect& target, con
 void StylerProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const
 {
+    if (element == PE_FrameFocusRect && option)
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            DrawButtonFocus(painter, option->rect, option->palette, *button);
+            return;
+        }
     if (imagesOn_ && option) {
         const bool enabled = option->state & State_Enabled;
         const bool pushed = option->state & State_Sunken;
@@ -99,6 +127,20 @@ void StylerProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
         }
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void StylerProxyStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // Not every wrapped style asks for the focus frame of a push button (some
+    // draw their own, only after a Tab): the mark is drawn here whatever the
+    // style did.
+    if (element != CE_PushButton || !option || !(option->state & State_HasFocus))
+        return;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        DrawButtonFocus(painter, proxy()->subElementRect(SE_PushButtonFocusRect, option, widget), option->palette,
+                        *button);
 }
 
 void StylerProxyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -4,6 +4,7 @@
 #include "devices/HandlerFlags.h"
 #include "devices/HandlerText.h"
 #include "devices/IntObjectRoute.h"
+#include "devices/MuteStates.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
@@ -231,21 +232,12 @@ int CDeviceHandler::SetStandby(bool on)
     const std::vector<uint32_t> muteKeys = GetMuteKeys();
     if (on) {
         // Entering standby twice must not take the standby mutes for the user's.
-        if (!was) {
-            muteBeforeStandby_.clear();
-            for (uint32_t k : muteKeys) {
-                std::vector<int> v;
-                if (dispatcher_ && dispatcher_->GetValues<int>(static_cast<uint32_t>(GetDevId()), k, v))
-                    muteBeforeStandby_.emplace_back(k, std::move(v));
-            }
-        }
+        if (!was)
+            muteBeforeStandby_ = ReadMuteStates(*this);
         SetMuteAll(true);
     } else if (!muteKeys.empty() && was) {
         // Leaving standby gives back the mutes the user had set, not "all unmuted".
-        for (const auto& [key, values] : muteBeforeStandby_) {
-            SetLocalValues(key, values, HandlerFlags::NOT_USER, true);
-            SendWrite(ObjectKey::Id(key), ObjectKey::Sid(key), values);
-        }
+        RestoreMuteStates(*this, muteBeforeStandby_);
         muteBeforeStandby_.clear();
     } else {
         SetMuteAll(false);

@@ -1,6 +1,7 @@
 #include "system/HierarchyScan.h"
 
 #include "devices/CDeviceHandler.h"
+#include "devices/MuteStates.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,10 +22,31 @@ int HierarchyToken(std::uint32_t draw)
 std::vector<HierarchyRecord> ScanModeRecords(const std::vector<CDeviceHandler*>& handlers, int token,
                                              std::chrono::milliseconds wait, std::chrono::milliseconds readWait)
 {
+    // The devices are muted while the token runs along their chains, as the
+    // question before the scan tells the user, and get their own mutes back
+    // afterwards. Only a family whose mutes can be given back exactly is
+    // muted: the others' only unmute is "everything unmuted", which would
+    // undo the user's mutes, and they take no part in the chains either.
+    std::vector<std::pair<CDeviceHandler*, MuteStates>> muted;
+    for (CDeviceHandler* h : handlers) {
+        const std::vector<uint32_t> keys = h->GetMuteKeys();
+        if (keys.empty())
+            continue;
+        MuteStates states = ReadMuteStates(*h);
+        // A mute never read from the device ends the scan unmuted.
+        for (uint32_t k : keys)
+            if (std::none_of(states.begin(), states.end(), [k](const auto& s) { return s.first == k; }))
+                states.emplace_back(k, std::vector<int>{0});
+        h->SetMuteAll(true);
+        muted.emplace_back(h, std::move(states));
+    }
     for (CDeviceHandler* h : handlers)
         h->SetDeviceMode(token);
     std::this_thread::sleep_for(wait);
-    return ReadModeRecords(handlers, readWait);
+    std::vector<HierarchyRecord> records = ReadModeRecords(handlers, readWait);
+    for (const auto& [h, states] : muted)
+        RestoreMuteStates(*h, states);
+    return records;
 }
 
 std::vector<HierarchyRecord> ReadModeRecords(const std::vector<CDeviceHandler*>& handlers,

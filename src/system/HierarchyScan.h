@@ -16,8 +16,9 @@ class CDeviceHandler;
 // saw a token reports).
 int HierarchyToken(std::uint32_t draw);
 
-// Writes token to every handler's mode object, waits `wait`, then reads the
-// records back (ReadModeRecords).
+// Mutes the handlers' devices, writes token to every handler's mode object,
+// waits `wait`, reads the records back (ReadModeRecords) and gives the
+// devices their mutes back.
 std::vector<HierarchyRecord> ScanModeRecords(const std::vector<CDeviceHandler*>& handlers, int token,
                                              std::chrono::milliseconds wait, std::chrono::milliseconds readWait);
 

@@ -5,6 +5,7 @@
 
 
 #include "EmuModulesFixture.h"
+#include "MenuText.h"
 
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"
@@ -22,7 +23,7 @@ std::vector<std::string> Describe(const QMenu& menu)
 {
     std::vector<std::string> t;
     for (QAction* a : menu.actions())
-        t.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() + ">" : a->text().toStdString());
+        t.push_back(a->isSeparator() ? "-" : a->menu() ? MenuText(a) + ">" : MenuText(a));
     return t;
 }
 
@@ -62,7 +63,7 @@ TEST_F(MainMenusEmuTest, AnEmulatedDeviceOpensTheRealDeviceEntriesAndItsFullMenu
     // The preset library submenu holds the handler's entries once opened.
     QMenu* presets = nullptr;
     for (QAction* a : menu.actions())
-        if (a->menu() && a->text() == "Preset Library")
+        if (a->menu() && MenuText(a) == "Preset Library")
             presets = a->menu();
     ASSERT_NE(presets, nullptr);
     Q_EMIT presets->aboutToShow();

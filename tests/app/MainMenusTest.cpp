@@ -15,14 +15,14 @@ std::vector<std::string> BarTitles(const QMenuBar& bar)
 {
     std::vector<std::string> t;
     for (QAction* a : bar.actions())
-        t.push_back(a->text().toStdString());
+        t.push_back(MenuText(a));
     return t;
 }
 
 QMenu* BarMenu(const QMenuBar& bar, const std::string& title)
 {
     for (QAction* a : bar.actions())
-        if (a->text().toStdString() == title)
+        if (MenuText(a) == title)
             return a->menu();
     return nullptr;
 }
@@ -81,7 +81,7 @@ TEST_F(MainMenusTest, EachMenuFillsWithTheRulesWhenItOpensAndItsEntriesRunTheirC
             if (!a->isSeparator() && !a->menu()) {
                 EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
                 a->trigger();
-                expected.push_back(a->text().toStdString() + "@-1");
+                expected.push_back(MenuText(a) + "@-1");
             }
         EXPECT_EQ(main.commands, expected) << title;
     }
@@ -93,7 +93,7 @@ TEST_F(MainMenusTest, EachMenuFillsWithTheRulesWhenItOpensAndItsEntriesRunTheirC
     ASSERT_NE(layouts, nullptr);
     Texts names;
     for (QAction* a : layouts->actions())
-        names.push_back(a->text().toStdString());
+        names.push_back(MenuText(a));
     EXPECT_EQ(names, main.NamedLayouts());
 
     // The language submenu: English, checked, the only one.

@@ -11,6 +11,7 @@
 #include "foundation/ui/QtGuiThread.h"
 
 #include "AppTestSupport.h"
+#include "MenuText.h"
 #include "InstalledTemplates.h"
 #include "WindowTemplates.h"
 
@@ -106,7 +107,7 @@ protected:
     {
         std::vector<std::string> t;
         for (QAction* a : menu.actions())
-            t.push_back(a->isSeparator() ? "-" : a->menu() ? a->text().toStdString() + ">" : a->text().toStdString());
+            t.push_back(a->isSeparator() ? "-" : a->menu() ? MenuText(a) + ">" : MenuText(a));
         return t;
     }
     // Opens the menu as a click would (it fills itself then).
@@ -114,14 +115,14 @@ protected:
     static QMenu* Sub(const QMenu& menu, const std::string& text)
     {
         for (QAction* a : menu.actions())
-            if (a->menu() && a->text().toStdString() == text)
+            if (a->menu() && MenuText(a) == text)
                 return a->menu();
         return nullptr;
     }
     static QAction* Entry(const QMenu& menu, const std::string& text)
     {
         for (QAction* a : menu.actions())
-            if (!a->menu() && a->text().toStdString() == text)
+            if (!a->menu() && MenuText(a) == text)
                 return a;
         return nullptr;
     }

@@ -4,6 +4,8 @@
 
 #include "devices/ui/DeviceCtrlHost.h"
 
+#include "MenuText.h"
+
 #include <QDialog>
 #include <QMenu>
 
@@ -130,9 +132,9 @@ struct FakePrompts : DeviceCtrlPrompts {
     void RunMenu(QMenu& menu, const QPoint&) override
     {
         for (QAction* a : menu.actions())
-            menuTexts.push_back(a->isSeparator() ? QString("-") : a->text());
+            menuTexts.push_back(a->isSeparator() ? QString("-") : ShownText(a->text()));
         for (QAction* a : menu.actions())
-            if (!choose.isEmpty() && a->text() == choose)
+            if (!choose.isEmpty() && ShownText(a->text()) == choose)
                 a->trigger();
     }
 };

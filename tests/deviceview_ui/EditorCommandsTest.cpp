@@ -3,6 +3,7 @@
 // step with the canvas's selection, the events the main window hears, and
 // drops onto the sheet.
 
+#include "MenuText.h"
 #include "ViewObjects.h"
 
 #include "deviceview/ViewScale.h"
@@ -170,7 +171,7 @@ struct Commands : ::testing::Test {
     static QAction* Entry(QMenu& m, const QString& text)
     {
         for (QAction* a : m.actions())
-            if (a->text() == text)
+            if (ShownText(a->text()) == text)
                 return a;
         return nullptr;
     }
@@ -179,7 +180,7 @@ struct Commands : ::testing::Test {
         QStringList out;
         for (QAction* a : m.actions())
             if (!a->isSeparator())
-                out << a->text();
+                out << ShownText(a->text());
         return out;
     }
     TestBox* AddBox(LogicalRect r, int devId = -1)

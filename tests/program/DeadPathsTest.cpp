@@ -163,7 +163,7 @@ TEST_F(DeadPathsTest, TheDeviceViewsEditCommandEditsAVirtualDevicesAddressWhichD
             Open(*add);
             QAction* first = add->actions().isEmpty() ? nullptr : add->actions().front();
             if (first)
-                type = first->text().toStdString();
+                type = MenuText(first);
             return first;
         });
         ASSERT_EQ(w.GetDeviceCount(), before + 1) << type;

@@ -85,6 +85,8 @@ TEST_F(DeviceTileTest, AConnectedDevicesTileKeepsTheTreesPictureAndItsMenuShowsT
         ChooseFromPopup(
             [tile] { RightClick(*tile); },
             [&](QMenu& menu) -> QAction* {
+                // Reached by the keyboard too: every entry has a letter of its own.
+                ExpectAltLetters(menu.actions(), "the tile's menu");
                 for (QAction* a : menu.actions()) {
                     const QVariant index = a->property("iconIndex");
                     if (!index.isValid() || index.toInt() < 0)

@@ -69,7 +69,7 @@ bool ClickMenuEntry(Orvilla3& w, const std::string& menuName, const std::string&
         return false;
     emit menu->aboutToShow();
     for (QAction* a : menu->actions())
-        if (a->text().toStdString() == entry && !a->menu()) {
+        if (MenuText(a) == entry && !a->menu()) {
             a->trigger();
             return true;
         }

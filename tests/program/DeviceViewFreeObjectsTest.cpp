@@ -61,7 +61,7 @@ bool ClickMenu(Orvilla3& w, const std::string& menuName, const std::string& entr
         return false;
     emit menu->aboutToShow();
     for (QAction* a : menu->actions())
-        if (a->text().toStdString() == entry && !a->menu()) {
+        if (MenuText(a) == entry && !a->menu()) {
             a->trigger();
             return true;
         }

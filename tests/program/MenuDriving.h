@@ -4,6 +4,8 @@
 // window that opens meanwhile is answered from a timer, as a user answers it
 // while the program waits; a window left open is closed.
 
+#include "MenuText.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -135,11 +137,43 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
     return shown;
 }
 
+// The letter a menu text marks, lower case; null for none.
+inline QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+inline Qt::Key KeyOf(QChar letter)
+{
+    return static_cast<Qt::Key>(letter.toUpper().unicode());
+}
+
+// Every entry has a letter of its own within its menu.
+inline void ExpectAltLetters(const QList<QAction*>& actions, const std::string& where)
+{
+    std::set<QChar> seen;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        const QChar c = Mnemonic(a->text());
+        EXPECT_FALSE(c.isNull()) << where << " > " << MenuText(a) << " has no Alt-letter";
+        EXPECT_TRUE(c.isNull() || seen.insert(c).second)
+            << where << " > " << MenuText(a) << " shares its letter " << QString(c).toStdString();
+    }
+}
+
 // The menu of the menu bar with that title, or null.
 inline QMenu* BarMenu(QMenuBar& bar, const std::string& title)
 {
     for (QAction* a : bar.actions())
-        if (a->menu() && a->text().toStdString() == title)
+        if (a->menu() && MenuText(a) == title)
             return a->menu();
     return nullptr;
 }
@@ -149,7 +183,7 @@ inline std::vector<std::string> BarTitles(QMenuBar& bar)
     std::vector<std::string> out;
     for (QAction* a : bar.actions())
         if (a->menu())
-            out.push_back(a->text().toStdString());
+            out.push_back(MenuText(a));
     return out;
 }
 
@@ -169,7 +203,7 @@ inline std::vector<std::string> Describe(const QMenu& menu)
             t.push_back("-");
             continue;
         }
-        std::string text = a->text().toStdString() + (a->menu() ? ">" : "");
+        std::string text = MenuText(a) + (a->menu() ? ">" : "");
         if (!a->isEnabled())
             text += "(off)";
         t.push_back(text);
@@ -181,7 +215,7 @@ inline std::vector<std::string> Describe(const QMenu& menu)
 inline QAction* Entry(const QMenu& menu, const std::string& text)
 {
     for (QAction* a : menu.actions())
-        if (!a->menu() && !a->isSeparator() && a->text().toStdString() == text)
+        if (!a->menu() && !a->isSeparator() && MenuText(a) == text)
             return a;
     return nullptr;
 }
@@ -189,7 +223,7 @@ inline QAction* Entry(const QMenu& menu, const std::string& text)
 inline QMenu* Sub(const QMenu& menu, const std::string& text)
 {
     for (QAction* a : menu.actions())
-        if (a->menu() && a->text().toStdString() == text)
+        if (a->menu() && MenuText(a) == text)
             return a->menu();
     return nullptr;
 }

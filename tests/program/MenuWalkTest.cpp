@@ -251,7 +251,7 @@ public:
             Open(*sub);
             QAction* first = sub->actions().isEmpty() ? nullptr : sub->actions().front();
             if (first)
-                chosen = first->text().toStdString();
+                chosen = MenuText(first);
             return first;
         });
     }

@@ -30,7 +30,7 @@ std::vector<std::string> LayoutNames(Orvilla3& w)
     EXPECT_NE(layouts, nullptr);
     if (layouts)
         for (QAction* a : layouts->actions())
-            names.push_back(a->text().toStdString());
+            names.push_back(MenuText(a));
     return names;
 }
 

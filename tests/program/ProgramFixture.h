@@ -21,6 +21,7 @@
 #include "foundation/SharedRoutines.h"
 #include "platform/ProgramDir.h"
 
+#include "MenuText.h"
 #include "TestDir.h"
 
 #include <QApplication>
@@ -221,12 +222,12 @@ inline bool ChooseMenuEntry(Orvilla3& w, const QString& menuTitle, const QString
 {
     for (QAction* m : w.menuBar()->actions()) {
         QMenu* menu = m->menu();
-        if (!menu || m->text() != menuTitle)
+        if (!menu || ShownText(m->text()) != menuTitle)
             continue;
         menu->popup(w.mapToGlobal(QPoint(0, 0)));
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions())
-            if (a->text() == entry)
+            if (ShownText(a->text()) == entry)
                 chosen = a;
         menu->hide();
         if (!chosen || !chosen->isEnabled()) {

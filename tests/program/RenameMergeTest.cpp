@@ -89,13 +89,13 @@ bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
         w,
         [&] {
             for (QAction* m : w.menuBar()->actions())
-                if (m->menu() && m->text() == "File") {
+                if (m->menu() && ShownText(m->text()) == "File") {
                     Q_EMIT m->menu()->aboutToShow();
                     for (QAction* a : m->menu()->actions())
-                        if (a->menu() && a->text() == "Device") {
+                        if (a->menu() && ShownText(a->text()) == "Device") {
                             Q_EMIT a->menu()->aboutToShow();
                             for (QAction* e : a->menu()->actions())
-                                if (e->text() == "Edit")
+                                if (ShownText(e->text()) == "Edit")
                                     e->trigger();
                         }
                 }

@@ -175,7 +175,7 @@ inline bool ChooseFromContextMenu(QWidget* owner, const std::vector<std::string>
         for (size_t i = 0; menu && i < path.size(); ++i) {
             QAction* hit = nullptr;
             for (QAction* a : menu->actions())
-                if (a->text().toStdString() == path[i])
+                if (MenuText(a) == path[i])
                     hit = a;
             if (!hit)
                 break;

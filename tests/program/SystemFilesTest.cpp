@@ -69,7 +69,7 @@ QMenu* OpenMenu(Orvilla3& w, const std::vector<std::string>& path)
     for (std::size_t i = 1; i < path.size() && menu; ++i) {
         QMenu* sub = nullptr;
         for (QAction* a : menu->actions())
-            if (a->text().toStdString() == path[i] && a->menu())
+            if (MenuText(a) == path[i] && a->menu())
                 sub = a->menu();
         menu = sub;
         if (menu)
@@ -84,7 +84,7 @@ std::vector<std::string> Entries(QMenu* menu)
     if (menu)
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
-                out.push_back(a->text().toStdString());
+                out.push_back(MenuText(a));
     return out;
 }
 
@@ -92,7 +92,7 @@ bool ClickMenu(Orvilla3& w, const std::vector<std::string>& path, const std::str
 {
     if (QMenu* menu = OpenMenu(w, path))
         for (QAction* a : menu->actions())
-            if (a->text().toStdString() == entry && !a->menu()) {
+            if (MenuText(a) == entry && !a->menu()) {
                 a->trigger();
                 return true;
             }

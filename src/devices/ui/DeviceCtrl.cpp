@@ -6,6 +6,7 @@
 #include "devices/ui/VirtualDeviceC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/MenuMnemonics.h"
 #include "foundation/ui/ReadableText.h"
 
 #include <QApplication>
@@ -324,14 +325,16 @@ void DeviceCtrl::FillMenu(QMenu& menu, const DeviceMenu& bar, std::function<void
         if (e.kind == DeviceMenu::SEPARATOR) {
             menu.addSeparator();
         } else if (e.kind == DeviceMenu::SUBMENU) {
-            QMenu* sub = menu.addMenu(icon, Q(e.text));
+            QMenu* sub = menu.addMenu(icon, LiteralMenuText(Q(e.text)));
             sub->setEnabled(e.enabled);
             DeviceMenu inner;
             if (e.fill)
                 e.fill(inner);
             FillMenu(*sub, inner, chosen);
         } else {
-            QAction* a = menu.addAction(icon, Q(e.text));
+            // Names from the device (presets, speakers) may hold an
+            // ampersand: a character, not a letter marker.
+            QAction* a = menu.addAction(icon, LiteralMenuText(Q(e.text)));
             a->setEnabled(e.enabled);
             // Which image of the list the entry names (QAction's own "icon" holds the picture).
             a->setProperty("iconIndex", e.icon);
@@ -356,6 +359,7 @@ void DeviceCtrl::MenuBar(const QPoint& at)
     {
         QMenu menu;
         FillMenu(menu, bar, &chosen);
+        GiveMnemonics(menu);
         if (prompts_)
             prompts_->RunMenu(menu, at);
     }

@@ -15,6 +15,7 @@
 #include "deviceview/ui/PlainDeviceCtrl.h"
 #include "deviceview/ui/PropertiesWindow.h"
 #include "foundation/Log.h"
+#include "foundation/ui/MenuMnemonics.h"
 #include "system/GroupCommandParam.h"
 
 #include <QAction>
@@ -367,6 +368,7 @@ void Orvilla3Test1::BuildToolbar()
         connect(menu, &QMenu::aboutToShow, this, [menu, fill] {
             menu->clear();
             fill(*menu);
+            GiveMnemonics(*menu);
         });
         QAction* a = menu->menuAction();
         a->setIcon(QIcon(QPixmap::fromImage(MyImg2::Get(image))));
@@ -392,7 +394,7 @@ void Orvilla3Test1::FillAddMenu(QMenu& menu, QPoint p)
     const QPointF at = canvas->PixelToMetres(p);
     auto addDevice = [this, p](QMenu& into, int index) {
         const CustomDeviceData& t = deviceTypes[static_cast<std::size_t>(index)];
-        into.addAction(IconOf(t), QString::fromStdString(t.TypeName), this,
+        into.addAction(IconOf(t), LiteralMenuText(QString::fromStdString(t.TypeName)), this,
                        [this, p, index] { AddNewDeviceControlCB(p, index); });
     };
     QMenu* speakers = menu.addMenu("Add Speaker");
@@ -427,7 +429,8 @@ void Orvilla3Test1::FillAddMenu(QMenu& menu, QPoint p)
             continue;
         QMenu* sub = byType->addMenu(g.title);
         for (const std::string& value : *g.values) {
-            QMenu* valueMenu = sub->addMenu(value.empty() ? QString(kNotSet) : QString::fromStdString(value));
+            QMenu* valueMenu =
+                sub->addMenu(value.empty() ? QString(kNotSet) : LiteralMenuText(QString::fromStdString(value)));
             for (int i = 0; i < static_cast<int>(deviceTypes.size()); ++i)
                 if (deviceTypes[static_cast<std::size_t>(i)].*(g.field) == value)
                     addDevice(*valueMenu, i);
