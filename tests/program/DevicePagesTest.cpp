@@ -429,6 +429,49 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
     });
 }
 
+// With the emulator's own defaults the devices send their measured values as
+// they change, so a page's level meter, heatsink temperature and fan speed
+// each change within about a second, however seldom the program polls, and
+// the level meter shows its value in dB within its scale, lighting segments.
+TEST_F(DevicePagesTest, WithTheEmulatorsDefaultsAPagesMetersAndStatusValuesChangeEverySecond)
+{
+    livePush = dspemu::kLivePush;
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet), dspemu::kLivePeriodMs));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Address());
+            CFactory* page = PageScreen(w, IdAt(w, d->Address()));
+            const char* level = d->Objects().GetInts(8, 12).empty() ? "In 1 level" : "Out 1 level";
+            CBase* meter = Control(page, level);
+            ASSERT_NE(meter, nullptr) << level;
+            auto* bar = dynamic_cast<CBar*>(meter->GetCtrl());
+            ASSERT_NE(bar, nullptr);
+            auto textOf = [&](const char* name) {
+                CBase* c = Control(page, name);
+                auto* label = c ? dynamic_cast<QLabel*>(c->GetCtrl()) : nullptr;
+                return label ? label->text() : QString();
+            };
+            for (int change = 0; change < 3; ++change) {
+                const double shown = bar->GetData();
+                const QString heat = textOf("heatsink"), fan = textOf("fan");
+                ASSERT_FALSE(heat.isEmpty());
+                ASSERT_FALSE(fan.isEmpty());
+                EXPECT_TRUE(RunEventsUntil([&] { return bar->GetData() != shown; }, 1500))
+                    << level << " stands at " << shown;
+                EXPECT_TRUE(RunEventsUntil([&] { return textOf("heatsink") != heat; }, 1500))
+                    << "heatsink stands at " << heat.toStdString();
+                EXPECT_TRUE(RunEventsUntil([&] { return textOf("fan") != fan; }, 1500))
+                    << "fan stands at " << fan.toStdString();
+            }
+            EXPECT_TRUE(RunEventsUntil([&] {
+                const auto& e = bar->GetElements();
+                return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
+            }, 5000)) << level << " lights no segment at " << bar->GetData();
+        }
+    });
+}
+
 // A picture of the program with the four devices connected and their pages
 // filled, taken when VELTANO_SHOT names the PNG file to write (best under a
 // virtual display: the offscreen platform draws no window decorations).
@@ -443,6 +486,45 @@ TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
         w.GUI_SelectDevice(IdAt(w, addresses.front()), false);
         RunEventsUntil([] { return false; }, 1500); // meters and values settle
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
+    });
+}
+
+} // namespace devicepages
+} // namespace program
+
+namespace program {
+namespace devicepages {
+
+// Pictures of each family's page and of the meter bridge, taken when
+// VELTANO_SHOT names a PNG file: the pages go beside it as <name>-<model>.png,
+// the bridge as <name>-bridge.png.
+TEST_F(DevicePagesTest, ShotOfEachFamilysPageAndTheMeterBridgeWhenAsked)
+{
+    const char* shot = std::getenv("VELTANO_SHOT");
+    if (!shot || !*shot)
+        GTEST_SKIP() << "VELTANO_SHOT names no file";
+    QString base = QString::fromLocal8Bit(shot);
+    if (base.endsWith(".png", Qt::CaseInsensitive))
+        base.chop(4);
+    livePush = dspemu::kLivePush;
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet), dspemu::kLivePeriodMs));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            const int id = IdAt(w, d->Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            RunEventsUntil([] { return false; }, 1500);
+            const QString model = QString::fromStdString(d->Objects().GetText(9, 7));
+            EXPECT_TRUE(w.grab().save(base + "-" + model + ".png", "PNG"));
+        }
+        QTimer::singleShot(0, [&] {
+            RunEventsUntil([] { return false; }, 1500);
+            MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
+            ASSERT_NE(bridge, nullptr);
+            EXPECT_TRUE(bridge->grab().save(base + "-bridge.png", "PNG"));
+            bridge->reject();
+        });
+        w.MeterBridge();
     });
 }
 
