@@ -14,11 +14,14 @@
 #include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CTextObjs.h"
+#include "guiobjects/ObjectTypeMap.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -28,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 namespace program {
 namespace devicepages {
@@ -469,6 +473,91 @@ TEST_F(DevicePagesTest, WithTheEmulatorsDefaultsAPagesMetersAndStatusValuesChang
                 return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
             }, 5000)) << level << " lights no segment at " << bar->GetData();
         }
+    });
+}
+
+// Where a screen's controls do not fit or run into each other: each control
+// within its parent's rectangle, no two siblings overlapping (a transparent
+// button lies over what it makes clickable by design), each label's and
+// button's text within its room, and each level bar with segments wide enough
+// to read beside its scale. Empty when the screen is laid out well.
+std::vector<std::string> LayoutFaults(CFactory& screen)
+{
+    screen.grab(); // painted once: the bars place their segments while painting
+    std::vector<std::string> faults;
+    std::map<QWidget*, std::vector<std::pair<CBase*, QWidget*>>> byParent;
+    for (const auto& [key, o] : screen.objects) {
+        QWidget* c = o->GetCtrl();
+        if (!c || !c->isVisibleTo(&screen))
+            continue;
+        const std::string name = o->init.name;
+        QWidget* parent = c->parentWidget();
+        if (parent && !parent->rect().contains(c->geometry()))
+            faults.push_back(name + " leaves its parent's rectangle");
+        if (o->init.type != OT_TRANSBUTTON && o->init.type != OT_TAB)
+            byParent[parent].emplace_back(o.get(), c);
+        const QFontMetrics fm(c->font());
+        if (auto* label = qobject_cast<QLabel*>(c); label && !label->wordWrap() && !label->text().isEmpty()) {
+            if (fm.horizontalAdvance(label->text()) > label->contentsRect().width())
+                faults.push_back(name + ": \"" + label->text().toStdString() + "\" is wider than its room");
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(c); button && !button->text().isEmpty()) {
+            // A button's frame and padding take some of its width.
+            if (fm.horizontalAdvance(button->text()) + 8 > button->width())
+                faults.push_back(name + ": \"" + button->text().toStdString() + "\" is wider than its button");
+        }
+        if (auto* bar = dynamic_cast<CBar*>(c); bar && bar->GetSegWidth() < 8)
+            faults.push_back(name + " has segments of " + std::to_string(bar->GetSegWidth()) + " pixels");
+    }
+    for (const auto& [parent, controls] : byParent)
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t k = i + 1; k < controls.size(); ++k)
+                if (controls[i].second->geometry().intersects(controls[k].second->geometry()))
+                    faults.push_back(controls[i].first->init.name + " and " + controls[k].first->init.name +
+                                     " overlap");
+    return faults;
+}
+
+// Each family's page at the program's default resolution, and the meter
+// bridge at the size it opens with, show every control whole.
+TEST_F(DevicePagesTest, EachFamilysPageAndBridgeCellKeepsItsControlsWithinTheirRoomsAndApart)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Objects().GetText(9, 7));
+            const int id = IdAt(w, d->Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            CFactory* page = PageScreen(w, id);
+            ASSERT_NE(page, nullptr);
+            for (const std::string& f : LayoutFaults(*page))
+                ADD_FAILURE() << f;
+        }
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
+            ASSERT_NE(bridge, nullptr);
+            for (dspemu::EmuDevice* d : devices) {
+                SCOPED_TRACE(d->Objects().GetText(9, 7));
+                const int id = IdAt(w, d->Address());
+                auto* cell = qobject_cast<QScrollArea*>(w.GetDevicePanes()->MonitorCell(id));
+                ASSERT_NE(cell, nullptr);
+                EXPECT_TRUE(RunEventsUntil([&] { return cell->isVisible(); }));
+                EXPECT_FALSE(cell->horizontalScrollBar()->isVisible()) << "the cell scrolls sideways";
+                EXPECT_FALSE(cell->verticalScrollBar()->isVisible()) << "the cell scrolls up and down";
+                CFactory* screen = CellScreen(w, id);
+                ASSERT_NE(screen, nullptr);
+                EXPECT_NE(Control(screen, d->Objects().GetInts(8, 12).empty() ? "In 1" : "Out 1"), nullptr)
+                    << "the cell shows no level meter";
+                for (const std::string& f : LayoutFaults(*screen))
+                    ADD_FAILURE() << f;
+            }
+            bridge->reject();
+        });
+        w.MeterBridge();
+        EXPECT_TRUE(ran);
     });
 }
 

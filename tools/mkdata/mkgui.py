@@ -103,32 +103,44 @@ class Family:
         return key in self.keys
 
 
+# A channel strip: the level bar (its scale numbers beside its segments) and the
+# fader in the room of the fader's picture (Grafik/Slider_back.png, 40 x 200,
+# which the fader keeps whatever room it is given), then the value and buttons
+# below them.
+STRIP_W, STRIP_STEP, FADER_W, FADER_H, BAR_W = 84, 88, 40, 200, 30
+
+
+def strip_controls(level, gain, label):
+    inner = ""
+    if level:
+        inner += control("BARLED", level[0], level[1], label + " level", 4, 22, BAR_W, FADER_H,
+                         DefaultSetting="medium")
+    inner += control("SLIDER2", gain[0], gain[1], label + " gain", 8 + BAR_W, 22, FADER_W, FADER_H)
+    inner += control("LABEL", gain[0], gain[1], label + " gain dB", 4, 26 + FADER_H, STRIP_W - 8, 20)
+    return inner
+
+
 def input_strip(f, i, x):
     cls = 100 + i
-    inner = caption("In %d" % (i + 1), 4, 2, 58)
-    if i < 2:
-        inner += control("BARLED", 8, 10 + i, "In %d level" % (i + 1), 4, 22, 22, 150, DefaultSetting="medium")
-    inner += control("SLIDER2", cls, 10, "In %d gain" % (i + 1), 30, 22, 30, 150)
-    inner += control("LABEL", cls, 10, "In %d gain dB" % (i + 1), 4, 176, 58, 20)
-    inner += control("BUTTONOPTION", cls, 20, "In %d mute" % (i + 1), 4, 200, 58, 22, SetLabel="Mute")
-    return group("In %d" % (i + 1), x, 18, 66, 230, inner)
+    inner = caption("In %d" % (i + 1), 4, 2, STRIP_W - 8)
+    inner += strip_controls((8, 10 + i) if i < 2 else None, (cls, 10), "In %d" % (i + 1))
+    inner += control("BUTTONOPTION", cls, 20, "In %d mute" % (i + 1), 4, 50 + FADER_H, STRIP_W - 8, 22,
+                     SetLabel="Mute")
+    return group("In %d" % (i + 1), x, 18, STRIP_W, 80 + FADER_H, inner)
 
 
 def output_strip(f, c, x, detail):
     sid = 10 * (c + 1)
-    inner = caption("Out %d" % (c + 1), 4, 2, 58)
-    if f.out_meters and c < 4:
-        inner += control("BARLED", 8, 12 + c, "Out %d level" % (c + 1), 4, 22, 22, 150,
-                         DefaultSetting="medium")
-    inner += control("SLIDER2", 26, sid, "Out %d gain" % (c + 1), 30, 22, 30, 150)
-    inner += control("LABEL", 26, sid, "Out %d gain dB" % (c + 1), 4, 176, 58, 20)
-    inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 4, 200, 58, 22, SetLabel="Mute")
-    inner += control("BUTTONOPTION", 26, sid + 1, "Out %d polarity" % (c + 1), 4, 226, 58, 22,
+    inner = caption("Out %d" % (c + 1), 4, 2, STRIP_W - 8)
+    inner += strip_controls((8, 12 + c) if f.out_meters and c < 4 else None, (26, sid), "Out %d" % (c + 1))
+    inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 4, 50 + FADER_H, STRIP_W - 8, 22,
+                     SetLabel="Mute")
+    inner += control("BUTTONOPTION", 26, sid + 1, "Out %d polarity" % (c + 1), 4, 76 + FADER_H, STRIP_W - 8, 22,
                      SetLabel="Invert")
     if detail:
-        inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), 4, 252, 58, 22,
+        inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), 4, 102 + FADER_H, STRIP_W - 8, 22,
                          AddVal="0/Off/1/On/", color1="0x2f6f2f", color2="0xffffff")
-    return group("Out %d" % (c + 1), x, 18, 66, 282 if detail else 256, inner)
+    return group("Out %d" % (c + 1), x, 18, STRIP_W, (132 if detail else 106) + FADER_H, inner)
 
 
 def preset_choice(f):
@@ -165,10 +177,10 @@ def status_group(f, x, y):
 
 
 def strips(f, limit, detail, x0=0):
-    body = "".join(input_strip(f, i, x0 + 6 + 70 * i) for i in range(min(f.inputs, 2)))
-    first = x0 + 6 + 70 * min(f.inputs, 2) + 10
-    body += "".join(output_strip(f, c, first + 70 * c, detail) for c in range(min(f.outputs, limit)))
-    return body, first + 70 * min(f.outputs, limit)
+    body = "".join(input_strip(f, i, x0 + 6 + STRIP_STEP * i) for i in range(min(f.inputs, 2)))
+    first = x0 + 6 + STRIP_STEP * min(f.inputs, 2) + 10
+    body += "".join(output_strip(f, c, first + STRIP_STEP * c, detail) for c in range(min(f.outputs, limit)))
+    return body, first + STRIP_STEP * min(f.outputs, limit)
 
 
 def output_detail(f, c, x, y):
@@ -190,20 +202,21 @@ def output_detail(f, c, x, y):
         inner += caption("FIR", 484, 4, 150)
         if f.has((9, 200 + c)):
             inner += control("TEXT", 9, 200 + c, "Out %d FIR name" % n, 484, 24, 150, 22, Fontsize=12)
-        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 484, 50, 72, 24, SetValue=1)
-        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 562, 50, 72, 24, SetValue=1)
+        # A button shows its name: each gets the column's width.
+        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 484, 50, 150, 24, SetValue=1)
+        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 484, 78, 150, 24, SetValue=1)
     if f.has((5, 14 + c)) and f.has((61006, 10 + c)):
-        inner += caption("Speaker", 484, 84, 150)
-        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 484, 104, 150, 24)
-        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 484, 132, 150, 24, SetValue=1)
-    return group("Out %d processing" % n, x, y, 646, 166, inner) if inner else ""
+        inner += caption("Speaker", 644, 4, 170)
+        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 644, 24, 170, 24)
+        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 644, 52, 170, 24, SetValue=1)
+    return group("Out %d processing" % n, x, y, 826, 166, inner) if inner else ""
 
 
 def user_screen(f):
     chans, width = strips(f, 4, False)
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
-            + group("Channels", 230, 5, width + 6, 280, chans)
-            + output_detail(f, 0, 230, 290))
+            + group("Channels", 230, 5, width + 6, 132 + FADER_H, chans)
+            + output_detail(f, 0, 230, 142 + FADER_H))
 
 
 def crossover_page(f):
@@ -255,7 +268,7 @@ def manufacturer_screen(f):
     pages = (page("Channels", 1, chans) + crossover_page(f) + limiter_page(f) + status_page(f))
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
             # a tab object fills its parent: a group of its own places it
-            + group("Sections", 230, 5, max(width + 12, 620), 340,
+            + group("Sections", 230, 5, max(width + 12, 620), 200 + FADER_H,
                     control("TAB", 0, 0, "sections", 0, 0, 10, 10, pages)))
 
 
@@ -291,33 +304,43 @@ def speaker_group(f, x, y):
 
 
 def monitor_screen(f):
-    inner = control("STATIC", 9, 8, "name", 6, 6, 118, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
+    """A cell of the meter bridge: the bridge gives each device 160 x 160 pixels, less
+    its inset and the screen's margin, so everything stays within 142 x 142: the name,
+    the level meters of the outputs (of the inputs where the type meters no outputs)
+    and a mute button per output."""
+    inner = control("STATIC", 9, 8, "name", 2, 2, 112, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
     # A click on the name selects the device in the main window.
-    inner += control("TRANSBUTTON", 60000, 0, "select", 6, 6, 118, 22)
+    inner += control("TRANSBUTTON", 60000, 0, "select", 2, 2, 112, 22)
     # The device shows itself.
-    inner += caption("ID", 132, 8, 26)
-    inner += control("TRANSBUTTON", 60000, 255, "identify", 128, 6, 30, 22, IsButton=True, SetValue=1)
+    inner += caption("ID", 118, 4, 24)
+    inner += control("TRANSBUTTON", 60000, 255, "identify", 116, 2, 26, 22, IsButton=True, SetValue=1)
+    if f.out_meters:
+        meters = [("Out %d" % (c + 1), str(c + 1), (8, 12 + c)) for c in range(min(f.outputs, 4))]
+    else:
+        meters = [("In %d" % (i + 1), "In%d" % (i + 1), (8, 10 + i)) for i in range(min(f.inputs, 2))]
+    for k, (name, text, key) in enumerate(meters):
+        x = 2 + 36 * k
+        inner += caption(text, x, 26, 32)
+        inner += control("METER", key[0], key[1], name, x + 8, 44, 16, 74)
     for c in range(min(f.outputs, 4)):
-        x = 6 + 40 * c
-        inner += caption(str(c + 1), x + 2, 30, 30)
-        if f.out_meters:
-            inner += control("METER", 8, 12 + c, "Out %d" % (c + 1), x, 50, 16, 92)
-        inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), x, 146, 36, 22, SetLabel="M")
+        inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 2 + 36 * c, 120, 32, 22,
+                         SetLabel="M%d" % (c + 1))
     return inner
 
 
 def group_screen():
     inner = (caption("Group", 10, 0, 200)
              + control("EDITTEXT", 62003, 2, "group name", 10, 18, 200, 24, Fontsize=12)
-             + control("SLIDER2", 62003, 10, "group gain", 10, 50, 30, 150)
-             + control("LABEL", 62003, 10, "group gain dB", 46, 50, 70, 22)
-             + control("BUTTONOPTION", 62003, 11, "group mute", 46, 78, 70, 24, SetLabel="Mute")
-             + control("LABEL", 62003, 12, "group delay", 46, 108, 70, 22)
+             # the fader in the room of its picture (40 x 200)
+             + control("SLIDER2", 62003, 10, "group gain", 10, 50, 40, 200)
+             + control("LABEL", 62003, 10, "group gain dB", 56, 50, 70, 22)
+             + control("BUTTONOPTION", 62003, 11, "group mute", 56, 78, 70, 24, SetLabel="Mute")
+             + control("LABEL", 62003, 12, "group delay", 56, 108, 70, 22)
              + control("IIRDIAGRAM", 62010, 10, "group EQ", 220, 18, 420, 200, Band=[0, 1, 2, 3, 4])
              # the upper bands of a group that has no members yet
-             + control("BUTTON", 62003, 6, "show bands", 46, 200, 100, 24, SetValue=1)
+             + control("BUTTON", 62003, 6, "show bands", 56, 196, 110, 24, SetValue=1)
              # the device view's grouping mode with this group
-             + control("BUTTONOPTION", 62003, 4, "grouping", 150, 200, 60, 24, SetLabel="Grouping"))
+             + control("BUTTONOPTION", 62003, 4, "grouping", 56, 226, 110, 24, SetLabel="Grouping"))
     # the type of each band the members carry (group bands 5 to 9, shown as 6 to 10)
     for n in range(5, 10):
         inner += control("DROPLIST", 62010, 4 * n + 10, "band %d type" % (n + 1), 220 + 84 * (n - 5), 226, 80, 24,
