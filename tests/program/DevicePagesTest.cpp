@@ -14,6 +14,7 @@
 #include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CTextObjs.h"
+#include "guiobjects/CTabControlObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QAbstractButton>
@@ -506,6 +507,10 @@ std::vector<std::string> LayoutFaults(CFactory& screen)
             if (fm.horizontalAdvance(button->text()) + 8 > button->width())
                 faults.push_back(name + ": \"" + button->text().toStdString() + "\" is wider than its button");
         }
+        // A table scrolled sideways hides part of each row.
+        if (auto* table = qobject_cast<QAbstractScrollArea*>(c);
+            table && !qobject_cast<QScrollArea*>(c) && table->horizontalScrollBar()->isVisible())
+            faults.push_back(name + " cuts its rows (it scrolls sideways)");
         if (auto* bar = dynamic_cast<CBar*>(c); bar && bar->GetSegWidth() < 8)
             faults.push_back(name + " has segments of " + std::to_string(bar->GetSegWidth()) + " pixels");
     }
@@ -561,6 +566,51 @@ TEST_F(DevicePagesTest, EachFamilysPageAndBridgeCellKeepsItsControlsWithinTheirR
     });
 }
 
+// The manufacturer's screens, every section of them, keep their controls
+// whole too; with VELTANO_SHOT naming a PNG file each section's picture goes
+// beside it as <name>-<model>-<section>.png.
+TEST_F(DevicePagesTest, EachFamilysManufacturerSectionsKeepTheirControlsWithinTheirRoomsAndApart)
+{
+    LogInAsDebugManufacturer(home, *login);
+    login->debug = false;
+    const char* shot = std::getenv("VELTANO_SHOT");
+    QString base = shot ? QString::fromLocal8Bit(shot) : QString();
+    if (base.endsWith(".png", Qt::CaseInsensitive))
+        base.chop(4);
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            const std::string model = d->Objects().GetText(9, 7);
+            SCOPED_TRACE(model);
+            const int id = IdAt(w, d->Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            CFactory* page = PageScreen(w, id);
+            ASSERT_NE(page, nullptr);
+            std::vector<TabBarCtrl*> sections;
+            for (QWidget* c : page->findChildren<QWidget*>())
+                if (auto* tabs = dynamic_cast<TabBarCtrl*>(c))
+                    sections.push_back(tabs);
+            ASSERT_FALSE(sections.empty()) << "the manufacturer's screen shows no sections";
+            for (TabBarCtrl* tabs : sections)
+                for (int i = 0; i < tabs->GetCount(); ++i) {
+                    tabs->Bar().setCurrentIndex(i);
+                    RunEventsUntil([&] { return tabs->GetPage(i) && tabs->GetPage(i)->isVisible(); }, 2000);
+                    SCOPED_TRACE(tabs->Bar().tabText(i).toStdString());
+                    for (const std::string& f : LayoutFaults(*page))
+                        ADD_FAILURE() << f;
+                    if (!base.isEmpty()) {
+                        RunEventsUntil([] { return false; }, 300);
+                        page->grab().save(base + "-" + QString::fromStdString(model) + "-" + tabs->Bar().tabText(i) + ".png",
+                                      "PNG");
+                    }
+                }
+        }
+    });
+}
+
 // A picture of the program with the four devices connected and their pages
 // filled, taken when VELTANO_SHOT names the PNG file to write (best under a
 // virtual display: the offscreen platform draws no window decorations).
@@ -605,6 +655,7 @@ TEST_F(DevicePagesTest, ShotOfEachFamilysPageAndTheMeterBridgeWhenAsked)
             RunEventsUntil([] { return false; }, 1500);
             const QString model = QString::fromStdString(d->Objects().GetText(9, 7));
             EXPECT_TRUE(w.grab().save(base + "-" + model + ".png", "PNG"));
+            EXPECT_TRUE(PageScreen(w, id)->grab().save(base + "-" + model + "-page.png", "PNG"));
         }
         QTimer::singleShot(0, [&] {
             RunEventsUntil([] { return false; }, 1500);

@@ -255,11 +255,12 @@ def status_page(f):
              + caption("Fan speed", 10, 138, 200)
              + control("UIPMETER", 6, 87, "fan trace", 10, 156, 300, 90)
              + caption("Level block", 320, 4, 120)
-             + control("VALUETABLE", 48, 100, "level block", 320, 22, 120, 224)
-             + control("TEXT", 9, 2, "module", 450, 22, 150, 24, Fontsize=13)
-             + control("BUTTON", 60000, 255, "Identify", 450, 54, 150, 28, SetValue=1))
+             # wide enough for its numbers and its scroll bar
+             + control("VALUETABLE", 48, 100, "level block", 320, 22, 160, 224)
+             + control("TEXT", 9, 2, "module", 490, 22, 150, 24, Fontsize=13)
+             + control("BUTTON", 60000, 255, "Identify", 490, 54, 150, 28, SetValue=1))
     if f.has((48, 104)):
-        inner += control("DEVICEMETER", 48, 104, "dynamic EQ", 450, 90, 150, 156)
+        inner += control("DEVICEMETER", 48, 104, "dynamic EQ", 490, 90, 150, 156)
     return page("Status", 4, inner)
 
 
@@ -268,7 +269,7 @@ def manufacturer_screen(f):
     pages = (page("Channels", 1, chans) + crossover_page(f) + limiter_page(f) + status_page(f))
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
             # a tab object fills its parent: a group of its own places it
-            + group("Sections", 230, 5, max(width + 12, 620), 200 + FADER_H,
+            + group("Sections", 230, 5, max(width + 12, 660), 200 + FADER_H,
                     control("TAB", 0, 0, "sections", 0, 0, 10, 10, pages)))
 
 
