@@ -247,11 +247,11 @@ def level_objects(channels, extra=()):
         Obj(8, 2, "InputHeadroom", flags=CONTROL, lo=-600, hi=600, default=200),
         Obj(8, 3, "ClipLevel", flags=LIVE, lo=-200, hi=300, default=220),
         Obj(8, 4, "InputSensitivity", flags=SETTING, lo=-200, hi=300),
-        Obj(8, 10, "InputPeak", dtype="gain", flags=LIVE, fn="level", lo=-1000, hi=300, default=-1000),
-        Obj(8, 11, "InputPeak2", dtype="gain", flags=LIVE, fn="level", lo=-1000, hi=300, default=-1000),
+        Obj(8, 10, "InputPeak", flags=LIVE, fn="level", lo=-1000, hi=300, default=-1000),
+        Obj(8, 11, "InputPeak2", flags=LIVE, fn="level", lo=-1000, hi=300, default=-1000),
     ]
     for c in range(channels):
-        out.append(Obj(8, 12 + c, f"Out{c + 1}Meter", dtype="gain", flags=LIVE, fn="level", lo=-1000,
+        out.append(Obj(8, 12 + c, f"Out{c + 1}Meter", flags=LIVE, fn="level", lo=-1000,
                        hi=300, default=-1000, ch=c, inc_sid=1))
     # per channel c: objects 20+10c to 29+10c
     rows = [
@@ -572,7 +572,7 @@ def module_family(type_id, model, inputs, speakers):
         Obj(60007, 20, "StatusTemp", flags=CONTROL, hi=1),
         Obj(60007, 21, "StatusProtect", flags=CONTROL, hi=1),
         Obj(60007, 22, "StatusClip", flags=CONTROL, hi=1),
-        Obj(60007, 26, "InputPeakView", dtype="gain", flags=CONTROL, fn="level", lo=-1000, hi=300,
+        Obj(60007, 26, "InputPeakView", flags=CONTROL, fn="level", lo=-1000, hi=300,
             default=-1000),
     ]
     objs += link_switches(inputs // 2)

@@ -110,11 +110,28 @@ class Family:
 STRIP_W, STRIP_STEP, FADER_W, FADER_H, BAR_W = 84, 88, 40, 200, 30
 
 
+# The level bar's segments: the devices meter in tenths of a dB, so the bar's
+# bounds are tenths too (the built-in sets count in dB). Lower bounds from the
+# top, the top one red, the next six yellow, the rest green; numbers beside some.
+LEVEL_BOUNDS = [-5, -10, -20, -30, -40, -50, -60, -80, -100, -120, -150, -180, -210, -240, -300, -360, -420,
+                -480, -540, -600, -900]
+LEVEL_TEXTS = {-10: "-1", -40: "-4", -60: "-6", -120: "-12", -240: "-24", -360: "-36", -480: "-48", -600: "-60"}
+
+
+def level_segments():
+    out = []
+    for i, lo in enumerate(LEVEL_BOUNDS):
+        lit = "0xff0000" if i == 0 else ("0xffff00" if i <= 6 else "0x00a000")
+        out.append("%d/%d,1000,%s,0x808080,%s/" % (i, lo, lit, LEVEL_TEXTS.get(lo, "")))
+    return "".join(out)
+
+
 def strip_controls(level, gain, label):
     inner = ""
     if level:
+        # dark numbers: the bar has no fill of its own and stands on the page's
         inner += control("BARLED", level[0], level[1], label + " level", 4, 22, BAR_W, FADER_H,
-                         DefaultSetting="medium")
+                         AddVal=level_segments(), Fontsize=10, Framesize=1, Color="40,40,40")
     inner += control("SLIDER2", gain[0], gain[1], label + " gain", 8 + BAR_W, 22, FADER_W, FADER_H)
     inner += control("LABEL", gain[0], gain[1], label + " gain dB", 4, 26 + FADER_H, STRIP_W - 8, 20)
     return inner
