@@ -186,10 +186,10 @@ def device_group(f, x, y, debug=False):
 
 def status_group(f, x, y):
     inner = (control("ANALOGMETER", 6, 80, "Mains V", 6, 18, 130, 130, Steps=50, Peak=250)
-             + caption("Heatsink", 142, 18, 70) + value_text(6, 83, "heatsink", 142, 36, 70)
-             + caption("Fan", 142, 58, 70) + value_text(6, 87, "fan", 142, 76, 70)
-             + caption("Temp", 142, 98, 76)
-             + control("STATICMETER", 6, 4, "temperature", 142, 118, 70, 18, Horizontal=True))
+             + caption("Heatsink", 140, 18, 76) + value_text(6, 83, "heatsink", 140, 36, 76)
+             + caption("Fan", 140, 58, 76) + value_text(6, 87, "fan", 140, 76, 76)
+             + caption("Temp", 140, 98, 76)
+             + control("STATICMETER", 6, 4, "temperature", 140, 118, 76, 18, Horizontal=True))
     return group("Status", x, y, 220, 156, inner)
 
 
@@ -208,25 +208,25 @@ def output_detail(f, c, x, y):
     if f.has((eq, 12)):
         inner += caption("EQ", 6, 4, 120)
         inner += control("IIRDIAGRAM", eq, 10, "Out %d EQ" % n, 6, 24, 250, 130, Band=[0, 1, 2])
-        inner += caption("Band 1 gain", 264, 24, 90)
-        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 90, 24, Unit="dB")
-        inner += caption("Band 1 Hz", 264, 74, 90)
-        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 90, 24)
+        inner += caption("Band 1 gain", 264, 24, 100)
+        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 100, 24, Unit="dB")
+        inner += caption("Band 1 Hz", 264, 74, 100)
+        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 100, 24)
     if f.has((24, 14 + c)):
-        inner += caption("Delay", 364, 4, 110)
-        inner += control("DELAY", 24, 14 + c, "Out %d delay" % n, 364, 24, 110, 44)
+        inner += caption("Delay", 374, 4, 110)
+        inner += control("DELAY", 24, 14 + c, "Out %d delay" % n, 374, 24, 110, 44)
     if f.has((40 + c, 100)) and f.has((61030, 10 + c)):
-        inner += caption("FIR", 484, 4, 150)
+        inner += caption("FIR", 494, 4, 170)
         if f.has((9, 200 + c)):
-            inner += control("TEXT", 9, 200 + c, "Out %d FIR name" % n, 484, 24, 150, 22, Fontsize=12)
+            inner += control("TEXT", 9, 200 + c, "Out %d FIR name" % n, 494, 24, 170, 22, Fontsize=12)
         # A button shows its name: each gets the column's width.
-        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 484, 50, 150, 24, SetValue=1)
-        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 484, 78, 150, 24, SetValue=1)
+        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 494, 50, 170, 24, SetValue=1)
+        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 494, 78, 170, 24, SetValue=1)
     if f.has((5, 14 + c)) and f.has((61006, 10 + c)):
-        inner += caption("Speaker", 644, 4, 170)
-        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 644, 24, 170, 24)
-        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 644, 52, 170, 24, SetValue=1)
-    return group("Out %d processing" % n, x, y, 826, 166, inner) if inner else ""
+        inner += caption("Speaker", 674, 4, 190)
+        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 674, 24, 190, 24)
+        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 674, 52, 190, 24, SetValue=1)
+    return group("Out %d processing" % n, x, y, 870, 166, inner) if inner else ""
 
 
 def user_screen(f):
