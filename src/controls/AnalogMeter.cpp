@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 namespace {
@@ -248,6 +249,10 @@ void AnalogMeter::paintEvent(QPaintEvent*)
     f.setPixelSize(std::max(7, static_cast<int>(r * 0.13)));
     p.setFont(f);
     const QFontMetricsF fm(f);
+    // On a small dial the numbers of neighbouring marks would run into each
+    // other: a number that would touch one already drawn is left out (its
+    // mark stays), so the scale reads as every other number.
+    std::vector<QRectF> numbers;
     auto mark = [&](double v, bool major) {
         const double a = AngleOf(v);
         p.drawLine(Polar(c, scaleR, a), Polar(c, scaleR * (major ? 0.86 : 0.92), a));
@@ -255,8 +260,13 @@ void AnalogMeter::paintEvent(QPaintEvent*)
             const QString t = MarkText(v);
             const QPointF at = Polar(c, scaleR * 0.70, a);
             const QSizeF ts(fm.horizontalAdvance(t), fm.height());
-            p.drawText(QRectF(at.x() - ts.width() / 2, at.y() - ts.height() / 2, ts.width(), ts.height()),
-                       Qt::AlignCenter, t);
+            const QRectF box(at.x() - ts.width() / 2, at.y() - ts.height() / 2, ts.width(), ts.height());
+            const QRectF room = box.adjusted(-fm.averageCharWidth() / 2, 0, fm.averageCharWidth() / 2, 0);
+            for (const QRectF& n : numbers)
+                if (n.intersects(room))
+                    return;
+            numbers.push_back(box);
+            p.drawText(box, Qt::AlignCenter, t);
         }
     };
     if (span > 0 && count <= MaxMarks) {

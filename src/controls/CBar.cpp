@@ -94,7 +94,15 @@ void CBar::paintEvent(QPaintEvent*)
     const int h = (cy - 2 * (n - 1) * space - f) / n;
     segheight = h;
     const QFontMetrics fm(font);
-    const int tw = align != 0 ? fm.horizontalAdvance(QLatin1Char('0')) * maxtextlen : 0;
+    // The text column takes its widest text as drawn ("-24" is wider than
+    // three digit widths in most faces), so no text runs under the segments.
+    int tw = 0;
+    if (align != 0) {
+        tw = fm.horizontalAdvance(QLatin1Char('0')) * maxtextlen;
+        for (const Element& e : elements)
+            if (!e.text.isEmpty())
+                tw = std::max(tw, fm.horizontalAdvance(e.text) + 2);
+    }
     segwidth = cx - tw;
     const int innerW = segwidth - 2 * framesize;
     const int innerH = h - framesize;

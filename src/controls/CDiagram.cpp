@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -352,28 +353,60 @@ void CDiagram::PaintAxes(QPainter& w, const PixelRect& plot, bool inverted) cons
     const int th = fm.height();
 
     std::lock_guard<std::mutex> guard(lock);
-    for (size_t i = 0; i < xticks.size(); ++i) {
-        const int x = XToPixel(plot, xticks[i].value);
-        w.setPen(gridPen);
+    // A small diagram has less room than its tick labels need: every grid
+    // line is drawn, but a label that would overlap one already drawn is left
+    // out. The outer labels go first, so the axis always shows its ends.
+    std::vector<QRect> labels;
+    auto place = [&](const QRect& box, const QString& label) {
+        if (label.isEmpty())
+            return;
+        const QRect room = box.adjusted(-fm.horizontalAdvance(QLatin1Char(' ')) / 2, 0,
+                                        fm.horizontalAdvance(QLatin1Char(' ')) / 2, 0);
+        for (const QRect& r : labels)
+            if (r.intersects(room))
+                return;
+        labels.push_back(box);
+        DrawTextAt(w, fm, box.left(), box.top(), label);
+    };
+    auto outerFirst = [](size_t n) {
+        std::vector<size_t> order;
+        if (n > 0)
+            order.push_back(0);
+        if (n > 1)
+            order.push_back(n - 1);
+        for (size_t i = 1; i + 1 < n; ++i)
+            order.push_back(i);
+        return order;
+    };
+    w.setPen(gridPen);
+    for (const DiagramTick& t : xticks) {
+        const int x = XToPixel(plot, t.value);
         w.drawLine(x, yb, x, yt);
+    }
+    w.setPen(text);
+    for (size_t i : outerFirst(xticks.size())) {
+        const int x = XToPixel(plot, xticks[i].value);
         const QString label = QString::fromStdString(xticks[i].label);
         const int tw = fm.horizontalAdvance(label);
         // The outer labels stay inside the plot's width.
         const int lx = i == 0 ? x : (i + 1 == xticks.size() ? x - tw : x - tw / 2);
-        w.setPen(text);
-        DrawTextAt(w, fm, lx, yb, label);
+        place(QRect(lx, yb, tw, th), label);
     }
     w.setPen(text);
     DrawTextAt(w, fm, plot.right - fm.horizontalAdvance(xcaption), yb - th, xcaption);
 
-    for (size_t i = 0; i < yticks.size(); ++i) {
-        const int y = YToPixel(plot, yticks[i].value);
-        w.setPen(gridPen);
+    w.setPen(gridPen);
+    for (const DiagramTick& t : yticks) {
+        const int y = YToPixel(plot, t.value);
         w.drawLine(xl, y, xr, y);
+    }
+    w.setPen(text);
+    for (size_t i : outerFirst(yticks.size())) {
+        const int y = YToPixel(plot, yticks[i].value);
         const QString label = QString::fromStdString(yticks[i].label);
         const int top = i == 0 ? y - th : (i + 1 == yticks.size() ? y : y - th / 2);
-        w.setPen(text);
-        DrawTextAt(w, fm, xl - 1 - fm.horizontalAdvance(label), top, label);
+        const int tw = fm.horizontalAdvance(label);
+        place(QRect(xl - 1 - tw, top, tw, th), label);
     }
     w.setPen(text);
     DrawTextAt(w, fm, xl, plot.top, ycaption);

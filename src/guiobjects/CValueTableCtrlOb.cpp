@@ -23,6 +23,9 @@ template <class T> bool CValueTableCtrlOb<T>::Init(uint32_t deviceId, const CIni
     this->setColumnCount(0);
     this->Refresh();
     this->horizontalHeader()->hide();
+    // The value column takes what the number leaves, also after a vertical
+    // scroll bar appears: the rows never scroll sideways.
+    this->horizontalHeader()->setStretchLastSection(true);
     this->setColumnCount(2);
     this->setHorizontalHeaderLabels({"#", "Val"});
     QResizeEvent e(this->size(), this->size());
@@ -36,10 +39,8 @@ template <class T> void CValueTableCtrlOb<T>::resizeEvent(QResizeEvent* e)
     QTableWidget::resizeEvent(e);
     // The number takes one part of the width, the value five.
     const int w = this->viewport()->width();
-    if (this->columnCount() == 2) {
-        this->setColumnWidth(0, w / 6);
-        this->setColumnWidth(1, w - w / 6);
-    }
+    if (this->columnCount() == 2)
+        this->setColumnWidth(0, w / 6); // the value column stretches over the rest
 }
 
 template <class T> QString CValueTableCtrlOb<T>::CellText(int row, int column) const

@@ -146,6 +146,19 @@ TEST(Bar, TheTextColumnKeepsItsLongestWidth)
     EXPECT_EQ(bar.GetSegWidth(), 120);
 }
 
+// A text wider than as many digits as it has letters still stays clear of the segments.
+TEST(Bar, TheTextColumnHoldsItsWidestTextAsDrawn)
+{
+    CBar bar;
+    bar.resize(120, 60);
+    bar.SetElements({Seg(0, 1, "WW"), Seg(1, 2, "-24")});
+    bar.grab();
+    const QFontMetrics fm(bar.GetFont());
+    const int column = 120 - bar.GetSegWidth();
+    EXPECT_GT(column, fm.horizontalAdvance("WW"));
+    EXPECT_GT(column, fm.horizontalAdvance("-24"));
+}
+
 TEST(Bar, TextsSitLeftOrRightOfTheSegments)
 {
     CBar bar;

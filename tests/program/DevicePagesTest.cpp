@@ -14,11 +14,15 @@
 #include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CTextObjs.h"
+#include "guiobjects/CTabControlObj.h"
+#include "guiobjects/ObjectTypeMap.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -28,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 namespace program {
 namespace devicepages {
@@ -429,6 +434,183 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
     });
 }
 
+// With the emulator's own defaults the devices send their measured values as
+// they change, so a page's level meter, heatsink temperature and fan speed
+// each change within about a second, however seldom the program polls, and
+// the level meter shows its value in dB within its scale, lighting segments.
+TEST_F(DevicePagesTest, WithTheEmulatorsDefaultsAPagesMetersAndStatusValuesChangeEverySecond)
+{
+    livePush = dspemu::kLivePush;
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet), dspemu::kLivePeriodMs));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Address());
+            CFactory* page = PageScreen(w, IdAt(w, d->Address()));
+            const char* level = d->Objects().GetInts(8, 12).empty() ? "In 1 level" : "Out 1 level";
+            CBase* meter = Control(page, level);
+            ASSERT_NE(meter, nullptr) << level;
+            auto* bar = dynamic_cast<CBar*>(meter->GetCtrl());
+            ASSERT_NE(bar, nullptr);
+            auto textOf = [&](const char* name) {
+                CBase* c = Control(page, name);
+                auto* label = c ? dynamic_cast<QLabel*>(c->GetCtrl()) : nullptr;
+                return label ? label->text() : QString();
+            };
+            for (int change = 0; change < 3; ++change) {
+                const double shown = bar->GetData();
+                const QString heat = textOf("heatsink"), fan = textOf("fan");
+                ASSERT_FALSE(heat.isEmpty());
+                ASSERT_FALSE(fan.isEmpty());
+                EXPECT_TRUE(RunEventsUntil([&] { return bar->GetData() != shown; }, 1500))
+                    << level << " stands at " << shown;
+                EXPECT_TRUE(RunEventsUntil([&] { return textOf("heatsink") != heat; }, 1500))
+                    << "heatsink stands at " << heat.toStdString();
+                EXPECT_TRUE(RunEventsUntil([&] { return textOf("fan") != fan; }, 1500))
+                    << "fan stands at " << fan.toStdString();
+            }
+            EXPECT_TRUE(RunEventsUntil([&] {
+                const auto& e = bar->GetElements();
+                return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
+            }, 5000)) << level << " lights no segment at " << bar->GetData();
+        }
+    });
+}
+
+// Where a screen's controls do not fit or run into each other: each control
+// within its parent's rectangle, no two siblings overlapping (a transparent
+// button lies over what it makes clickable by design), each label's and
+// button's text within its room, and each level bar with segments wide enough
+// to read beside its scale. Empty when the screen is laid out well.
+std::vector<std::string> LayoutFaults(CFactory& screen)
+{
+    screen.grab(); // painted once: the bars place their segments while painting
+    std::vector<std::string> faults;
+    std::map<QWidget*, std::vector<std::pair<CBase*, QWidget*>>> byParent;
+    for (const auto& [key, o] : screen.objects) {
+        QWidget* c = o->GetCtrl();
+        if (!c || !c->isVisibleTo(&screen))
+            continue;
+        const std::string name = o->init.name;
+        QWidget* parent = c->parentWidget();
+        if (parent && !parent->rect().contains(c->geometry()))
+            faults.push_back(name + " leaves its parent's rectangle");
+        if (o->init.type != OT_TRANSBUTTON && o->init.type != OT_TAB)
+            byParent[parent].emplace_back(o.get(), c);
+        const QFontMetrics fm(c->font());
+        if (auto* label = qobject_cast<QLabel*>(c); label && !label->wordWrap() && !label->text().isEmpty()) {
+            if (fm.horizontalAdvance(label->text()) > label->contentsRect().width())
+                faults.push_back(name + ": \"" + label->text().toStdString() + "\" is wider than its room");
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(c); button && !button->text().isEmpty()) {
+            // A button's frame and padding take some of its width.
+            if (fm.horizontalAdvance(button->text()) + 8 > button->width())
+                faults.push_back(name + ": \"" + button->text().toStdString() + "\" is wider than its button");
+        }
+        // A table scrolled sideways hides part of each row.
+        if (auto* table = qobject_cast<QAbstractScrollArea*>(c);
+            table && !qobject_cast<QScrollArea*>(c) && table->horizontalScrollBar()->isVisible())
+            faults.push_back(name + " cuts its rows (it scrolls sideways)");
+        if (auto* bar = dynamic_cast<CBar*>(c); bar && bar->GetSegWidth() < 8)
+            faults.push_back(name + " has segments of " + std::to_string(bar->GetSegWidth()) + " pixels");
+    }
+    for (const auto& [parent, controls] : byParent)
+        for (size_t i = 0; i < controls.size(); ++i)
+            for (size_t k = i + 1; k < controls.size(); ++k)
+                if (controls[i].second->geometry().intersects(controls[k].second->geometry()))
+                    faults.push_back(controls[i].first->init.name + " and " + controls[k].first->init.name +
+                                     " overlap");
+    return faults;
+}
+
+// Each family's page at the program's default resolution, and the meter
+// bridge at the size it opens with, show every control whole.
+TEST_F(DevicePagesTest, EachFamilysPageAndBridgeCellKeepsItsControlsWithinTheirRoomsAndApart)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            SCOPED_TRACE(d->Objects().GetText(9, 7));
+            const int id = IdAt(w, d->Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            CFactory* page = PageScreen(w, id);
+            ASSERT_NE(page, nullptr);
+            for (const std::string& f : LayoutFaults(*page))
+                ADD_FAILURE() << f;
+        }
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
+            ASSERT_NE(bridge, nullptr);
+            for (dspemu::EmuDevice* d : devices) {
+                SCOPED_TRACE(d->Objects().GetText(9, 7));
+                const int id = IdAt(w, d->Address());
+                auto* cell = qobject_cast<QScrollArea*>(w.GetDevicePanes()->MonitorCell(id));
+                ASSERT_NE(cell, nullptr);
+                EXPECT_TRUE(RunEventsUntil([&] { return cell->isVisible(); }));
+                EXPECT_FALSE(cell->horizontalScrollBar()->isVisible()) << "the cell scrolls sideways";
+                EXPECT_FALSE(cell->verticalScrollBar()->isVisible()) << "the cell scrolls up and down";
+                CFactory* screen = CellScreen(w, id);
+                ASSERT_NE(screen, nullptr);
+                EXPECT_NE(Control(screen, d->Objects().GetInts(8, 12).empty() ? "In 1" : "Out 1"), nullptr)
+                    << "the cell shows no level meter";
+                for (const std::string& f : LayoutFaults(*screen))
+                    ADD_FAILURE() << f;
+            }
+            bridge->reject();
+        });
+        w.MeterBridge();
+        EXPECT_TRUE(ran);
+    });
+}
+
+// The manufacturer's screens, every section of them, keep their controls
+// whole too; with VELTANO_SHOT naming a PNG file each section's picture goes
+// beside it as <name>-<model>-<section>.png.
+TEST_F(DevicePagesTest, EachFamilysManufacturerSectionsKeepTheirControlsWithinTheirRoomsAndApart)
+{
+    LogInAsDebugManufacturer(home, *login);
+    login->debug = false;
+    const char* shot = std::getenv("VELTANO_SHOT");
+    QString base = shot ? QString::fromLocal8Bit(shot) : QString();
+    if (base.endsWith(".png", Qt::CaseInsensitive))
+        base.chop(4);
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            const std::string model = d->Objects().GetText(9, 7);
+            SCOPED_TRACE(model);
+            const int id = IdAt(w, d->Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            CFactory* page = PageScreen(w, id);
+            ASSERT_NE(page, nullptr);
+            std::vector<TabBarCtrl*> sections;
+            for (QWidget* c : page->findChildren<QWidget*>())
+                if (auto* tabs = dynamic_cast<TabBarCtrl*>(c))
+                    sections.push_back(tabs);
+            ASSERT_FALSE(sections.empty()) << "the manufacturer's screen shows no sections";
+            for (TabBarCtrl* tabs : sections)
+                for (int i = 0; i < tabs->GetCount(); ++i) {
+                    tabs->Bar().setCurrentIndex(i);
+                    RunEventsUntil([&] { return tabs->GetPage(i) && tabs->GetPage(i)->isVisible(); }, 2000);
+                    SCOPED_TRACE(tabs->Bar().tabText(i).toStdString());
+                    for (const std::string& f : LayoutFaults(*page))
+                        ADD_FAILURE() << f;
+                    if (!base.isEmpty()) {
+                        RunEventsUntil([] { return false; }, 300);
+                        page->grab().save(base + "-" + QString::fromStdString(model) + "-" + tabs->Bar().tabText(i) + ".png",
+                                      "PNG");
+                    }
+                }
+        }
+    });
+}
+
 // A picture of the program with the four devices connected and their pages
 // filled, taken when VELTANO_SHOT names the PNG file to write (best under a
 // virtual display: the offscreen platform draws no window decorations).
@@ -443,6 +625,46 @@ TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
         w.GUI_SelectDevice(IdAt(w, addresses.front()), false);
         RunEventsUntil([] { return false; }, 1500); // meters and values settle
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
+    });
+}
+
+} // namespace devicepages
+} // namespace program
+
+namespace program {
+namespace devicepages {
+
+// Pictures of each family's page and of the meter bridge, taken when
+// VELTANO_SHOT names a PNG file: the pages go beside it as <name>-<model>.png,
+// the bridge as <name>-bridge.png.
+TEST_F(DevicePagesTest, ShotOfEachFamilysPageAndTheMeterBridgeWhenAsked)
+{
+    const char* shot = std::getenv("VELTANO_SHOT");
+    if (!shot || !*shot)
+        GTEST_SKIP() << "VELTANO_SHOT names no file";
+    QString base = QString::fromLocal8Bit(shot);
+    if (base.endsWith(".png", Qt::CaseInsensitive))
+        base.chop(4);
+    livePush = dspemu::kLivePush;
+    ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet), dspemu::kLivePeriodMs));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectAll(w));
+        for (dspemu::EmuDevice* d : devices) {
+            const int id = IdAt(w, d->Address());
+            w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+            RunEventsUntil([] { return false; }, 1500);
+            const QString model = QString::fromStdString(d->Objects().GetText(9, 7));
+            EXPECT_TRUE(w.grab().save(base + "-" + model + ".png", "PNG"));
+            EXPECT_TRUE(PageScreen(w, id)->grab().save(base + "-" + model + "-page.png", "PNG"));
+        }
+        QTimer::singleShot(0, [&] {
+            RunEventsUntil([] { return false; }, 1500);
+            MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
+            ASSERT_NE(bridge, nullptr);
+            EXPECT_TRUE(bridge->grab().save(base + "-bridge.png", "PNG"));
+            bridge->reject();
+        });
+        w.MeterBridge();
     });
 }
 

@@ -372,6 +372,7 @@ protected:
             ADD_FAILURE() << emu.Error() << responder.Error();
             return false;
         }
+        live.SetPush(livePush);
         if (liveMs > 0)
             live.Start(liveMs);
         return true;
@@ -476,6 +477,9 @@ protected:
     dspemu::Emulator emu;
     dspemu::DiscoveryResponder responder;
     dspemu::LiveValueTicker live;
+    // Whether the live values are pushed to the program as the dspemu program
+    // does by default; off, the program sees them only through its own polls.
+    bool livePush = false;
     std::map<int, dspemu::DeviceTypeData> types;
     std::vector<dspemu::EmuDevice*> devices;
     // The started devices' addresses, in the order they were started.

@@ -46,6 +46,8 @@ const char* const kHelp =
     "  --data DIR             the installation folder: load the list of --type from DIR/Veltano_NoDante.xml\n"
     "  --live-ms N            with --objects or --data: every N ms the device changes its meters, temperatures\n"
     "                         and voltages within their limits (default 200; 0 keeps them still)\n"
+    "  --live-push on|off     send the changed live values to the connected clients unasked after every\n"
+    "                         change (default on), so meters move faster than the program polls them\n"
     "  --record FILE          append every received entry to FILE, one line each:\n"
     "                         time since start, frame number, connection, head, class, object, payload\n"
     "  --store-answer MODE    answer to the store commands (5,12) and (5,13): ack (default), error, silence\n"
@@ -142,7 +144,8 @@ int main(int argc, char** argv)
     bool moduleIdentity = false;
     std::string dataDir;
     int deviceType = -1;
-    int liveMs = 200;
+    int liveMs = dspemu::kLivePeriodMs;
+    bool livePush = dspemu::kLivePush;
     dspemu::Faults faults;
     dspemu::ConnectionScenario scenario;
     dspemu::StoreAnswer store = dspemu::StoreAnswer::Ack;
@@ -178,6 +181,10 @@ int main(int argc, char** argv)
             dataDir = v;
         } else if (a == "--live-ms" && value(v)) {
             liveMs = std::max(0, std::atoi(v.c_str()));
+        } else if (a == "--live-push" && value(v)) {
+            if (v != "on" && v != "off")
+                return Fail("--live-push takes on or off: " + v);
+            livePush = v == "on";
         } else if (a == "--type" && value(v)) {
             deviceType = std::atoi(v.c_str());
         } else if (a == "--record" && value(v)) {
@@ -331,6 +338,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     };
     responder.Start();
+    live.SetPush(livePush);
     if (fromList && liveMs > 0)
         live.Start(liveMs);
     while (!g_stop)

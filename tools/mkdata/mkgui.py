@@ -103,32 +103,61 @@ class Family:
         return key in self.keys
 
 
+# A channel strip: the level bar (its scale numbers beside its segments) and the
+# fader in the room of the fader's picture (Grafik/Slider_back.png, 40 x 200,
+# which the fader keeps whatever room it is given), then the value and buttons
+# below them.
+STRIP_W, STRIP_STEP, FADER_W, FADER_H, BAR_W = 84, 88, 40, 200, 30
+
+
+# The level bar's segments: the devices meter in tenths of a dB, so the bar's
+# bounds are tenths too (the built-in sets count in dB). Lower bounds from the
+# top, the top one red, the next six yellow, the rest green; numbers beside some.
+LEVEL_BOUNDS = [-5, -10, -20, -30, -40, -50, -60, -80, -100, -120, -150, -180, -210, -240, -300, -360, -420,
+                -480, -540, -600, -900]
+LEVEL_TEXTS = {-10: "-1", -40: "-4", -60: "-6", -120: "-12", -240: "-24", -360: "-36", -480: "-48", -600: "-60"}
+
+
+def level_segments():
+    out = []
+    for i, lo in enumerate(LEVEL_BOUNDS):
+        lit = "0xff0000" if i == 0 else ("0xffff00" if i <= 6 else "0x00a000")
+        out.append("%d/%d,1000,%s,0x808080,%s/" % (i, lo, lit, LEVEL_TEXTS.get(lo, "")))
+    return "".join(out)
+
+
+def strip_controls(level, gain, label):
+    inner = ""
+    if level:
+        # dark numbers: the bar has no fill of its own and stands on the page's
+        inner += control("BARLED", level[0], level[1], label + " level", 4, 22, BAR_W, FADER_H,
+                         AddVal=level_segments(), Fontsize=10, Framesize=1, Color="40,40,40")
+    inner += control("SLIDER2", gain[0], gain[1], label + " gain", 8 + BAR_W, 22, FADER_W, FADER_H)
+    inner += control("LABEL", gain[0], gain[1], label + " gain dB", 4, 26 + FADER_H, STRIP_W - 8, 20)
+    return inner
+
+
 def input_strip(f, i, x):
     cls = 100 + i
-    inner = caption("In %d" % (i + 1), 4, 2, 58)
-    if i < 2:
-        inner += control("BARLED", 8, 10 + i, "In %d level" % (i + 1), 4, 22, 22, 150, DefaultSetting="medium")
-    inner += control("SLIDER2", cls, 10, "In %d gain" % (i + 1), 30, 22, 30, 150)
-    inner += control("LABEL", cls, 10, "In %d gain dB" % (i + 1), 4, 176, 58, 20)
-    inner += control("BUTTONOPTION", cls, 20, "In %d mute" % (i + 1), 4, 200, 58, 22, SetLabel="Mute")
-    return group("In %d" % (i + 1), x, 18, 66, 230, inner)
+    inner = caption("In %d" % (i + 1), 4, 2, STRIP_W - 8)
+    inner += strip_controls((8, 10 + i) if i < 2 else None, (cls, 10), "In %d" % (i + 1))
+    inner += control("BUTTONOPTION", cls, 20, "In %d mute" % (i + 1), 4, 50 + FADER_H, STRIP_W - 8, 22,
+                     SetLabel="Mute")
+    return group("In %d" % (i + 1), x, 18, STRIP_W, 80 + FADER_H, inner)
 
 
 def output_strip(f, c, x, detail):
     sid = 10 * (c + 1)
-    inner = caption("Out %d" % (c + 1), 4, 2, 58)
-    if f.out_meters and c < 4:
-        inner += control("BARLED", 8, 12 + c, "Out %d level" % (c + 1), 4, 22, 22, 150,
-                         DefaultSetting="medium")
-    inner += control("SLIDER2", 26, sid, "Out %d gain" % (c + 1), 30, 22, 30, 150)
-    inner += control("LABEL", 26, sid, "Out %d gain dB" % (c + 1), 4, 176, 58, 20)
-    inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 4, 200, 58, 22, SetLabel="Mute")
-    inner += control("BUTTONOPTION", 26, sid + 1, "Out %d polarity" % (c + 1), 4, 226, 58, 22,
+    inner = caption("Out %d" % (c + 1), 4, 2, STRIP_W - 8)
+    inner += strip_controls((8, 12 + c) if f.out_meters and c < 4 else None, (26, sid), "Out %d" % (c + 1))
+    inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 4, 50 + FADER_H, STRIP_W - 8, 22,
+                     SetLabel="Mute")
+    inner += control("BUTTONOPTION", 26, sid + 1, "Out %d polarity" % (c + 1), 4, 76 + FADER_H, STRIP_W - 8, 22,
                      SetLabel="Invert")
     if detail:
-        inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), 4, 252, 58, 22,
+        inner += control("NSTATEBUTTON", 6, 10 + c, "Out %d enable" % (c + 1), 4, 102 + FADER_H, STRIP_W - 8, 22,
                          AddVal="0/Off/1/On/", color1="0x2f6f2f", color2="0xffffff")
-    return group("Out %d" % (c + 1), x, 18, 66, 282 if detail else 256, inner)
+    return group("Out %d" % (c + 1), x, 18, STRIP_W, (132 if detail else 106) + FADER_H, inner)
 
 
 def preset_choice(f):
@@ -157,18 +186,18 @@ def device_group(f, x, y, debug=False):
 
 def status_group(f, x, y):
     inner = (control("ANALOGMETER", 6, 80, "Mains V", 6, 18, 130, 130, Steps=50, Peak=250)
-             + caption("Heatsink", 142, 18, 70) + value_text(6, 83, "heatsink", 142, 36, 70)
-             + caption("Fan", 142, 58, 70) + value_text(6, 87, "fan", 142, 76, 70)
-             + caption("Temp", 142, 98, 76)
-             + control("STATICMETER", 6, 4, "temperature", 142, 118, 70, 18, Horizontal=True))
+             + caption("Heatsink", 140, 18, 76) + value_text(6, 83, "heatsink", 140, 36, 76)
+             + caption("Fan", 140, 58, 76) + value_text(6, 87, "fan", 140, 76, 76)
+             + caption("Temp", 140, 98, 76)
+             + control("STATICMETER", 6, 4, "temperature", 140, 118, 76, 18, Horizontal=True))
     return group("Status", x, y, 220, 156, inner)
 
 
 def strips(f, limit, detail, x0=0):
-    body = "".join(input_strip(f, i, x0 + 6 + 70 * i) for i in range(min(f.inputs, 2)))
-    first = x0 + 6 + 70 * min(f.inputs, 2) + 10
-    body += "".join(output_strip(f, c, first + 70 * c, detail) for c in range(min(f.outputs, limit)))
-    return body, first + 70 * min(f.outputs, limit)
+    body = "".join(input_strip(f, i, x0 + 6 + STRIP_STEP * i) for i in range(min(f.inputs, 2)))
+    first = x0 + 6 + STRIP_STEP * min(f.inputs, 2) + 10
+    body += "".join(output_strip(f, c, first + STRIP_STEP * c, detail) for c in range(min(f.outputs, limit)))
+    return body, first + STRIP_STEP * min(f.outputs, limit)
 
 
 def output_detail(f, c, x, y):
@@ -179,24 +208,25 @@ def output_detail(f, c, x, y):
     if f.has((eq, 12)):
         inner += caption("EQ", 6, 4, 120)
         inner += control("IIRDIAGRAM", eq, 10, "Out %d EQ" % n, 6, 24, 250, 130, Band=[0, 1, 2])
-        inner += caption("Band 1 gain", 264, 24, 90)
-        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 90, 24, Unit="dB")
-        inner += caption("Band 1 Hz", 264, 74, 90)
-        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 90, 24)
+        inner += caption("Band 1 gain", 264, 24, 100)
+        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 100, 24, Unit="dB")
+        inner += caption("Band 1 Hz", 264, 74, 100)
+        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 100, 24)
     if f.has((24, 14 + c)):
-        inner += caption("Delay", 364, 4, 110)
-        inner += control("DELAY", 24, 14 + c, "Out %d delay" % n, 364, 24, 110, 44)
+        inner += caption("Delay", 374, 4, 110)
+        inner += control("DELAY", 24, 14 + c, "Out %d delay" % n, 374, 24, 110, 44)
     if f.has((40 + c, 100)) and f.has((61030, 10 + c)):
-        inner += caption("FIR", 484, 4, 150)
+        inner += caption("FIR", 494, 4, 170)
         if f.has((9, 200 + c)):
-            inner += control("TEXT", 9, 200 + c, "Out %d FIR name" % n, 484, 24, 150, 22, Fontsize=12)
-        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 484, 50, 72, 24, SetValue=1)
-        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 562, 50, 72, 24, SetValue=1)
+            inner += control("TEXT", 9, 200 + c, "Out %d FIR name" % n, 494, 24, 170, 22, Fontsize=12)
+        # A button shows its name: each gets the column's width.
+        inner += control("BUTTON", 61030, 10 + c, "Out %d load FIR" % n, 494, 50, 170, 24, SetValue=1)
+        inner += control("BUTTON", 61030, 30 + c, "Out %d bypass FIR" % n, 494, 78, 170, 24, SetValue=1)
     if f.has((5, 14 + c)) and f.has((61006, 10 + c)):
-        inner += caption("Speaker", 484, 84, 150)
-        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 484, 104, 150, 24)
-        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 484, 132, 150, 24, SetValue=1)
-    return group("Out %d processing" % n, x, y, 646, 166, inner) if inner else ""
+        inner += caption("Speaker", 674, 4, 190)
+        inner += control("DROPLIST", 61006, 10 + c, "Out %d speaker choice" % n, 674, 24, 190, 24)
+        inner += control("BUTTON", 61006, 200 + c, "Out %d assign speaker" % n, 674, 52, 190, 24, SetValue=1)
+    return group("Out %d processing" % n, x, y, 870, 166, inner) if inner else ""
 
 
 def beam_group(f, x, y):
@@ -345,9 +375,9 @@ def user_extras(f, x, y):
 def user_screen(f):
     chans, width = strips(f, 4, False)
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
-            + group("Channels", 230, 5, width + 6, 280, chans)
-            + output_detail(f, 0, 230, 290)
-            + monitor_group(f, 5, 314) + user_extras(f, 230, 462))
+            + group("Channels", 230, 5, width + 6, 132 + FADER_H, chans)
+            + output_detail(f, 0, 230, 142 + FADER_H)
+            + monitor_group(f, 5, 314) + user_extras(f, 230, 142 + FADER_H + 166 + 6))
 
 
 def crossover_page(f):
@@ -387,7 +417,8 @@ def group_table(f, x, y):
     if not f.has((16, 10)):
         return ""
     return (caption("Group table 1", x, y, 120)
-            + control("VALUETABLE", 16, 10, "group table 1", x, y + 18, 120, 224))
+            # wide enough for its numbers and its scroll bar
+            + control("VALUETABLE", 16, 10, "group table 1", x, y + 18, 160, 224))
 
 
 def status_page(f):
@@ -396,10 +427,10 @@ def status_page(f):
              + caption("Fan speed", 10, 138, 200)
              + control("UIPMETER", 6, 87, "fan trace", 10, 156, 300, 90)
              + group_table(f, 320, 4)
-             + control("TEXT", 9, 2, "module", 450, 22, 150, 24, Fontsize=13)
-             + control("BUTTON", 60000, 255, "Identify", 450, 54, 150, 28, SetValue=1))
+             + control("TEXT", 9, 2, "module", 490, 22, 150, 24, Fontsize=13)
+             + control("BUTTON", 60000, 255, "Identify", 490, 54, 150, 28, SetValue=1))
     if f.has((48, 104)):
-        inner += control("DEVICEMETER", 48, 104, "dynamic EQ", 450, 90, 150, 156)
+        inner += control("DEVICEMETER", 48, 104, "dynamic EQ", 490, 90, 150, 156)
     return page("Status", 4, inner)
 
 
@@ -408,7 +439,7 @@ def manufacturer_screen(f):
     pages = (page("Channels", 1, chans) + crossover_page(f) + limiter_page(f) + status_page(f))
     return (device_group(f, 5, 5) + status_group(f, 5, 152)
             # a tab object fills its parent: a group of its own places it
-            + group("Sections", 230, 5, max(width + 12, 620), 340,
+            + group("Sections", 230, 5, max(width + 12, 660), 200 + FADER_H,
                     control("TAB", 0, 0, "sections", 0, 0, 10, 10, pages)))
 
 
@@ -444,33 +475,43 @@ def speaker_group(f, x, y):
 
 
 def monitor_screen(f):
-    inner = control("STATIC", 9, 8, "name", 6, 6, 118, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
+    """A cell of the meter bridge: the bridge gives each device 160 x 160 pixels, less
+    its inset and the screen's margin, so everything stays within 142 x 142: the name,
+    the level meters of the outputs (of the inputs where the type meters no outputs)
+    and a mute button per output."""
+    inner = control("STATIC", 9, 8, "name", 2, 2, 112, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
     # A click on the name selects the device in the main window.
-    inner += control("TRANSBUTTON", 60000, 0, "select", 6, 6, 118, 22)
+    inner += control("TRANSBUTTON", 60000, 0, "select", 2, 2, 112, 22)
     # The device shows itself.
-    inner += caption("ID", 132, 8, 26)
-    inner += control("TRANSBUTTON", 60000, 255, "identify", 128, 6, 30, 22, IsButton=True, SetValue=1)
+    inner += caption("ID", 118, 4, 24)
+    inner += control("TRANSBUTTON", 60000, 255, "identify", 116, 2, 26, 22, IsButton=True, SetValue=1)
+    if f.out_meters:
+        meters = [("Out %d" % (c + 1), str(c + 1), (8, 12 + c)) for c in range(min(f.outputs, 4))]
+    else:
+        meters = [("In %d" % (i + 1), "In%d" % (i + 1), (8, 10 + i)) for i in range(min(f.inputs, 2))]
+    for k, (name, text, key) in enumerate(meters):
+        x = 2 + 36 * k
+        inner += caption(text, x, 26, 32)
+        inner += control("METER", key[0], key[1], name, x + 8, 44, 16, 74)
     for c in range(min(f.outputs, 4)):
-        x = 6 + 40 * c
-        inner += caption(str(c + 1), x + 2, 30, 30)
-        if f.out_meters:
-            inner += control("METER", 8, 12 + c, "Out %d" % (c + 1), x, 50, 16, 92)
-        inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), x, 146, 36, 22, SetLabel="M")
+        inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 2 + 36 * c, 120, 32, 22,
+                         SetLabel="M%d" % (c + 1))
     return inner
 
 
 def group_screen():
     inner = (caption("Group", 10, 0, 200)
              + control("EDITTEXT", 62003, 2, "group name", 10, 18, 200, 24, Fontsize=12)
-             + control("SLIDER2", 62003, 10, "group gain", 10, 50, 30, 150)
-             + control("LABEL", 62003, 10, "group gain dB", 46, 50, 70, 22)
-             + control("BUTTONOPTION", 62003, 11, "group mute", 46, 78, 70, 24, SetLabel="Mute")
-             + control("LABEL", 62003, 12, "group delay", 46, 108, 70, 22)
+             # the fader in the room of its picture (40 x 200)
+             + control("SLIDER2", 62003, 10, "group gain", 10, 50, 40, 200)
+             + control("LABEL", 62003, 10, "group gain dB", 56, 50, 70, 22)
+             + control("BUTTONOPTION", 62003, 11, "group mute", 56, 78, 70, 24, SetLabel="Mute")
+             + control("LABEL", 62003, 12, "group delay", 56, 108, 70, 22)
              + control("IIRDIAGRAM", 62010, 10, "group EQ", 220, 18, 420, 200, Band=[0, 1, 2, 3, 4])
              # the upper bands of a group that has no members yet
-             + control("BUTTON", 62003, 6, "show bands", 46, 200, 100, 24, SetValue=1)
+             + control("BUTTON", 62003, 6, "show bands", 56, 196, 110, 24, SetValue=1)
              # the device view's grouping mode with this group
-             + control("BUTTONOPTION", 62003, 4, "grouping", 150, 200, 60, 24, SetLabel="Grouping"))
+             + control("BUTTONOPTION", 62003, 4, "grouping", 56, 226, 110, 24, SetLabel="Grouping"))
     # the type of each band the members carry (group bands 5 to 9, shown as 6 to 10)
     for n in range(5, 10):
         inner += control("DROPLIST", 62010, 4 * n + 10, "band %d type" % (n + 1), 220 + 84 * (n - 5), 226, 80, 24,

@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class ObjectList;
@@ -22,6 +23,12 @@ namespace dspemu {
 
 // The installation's multi-list object-list file: one list per device type id.
 inline constexpr const char* kObjectListFileName = "Veltano_NoDante.xml";
+
+// How the dspemu program moves live values unless told otherwise: a step every
+// kLivePeriodMs, pushed to the clients, so pages show meters, temperatures and
+// fan speeds moving several times a second.
+inline constexpr int kLivePeriodMs = 200;
+inline constexpr bool kLivePush = true;
 
 // A device object whose value the device changes by itself.
 struct LiveObject {
@@ -64,20 +71,25 @@ class LiveValueTicker;
 // type's meters, temperatures and voltages.
 void MakeDeviceOfType(EmuDevice& dev, const DeviceTypeData& type, int nth, LiveValueTicker* live);
 
-// Moves live values in small random steps within their limits, every element
-// of each object, the way measured values wander. Deterministic for a seed.
+// Moves live values in random steps within their limits, every element of
+// each object, the way measured values wander: each element keeps close to a
+// rest value (where it started, or the middle of its range when it started at
+// a limit, as a silent meter does), so a level meter shows a signal instead
+// of creeping along its floor. Deterministic for a seed.
 class LiveValues {
 public:
     explicit LiveValues(std::vector<LiveObject> objects, std::uint32_t seed = 1);
     const std::vector<LiveObject>& Objects() const { return objects_; }
     // One step for every live object of the store; objects the store does not
-    // hold (or that a test removed) are passed over.
-    void Step(ObjectStore& store);
+    // hold (or that a test removed) are passed over. The keys it changed.
+    std::vector<std::pair<int, int>> Step(ObjectStore& store);
 
 private:
-    double Next(double current, const LiveObject& o);
+    double Next(double current, double rest, const LiveObject& o);
+    double RestOf(double start, const LiveObject& o) const;
 
     std::vector<LiveObject> objects_;
+    std::vector<std::vector<double>> rest_; // per object and element, from the first step
     std::mt19937 rng_;
 };
 
@@ -91,6 +103,11 @@ public:
     LiveValueTicker& operator=(const LiveValueTicker&) = delete;
 
     void Add(ObjectStore& store, std::vector<LiveObject> objects, std::uint32_t seed);
+    // A device's values; while pushing is on, each step also sends what it
+    // changed to the device's clients unasked, so a program that polls its
+    // meters only every few seconds still sees them move.
+    void Add(EmuDevice& device, std::vector<LiveObject> objects, std::uint32_t seed);
+    void SetPush(bool on) { push_ = on; }
     void Start(int periodMs);
     void Stop();
     // Steps every store once, now (also what each period does).
@@ -99,12 +116,15 @@ public:
 private:
     struct Entry {
         ObjectStore* store;
+        EmuDevice* device; // null: nothing is pushed
         LiveValues values;
     };
+    void StepEntries();
     std::vector<Entry> entries_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool stop_ = false;
+    std::atomic<bool> push_{false};
     std::thread thread_;
 };
 

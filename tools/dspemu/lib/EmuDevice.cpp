@@ -171,6 +171,24 @@ void EmuDevice::Push(int cls, int obj)
     });
 }
 
+void EmuDevice::PushMany(std::vector<std::pair<int, int>> keys)
+{
+    Queue([this, keys = std::move(keys)] {
+        ASPFrameWriter w;
+        for (const auto& [cls, obj] : keys) {
+            auto v = objects_.Get(cls, obj);
+            if (!v || int(v->bytes.size()) > ASP_MAX_PAYLOAD)
+                continue;
+            const int length = int(v->bytes.size());
+            if (!w.Fits(length))
+                owner_.SendToAll(*this, w.Finish(), true);
+            w.Add(ASP_CMD_VALUE | v->type, cls, obj, v->bytes.data(), length);
+        }
+        if (!w.Empty())
+            owner_.SendToAll(*this, w.Finish(), true);
+    });
+}
+
 void EmuDevice::SendEmptyEntry()
 {
     Queue([this] {

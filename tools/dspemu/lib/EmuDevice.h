@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dspemu {
@@ -107,6 +108,8 @@ public:
     // Actions on every open connection, carried out by the emulator's thread
     // in order with the answers already due.
     void Push(int cls, int obj); // the object's value, unasked
+    // The values of these objects, unasked, packed into as few frames as fit.
+    void PushMany(std::vector<std::pair<int, int>> keys);
     void SendEmptyEntry();       // an entry of class 0, object 0 without elements
     void SendRaw(std::vector<std::uint8_t> bytes);
     void ResetConnections(); // close with a reset
