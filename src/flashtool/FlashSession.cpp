@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
+#include "foundation/ModuleIdentifiers.h"
 #include "foundation/SecretSettings.h"
 #include "library/FwImage.h"
 
@@ -88,10 +89,12 @@ std::string FlashSession::NameFromWords(const std::vector<int>& words)
 const std::vector<std::pair<int, std::string>>& FlashSession::Identifiers()
 {
     static const std::vector<std::pair<int, std::string>> list = [] {
-        std::vector<std::pair<int, std::string>> l = {{0, "0 Test"}, {1, "1 Factory"}, {2, "2 BOOTLOADER"}};
+        std::vector<std::pair<int, std::string>> l;
+        for (int k : {0, 1, 2})
+            l.push_back({k, ModuleIdentifierText(k)});
         for (int k = 11; k <= 27; ++k)
-            l.push_back({k, Str(k) + " OEM " + Str(k - 10)});
-        l.push_back({-1, "-----------"});
+            l.push_back({k, ModuleIdentifierText(k)});
+        l.push_back({-1, ModuleIdentifierText(-1)});
         return l;
     }();
     return list;
@@ -183,6 +186,14 @@ int FlashSession::WaitAck(int timeoutMs)
     }
 }
 
+std::string FlashSession::ImageNotFoundText(const std::string& lookedFor)
+{
+    // The image is looked for beside the configuration file only, whatever
+    // folder it was chosen from when the configuration was written; the user
+    // needs to see where.
+    return "binary - File not found\n" + lookedFor;
+}
+
 bool FlashSession::InstallFirmware(const std::string& imagePath, int fwVersion, int fwRevision, bool eraseBoth,
                                    std::string* message)
 {
@@ -195,8 +206,11 @@ bool FlashSession::InstallFirmware(const std::string& imagePath, int fwVersion, 
     if (installing_.load())
         return refuse("Firmware update running");
     _FWUpdate job;
-    if (!LoadFileBounded(imagePath, job.image, MAX_IMAGE_BYTES) || job.image.empty())
-        return refuse("binary - File not found");
+    if (!LoadFileBounded(imagePath, job.image, MAX_IMAGE_BYTES) || job.image.empty()) {
+        if (message)
+            *message = ImageNotFoundText(imagePath);
+        return false;
+    }
     if (!FwImageFits(job.image))
         return refuse("binary - File too large");
     if (ComputeChecksum(job.image) != Config.Checksum)
