@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -216,6 +217,12 @@ TEST(KavroConfig, ThePortFieldShowsItsLargestPortWholeAndTheIdentifiersMatchTheC
     EXPECT_GE(edit.width(), fm.horizontalAdvance("65535")) << "the field has " << edit.width() << " pixels";
     EXPECT_LE(t.w.EDITPORT->geometry().right(), t.w.centralWidget()->width());
     EXPECT_FALSE(t.w.EDITPORT->geometry().intersects(t.w.IP->geometry()));
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        t.w.EDITPORT->setValue(2000);
+        t.w.show();
+        QTest::qWait(200);
+        t.w.grab().save(QString::fromLocal8Bit(dir) + "/flashtool.png");
+    }
 
     for (int key : {0, 1, 2, 11, 23, -1})
         EXPECT_EQ(t.w.KENNUNG->itemText(t.w.KENNUNG->findData(key)).toStdString(), ModuleIdentifierText(key)) << key;

@@ -6,7 +6,11 @@
 #include "discovery/ui/UDPDeviceListC.h"
 #include "library/ui/MergerC.h"
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
+
+#include <cstdlib>
 
 namespace program {
 namespace {
@@ -53,6 +57,10 @@ TEST_F(WindowPlacementTest, TheNetworkViewAndTheMergerOpenCentredOnTheMainWindow
         ASSERT_NE(merger, nullptr);
         ASSERT_TRUE(merger->isVisible());
         ExpectCentredOn(merger->frameGeometry(), w, "the merger");
+        if (const char* dir = std::getenv("VELTANO_SHOT_DIR"); dir && QGuiApplication::platformName() != "offscreen") {
+            RunEventsUntil([] { return false; }, 400);
+            w.screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/centred-windows.png");
+        }
 
         // Shown again, a window the user has moved stays where they put it.
         view->close();
