@@ -95,8 +95,8 @@ bool ConfigFileCommands::KeepImageBeside(const std::string& imagePath, const fs:
         return true;
     // The configuration keeps only the image's name: the flashing tool and
     // the program's updater look for it in the configuration's folder.
-    const std::string question = "The firmware image must lie beside the configuration file. Copy " +
-                                 image.string() + " to " + folder.string() + "?" +
+    const std::string question = "The firmware image must lie beside the configuration file. Copy " + image.string() +
+                                 " to " + folder.string() + "?" +
                                  (exists ? " The file " + beside.string() + " there is replaced." : std::string());
     // Declined, the configuration stays written: the user places the image.
     if (!prompts_.AskYesNo(question))

@@ -3,8 +3,8 @@
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FirmwareConfig.h"
-#include "foundation/ui/OnlineDisplay.h"
 #include "foundation/ModuleIdentifiers.h"
+#include "foundation/ui/OnlineDisplay.h"
 #include "library/FwImage.h"
 
 #include <QCheckBox>

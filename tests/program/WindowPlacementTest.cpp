@@ -32,8 +32,7 @@ void ExpectCentredOn(const QRect& window, const QWidget& main, const char* what)
 {
     const QPoint c = window.center(), m = main.frameGeometry().center();
     EXPECT_LE((c - m).manhattanLength(), 2)
-        << what << " has its centre at " << c.x() << "," << c.y() << ", the main window at " << m.x() << ","
-        << m.y();
+        << what << " has its centre at " << c.x() << "," << c.y() << ", the main window at " << m.x() << "," << m.y();
     EXPECT_TRUE(main.frameGeometry().contains(window)) << what << " reaches beyond the main window";
 }
 

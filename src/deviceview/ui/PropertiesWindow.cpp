@@ -803,8 +803,7 @@ void PropertiesWindow::RefusePicture(int row, const QString& path)
     if (auto* field = dynamic_cast<FileField*>(EditorAt(row)))
         if (DCtrl* object = RowObject(row))
             field->SetText(object->GetFilename());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"),
-                    kNotAPicture.arg(path), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"), kNotAPicture.arg(path), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -51,8 +51,7 @@ public:
     // Told when a tab's button is clicked while the tab lists no device type:
     // the access level (or the installation) gives the user no library of
     // that kind to edit.
-    static constexpr const char* kNoPresetTypes =
-        "No device type's preset library can be edited at this access level.";
+    static constexpr const char* kNoPresetTypes = "No device type's preset library can be edited at this access level.";
     static constexpr const char* kNoSpeakerTypes =
         "No device type's speaker library can be edited at this access level.";
 
