@@ -5,6 +5,7 @@
 #include "foundation/ModuleIdentifiers.h"
 #include "foundation/SecretSettings.h"
 #include "library/FwImage.h"
+#include "library/FwUpdateBase.h"
 
 #include <chrono>
 #include <cstdio>
@@ -186,14 +187,6 @@ int FlashSession::WaitAck(int timeoutMs)
     }
 }
 
-std::string FlashSession::ImageNotFoundText(const std::string& lookedFor)
-{
-    // The image is looked for beside the configuration file only, whatever
-    // folder it was chosen from when the configuration was written; the user
-    // needs to see where.
-    return "binary - File not found\n" + lookedFor;
-}
-
 bool FlashSession::InstallFirmware(const std::string& imagePath, int fwVersion, int fwRevision, bool eraseBoth,
                                    std::string* message)
 {
@@ -208,7 +201,7 @@ bool FlashSession::InstallFirmware(const std::string& imagePath, int fwVersion, 
     _FWUpdate job;
     if (!LoadFileBounded(imagePath, job.image, MAX_IMAGE_BYTES) || job.image.empty()) {
         if (message)
-            *message = ImageNotFoundText(imagePath);
+            *message = FwUpdateBase::ImageNotFoundText(imagePath);
         return false;
     }
     if (!FwImageFits(job.image))

@@ -100,8 +100,6 @@ public:
     static std::string FormatVersion(int v);
     static std::string FormatDate(int v);
     static std::string NameFromWords(const std::vector<int>& words);
-    // The refusal of a missing or empty image, naming the file looked for.
-    static std::string ImageNotFoundText(const std::string& lookedFor);
     // The identifier list: (key, text) in list order.
     static const std::vector<std::pair<int, std::string>>& Identifiers();
 

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/ToolStateFile.h"
 #include "foundation/ui/OnlineDisplay.h"
+#include "library/FwUpdateBase.h"
 #include "library/ui/QtFwPrompts.h"
 
 #include <QCheckBox>
@@ -213,7 +214,7 @@ void KavroConfig::OnUpdateFirmware()
     const std::filesystem::path image = session_->Config.ImagePath(dir);
     if (image.empty()) {
         // The name is no plain file name (empty, a path, "..").
-        prompts_->ShowMessage(FlashSession::ImageNotFoundText((dir / session_->Config.Filename).string()));
+        prompts_->ShowMessage(FwUpdateBase::ImageNotFoundText((dir / session_->Config.Filename).string()));
         return;
     }
     std::string message;
