@@ -11,6 +11,7 @@
 #include "platform/ProgramDir.h"
 #include "foundation/ui/ProgressWindow.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/WindowCentring.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/ui/QtGuiLocalLoop.h"
 #include "model/ValueRegistry.h"
@@ -105,6 +106,9 @@ int GuiMainFn_(StartupEnv env)
         g_AppClosing = false;
         std::unique_ptr<Orvilla3> main = env.makeMainWindow(prompts);
         g_MainWindow = main.get();
+        // Dialogs and tool windows open over the main window, not at the
+        // screen's corner over the device list.
+        WindowCentring centring(*main);
         ValueRegistry::Get().SetOwner(main.get());
         main->Init();
         env.runEventLoop(*main);

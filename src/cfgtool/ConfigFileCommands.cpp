@@ -72,6 +72,41 @@ bool ConfigFileCommands::OnStoreConfig(ConfigForm& form)
         prompts_.ShowMessage(error);
         return false;
     }
+    return KeepImageBeside(form.binaryFileName, fs::path(path).parent_path());
+}
+
+bool ConfigFileCommands::KeepImageBeside(const std::string& imagePath, const fs::path& folder)
+{
+    // A bare name (read from a configuration) names no file of its own.
+    const fs::path image(imagePath);
+    if (!image.has_parent_path() || configuration.Filename.empty())
+        return true;
+    const fs::path beside = folder / configuration.Filename;
+    std::error_code ec;
+    if (fs::equivalent(image, beside, ec))
+        return true;
+    std::string data, there;
+    if (!LoadFileBounded(image.string(), data, kMaxImage) || data.empty()) {
+        prompts_.ShowMessage("Binary can't be readen");
+        return false;
+    }
+    const bool exists = fs::exists(beside, ec);
+    if (exists && LoadFileBounded(beside.string(), there, kMaxImage) && there == data)
+        return true;
+    // The configuration keeps only the image's name: the flashing tool and
+    // the program's updater look for it in the configuration's folder.
+    const std::string question = "The firmware image must lie beside the configuration file. Copy " + image.string() +
+                                 " to " + folder.string() + "?" +
+                                 (exists ? " The file " + beside.string() + " there is replaced." : std::string());
+    // Declined, the configuration stays written: the user places the image.
+    if (!prompts_.AskYesNo(question))
+        return true;
+    std::string error;
+    if (!SaveFileAtomic(beside, data, &error)) {
+        LogAt(LOG_WARNING, "VORN3Config::OnStoreConfig: " + error);
+        prompts_.ShowMessage(error);
+        return false;
+    }
     return true;
 }
 

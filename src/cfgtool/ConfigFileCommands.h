@@ -7,6 +7,7 @@
 #include "cfgtool/ToolPrompts.h"
 #include "foundation/FirmwareConfig.h"
 
+#include <filesystem>
 #include <string>
 
 struct ConfigForm {
@@ -48,6 +49,9 @@ public:
 
 private:
     void Remember(const std::string& chosen);
+    // Offers to copy the image into the folder of the stored configuration,
+    // where the firmware update looks for it; false when that copy failed.
+    bool KeepImageBeside(const std::string& imagePath, const std::filesystem::path& folder);
 
     ToolPrompts& prompts_;
 };

@@ -229,8 +229,13 @@ void ModuleSession::Pause(int ms)
     SetTimeCallback(
         ms,
         [this, alive = std::weak_ptr<int>(alive_)] {
-            if (alive.lock())
-                busy_ = false;
+            if (!alive.lock())
+                return;
+            busy_ = false;
+            // What the module now holds shows at once: without a fresh read
+            // the window kept the old identity until the next connect.
+            if (LinkOpen())
+                RequestDeviceInfo();
         },
         this);
 }
@@ -267,8 +272,10 @@ bool ModuleSession::OnInitDsp(const ModeFields& fields)
 
 bool ModuleSession::OnInitSerial(int dspSerial)
 {
-    if (!Ready("VORN3Config::OnInitSerial"))
+    if (!Ready("VORN3Config::OnInitSerial")) {
+        Status("No connection");
         return false;
+    }
     LogAt(LOG_INFO, "VORN3Config::OnInitSerial: modserial=" + std::to_string(dspSerial));
     if (dspSerial == 0 || dspSerial == -1)
         return false;
@@ -280,8 +287,10 @@ bool ModuleSession::OnInitSerial(int dspSerial)
 
 bool ModuleSession::OnSetOem(int oemKey)
 {
-    if (!Ready("VORN3Config::OnSetOem"))
+    if (!Ready("VORN3Config::OnSetOem")) {
+        Status("No connection");
         return false;
+    }
     LogAt(LOG_INFO, "VORN3Config::OnSetOem: modkennung=" + std::to_string(oemKey));
     if (oemKey == 0 || oemKey == -1)
         return false;

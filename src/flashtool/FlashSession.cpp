@@ -2,8 +2,10 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
+#include "foundation/ModuleIdentifiers.h"
 #include "foundation/SecretSettings.h"
 #include "library/FwImage.h"
+#include "library/FwUpdateBase.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,10 +90,12 @@ std::string FlashSession::NameFromWords(const std::vector<int>& words)
 const std::vector<std::pair<int, std::string>>& FlashSession::Identifiers()
 {
     static const std::vector<std::pair<int, std::string>> list = [] {
-        std::vector<std::pair<int, std::string>> l = {{0, "0 Test"}, {1, "1 Factory"}, {2, "2 BOOTLOADER"}};
+        std::vector<std::pair<int, std::string>> l;
+        for (int k : {0, 1, 2})
+            l.push_back({k, ModuleIdentifierText(k)});
         for (int k = 11; k <= 27; ++k)
-            l.push_back({k, Str(k) + " OEM " + Str(k - 10)});
-        l.push_back({-1, "-----------"});
+            l.push_back({k, ModuleIdentifierText(k)});
+        l.push_back({-1, ModuleIdentifierText(-1)});
         return l;
     }();
     return list;
@@ -195,8 +199,11 @@ bool FlashSession::InstallFirmware(const std::string& imagePath, int fwVersion, 
     if (installing_.load())
         return refuse("Firmware update running");
     _FWUpdate job;
-    if (!LoadFileBounded(imagePath, job.image, MAX_IMAGE_BYTES) || job.image.empty())
-        return refuse("binary - File not found");
+    if (!LoadFileBounded(imagePath, job.image, MAX_IMAGE_BYTES) || job.image.empty()) {
+        if (message)
+            *message = FwUpdateBase::ImageNotFoundText(imagePath);
+        return false;
+    }
     if (!FwImageFits(job.image))
         return refuse("binary - File too large");
     if (ComputeChecksum(job.image) != Config.Checksum)

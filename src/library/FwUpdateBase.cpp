@@ -54,6 +54,11 @@ std::string FwUpdateBase::LastConfigDir()
     return g_lastConfigDir;
 }
 
+std::string FwUpdateBase::ImageNotFoundText(const std::string& lookedFor)
+{
+    return "binary - File not found\n" + lookedFor;
+}
+
 int FwUpdateBase::LoadFirmwareConfig(FwUpdateJob& job, const std::string& configPath)
 {
     std::string path = configPath;
@@ -77,7 +82,8 @@ int FwUpdateBase::LoadFirmwareConfig(FwUpdateJob& job, const std::string& config
     if (image.empty() || !LoadFileBounded(image, bytes, MAX_IMAGE_BYTES) || bytes.empty()) {
         LogAt(LOG_WARNING, "FwUpdate::LoadFirmwareConfig: ERROR binary - File not found");
         if (Prompts)
-            Prompts->ShowMessage("binary - File not found");
+            Prompts->ShowMessage(ImageNotFoundText(
+                (image.empty() ? std::filesystem::path(path).parent_path() / cfg.Filename : image).string()));
         return -2;
     }
     if (ComputeChecksum(bytes) != cfg.Checksum) {

@@ -85,6 +85,11 @@ public:
     // the hardware version at the manufacturer level, both otherwise.
     static int ChecksForLevel(bool debugLevel, bool manufacturerLevel);
 
+    // The refusal of a missing or empty image, naming the file looked for:
+    // the image is looked for beside the configuration only, wherever it was
+    // chosen from when the configuration was written.
+    static std::string ImageNotFoundText(const std::string& lookedFor);
+
     // 0 loaded; -1 image checksum wrong; -2 image missing or empty; -3
     // configuration unreadable (or none chosen). An empty path asks Prompts.
     int LoadFirmwareConfig(FwUpdateJob& job, const std::string& configPath);

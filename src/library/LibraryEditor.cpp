@@ -588,8 +588,13 @@ int LibraryEditor::ImportSlotFile(const std::filesystem::path& path, int kind, i
     LibraryTab& tab = speakers ? speaker_ : preset_;
     DeviceObjectMap& lib = speakers ? SpeakerLib : PresetLib;
     std::string text;
-    if (!ReadKindFile(path, encExt, text))
+    if (!ReadKindFile(path, encExt, text)) {
+        // An empty or unreadable file changes nothing, but the user who chose
+        // it learns which file did not serve.
+        LogAt(LOG_WARNING, "LibraryDialogC::Import: cannot read " + path.string());
+        prompts_.Exclamation(Tr("Error Reading File") + "\n" + path.string());
         return -1;
+    }
     const int type = SelectedType(kind);
     const std::string typeName = SelectedName(kind);
     ObjectList list;

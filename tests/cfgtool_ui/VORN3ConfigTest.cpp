@@ -4,6 +4,8 @@
 
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
+#include "dspemu/Emulator.h"
+#include "dspemu/ModuleIdentity.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/ui/OnlineDisplay.h"
 #include "foundation/ui/QtGuiThread.h"
@@ -40,7 +42,13 @@ struct NoPrompts : ToolPrompts {
     std::string ChooseOpen(const FileType&, const std::string&) override { return Take(); }
     std::string ChooseSave(const FileType&, const std::string&) override { return Take(); }
     void ShowMessage(const std::string& t) override { messages.push_back(t); }
-    bool AskYesNo(const std::string&) override { return false; }
+    bool AskYesNo(const std::string& t) override
+    {
+        asked.push_back(t);
+        return yes;
+    }
+    std::vector<std::string> asked;
+    bool yes = false;
 };
 
 struct Window : ::testing::Test {
@@ -197,4 +205,99 @@ TEST_F(Window, ConfigurationFieldsTravelThroughTheFile)
     EXPECT_FALSE(win.StoreState(dir / "missing" / "data.dat"));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].find((dir / "missing" / "data.dat").string()), std::string::npos);
+}
+
+// An emulated module the window is connected to, its identity read.
+struct EmulatedModule : Window {
+    dspemu::Emulator emu;
+    dspemu::EmuDevice* dev = nullptr;
+
+    void SetUp() override
+    {
+        dev = emu.AddDevice("127.0.0.1", 0);
+        ASSERT_NE(dev, nullptr) << emu.Error();
+        dspemu::AddModuleIdentity(*dev);
+        ASSERT_TRUE(emu.Start());
+        W_<QLineEdit>("IP")->setText("127.0.0.1");
+        W_<QSpinBox>("EDITPORT")->setValue(dev->Port());
+        Click("CONNECT");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Online()->IsOnline() && !Text("OEMLIBNAME").isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (win.Session().LinkOpen())
+            Click("CONNECT");
+        emu.Stop();
+    }
+    int Writes()
+    {
+        int n = 0;
+        for (auto& e : dev->Record().Snapshot())
+            n += e.Command() == 1;
+        return n;
+    }
+};
+
+TEST_F(EmulatedModule, InitSerialWithoutAModuleTypeSaysWhyAndSendsNothing)
+{
+    ASSERT_EQ(Key("ModuleType"), 3);
+    Click("INITDSPSERIAL");
+    EXPECT_EQ(prompts.messages, (std::vector<std::string>{VORN3Config::kNoSerialForType}));
+    EXPECT_NE(prompts.messages[0].find("\"-\""), std::string::npos);
+    QTest::qWait(50);
+    EXPECT_EQ(Writes(), 0);
+}
+
+TEST_F(EmulatedModule, ThePersonalisedIdentityShowsWithoutAReconnect)
+{
+    const QString before = Text("DSPMODSERIAL");
+    SetComboKey(W_<QComboBox>("ModuleType"), 1);
+    W_<QSpinBox>("SERIALCOUNTER")->setValue(42);
+    Click("INITDSPSERIAL");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text("DSPMODSERIAL") == "59300042"; }, 5000))
+        << "still shows " << Text("DSPMODSERIAL").toStdString() << " (was " << before.toStdString() << ")";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !win.Session().Busy(); }, 5000));
+    SetComboKey(W_<QComboBox>("OEM"), 20);
+    Click("INITOEM");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Key("KENNUNG") == 20; }, 5000));
+    EXPECT_EQ(W_<QComboBox>("KENNUNG")->currentText(), "20 OEM 10");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(Window, NamesTheMakersIdentifierAsTheFlashingToolDoes)
+{
+    auto* k = W_<QComboBox>("KENNUNG");
+    EXPECT_EQ(k->itemText(k->findData(1)), "1 Veltano");
+    EXPECT_EQ(k->itemText(k->findData(11)), "11 OEM 1");
+}
+
+TEST_F(Window, StoringTheConfigurationElsewhereOffersToKeepTheImageBesideIt)
+{
+    const fs::path dir = fs::path(VELTANO_TEST_TMP) / "cfgtool_beside";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "images");
+    fs::create_directories(dir / "release");
+    ASSERT_TRUE(SaveFileAtomic(dir / "images" / "fw.bin", "abc"));
+    // Declined: the configuration is written, the image stays where it is.
+    prompts.files = {(dir / "images" / "fw.bin").string(), (dir / "release" / "a.cfg").string()};
+    Click("SELBINARY");
+    Click("STORECONFIG");
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_NE(prompts.asked[0].find("beside the configuration file"), std::string::npos) << prompts.asked[0];
+    EXPECT_NE(prompts.asked[0].find((dir / "release").string()), std::string::npos) << prompts.asked[0];
+    EXPECT_TRUE(fs::exists(dir / "release" / "a.cfg"));
+    EXPECT_FALSE(fs::exists(dir / "release" / "fw.bin"));
+    // Accepted: the image is copied there whole.
+    prompts.yes = true;
+    prompts.files = {(dir / "release" / "b.cfg").string()};
+    Click("STORECONFIG");
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    std::string copied;
+    ASSERT_TRUE(LoadFileBounded(dir / "release" / "fw.bin", copied, 100));
+    EXPECT_EQ(copied, "abc");
+    // Already beside it: nothing to ask.
+    prompts.files = {(dir / "release" / "c.cfg").string()};
+    Click("STORECONFIG");
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    EXPECT_TRUE(prompts.messages.empty());
 }

@@ -172,10 +172,11 @@ TEST(FlashSession, InstallationChecksTheImageAndRunsOnItsOwnThread)
     t.s.Config.Checksum = ComputeChecksum(image) + 1;
     EXPECT_FALSE(t.s.InstallFirmware((dir / "fw.bin").string(), 1, 2, false, &message));
     EXPECT_EQ(message, "invalid binary");
+    // The refusal names the file that was looked for.
     EXPECT_FALSE(t.s.InstallFirmware((dir / "empty.bin").string(), 1, 2, false, &message));
-    EXPECT_EQ(message, "binary - File not found");
+    EXPECT_EQ(message, "binary - File not found\n" + (dir / "empty.bin").string());
     EXPECT_FALSE(t.s.InstallFirmware((dir / "none.bin").string(), 1, 2, false, &message));
-    EXPECT_EQ(message, "binary - File not found");
+    EXPECT_EQ(message, "binary - File not found\n" + (dir / "none.bin").string());
     // One page more than the module addresses: its last page would overwrite the first of class 4.
     const std::string tooLarge(FW_MAX_IMAGE_BYTES + 1, '\x11');
     ASSERT_TRUE(SaveFileAtomic(dir / "large.bin", tooLarge));

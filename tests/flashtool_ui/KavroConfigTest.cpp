@@ -3,6 +3,7 @@
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FirmwareConfig.h"
+#include "foundation/ModuleIdentifiers.h"
 #include "foundation/ui/OnlineDisplay.h"
 #include "library/FwImage.h"
 
@@ -13,12 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -149,6 +154,8 @@ TEST(KavroConfig, InstallsWhileTheWindowKeepsRunning)
     EXPECT_TRUE(t.prompts.shown.empty());
     EXPECT_FALSE(t.w.UPDATEFIRMWARE->isEnabled());
     ASSERT_TRUE(Until([&] { return t.w.statusBar()->currentMessage() == "Firmwareupdate OK"; }));
+    // The end is told in a box too, not only for two seconds in the status line.
+    EXPECT_EQ(t.prompts.shown, (std::vector<std::string>{"Firmwareupdate OK"}));
     tick.stop();
     // The GUI thread ran its timers all through the installation (at least 11 x 40 ms).
     EXPECT_GE(ticks, 5);
@@ -189,7 +196,35 @@ TEST(KavroConfig, RefusesUnreadableConfigurationsAndBadImages)
     QTest::mouseClick(t.w.UPDATEFIRMWARE, Qt::LeftButton);
     fs::remove(dir / "fw.bin");
     QTest::mouseClick(t.w.UPDATEFIRMWARE, Qt::LeftButton);
-    EXPECT_EQ(t.prompts.shown,
-              (std::vector<std::string>{"Error on reading config file", "invalid binary", "binary - File not found"}));
+    // The missing image is named where it was looked for: beside the configuration.
+    EXPECT_EQ(t.prompts.shown, (std::vector<std::string>{"Error on reading config file", "invalid binary",
+                                                         "binary - File not found\n" + (dir / "fw.bin").string()}));
     EXPECT_TRUE(t.link->Writes().empty());
+}
+
+TEST(KavroConfig, ThePortFieldShowsItsLargestPortWholeAndTheIdentifiersMatchTheConfigurationTool)
+{
+    Window t;
+    t.w.EDITPORT->setValue(65535);
+    const QFontMetrics fm(t.w.EDITPORT->font());
+    // The room for the digits: the field less its frame and its arrows.
+    QStyleOptionSpinBox opt;
+    opt.initFrom(t.w.EDITPORT);
+    opt.buttonSymbols = t.w.EDITPORT->buttonSymbols();
+    opt.subControls = QStyle::SC_SpinBoxEditField;
+    const QRect edit =
+        t.w.EDITPORT->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, t.w.EDITPORT);
+    EXPECT_GE(edit.width(), fm.horizontalAdvance("65535")) << "the field has " << edit.width() << " pixels";
+    EXPECT_LE(t.w.EDITPORT->geometry().right(), t.w.centralWidget()->width());
+    EXPECT_FALSE(t.w.EDITPORT->geometry().intersects(t.w.IP->geometry()));
+    if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+        t.w.EDITPORT->setValue(2000);
+        t.w.show();
+        QTest::qWait(200);
+        t.w.grab().save(QString::fromLocal8Bit(dir) + "/flashtool.png");
+    }
+
+    for (int key : {0, 1, 2, 11, 23, -1})
+        EXPECT_EQ(t.w.KENNUNG->itemText(t.w.KENNUNG->findData(key)).toStdString(), ModuleIdentifierText(key)) << key;
+    EXPECT_EQ(ModuleIdentifierText(1), "1 Veltano");
 }

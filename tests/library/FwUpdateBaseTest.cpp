@@ -277,7 +277,9 @@ TEST(FwUpdateBase, LoadsTheImageNamedByTheConfigurationFromItsFolder)
     EXPECT_EQ(u.fw.LoadFirmwareConfig(job, (dir / "bad.cfg").string()), -1);
     EXPECT_EQ(u.fw.LoadFirmwareConfig(job, (dir / "missing.cfg").string()), -2);
     EXPECT_EQ(u.fw.LoadFirmwareConfig(job, (dir / "broken.cfg").string()), -3);
-    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"invalid binary", "binary - File not found"}));
+    // The missing image is named where it was looked for: beside the configuration.
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"invalid binary",
+                                                       "binary - File not found\n" + (dir / "missing.bin").string()}));
 
     // No path: the user chooses, and the folder is remembered.
     prompts.chosen = (dir / "fw.cfg").string();

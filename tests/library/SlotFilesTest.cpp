@@ -27,12 +27,15 @@ TEST_F(LibraryEditorTest, ImportsAnswerWithTheirCodesAndBoxesAndChangeNothingOnF
         const char* what;
         std::function<int(LibraryEditor&)> import;
         int code;
-        const char* box; // "" none
+        std::string box; // "" none
     };
     const Case cases[] = {
         {"preset", [&](LibraryEditor& e) { return e.ImportPresetFile(good, 2); }, 0, ""},
-        {"preset empty", [&](LibraryEditor& e) { return e.ImportPresetFile(empty, 2); }, -1, ""},
-        {"preset missing", [&](LibraryEditor& e) { return e.ImportPresetFile(dir / "no.cprs", 2); }, -1, ""},
+        // A file that gives nothing to read is named to the user.
+        {"preset empty", [&](LibraryEditor& e) { return e.ImportPresetFile(empty, 2); }, -1,
+         "Error Reading File\n" + empty.string()},
+        {"preset missing", [&](LibraryEditor& e) { return e.ImportPresetFile(dir / "no.cprs", 2); }, -1,
+         "Error Reading File\n" + (dir / "no.cprs").string()},
         {"preset invalid", [&](LibraryEditor& e) { return e.ImportPresetFile(invalid, 2); }, -2, "Invalid XML"},
         {"preset cipher as plain", [&](LibraryEditor& e) { return e.ImportPresetFile(dir / "cipher.prs", 2); }, -2,
          "Invalid XML"},
@@ -56,7 +59,7 @@ TEST_F(LibraryEditorTest, ImportsAnswerWithTheirCodesAndBoxesAndChangeNothingOnF
         prompts.Forget();
         auto e = MakeEditor();
         EXPECT_EQ(c.import(*e), c.code);
-        if (*c.box)
+        if (!c.box.empty())
             EXPECT_EQ(prompts.Boxes(), std::vector<std::string>{c.box});
         else
             EXPECT_TRUE(prompts.Boxes().empty()) << ::testing::PrintToString(prompts.Boxes());

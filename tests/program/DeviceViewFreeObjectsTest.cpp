@@ -8,8 +8,10 @@
 #include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "deviceview/ui/PictureCodec.h"
+#include "deviceview/ui/PropertiesWindow.h"
 #include "deviceview/ui/RackCtrl.h"
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -323,6 +325,44 @@ TEST_F(DeviceViewBoundsTest, PicturesPastTheViewsPixelBudgetAreLeftOutByNameAndT
         auto* status = editor->findChild<QStatusBar*>("DeviceViewStatus");
         ASSERT_NE(status, nullptr);
         EXPECT_EQ(status->currentMessage(), "Pictures not shown: 'Roof'");
+    });
+}
+
+// A file that is no picture, given as a picture's file, is refused with a
+// message naming it; the picture and its file name stay as they were.
+TEST_F(DeviceViewBoundsTest, AFileThatIsNoPictureGivenForAPictureIsRefusedWithAMessage)
+{
+    std::ofstream(home / "notes.png", std::ios::binary) << "these are notes, not a picture";
+    const std::string view = "<GUI-Objects><BitmapCtrl><Name>Logo</Name><Filename>logo.png</Filename><Bild>" +
+                             PictureCodec::Encode(Logo()) +
+                             "</Bild><ScreenSizeV cx=\"2\" cy=\"1\"/></BitmapCtrl></GUI-Objects>";
+    RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Export(w));
+        ASSERT_TRUE(Import(w, "picture.dsy", view));
+        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 1; }));
+        auto* picture = ObjectOf<BildCtrl>(*editor, 0);
+        ASSERT_NE(picture, nullptr);
+        DParentCtrl::Selection selected{picture};
+        editor->Canvas().SelectObjects(&selected);
+        PropertiesWindow& pane = editor->PropsWindow();
+        QWidget* row = pane.EditorAt(pane.FindRow("Filename"));
+        ASSERT_NE(row, nullptr) << "the picture has no Filename row";
+        auto* field = row->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+
+        const QString notes = QString::fromStdString((home / "notes.png").string());
+        BoxAnswer told;
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, notes);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+        EXPECT_EQ(told.text, PropertiesWindow::kNotAPicture.arg(notes).toStdString());
+        EXPECT_EQ(picture->GetFilename(), "logo.png");
+        EXPECT_EQ(picture->picture.convertToFormat(QImage::Format_RGB32), Logo());
+        EXPECT_EQ(field->text(), "logo.png");
     });
 }
 

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -177,6 +178,42 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
     EXPECT_EQ(before, std::vector<std::string>(25, "empty"));
     EXPECT_EQ(loaded, expected);
     EXPECT_EQ(title, "Stage set");
+}
+
+// What the editor cannot do is said, not passed over: the Speaker tab's
+// buttons at the user level (no speaker library to edit there), and an empty
+// preset file chosen for a slot.
+TEST_F(LibraryEditorWindowTest, RefusalsAtTheUserLevelAndOfAnEmptyPresetFileAreTold)
+{
+    const ObjectList* templ = TemplateLists().Find(kType);
+    ASSERT_NE(templ, nullptr);
+    const std::string typeName = templ->name;
+    fs::create_directories(home / "work");
+    const fs::path empty = home / "work" / "empty.cprs";
+    std::ofstream(empty, std::ios::binary).flush();
+    std::vector<std::string> names;
+    RunProgram([&](Orvilla3& w) {
+        files = {empty};
+        RunEditor(w, [&](LibraryDialogC& dlg) {
+            ASSERT_EQ(dlg.Tab(LIB_SPEAKER).model->rowCount(), 0);
+            const LibraryDialogC::TabCtrls& speakers = dlg.Tab(LIB_SPEAKER);
+            dlg.GetTabs()->setCurrentIndex(dlg.GetTabs()->indexOf(speakers.load->parentWidget()));
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(speakers.load->isVisible());
+            for (QPushButton* b : {speakers.load, speakers.loadDefault, speakers.clear, speakers.store}) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            }
+            SelectType(dlg, typeName);
+            Choosing([&] { ClickRow(dlg, 1, LibrarySlotTable::COL_OPEN); });
+            names = Names(dlg);
+        });
+    });
+    const std::string noSpeakers = LibraryDialogC::kNoSpeakerTypes;
+    EXPECT_EQ(boxes, (std::vector<std::string>{noSpeakers, noSpeakers, noSpeakers, noSpeakers,
+                                               "Error Reading File\n" + empty.string()}));
+    ASSERT_GT(names.size(), 1u);
+    EXPECT_EQ(names[1], "empty") << "the slot stays empty";
 }
 
 } // namespace libraryeditorwindow

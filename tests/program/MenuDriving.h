@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -108,14 +109,17 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
 {
     Shown shown;
     const std::set<QWidget*> before = ShownWindows();
-    std::set<QWidget*> answered;
+    // Guarded: boxes shown one after another from the same place may reuse
+    // the address of one already answered and gone.
+    std::vector<QPointer<QWidget>> answered;
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w || answered.count(w))
+        std::erase_if(answered, [](const QPointer<QWidget>& p) { return p.isNull(); });
+        if (!w || std::find(answered.begin(), answered.end(), w) != answered.end())
             return;
-        answered.insert(w);
+        answered.emplace_back(w);
         shown.modals.push_back(WindowName(*w));
         QPointer<QWidget> alive(w);
         if (!(answer && answer(*w)) && alive)

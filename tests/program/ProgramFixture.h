@@ -9,6 +9,7 @@
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
 #include "app/ProgramRoot.h"
+#include "app/QtAppPrompts.h"
 #include "app/SystemOpsServices.h"
 #include "app/core/LoginDialogs.h"
 #include "app/core/PasswordDlg2C.h"
@@ -93,10 +94,12 @@ public:
     }
     // A choice between two actions (the update question after a scan): the
     // user takes the second, harmless one unless the test lists the text.
-    bool AskChoice(const std::string& /*title*/, const std::string& text, const std::string& /*accept*/,
-                   const std::string& /*reject*/) override
+    bool AskChoice(const std::string& title, const std::string& text, const std::string& accept,
+                   const std::string& reject) override
     {
         asked.push_back(text);
+        if (programsChoices)
+            return QtAppPrompts().AskChoice(title, text, accept, reject);
         auto it = answers.find(text);
         return it != answers.end() && it->second;
     }
@@ -110,6 +113,9 @@ public:
         return decide(text);
     }
     std::function<int(const std::string&)> decide;
+    // The choices are the program's own boxes, which the test then answers
+    // on the box as the user does.
+    bool programsChoices = false;
     std::filesystem::path SelectSystemFile(const std::string& title, bool save) override
     {
         asked.push_back(title);
@@ -265,6 +271,7 @@ public:
             timer_.stop();
             title = box->windowTitle().toStdString();
             text = box->text().toStdString();
+            frame = box->frameGeometry();
             enabled = box->isEnabled() && chosen->isEnabled();
             QTest::mouseClick(chosen, Qt::LeftButton);
             // A box the user cannot click is closed all the same, so the run
@@ -278,6 +285,8 @@ public:
     bool answered = false;
     bool enabled = false;
     std::string title, text;
+    // Where the box stood on the screen.
+    QRect frame;
 
 private:
     QTimer timer_;

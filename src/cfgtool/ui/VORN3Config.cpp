@@ -2,6 +2,7 @@
 
 #include "cfgtool/ui/QtToolPrompts.h"
 #include "foundation/Log.h"
+#include "foundation/ModuleIdentifiers.h"
 #include "foundation/ToolStateFile.h"
 #include "foundation/ui/OnlineDisplay.h"
 
@@ -71,16 +72,9 @@ QSpinBox* IntEdit(const char* name, int lo, int hi, int value)
     return s;
 }
 
-// Key 1 is the maker's own identifier; 11 and up are OEM customers.
 QString IdentifierText(int key)
 {
-    if (key == 0)
-        return QStringLiteral("0 Test");
-    if (key == 1)
-        return QStringLiteral("1 Veltano");
-    if (key == 2)
-        return QStringLiteral("2 BOOTLOADER");
-    return QStringLiteral("%1 OEM %1").arg(key);
+    return QString::fromStdString(ModuleIdentifierText(key));
 }
 
 } // namespace
@@ -125,7 +119,7 @@ void VORN3Config::Build()
     kennung_->addItem(IdentifierText(2), 2);
     for (int k = 11; k <= 23; ++k)
         kennung_->addItem(IdentifierText(k), k);
-    kennung_->addItem(QStringLiteral("-----------"), -1);
+    kennung_->addItem(IdentifierText(-1), -1);
     kennung_->setEnabled(false); // shows the module's value only
     version_ = Field("VERSION");
     date_ = Field("DATE");
@@ -243,7 +237,7 @@ void VORN3Config::Build()
     };
     on("CONNECT", [this] { OnConnect(); });
     on("INITDSP", [this] { session_.OnInitDsp(ComputeModeFields()); });
-    on("INITDSPSERIAL", [this] { session_.OnInitSerial(dspSerial_->value()); });
+    on("INITDSPSERIAL", [this] { OnInitSerial(); });
     on("INITOEM", [this] { session_.OnSetOem(ComboKey(oem_)); });
     on("SETOEMDEVICENAME", [this] { session_.OnSetOemDeviceName(oemDeviceName_->text().toStdString()); });
     on("SELBINARY", [this] { RunFileCommand(&ConfigFileCommands::OnSelectBinary); });
@@ -281,6 +275,17 @@ ModeFields VORN3Config::ComputeModeFields() const
     f.moduleType = ComboKey(moduleType_);
     f.displayType = ComboKey(displayType_);
     return f;
+}
+
+void VORN3Config::OnInitSerial()
+{
+    const int serial = dspSerial_->value();
+    // Only the two module types have a serial number range.
+    if (serial == 0 || serial == -1) {
+        prompts_.ShowMessage(kNoSerialForType);
+        return;
+    }
+    session_.OnInitSerial(serial);
 }
 
 void VORN3Config::OnConnect()

@@ -33,7 +33,12 @@ public:
     // false (and the user told, with the path) when the file could not be written.
     bool StoreState(const std::filesystem::path& file);
 
+    // Told when "Init Serial" has no serial number to send (module type "-").
+    static constexpr const char* kNoSerialForType =
+        "Init Serial: module type \"-\" has no serial number. Choose VORN3P or VORN3C as the Module Type.";
+
     void OnConnect();
+    void OnInitSerial();
     void SetDefaults();
     void UpdateSerial();
     ModeFields ComputeModeFields() const;

@@ -32,14 +32,15 @@ void BildCtrl::Init()
     AddEntry(15, 7);
 }
 
-void BildCtrl::SetFilename(const QString& path)
+bool BildCtrl::SetFilename(const QString& path)
 {
     const std::optional<QImage> img = PictureCodec::LoadFile(path);
     if (!img)
-        return;
+        return false;
     filename = path;
     picture = *img;
     update();
+    return true;
 }
 
 DCtrl* BildCtrl::Clone(NewBar_Group&) const

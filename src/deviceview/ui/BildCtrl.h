@@ -31,8 +31,8 @@ public:
     int LoadOwnTag(const pugi::xml_node& child) override;
 
     // Loads the file's first picture; a file no reader takes (or one too
-    // large) changes nothing. The object keeps its size.
-    void SetFilename(const QString& path) override;
+    // large) changes nothing and answers false. The object keeps its size.
+    bool SetFilename(const QString& path) override;
     QString GetFilename() const override { return filename; }
 
     // The budget the pictures of the elements read next take their pixels

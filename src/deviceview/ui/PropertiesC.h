@@ -26,7 +26,12 @@ public:
     virtual void SetBackColor(const QColor& c) { (void)c; }
     virtual QColor GetFrameColor() const { return QColor(128, 128, 128); }
     virtual void SetFrameColor(const QColor& c) { (void)c; }
-    virtual void SetFilename(const QString& name) { (void)name; }
+    // false when the file was refused (the object then stays as it was).
+    virtual bool SetFilename(const QString& name)
+    {
+        (void)name;
+        return true;
+    }
     virtual QString GetFilename() const { return {}; }
     virtual void ClearGroup(int ask) { (void)ask; }
     virtual bool IsShowName() const { return showName; }

@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -159,6 +160,11 @@ public:
         });
     }
     QString Text() const { return edit_->text(); }
+    void SetText(const QString& text)
+    {
+        edit_->setText(text);
+        edit_->setModified(false);
+    }
 
 private:
     void Changed()
@@ -748,8 +754,8 @@ void PropertiesWindow::OnChange(int row)
         });
         return;
     case FILENAME:
-        if (rowObject && !value.toString().isEmpty())
-            rowObject->SetFilename(value.toString());
+        if (rowObject && !value.toString().isEmpty() && !rowObject->SetFilename(value.toString()))
+            RefusePicture(row, value.toString());
         return;
     case CLEAR_GROUP:
         each([](DCtrl& o) { o.ClearGroup(1); });
@@ -789,6 +795,17 @@ void PropertiesWindow::OnChange(int row)
     default:
         return;
     }
+}
+
+void PropertiesWindow::RefusePicture(int row, const QString& path)
+{
+    // The field goes back to the picture the object still shows.
+    if (auto* field = dynamic_cast<FileField*>(EditorAt(row)))
+        if (DCtrl* object = RowObject(row))
+            field->SetText(object->GetFilename());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"), kNotAPicture.arg(path), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void PropertiesWindow::ApplyGroupChannel(int row, int value)

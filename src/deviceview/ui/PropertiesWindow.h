@@ -49,6 +49,11 @@ public:
         COLUMNS = 6,
     };
     static constexpr int RowHeight = 26;
+    // Told when the file chosen for a picture is none the program can read
+    // (%1: the file).
+    static inline const QString kNotAPicture =
+        QStringLiteral("%1 is not a picture the program can read (PNG, JPEG, TIFF, BMP or GIF). The picture stays as "
+                       "it was.");
 
     explicit PropertiesWindow(QWidget* parent = nullptr);
     ~PropertiesWindow() override;
@@ -97,6 +102,8 @@ private:
     DCtrl* RowObject(int row) const;
     void SetRowValue(int row, const QVariant& value);
     void ApplyGroupChannel(int row, int value);
+    // Tells the user that the row's file is no picture.
+    void RefusePicture(int row, const QString& path);
     // Watches an object of the index: when it goes, the pane shows the sheet.
     void Watch(DCtrl* object);
     QWidget* MakeEditor(int kind, const QVariant& value, bool& owned);

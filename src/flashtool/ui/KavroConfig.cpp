@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/ToolStateFile.h"
 #include "foundation/ui/OnlineDisplay.h"
+#include "library/FwUpdateBase.h"
 #include "library/ui/QtFwPrompts.h"
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,7 +90,8 @@ void KavroConfig::Build()
     EDITPORT->setRange(0, 65535);
     EDITPORT->setValue(2000);
     EDITPORT->setToolTip("Enter Id");
-    EDITPORT->setGeometry(288, 32, 48, 21);
+    // At least as wide as its largest port at the user's font.
+    EDITPORT->setGeometry(288, 32, std::max(48, EDITPORT->sizeHint().width()), 21);
     CONNECT = new QPushButton("Connect", w);
     CONNECT->setObjectName("CONNECT");
     CONNECT->setGeometry(104, 68, 432 - 104 - 100, 24);
@@ -208,8 +212,13 @@ void KavroConfig::OnUpdateFirmware()
     LogAt(LOG_INFO, "OK");
     // Only a plain file name inside the configuration's folder is taken.
     const std::filesystem::path image = session_->Config.ImagePath(dir);
-    std::string message = "binary - File not found";
-    if (image.empty() || !session_->InstallFirmware(image.string(), session_->Config.FwVersion,
+    if (image.empty()) {
+        // The name is no plain file name (empty, a path, "..").
+        prompts_->ShowMessage(FwUpdateBase::ImageNotFoundText((dir / session_->Config.Filename).string()));
+        return;
+    }
+    std::string message;
+    if (!session_->InstallFirmware(image.string(), session_->Config.FwVersion,
                                                     session_->Config.FwRevision, EraseBothPages->isChecked(),
                                                     &message)) {
         prompts_->ShowMessage(message);
@@ -235,5 +244,9 @@ void KavroConfig::Installed(int result)
     progressText_->hide();
     Progress->hide();
     UPDATEFIRMWARE->setEnabled(true);
-    statusBar()->showMessage(result == 1 ? "Firmwareupdate OK" : "Firmwareupdate ERROR", 2000);
+    const char* text = result == 1 ? "Firmwareupdate OK" : "Firmwareupdate ERROR";
+    statusBar()->showMessage(text, 2000);
+    // The installation runs for minutes; its end must not pass in a status
+    // line the user may not be watching.
+    prompts_->ShowMessage(text);
 }

@@ -219,6 +219,12 @@ void LibraryDialogC::ShowTab(int kind)
 
 void LibraryDialogC::Run(int kind, const std::function<void()>& op)
 {
+    // Without a device type every operation of the tab would do nothing,
+    // and the user would not learn why.
+    if (!EditorTab(kind).HasTypes()) {
+        prompts.PromptOK(kind == LIB_SPEAKER ? kNoSpeakerTypes : kNoPresetTypes);
+        return;
+    }
     op();
     ShowTab(kind);
 }

@@ -48,6 +48,13 @@ public:
         QLabel* actversion = nullptr;
     };
 
+    // Told when a tab's button is clicked while the tab lists no device type:
+    // the access level (or the installation) gives the user no library of
+    // that kind to edit.
+    static constexpr const char* kNoPresetTypes = "No device type's preset library can be edited at this access level.";
+    static constexpr const char* kNoSpeakerTypes =
+        "No device type's speaker library can be edited at this access level.";
+
     // status: the main window's status bar (text, ms, style as LibraryPrompts).
     LibraryDialogC(LibraryContext context, QtLibraryPrompts::StatusFn status, QWidget* parent = nullptr);
     ~LibraryDialogC() override;

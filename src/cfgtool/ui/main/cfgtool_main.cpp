@@ -2,6 +2,7 @@
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/WindowCentring.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
         if (const char* port = std::getenv("CFGTOOL_PORT"); port && std::atoi(port) > 0)
             if (auto* edit = window.findChild<QSpinBox*>(QStringLiteral("EDITPORT")))
                 edit->setValue(std::atoi(port));
+        // Its message boxes and file choosers open over the tool's window.
+        WindowCentring centring(window);
         window.show();
         rc = app.exec();
         window.StoreState(state);

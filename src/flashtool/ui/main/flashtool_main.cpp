@@ -1,6 +1,7 @@
 // The flashing tool: one window over one module link.
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/WindowCentring.h"
 #include "foundation/SecretSettings.h"
 #include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
             window.IP->setText(QString::fromUtf8(ip));
         const auto state = GetProgramDir() / "data.dat";
         window.LoadState(state);
+        // Its message boxes and file choosers open over the tool's window.
+        WindowCentring centring(window);
         window.show();
         rc = app.exec();
         window.StoreState(state);

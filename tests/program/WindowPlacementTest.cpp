@@ -1,0 +1,90 @@
+// Windows the program opens appear over its main window, wherever the user
+// has put it: not at the screen's corner or centre, where Qt or the window
+// manager leaves a window of its own accord.
+#include "ProgramFixture.h"
+
+#include "discovery/ui/UDPDeviceListC.h"
+#include "library/ui/MergerC.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+
+#include <cstdlib>
+
+namespace program {
+namespace {
+
+// Away from the screen's centre (the offscreen screen is 800 x 800), so a
+// window centred on the screen is told apart from one centred on the main
+// window; large enough that the windows opened over it fit inside it.
+const QRect kMainAt(260, 140, 1300, 900);
+
+void PlaceMainWindow(Orvilla3& w)
+{
+    w.showNormal();
+    w.setGeometry(kMainAt);
+    ASSERT_TRUE(RunEventsUntil([&] { return w.geometry() == kMainAt; }, 5000))
+        << "the main window stays at " << w.geometry().x() << "," << w.geometry().y();
+}
+
+void ExpectCentredOn(const QRect& window, const QWidget& main, const char* what)
+{
+    const QPoint c = window.center(), m = main.frameGeometry().center();
+    EXPECT_LE((c - m).manhattanLength(), 2)
+        << what << " has its centre at " << c.x() << "," << c.y() << ", the main window at " << m.x() << "," << m.y();
+    EXPECT_TRUE(main.frameGeometry().contains(window)) << what << " reaches beyond the main window";
+}
+
+class WindowPlacementTest : public ProgramTest {
+protected:
+    WindowPlacementTest() { prompts.answers[kStoreQuestion] = false; }
+};
+
+TEST_F(WindowPlacementTest, TheNetworkViewAndTheMergerOpenCentredOnTheMainWindow)
+{
+    RunProgram([&](Orvilla3& w) {
+        PlaceMainWindow(w);
+        ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Network View"));
+        UDPDeviceListC* view = w.GetNetworkView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        ExpectCentredOn(view->frameGeometry(), w, "the network view");
+
+        ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Merger"));
+        MergerC* merger = w.GetMerger();
+        ASSERT_NE(merger, nullptr);
+        ASSERT_TRUE(merger->isVisible());
+        ExpectCentredOn(merger->frameGeometry(), w, "the merger");
+        if (const char* dir = std::getenv("VELTANO_SHOT_DIR"); dir && QGuiApplication::platformName() != "offscreen") {
+            RunEventsUntil([] { return false; }, 400);
+            w.screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/centred-windows.png");
+        }
+
+        // Shown again, a window the user has moved stays where they put it.
+        view->close();
+        view->move(kMainAt.topLeft() + QPoint(10, 20));
+        ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Network View"));
+        EXPECT_EQ(view->pos(), kMainAt.topLeft() + QPoint(10, 20));
+    });
+}
+
+TEST_F(WindowPlacementTest, TheUpdateQuestionAfterTheScanOpensCentredOnTheMainWindow)
+{
+    ASSERT_TRUE(StartDevices({{"127.0.74.3", 120}}));
+    // Another preset library than the installed one: the scan ends in the
+    // update question.
+    devices[0]->Objects().SetText(9, 9, "FACTORY02");
+    prompts.programsChoices = true;
+    RunProgram([&](Orvilla3& w) {
+        PlaceMainWindow(w);
+        BoxAnswer question(false);
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(RunEventsUntil([&] { return question.answered; })) << "no update question was asked";
+        EXPECT_EQ(question.text, kUpdateQuestion);
+        ExpectCentredOn(question.frame, w, "the update question");
+    });
+}
+
+} // namespace
+} // namespace program
