@@ -13,8 +13,8 @@
 #include "devices/CDeviceHandler.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "guiobjects/CLabelObj.h"
-#include "guiobjects/CTextObjs.h"
 #include "guiobjects/CTabControlObj.h"
+#include "guiobjects/CTextObjs.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QAbstractButton>
@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QToolBar>
 
@@ -146,12 +147,15 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
                 << "the device holds " << First(dev, 80, 12);
             // ... and shows it with its unit, not a format pattern.
             QLineEdit* eqField = qobject_cast<QLineEdit*>(eq->GetCtrl()) ? qobject_cast<QLineEdit*>(eq->GetCtrl())
-                                                                        : eq->GetCtrl()->findChild<QLineEdit*>();
+                                                                         : eq->GetCtrl()->findChild<QLineEdit*>();
             ASSERT_NE(eqField, nullptr);
-            EXPECT_TRUE(RunEventsUntil([&] {
-                const QString t = eqField->text();
-                return t.contains("-4.5") && t.endsWith("dB") && !t.contains('%');
-            }, 10000)) << eqField->text().toStdString();
+            EXPECT_TRUE(RunEventsUntil(
+                [&] {
+                    const QString t = eqField->text();
+                    return t.contains("-4.5") && t.endsWith("dB") && !t.contains('%');
+                },
+                10000))
+                << eqField->text().toStdString();
 
             // Delay: any new number reaches the device as samples.
             CBase* delay = Control(page, "Out 1 delay");
@@ -273,7 +277,8 @@ TEST_F(DevicePagesTest, ACrossoverChoiceReachesTheDeviceAsTheSlopeTheListNames)
                     if (entry.rfind(family, 0) == 0)
                         want = abbreviation;
                 ASSERT_FALSE(want.empty()) << "a choice of no known family";
-                const std::string steepness = entry.substr(entry.find(' ') + 1, entry.find(" dB") - entry.find(' ') - 1);
+                const std::string steepness =
+                    entry.substr(entry.find(' ') + 1, entry.find(" dB") - entry.find(' ') - 1);
                 // Linkwitz-Riley names its underlying kind too ("LRBWHP24").
                 EXPECT_EQ(drawn.rfind(want, 0), 0u) << drawn;
                 EXPECT_NE(drawn.find(c.direction), std::string::npos) << drawn;
@@ -469,10 +474,13 @@ TEST_F(DevicePagesTest, WithTheEmulatorsDefaultsAPagesMetersAndStatusValuesChang
                 EXPECT_TRUE(RunEventsUntil([&] { return textOf("fan") != fan; }, 1500))
                     << "fan stands at " << fan.toStdString();
             }
-            EXPECT_TRUE(RunEventsUntil([&] {
-                const auto& e = bar->GetElements();
-                return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
-            }, 5000)) << level << " lights no segment at " << bar->GetData();
+            EXPECT_TRUE(RunEventsUntil(
+                [&] {
+                    const auto& e = bar->GetElements();
+                    return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
+                },
+                5000))
+                << level << " lights no segment at " << bar->GetData();
         }
     });
 }
@@ -495,7 +503,9 @@ std::vector<std::string> LayoutFaults(CFactory& screen)
         QWidget* parent = c->parentWidget();
         if (parent && !parent->rect().contains(c->geometry()))
             faults.push_back(name + " leaves its parent's rectangle");
-        if (o->init.type != OT_TRANSBUTTON && o->init.type != OT_TAB)
+        // A splitter places its panes itself, side by side, whatever the
+        // description gave them.
+        if (o->init.type != OT_TRANSBUTTON && o->init.type != OT_TAB && !qobject_cast<QSplitter*>(parent))
             byParent[parent].emplace_back(o.get(), c);
         const QFontMetrics fm(c->font());
         if (auto* label = qobject_cast<QLabel*>(c); label && !label->wordWrap() && !label->text().isEmpty()) {
@@ -507,9 +517,11 @@ std::vector<std::string> LayoutFaults(CFactory& screen)
             if (fm.horizontalAdvance(button->text()) + 8 > button->width())
                 faults.push_back(name + ": \"" + button->text().toStdString() + "\" is wider than its button");
         }
-        // A table scrolled sideways hides part of each row.
-        if (auto* table = qobject_cast<QAbstractScrollArea*>(c);
-            table && !qobject_cast<QScrollArea*>(c) && table->horizontalScrollBar()->isVisible())
+        // A table scrolled sideways hides part of each row (a scrolling strip
+        // of groups is there to scroll).
+        if (auto* table = qobject_cast<QAbstractScrollArea*>(c); table && !qobject_cast<QScrollArea*>(c) &&
+                                                                 o->init.type != OT_GROUPSCROLLER &&
+                                                                 table->horizontalScrollBar()->isVisible())
             faults.push_back(name + " cuts its rows (it scrolls sideways)");
         if (auto* bar = dynamic_cast<CBar*>(c); bar && bar->GetSegWidth() < 8)
             faults.push_back(name + " has segments of " + std::to_string(bar->GetSegWidth()) + " pixels");
@@ -603,8 +615,8 @@ TEST_F(DevicePagesTest, EachFamilysManufacturerSectionsKeepTheirControlsWithinTh
                         ADD_FAILURE() << f;
                     if (!base.isEmpty()) {
                         RunEventsUntil([] { return false; }, 300);
-                        page->grab().save(base + "-" + QString::fromStdString(model) + "-" + tabs->Bar().tabText(i) + ".png",
-                                      "PNG");
+                        page->grab().save(
+                            base + "-" + QString::fromStdString(model) + "-" + tabs->Bar().tabText(i) + ".png", "PNG");
                     }
                 }
         }
