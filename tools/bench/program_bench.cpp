@@ -56,7 +56,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -142,16 +142,26 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWaitMs)
+// Runs the event loop (it sleeps while nothing is due, as the program's own
+// loop does) until pred holds, looking every lookMs; false after ms.
+bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWaitMs, int lookMs = 10)
 {
+    if (pred())
+        return true;
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
+    QEventLoop loop;
+    bool held = false;
+    QTimer look;
+    look.setInterval(lookMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (pred())
+            held = true;
+        if (held || Clock::now() > end)
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+    return held;
 }
 
 // The controls of a screen bound to the device (and to it alone).
@@ -264,12 +274,9 @@ void WaitForGo()
     RunEventsUntil(
         [] {
             char c;
-            const ssize_t r = read(STDIN_FILENO, &c, 1);
-            if (r != 1)
-                QThread::msleep(50);
-            return r >= 0;
+            return read(STDIN_FILENO, &c, 1) >= 0;
         },
-        3600 * 1000);
+        3600 * 1000, 250);
 }
 
 void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& models)
