@@ -27,6 +27,7 @@
 // Run it in a network namespace of its own (its discovery broadcasts on the
 // loopback network): unshare -n sh -c 'ip link set lo up && exec program_bench'.
 
+#include "BenchUtil.h"
 #include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/MainScreenMap.h"
@@ -107,33 +108,7 @@ long long NowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-long HeapKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return long((m.uordblks + m.hblkhd) / 1024);
-}
-
-long ResidentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // --- the program (child process) ------------------------------------------------------------
-
-// No box is shown: questions are answered No, a file chooser is cancelled,
-// and whatever the program says goes to the error stream.
-class SilentAnswers : public AppPrompts, public SystemPrompts {
-public:
-    void Information(const std::string& text) override { std::fprintf(stderr, "box: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-    Answer AskYesNoCancel(const std::string&) override { return No; }
-    fs::path SelectSystemFile(const std::string&, bool) override { return {}; }
-};
 
 // What the measuring process reads: one line per figure, after a word of its own.
 void Say(const std::string& line)
@@ -142,112 +117,15 @@ void Say(const std::string& line)
     std::fflush(stdout);
 }
 
-// Runs the event loop (it sleeps while nothing is due, as the program's own
-// loop does) until pred holds, looking every lookMs; false after ms.
+using bench::BoundControls;
+using bench::HeapKb;
+using bench::ModelShown;
+using bench::PageScreen;
+using bench::ResidentKb;
+
 bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWaitMs, int lookMs = 10)
 {
-    if (pred())
-        return true;
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    QEventLoop loop;
-    bool held = false;
-    QTimer look;
-    look.setInterval(lookMs);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (pred())
-            held = true;
-        if (held || Clock::now() > end)
-            loop.quit();
-    });
-    look.start();
-    loop.exec();
-    return held;
-}
-
-// The controls of a screen bound to the device (and to it alone).
-int BoundControls(const CFactory* screen, int devId)
-{
-    if (!screen)
-        return 0;
-    int bound = 0;
-    for (const auto& [key, o] : screen->objects) {
-        if (o->init.id == 0 || o->GetSubscriptions().empty())
-            continue;
-        bool mine = true;
-        for (const auto& s : o->GetSubscriptions())
-            mine = mine && s.devId == static_cast<uint32_t>(devId);
-        bound += mine ? 1 : 0;
-    }
-    return bound;
-}
-
-// The screen shown in the device's tab, as the user gets it there.
-CFactory* PageScreen(Orvilla3& w, int devId)
-{
-    DevicePanesWidget* panes = w.GetDevicePanes();
-    const int i = panes ? panes->TabIndex(devId) : -1;
-    auto* page = i >= 0 ? qobject_cast<QScrollArea*>(panes->DeviceTabs()->widget(i)) : nullptr;
-    return page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
-}
-
-std::string ModelShown(CFactory* screen)
-{
-    if (!screen)
-        return {};
-    for (const auto& [key, o] : screen->objects)
-        if (o->init.name == "model")
-            if (auto* label = qobject_cast<QLabel*>(o->GetCtrl()))
-                return label->text().toStdString();
-    return {};
-}
-
-// The user's one action: the device list's "Scan Network", then "Auto Scan"
-// and "Add All" in the scan dialog; clicked is set just before "Add All" is
-// clicked. False when a step could not be taken.
-bool ScanAndAddAll(Orvilla3& w, Clock::time_point& clicked)
-{
-    QTreeWidget* list = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
-    if (!list)
-        return false;
-    bool added = false;
-    QTimer dialogPoll;
-    dialogPoll.setInterval(5);
-    QObject::connect(&dialogPoll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        auto* autoScan = dialog ? dialog->findChild<QPushButton*>("udpscan") : nullptr;
-        auto* addAll = dialog ? dialog->findChild<QPushButton*>("addAllBt") : nullptr;
-        if (!autoScan || !addAll)
-            return;
-        dialogPoll.stop();
-        autoScan->click();
-        if (RunEventsUntil([&] { return addAll->isVisible() && dialog->isEnabled(); })) {
-            clicked = Clock::now();
-            addAll->click();
-            added = true;
-        }
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    dialogPoll.start();
-    bool picked = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* a : menu->actions())
-            if (a->text() == "Scan Network" && !picked) {
-                picked = true;
-                menu->close();
-                a->trigger();
-                return;
-            }
-        menu->close();
-    });
-    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
-    QCoreApplication::sendPostedEvents();
-    RunEventsUntil([&] { return !picked || added || !dialogPoll.isActive(); });
-    dialogPoll.stop();
-    return picked && added;
+    return bench::RunEventsUntil(pred, ms, lookMs);
 }
 
 // The heap that copies of the object lists of n devices of the sample
@@ -291,7 +169,7 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
             return;
         }
         Clock::time_point clicked;
-        if (!ScanAndAddAll(w, clicked)) {
+        if (!bench::ScanAndAddAll(w, kWaitMs, &clicked)) {
             Say("failed scan dialog");
             return;
         }
@@ -353,7 +231,7 @@ int Child(int n, int reloads)
     char name[] = "veltano";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    SilentAnswers answers;
+    bench::SilentAnswers answers;
     ProgramAnswers programAnswers;
     programAnswers.system = &answers;
     StartupEnv env;
@@ -407,27 +285,6 @@ int Child(int n, int reloads)
 }
 
 // --- the measuring process ---------------------------------------------------------------
-
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 struct Run {
     bool ok = false;
@@ -537,11 +394,11 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         } else if (word == "idle") {
             // The first seconds after connecting belong to the connection.
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            const double cpu0 = CpuSeconds(child);
+            const double cpu0 = bench::CpuSecondsOf(child);
             const auto t0 = Clock::now();
             std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
             const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-            run.idleCpu = 100.0 * (CpuSeconds(child) - cpu0) / wall;
+            run.idleCpu = 100.0 * (bench::CpuSecondsOf(child) - cpu0) / wall;
             if (write(toChild[1], "g", 1) != 1)
                 failed = true;
         }
