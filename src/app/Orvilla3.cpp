@@ -133,7 +133,7 @@ Orvilla3::~Orvilla3()
 
     StoreDeviceParam();
 
-    discovery.udpRun = 0;
+    discovery.RequestStop();
     const ThreadWaitBounds bounds = GetThreadWaitBounds();
     for (int i = 0; i < bounds.steps && discovery.GetUdpThreadCount() != 0; ++i)
         std::this_thread::sleep_for(bounds.step);
@@ -331,7 +331,7 @@ void Orvilla3::EarlyClose()
     // The event loop has returned: the device tree is no longer highlighted
     // for the devices' notifications while the system winds down.
     SetClosing(true);
-    discovery.udpRun = 0;
+    discovery.RequestStop();
     // The network view stops here too, without waiting for its thread.
     if (networkView)
         networkView->EarlyClose(true);

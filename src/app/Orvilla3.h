@@ -910,6 +910,9 @@ protected:
     };
     mutable std::mutex dspModuleLock;
     std::vector<std::pair<int, DspModule>> dspModules;
+    // How many object-list templates there were when the running loading
+    // job began: a type it reads again replaces one of these in place.
+    int templatesBeforeLoading = 0;
 
     // Folder of the installation (the program directory).
     std::filesystem::path programFolder;

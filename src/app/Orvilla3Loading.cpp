@@ -99,6 +99,22 @@ struct LoadingEnd {
     }
 };
 
+// The lists from index `first` on were just read into the templates: a type
+// that had a template before this loading (lists below `before`: the
+// installation loaded again) gets the new content in the old one's place,
+// rather than a second template that lookups never reach and that stays for
+// the rest of the run. The caller holds the dispatcher's lock.
+void MergeReloadedTemplates(DeviceObjectMap& templates, int before, int first)
+{
+    for (int i = templates.GetCount() - 1; i >= first; --i) {
+        const int earlier = templates.FindIndex(templates.GetKey(i));
+        if (earlier < 0 || earlier >= before)
+            continue;
+        std::unique_ptr<ObjectList> fresh = templates.Detach(i);
+        templates[earlier] = std::move(*fresh);
+    }
+}
+
 } // namespace
 
 std::string Orvilla3::GuiFileRecord::ToString() const
@@ -121,6 +137,10 @@ void Orvilla3::LoadingXMLFiles()
     LoadingEnd end{*this};
     RunOnGuiAndWait([this] { versionDlg->StartStop(true); }, &guiSteps);
 
+    {
+        auto g = DeviceSystem::GetDispatcher().Lock();
+        templatesBeforeLoading = DeviceSystem::GetDispatcher().templates.GetCount();
+    }
     int step = 0;
     const int total = 10;
     ImportVirtualObjects(step, total);
@@ -213,7 +233,9 @@ int Orvilla3::ImportObjectList(int& step, int total)
     if (LoadInstalled(*this, InstalledStep::ObjectList, IsDebugMode(), text, name)) {
         {
             auto g = d.Lock();
+            const int first = d.templates.GetCount();
             r = ParseObjectListFile(d.templates, text, 0xffffffffu, nullptr, true);
+            MergeReloadedTemplates(d.templates, templatesBeforeLoading, first);
         }
         if (r < 0)
             ShowNotice("Could not parse " + name);
@@ -222,6 +244,7 @@ int Orvilla3::ImportObjectList(int& step, int total)
     // also after a failure.
     auto g = d.Lock();
     std::lock_guard<std::mutex> m(dspModuleLock);
+    dspModules.clear();
     for (int i = 0; i < d.templates.GetCount(); ++i) {
         ObjectList& list = d.templates[i];
         list.SetDirty(0xffffffffu, false);
@@ -242,7 +265,9 @@ int Orvilla3::ImportGroupObjects(int& step, int total)
     int r;
     {
         auto g = d.Lock();
+        const int first = d.templates.GetCount();
         r = ParseObjectListFile(d.templates, text, 0xffffffffu, nullptr, true);
+        MergeReloadedTemplates(d.templates, templatesBeforeLoading, first);
     }
     if (r < 0) {
         ShowNotice("Could not parse " + name);

@@ -149,8 +149,12 @@ void CDeviceHandler::StopCallbacks()
 void CDeviceHandler::RemoveFromModel()
 {
     if (host_) {
-        host_->RemoveDeviceTab(GetDevId());
+        // The screens go first, while still inside their page and cell: a
+        // page that lets its screen go takes it out of the window, and each
+        // such move walks every control of the window, so closing many
+        // devices one after another took time by the square of their count.
         host_->RemoveDeviceScreens(GetDevId());
+        host_->RemoveDeviceTab(GetDevId());
     }
     if (IsAttached())
         UnregisterAll();

@@ -7,6 +7,7 @@
 #include "system/DeviceSystem.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +20,13 @@ long long MsSince(Clock::time_point t)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
+
+// The longest the threads sleep before they look at the run flag again, for
+// an owner that clears it without RequestStop.
+constexpr long long kLongestWaitMs = 100;
+// The datagrams one socket hands over in a row before the other and the
+// aging get their turn.
+constexpr int kDatagramsPerTurn = 64;
 
 // Dotted text to a host-order address; false when it is not one.
 bool ParseDotted(const std::string& text, std::uint32_t& out)
@@ -56,6 +64,7 @@ void Discovery::Start()
     if (receiveThread_.joinable() || sendThread_.joinable())
         return;
     installationId_ = manufacturerId_ >= 0 || !system_ ? std::max(0, manufacturerId_) : system_->GetManufacturerId();
+    stop_.Reset();
     udpRun = 1;
     // Counted before the threads run, so that an owner that clears the flag
     // right after Start always waits for both.
@@ -65,9 +74,15 @@ void Discovery::Start()
     sendThread_ = std::thread([this] { UDPSendThread(); });
 }
 
-void Discovery::Stop()
+void Discovery::RequestStop()
 {
     udpRun = 0;
+    stop_.Raise();
+}
+
+void Discovery::Stop()
+{
+    RequestStop();
     if (receiveThread_.joinable())
         receiveThread_.join();
     if (sendThread_.joinable())
@@ -92,18 +107,25 @@ void Discovery::UDPReceiveThread()
     RefreshAdapterNetworks();
     auto lastAging = Clock::now();
     while (udpRun.load()) {
-        for (UDPServer& server : servers) {
+        // One wait for both ports and the stop signal, until the next aging
+        // pass at the latest: the thread sleeps while nothing arrives.
+        pollfd fds[3] = {{servers[0].sock, POLLIN, 0}, {servers[1].sock, POLLIN, 0}, {stop_.Fd(), POLLIN, 0}};
+        const long long untilAging = std::max(0LL, agingPeriodMs_ + 1 - MsSince(lastAging));
+        poll(fds, 3, static_cast<int>(std::min(untilAging, kLongestWaitMs)));
+        for (int s = 0; s < 2 && udpRun.load(); ++s) {
+            if (!(fds[s].revents & POLLIN))
+                continue;
             UdpRequest req;
-            if (!server.Receive(req))
-                continue;
-            ParseUdpRequest(req);
-            if (!WhenUdpRequest)
-                continue;
-            // The thread must outlive a failing listener.
-            try {
-                WhenUdpRequest(req);
-            } catch (...) {
-                LogAt(LOG_WARNING, "Orvilla3::UDPReceiveThread: WhenUdpRequest failed");
+            for (int n = 0; n < kDatagramsPerTurn && servers[s].Receive(req, 0); ++n) {
+                ParseUdpRequest(req);
+                if (!WhenUdpRequest)
+                    continue;
+                // The thread must outlive a failing listener.
+                try {
+                    WhenUdpRequest(req);
+                } catch (...) {
+                    LogAt(LOG_WARNING, "Orvilla3::UDPReceiveThread: WhenUdpRequest failed");
+                }
             }
         }
         if (MsSince(lastAging) > agingPeriodMs_) {
@@ -119,10 +141,9 @@ void Discovery::UDPReceiveThread()
 
 void Discovery::UDPSendThread()
 {
-    const auto pause = std::chrono::milliseconds(std::clamp(sendPeriodMs_ / 30, 5, 100));
     while (!udpPortsReady.load() && udpRun.load()) {
         LogAlways("Orvilla3::UDPSendThread: WAITING");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop_.WaitFor(std::chrono::milliseconds(100));
     }
     const std::string target =
         !target_.empty() ? target_ : (NetworkGuard::IsLoopbackOnly() ? "127.255.255.255" : "255.255.255.255");
@@ -135,7 +156,9 @@ void Discovery::UDPSendThread()
                 c->sendBroadcast(DiscoveryRequestText(c->GetDialect()));
             lastSend = Clock::now();
         }
-        std::this_thread::sleep_for(pause);
+        // Asleep until the next send is due, or the stop.
+        const long long untilSend = std::max(1LL, sendPeriodMs_ + 1 - MsSince(lastSend));
+        stop_.WaitFor(std::chrono::milliseconds(std::min(untilSend, kLongestWaitMs)));
     }
     UdpThreadEnded();
 }

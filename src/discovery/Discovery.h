@@ -18,6 +18,7 @@
 #include "discovery/UDPBroadcastClient.h"
 #include "discovery/UDPServer.h"
 #include "discovery/UdpProtocol.h"
+#include "platform/StopSignal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,6 +69,10 @@ public:
     void Start();
     // Clears udpRun and waits for both threads (the destructor does too).
     void Stop();
+    // Clears udpRun and wakes both threads at once, without waiting for them:
+    // they sleep between datagrams and sends rather than look at the flag
+    // many times a second.
+    void RequestStop();
 
     // --- any thread -----------------------------------------------------------
     // Replaces out with the table's entries in table order; with onlyNew only
@@ -137,4 +142,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> networks_; // (address, mask), host order
 
     std::thread receiveThread_, sendThread_;
+    // Raised by RequestStop: ends the threads' waits at once.
+    platform::StopSignal stop_;
 };

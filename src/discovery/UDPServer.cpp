@@ -43,16 +43,16 @@ bool UDPServer::Bind(int port, const std::string& address)
     return bind(sock, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
 }
 
-bool UDPServer::Receive(UdpRequest& req)
+bool UDPServer::Receive(UdpRequest& req, int waitMs)
 {
     req.fromLen = 256;
     if (sock < 0) {
         // Nothing can arrive, but the caller's loop keeps its pace.
-        poll(nullptr, 0, RECEIVE_WAIT_MS);
+        poll(nullptr, 0, waitMs);
         return false;
     }
     pollfd p{sock, POLLIN, 0};
-    if (poll(&p, 1, RECEIVE_WAIT_MS) != 1 || !(p.revents & POLLIN))
+    if (poll(&p, 1, waitMs) != 1 || !(p.revents & POLLIN))
         return false;
     std::vector<char> buf(static_cast<std::size_t>(maxLength));
     socklen_t len = sizeof req.from;

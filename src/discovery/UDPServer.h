@@ -1,7 +1,8 @@
 #pragma once
 // Listening side of the discovery protocol: one UDP port, one datagram at a
-// time, never waiting longer than 10 ms so that one thread can serve two
-// ports and age its table. A server belongs to one thread.
+// time, by default never waiting longer than 10 ms so that one thread can
+// serve two ports and age its table (a thread that polls both sockets itself
+// reads what arrived without waiting). A server belongs to one thread.
 
 #include <netinet/in.h>
 
@@ -36,7 +37,9 @@ public:
     // Waits up to RECEIVE_WAIT_MS for one datagram and reads it into req.
     // false when nothing arrived, on an error, for an empty datagram and for
     // one longer than maxLength bytes (which the system would cut silently).
-    bool Receive(UdpRequest& req);
+    bool Receive(UdpRequest& req) { return Receive(req, RECEIVE_WAIT_MS); }
+    // The same, waiting up to waitMs (0: only what has arrived already).
+    bool Receive(UdpRequest& req, int waitMs);
     void Close();
     // The bound port (host order), 0 when not bound.
     int GetBoundPort() const;

@@ -367,6 +367,39 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheScreensReadBefore)
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 
+TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
+{
+    LoadingScope s("load_lists_again", PasswordDlg2C::DEBUG_ACTIVE);
+    s.RunJob();
+    CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+    int count = 0;
+    {
+        auto g = d.Lock();
+        count = d.templates.GetCount();
+    }
+    ASSERT_GT(count, 0);
+    // The installation changed between the two loadings: type 99 renamed.
+    const fs::path file = s.home.dir / "Veltano_NoDante.xml";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const auto p = text.find("<name>Drevo-8D</name>");
+    ASSERT_NE(p, std::string::npos);
+    text.replace(p, 21, "<name>Drevo-8D Mk2</name>");
+    std::ofstream(file, std::ios::trunc) << text;
+
+    s.RunJob();
+    {
+        auto g = d.Lock();
+        EXPECT_EQ(d.templates.GetCount(), count) << "each type's list once, not once per loading";
+        const ObjectList* list = d.templates.Find(99);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->name, "Drevo-8D Mk2") << "the list read last is the one in use";
+    }
+    EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D Mk2");
+    EXPECT_TRUE(s.prompts.shown.empty());
+}
+
 // After the start-up load the version window is the about box of Help ▸
 // "About": it ends on "OK", on Return and on Escape.
 TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)

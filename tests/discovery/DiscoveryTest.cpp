@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // Records the devices whose notify signal object (60000, 255) changed, in order.
@@ -325,6 +327,27 @@ TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFo
     EXPECT_EQ(e.ip, "127.0.0.3");
 }
 
+TEST_F(DiscoveryTest, ABurstOfReportsLargerThanOneTurnReachesTheTableWhole)
+{
+    dspemu::EmuDevice* sender = AddEmu("127.0.0.4", 1, "#DEVINFO");
+    responder.SetSilent(*sender, true);
+    responder.Start();
+    disc.Start();
+    ASSERT_TRUE(WaitFor([&] { return disc.udpClient1.GetPort() != 0; }));
+    // Sent back to back, so that many wait on the socket when the thread wakes.
+    constexpr int kReports = 150;
+    char key[16];
+    for (int i = 0; i < kReports; ++i) {
+        std::snprintf(key, sizeof key, "00AABBCC%04X", i);
+        ASSERT_TRUE(responder.SendText(*sender, std::string("#DEVINFO_DSP_") + key));
+    }
+    EXPECT_TRUE(WaitFor([&] { return disc.GetPingCount() == std::size_t(kReports); }))
+        << disc.GetPingCount() << " of " << kReports;
+    PingListEntry e;
+    EXPECT_TRUE(Find("00AABBCC0000", e));
+    EXPECT_TRUE(Find("00AABBCC0095", e));
+}
+
 TEST_F(DiscoveryTest, ReportsFromOutsideTheLocalAdapterNetworksAreDropped)
 {
     InjectedAdapters narrow({{Ip(127, 0, 0, 1), Ip(255, 255, 255, 0)}});
@@ -389,13 +412,27 @@ TEST_F(DiscoveryTest, ClearingTheRunFlagStopsBothThreadsPromptly)
     EXPECT_EQ(real.GetUdpThreadCount(), 2);
     EXPECT_EQ(real.udpRun.load(), 1);
     ASSERT_TRUE(WaitFor([&] { return real.udpClient2.GetPort() != 0; }));
-    // As the main window's destructor does: clear the flag, wait for the count.
+    // An owner that clears the flag alone, then waits for the count.
     const auto t0 = std::chrono::steady_clock::now();
     real.udpRun = 0;
     ASSERT_TRUE(WaitFor([&] { return real.udpThreadCount.load() == 0; }));
     EXPECT_LT(MsSince(t0), 1000);
     real.Stop();
     EXPECT_EQ(real.udpThreadCount.load(), 0);
+
+    // As the main window does: the request wakes both threads from their waits.
+    Discovery again;
+    again.SetDeviceSystem(&sys);
+    Configure(again, port1, port2);
+    again.SetPeriods(3000, 1000);
+    again.Start();
+    ASSERT_TRUE(WaitFor([&] { return again.udpClient2.GetPort() != 0; }));
+    const auto t1 = std::chrono::steady_clock::now();
+    again.RequestStop();
+    EXPECT_EQ(again.udpRun.load(), 0);
+    ASSERT_TRUE(WaitFor([&] { return again.udpThreadCount.load() == 0; }));
+    EXPECT_LT(MsSince(t1), 1000);
+    again.Stop();
 }
 
 TEST(FoundDeviceTable, ARefreshKeepsPortAndRoleAgingRemovesAfterFifteenPassesAndTheTableIsCapped)

@@ -1,17 +1,23 @@
 #pragma once
 // Small helpers the benchmark programs share: a whole file read into a
 // string (empty when it cannot be read), a duration in milliseconds, the
-// installation folder and the object list of one device type in it.
+// installation folder and the object list of one device type in it, and a
+// process's memory and CPU time.
 
 #include "model/DeviceObjectMap.h"
 #include "model/ObjectXml.h"
 #include "platform/ProgramDir.h"
+
+#include <malloc.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -30,6 +36,47 @@ inline std::string ReadFile(const std::string& path)
 inline void OffscreenUnlessChosen()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+}
+
+// This process's resident memory, kB (0 when unknown).
+inline long ResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Heap in use, kB: unlike the resident size, it does not hide what reuses
+// memory given back earlier.
+inline long HeapKb()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+}
+
+// User and system CPU seconds of a process so far; -1 when unknown.
+inline double CpuSecondsOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 inline double Ms(std::chrono::steady_clock::duration d)

@@ -272,6 +272,8 @@ int main()
     std::printf("latency: the same %d bytes one way over a plain loopback socket, through the same hand-offs: "
                 "median %.1f us, p99 %.1f us\n",
                 frameBytes, raw.median, raw.p99);
+    std::printf("latency: device to model %.2fx the plain trip's median (goal: at most 3x)\n",
+                raw.median > 0 ? model.median / raw.median : 0.0);
     // What the value passes on its way, beside the plain trip.
     std::printf("latency: both start when the bytes are handed to a sending thread and end when a thread "
                 "waiting for them has them whole; the model's way adds the emulator's queue, the completion port, "

@@ -9,6 +9,7 @@
 //   idlecpu_bench [seconds (30)]
 
 #include "../../tests/common/ScanLinks.h"
+#include "BenchUtil.h"
 #include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
@@ -146,28 +147,6 @@ int Child(const std::vector<int>& ports)
     return r;
 }
 
-// User and system CPU seconds of a process so far.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 double OwnCpuSeconds()
 {
     timespec ts{};
@@ -241,11 +220,11 @@ int main(int argc, char** argv)
     if (ready) {
         // The first seconds after connecting belong to the connection.
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        const double cpu0 = CpuSeconds(child), emu0 = OwnCpuSeconds();
+        const double cpu0 = bench::CpuSecondsOf(child), emu0 = OwnCpuSeconds();
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        const double cpu = CpuSeconds(child) - cpu0, emuCpu = OwnCpuSeconds() - emu0;
+        const double cpu = bench::CpuSecondsOf(child) - cpu0, emuCpu = OwnCpuSeconds() - emu0;
         std::printf("Veltano at rest, %d modules of type %d online, meters moving every 200 ms, offscreen\n",
                     kDevices, kType);
         std::printf("  wall time                 %8.1f s\n", wall);

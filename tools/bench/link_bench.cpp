@@ -332,5 +332,7 @@ int main()
     row("the store alone", st, storePairs, "(dispatcher store of the same values, no socket)");
     row("raw socket read", r, std::vector<double>(r.n, 1.0), "(same bytes, no parsing)");
     std::printf("  values per read: %lld into the builder, %lld into the model\n", values, modelValues);
+    std::printf("  bulk read into the model %.2fx the raw read, paired median of the rounds (goal: at most 1.5x)\n",
+                SpreadOf(modelPairs).median);
     return 0;
 }

@@ -26,6 +26,7 @@
 //
 // Usage: scale_bench [seconds (30)] [devices (1000)] [data folder] [devices with windows (100)]
 
+#include "BenchUtil.h"
 #include "NullHandlerHost.h"
 #include "ProgramBench.h"
 #include "app/AppMain.h"
@@ -171,15 +172,7 @@ double CpuSeconds(int who)
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-long ResidentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
+using bench::ResidentKb;
 
 // --- the devices (child process) ---------------------------------------------
 
@@ -332,13 +325,9 @@ void PrintLatency(const char* what, std::vector<double> ms)
 
 // --- the windows (a process of its own) -----------------------------------------
 
-// Heap in use, kB: unlike the resident size, it does not hide what reuses
-// the memory the start-up's loading gave back.
-long HeapKb()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return long((m.uordblks + m.hblkhd) / 1024);
-}
+// Heap in use: unlike the resident size, it does not hide what reuses the
+// memory the start-up's loading gave back.
+using bench::HeapKb;
 
 // The program as main composes it, on the installation VELTANO_HOME names:
 // once shown and loaded, n copies of the types' lists (the model alone),

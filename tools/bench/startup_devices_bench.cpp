@@ -83,15 +83,7 @@ double MsSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// No box is shown: questions are answered No, a file chooser is cancelled,
-// and whatever the program says is printed.
-class SilentAnswers : public AppPrompts, public SystemPrompts {
-public:
-    void Information(const std::string& text) override { std::fprintf(stderr, "box: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return false; }
-    Answer AskYesNoCancel(const std::string&) override { return No; }
-    fs::path SelectSystemFile(const std::string&, bool) override { return {}; }
-};
+using SilentAnswers = bench::SilentAnswers;
 
 bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWaitMs)
 {
@@ -122,97 +114,21 @@ bool IsOnline(Orvilla3& w, const std::string& address)
     return h && (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
 }
 
-CFactory* PageScreen(Orvilla3& w, int devId)
-{
-    DevicePanesWidget* panes = w.GetDevicePanes();
-    const int i = panes ? panes->TabIndex(devId) : -1;
-    auto* page = i >= 0 ? qobject_cast<QScrollArea*>(panes->DeviceTabs()->widget(i)) : nullptr;
-    return page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
-}
-
-// The controls of the device's page that are bound to the device: a page
-// holds its populated screen once there is one.
+// The controls of the device's page that are bound to the device.
 int BoundControlsOnPage(Orvilla3& w, int devId)
 {
-    CFactory* screen = PageScreen(w, devId);
-    if (!screen)
-        return 0;
-    int bound = 0;
-    for (const auto& [key, o] : screen->objects) {
-        if (o->init.id == 0 || o->GetSubscriptions().empty())
-            continue;
-        bool mine = true;
-        for (const auto& s : o->GetSubscriptions())
-            mine = mine && s.devId == static_cast<uint32_t>(devId);
-        bound += mine ? 1 : 0;
-    }
-    return bound;
+    return bench::BoundControls(bench::PageScreen(w, devId), devId);
 }
 
-// The text the page's "model" field shows: the model the device reported.
 std::string ModelShown(Orvilla3& w, int devId)
 {
-    CFactory* screen = PageScreen(w, devId);
-    if (!screen)
-        return {};
-    for (const auto& [key, o] : screen->objects)
-        if (o->init.name == "model")
-            if (auto* label = qobject_cast<QLabel*>(o->GetCtrl()))
-                return label->text().toStdString();
-    return {};
+    return bench::ModelShown(bench::PageScreen(w, devId));
 }
 
 std::string ModelOnDevice(dspemu::EmuDevice& d)
 {
     const auto o = d.Objects().Get(9, 7);
     return o ? std::string(o->bytes.begin(), std::find(o->bytes.begin(), o->bytes.end(), 0)) : std::string();
-}
-
-// The user's one action: the device list's "Scan Network", then "Auto Scan"
-// and "Add All" in the scan dialog. False when a step could not be taken.
-bool ScanAndAddAll(Orvilla3& w)
-{
-    QTreeWidget* list = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
-    if (!list)
-        return false;
-    bool added = false;
-    QTimer dialogPoll;
-    dialogPoll.setInterval(5);
-    QObject::connect(&dialogPoll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        auto* autoScan = dialog ? dialog->findChild<QPushButton*>("udpscan") : nullptr;
-        auto* addAll = dialog ? dialog->findChild<QPushButton*>("addAllBt") : nullptr;
-        if (!autoScan || !addAll)
-            return;
-        dialogPoll.stop();
-        autoScan->click();
-        if (RunEventsUntil([&] { return addAll->isVisible() && dialog->isEnabled(); })) {
-            addAll->click();
-            added = true;
-        }
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    dialogPoll.start();
-    bool picked = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* a : menu->actions())
-            if (a->text() == "Scan Network" && !picked) {
-                picked = true;
-                menu->close();
-                a->trigger();
-                return;
-            }
-        menu->close();
-    });
-    Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
-    QCoreApplication::sendPostedEvents();
-    RunEventsUntil([&] { return !picked || added || !dialogPoll.isActive(); }, kWaitMs);
-    dialogPoll.stop();
-    return picked && added;
 }
 
 struct RunFigures {
@@ -246,7 +162,7 @@ RunFigures RunProgram(SilentAnswers& answers, const std::map<std::string, std::s
                     return found.size() >= std::size(kDevices);
                 }))
                 f.discovered = MsSince(g_start);
-            if (!ScanAndAddAll(w)) {
+            if (!bench::ScanAndAddAll(w, kWaitMs)) {
                 std::fprintf(stderr, "the scan dialog could not add the devices\n");
                 w.close();
                 return;

@@ -254,10 +254,13 @@ void DevicePanesWidget::RemoveMeterColumn(int devId)
 {
     const auto it = monitorCells_.find(devId);
     if (it != monitorCells_.end()) {
+        // Deleted before its column goes: taken out of the list first, it
+        // would leave the window by a move that walks all the window's controls.
+        QWidget* cell = it->second.data();
+        monitorCells_.erase(it);
+        delete cell;
         if (monitors_)
             monitors_->Remove(monitors_->Find(devId));
-        delete it->second.data();
-        monitorCells_.erase(it);
         return;
     }
     meters_->Remove(meters_->Find(devId));

@@ -1,0 +1,538 @@
+// The program as the user meets it with a large show: Veltano as main builds
+// it, offscreen, in a process of its own on a fresh copy of data/ for every
+// run, against dspemu devices of the four sample families served by this
+// process on addresses of their own (127.3.x.y, port 2000), their meters
+// moving every 200 ms. The devices are connected with the user's one action:
+// the device list's "Scan Network", "Auto Scan", then "Add All".
+//
+// For 0, 1, 64 and 256 devices (or the counts given), medians over the runs:
+//   - from the "Add All" click to every device's page populated as the user
+//     gets it: its page and its meter-bridge cell exist with their controls
+//     bound to the device, the page shows the model the device reported, and
+//     the window takes input again;
+//   - the program's resident memory with those pages and cells, per device
+//     beyond the one-device run, less the device model's own share (copies
+//     of the devices' object lists made in the same process, as the device
+//     system makes them, measured as heap);
+//   - the program's idle CPU with the devices online;
+//   - the heap's growth across reloads of the installation (the start-up
+//     loading job run again on the same window);
+//   - from Exit (the main window closed) to the end of the process, and that
+//     less the closing sequence's prescribed pauses (which it runs as for a
+//     user).
+// Each figure is printed beside its goal.
+//
+//   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [counts... (0 1 64 256)]
+//
+// Run it in a network namespace of its own (its discovery broadcasts on the
+// loopback network): unshare -n sh -c 'ip link set lo up && exec program_bench'.
+
+#include "BenchUtil.h"
+#include "ProgramBench.h"
+#include "app/AppMain.h"
+#include "app/MainScreenMap.h"
+#include "app/Orvilla3.h"
+#include "app/ProgramRoot.h"
+#include "app/SystemOpsServices.h"
+#include "app/VersionDlgC.h"
+#include "app/core/AppPrompts.h"
+#include "app/core/IdentityFiles.h"
+#include "devices/CDeviceHandler.h"
+#include "dspemu/DeviceTypeSource.h"
+#include "dspemu/DiscoveryResponder.h"
+#include "dspemu/EmuDevice.h"
+#include "dspemu/Emulator.h"
+#include "foundation/SecretSettings.h"
+#include "guiobjects/CBase.h"
+#include "guiobjects/CFactory.h"
+#include "model/ObjectList.h"
+#include "platform/ProgramDir.h"
+#include "system/ui/DevicePanesWidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kMaker = 83;
+constexpr int kDevicePort = 2000;
+constexpr int kMaxDevices = 1000;
+constexpr int kWaitMs = 120000;
+const int kTypes[] = {99, 112, 120, 125};
+
+std::string AddressOf(int i)
+{
+    return "127.3." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250);
+}
+
+double MsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+long long NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// --- the program (child process) ------------------------------------------------------------
+
+// What the measuring process reads: one line per figure, after a word of its own.
+void Say(const std::string& line)
+{
+    std::printf("pb: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+using bench::BoundControls;
+using bench::HeapKb;
+using bench::ModelShown;
+using bench::PageScreen;
+using bench::ResidentKb;
+
+bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWaitMs, int lookMs = 10)
+{
+    return bench::RunEventsUntil(pred, ms, lookMs);
+}
+
+// The heap that copies of the object lists of n devices of the sample
+// families take, as the device system copies a type's template for each
+// device: the device model's own share.
+long ModelHeapKb(Orvilla3& w, int n)
+{
+    std::vector<std::unique_ptr<ObjectList>> copies;
+    const long before = HeapKb();
+    {
+        auto lock = w.DeviceSystem::GetDispatcher().Lock();
+        for (int i = 0; i < n; ++i)
+            if (const ObjectList* t = w.DeviceSystem::GetDispatcher().templates.Find(kTypes[i % 4]))
+                copies.push_back(std::make_unique<ObjectList>(*t));
+    }
+    const long kb = HeapKb() - before;
+    return copies.size() == static_cast<size_t>(n) ? kb : -1;
+}
+
+// Waits (serving events) until the measuring process writes a byte or ends.
+void WaitForGo()
+{
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    RunEventsUntil(
+        [] {
+            char c;
+            return read(STDIN_FILENO, &c, 1) >= 0;
+        },
+        3600 * 1000, 250);
+}
+
+void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& models)
+{
+    if (n > 0) {
+        if (!RunEventsUntil([&] {
+                std::vector<PingListEntry> found;
+                w.GetDiscovery().GetPingList(found, true);
+                return found.size() >= static_cast<size_t>(n);
+            })) {
+            Say("failed discovery");
+            return;
+        }
+        Clock::time_point clicked;
+        if (!bench::ScanAndAddAll(w, kWaitMs, &clicked)) {
+            Say("failed scan dialog");
+            return;
+        }
+        std::set<std::string> done;
+        int cells = 0;
+        const bool all = RunEventsUntil([&] {
+            if (!w.isEnabled())
+                return false;
+            for (int id : w.GetDeviceIds()) {
+                const CDeviceHandler* h = w.FindDevice(id);
+                if (!h || !h->IsRealDevice())
+                    continue;
+                std::string address = h->GetInfo().Con.GetText();
+                if (address.rfind("ETHER:", 0) != 0 || done.count(address))
+                    continue;
+                address = address.substr(6);
+                const auto m = models.find(address);
+                if (m == models.end() || (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) == 0)
+                    continue;
+                CFactory* page = PageScreen(w, id);
+                if (BoundControls(page, id) == 0 || ModelShown(page) != m->second)
+                    continue;
+                const CFactory* cell = w.GetScreenMap() ? w.GetScreenMap()->FindScreen(id, 1) : nullptr;
+                if (cell && !cell->objects.empty()) {
+                    if (BoundControls(cell, id) == 0)
+                        continue;
+                    ++cells;
+                }
+                done.insert("ETHER:" + address);
+            }
+            return done.size() == static_cast<size_t>(n);
+        });
+        if (!all) {
+            Say("failed populated " + std::to_string(done.size()));
+            return;
+        }
+        const double ms = MsSince(clicked);
+        const int tabs = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1;
+        Say("populated " + std::to_string(ms) + " " + std::to_string(cells) + " " + std::to_string(tabs));
+    }
+    // What the devices' first values start settles before memory is read.
+    RunEventsUntil([] { return false; }, 1000);
+    Say("memory " + std::to_string(ResidentKb()) + " " + std::to_string(HeapKb()) + " " +
+        std::to_string(ModelHeapKb(w, n)));
+}
+
+int Child(int n, int reloads)
+{
+    std::map<std::string, std::string> models;
+    for (const char* e = std::getenv("PB_MODELS"); e && *e;) {
+        const char* semi = std::strchr(e, ';');
+        const std::string pair(e, semi ? semi : e + std::strlen(e));
+        const auto eq = pair.find('=');
+        if (eq != std::string::npos)
+            models[pair.substr(0, eq)] = pair.substr(eq + 1);
+        e = semi ? semi + 1 : nullptr;
+    }
+    int argc = 1;
+    char name[] = "veltano";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    bench::SilentAnswers answers;
+    ProgramAnswers programAnswers;
+    programAnswers.system = &answers;
+    StartupEnv env;
+    env.prompts = &answers;
+    env.answers = &programAnswers;
+    // The closing sequence's pauses run as they do for a user (serving the
+    // windows' events); their sum is said so it can be taken off.
+    double paused = 0;
+    env.pause = [&paused](std::chrono::milliseconds ms) {
+        QDeadlineTimer deadline(ms.count());
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+        paused += static_cast<double>(ms.count());
+        Say("pauses " + std::to_string(paused));
+    };
+    bool started = false;
+    env.runEventLoop = [&](Orvilla3& w) {
+        QObject::connect(&w, &Orvilla3::shown, &w, [&] {
+            if (started)
+                return;
+            started = true;
+            QTimer::singleShot(0, &w, [&] {
+                if (!RunEventsUntil([&] { return w.GetWorker().Unfinished() == 0; })) {
+                    Say("failed loading");
+                    w.close();
+                    return;
+                }
+                Populate(w, n, models);
+                Say("idle");
+                WaitForGo();
+                // Reloads of the installation on the same window, without
+                // the version window's step pauses.
+                VersionDlgC::SetStepPauseMs(0);
+                std::vector<long> heap;
+                for (int r = 0; r < reloads; ++r) {
+                    bench::LoadInstallation(w);
+                    bench::ServeUntilIdle(w);
+                    RunEventsUntil([] { return false; }, 300);
+                    heap.push_back(HeapKb());
+                }
+                if (heap.size() >= 2)
+                    Say("reload " + std::to_string(double(heap.back() - heap.front()) / double(heap.size() - 1)));
+                VersionDlgC::SetStepPauseMs(200);
+                Say("exit " + std::to_string(NowNs()));
+                w.close();
+            });
+        });
+        w.RunMainLoop();
+    };
+    return GuiMainFn_(std::move(env));
+}
+
+// --- the measuring process ---------------------------------------------------------------
+
+struct Run {
+    bool ok = false;
+    double populatedMs = -1;
+    int cells = 0, tabs = 0;
+    long rssKb = -1, heapKb = -1, modelKb = -1;
+    double idleCpu = -1;
+    double reloadKb = 0;
+    double exitMs = -1, pausesMs = 0;
+};
+
+std::string ModelOnDevice(dspemu::EmuDevice& d)
+{
+    const auto o = d.Objects().Get(9, 7);
+    return o ? std::string(o->bytes.begin(), std::find(o->bytes.begin(), o->bytes.end(), 0)) : std::string();
+}
+
+Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int reloads)
+{
+    Run run;
+    // A fresh installation for every run: nothing a run before left helps it.
+    const fs::path home = fs::temp_directory_path() / ("program_bench_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::copy(data, home, fs::copy_options::recursive);
+    SetProgramDirOverride(home);
+    SecretSettings::Reload();
+    IdentityDescription own;
+    own.installationKey = "VLT-BENCH-0083";
+    own.table.Add(own.installationKey, {kMaker, "Veltano Sample", "sample-7"});
+    std::string error;
+    if (!WriteIdentityFiles(home, own, SecretSettings::Current()->FileKey(), &error)) {
+        std::fprintf(stderr, "identity files: %s\n", error.c_str());
+        return run;
+    }
+
+    dspemu::Emulator emu;
+    dspemu::DiscoveryResponder responder;
+    dspemu::LiveValueTicker live;
+    std::map<int, dspemu::DeviceTypeData> types;
+    for (int t : kTypes)
+        if (!dspemu::LoadDeviceType(home.string(), t, types[t], error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return run;
+        }
+    std::string models;
+    for (int i = 0; i < n; ++i) {
+        dspemu::EmuDevice* dev = emu.AddDevice(AddressOf(i), kDevicePort);
+        if (!dev) {
+            std::fprintf(stderr, "%s\n", emu.Error().c_str());
+            return run;
+        }
+        dspemu::MakeDeviceOfType(*dev, types[kTypes[i % 4]], i / 4, &live);
+        dev->Objects().SetInts(1, 5, {kMaker});
+        models += AddressOf(i) + "=" + ModelOnDevice(*dev) + ";";
+        if (!responder.Add(*dev, {})) {
+            std::fprintf(stderr, "%s\n", responder.Error().c_str());
+            return run;
+        }
+    }
+    if (!emu.Start() || !responder.Start()) {
+        std::fprintf(stderr, "%s%s\n", emu.Error().c_str(), responder.Error().c_str());
+        return run;
+    }
+    live.Start(200);
+
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+            close(fd);
+        setenv("VELTANO_HOME", home.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("PB_MODELS", models.c_str(), 1);
+        const std::string count = std::to_string(n), rel = std::to_string(reloads);
+        execl(self, self, "--child", count.c_str(), rel.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    FILE* said = fdopen(fromChild[0], "r");
+    char buf[1024];
+    long long exitNs = 0;
+    bool failed = false;
+    while (said && std::fgets(buf, sizeof buf, said)) {
+        if (std::strncmp(buf, "pb: ", 4) != 0)
+            continue;
+        std::istringstream in(buf + 4);
+        std::string word;
+        in >> word;
+        if (word == "populated")
+            in >> run.populatedMs >> run.cells >> run.tabs;
+        else if (word == "memory")
+            in >> run.rssKb >> run.heapKb >> run.modelKb;
+        else if (word == "reload")
+            in >> run.reloadKb;
+        else if (word == "pauses")
+            in >> run.pausesMs;
+        else if (word == "exit")
+            in >> exitNs;
+        else if (word == "failed") {
+            std::fprintf(stderr, "%d devices: %s", n, buf + 4);
+            failed = true;
+        } else if (word == "idle") {
+            // The first seconds after connecting belong to the connection.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const double cpu0 = bench::CpuSecondsOf(child);
+            const auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+            const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+            run.idleCpu = 100.0 * (bench::CpuSecondsOf(child) - cpu0) / wall;
+            if (write(toChild[1], "g", 1) != 1)
+                failed = true;
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const long long endNs = NowNs();
+    close(toChild[1]);
+    if (said)
+        fclose(said);
+    live.Stop();
+    responder.Stop();
+    emu.Stop();
+    SetProgramDirOverride({});
+    fs::remove_all(home);
+    if (exitNs > 0)
+        run.exitMs = double(endNs - exitNs) / 1e6;
+    run.ok = !failed && exitNs > 0 && run.rssKb > 0 && (n == 0 || run.populatedMs >= 0);
+    return run;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+template <class F>
+double MedianOf(const std::vector<Run>& runs, F f)
+{
+    std::vector<double> v;
+    for (const Run& r : runs)
+        if (r.ok)
+            v.push_back(f(r));
+    return Median(v);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return Child(std::clamp(std::atoi(argv[2]), 0, kMaxDevices), std::max(0, std::atoi(argv[3])));
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    int runs = 3, idle = 10, reloads = 4;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::clamp(std::atoi(argv[++i]), 1, 20);
+        else if (a == "--idle" && i + 1 < argc)
+            idle = std::clamp(std::atoi(argv[++i]), 1, 600);
+        else if (a == "--reloads" && i + 1 < argc)
+            reloads = std::clamp(std::atoi(argv[++i]), 0, 50);
+        else
+            counts.push_back(std::clamp(std::atoi(argv[i]), 0, kMaxDevices));
+    }
+    if (counts.empty())
+        counts = {0, 1, 64, 256};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+
+    // The runs alternate between the counts, so a change in the machine's
+    // load falls on all of them alike.
+    std::map<int, std::vector<Run>> results;
+    for (int r = 0; r < runs; ++r)
+        for (int n : counts) {
+            results[n].push_back(RunOnce(argv[0], VELTANO_DATA_DIR, n, idle, reloads));
+            const Run& last = results[n].back();
+            std::fprintf(stderr, "run %d, %d devices: %s populated %.0f ms, rss %ld kB, idle %.1f%%, exit %.0f ms\n",
+                         r + 1, n, last.ok ? "ok" : "FAILED", last.populatedMs, last.rssKb, last.idleCpu,
+                         last.exitMs);
+        }
+
+    std::printf("program_bench: Veltano as main builds it (%s), dspemu devices of the four sample families on\n"
+                "127.3.x.y, meters moving; \"Scan Network\", \"Auto Scan\", \"Add All\"; medians of %d run(s), %d s "
+                "idle, %d reload(s)\n",
+                "offscreen", runs, idle, reloads);
+    std::printf("%8s %14s %7s %7s %10s %10s %11s %9s %10s %10s %12s\n", "devices", "populated ms", "pages", "cells",
+                "RSS kB", "heap kB", "model kB", "idle CPU", "exit ms", "- pauses", "reload kB");
+    for (int n : counts) {
+        const auto& v = results[n];
+        std::printf("%8d %14.0f %7.0f %7.0f %10.0f %10.0f %11.0f %8.1f%% %10.0f %10.0f %12.0f\n", n,
+                    MedianOf(v, [](const Run& r) { return r.populatedMs; }),
+                    MedianOf(v, [](const Run& r) { return double(r.tabs); }),
+                    MedianOf(v, [](const Run& r) { return double(r.cells); }),
+                    MedianOf(v, [](const Run& r) { return double(r.rssKb); }),
+                    MedianOf(v, [](const Run& r) { return double(r.heapKb); }),
+                    MedianOf(v, [](const Run& r) { return double(r.modelKb); }),
+                    MedianOf(v, [](const Run& r) { return r.idleCpu; }),
+                    MedianOf(v, [](const Run& r) { return r.exitMs; }),
+                    MedianOf(v, [](const Run& r) { return r.exitMs - r.pausesMs; }),
+                    MedianOf(v, [](const Run& r) { return r.reloadKb; }));
+    }
+
+    auto has = [&](int n) { return results.count(n) && MedianOf(results[n], [](const Run&) { return 1.0; }) > 0; };
+    std::printf("against the goals:\n");
+    if (has(1)) {
+        const auto& one = results[1];
+        const double pop1 = MedianOf(one, [](const Run& r) { return r.populatedMs; });
+        const double rss1 = MedianOf(one, [](const Run& r) { return double(r.rssKb); });
+        const double heap1 = MedianOf(one, [](const Run& r) { return double(r.heapKb); });
+        const double exit1 = MedianOf(one, [](const Run& r) { return r.exitMs - r.pausesMs; });
+        for (int n : counts) {
+            if (n <= 1 || !has(n))
+                continue;
+            const auto& v = results[n];
+            const double pop = MedianOf(v, [](const Run& r) { return r.populatedMs; });
+            const double exitN = MedianOf(v, [](const Run& r) { return r.exitMs - r.pausesMs; });
+            const double model = MedianOf(v, [n](const Run& r) { return double(r.modelKb) / n; });
+            const double rssPer = (MedianOf(v, [](const Run& r) { return double(r.rssKb); }) - rss1) / (n - 1);
+            const double heapPer = (MedianOf(v, [](const Run& r) { return double(r.heapKb); }) - heap1) / (n - 1);
+            std::printf("  %3d devices: populated %7.0f ms beyond one device's %5.0f ms   (goal at 256: < 2000 ms)\n", n,
+                        pop - pop1, pop1);
+            std::printf("  %3d devices: closed in %7.0f ms beyond the pauses (one device: %.0f ms)   (goal: < 1000 ms)\n",
+                        n, exitN, exit1);
+            std::printf("  %3d devices: %7.1f kB resident per device beyond the model's %.1f kB (%.1f kB in all; heap "
+                        "%.1f kB beyond)   (goal: <= 300 kB)\n",
+                        n, rssPer - model, model, rssPer, heapPer - model);
+        }
+    }
+    for (int n : counts)
+        if (has(n))
+            std::printf("  %3d devices: heap growth per reload %7.1f kB   (goal: none)\n", n,
+                        MedianOf(results[n], [](const Run& r) { return r.reloadKb; }));
+    if (has(0) && has(64))
+        std::printf("  idle CPU with 64 devices online %.1f%% of one core beside %.1f%% with none   (goal: < 3%%)\n",
+                    MedianOf(results[64], [](const Run& r) { return r.idleCpu; }),
+                    MedianOf(results[0], [](const Run& r) { return r.idleCpu; }));
+    bool allOk = true;
+    for (auto& [n, v] : results)
+        for (const Run& r : v)
+            allOk = allOk && r.ok;
+    return allOk ? 0 : 1;
+}
