@@ -343,6 +343,21 @@ struct Finder {
             }
     }
 
+    // A switch (radio buttons side by side) shows which of its choices holds.
+    void Switch(const QWidget& parent, const QWidget& window)
+    {
+        std::vector<const QRadioButton*> options;
+        bool on = false;
+        for (QObject* o : parent.children())
+            if (auto* r = qobject_cast<QRadioButton*>(o); r && r->isVisibleTo(&window)) {
+                options.push_back(r);
+                on = on || r->isChecked();
+            }
+        if (options.size() >= 2 && !on)
+            found.push_back("the switch of " + Name(*options.front()) + " \"" + options.front()->text().toStdString() +
+                            "\" ... shows none of its " + std::to_string(options.size()) + " choices");
+    }
+
     void Title(const QWidget& window)
     {
         if (window.windowTitle().isEmpty())
@@ -399,6 +414,7 @@ inline std::vector<std::string> Problems(const QWidget& window,
         else if (auto* v = qobject_cast<const QAbstractItemView*>(w))
             f.Cells(*v);
         f.Overlaps(*w, window);
+        f.Switch(*w, window);
     }
     return f.found;
 }
