@@ -2,8 +2,8 @@
 // Whether a window's texts fit as the user sees them: each label, button,
 // check box, radio button, group box title, tab, column header and drop
 // list asked whether its text (in the widget's own font) fits the room its
-// style leaves it, and each pair of visible sibling controls whether they
-// overlap. The window is looked at as it is laid out now: show it at its
+// style leaves it, each pair of visible sibling controls whether they
+// overlap, and each switch whether it shows one of its choices. The window is looked at as it is laid out now: show it at its
 // initial size first.
 
 #include <QAbstractButton>

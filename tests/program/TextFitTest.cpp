@@ -1,12 +1,18 @@
 // Every window and dialog the menus reach, at every access level and in both
 // layouts (the menu walk's table), looked at as it opens at its initial
-// size: every text fits the room of its control and no two controls cover
-// each other. The failure lists window, widget and text.
+// size: every text fits the room of its control, no two controls cover
+// each other and every switch shows its choice. The failure lists window,
+// widget and text. With VELTANO_SHOT_DIR set, each window is saved there as
+// a picture.
 #include "MenuWalkTable.h"
 #include "TextFit.h"
 
 #include <QFileDialog>
 #include <QLayout>
+#include <QPixmap>
+
+#include <cctype>
+#include <cstdlib>
 
 namespace program {
 namespace {
@@ -28,6 +34,15 @@ protected:
         QCoreApplication::processEvents();
         const std::string name = WindowName(window);
         ++looked;
+        // Each window as the user sees it, when asked for pictures.
+        if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
+            std::string file = std::string(config.name) + "_" + window.metaObject()->className() + "_" +
+                               window.windowTitle().toStdString() + ".png";
+            for (char& ch : file)
+                if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '_')
+                    ch = '-';
+            window.grab().save(QString::fromStdString((std::filesystem::path(dir) / file).string()));
+        }
         // The pages built from the installation's screen descriptions (in the
         // main window and the meter bridge) are checked by the pages' suite.
         const auto page = [](const QWidget& w) { return w.objectName() == "ScreenPage"; };
