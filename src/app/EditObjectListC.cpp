@@ -96,18 +96,23 @@ void EditObjectListC::SpreadColumnWidths()
 {
     if (table->columnCount() != OLC_COUNT)
         return;
-    // Every heading stays readable; the room left over is shared by the
-    // columns' relative widths.
-    const QFontMetrics fm(table->horizontalHeader()->font());
+    // Every heading and every name or number stays readable; the values
+    // (lists of any length, read whole in their cell's editor) get up to a
+    // third of the room; what is left over is shared by the columns'
+    // relative widths.
+    const QHeaderView& header = *table->horizontalHeader();
+    const auto& view = static_cast<const QAbstractItemView&>(*table);
+    const int room = table->width() - table->verticalScrollBar()->sizeHint().width() - 4;
     int total = 0, least = 0;
     std::array<int, OLC_COUNT> minimum{};
     for (int i = 0; i < OLC_COUNT; ++i) {
         const auto& c = kObjectListColumns[static_cast<std::size_t>(i)];
-        minimum[static_cast<std::size_t>(i)] = fm.horizontalAdvance(T(c.heading)) + 12;
+        const int cells = view.sizeHintForColumn(i);
+        minimum[static_cast<std::size_t>(i)] =
+            std::max(header.sectionSizeHint(i), i == OLC_VALUE ? std::min(cells, room / 3) : cells);
         least += minimum[static_cast<std::size_t>(i)];
         total += c.width;
     }
-    const int room = table->width() - table->verticalScrollBar()->sizeHint().width() - 4;
     const int spare = std::max(0, room - least);
     for (int i = 0; i < OLC_COUNT; ++i)
         table->setColumnWidth(i, minimum[static_cast<std::size_t>(i)] +
@@ -158,6 +163,7 @@ void EditObjectListC::FillRows(const std::vector<ObjectRow>& rows)
         }
     }
     table->setUpdatesEnabled(true);
+    SpreadColumnWidths();
     filling_ = false;
 }
 

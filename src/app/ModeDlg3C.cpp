@@ -1,5 +1,7 @@
 #include "app/ModeDlg3C.h"
 
+#include "foundation/ui/LeastSize.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,7 +56,7 @@ ModeDlg3C::ModeDlg3C(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(188, 152);
+    KeepLeastSize(*this, QSize(188, 152).expandedTo(QSize(TitleBarWidth(*this), 0)));
 }
 
 QRadioButton* ModeDlg3C::modeButton(int mode) const
@@ -107,7 +109,9 @@ AskPwDlg2C::AskPwDlg2C(const QString& title, QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons, 1, 0, 1, 2);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(184, 92);
+    // A password is typed blind: the field shows a good part of it.
+    pw->setMinimumWidth(pw->fontMetrics().averageCharWidth() * 24);
+    KeepLeastSize(*this, QSize(184, 92).expandedTo(QSize(TitleBarWidth(*this), 0)));
 }
 
 AskPwDlg2C::~AskPwDlg2C()

@@ -4,6 +4,7 @@
 // groups into the device view.
 
 #include "app/Orvilla3.h"
+#include "app/QtAppPrompts.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "app/SystemFileChooser.h"
 #include "app/SystemOpsServices.h"
@@ -88,8 +89,9 @@ public:
     explicit QtSystemPrompts(Orvilla3& main) : main_(main) {}
     Answer AskYesNoCancel(const std::string& text) override
     {
-        const auto r = QMessageBox::question(&main_, QString(), QString::fromStdString(text),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        std::unique_ptr<QMessageBox> box = QtAppPrompts::MakeBox(QtAppPrompts::Kind::YesNoCancel, text);
+        box->setParent(&main_, box->windowFlags());
+        const int r = box->exec();
         return r == QMessageBox::Yes ? Yes : r == QMessageBox::No ? No : Cancel;
     }
     std::filesystem::path SelectSystemFile(const std::string& title, bool save) override

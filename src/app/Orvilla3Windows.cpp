@@ -149,6 +149,9 @@ void Orvilla3::UserSettingsDlg()
     UserSettingsC& d = *userSettingsWindow;
     d.defaultdevicename->setText(QString::fromStdString(defaultDeviceName));
     d.OrvillaLite->setChecked(liteMode);
+    // The switch shows the resolution the screens have now; keeping it
+    // changes nothing, as choosing none did.
+    d.SetScreenScaleChoice(UserSettingsC::ChoiceOfScale(GetScreenScale()));
 
     ExecDialog(d);
 

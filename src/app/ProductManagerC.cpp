@@ -176,6 +176,8 @@ int ProductManagerC::AppendRow(const ProductGridRow& row)
             }
     });
     grid->setCellWidget(r, COL_SETTINGS, settings);
+    // The columns are as wide as their longest screen name.
+    FitColumnsToContents(*grid, *grid->horizontalHeader());
     filling_ = wasFilling;
     return r;
 }

@@ -1,76 +1,104 @@
 #include "app/QtAppPrompts.h"
 
+#include "foundation/ui/LeastSize.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
-
-#include <memory>
+#include <QSpacerItem>
 
 namespace {
 
-QMessageBox* MakeBox(const std::string& text)
+// A box whose text is short would be narrower than its title, which the
+// title bar then cuts: the box keeps room for the title.
+void KeepRoomForTitle(QMessageBox& box)
 {
-    auto* box = new QMessageBox(QApplication::activeWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose, false);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromStdString(text));
-    box->setWindowTitle(QApplication::applicationName());
-    return box;
+    const int need = TitleBarWidth(box);
+    // QMessageBox sizes itself when shown and ignores a minimum width; a
+    // spacer across its grid is what its own layout honours.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 } // namespace
 
+std::unique_ptr<QMessageBox> QtAppPrompts::MakeBox(Kind kind, const std::string& text, const std::string& title,
+                                                   const std::string& accept, const std::string& reject)
+{
+    auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(text));
+    box->setWindowTitle(title.empty() ? QApplication::applicationName() : QString::fromStdString(title));
+    switch (kind) {
+    case Kind::Information:
+        box->setIcon(QMessageBox::Information);
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::Warning:
+        box->setIcon(QMessageBox::Warning);
+        box->setStandardButtons(QMessageBox::Ok);
+        break;
+    case Kind::YesNo:
+        box->setIcon(QMessageBox::Question);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Kind::YesNoCancel:
+        box->setIcon(QMessageBox::Question);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
+    case Kind::Choice:
+        box->setIcon(QMessageBox::Warning);
+        box->addButton(QString::fromStdString(accept), QMessageBox::AcceptRole);
+        box->addButton(QString::fromStdString(reject), QMessageBox::RejectRole);
+        break;
+    case Kind::Message:
+        box->addButton(QObject::tr("Ok"), QMessageBox::AcceptRole);
+        break;
+    }
+    KeepRoomForTitle(*box);
+    return box;
+}
+
 void QtAppPrompts::Information(const std::string& text)
 {
-    std::unique_ptr<QMessageBox> box(MakeBox(text));
-    box->setIcon(QMessageBox::Information);
-    box->setStandardButtons(QMessageBox::Ok);
-    box->exec();
+    MakeBox(Kind::Information, text)->exec();
 }
 
 void QtAppPrompts::Warning(const std::string& text)
 {
-    std::unique_ptr<QMessageBox> box(MakeBox(text));
-    box->setIcon(QMessageBox::Warning);
-    box->setStandardButtons(QMessageBox::Ok);
-    box->exec();
+    MakeBox(Kind::Warning, text)->exec();
 }
 
 bool QtAppPrompts::AskYesNo(const std::string& text)
 {
-    std::unique_ptr<QMessageBox> box(MakeBox(text));
-    box->setIcon(QMessageBox::Question);
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    return box->exec() == QMessageBox::Yes;
+    return MakeBox(Kind::YesNo, text)->exec() == QMessageBox::Yes;
 }
 
 int QtAppPrompts::AskYesNoOrCancel(const std::string& text)
 {
-    std::unique_ptr<QMessageBox> box(MakeBox(text));
-    box->setIcon(QMessageBox::Question);
-    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    box->setEscapeButton(QMessageBox::Cancel);
-    const int r = box->exec();
+    const int r = MakeBox(Kind::YesNoCancel, text)->exec();
     return r == QMessageBox::Yes ? 1 : r == QMessageBox::No ? 0 : -1;
 }
 
 bool QtAppPrompts::AskChoice(const std::string& title, const std::string& text, const std::string& accept,
                              const std::string& reject)
 {
-    std::unique_ptr<QMessageBox> box(MakeBox(text));
-    box->setWindowTitle(QString::fromStdString(title));
-    box->setIcon(QMessageBox::Warning);
-    QPushButton* yes = box->addButton(QString::fromStdString(accept), QMessageBox::AcceptRole);
-    box->addButton(QString::fromStdString(reject), QMessageBox::RejectRole);
+    std::unique_ptr<QMessageBox> box = MakeBox(Kind::Choice, text, title, accept, reject);
+    QAbstractButton* yes = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QMessageBox::AcceptRole)
+            yes = b;
     box->exec();
-    return box->clickedButton() == yes;
+    return yes && box->clickedButton() == yes;
 }
 
 void QtAppPrompts::Message(const std::string& title, const std::string& text, bool exclamation)
 {
-    std::unique_ptr<QMessageBox> box(MakeBox(text));
-    box->setWindowTitle(QString::fromStdString(title));
+    std::unique_ptr<QMessageBox> box = MakeBox(Kind::Message, text, title);
     box->setIcon(exclamation ? QMessageBox::Warning : QMessageBox::Information);
-    box->addButton(QObject::tr("Ok"), QMessageBox::AcceptRole);
     box->exec();
 }

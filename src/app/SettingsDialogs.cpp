@@ -113,8 +113,24 @@ int UserSettingsC::ScreenScaleChoice() const
 
 void UserSettingsC::SetScreenScaleChoice(int choice)
 {
-    if (QAbstractButton* b = ScreenScale->button(choice))
+    if (QAbstractButton* b = ScreenScale->button(choice)) {
         b->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one option on; none is shown by lifting that
+    // for the moment.
+    ScreenScale->setExclusive(false);
+    for (QAbstractButton* b : ScreenScale->buttons())
+        b->setChecked(false);
+    ScreenScale->setExclusive(true);
+}
+
+int UserSettingsC::ChoiceOfScale(double scale)
+{
+    for (int choice = 0; choice < 3; ++choice)
+        if (ScaleOfChoice(choice) == scale)
+            return choice;
+    return -1;
 }
 
 double UserSettingsC::ScaleOfChoice(int choice)

@@ -31,6 +31,8 @@ public:
     void SetScreenScaleChoice(int choice);
     // The scale of a choice (1.0, 1.5, 2.0); 0 for none.
     static double ScaleOfChoice(int choice);
+    // The choice that gives a scale; -1 for a scale no choice gives.
+    static int ChoiceOfScale(double scale);
 
     QButtonGroup* ScreenScale = nullptr;
     QLineEdit* defaultdevicename = nullptr;

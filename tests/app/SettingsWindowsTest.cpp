@@ -133,6 +133,7 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
         main.onDialog = [&](QDialog& d) {
             EXPECT_EQ(&d, &User());
             EXPECT_EQ(User().defaultdevicename->text(), "DEVICE");
+            EXPECT_EQ(User().ScreenScaleChoice(), 0) << "the normal resolution is the one shown";
             User().defaultdevicename->setText("Stage");
             User().OrvillaLite->setChecked(true);
             User().MaxRetries->setValue(retries);
@@ -367,12 +368,18 @@ TEST_F(SettingsWindowsTest, ScaleChangesZoomEveryOpenScreenFromItsDesignWithoutC
         double scale;
         int fontPixels;
     } steps[] = {{1, 1.5, 18}, {2, 2.0, 24}, {2, 2.0, 24}};
+    // The switch opens on the resolution the screens have.
+    int before = 0;
     for (const Step& s : steps) {
+        int shown = -2;
         main.onDialog = [&](QDialog&) {
+            shown = User().ScreenScaleChoice();
             User().SetScreenScaleChoice(s.choice);
             return QDialog::Rejected;
         };
         main.UserSettingsDlg();
+        EXPECT_EQ(shown, before) << "opened at " << s.scale;
+        before = s.choice;
         EXPECT_EQ(main.GetScreenScale(), s.scale);
         EXPECT_EQ(QApplication::font().family(), Orvilla3::StandardFont(s.scale).family());
         EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), Orvilla3::StandardFont(s.scale).pointSizeF());

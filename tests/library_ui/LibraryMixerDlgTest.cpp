@@ -320,11 +320,26 @@ TEST_F(LibraryMixerDlgTest, LayoutSizesAndPlacesTheMixerBindsTo)
     LibMixerPresetLeftC presetLeft;
     EXPECT_EQ(presetLeft.size(), QSize(300, 108));
     EXPECT_EQ(presetLeft.selectPresetLibType->geometry(), presetLeft.Info_Lib_Type->geometry());
-    EXPECT_EQ(presetLeft.Info_Lib_Type->geometry(), QRect(100, 4, 148, 24));
+    // The layout's place is the least: at a font where a label needs more
+    // than its 96 pixels, the fields stand right of the widest label.
+    int labels = 0;
+    for (QLabel* l : {presetLeft.dv___0, presetLeft.dv___6, presetLeft.dv___7, presetLeft.dv___8}) {
+        EXPECT_GE(l->width(), std::max(96, l->minimumSizeHint().width())) << l->text().toStdString();
+        labels = std::max(labels, l->geometry().right() + 1);
+    }
+    EXPECT_EQ(presetLeft.Info_Lib_Type->geometry(), QRect(std::max(100, labels), 4, 148, 24));
     LibMixerPresetDeviceRightC presetDevice;
     LibMixerSpeakerDeviceRightC speakerDevice;
-    EXPECT_EQ(presetDevice.SelectPresetDeviceRight->geometry(), QRect(88, 4, 212, 24));
-    EXPECT_EQ(speakerDevice.SelectSpeakerDeviceRight->geometry(), QRect(88, 4, 208, 24));
+    // Here the labels end 8 pixels before the fields; a label that needs
+    // more room keeps at least 4 of them.
+    const auto fieldsAt = [](const LibMixerDevicePaneC& pane) {
+        int x = 88;
+        for (QLabel* l : {pane.dv___4, pane.dv___5, pane.dv___6, pane.dv___7})
+            x = std::max(x, l->geometry().right() + 1 + 4);
+        return x;
+    };
+    EXPECT_EQ(presetDevice.SelectPresetDeviceRight->geometry(), QRect(fieldsAt(presetDevice), 4, 212, 24));
+    EXPECT_EQ(speakerDevice.SelectSpeakerDeviceRight->geometry(), QRect(fieldsAt(speakerDevice), 4, 208, 24));
     EXPECT_EQ(presetDevice.Info_Dev_devid->geometry(), QRect(304, 76, 68, 24));
     EXPECT_EQ(speakerDevice.Info_Dev_devid->geometry(), QRect(300, 76, 68, 24));
 

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -230,7 +231,10 @@ protected:
 TEST_F(UpdaterTest, TheDialogHasItsTitleSizeColumnsAndButtons)
 {
     EXPECT_EQ(updater->windowTitle().toStdString(), "Updater");
-    EXPECT_EQ(updater->minimumSize(), QSize(876, 632));
+    // The layout's size is the least; at a font where the buttons' texts need
+    // more, the window opens as large as its layout needs.
+    EXPECT_EQ(updater->minimumSize(), QSize(876, 632).expandedTo(updater->layout()->totalMinimumSize()));
+    EXPECT_EQ(updater->size(), updater->minimumSize());
     ASSERT_EQ(Tab().columnCount(), UpdaterC::COL_COUNT);
     QStringList headers;
     for (int c = 0; c < Tab().columnCount(); ++c)

@@ -102,6 +102,14 @@ inline std::set<QWidget*> ShownWindows()
     return out;
 }
 
+// A look at each window an action shows, taken before the window is
+// answered or closed; a suite that checks every window the menus reach sets it.
+inline std::function<void(QWidget&)>& LookAtShownWindows()
+{
+    static std::function<void(QWidget&)> look;
+    return look;
+}
+
 // Runs act. Each modal window that opens meanwhile is handed to answer, which
 // returns true when it has answered it; otherwise (and without answer) it is
 // dismissed. Windows act left shown are closed afterwards.
@@ -122,6 +130,10 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
         answered.emplace_back(w);
         shown.modals.push_back(WindowName(*w));
         QPointer<QWidget> alive(w);
+        if (LookAtShownWindows())
+            LookAtShownWindows()(*w);
+        if (!alive)
+            return;
         if (!(answer && answer(*w)) && alive)
             Dismiss(*w);
     });
@@ -135,6 +147,8 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
     for (QWidget* w : ShownWindows())
         if (!before.count(w)) {
             shown.windows.push_back(WindowName(*w));
+            if (LookAtShownWindows())
+                LookAtShownWindows()(*w);
             Dismiss(*w);
         }
     QCoreApplication::processEvents();

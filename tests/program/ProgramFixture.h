@@ -8,6 +8,7 @@
 
 #include "app/AppMain.h"
 #include "app/Orvilla3.h"
+#include "app/ModeDlg3C.h"
 #include "app/ProgramRoot.h"
 #include "app/QtAppPrompts.h"
 #include "app/SystemOpsServices.h"
@@ -78,16 +79,31 @@ inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWait)
 // `answer` (per text when listed in `answers`).
 class AnsweringPrompts : public AppPrompts, public SystemPrompts {
 public:
-    void Information(const std::string& text) override { shown.push_back(text); }
-    void Warning(const std::string& text) override { warned.push_back(text); }
+    void Information(const std::string& text) override
+    {
+        Look(QtAppPrompts::Kind::Information, text);
+        shown.push_back(text);
+    }
+    void Warning(const std::string& text) override
+    {
+        Look(QtAppPrompts::Kind::Warning, text);
+        warned.push_back(text);
+    }
+    void Message(const std::string& title, const std::string& text, bool exclamation) override
+    {
+        Look(QtAppPrompts::Kind::Message, text, title);
+        (exclamation ? warned : shown).push_back(text);
+    }
     bool AskYesNo(const std::string& text) override
     {
+        Look(QtAppPrompts::Kind::YesNo, text);
         asked.push_back(text);
         auto it = answers.find(text);
         return it != answers.end() ? it->second : answer;
     }
     Answer AskYesNoCancel(const std::string& text) override
     {
+        Look(QtAppPrompts::Kind::YesNoCancel, text);
         asked.push_back(text);
         auto it = answers.find(text);
         return (it != answers.end() ? it->second : answer) ? Yes : No;
@@ -97,6 +113,7 @@ public:
     bool AskChoice(const std::string& title, const std::string& text, const std::string& accept,
                    const std::string& reject) override
     {
+        Look(QtAppPrompts::Kind::Choice, text, title, accept, reject);
         asked.push_back(text);
         if (programsChoices)
             return QtAppPrompts().AskChoice(title, text, accept, reject);
@@ -109,6 +126,7 @@ public:
     {
         if (!decide)
             return AppPrompts::AskYesNoOrCancel(text);
+        Look(QtAppPrompts::Kind::YesNoCancel, text);
         asked.push_back(text);
         return decide(text);
     }
@@ -125,6 +143,21 @@ public:
     bool answer = false;
     std::map<std::string, bool> answers;
     std::filesystem::path saveAs, openFile;
+    // When set, each prompt's box as the program would show it is built,
+    // shown without waiting, handed to look and closed again.
+    std::function<void(QWidget&)> look;
+
+private:
+    void Look(QtAppPrompts::Kind kind, const std::string& text, const std::string& title = {},
+              const std::string& accept = {}, const std::string& reject = {})
+    {
+        if (!look)
+            return;
+        std::unique_ptr<QMessageBox> box = QtAppPrompts::MakeBox(kind, text, title, accept, reject);
+        box->show();
+        look(*box);
+        box->hide();
+    }
 };
 
 // The login's dialogs: the level the user picks in the mode dialog (opened
@@ -133,14 +166,25 @@ class AnsweringLogin : public LoginDialogs {
 public:
     bool RunModeDialog(ModeDialogState& state) override
     {
+        if (look) {
+            ModeDlg3C dialog(QApplication::activeWindow());
+            dialog.Fill(state);
+            dialog.show();
+            look(dialog);
+        }
         if (mode < 0)
             return false;
         state.mode = mode;
         state.debugMode = debug;
         return true;
     }
-    bool AskPassword(const std::string&, std::string& entered) override
+    bool AskPassword(const std::string& title, std::string& entered) override
     {
+        if (look) {
+            AskPwDlg2C dialog(QString::fromStdString(title), QApplication::activeWindow());
+            dialog.show();
+            look(dialog);
+        }
         entered = password;
         return true;
     }
@@ -152,6 +196,9 @@ public:
     bool debug = false;
     std::string password;
     std::vector<std::string> messages;
+    // When set, each dialog as the program would show it is built, shown
+    // without waiting, handed to look and closed again.
+    std::function<void(QWidget&)> look;
 };
 
 // One emulated device of the installation.

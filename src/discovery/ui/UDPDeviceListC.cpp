@@ -260,6 +260,7 @@ void UDPDeviceListC::FillAdapterTable()
         connect(select, &QCheckBox::toggled, this, [this, line](bool on) { OnAdapterSelected(line, on); });
         connectors_->setCellWidget(i, AcSelect, select);
     }
+    FitColumnsToContents(*connectors_, *connectors_->horizontalHeader());
 }
 
 void UDPDeviceListC::OnAdapterSelected(int line, bool on)
@@ -288,8 +289,8 @@ void UDPDeviceListC::ApplyColumnLayout()
         connectors_->setColumnWidth(c, kAdapterWidths[c]);
         connectors_->setColumnHidden(c, setup_.lite && kAdapterHiddenLite[c]);
     }
-    FitSectionsToHeadings(*devices_->horizontalHeader());
-    FitSectionsToHeadings(*connectors_->horizontalHeader());
+    FitColumnsToContents(*devices_, *devices_->horizontalHeader());
+    FitColumnsToContents(*connectors_, *connectors_->horizontalHeader());
 }
 
 void UDPDeviceListC::ShowNetworkView()
@@ -420,6 +421,9 @@ void UDPDeviceListC::SyncDevices()
     model_->Sync();
     for (int i = 0; i < model_->rowCount(); ++i)
         devices_->setRowHidden(i, model_->RowAt(i)->hidden);
+    // A name or number longer than its column's width widens the column
+    // rather than showing as "Name…".
+    FitColumnsToContents(*devices_, *devices_->horizontalHeader());
 }
 
 void UDPDeviceListC::OnNotifyClick(int rowId)

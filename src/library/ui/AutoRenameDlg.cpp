@@ -1,31 +1,52 @@
 #include "library/ui/AutoRenameDlg.h"
 
+#include "foundation/ui/LeastSize.h"
+#include "foundation/ui/ReadableText.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace {
 
+// The fill of the layout's grey panels; the panels' texts take the skin's
+// text colour that reads on it.
+const QColor kPanelFill(89, 89, 89);
+
 // A bordered panel of the layout; fill none: the background shows through.
-QFrame* Panel(QWidget* parent, const QRect& r, bool filled)
+QFrame* Panel(QWidget* parent, bool filled)
 {
     auto* f = new QFrame(parent);
-    f->setGeometry(r);
-    f->setStyleSheet(filled ? "QFrame { border: 3px solid black; background-color: rgb(89, 89, 89); }"
-                            : "QFrame { border: 3px solid black; background: transparent; }");
-    f->lower();
+    // Only the panel itself: its labels and buttons keep their own look.
+    f->setObjectName("panel");
+    f->setStyleSheet(filled ? "QFrame#panel { border: 3px solid black; background-color: rgb(89, 89, 89); }"
+                            : "QFrame#panel { border: 3px solid black; background: transparent; }");
+    if (filled) {
+        QPalette p = f->palette();
+        const QColor text = TextColourOn(kPanelFill, parent->palette());
+        // A switched-off option still shows, halfway towards the fill.
+        const QColor off((text.red() + kPanelFill.red()) / 2, (text.green() + kPanelFill.green()) / 2,
+                         (text.blue() + kPanelFill.blue()) / 2);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            p.setColor(role, text);
+            p.setColor(QPalette::Disabled, role, off);
+        }
+        p.setColor(QPalette::Window, kPanelFill);
+        f->setPalette(p);
+    }
     return f;
 }
 
-QLabel* Text(QWidget* parent, const char* text, const QRect& r, int height, bool bold = false)
+QLabel* Text(QWidget* parent, const char* text, int height, bool bold = false)
 {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setTextFormat(Qt::PlainText);
-    l->setGeometry(r);
     QFont f = l->font();
     f.setPixelSize(height + 3);
     f.setBold(bold);
@@ -40,60 +61,92 @@ AutoRenameDlg::AutoRenameDlg(QWidget* parent) : QDialog(parent)
     constexpr int W = 420, H = 284;
     setObjectName("AutoRename");
     setWindowTitle("Auto Renamer");
-    setFixedSize(W, H);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(255, 42, 0));
     setPalette(p);
 
-    Panel(this, QRect(20, 224, 104, 40), true);
-    Panel(this, QRect(132, 224, W - 132 - 132, 40), false);
-    Panel(this, QRect(W - 20 - 104, 224, 104, 40), true);
-    Panel(this, QRect(20, 104, 132, 112), true);
-    Panel(this, QRect(160, 104, W - 160 - 20, 112), true);
-    Panel(this, QRect(20, 20, W - 40, 76), true);
+    // The panels: the title across the top, the cases and the settings side
+    // by side, the buttons between two plain panels at the bottom.
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(20, 20, 20, 20);
+    root->setSpacing(8);
+    QFrame* top = Panel(this, true);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(8, 0, 8, 8);
+    topLayout->addWidget(Text(top, "Auto Renamer", 12, true));
+    topLayout->addWidget(Text(top, "Renames devices with the same name", 10));
+    root->addWidget(top);
 
-    Text(this, "Auto Renamer", QRect(28, 20, W - 28 - 176, 20), 12, true);
-    Text(this, "Renames devices with the same name", QRect(28, 48, W - 28 - 124, 20), 10);
-    Text(this, "Devicetypes to rename", QRect(28, 104, W - 28 - 272, 20), 10);
-    Text(this, "Settings", QRect(168, 104, W - 168 - 132, 20), 10);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(8);
+    QFrame* cases = Panel(this, true);
+    auto* casesLayout = new QVBoxLayout(cases);
+    casesLayout->setContentsMargins(8, 0, 8, 8);
+    casesLayout->setSpacing(0);
+    casesLayout->addWidget(Text(cases, "Devicetypes to rename", 10));
+    mode = new QButtonGroup(this);
+    const char* const names[3] = {"virtual only", "real only", "virtual and real"};
+    for (int i = 0; i < 3; ++i) {
+        modes[i] = new QRadioButton(names[i], cases);
+        modes[i]->setObjectName(QString("mode%1").arg(i));
+        mode->addButton(modes[i], i);
+        casesLayout->addWidget(modes[i]);
+    }
+    casesLayout->addStretch(1);
+    middle->addWidget(cases);
 
+    QFrame* settings = Panel(this, true);
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(8, 0, 8, 8);
+    settingsLayout->setSpacing(4);
+    settingsLayout->addWidget(Text(settings, "Settings", 10));
     const char* const virtualTip = "virtual and real devices can have same name";
-    advance = new QCheckBox("advanced mode", this);
-    advance->setObjectName("advance");
-    advance->setToolTip(virtualTip);
-    advance->setGeometry(168, 192, 108, 16);
-    ignore = new QCheckBox("ignore physical names for virtual devices", this);
+    ignore = new QCheckBox("ignore physical names for virtual devices", settings);
     ignore->setObjectName("ignore");
     ignore->setToolTip(virtualTip);
-    ignore->setGeometry(168, 132, 228, 16);
-    keep = new QCheckBox("keep filename", this);
+    keep = new QCheckBox("keep filename", settings);
     keep->setObjectName("keep");
     keep->setToolTip("instead of changing the filename completely, the filename only gets an additional index");
-    keep->setGeometry(168, 152, 96, 16);
+    advance = new QCheckBox("advanced mode", settings);
+    advance->setObjectName("advance");
+    advance->setToolTip(virtualTip);
+    settingsLayout->addWidget(ignore);
+    settingsLayout->addWidget(keep);
+    settingsLayout->addStretch(1);
+    settingsLayout->addWidget(advance);
+    middle->addWidget(settings, 1);
+    root->addLayout(middle, 1);
 
-    mode = new QButtonGroup(this);
-    const char* const cases[3] = {"virtual only", "real only", "virtual and real"};
-    for (int i = 0; i < 3; ++i) {
-        modes[i] = new QRadioButton(cases[i], this);
-        modes[i]->setObjectName(QString("mode%1").arg(i));
-        modes[i]->setGeometry(28, 132 + 16 * i, 100, 16);
-        mode->addButton(modes[i], i);
-    }
-
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    QFrame* left = Panel(this, true);
+    left->setMinimumSize(104, 40);
+    QFrame* centre = Panel(this, false);
+    QFrame* right = Panel(this, true);
+    right->setMinimumSize(104, 40);
     // The platform's order of the two buttons, in the place the layout gives them.
-    auto* buttons = new QDialogButtonBox(this);
+    auto* buttons = new QDialogButtonBox(centre);
     ok = buttons->addButton("Rename", QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
     cancel = buttons->addButton("CANCEL", QDialogButtonBox::RejectRole);
     cancel->setObjectName("cancel");
-    buttons->setGeometry(28, 232, W - 28 - 28, 24);
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(8, 4, 8, 4);
+    centreLayout->addWidget(buttons);
+    bottom->addWidget(left);
+    bottom->addWidget(centre, 1);
+    bottom->addWidget(right);
+    root->addLayout(bottom);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ok->setDefault(true);
 
     connect(advance, &QCheckBox::toggled, this, [this] { OnAdvanced(); });
     Load(AutoRenameC::Settings{});
+    // The layout's size is the least; the window is as large as its texts need.
+    KeepLeastSize(*this, QSize(W, H));
+    setMaximumSize(minimumSize());
 }
 
 void AutoRenameDlg::Load(const AutoRenameC::Settings& s)

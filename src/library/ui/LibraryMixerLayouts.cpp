@@ -3,6 +3,8 @@
 #include "library/ui/MixerDragData.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QDrag>
 #include <QDropEvent>
 #include <QEvent>
@@ -11,6 +13,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -145,13 +149,78 @@ void LayoutPlaces::Put(QWidget* w, Horz horz, int a, int b, int top, int height)
     Apply();
 }
 
+namespace {
+
+// The width a text-bearing control needs for its whole text at its own font,
+// as its style draws it; given for a control without text.
+int WidthForText(const QWidget& w, int given)
+{
+    if (auto* l = qobject_cast<const QLabel*>(&w))
+        return l->wordWrap() || l->text().isEmpty() ? given : l->minimumSizeHint().width();
+    if (auto* b = qobject_cast<const QPushButton*>(&w)) {
+        if (b->text().isEmpty())
+            return given;
+        // The button's frame and margins as the style takes them from the
+        // width it has now; not the style's least button width.
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = QRect(0, 0, given, std::max(1, b->height()));
+        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
+        QString text = b->text();
+        text.remove('&');
+        return b->fontMetrics().horizontalAdvance(text) + (given - contents.width()) + margin;
+    }
+    if (qobject_cast<const QAbstractButton*>(&w))
+        return w.sizeHint().width();
+    return given;
+}
+
+} // namespace
+
 void LayoutPlaces::Apply()
 {
+    // The places are the least: a control whose text needs more room at the
+    // user's font is widened, and the controls to its right on the same rows
+    // move along, as far as the gap between them does not take it up. The
+    // controls of one column (the same left edge) move together, so that
+    // fields stay aligned under each other.
     const int width = host_->width();
-    for (const Entry& e : entries_) {
-        const int w = e.horz == L ? e.b : std::max(0, width - e.a - e.b);
-        e.w->setGeometry(e.a, e.top, w, e.height);
+    struct Placed {
+        const Entry* e;
+        int x, w;
+    };
+    std::vector<Placed> placed;
+    std::vector<const Entry*> order;
+    for (const Entry& e : entries_)
+        order.push_back(&e);
+    std::stable_sort(order.begin(), order.end(), [](const Entry* p, const Entry* q) { return p->a < q->a; });
+    constexpr int spacing = 4;
+    for (std::size_t i = 0; i < order.size();) {
+        const int column = order[i]->a;
+        std::size_t end = i;
+        while (end < order.size() && order[end]->a == column)
+            ++end;
+        int x = column;
+        for (std::size_t k = i; k < end; ++k)
+            for (const Placed& p : placed) {
+                const bool rows = p.e->top < order[k]->top + order[k]->height &&
+                                  order[k]->top < p.e->top + p.e->height;
+                const int origRight = p.e->a + (p.e->horz == L ? p.e->b : 0);
+                if (!rows || p.e->horz != L || origRight > column)
+                    continue;
+                const int gap = std::min(column - origRight, spacing);
+                x = std::max(x, p.x + p.w + gap);
+            }
+        for (std::size_t k = i; k < end; ++k) {
+            const Entry& e = *order[k];
+            const int w = e.horz == L ? std::max(e.b, WidthForText(*e.w, e.b)) : std::max(0, width - x - e.b);
+            placed.push_back({&e, x, w});
+        }
+        i = end;
     }
+    for (const Placed& p : placed)
+        p.e->w->setGeometry(p.x, p.e->top, p.w, p.e->height);
 }
 
 bool LayoutPlaces::eventFilter(QObject* watched, QEvent* event)
@@ -458,6 +527,9 @@ LibMixerInfoPaneC::LibMixerInfoPaneC(QWidget* parent, const char* layoutId, int 
     Info_Lib_Type = Edit(this, "Info_Lib_Type");
     Info_Lib_Type->setReadOnly(true);
     places->Put(Info_Lib_Type, LayoutPlaces::L, 100, 148, 4, 24);
+    // Where the type choice lies over the type box, the choice shows the
+    // type: the box under it would show through as a second copy.
+    Info_Lib_Type->setVisible(choiceName == nullptr);
     if (choiceName && choiceAfterType)
         addChoice();
     const std::string n0 = "dv___" + std::to_string(firstLabel);

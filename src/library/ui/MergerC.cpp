@@ -4,11 +4,15 @@
 #include "foundation/ConnString.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "foundation/ui/HeadingWidths.h"
+#include "foundation/ui/LeastSize.h"
 #include "system/DeviceSystem.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,8 +140,6 @@ MergerC::MergerC(DeviceSystem& main, QWidget* parent) : QWidget(parent, Qt::Wind
     setObjectName("Merger");
     setWindowTitle("Merger Dialog");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setMinimumSize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
-    resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
 
     physicaltab = MergerGrid(this, "physicaltab", 8, false);
     virtualtab = MergerGrid(this, "virtualtab", 7, true);
@@ -178,6 +180,37 @@ MergerC::MergerC(DeviceSystem& main, QWidget* parent) : QWidget(parent, Qt::Wind
     connect(adress, &QCheckBox::toggled, this, [this] { ShowColumn(3); });
     connect(hidemerged, &QCheckBox::toggled, this, [this] { ShowColumn(4); });
     connect(autolink, &QPushButton::clicked, this, [this] { AutoLink(); });
+
+    // The instructions over the two lists, the link button between them, the
+    // options and the buttons below: each row as wide as its texts need.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 4, 8, 16);
+    grid->addWidget(help, 0, 0, 1, 3);
+    grid->addWidget(virtualLabel, 1, 0, Qt::AlignHCenter);
+    grid->addWidget(physicalLabel, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(virtualtab, 2, 0);
+    grid->addWidget(autolink, 2, 1, Qt::AlignVCenter);
+    grid->addWidget(physicaltab, 2, 2);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 416);
+    grid->setColumnStretch(2, 432);
+    auto* options = new QHBoxLayout;
+    for (QWidget* o : {static_cast<QWidget*>(username), static_cast<QWidget*>(typname),
+                       static_cast<QWidget*>(adress), static_cast<QWidget*>(serial)})
+        options->addWidget(o);
+    options->addStretch(1);
+    options->addWidget(hidemerged);
+    grid->addLayout(options, 3, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {merge, automerge, cancel}) {
+        b->setMinimumSize(136, 40);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    autolink->setMinimumSize(52, 60);
+    KeepLeastSize(*this, QSize(LAYOUT_WIDTH, LAYOUT_HEIGHT));
     Layout();
 }
 
@@ -193,21 +226,6 @@ MergerC::~MergerC()
 
 void MergerC::Layout()
 {
-    const int h = height();
-    physicaltab->setGeometry(476, 72, 432, h - 72 - 100);
-    virtualtab->setGeometry(8, 72, 416, h - 72 - 100);
-    automerge->setGeometry(392, h - 16 - 40, 136, 40);
-    cancel->setGeometry(576, h - 16 - 40, 136, 40);
-    merge->setGeometry(184, h - 16 - 40, 136, 40);
-    hidemerged->setGeometry(768, h - 76 - 16, 136, 16);
-    serial->setGeometry(364, h - 72 - 16, 104, 16);
-    typname->setGeometry(124, h - 72 - 16, 104, 16);
-    username->setGeometry(8, h - 72 - 16, 104, 16);
-    adress->setGeometry(248, h - 72 - 16, 104, 16);
-    autolink->setGeometry(424, 220, 52, 60);
-    physicalLabel->setGeometry(652, 48, width() - 652 - 172, 21);
-    virtualLabel->setGeometry(160, 48, 84, 21);
-    help->setGeometry(4, 0, 900, 48);
     SizeColumns(*physicaltab);
     SizeColumns(*virtualtab);
 }
@@ -224,6 +242,8 @@ void MergerC::SizeColumns(QTableWidget& grid)
     for (int c = 0; c < grid.columnCount(); ++c)
         if (!grid.isColumnHidden(c))
             grid.setColumnWidth(c, width * kWeights[c] / total);
+    // A share smaller than its heading or its cells is widened to them.
+    FitColumnsToContents(grid, *grid.horizontalHeader());
 }
 
 void MergerC::resizeEvent(QResizeEvent* e)

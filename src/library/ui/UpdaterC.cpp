@@ -4,6 +4,8 @@
 #include "devices/CDeviceHandler.h"
 #include "foundation/ConnString.h"
 #include "foundation/Log.h"
+#include "foundation/ui/HeadingWidths.h"
+#include "foundation/ui/LeastSize.h"
 #include "library/LibraryInfoC.h"
 #include "system/DeviceSystem.h"
 
@@ -23,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -89,7 +92,7 @@ QPushButton* UpdaterButton(const char* name, const char* label, QWidget* parent)
     auto* b = new QPushButton(QObject::tr(label), parent);
     b->setObjectName(name);
     // At least the layout's size; wider where the label needs it.
-    b->setMinimumSize(88, 24);
+    b->setMinimumSize(std::max(88, b->sizeHint().width()), 24);
     b->setFixedHeight(24);
     b->setAutoDefault(false);
     return b;
@@ -100,8 +103,6 @@ QPushButton* UpdaterButton(const char* name, const char* label, QWidget* parent)
 UpdaterC::UpdaterC(UpdaterContext context, QWidget* parent) : QDialog(parent), context_(std::move(context))
 {
     setWindowTitle(tr("Updater"));
-    setMinimumSize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
-    resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(28, 16, 28, 16);
@@ -187,6 +188,7 @@ UpdaterC::UpdaterC(UpdaterContext context, QWidget* parent) : QDialog(parent), c
             RenameRow(item->row());
     });
     tab->installEventFilter(this);
+    KeepLeastSize(*this, QSize(LAYOUT_WIDTH, LAYOUT_HEIGHT));
 }
 
 UpdaterC::~UpdaterC() = default;
@@ -223,6 +225,9 @@ void UpdaterC::ApplyColumnWidths()
     for (int c = 0; c < COL_COUNT; ++c)
         if (!kColumns[c].hidden)
             tab->setColumnWidth(c, kColumns[c].width);
+    // The widths are the least; a heading or a cell (an address, a name)
+    // that needs more at the user's font widens its column.
+    FitColumnsToContents(*tab, *tab->horizontalHeader());
 }
 
 bool UpdaterC::OnGuiThread() const

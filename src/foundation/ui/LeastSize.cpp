@@ -1,0 +1,30 @@
+#include "foundation/ui/LeastSize.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLayout>
+#include <QWidget>
+
+void KeepLeastSize(QWidget& window, QSize least)
+{
+    QSize needed = window.minimumSizeHint();
+    if (QLayout* layout = window.layout()) {
+        layout->activate();
+        needed = needed.expandedTo(layout->totalMinimumSize());
+    }
+    // An explicit minimum takes the layout's own place, so it must hold the
+    // layout's needs as well.
+    const QSize size = least.expandedTo(needed);
+    window.setMinimumSize(size);
+    window.resize(window.size().expandedTo(size));
+}
+
+int TitleBarWidth(const QWidget& window)
+{
+    // The common desktops draw the title in a bold face of the application's
+    // font, with an icon and three buttons beside it.
+    constexpr int chrome = 110;
+    QFont f = QApplication::font("QMdiSubWindowTitleBar");
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(window.windowTitle()) + chrome;
+}
