@@ -3,10 +3,10 @@
 // changes of emulated devices over loopback, confirmed only by their discovery
 // answers from the new addresses.
 
-#include "ProcessUntil.h"
 #include "discovery/ui/IpChangeDialogs.h"
 #include "../discovery/DiscoveryTestKit.h"
 #include "../discovery/NetworkViewTestKit.h"
+#include "ProcessUntil.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
@@ -23,6 +23,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ipchange;
 
@@ -328,18 +330,26 @@ TEST_F(IpChangeDialogsTest, TheAutomaticChangeMovesTheInvalidDevicesAndCountsOnl
     };
     emit w.autoIpRequested();
     ASSERT_TRUE(c.WaitIdle(15000));
-    // In table order (the order the replies first came): .3, then .5 (.1
-    // answers pings, .2 is held, the twins' own .4 is held twice).
-    const bool aFirst =
-        w.Table().FindRowByMac(responder.KeyOf(*twinA)) < w.Table().FindRowByMac(responder.KeyOf(*twinB));
-    EXPECT_EQ(responder.AddressOf(*twinA), aFirst ? "127.0.0.3" : "127.0.0.5");
-    EXPECT_EQ(responder.AddressOf(*twinB), aFirst ? "127.0.0.5" : "127.0.0.3");
+    // The free addresses go out in table order (the order the replies first
+    // came, which the two ports' arrival decides): .3, .5, then .6 (.1 answers
+    // pings, .2 is held, the twins' own .4 is held twice). The device outside
+    // ignores the change but still takes its address from the list.
+    std::vector<dspemu::EmuDevice*> moved = {twinA, twinB, outside};
+    std::sort(moved.begin(), moved.end(), [&](dspemu::EmuDevice* x, dspemu::EmuDevice* y) {
+        return w.Table().FindRowByMac(responder.KeyOf(*x)) < w.Table().FindRowByMac(responder.KeyOf(*y));
+    });
+    const char* const handedOut[] = {"127.0.0.3", "127.0.0.5", "127.0.0.6"};
+    auto given = [&](dspemu::EmuDevice* d) {
+        return std::string(handedOut[std::find(moved.begin(), moved.end(), d) - moved.begin()]);
+    };
+    EXPECT_EQ(responder.AddressOf(*twinA), given(twinA));
+    EXPECT_EQ(responder.AddressOf(*twinB), given(twinB));
     EXPECT_EQ(responder.AddressOf(*outside), "127.0.1.5");
     EXPECT_EQ(responder.AddressOf(*valid), "127.0.0.2");
     EXPECT_TRUE(responder.Commands(*valid).empty());
+    const std::string octets = "127.000.000.00" + given(twinB).substr(given(twinB).size() - 1);
     EXPECT_EQ(responder.Commands(*twinB),
-              std::vector<std::string>{(aFirst ? "*CHANGEIP=127.000.000.005:" : "*CHANGEIP=127.000.000.003:") +
-                                       responder.KeyOf(*twinB)});
+              std::vector<std::string>{"*CHANGEIP=" + octets + ":" + responder.KeyOf(*twinB)});
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*twinA)), IP_CHANGED);
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*twinB)), IP_CHANGED);
     EXPECT_EQ(StatusOf(w, responder.KeyOf(*outside)), IP_NOT_CHANGED);
