@@ -44,26 +44,13 @@ constexpr const char* kNet = "127.0.74.";
 class DevicePagesTest : public ProgramTest {
 protected:
     // The program's device id of an emulated device, -1 when none.
-    static int IdAt(Orvilla3& w, const std::string& address)
-    {
-        const CDeviceHandler* h = DeviceAt(w, address);
-        return h ? h->GetDevId() : -1;
-    }
+    static int IdAt(Orvilla3& w, const std::string& address) { return DeviceIdAt(w, address); }
 
     // Connects the four devices ("Scan Network", "Add All") and waits until
     // each has its populated page.
     bool ConnectAll(Orvilla3& w)
     {
-        if (!ConnectDevices(w))
-            return false;
-        return RunEventsUntil([&] {
-            for (const std::string& a : addresses) {
-                const int id = IdAt(w, a);
-                if (id <= 0 || BindingsOf(PageScreen(w, id), id).bound == 0)
-                    return false;
-            }
-            return true;
-        });
+        return ConnectDevices(w) && RunEventsUntil([&] { return PagesPopulated(w, addresses); });
     }
 
     static int First(dspemu::EmuDevice& d, int cls, int obj)

@@ -40,25 +40,12 @@ constexpr const char* kNet = "127.0.76.";
 
 class ScreenControlsTest : public ProgramTest {
 protected:
-    static int IdAt(Orvilla3& w, const std::string& address)
-    {
-        const CDeviceHandler* h = DeviceAt(w, address);
-        return h ? h->GetDevId() : -1;
-    }
+    static int IdAt(Orvilla3& w, const std::string& address) { return DeviceIdAt(w, address); }
 
     // Connects the started devices and waits until each has its page.
     bool ConnectWithPages(Orvilla3& w)
     {
-        if (!ConnectDevices(w))
-            return false;
-        return RunEventsUntil([&] {
-            for (const std::string& a : addresses) {
-                const int id = IdAt(w, a);
-                if (id <= 0 || BindingsOf(PageScreen(w, id), id).bound == 0)
-                    return false;
-            }
-            return true;
-        });
+        return ConnectDevices(w) && RunEventsUntil([&] { return PagesPopulated(w, addresses); });
     }
 
     static std::vector<float> Floats(dspemu::EmuDevice& d, int cls, int obj) { return d.Objects().GetFloats(cls, obj); }

@@ -66,6 +66,13 @@ private:
     QTimer timer_;
 };
 
+// The program's device id of the real device at that address, -1 when none.
+inline int DeviceIdAt(Orvilla3& w, const std::string& address)
+{
+    const CDeviceHandler* h = DeviceAt(w, address);
+    return h ? h->GetDevId() : -1;
+}
+
 // The screen the device's page of the device tabs shows; null when the
 // device has no page or the page shows no screen.
 inline CFactory* PageScreen(Orvilla3& w, int devId)
@@ -161,6 +168,17 @@ inline Bindings BindingsOf(CFactory* screen, int devId)
         b.toDevice += all ? 1 : 0;
     }
     return b;
+}
+
+// Every device at these addresses has its page, with controls bound to it.
+inline bool PagesPopulated(Orvilla3& w, const std::vector<std::string>& addresses)
+{
+    for (const std::string& a : addresses) {
+        const int id = DeviceIdAt(w, a);
+        if (id <= 0 || BindingsOf(PageScreen(w, id), id).bound == 0)
+            return false;
+    }
+    return true;
 }
 
 // Opens the context menu that `owner` shows at a right click and picks the

@@ -30,11 +30,7 @@ constexpr int kPresets = 24;
 
 class ScreenSpeakerTest : public ProgramTest {
 protected:
-    int IdOfDevice(Orvilla3& w) const
-    {
-        const CDeviceHandler* h = DeviceAt(w, kAddress);
-        return h ? h->GetDevId() : -1;
-    }
+    int IdOfDevice(Orvilla3& w) const { return DeviceIdAt(w, kAddress); }
 
     // Connects the device and waits until its page holds its bound screen.
     CFactory* ConnectedPage(Orvilla3& w)
