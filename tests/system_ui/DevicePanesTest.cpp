@@ -369,8 +369,11 @@ TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarIn
     for (int i = 0; i < 3; ++i)
         expected.emplace_back(ids[i], true);
     EXPECT_EQ(told, expected);
+    // The bar is back in its place, as wide as its new titles ask.
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry(), barPlace);
+    EXPECT_EQ(bar->geometry().topLeft(), barPlace.topLeft());
+    EXPECT_EQ(bar->height(), barPlace.height());
+    EXPECT_EQ(bar->width(), bar->sizeHint().width());
     EXPECT_EQ(page->geometry(), pagePlace);
     EXPECT_EQ(Tabs().currentWidget(), page);
 
