@@ -31,6 +31,8 @@ NetworkSweep::~NetworkSweep()
     stop_.Raise();
     if (job_.joinable())
         job_.join();
+    // Passes run without the job (SweepThread called directly) leave the pool up.
+    StopPool();
     WaitForJob(timing_.destructorBudgetMs);
     if (stillRunning || !ThreadDone.load())
         LogAlways(UptimeLogPrefix() + "UDPDeviceListC::~UDPDeviceList: ERROR RunThread=" + (stillRunning ? "1" : "0") +
@@ -84,6 +86,7 @@ void NetworkSweep::RunSweepJob()
         for (int i = 0; i < timing_.pausesBetweenPasses && RunThread.load(); ++i)
             Pause(timing_.passPauseMs);
     }
+    StopPool();
     {
         std::lock_guard<std::mutex> g(doneLock_);
         ThreadDone = true;
@@ -122,13 +125,7 @@ void NetworkSweep::SweepThread()
                     ScanOtherDevices(prefix + std::to_string(host), results);
                 }
             };
-            const int n = std::min(parallel_, LAST_HOST - FIRST_HOST + 1);
-            std::vector<std::thread> pool;
-            pool.reserve(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i)
-                pool.emplace_back(worker);
-            for (std::thread& t : pool)
-                t.join();
+            RunOnPool(worker);
         }
         if (writeTable_)
             writeTable_(std::move(results));
@@ -147,6 +144,61 @@ void NetworkSweep::SweepThread()
     }
     if (ageRows_)
         ageRows_();
+}
+
+void NetworkSweep::RunOnPool(const std::function<void()>& work)
+{
+    if (pool_.empty()) {
+        const int n = std::min(parallel_, LAST_HOST - FIRST_HOST + 1);
+        pool_.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            pool_.emplace_back([this] { PoolWorker(); });
+    }
+    std::unique_lock<std::mutex> g(poolLock_);
+    batch_ = &work;
+    ++batchNo_;
+    poolBusy_ = static_cast<int>(pool_.size());
+    poolWake_.notify_all();
+    poolIdle_.wait(g, [this] { return poolBusy_ == 0; });
+    batch_ = nullptr;
+}
+
+void NetworkSweep::PoolWorker()
+{
+    // A batch begins only after every worker has finished the one before,
+    // so each worker takes each batch exactly once.
+    unsigned long done = 0;
+    std::unique_lock<std::mutex> g(poolLock_);
+    for (;;) {
+        poolWake_.wait(g, [&] { return poolEnd_ || batchNo_ != done; });
+        if (poolEnd_)
+            return;
+        done = batchNo_;
+        const std::function<void()>* work = batch_;
+        g.unlock();
+        try {
+            (*work)();
+        } catch (...) {
+            LogAt(LOG_WARNING, "UDPDeviceListC::SweepThread: ping job failed");
+        }
+        g.lock();
+        if (--poolBusy_ == 0)
+            poolIdle_.notify_all();
+    }
+}
+
+void NetworkSweep::StopPool()
+{
+    {
+        std::lock_guard<std::mutex> g(poolLock_);
+        poolEnd_ = true;
+    }
+    poolWake_.notify_all();
+    for (std::thread& t : pool_)
+        t.join();
+    pool_.clear();
+    std::lock_guard<std::mutex> g(poolLock_);
+    poolEnd_ = false;
 }
 
 std::vector<std::string> NetworkSweep::RefusedPrefixes() const

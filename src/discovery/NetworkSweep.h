@@ -12,6 +12,10 @@
 // each, and find nothing). Other prefixes (the adapters changed) are pinged
 // again.
 //
+// The pings run on the sweep pool: parallel threads made at the first pass
+// and kept, asleep between passes, until the job ends (or the sweep goes),
+// rather than a fresh set of threads for every prefix of every pass.
+//
 // Nothing here runs on the GUI thread except EarlyClose and the destructor,
 // which wait for the job within fixed budgets. Both raise the sweep's stop
 // signal first: the pauses and every ping in flight end at once (a ping then
@@ -79,6 +83,12 @@ public:
 
 private:
     void RunSweepJob();
+    // Runs work on every thread of the sweep pool (made on first use) and
+    // returns when all of them have finished it.
+    void RunOnPool(const std::function<void()>& work);
+    void PoolWorker();
+    // Ends the pool's threads and waits for them; the next pass makes new ones.
+    void StopPool();
     void Pause(int ms) const;
     void WaitForJob(int budgetMs);
 
@@ -103,6 +113,15 @@ private:
     mutable std::mutex statsLock_;
     std::vector<std::string> pinged_;
     std::vector<std::thread::id> pingThreads_;
+
+    std::vector<std::thread> pool_;      // touched by the pass's thread and the destructor only
+    std::mutex poolLock_;
+    std::condition_variable poolWake_;   // a new batch, or the end
+    std::condition_variable poolIdle_;   // the batch's last worker is done
+    const std::function<void()>* batch_ = nullptr;
+    unsigned long batchNo_ = 0;
+    int poolBusy_ = 0;
+    bool poolEnd_ = false;
 };
 
 // "[<seconds since system start, three decimals>] " for the view's lifecycle log lines.

@@ -12,6 +12,11 @@
 
 #include <set>
 
+#include <filesystem>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 SweepTiming Fast()
@@ -93,6 +98,43 @@ TEST(NetworkSweep, APassPingsEveryHostOfAtMostTwoPrefixesBoundedAndOffTheCallers
     EXPECT_EQ(rows[0].port, 0);
     EXPECT_EQ(rows[1].type, "---");
     EXPECT_EQ(out.aged.load(), 1);
+}
+
+TEST(NetworkSweep, PassesPingOnTheSameThreadsAndTheJobsEndTakesThemAlong)
+{
+    // The system's own thread numbers: unlike a thread's handle, a number is
+    // not handed to a new thread as soon as the old one has gone.
+    FakeHosts hosts;
+    std::mutex lock;
+    std::set<pid_t> threads;
+    PingerFactory inner = hosts.Factory();
+    PingerFactory counting = [&] {
+        std::lock_guard<std::mutex> g(lock);
+        threads.insert(static_cast<pid_t>(syscall(SYS_gettid)));
+        return inner();
+    };
+    SweepOutput out;
+    out.prefixes = {"127.0.1.", "127.0.2."};
+    auto sweep = std::make_unique<NetworkSweep>(counting, out.Prefixes(), out.Write(), out.Age(), Fast(), 4);
+    sweep->RunThread = true;
+    for (int pass = 0; pass < 3; ++pass)
+        sweep->SweepThread();
+    sweep->RunThread = false;
+    EXPECT_EQ(hosts.pings.load(), 3 * 508);
+    EXPECT_LE(threads.size(), 4u);
+    EXPECT_EQ(threads.count(static_cast<pid_t>(syscall(SYS_gettid))), 0u);
+    ASSERT_EQ(out.written.size(), 3u);
+
+    // The job's passes likewise; when it ends no ping thread is left.
+    threads.clear();
+    sweep->Start();
+    ASSERT_TRUE(WaitUntil([&] { return out.aged.load() >= 6; }, 20000));
+    sweep->EarlyClose(false);
+    EXPECT_TRUE(sweep->ThreadDone.load());
+    EXPECT_LE(threads.size(), 4u);
+    for (pid_t t : threads)
+        EXPECT_FALSE(std::filesystem::exists("/proc/self/task/" + std::to_string(t))) << "ping thread " << t << " still runs";
+    sweep.reset();
 }
 
 TEST(NetworkSweep, AHostThatAnswersWithoutAMacIsNotLookedUpByName)

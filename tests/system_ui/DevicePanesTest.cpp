@@ -332,3 +332,61 @@ TEST_F(PanesTest, WithAMonitorListTheMonitorViewsGoThereAndLeaveWithTheirDevices
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_TRUE(left.isNull());
 }
+
+TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarInPlace)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(Add(112, 0, "Box" + std::to_string(i), true));
+    std::vector<std::pair<int, bool>> told;
+    panes->SetOfflineSink([&](int devId, bool offline) { told.emplace_back(devId, offline); });
+    panes->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    QCoreApplication::processEvents();
+    QTabBar* bar = Tabs().tabBar();
+    const QRect barPlace = bar->geometry();
+    QWidget* page = Tabs().currentWidget();
+    const QRect pagePlace = page->geometry();
+
+    // Four of them come online in one look of the watch, then the first
+    // three go again; the others stay as they were.
+    for (int i = 0; i < 4; ++i)
+        sys.FindDevice(ids[i])->SetFlagBits(CDeviceHandler::FLAG_ONLINE, true);
+    panes->FollowOnlineState();
+    for (int i = 0; i < 3; ++i)
+        sys.FindDevice(ids[i])->SetFlagBits(CDeviceHandler::FLAG_ONLINE, false);
+    panes->FollowOnlineState();
+    QCoreApplication::processEvents();
+
+    for (int i = 0; i < 6; ++i) {
+        const bool offline = i != 3;
+        EXPECT_EQ(Tabs().tabText(panes->TabIndex(ids[i])),
+                  QString("Box%1").arg(i) + (offline ? DevicePanesWidget::kOfflineMark : ""));
+    }
+    std::vector<std::pair<int, bool>> expected;
+    for (int i = 0; i < 4; ++i)
+        expected.emplace_back(ids[i], false);
+    for (int i = 0; i < 3; ++i)
+        expected.emplace_back(ids[i], true);
+    EXPECT_EQ(told, expected);
+    // The bar is back in its place, as wide as its new titles ask.
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().topLeft(), barPlace.topLeft());
+    EXPECT_EQ(bar->height(), barPlace.height());
+    EXPECT_EQ(bar->width(), bar->sizeHint().width());
+    EXPECT_EQ(page->geometry(), pagePlace);
+    EXPECT_EQ(Tabs().currentWidget(), page);
+
+    // With the keyboard on the tab bar, the marking leaves the focus there.
+    panes->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panes.get()));
+    bar->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bar->hasFocus());
+    for (int i = 0; i < 3; ++i)
+        sys.FindDevice(ids[i])->SetFlagBits(CDeviceHandler::FLAG_ONLINE, true);
+    panes->FollowOnlineState();
+    EXPECT_TRUE(bar->hasFocus());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Tabs().tabText(panes->TabIndex(ids[i])), QString("Box%1").arg(i));
+}

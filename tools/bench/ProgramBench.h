@@ -148,13 +148,17 @@ inline bool ScanAndAddAll(Orvilla3& w, int waitMs, std::chrono::steady_clock::ti
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        for (QAction* a : menu->actions())
-            if (a->text() == "Scan Network" && !picked) {
+        for (QAction* a : menu->actions()) {
+            // The entries carry Alt-letter markers ("&&" a literal ampersand).
+            QString text = a->text();
+            text.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), '&');
+            if (text == "Scan Network" && !picked) {
                 picked = true;
                 menu->close();
                 a->trigger();
                 return;
             }
+        }
         menu->close();
     });
     Q_EMIT list->customContextMenuRequested(QPoint(5, 5));

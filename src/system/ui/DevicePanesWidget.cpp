@@ -169,6 +169,10 @@ void DevicePanesWidget::FollowOnlineState()
 {
     if (!system_)
         return;
+    // The changes are gathered first and put on the tabs together: a link
+    // lost to many devices at once marks every page in one pass.
+    std::vector<std::pair<int, bool>> changed; // tab index, offline
+    std::vector<int> devices;
     for (int i = 0; i < tabs_->count(); ++i) {
         const int devId = TabKey(i);
         const CDeviceHandler* h = devId > 0 ? system_->FindDevice(devId) : nullptr;
@@ -179,20 +183,35 @@ void DevicePanesWidget::FollowOnlineState()
         if (known != offline_.end() && known->second == offline)
             continue;
         offline_[devId] = offline;
-        MarkPage(devId, offline);
+        changed.emplace_back(i, offline);
+        devices.push_back(devId);
     }
+    if (changed.empty())
+        return;
+    RetitleTabs(changed);
+    if (offlineSink_)
+        for (std::size_t k = 0; k < changed.size(); ++k)
+            offlineSink_(devices[k], changed[k].second);
 }
 
-void DevicePanesWidget::MarkPage(int devId, bool offline)
+void DevicePanesWidget::RetitleTabs(const std::vector<std::pair<int, bool>>& tabs)
 {
-    const int i = TabIndex(devId);
-    if (i < 0)
-        return;
-    tabs_->setTabText(i, titles_[devId] + (offline ? kOfflineMark : ""));
-    tabs_->tabBar()->setTabTextColor(i, offline ? palette().color(QPalette::Disabled, QPalette::WindowText)
-                                                : palette().color(QPalette::Active, QPalette::WindowText));
-    if (offlineSink_)
-        offlineSink_(devId, offline);
+    QTabBar* bar = tabs_->tabBar();
+    // A shown tab bar lays out all its tabs again at every title it is
+    // given; hidden, it does so once when it is shown again. The bar keeps
+    // its place while hidden for this moment: the tab widget places its
+    // pages only when it next lays itself out, with the bar back. A bar
+    // holding the keyboard focus stays shown, as hiding it would move the focus.
+    const bool batch = tabs.size() > 1 && bar->isVisible() && !bar->hasFocus();
+    if (batch)
+        bar->hide();
+    for (const auto& [i, offline] : tabs) {
+        bar->setTabText(i, titles_[TabKey(i)] + (offline ? kOfflineMark : ""));
+        bar->setTabTextColor(i, offline ? palette().color(QPalette::Disabled, QPalette::WindowText)
+                                        : palette().color(QPalette::Active, QPalette::WindowText));
+    }
+    if (batch)
+        bar->show();
 }
 
 void DevicePanesWidget::RemoveDevicePage(int devId)

@@ -156,6 +156,7 @@ private:
     std::map<int, bool> offline_;
     OfflineSink offlineSink_;
     QTimer* onlineWatch_;
-    // Puts the page's title in line with offline and tells the sink.
-    void MarkPage(int devId, bool offline);
+    // Puts the titles of the tabs (by index) in line with their offline
+    // state, laying out the tab bar once for all of them.
+    void RetitleTabs(const std::vector<std::pair<int, bool>>& tabs);
 };
