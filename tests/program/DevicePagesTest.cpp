@@ -628,20 +628,6 @@ TEST_P(DevicePagesAtResolutionTest, EachFamilysPageAndBridgeCellKeepsItsControls
                 ADD_FAILURE() << f;
             for (const std::string& f : UnscaledControls(*page))
                 ADD_FAILURE() << f;
-            // With VELTANO_SHOT naming a PNG file the program's window with
-            // this page forward goes beside it as
-            // <name>-<resolution test>-<model>.png, the whole page as
-            // <name>-<resolution test>-<model>-page.png.
-            if (const char* shot = std::getenv("VELTANO_SHOT"); shot && *shot) {
-                QString base = QString::fromLocal8Bit(shot);
-                if (base.endsWith(".png", Qt::CaseInsensitive))
-                    base.chop(4);
-                RunEventsUntil([] { return false; }, 800); // meters and values settle
-                const QString name =
-                    base + "-" + GetParam().testName + "-" + QString::fromStdString(d->Objects().GetText(9, 7));
-                w.grab().save(name + ".png", "PNG");
-                page->grab().save(name + "-page.png", "PNG");
-            }
         }
         bool ran = false;
         QTimer::singleShot(0, [&] {
@@ -667,6 +653,25 @@ TEST_P(DevicePagesAtResolutionTest, EachFamilysPageAndBridgeCellKeepsItsControls
         });
         w.MeterBridge();
         EXPECT_TRUE(ran);
+        // With VELTANO_SHOT naming a PNG file the program's window with each
+        // page forward goes beside it as <name>-<resolution test>-<model>.png,
+        // the whole page as <name>-<resolution test>-<model>-page.png.
+        if (const char* shot = std::getenv("VELTANO_SHOT"); shot && *shot) {
+            QString base = QString::fromLocal8Bit(shot);
+            if (base.endsWith(".png", Qt::CaseInsensitive))
+                base.chop(4);
+            for (dspemu::EmuDevice* d : devices) {
+                const int id = IdAt(w, d->Address());
+                w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+                CFactory* page = PageScreen(w, id);
+                ASSERT_NE(page, nullptr);
+                RunEventsUntil([] { return false; }, 800); // meters and values settle
+                const QString name =
+                    base + "-" + GetParam().testName + "-" + QString::fromStdString(d->Objects().GetText(9, 7));
+                w.grab().save(name + ".png", "PNG");
+                page->grab().save(name + "-page.png", "PNG");
+            }
+        }
     });
 }
 
