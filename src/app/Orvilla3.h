@@ -247,6 +247,9 @@ public:
     int RegisterGroupTemplates();
     // The standard font: 12 pixels high times the screen scale, truncated.
     static QFont StandardFont(double screenScale);
+    // Makes StandardFont the application's font and tells the screens'
+    // objects the scale it carries, which their zoom must not repeat.
+    static void ApplyStandardFont(double screenScale);
     // The dock panes by their stable object names, in registration order:
     // "DeviceList", "DevManager", then outside the lite layout "GroupManager"
     // and "NewGroupManager".

@@ -6,6 +6,7 @@
 #include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
+#include "guiobjects/FontScale.h"
 
 #include "app/DockLayoutFile.h"
 #include "deviceview/ui/Orvilla3Test1.h"
@@ -306,6 +307,12 @@ QFont Orvilla3::StandardFont(double screenScale)
     return font;
 }
 
+void Orvilla3::ApplyStandardFont(double screenScale)
+{
+    QApplication::setFont(StandardFont(screenScale));
+    SetAppFontScale(static_cast<int>(12 * screenScale) / 12.0);
+}
+
 int Orvilla3::RegisterGroupTemplates()
 {
     // The group object lists came with the installed group objects into the
@@ -329,7 +336,7 @@ void Orvilla3::DockInit()
         return;
     dockInitDone = true;
 
-    QApplication::setFont(StandardFont(GetScreenScale()));
+    ApplyStandardFont(GetScreenScale());
 
     BuildDockPanes();
     DeviceInit();

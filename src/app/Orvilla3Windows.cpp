@@ -4,6 +4,7 @@
 
 #include "app/Orvilla3.h"
 
+#include "app/MainScreenMap.h"
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"
 #include "app/core/PasswordDlg2C.h"
@@ -179,13 +180,20 @@ void Orvilla3::ChangeScreenScale(double s)
     if (s <= 0 || s == old)
         return;
     SetScreenScale(s);
-    QApplication::setFont(StandardFont(s));
+    ApplyStandardFont(s);
     // Every screen is set from its design rectangles to the new scale, so a
-    // chain of changes ends where a screen built at that scale starts.
+    // chain of changes ends where a screen built at that scale starts; a
+    // page's screen also takes the size its scaled objects need, or its
+    // scroll area would cut off what grew beyond the old size.
     const auto f = static_cast<float>(s / old);
-    for (auto& [type, screen] : deviceViews.screens)
-        if (screen)
+    for (auto& [id, screen] : deviceViews.screens) {
+        if (!screen)
+            continue;
+        if (screenMap && screenMap->FindScreen(id, 0) == screen.get())
+            screenMap->ZoomScreen(id, s);
+        else
             screen->Zoom(f, static_cast<float>(s));
+    }
     LoadStyle();
 }
 

@@ -54,9 +54,14 @@ public:
         return 0;
     }
 
+    // The first call places the control by its design words; later calls
+    // leave its words alone, since a zoom of the screen has replaced them
+    // with scaled ones and every caller only wants the control.
     QWidget* GetCtrl() override
     {
-        SetLogPos(this, init.x, init.y);
+        uint32_t x = 0, y = 0;
+        if (!GetLogPos(this, x, y))
+            SetLogPos(this, init.x, init.y);
         return this;
     }
 

@@ -1,5 +1,7 @@
 #include "guiobjects/CButtonObj.h"
+
 #include "foundation/SharedRoutines.h"
+#include "guiobjects/FontScale.h"
 
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/NumberedImages.h"
@@ -26,7 +28,7 @@ QColor ButtonColorFromText(const std::string& text)
 template <class T> CButtonObj<T>::CButtonObj()
 {
     button = this;
-    fontSize = QFontInfo(button->font()).pixelSize();
+    fontSize = UnzoomedPixelSize(button->font());
     // clicked: a press released over the button, or its keyboard push.
     QObject::connect(button, &QAbstractButton::clicked, button, [this] { OnPress(); });
 }

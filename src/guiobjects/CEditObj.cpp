@@ -1,5 +1,7 @@
 #include "guiobjects/CEditObj.h"
+
 #include "guiobjects/EditFieldLook.h"
+#include "guiobjects/FontScale.h"
 
 #include "controls/engine/DelayUnits.h"
 #include "guiobjects/ImageCache.h"
@@ -23,12 +25,11 @@ namespace {
 constexpr uint32_t DF_DISABLE_EDIT = 0x2;
 constexpr uint32_t DF_ENABLE_EDIT = 0x8;
 
-
 } // namespace
 
 template <class T> CEditObj<T>::CEditObj()
 {
-    baseFontHeight = QFontInfo(this->font()).pixelSize();
+    baseFontHeight = UnzoomedPixelSize(this->font());
     writablePolicy_ = this->focusPolicy();
     min_ = VT::FromShown(MyEditDouble::DefaultMin);
     max_ = VT::FromShown(MyEditDouble::DefaultMax);

@@ -1,5 +1,7 @@
 #include "guiobjects/CEditTextObj.h"
+
 #include "guiobjects/EditFieldLook.h"
+#include "guiobjects/FontScale.h"
 
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ParseColor.h"
@@ -32,7 +34,7 @@ CEditTextObj::CEditTextObj()
 {
     edit = this;
     // Device and description texts are plain text; a name is never a command.
-    baseFontHeight = QFontInfo(edit->font()).pixelSize();
+    baseFontHeight = UnzoomedPixelSize(edit->font());
     writablePolicy_ = edit->focusPolicy();
     edit->WhenLostFocus = [this] { SendText(); };
 }

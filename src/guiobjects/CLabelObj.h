@@ -5,8 +5,8 @@
 // the first value arrives; it has no action of its own.
 
 #include "guiobjects/CControlObj.h"
+#include "guiobjects/FontScale.h"
 
-#include <QFontInfo>
 #include <QLabel>
 
 #include <algorithm>
@@ -24,7 +24,7 @@ public:
         // label that could take focus would also carry a text document of
         // its own, several kB for every label of a screen.
         label->setFocusPolicy(Qt::NoFocus);
-        fontSize = QFontInfo(label->font()).pixelSize();
+        fontSize = UnzoomedPixelSize(label->font());
     }
     // Silenced before its own members and bases go (see CControlObj).
     ~CLabelObj() override { this->StopDispatch(); }

@@ -1,5 +1,6 @@
 #include "guiobjects/CSliderObjs.h"
 
+#include "guiobjects/CFactory.h"
 #include "guiobjects/ImageCache.h"
 
 template <class T> QImage CSlider2Obj<T>::Param(const CInit& r, const char* name)
@@ -15,19 +16,43 @@ template <class T> QImage CSlider2Obj<T>::Param(const CInit& r, const char* name
 }
 
 template <class T>
-void CSlider2Obj<T>::SetPair(QImage (&pair)[2], const QImage& first, const QImage& second,
+void CSlider2Obj<T>::SetPair(QImage (&pair)[2], QImage (&design)[2], const QImage& first, const QImage& second,
                              int (CSliderCtrl::*set)(const QImage*, const QImage*))
 {
     // Without a first picture the control keeps the pair it has, so the
     // pictures it points at stay untouched.
     if (first.isNull())
         return;
-    pair[0] = first;
-    pair[1] = second;
+    design[0] = first;
+    design[1] = second;
+    ApplyPair(pair, design, set);
+}
+
+template <class T>
+void CSlider2Obj<T>::ApplyPair(QImage (&pair)[2], const QImage (&design)[2],
+                               int (CSliderCtrl::*set)(const QImage*, const QImage*))
+{
+    if (design[0].isNull())
+        return;
+    for (int k = 0; k < 2; ++k)
+        pair[k] =
+            zoom == 1.0f || design[k].isNull()
+                ? design[k]
+                : design[k].scaled(ScaleTruncated(design[k].width(), zoom), ScaleTruncated(design[k].height(), zoom),
+                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Called through a local: GCC's null check of a member-pointer call on a
     // member read through `this` wrongly reports `this` as null.
     CSliderCtrl* s = this->slider;
-    (s->*set)(&pair[0], second.isNull() ? nullptr : &pair[1]);
+    (s->*set)(&pair[0], design[1].isNull() ? nullptr : &pair[1]);
+}
+
+template <class T> void CSlider2Obj<T>::SetZoom(float factor)
+{
+    if (factor <= 0.0f || factor == zoom)
+        return;
+    zoom = factor;
+    ApplyPair(thumb, designThumb, &CSliderCtrl::SetButtonImages);
+    ApplyPair(back, designBack, &CSliderCtrl::SetBackImages);
 }
 
 template <class T> bool CSlider2Obj<T>::Init(uint32_t deviceId, const CInit& record)
@@ -42,18 +67,18 @@ template <class T> bool CSlider2Obj<T>::Init(uint32_t deviceId, const CInit& rec
     if (r.params.Has("Imagepath")) {
         const QImage img = Param(r, "Imagepath");
         if (!img.isNull()) {
-            SetPair(thumb, defThumb[0], defThumb[1], &CSliderCtrl::SetButtonImages);
-            SetPair(back, img, img, &CSliderCtrl::SetBackImages);
+            SetPair(thumb, designThumb, defThumb[0], defThumb[1], &CSliderCtrl::SetButtonImages);
+            SetPair(back, designBack, img, img, &CSliderCtrl::SetBackImages);
         }
     } else if (r.params.Has("ImageB1")) {
-        SetPair(back, Param(r, "ImageB1"), Param(r, "ImageB2"), &CSliderCtrl::SetBackImages);
+        SetPair(back, designBack, Param(r, "ImageB1"), Param(r, "ImageB2"), &CSliderCtrl::SetBackImages);
     } else {
-        SetPair(back, defBack[0], defBack[1], &CSliderCtrl::SetBackImages);
+        SetPair(back, designBack, defBack[0], defBack[1], &CSliderCtrl::SetBackImages);
     }
     if (r.params.Has("ImageK1"))
-        SetPair(thumb, Param(r, "ImageK1"), Param(r, "ImageK2"), &CSliderCtrl::SetButtonImages);
+        SetPair(thumb, designThumb, Param(r, "ImageK1"), Param(r, "ImageK2"), &CSliderCtrl::SetButtonImages);
     else
-        SetPair(thumb, defThumb[0], defThumb[1], &CSliderCtrl::SetButtonImages);
+        SetPair(thumb, designThumb, defThumb[0], defThumb[1], &CSliderCtrl::SetButtonImages);
     return true;
 }
 

@@ -93,15 +93,25 @@ public:
         return o;
     }
     std::string GetTypeName() const override { return "SLIDER2"; }
+    // The slider takes the size of its background picture, so the pictures
+    // grow with the screen's zoom as the rectangles of the other objects do.
+    void SetZoom(float factor) override;
 
-    // The pictures the slider draws (it only points at them).
+    // The pictures the slider draws (it only points at them), at the zoom.
     QImage thumb[2];
     QImage back[2];
 
 private:
     QImage Param(const CInit& r, const char* name);
-    void SetPair(QImage (&pair)[2], const QImage& first, const QImage& second,
+    void SetPair(QImage (&pair)[2], QImage (&design)[2], const QImage& first, const QImage& second,
                  int (CSliderCtrl::*set)(const QImage*, const QImage*));
+    // Hands the control the pair's pictures scaled by the zoom.
+    void ApplyPair(QImage (&pair)[2], const QImage (&design)[2], int (CSliderCtrl::*set)(const QImage*, const QImage*));
+
+    // The pictures as the description named them, at zoom 1.
+    QImage designThumb[2];
+    QImage designBack[2];
+    float zoom = 1.0f;
 };
 
 template <class T> class CSliderObj : public CSliderObjBase<CSlider, T> {

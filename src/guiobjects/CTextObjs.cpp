@@ -1,5 +1,7 @@
 #include "guiobjects/CTextObjs.h"
 
+#include "guiobjects/FontScale.h"
+
 #include "guiobjects/ParseColor.h"
 
 #include <QFontInfo>
@@ -72,7 +74,7 @@ template <class T> CStaticObj<T>::CStaticObj()
     this->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     this->setFocusPolicy(Qt::NoFocus);
     textFont = this->font();
-    fontSize = QFontInfo(textFont).pixelSize();
+    fontSize = UnzoomedPixelSize(textFont);
     ApplyInk();
 }
 
@@ -134,7 +136,7 @@ template <class T> void CStaticObj<T>::SetValue(T value)
 template <class T> CTextObj<T>::CTextObj()
 {
     textFont = this->font();
-    fontSize = QFontInfo(textFont).pixelSize();
+    fontSize = UnzoomedPixelSize(textFont);
 }
 
 template <class T> bool CTextObj<T>::Init(uint32_t deviceId, const CInit& record)

@@ -1,9 +1,11 @@
 #include "guiobjects/EditFieldLook.h"
 
+#include "guiobjects/FontScale.h"
+
+#include "foundation/SharedRoutines.h"
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ObjectParams.h"
 #include "guiobjects/ParseColor.h"
-#include "foundation/SharedRoutines.h"
 
 #include <QFontInfo>
 #include <QPalette>
@@ -21,7 +23,7 @@ void ReadEditFieldLook(const CInit& r, QWidget& field, EditFieldStyle& style, in
     if (const int i = p.Find("Fontname"); i >= 0 && !p[i].empty())
         font.setFamily(QString::fromStdString(p[i]));
     if (const int i = p.Find("Fontsize"); i >= 0) {
-        baseFontHeight = QFontInfo(font).pixelSize();
+        baseFontHeight = UnzoomedPixelSize(font);
         if (auto n = ReadIntParam(r, "Fontsize"); n && *n >= 1 && *n <= 199)
             baseFontHeight = *n;
         else

@@ -8,8 +8,11 @@
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CMux2to2Obj.h"
+#include "guiobjects/FontScale.h"
 #include "guiobjects/ObjectTypeMap.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QTest>
 
 using spec_dataobj::gain;
@@ -226,6 +229,25 @@ TEST_F(CButtonObjTest, TheCaptionFollowsFontsizeAndZoomFromItsUnzoomedHeight)
     auto big = Make<int>(kInt, {{"Fontsize", "200"}});
     EXPECT_EQ(QFontInfo(big->font()).pixelSize(), standard);
     EXPECT_TRUE(Logged("\"Fontsize\""));
+}
+
+// A button born while the program's font carries the screen resolution's
+// scale takes its unzoomed height without it: the screen's zoom to that
+// resolution scales it once, not twice.
+TEST_F(CButtonObjTest, AButtonBornUnderAScaledFontIsZoomedOnceToIt)
+{
+    const QFont before = QApplication::font();
+    const int standard = QFontInfo(Make<int>(kInt)->font()).pixelSize();
+    QFont scaled = before;
+    scaled.setPixelSize(standard * 3 / 2);
+    QApplication::setFont(scaled);
+    SetAppFontScale(1.5);
+    auto b = Make<int>(kInt);
+    b->SetZoom(1.5f);
+    const int shown = QFontInfo(b->font()).pixelSize();
+    SetAppFontScale(1.0);
+    QApplication::setFont(before);
+    EXPECT_EQ(shown, standard * 3 / 2);
 }
 
 TEST_F(CButtonObjTest, ALeftPressTakesTheFocus)

@@ -204,6 +204,32 @@ struct CContainerScreenTest : ControlFixture {
 
 } // namespace
 
+// The screen's users ask its objects for their controls at any time (to hide
+// them while the device is away, to walk them): a zoomed control stays where
+// the zoom put it, and a resized parent places it by the zoomed words too.
+TEST_F(CContainerScreenTest, AZoomedControlStaysZoomedWhenItsControlIsAskedForAndItsParentResized)
+{
+    CFactory* t = Template();
+    ASSERT_NE(t, nullptr);
+    CFactory screen;
+    screen.resize(600, 300);
+    screen.CopyFrom(*t);
+    auto* scroll = Find<CGroupScroller>(screen, "scroll");
+    auto* list = Find<CDropListObj>(screen, "list");
+    ASSERT_TRUE(scroll && list);
+    screen.Zoom(1.5f, 1.5f);
+    const QRect zoomed(15, 30, 150, 36);
+    EXPECT_EQ(list->geometry(), zoomed);
+    for (const auto& [key, o] : screen.objects)
+        EXPECT_NE(o->GetCtrl(), nullptr);
+    EXPECT_EQ(list->geometry(), zoomed) << "asking for the control put it back at its design place";
+    scroll->pane.resize(scroll->pane.size() + QSize(10, 10));
+    EXPECT_EQ(list->geometry(), zoomed) << "a resized parent placed it by its design words";
+    screen.Zoom(1.0f / 1.5f, 1.0f);
+    list->GetCtrl();
+    EXPECT_EQ(list->geometry(), QRect(10, 20, 100, 24)) << "back to the design";
+}
+
 TEST_F(CContainerScreenTest, ATreeOfContainersIsReadCopiedForADeviceAndWrittenBack)
 {
     CFactory* t = Template();

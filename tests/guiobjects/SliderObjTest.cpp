@@ -151,6 +151,26 @@ TEST_F(CSlider2ObjTest, WithoutParametersItTakesTheDefaultPicturesAndTheSizeOfTh
     EXPECT_EQ(s.GetMin(), -1000);
 }
 
+// A screen's zoom scales every rectangle; the slider, which takes the size
+// of its background, grows with its pictures, and comes back with them.
+TEST_F(CSlider2ObjTest, TheZoomScalesItsPicturesAndWithThemItsSize)
+{
+    SliderCache cache;
+    cache.LoadDefaults();
+    CSlider2Obj<int> s;
+    Bind(s, Record(OT_SLIDER2, kInt));
+    const QSize back = FindCachedImage(SLIDER_BACK_IMAGE).size();
+    const QSize thumb = FindCachedImage(SLIDER_THUMB_IMAGE).size();
+    s.SetZoom(1.5f);
+    EXPECT_EQ(s.size(), QSize(back.width() * 3 / 2, back.height() * 3 / 2));
+    EXPECT_EQ(s.back[1].size(), s.size()) << "the pressed picture too";
+    EXPECT_EQ(s.GetThumbSize(), QSize(thumb.width() * 3 / 2, thumb.height() * 3 / 2));
+    s.SetZoom(1.0f);
+    EXPECT_EQ(s.size(), back);
+    EXPECT_EQ(s.back[0], FindCachedImage(SLIDER_BACK_IMAGE)) << "the picture itself, not a scaled copy";
+    EXPECT_EQ(s.GetThumbSize(), thumb);
+}
+
 TEST_F(CSlider2ObjTest, ImageParametersFollowTheirPrecedence)
 {
     SliderCache cache;

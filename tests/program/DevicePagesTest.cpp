@@ -15,12 +15,17 @@
 #include "guiobjects/CLabelObj.h"
 #include "guiobjects/CTabControlObj.h"
 #include "guiobjects/CTextObjs.h"
+#include "guiobjects/LogPos.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -502,7 +507,10 @@ std::vector<std::string> LayoutFaults(CFactory& screen)
         if (auto* button = qobject_cast<QAbstractButton*>(c); button && !button->text().isEmpty()) {
             // A button's frame and padding take some of its width.
             if (fm.horizontalAdvance(button->text()) + 8 > button->width())
-                faults.push_back(name + ": \"" + button->text().toStdString() + "\" is wider than its button");
+                faults.push_back(name + ": \"" + button->text().toStdString() + "\" is wider than its button (" +
+                                 std::to_string(fm.horizontalAdvance(button->text())) + " px at " +
+                                 std::to_string(QFontInfo(c->font()).pixelSize()) + " px in " +
+                                 std::to_string(button->width()) + ")");
         }
         // A table scrolled sideways hides part of each row (a scrolling strip
         // of groups is there to scroll).
@@ -522,20 +530,90 @@ std::vector<std::string> LayoutFaults(CFactory& screen)
     return faults;
 }
 
-// Each family's page at the program's default resolution, and the meter
-// bridge at the size it opens with, show every control whole.
-TEST_F(DevicePagesTest, EachFamilysPageAndBridgeCellKeepsItsControlsWithinTheirRoomsAndApart)
+// A resolution of User Settings: the button's text, the scale it gives, and
+// whether the user picks it with the pages already shown.
+struct Resolution {
+    const char* name;
+    double scale;
+    bool whileConnected;
+    const char* testName;
+};
+
+class DevicePagesAtResolutionTest : public DevicePagesTest, public ::testing::WithParamInterface<Resolution> {
+protected:
+    // The user opens User Settings, picks the resolution and closes.
+    static void ChooseResolution(Orvilla3& w, const char* name)
+    {
+        QTimer picker;
+        picker.setInterval(20);
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != "UserSettings")
+                return;
+            picker.stop();
+            for (QRadioButton* b : d->findChildren<QRadioButton*>())
+                if (b->text() == name)
+                    b->click();
+            if (auto* close = d->findChild<QPushButton*>("close"))
+                close->click();
+        });
+        picker.start();
+        w.UserSettingsDlg();
+    }
+
+    // Where a control does not stand where its words place it at the
+    // screen's scale (a container that places its children itself excepted).
+    static std::vector<std::string> UnscaledControls(CFactory& screen)
+    {
+        std::vector<std::string> faults;
+        const double scale = screen.GetZoomScale();
+        const auto scaled = [scale](uint32_t word) {
+            LogPos p = UnpackPos(word);
+            p.a = ScaleTruncated(p.a, scale);
+            p.b = ScaleTruncated(p.b, scale);
+            return PackPos(p);
+        };
+        for (const auto& [key, o] : screen.objects) {
+            QWidget* c = o->GetCtrl();
+            QWidget* parent = c ? c->parentWidget() : nullptr;
+            if (!parent || !c->isVisibleTo(&screen) || qobject_cast<QSplitter*>(parent) || parent->layout())
+                continue;
+            const QRect want = ComputeRect(scaled(o->init.x), scaled(o->init.y), parent->size());
+            if (c->geometry() != want)
+                faults.push_back(o->init.name + " stands at " + Text(c->geometry()) + ", not " + Text(want));
+        }
+        return faults;
+    }
+
+    static std::string Text(const QRect& r)
+    {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    }
+};
+
+// Each family's page at each resolution of User Settings, and the meter
+// bridge at the size it opens with, show every control whole and scaled.
+TEST_P(DevicePagesAtResolutionTest, EachFamilysPageAndBridgeCellKeepsItsControlsWithinTheirRoomsAndApart)
 {
     ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
     RunProgram([&](Orvilla3& w) {
+        if (!GetParam().whileConnected)
+            ChooseResolution(w, GetParam().name);
         ASSERT_TRUE(ConnectAll(w));
+        if (GetParam().whileConnected)
+            ChooseResolution(w, GetParam().name);
+        ASSERT_EQ(w.GetScreenScale(), GetParam().scale);
         for (dspemu::EmuDevice* d : devices) {
             SCOPED_TRACE(d->Objects().GetText(9, 7));
             const int id = IdAt(w, d->Address());
             w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
             CFactory* page = PageScreen(w, id);
             ASSERT_NE(page, nullptr);
+            EXPECT_FLOAT_EQ(page->GetZoomScale(), float(GetParam().scale));
             for (const std::string& f : LayoutFaults(*page))
+                ADD_FAILURE() << f;
+            for (const std::string& f : UnscaledControls(*page))
                 ADD_FAILURE() << f;
         }
         bool ran = false;
@@ -562,8 +640,37 @@ TEST_F(DevicePagesTest, EachFamilysPageAndBridgeCellKeepsItsControlsWithinTheirR
         });
         w.MeterBridge();
         EXPECT_TRUE(ran);
+        // With VELTANO_SHOT naming a PNG file the program's window with each
+        // page forward goes beside it as <name>-<resolution test>-<model>.png,
+        // the whole page as <name>-<resolution test>-<model>-page.png.
+        if (const char* shot = std::getenv("VELTANO_SHOT"); shot && *shot) {
+            QString base = QString::fromLocal8Bit(shot);
+            if (base.endsWith(".png", Qt::CaseInsensitive))
+                base.chop(4);
+            for (dspemu::EmuDevice* d : devices) {
+                const int id = IdAt(w, d->Address());
+                w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+                CFactory* page = PageScreen(w, id);
+                ASSERT_NE(page, nullptr);
+                RunEventsUntil([] { return false; }, 800); // meters and values settle
+                const QString name =
+                    base + "-" + GetParam().testName + "-" + QString::fromStdString(d->Objects().GetText(9, 7));
+                w.grab().save(name + ".png", "PNG");
+                page->grab().save(name + "-page.png", "PNG");
+            }
+        }
     });
 }
+
+const Resolution kResolutions[] = {
+    {"normal", 1.0, false, "Normal"},
+    {"mid", 1.5, false, "Mid"},
+    {"mid", 1.5, true, "MidChosenWithThePagesShown"},
+};
+INSTANTIATE_TEST_SUITE_P(Resolutions, DevicePagesAtResolutionTest, ::testing::ValuesIn(kResolutions),
+                         [](const ::testing::TestParamInfo<Resolution>& info) {
+                             return std::string(info.param.testName);
+                         });
 
 // The manufacturer's screens, every section of them, keep their controls
 // whole too; with VELTANO_SHOT naming a PNG file each section's picture goes
