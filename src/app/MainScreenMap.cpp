@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <set>
@@ -40,7 +42,8 @@ private:
 // screen is taken out of it first, so the screen map stays its one owner.
 class ScreenPage : public QScrollArea {
 public:
-    explicit ScreenPage(CFactory& screen)
+    // seen: asked whenever the page has come to be seen (see QueueSeen).
+    explicit ScreenPage(CFactory& screen, std::function<void()> seen = {}) : seen_(std::move(seen))
     {
         setObjectName("ScreenPage");
         setFrameShape(QFrame::NoFrame);
@@ -79,8 +82,35 @@ protected:
         QScrollArea::resizeEvent(e);
         PlaceNotice();
     }
+    void showEvent(QShowEvent* e) override
+    {
+        QScrollArea::showEvent(e);
+        QueueSeen();
+    }
+    void changeEvent(QEvent* e) override
+    {
+        QScrollArea::changeEvent(e);
+        if (e->type() == QEvent::EnabledChange && isEnabled())
+            QueueSeen();
+    }
 
 private:
+    // The page is seen when it is shown in a window that takes input, and
+    // still is once the events of its showing have run: pages brought
+    // forward one after another while devices are being added (the window
+    // taking no input meanwhile) are not.
+    void QueueSeen()
+    {
+        if (!seen_ || seenQueued_)
+            return;
+        seenQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            seenQueued_ = false;
+            if (isVisible() && isEnabled())
+                seen_();
+        });
+    }
+
     void PlaceNotice()
     {
         const bool shown = notice_ && !notice_->isHidden();
@@ -94,6 +124,8 @@ private:
     }
 
     QLabel* notice_ = nullptr;
+    std::function<void()> seen_;
+    bool seenQueued_ = false;
 };
 
 // Takes the area's screen out of it, leaving the screen hidden and unowned
@@ -154,7 +186,37 @@ bool MainScreenMap::Fill(int id, int which, const CFactory* tmpl)
 bool MainScreenMap::BuildScreen(int devId, int which, const std::string& productName, int typeId)
 {
     const CFactory* tmpl = deviceTemplate_ ? deviceTemplate_(productName, which, typeId) : nullptr;
-    return Fill(devId, which, tmpl);
+    CFactory* screen = GetScreen(devId, which);
+    // A device added again under its id shows its new type from now on.
+    screen->Clear();
+    screen->setMinimumSize(0, 0);
+    pending_[{devId, which}] = PendingScreen{productName, typeId};
+    if (screen->isVisible() && screen->isEnabled())
+        BuildPending(devId, which);
+    return tmpl != nullptr;
+}
+
+void MainScreenMap::BuildPending(int id, int which)
+{
+    const auto it = pending_.find({id, which});
+    if (it == pending_.end())
+        return;
+    const PendingScreen wanted = std::move(it->second);
+    pending_.erase(it);
+    // Looked up now: the installation may have been loaded again since the
+    // device was added, and its templates with it.
+    const CFactory* tmpl = deviceTemplate_ ? deviceTemplate_(wanted.productName, which, wanted.typeId) : nullptr;
+    CFactory* screen = GetScreen(id, which);
+    const float zoom = screen->GetZoomScale();
+    Fill(id, which, tmpl);
+    if (zoom != 1.0f) {
+        screen->Zoom(zoom, zoom);
+        FitToObjects(*screen);
+    }
+    if (offline_.count(id))
+        HideLiveValues(id, *screen, objectSource_ ? objectSource_(id) : nullptr);
+    if (builtSink_)
+        builtSink_(id);
 }
 
 bool MainScreenMap::BuildGroupScreen(int groupid, const std::string& typeName, int type)
@@ -188,6 +250,9 @@ void MainScreenMap::RemoveScreens(int devId)
     if (shownGroup_ == devId && groupArea_)
         ReleaseArea(*groupArea_);
     groupScreens_.erase(devId);
+    pending_.erase({devId, 0});
+    pending_.erase({devId, 1});
+    offline_.erase(devId);
     for (int which : {0, 1}) {
         auto& screens = Map(which).screens;
         for (auto it = screens.begin(); it != screens.end();)
@@ -206,7 +271,13 @@ void MainScreenMap::RemoveScreens(int devId)
 QWidget* MainScreenMap::MakePage(int id, int which)
 {
     CFactory* screen = FindScreen(id, which);
-    return screen ? new ScreenPage(*screen) : nullptr;
+    if (!screen)
+        return nullptr;
+    std::weak_ptr<int> alive = alive_;
+    return new ScreenPage(*screen, [this, alive, id, which] {
+        if (alive.lock())
+            BuildPending(id, which);
+    });
 }
 
 namespace {
@@ -239,25 +310,32 @@ void MainScreenMap::ShowLiveValues(int devId, bool shown, const ObjectList* obje
             if (auto* page = dynamic_cast<ScreenPage*>(viewport->parentWidget()))
                 page->SetOffline(!shown);
 
-    std::vector<QPointer<QWidget>>& hidden = hiddenLive_[devId];
     if (shown) {
-        for (const QPointer<QWidget>& w : hidden)
+        offline_.erase(devId);
+        const auto it = hiddenLive_.find(devId);
+        if (it == hiddenLive_.end())
+            return;
+        for (const QPointer<QWidget>& w : it->second)
             if (w)
                 w->show();
-        hiddenLive_.erase(devId);
+        hiddenLive_.erase(it);
         return;
     }
-    for (int which : {0, 1}) {
-        CFactory* screen = FindScreen(devId, which);
-        if (!screen)
+    offline_.insert(devId);
+    for (int which : {0, 1})
+        if (CFactory* screen = FindScreen(devId, which); screen && !IsPending(devId, which))
+            HideLiveValues(devId, *screen, objects);
+}
+
+void MainScreenMap::HideLiveValues(int devId, CFactory& screen, const ObjectList* objects)
+{
+    std::vector<QPointer<QWidget>>& hidden = hiddenLive_[devId];
+    for (const auto& [key, object] : screen.GetObjects()) {
+        QWidget* ctrl = object ? object->GetCtrl() : nullptr;
+        if (!ctrl || ctrl->isHidden() || !ShowsLiveValue(*object, objects))
             continue;
-        for (const auto& [key, object] : screen->GetObjects()) {
-            QWidget* ctrl = object ? object->GetCtrl() : nullptr;
-            if (!ctrl || ctrl->isHidden() || !ShowsLiveValue(*object, objects))
-                continue;
-            ctrl->hide();
-            hidden.emplace_back(ctrl);
-        }
+        ctrl->hide();
+        hidden.emplace_back(ctrl);
     }
 }
 

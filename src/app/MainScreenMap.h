@@ -9,6 +9,13 @@
 // show each screen in. A page only borrows its screen: removing the page
 // gives the screen back, removing the screen leaves an empty page.
 //
+// A device's screens are copied from their template when their page is first
+// seen, not when the device is added: a show of hundreds of devices would
+// otherwise build hundreds of pages nobody looks at, each as large as its
+// template. Until then the screen is empty and remembers what it is to show
+// (its template, zoom and offline state); its controls pull the device's
+// values when they are made.
+//
 // GUI thread only: screens are created, bound and destroyed there.
 
 #include "system/DeviceSystemServices.h"
@@ -20,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +66,25 @@ public:
 
     // A new page showing the id's screen (scrolled when it is larger than
     // the page); null when the id has no screen. The caller owns the page.
+    // The page builds its screen once it has been seen: shown in a window
+    // that takes input, and still shown when the events of its showing have
+    // run. While devices are being added (each page brought forward in turn,
+    // the window taking no input) only the page left in front is built.
     QWidget* MakePage(int id, int which);
+
+    // Whether the device's screen waits to be copied from its template.
+    bool IsPending(int id, int which) const { return pending_.count({id, which}) != 0; }
+    // Copies a waiting screen from its template now, with its zoom and its
+    // device's offline state, and binds it; nothing when it does not wait.
+    void BuildPending(int id, int which);
+    // A device's object list, for the flags of its objects when its live
+    // values are hidden on a screen built while it is offline.
+    using ObjectSource = std::function<const ObjectList*(int devId)>;
+    void SetObjectSource(ObjectSource source) { objectSource_ = std::move(source); }
+    // Told when a device's screen has been built late, so what the device's
+    // handler pushed into its controls before (lists, tables) reaches them.
+    using BuiltSink = std::function<void(int devId)>;
+    void SetBuiltSink(BuiltSink sink) { builtSink_ = std::move(sink); }
 
     // The group pane's screen area: it shows the screen of the group whose
     // key is given (none for 0 or a group without a screen).
@@ -83,6 +109,13 @@ private:
     bool Fill(int id, int which, const CFactory* tmpl);
     // The screen's least size: what its objects take at the present zoom.
     static void FitToObjects(CFactory& screen);
+    // Hides the live-value controls of one of the device's screens.
+    void HideLiveValues(int devId, CFactory& screen, const ObjectList* objects);
+
+    struct PendingScreen {
+        std::string productName;
+        int typeId = 0;
+    };
 
     DeviceControlMap& deviceViews_;
     DeviceControlMap& monitorViews_;
@@ -94,4 +127,12 @@ private:
     int shownGroup_ = 0;
     // The controls ShowLiveValues hid, by device id: only these come back.
     std::map<int, std::vector<QPointer<QWidget>>> hiddenLive_;
+    // The devices whose live values are hidden now.
+    std::set<int> offline_;
+    // The device screens not yet copied, by (device id, which).
+    std::map<std::pair<int, int>, PendingScreen> pending_;
+    ObjectSource objectSource_;
+    BuiltSink builtSink_;
+    // Pages may outlive this map; they ask it only while it lives.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

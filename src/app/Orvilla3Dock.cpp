@@ -101,6 +101,13 @@ void Orvilla3::BuildDockPanes()
     // The tiles' menus and the tree's device pictures come from the program's image list.
     devicePanes->SetImageSource([](int index) { return Orvilla2Img::Get(index); });
     // An offline device's screens show no stale measurements.
+    screenMap->SetObjectSource([this](int devId) {
+        return DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId));
+    });
+    screenMap->SetBuiltSink([this](int devId) {
+        if (CDeviceHandler* h = FindDevice(devId))
+            h->RefillControls();
+    });
     devicePanes->SetOfflineSink([this](int devId, bool offline) {
         screenMap->ShowLiveValues(devId, !offline,
                                   DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));

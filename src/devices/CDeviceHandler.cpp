@@ -1213,6 +1213,20 @@ bool CDeviceHandler::ReadOnRequest(const ObjectO& object, uint32_t flags)
 
 // --- controls ------------------------------------------------------------------
 
+namespace {
+
+// The list anew, the control's value kept where the list still has it.
+void FillDropList(HandlerDropList& c, const std::vector<std::pair<int, std::string>>& list, bool keep)
+{
+    const int value = c.GetData();
+    c.ClearList();
+    for (const auto& [k, text] : list)
+        c.AddEntry(k, text);
+    c.SetData(value, keep);
+}
+
+} // namespace
+
 // Controls are widgets: a change that a received value causes on a transport
 // thread reaches them on the GUI thread. The subscribers are looked up there,
 // so a control that went away in between is not touched.
@@ -1221,15 +1235,11 @@ void CDeviceHandler::ChangeDropList(uint32_t key, const std::vector<std::pair<in
     RunOnGuiThread([this, key, list, keep] {
         if (!dispatcher_)
             return;
+        dropListFills_[key] = DropListFill{list, keep};
         std::vector<HandlerDropList*> ctrls;
         dispatcher_->GetSubscribersOf<HandlerDropList>(static_cast<uint32_t>(GetDevId()), key, ctrls);
-        for (HandlerDropList* c : ctrls) {
-            const int value = c->GetData();
-            c->ClearList();
-            for (const auto& [k, text] : list)
-                c->AddEntry(k, text);
-            c->SetData(value, keep);
-        }
+        for (HandlerDropList* c : ctrls)
+            FillDropList(*c, list, keep);
     });
 }
 
@@ -1238,6 +1248,7 @@ void CDeviceHandler::ChangeArrayCtrl(uint32_t key, int row, int column, const st
     RunOnGuiThread([this, key, row, column, text] {
         if (!dispatcher_)
             return;
+        tableFills_[key].cells[{row, column}] = text;
         std::vector<HandlerArrayCtrl*> ctrls;
         dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
         for (HandlerArrayCtrl* c : ctrls)
@@ -1250,9 +1261,34 @@ void CDeviceHandler::ChangeArrayCtrl(uint32_t key, int a, int b)
     RunOnGuiThread([this, key, a, b] {
         if (!dispatcher_)
             return;
+        // A new size starts the table afresh: the cells before it are gone.
+        tableFills_[key] = TableFill{true, a, b, {}};
         std::vector<HandlerArrayCtrl*> ctrls;
         dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(static_cast<uint32_t>(GetDevId()), key, ctrls);
         for (HandlerArrayCtrl* c : ctrls)
             c->SetCellPair(a, b);
     });
+}
+
+void CDeviceHandler::RefillControls()
+{
+    if (!dispatcher_)
+        return;
+    const auto devId = static_cast<uint32_t>(GetDevId());
+    for (const auto& [key, fill] : dropListFills_) {
+        std::vector<HandlerDropList*> ctrls;
+        dispatcher_->GetSubscribersOf<HandlerDropList>(devId, key, ctrls);
+        for (HandlerDropList* c : ctrls)
+            FillDropList(*c, fill.list, fill.keep);
+    }
+    for (const auto& [key, fill] : tableFills_) {
+        std::vector<HandlerArrayCtrl*> ctrls;
+        dispatcher_->GetSubscribersOf<HandlerArrayCtrl>(devId, key, ctrls);
+        for (HandlerArrayCtrl* c : ctrls) {
+            if (fill.sized)
+                c->SetCellPair(fill.a, fill.b);
+            for (const auto& [at, text] : fill.cells)
+                c->SetCell(at.first, at.second, text);
+        }
+    }
 }

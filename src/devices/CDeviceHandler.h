@@ -353,6 +353,10 @@ public:
     bool ReadOnRequest(const ObjectO& object, uint32_t flags);
     void ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text);
     void ChangeArrayCtrl(uint32_t key, int a, int b);
+    // Gives the drop lists and tables this handler filled to its controls
+    // again: a screen built after the filling has controls that missed it.
+    // GUI thread.
+    void RefillControls();
 
     // Level operations (class 8).
     void UpdateLevelObjects(int cls, int obj, int value, int flags, int channelCount)
@@ -636,6 +640,19 @@ private:
     bool speakerSupport_ = false;
     std::vector<int> speakerChanges_;
     std::vector<int> auxList_;
+    // What the drop lists and tables of this device were last filled with,
+    // by key (GUI thread only): a table's size, then its cells in order.
+    struct DropListFill {
+        std::vector<std::pair<int, std::string>> list;
+        bool keep = false;
+    };
+    struct TableFill {
+        bool sized = false;
+        int a = 0, b = 0;
+        std::map<std::pair<int, int>, std::string> cells;
+    };
+    std::map<uint32_t, DropListFill> dropListFills_;
+    std::map<uint32_t, TableFill> tableFills_;
     LevelLimiterCalc levels_;
     bool stopped_ = false;
     bool connectedAtStop_ = false;

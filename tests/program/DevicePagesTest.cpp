@@ -192,6 +192,13 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
             MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
             ASSERT_TRUE(bridge && bridge->IsRunning());
             ran = true;
+            // The bridge builds the cells it shows once its showing is over.
+            EXPECT_TRUE(RunEventsUntil([&] {
+                for (int id : metered)
+                    if (w.GetScreenMap()->IsPending(id, 1))
+                        return false;
+                return true;
+            })) << "the bridge's cells were not built when it showed them";
             for (int id : metered) {
                 CFactory* cell = CellScreen(w, id);
                 ASSERT_NE(cell, nullptr);

@@ -5,6 +5,8 @@
 
 #include "ProgramFixture.h"
 
+#include "app/MainScreenMap.h"
+
 #include "devices/ui/DeviceCtrl.h"
 #include "foundation/SecretSettings.h"
 #include "guiobjects/CBase.h"
@@ -73,6 +75,18 @@ inline int DeviceIdAt(Orvilla3& w, const std::string& address)
     return h ? h->GetDevId() : -1;
 }
 
+// The screen a device's page or meter-bridge cell (which 1) shows, built as
+// the user's first look at it builds it: the program copies a screen from
+// its template only once its page has been seen.
+inline CFactory* SeenScreen(Orvilla3& w, int devId, int which, QWidget* holder)
+{
+    auto* page = qobject_cast<QScrollArea*>(holder);
+    auto* screen = page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
+    if (screen && w.GetScreenMap())
+        w.GetScreenMap()->BuildPending(devId, which);
+    return screen;
+}
+
 // The screen the device's page of the device tabs shows; null when the
 // device has no page or the page shows no screen.
 inline CFactory* PageScreen(Orvilla3& w, int devId)
@@ -81,16 +95,14 @@ inline CFactory* PageScreen(Orvilla3& w, int devId)
     if (!panes)
         return nullptr;
     const int i = panes->TabIndex(devId);
-    auto* page = i >= 0 ? qobject_cast<QScrollArea*>(panes->DeviceTabs()->widget(i)) : nullptr;
-    return page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
+    return SeenScreen(w, devId, 0, i >= 0 ? panes->DeviceTabs()->widget(i) : nullptr);
 }
 
 // The screen the device's cell of the meter bridge shows; null when none.
 inline CFactory* CellScreen(Orvilla3& w, int devId)
 {
     DevicePanesWidget* panes = w.GetDevicePanes();
-    auto* cell = panes ? qobject_cast<QScrollArea*>(panes->MonitorCell(devId)) : nullptr;
-    return cell ? dynamic_cast<CFactory*>(cell->widget()) : nullptr;
+    return panes ? SeenScreen(w, devId, 1, panes->MonitorCell(devId)) : nullptr;
 }
 
 // The first object of the screen with that name; null when none.

@@ -6,14 +6,19 @@
 // the device list's "Scan Network", "Auto Scan", then "Add All".
 //
 // For 0, 1, 64 and 256 devices (or the counts given), medians over the runs:
-//   - from the "Add All" click to every device's page populated as the user
-//     gets it: its page and its meter-bridge cell exist with their controls
-//     bound to the device, the page shows the model the device reported, and
-//     the window takes input again;
-//   - the program's resident memory with those pages and cells, per device
-//     beyond the one-device run, less the device model's own share (copies
-//     of the devices' object lists made in the same process, as the device
-//     system makes them, measured as heap);
+//   - from the "Add All" click to every device populated as the user gets
+//     it: every device online, its model read into the program, the page in
+//     front built and showing its device, and the window taking input again
+//     (a page is built when it is first seen, a bridge cell when the bridge
+//     first shows it);
+//   - the program's resident memory then, per device beyond the one-device
+//     run, less the device model's own share (copies of the devices' object
+//     lists made in the same process, as the device system makes them,
+//     measured as heap);
+//   - then the user clicks every device's tab once and opens the meter
+//     bridge: each page's first showing until it shows its device (median
+//     and slowest), the bridge's opening until all its cells are built, and
+//     the memory with every page and cell built;
 //   - the program's idle CPU with the devices online;
 //   - the heap's growth across reloads of the installation (the start-up
 //     loading job run again on the same window);
@@ -31,6 +36,7 @@
 #include "ProgramBench.h"
 #include "app/AppMain.h"
 #include "app/MainScreenMap.h"
+#include "app/MeterBridge.h"
 #include "app/Orvilla3.h"
 #include "app/ProgramRoot.h"
 #include "app/SystemOpsServices.h"
@@ -38,6 +44,7 @@
 #include "app/core/AppPrompts.h"
 #include "app/core/IdentityFiles.h"
 #include "devices/CDeviceHandler.h"
+#include "discovery/ScanConnectEngine.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/EmuDevice.h"
@@ -50,6 +57,8 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QToolBar>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -157,6 +166,78 @@ void WaitForGo()
         3600 * 1000, 250);
 }
 
+// The model the program's device model holds for the device.
+std::string ModelHeld(const CDeviceHandler& h)
+{
+    std::vector<char> text;
+    if (h.GetObjectText(static_cast<uint32_t>(h.GetDevId()), 9, 7, text) != 0)
+        return {};
+    return std::string(text.begin(), std::find(text.begin(), text.end(), 0));
+}
+
+// The user looks at every device's page once (a click on each tab), then
+// opens the meter bridge: each page's first showing until it shows its
+// device, and the bridge's opening until every cell is built.
+void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& models)
+{
+    QTabWidget* tabs = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs() : nullptr;
+    const MainScreenMap* screens = w.GetScreenMap();
+    if (!tabs || !screens)
+        return;
+    std::vector<double> pageMs;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const int id = w.GetDevicePanes()->TabKey(i);
+        const CDeviceHandler* h = id > 0 ? w.FindDevice(id) : nullptr;
+        if (!h)
+            continue;
+        const auto m = models.find(h->GetInfo().Con.GetText().substr(6));
+        const bool waited = screens->IsPending(id, 0);
+        const auto t0 = Clock::now();
+        tabs->setCurrentIndex(i);
+        const bool shown = RunEventsUntil([&] {
+            CFactory* page = PageScreen(w, id);
+            return !screens->IsPending(id, 0) && BoundControls(page, id) > 0 &&
+                   (m == models.end() || ModelShown(page) == m->second);
+        });
+        if (!shown) {
+            Say("failed page " + std::to_string(id));
+            return;
+        }
+        if (waited)
+            pageMs.push_back(MsSince(t0));
+    }
+    std::sort(pageMs.begin(), pageMs.end());
+    double bridgeMs = -1;
+    QAction* meter = nullptr;
+    for (QAction* a : w.GetToolBar()->actions())
+        if (a->text() == "Meter Bridge")
+            meter = a;
+    if (meter) {
+        Clock::time_point t0;
+        QTimer::singleShot(0, &w, [&] {
+            // The cells the bridge shows; those scrolled out of it wait.
+            RunEventsUntil([&] {
+                for (int id : w.GetDeviceIds()) {
+                    const QWidget* cell = w.GetDevicePanes()->MonitorCell(id);
+                    if (cell && cell->isVisible() && screens->IsPending(id, 1))
+                        return false;
+                }
+                return true;
+            });
+            bridgeMs = MsSince(t0);
+            if (MeterBridgeWindow* bridge = w.GetMeterBridgeWindow())
+                bridge->reject();
+        });
+        t0 = Clock::now();
+        meter->trigger();
+    }
+    RunEventsUntil([] { return false; }, 1000);
+    Say("seen " + std::to_string(pageMs.size()) + " " +
+        std::to_string(pageMs.empty() ? 0.0 : pageMs[pageMs.size() / 2]) + " " +
+        std::to_string(pageMs.empty() ? 0.0 : pageMs.back()) + " " + std::to_string(bridgeMs) + " " +
+        std::to_string(ResidentKb()) + " " + std::to_string(HeapKb()));
+}
+
 void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& models)
 {
     if (n > 0) {
@@ -174,9 +255,14 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
             return;
         }
         std::set<std::string> done;
-        int cells = 0;
+        const MainScreenMap* screens = w.GetScreenMap();
+        QTabWidget* tabs = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs() : nullptr;
         const bool all = RunEventsUntil([&] {
-            if (!w.isEnabled())
+            if (!w.isEnabled() || !screens || !tabs)
+                return false;
+            // The page in front is built and shows its device.
+            const int front = w.GetDevicePanes()->TabKey(tabs->currentIndex());
+            if (front > 0 && screens->IsPending(front, 0))
                 return false;
             for (int id : w.GetDeviceIds()) {
                 const CDeviceHandler* h = w.FindDevice(id);
@@ -189,14 +275,14 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
                 const auto m = models.find(address);
                 if (m == models.end() || (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) == 0)
                     continue;
-                CFactory* page = PageScreen(w, id);
-                if (BoundControls(page, id) == 0 || ModelShown(page) != m->second)
+                // The device's model holds what it reported; a page already
+                // built shows it.
+                if (ModelHeld(*h) != m->second)
                     continue;
-                const CFactory* cell = w.GetScreenMap() ? w.GetScreenMap()->FindScreen(id, 1) : nullptr;
-                if (cell && !cell->objects.empty()) {
-                    if (BoundControls(cell, id) == 0)
+                if (!screens->IsPending(id, 0)) {
+                    CFactory* page = PageScreen(w, id);
+                    if (BoundControls(page, id) == 0 || ModelShown(page) != m->second)
                         continue;
-                    ++cells;
                 }
                 done.insert("ETHER:" + address);
             }
@@ -207,8 +293,10 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
             return;
         }
         const double ms = MsSince(clicked);
-        const int tabs = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1;
-        Say("populated " + std::to_string(ms) + " " + std::to_string(cells) + " " + std::to_string(tabs));
+        int built = 0;
+        for (int id : w.GetDeviceIds())
+            built += screens->FindScreen(id, 0) && !screens->IsPending(id, 0) ? 1 : 0;
+        Say("populated " + std::to_string(ms) + " " + std::to_string(built) + " " + std::to_string(tabs->count()));
     }
     // What the devices' first values start settles before memory is read.
     RunEventsUntil([] { return false; }, 1000);
@@ -262,6 +350,7 @@ int Child(int n, int reloads)
                 Populate(w, n, models);
                 Say("idle");
                 WaitForGo();
+                LookAtEverything(w, models);
                 // Reloads of the installation on the same window, without
                 // the version window's step pauses.
                 VersionDlgC::SetStepPauseMs(0);
@@ -289,7 +378,11 @@ int Child(int n, int reloads)
 struct Run {
     bool ok = false;
     double populatedMs = -1;
-    int cells = 0, tabs = 0;
+    int built = 0, tabs = 0;
+    // After every page and the bridge were seen once.
+    int pagesSeen = 0;
+    double pageMedianMs = -1, pageMaxMs = -1, bridgeMs = -1;
+    long seenRssKb = -1, seenHeapKb = -1;
     long rssKb = -1, heapKb = -1, modelKb = -1;
     double idleCpu = -1;
     double reloadKb = 0;
@@ -379,11 +472,14 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         std::string word;
         in >> word;
         if (word == "populated")
-            in >> run.populatedMs >> run.cells >> run.tabs;
+            in >> run.populatedMs >> run.built >> run.tabs;
         else if (word == "memory")
             in >> run.rssKb >> run.heapKb >> run.modelKb;
         else if (word == "reload")
             in >> run.reloadKb;
+        else if (word == "seen")
+            in >> run.pagesSeen >> run.pageMedianMs >> run.pageMaxMs >> run.bridgeMs >> run.seenRssKb >>
+                run.seenHeapKb;
         else if (word == "pauses")
             in >> run.pausesMs;
         else if (word == "exit")
@@ -479,14 +575,14 @@ int main(int argc, char** argv)
                 "127.3.x.y, meters moving; \"Scan Network\", \"Auto Scan\", \"Add All\"; medians of %d run(s), %d s "
                 "idle, %d reload(s)\n",
                 "offscreen", runs, idle, reloads);
-    std::printf("%8s %14s %7s %7s %10s %10s %11s %9s %10s %10s %12s\n", "devices", "populated ms", "pages", "cells",
+    std::printf("%8s %14s %7s %7s %10s %10s %11s %9s %10s %10s %12s\n", "devices", "populated ms", "tabs", "built",
                 "RSS kB", "heap kB", "model kB", "idle CPU", "exit ms", "- pauses", "reload kB");
     for (int n : counts) {
         const auto& v = results[n];
         std::printf("%8d %14.0f %7.0f %7.0f %10.0f %10.0f %11.0f %8.1f%% %10.0f %10.0f %12.0f\n", n,
                     MedianOf(v, [](const Run& r) { return r.populatedMs; }),
                     MedianOf(v, [](const Run& r) { return double(r.tabs); }),
-                    MedianOf(v, [](const Run& r) { return double(r.cells); }),
+                    MedianOf(v, [](const Run& r) { return double(r.built); }),
                     MedianOf(v, [](const Run& r) { return double(r.rssKb); }),
                     MedianOf(v, [](const Run& r) { return double(r.heapKb); }),
                     MedianOf(v, [](const Run& r) { return double(r.modelKb); }),
@@ -494,6 +590,20 @@ int main(int argc, char** argv)
                     MedianOf(v, [](const Run& r) { return r.exitMs; }),
                     MedianOf(v, [](const Run& r) { return r.exitMs - r.pausesMs; }),
                     MedianOf(v, [](const Run& r) { return r.reloadKb; }));
+    }
+
+    std::printf("after the user looked at every page once and opened the meter bridge:\n");
+    std::printf("%8s %8s %16s %14s %16s %10s %10s\n", "devices", "pages", "first look ms", "slowest ms",
+                "bridge open ms", "RSS kB", "heap kB");
+    for (int n : counts) {
+        const auto& v = results[n];
+        std::printf("%8d %8.0f %16.0f %14.0f %16.0f %10.0f %10.0f\n", n,
+                    MedianOf(v, [](const Run& r) { return double(r.pagesSeen); }),
+                    MedianOf(v, [](const Run& r) { return r.pageMedianMs; }),
+                    MedianOf(v, [](const Run& r) { return r.pageMaxMs; }),
+                    MedianOf(v, [](const Run& r) { return r.bridgeMs; }),
+                    MedianOf(v, [](const Run& r) { return double(r.seenRssKb); }),
+                    MedianOf(v, [](const Run& r) { return double(r.seenHeapKb); }));
     }
 
     auto has = [&](int n) { return results.count(n) && MedianOf(results[n], [](const Run&) { return 1.0; }) > 0; };
@@ -513,13 +623,22 @@ int main(int argc, char** argv)
             const double model = MedianOf(v, [n](const Run& r) { return double(r.modelKb) / n; });
             const double rssPer = (MedianOf(v, [](const Run& r) { return double(r.rssKb); }) - rss1) / (n - 1);
             const double heapPer = (MedianOf(v, [](const Run& r) { return double(r.heapKb); }) - heap1) / (n - 1);
-            std::printf("  %3d devices: populated %7.0f ms beyond one device's %5.0f ms   (goal at 256: < 2000 ms)\n", n,
-                        pop - pop1, pop1);
+            // The creation posts one device every createGapMs, as its
+            // design prescribes: those pauses are not the program's work.
+            const double gaps = double(ScanEngineTiming{}.createGapMs) * (n - 1);
+            std::printf("  %3d devices: populated %7.0f ms beyond one device's %5.0f ms; %7.0f ms beyond it and the "
+                        "prescribed %d ms between two creations   (goal at 256: < 2000 ms)\n",
+                        n, pop - pop1, pop1, pop - pop1 - gaps, ScanEngineTiming{}.createGapMs);
             std::printf("  %3d devices: closed in %7.0f ms beyond the pauses (one device: %.0f ms)   (goal: < 1000 ms)\n",
                         n, exitN, exit1);
             std::printf("  %3d devices: %7.1f kB resident per device beyond the model's %.1f kB (%.1f kB in all; heap "
                         "%.1f kB beyond)   (goal: <= 300 kB)\n",
                         n, rssPer - model, model, rssPer, heapPer - model);
+            const double seen1 = MedianOf(one, [](const Run& r) { return double(r.seenRssKb); });
+            const double seenPer = (MedianOf(v, [](const Run& r) { return double(r.seenRssKb); }) - seen1) / (n - 1);
+            std::printf("  %3d devices: %7.1f kB resident per device beyond the model once every page and the bridge "
+                        "were seen (pages are built on first sight)\n",
+                        n, seenPer - model);
         }
     }
     for (int n : counts)

@@ -1,0 +1,128 @@
+// A device's page is built when the user first sees it, not when the device
+// is added: after "Add All" only the page left in front is built, and a page
+// the user brings forward later shows what the device holds by then, what
+// its handler filled in before (the preset table), and, for a device gone
+// offline meanwhile, no stale measurements.
+
+#include "ProgramFixture.h"
+#include "ScreenHelpers.h"
+
+#include "app/MainScreenMap.h"
+#include "devices/CDeviceHandler.h"
+#include "guiobjects/CArrayCtrlObj.h"
+#include "guiobjects/CLabelObj.h"
+#include "system/ui/DevicePanesWidget.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace program {
+namespace firstsight {
+
+using PagesOnFirstSightTest = ProgramTest;
+
+constexpr const char* kNet = "127.0.83.";
+
+// The screen a tab holds, as it is: not built by looking at it here.
+CFactory* ScreenInTab(Orvilla3& w, int devId)
+{
+    DevicePanesWidget* panes = w.GetDevicePanes();
+    const int i = panes->TabIndex(devId);
+    auto* page = i >= 0 ? qobject_cast<QScrollArea*>(panes->DeviceTabs()->widget(i)) : nullptr;
+    return page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
+}
+
+// The user clicks the device's tab.
+void ClickTab(Orvilla3& w, int devId)
+{
+    QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
+    const int i = w.GetDevicePanes()->TabIndex(devId);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(i).center());
+}
+
+TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsItsDevice)
+{
+    // Two four-input modules and one of the other families.
+    const std::string first = std::string(kNet) + "2", second = std::string(kNet) + "3",
+                      gone = std::string(kNet) + "4";
+    ASSERT_TRUE(StartDevices({{first, 112}, {second, 112}, {gone, 99}, {std::string(kNet) + "5", 125}}));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        MainScreenMap* screens = w.GetScreenMap();
+        DevicePanesWidget* panes = w.GetDevicePanes();
+        QTabWidget* tabs = panes->DeviceTabs();
+        const int front = panes->TabKey(tabs->currentIndex());
+        ASSERT_GT(front, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(front, 0); }))
+            << "the page in front was not built";
+        EXPECT_GT(BindingsOf(ScreenInTab(w, front), front).bound, 0);
+        // Every other page and every bridge cell waits for its first sight.
+        for (int id : w.GetDeviceIds()) {
+            if (id == front)
+                continue;
+            EXPECT_TRUE(screens->IsPending(id, 0)) << "the page of device " << id << " was built unseen";
+            EXPECT_TRUE(ScreenInTab(w, id)->objects.empty());
+        }
+        for (int id : w.GetDeviceIds())
+            EXPECT_TRUE(screens->IsPending(id, 1)) << "the bridge cell of device " << id << " was built unseen";
+
+        // One module's page, not yet seen: the device changes a gain meanwhile.
+        const int a = DeviceIdAt(w, first), b = DeviceIdAt(w, second);
+        const int unseen = a == front ? b : a;
+        dspemu::EmuDevice& dev = *devices[unseen == a ? 0 : 1];
+        dev.Objects().SetInts(26, 20, {-123});
+        dev.Push(26, 20);
+        const CDeviceHandler* h = w.FindDevice(unseen);
+        ASSERT_TRUE(RunEventsUntil([&] {
+            int v = 0;
+            return h->GetObjectValueI32(26, 20, v) == 0 && v == -123;
+        })) << "the program's model did not take the device's gain";
+        ASSERT_TRUE(screens->IsPending(unseen, 0));
+
+        ClickTab(w, unseen);
+        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(unseen, 0); }))
+            << "the page the user brought forward was not built";
+        CFactory* page = ScreenInTab(w, unseen);
+        auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
+        ASSERT_NE(dB, nullptr);
+        EXPECT_TRUE(dB->text().contains("-12.3")) << dB->text().toStdString();
+        // The handler listed the device's presets long before the page existed.
+        auto* presets = dynamic_cast<CArrayCtrlObj<int>*>(Control(page, "preset table"));
+        ASSERT_NE(presets, nullptr);
+        EXPECT_GE(presets->rowCount(), 3);
+        EXPECT_EQ(presets->GetCell(0, 0), "1");
+        // Seen once, it is kept: the next look finds the same screen.
+        ClickTab(w, front);
+        ClickTab(w, unseen);
+        EXPECT_EQ(ScreenInTab(w, unseen), page);
+        EXPECT_FALSE(page->objects.empty());
+
+        // A device goes offline before its page is seen: the page, built
+        // then, shows none of the device's measurements.
+        const int off = DeviceIdAt(w, gone);
+        ASSERT_TRUE(screens->IsPending(off, 0));
+        dspemu::ConnectionScenario refuse;
+        refuse.refuse = true;
+        devices[2]->SetScenario(refuse);
+        devices[2]->ResetConnections();
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, gone); })) << "the device stayed online";
+        ASSERT_TRUE(RunEventsUntil([&] { return tabs->tabText(panes->TabIndex(off)).endsWith(" (offline)"); }));
+        ClickTab(w, off);
+        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(off, 0); }));
+        CFactory* offPage = ScreenInTab(w, off);
+        int meters = 0;
+        for (const auto& [key, o] : offPage->objects)
+            if (o->GetTypeName() == "BARGRAPH" || o->GetTypeName() == "METER" || o->GetTypeName() == "BARLED") {
+                ++meters;
+                EXPECT_TRUE(o->GetCtrl()->isHidden()) << o->init.name << " shows a stale level";
+            }
+        EXPECT_GT(meters, 0) << "the page carries no meter to hide";
+        EXPECT_FALSE(Control(offPage, "device name")->GetCtrl()->isHidden());
+    });
+}
+
+} // namespace firstsight
+} // namespace program
