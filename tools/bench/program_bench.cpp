@@ -27,7 +27,10 @@
 //     user).
 // Each figure is printed beside its goal.
 //
-//   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [counts... (0 1 64 256)]
+//   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [--no-look] [counts... (0 1 64 256)]
+//
+// --no-look leaves out the look at every page and the bridge: the reloads
+// and the exit then find only the pages a user left unseen.
 //
 // Run it in a network namespace of its own (its discovery broadcasts on the
 // loopback network): unshare -n sh -c 'ip link set lo up && exec program_bench'.
@@ -350,7 +353,8 @@ int Child(int n, int reloads)
                 Populate(w, n, models);
                 Say("idle");
                 WaitForGo();
-                LookAtEverything(w, models);
+                if (!std::getenv("PB_NO_LOOK"))
+                    LookAtEverything(w, models);
                 // Reloads of the installation on the same window, without
                 // the version window's step pauses.
                 VersionDlgC::SetStepPauseMs(0);
@@ -549,6 +553,8 @@ int main(int argc, char** argv)
             runs = std::clamp(std::atoi(argv[++i]), 1, 20);
         else if (a == "--idle" && i + 1 < argc)
             idle = std::clamp(std::atoi(argv[++i]), 1, 600);
+        else if (a == "--no-look")
+            setenv("PB_NO_LOOK", "1", 1); // handed down to the program's process
         else if (a == "--reloads" && i + 1 < argc)
             reloads = std::clamp(std::atoi(argv[++i]), 0, 50);
         else
