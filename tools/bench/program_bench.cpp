@@ -19,7 +19,9 @@
 //     bridge: each page's first showing until it shows its device (median
 //     and slowest), the bridge's opening until all its cells are built, and
 //     the memory with every page and cell built;
-//   - the program's idle CPU with the devices online;
+//   - the program's idle CPU with the devices online, their meters moving
+//     and polled by the program as its design has it; then its CPU while
+//     the devices push every meter as it moves;
 //   - the heap's growth across reloads of the installation (the start-up
 //     loading job run again on the same window);
 //   - from Exit (the main window closed) to the end of the process, and that
@@ -388,7 +390,7 @@ struct Run {
     double pageMedianMs = -1, pageMaxMs = -1, bridgeMs = -1;
     long seenRssKb = -1, seenHeapKb = -1;
     long rssKb = -1, heapKb = -1, modelKb = -1;
-    double idleCpu = -1;
+    double idleCpu = -1, pushedCpu = -1;
     double reloadKb = 0;
     double exitMs = -1, pausesMs = 0;
 };
@@ -494,11 +496,20 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         } else if (word == "idle") {
             // The first seconds after connecting belong to the connection.
             std::this_thread::sleep_for(std::chrono::seconds(2));
-            const double cpu0 = bench::CpuSecondsOf(child);
-            const auto t0 = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-            const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-            run.idleCpu = 100.0 * (bench::CpuSecondsOf(child) - cpu0) / wall;
+            auto cpuOver = [&] {
+                const double cpu0 = bench::CpuSecondsOf(child);
+                const auto t0 = Clock::now();
+                std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+                const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+                return 100.0 * (bench::CpuSecondsOf(child) - cpu0) / wall;
+            };
+            // With the devices' meters polled as the program's design has it,
+            // then with every meter pushed to the program as it moves.
+            run.idleCpu = cpuOver();
+            live.SetPush(true);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            run.pushedCpu = cpuOver();
+            live.SetPush(false);
             if (write(toChild[1], "g", 1) != 1)
                 failed = true;
         }
@@ -651,10 +662,13 @@ int main(int argc, char** argv)
         if (has(n))
             std::printf("  %3d devices: heap growth per reload %7.1f kB   (goal: none)\n", n,
                         MedianOf(results[n], [](const Run& r) { return r.reloadKb; }));
-    if (has(0) && has(64))
+    if (has(0) && has(64)) {
         std::printf("  idle CPU with 64 devices online %.1f%% of one core beside %.1f%% with none   (goal: < 3%%)\n",
                     MedianOf(results[64], [](const Run& r) { return r.idleCpu; }),
                     MedianOf(results[0], [](const Run& r) { return r.idleCpu; }));
+        std::printf("  CPU with 64 devices pushing every meter as it moves (5 frames a second each) %.1f%%\n",
+                    MedianOf(results[64], [](const Run& r) { return r.pushedCpu; }));
+    }
     bool allOk = true;
     for (auto& [n, v] : results)
         for (const Run& r : v)
