@@ -18,13 +18,50 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
+#include <mutex>
 #include <random>
-#include <sstream>
 
 namespace {
 
 std::atomic<bool> g_noSocketLogged{false};
+
+// The neighbour table as last read, shared by every helper of the process:
+// the sweep's pings run many at a time, and each of them reading the table on
+// its own makes them queue in the kernel for the same file.
+struct ArpSnapshot {
+    std::mutex lock;
+    std::string text;
+    std::chrono::steady_clock::time_point readAt{};
+    bool read = false;
+};
+
+ArpSnapshot& SharedArp()
+{
+    static ArpSnapshot snapshot;
+    return snapshot;
+}
+
+// The text of /proc/net/arp (at most 1 MiB); empty when it cannot be read.
+std::string ReadArpTable()
+{
+    const int fd = open("/proc/net/arp", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > 1024 * 1024)
+            break;
+    }
+    close(fd);
+    return text;
+}
 
 std::uint16_t Checksum(const std::uint8_t* data, std::size_t len)
 {
@@ -155,20 +192,39 @@ int IcmpHelper::Ping(const std::string& host, const platform::StopSignal& stop)
         // A datagram socket's identifier is its local port, set by the system.
         if (icmp[0] != ICMP_ECHOREPLY || rseq != seq || (raw_ && rid != id))
             continue;
-        return static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        answeredAt_ = std::chrono::steady_clock::now();
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt_ - start).count());
     }
 }
 
 std::string IcmpHelper::MacFromArpTable(std::string_view table, std::string_view ip)
 {
-    std::istringstream in{std::string(table)};
-    std::string line;
-    std::getline(in, line); // header
-    while (std::getline(in, line)) {
-        std::istringstream f(line);
-        std::string addr, hwType, flags, hw;
-        if (!(f >> addr >> hwType >> flags >> hw) || addr != ip)
+    // Fields split at blanks, without streams: the sweep asks this for every
+    // host that answers, and a show's table lists hundreds of them.
+    auto nextField = [](std::string_view& line) {
+        const std::size_t from = line.find_first_not_of(" \t\r");
+        if (from == std::string_view::npos) {
+            line = {};
+            return std::string_view();
+        }
+        line.remove_prefix(from);
+        const std::size_t to = std::min(line.find_first_of(" \t\r"), line.size());
+        const std::string_view field = line.substr(0, to);
+        line.remove_prefix(to);
+        return field;
+    };
+    bool header = true;
+    while (!table.empty()) {
+        const std::size_t eol = std::min(table.find('\n'), table.size());
+        std::string_view line = table.substr(0, eol);
+        table.remove_prefix(std::min(eol + 1, table.size()));
+        if (header) {
+            header = false;
+            continue;
+        }
+        const std::string_view addr = nextField(line), hwType = nextField(line), flags = nextField(line),
+                               hw = nextField(line);
+        if (hw.empty() || hwType.empty() || addr != ip)
             continue;
         // Flags 0x0: an incomplete entry (no answer yet); its address is all zeros.
         if (flags == "0x0")
@@ -191,17 +247,23 @@ std::string IcmpHelper::GetMac(const std::string& ip)
     in_addr a{};
     if (inet_pton(AF_INET, ip.c_str(), &a) != 1)
         return {};
-    std::ifstream f("/proc/net/arp");
-    if (!f)
+    // The loopback network has no neighbours: the table never lists it.
+    if (NetworkGuard::IsLoopbackAddress(a.s_addr))
         return {};
-    std::string text;
-    char buf[4096];
-    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-        text.append(buf, static_cast<std::size_t>(f.gcount()));
-        if (text.size() > 1024 * 1024)
-            break;
+    // A table read after this helper's last echo came back holds the entry
+    // that echo made; one read for many helpers while the sweep runs, none
+    // older than a second for a helper that pinged nothing.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point wanted = std::max(answeredAt_, now - std::chrono::seconds(1));
+    ArpSnapshot& arp = SharedArp();
+    std::lock_guard<std::mutex> g(arp.lock);
+    if (!arp.read || arp.readAt < wanted) {
+        arp.readAt = Clock::now();
+        arp.text = ReadArpTable();
+        arp.read = true;
     }
-    return MacFromArpTable(text, ip);
+    return MacFromArpTable(arp.text, ip);
 }
 
 std::string IcmpHelper::GetHostName(const std::string& ip)

@@ -11,6 +11,7 @@
 
 #include "discovery/Pinger.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,4 +48,6 @@ public:
 private:
     bool raw_ = false;
     std::uint16_t sequence_ = 0;
+    // When the last echo came back: the neighbour table read after it lists the host.
+    std::chrono::steady_clock::time_point answeredAt_{};
 };
