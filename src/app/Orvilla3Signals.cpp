@@ -19,6 +19,21 @@ constexpr std::uint16_t kFirCommand = 61030;
 
 } // namespace
 
+namespace {
+
+// Whether ActOnSignal acts on the value: the selections of the whole system
+// and the FIR commands of a device. The handlers change many other internal
+// values from their transport threads; those are not worth a trip to the GUI
+// thread.
+bool IsSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue)
+{
+    if (devId == 0)
+        return sid == 0 && hasValue && (id == kSelectDevice || id == kSelectGroup);
+    return id == kFirCommand;
+}
+
+} // namespace
+
 void Orvilla3::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
 {
     if (object.id < FirstSignalId)
@@ -26,6 +41,8 @@ void Orvilla3::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
     const std::uint16_t id = object.id;
     const std::uint16_t sid = object.sid;
     const bool hasValue = !object.data.empty();
+    if (!IsSignal(devId, id, sid, hasValue))
+        return;
     const int value = hasValue ? object.data[0] : 0;
     if (IsGuiThread()) {
         ActOnSignal(devId, id, sid, hasValue, value);
