@@ -35,7 +35,11 @@
 // and the exit then find only the pages a user left unseen.
 //
 // Run it in a network namespace of its own (its discovery broadcasts on the
-// loopback network): unshare -n sh -c 'ip link set lo up && exec program_bench'.
+// loopback network), where a user's pings are allowed as on a desktop system
+// (run as root it would otherwise ping through raw sockets, which every echo
+// reaches):
+//   unshare -n sh -c 'ip link set lo up &&
+//     sysctl -qw net.ipv4.ping_group_range="0 2147483647" && exec program_bench'
 
 #include "BenchUtil.h"
 #include "ProgramBench.h"
