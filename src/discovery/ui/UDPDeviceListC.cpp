@@ -422,8 +422,10 @@ void UDPDeviceListC::SyncDevices()
     for (int i = 0; i < model_->rowCount(); ++i)
         devices_->setRowHidden(i, model_->RowAt(i)->hidden);
     // A name or number longer than its column's width widens the column
-    // rather than showing as "Name…".
-    FitColumnsToContents(*devices_, *devices_->horizontalHeader());
+    // rather than showing as "Name…". A hidden view is fitted when it shows:
+    // the sweep refills the rows every few seconds, view or no view.
+    if (isVisible())
+        FitColumnsToContents(*devices_, *devices_->horizontalHeader());
 }
 
 void UDPDeviceListC::OnNotifyClick(int rowId)
