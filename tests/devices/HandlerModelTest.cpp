@@ -8,7 +8,10 @@ public:
     {
         cells.push_back(std::to_string(row) + "," + std::to_string(column) + "=" + text);
     }
-    void SetCellPair(int, int) override {}
+    void SetCellPair(int rows, int columns) override
+    {
+        cells.push_back("size " + std::to_string(rows) + "x" + std::to_string(columns));
+    }
     std::vector<std::string> cells;
 };
 
@@ -153,6 +156,31 @@ TEST_F(LibraryTest, NameOfTheLastSpeakerUpdatesItsRow)
     EXPECT_EQ(presetsArray.cells, std::vector<std::string>{"1,1=Gala"});
     EXPECT_EQ(presetList.entries, (std::vector<std::string>{"1 1:Show", "2 2:Gala"}));
     EXPECT_EQ(presetList.value, 2) << "the chosen entry survives the refill";
+}
+
+// A screen built after the handler filled its lists and tables (a page first
+// seen long after the device connected) gets what they hold now: a table's
+// last size and the cells set since, a drop list's last entries.
+TEST_F(LibraryTest, ControlsSubscribedLateGetTheListsAndTablesFilledBefore)
+{
+    handler->ChangeArrayCtrl(K(60001, 100), 5, 2);                 // a size forgotten by the next one
+    handler->ChangeArrayCtrl(K(60001, 100), 0, 0, "stale");
+    handler->ChangeArrayCtrl(K(60001, 100), 2, 2);
+    handler->ChangeArrayCtrl(K(60001, 100), 1, 1, "Gala");
+    handler->ChangeArrayCtrl(K(60001, 100), 0, 1, "Show");
+    handler->ChangeDropList(K(60001, 21), {{1, "1:Show"}, {2, "2:Gala"}}, true);
+
+    TestArray table;
+    table.SetDispatcher(&dispatcher);
+    table.Subscribe(DEV, 60001, 100);
+    TestDropList list;
+    list.SetDispatcher(&dispatcher);
+    list.Subscribe(DEV, 60001, 21);
+    EXPECT_TRUE(table.cells.empty());
+    handler->RefillControls();
+    EXPECT_EQ(table.cells, (std::vector<std::string>{"size 2x2", "0,1=Show", "1,1=Gala"}));
+    EXPECT_EQ(list.entries, (std::vector<std::string>{"1 1:Show", "2 2:Gala"}));
+    EXPECT_EQ(list.value, 2) << "the control's own value stays chosen";
 }
 
 TEST_F(LibraryTest, AssignSpeakerOnRealAndVirtualDevices)

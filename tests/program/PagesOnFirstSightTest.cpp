@@ -89,11 +89,12 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
         ASSERT_NE(dB, nullptr);
         EXPECT_TRUE(dB->text().contains("-12.3")) << dB->text().toStdString();
-        // The handler listed the device's presets long before the page existed.
+        // The handler lists the device's presets, also those it listed
+        // before the page existed.
         auto* presets = dynamic_cast<CArrayCtrlObj<int>*>(Control(page, "preset table"));
         ASSERT_NE(presets, nullptr);
-        EXPECT_GE(presets->rowCount(), 3);
-        EXPECT_EQ(presets->GetCell(0, 0), "1");
+        EXPECT_TRUE(RunEventsUntil([&] { return presets->rowCount() >= 3 && presets->GetCell(0, 0) == "1"; }))
+            << presets->rowCount() << " rows";
         // Seen once, it is kept: the next look finds the same screen.
         ClickTab(w, front);
         ClickTab(w, unseen);
