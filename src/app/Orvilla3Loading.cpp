@@ -193,7 +193,14 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
     if (!LoadInstalled(*this, InstalledStep::VirtualObjects, IsDebugMode(), text, name))
         return -1;
     CDispatchBase& d = DeviceSystem::GetDispatcher();
-    ObjectList* list = d.AddDevice(0);
+    // Loading again reads into the list of device 0 made the first time: a
+    // second list under the id would never be found (lookups take the first)
+    // and would stay for the rest of the run. Read in place, the objects keep
+    // their addresses for whoever points at them, and a read that fails
+    // leaves the list as it was.
+    ObjectList* list = d.GetObjectList(0);
+    if (!list)
+        list = d.AddDevice(0);
     int r = -1;
     if (list) {
         auto g = d.Lock();

@@ -40,14 +40,17 @@ void Orvilla3::LoadStyle()
         text = styleText;
         skip = styleSkipSlider;
     }
-    StylerSkin::Apply(QColor(141, 170, 200), 180, Qt::white, Qt::black);
-
-    pugi::xml_document doc;
-    if (!text.empty() && doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) {
-        pugi::xml_node style = FindStyleElement(doc);
-        if (style) {
-            StylerSkin::Xmlize(style, false);
-            XmlizeStyle(style, false);
+    {
+        // The skin and the style file's colours reach the windows as one palette.
+        StylerSkin::PaletteBatch onePalette;
+        StylerSkin::Apply(QColor(141, 170, 200), 180, Qt::white, Qt::black);
+        pugi::xml_document doc;
+        if (!text.empty() && doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) {
+            pugi::xml_node style = FindStyleElement(doc);
+            if (style) {
+                StylerSkin::Xmlize(style, false);
+                XmlizeStyle(style, false);
+            }
         }
     }
     if (skip)

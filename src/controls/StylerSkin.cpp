@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -51,11 +52,72 @@ QStyle* WrappedStyle()
     return QApplication::style();
 }
 
+// The palettes the skin gives the application and the menu classes.
+struct PaletteTarget {
+    QPalette app;
+    QPalette menu;
+};
+
+// GUI thread only.
+struct PaletteState {
+    int batchDepth = 0;
+    std::optional<PaletteTarget> pending;
+    // What was set last, and the application palette's key right after, so
+    // that a palette set elsewhere since is not taken for ours.
+    std::optional<PaletteTarget> set;
+    qint64 appKeyAfterSet = 0;
+};
+
+PaletteState& Palettes()
+{
+    static PaletteState state;
+    return state;
+}
+
+// The application palette as the skin leaves it: within a batch, the one
+// still to be set.
+QPalette CurrentAppPalette()
+{
+    const PaletteState& s = Palettes();
+    return s.pending ? s.pending->app : QApplication::palette();
+}
+
+bool IsInPlace(const PaletteTarget& t)
+{
+    const PaletteState& s = Palettes();
+    if (!s.set || !(s.set->app == t.app) || QApplication::palette().cacheKey() != s.appKeyAfterSet)
+        return false;
+    for (const char* cls : kMenuClasses)
+        if (!(QApplication::palette(cls) == t.menu))
+            return false;
+    return true;
+}
+
+void SetPalettes(const PaletteTarget& t)
+{
+    PaletteState& s = Palettes();
+    if (s.batchDepth > 0) {
+        s.pending = t;
+        return;
+    }
+    // Setting the palette the application already has is not free: every
+    // widget is told and repainted, and Qt keys the pictures it makes of
+    // icons by the application palette, so each new palette leaves another
+    // set of them in the pixmap cache. A style loaded again with the same
+    // colours sets nothing.
+    if (IsInPlace(t))
+        return;
+    QApplication::setPalette(t.app);
+    for (const char* cls : kMenuClasses)
+        QApplication::setPalette(t.menu, cls);
+    s.set = t;
+    s.appKeyAfterSet = QApplication::palette().cacheKey();
+}
+
 // The palettes of the application and of the menu classes from the colours.
 void SetPalettes(const SkinColorSet& colours)
 {
-    const QPalette app = StylerSkin::MakePalette(colours, QApplication::palette());
-    QApplication::setPalette(app);
+    const QPalette app = StylerSkin::MakePalette(colours, CurrentAppPalette());
     QPalette menu = app;
     auto set = [&menu](const std::optional<SkinRgb>& c, std::initializer_list<QPalette::ColorRole> roles) {
         if (!c)
@@ -69,8 +131,7 @@ void SetPalettes(const SkinColorSet& colours)
     if (colours[SKIN_DISABLED])
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             menu.setColor(QPalette::Disabled, role, ToQColor(colours[SKIN_DISABLED]));
-    for (const char* cls : kMenuClasses)
-        QApplication::setPalette(menu, cls);
+    SetPalettes(PaletteTarget{app, menu});
 }
 
 void StoreColours(const SkinColorSet& colours)
@@ -142,9 +203,7 @@ void ApplyStandard()
     if (auto* proxy = qobject_cast<StylerProxyStyle*>(QApplication::style()))
         proxy->SetImagesOn(false);
     const QPalette standard = WrappedStyle()->standardPalette();
-    QApplication::setPalette(standard);
-    for (const char* cls : kMenuClasses)
-        QApplication::setPalette(standard, cls);
+    SetPalettes(PaletteTarget{standard, standard});
     StoreColours(ColoursOf(standard));
 }
 
@@ -156,6 +215,8 @@ void Apply(const QColor& base, int level, const QColor& light, const QColor& dar
             qApp, [=] { Apply(base, level, light, dark); }, Qt::QueuedConnection);
         return;
     }
+    // The standard skin is only the start of the derived one.
+    PaletteBatch once;
     ApplyStandard();
     InstallProxy()->SetImagesOn(true);
     const SkinColorSet colours = DeriveSkinColors(ToRgb(base), level, ToRgb(light), ToRgb(dark), SystemColors());
@@ -201,6 +262,24 @@ bool IoColor(pugi::xml_node& element, bool storing, const char* key, QColor& col
     }
     colour = QColor(read.r, read.g, read.b);
     return true;
+}
+
+PaletteBatch::PaletteBatch() : active_(OnGuiThread())
+{
+    if (active_)
+        ++Palettes().batchDepth;
+}
+
+PaletteBatch::~PaletteBatch()
+{
+    if (!active_)
+        return;
+    PaletteState& s = Palettes();
+    if (--s.batchDepth > 0 || !s.pending)
+        return;
+    const PaletteTarget t = std::move(*s.pending);
+    s.pending.reset();
+    SetPalettes(t);
 }
 
 void RefreshAll()

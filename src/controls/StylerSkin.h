@@ -58,6 +58,21 @@ bool Xmlize(pugi::xml_node& element, bool storing);
 // it is malformed (then false).
 bool IoColor(pugi::xml_node& element, bool storing, const char* key, QColor& colour);
 
+// Palette changes made while one lives (on the GUI thread) are set once,
+// when the outermost ends: a style load passes through the standard skin and
+// the derived one before the style file's colours, and only the last is to be
+// seen. A palette equal to the one the skin set last is not set again.
+class PaletteBatch {
+public:
+    PaletteBatch();
+    ~PaletteBatch();
+    PaletteBatch(const PaletteBatch&) = delete;
+    PaletteBatch& operator=(const PaletteBatch&) = delete;
+
+private:
+    bool active_;
+};
+
 // Every visible top-level window and its children are laid out again and repainted.
 void RefreshAll();
 

@@ -400,6 +400,36 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 
+TEST(LoadingXMLFilesTest, LoadingAgainReadsTheVirtualObjectsIntoTheListLookupsFind)
+{
+    LoadingScope s("load_virt_again", PasswordDlg2C::DEBUG_ACTIVE);
+    s.RunJob();
+    CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+    ObjectList* first = s.w->GetVirtualObjectList();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(d.GetObjectList(0), first);
+    int count = 0;
+    {
+        auto g = d.Lock();
+        count = first->GetCount();
+    }
+    ASSERT_GT(count, 0);
+    // Whoever holds one of its objects still holds it after the loading.
+    const ObjectO* held = &(*first)[0];
+    const uint32_t key = first->GetKey(0);
+
+    s.RunJob();
+    s.RunJob();
+    EXPECT_EQ(s.w->GetVirtualObjectList(), first) << "device 0 keeps the one list";
+    EXPECT_EQ(d.GetObjectList(0), s.w->GetVirtualObjectList()) << "the list in use is the one lookups find";
+    auto g = d.Lock();
+    EXPECT_EQ(first->GetCount(), count);
+    EXPECT_EQ(first->Find(key), held);
+    for (int i = 0; i < first->GetCount(); ++i)
+        EXPECT_TRUE((*first)[i].IsVirtual()) << first->GetKey(i);
+    EXPECT_TRUE(s.prompts.shown.empty());
+}
+
 // After the start-up load the version window is the about box of Help ▸
 // "About": it ends on "OK", on Return and on Escape.
 TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)

@@ -151,6 +151,38 @@ TEST_F(Skin, AtLevel250PaperIsTheLightAndTextTheDarkColour)
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), Rgb(250, 240, 230));
 }
 
+// Every new application palette repaints every widget and makes Qt draw
+// its icons anew into its pixmap cache: the same skin again sets none.
+TEST_F(Skin, TheSameSkinAgainSetsNoNewPaletteAndAnotherOrAForeignPaletteIsReplaced)
+{
+    StylerSkin::Apply(kBase, 180, kWhite, kBlack);
+    const qint64 skin = QApplication::palette().cacheKey();
+    StylerSkin::Apply(kBase, 180, kWhite, kBlack);
+    EXPECT_EQ(QApplication::palette().cacheKey(), skin);
+    {
+        // Through the standard skin and back: only the end reaches the windows.
+        StylerSkin::PaletteBatch once;
+        StylerSkin::ApplyStandard();
+        EXPECT_EQ(QApplication::palette().cacheKey(), skin);
+        StylerSkin::Apply(kBase, 180, kWhite, kBlack);
+    }
+    EXPECT_EQ(QApplication::palette().cacheKey(), skin);
+
+    StylerSkin::Apply(kBase, 250, Rgb(250, 240, 230), Rgb(10, 20, 30));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), Rgb(250, 240, 230));
+    StylerSkin::Apply(kBase, 180, kWhite, kBlack);
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    EXPECT_EQ(face, StylerSkin::GetSystemColor(SKIN_FACE));
+
+    // A palette set elsewhere meanwhile is not the skin's.
+    QApplication::setPalette(palette);
+    for (const char* cls : {"QMenu", "QMenuBar"})
+        QApplication::setPalette(palette, cls);
+    StylerSkin::Apply(kBase, 180, kWhite, kBlack);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), face);
+    EXPECT_EQ(QApplication::palette("QMenu").color(QPalette::Window), StylerSkin::GetSystemColor(SKIN_MENU));
+}
+
 TEST_F(Skin, StoringAfterApplyWritesAllNineteenAndLeavesNullColoursOut)
 {
     StylerSkin::Apply(kBase, 180, kWhite, kBlack);

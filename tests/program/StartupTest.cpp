@@ -161,5 +161,46 @@ TEST_F(StartupTest, AHostileConfigFileHasItsListsCutAndIsWrittenBackCut)
     EXPECT_LT(std::filesystem::file_size(home / "config.bin"), 4096u);
 }
 
+// The installation's loading job run again on the open window, as the
+// program runs it (on its worker): each kind of thing it reads is held once,
+// and the same style gives the windows no new palette (every new one leaves
+// another set of icon pictures in Qt's pixmap cache).
+TEST_F(StartupTest, LoadingTheInstallationAgainHoldsEachListOnceAndKeepsTheWindowsPalette)
+{
+    const int result = RunProgram([&](Orvilla3& w) {
+        CDispatchBase& d = w.DeviceSystem::GetDispatcher();
+        ObjectList* virt = w.GetVirtualObjectList();
+        ASSERT_NE(virt, nullptr);
+        ASSERT_EQ(d.GetObjectList(0), virt);
+        int objects = 0, templates = 0;
+        {
+            auto g = d.Lock();
+            objects = virt->GetCount();
+            templates = d.templates.GetCount();
+        }
+        const qint64 palette = QApplication::palette().cacheKey();
+        const QColor face = QApplication::palette().color(QPalette::Window);
+
+        VersionDlgC::SetStepPauseMs(0);
+        for (int i = 0; i < 3; ++i) {
+            w.GetWorker().Do([&w] { w.LoadingXMLFiles(); });
+            ASSERT_TRUE(WaitLoaded(w)) << "loading " << i + 2;
+        }
+        VersionDlgC::SetStepPauseMs(200);
+
+        EXPECT_EQ(w.GetVirtualObjectList(), virt);
+        EXPECT_EQ(d.GetObjectList(0), virt) << "the virtual objects in use are the ones lookups find";
+        {
+            auto g = d.Lock();
+            EXPECT_EQ(virt->GetCount(), objects);
+            EXPECT_EQ(d.templates.GetCount(), templates);
+        }
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), face);
+        EXPECT_EQ(QApplication::palette().cacheKey(), palette) << "the same style set a new palette";
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
+}
+
 } // namespace
 } // namespace program
