@@ -11,7 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QTimer>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <set>
@@ -93,22 +93,34 @@ protected:
         if (e->type() == QEvent::EnabledChange && isEnabled())
             QueueSeen();
     }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != SeenEventType())
+            return QScrollArea::event(e);
+        seenQueued_ = false;
+        if (seen_ && isVisible() && isEnabled())
+            seen_();
+        return true;
+    }
 
 private:
+    static QEvent::Type SeenEventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
     // The page is seen when it is shown in a window that takes input, and
     // still is once the events of its showing have run: pages brought
     // forward one after another while devices are being added (the window
-    // taking no input meanwhile) are not.
+    // taking no input meanwhile) are not. Asked ahead of the window's
+    // repaint, so a page the user brings forward is drawn built, not empty.
     void QueueSeen()
     {
         if (!seen_ || seenQueued_)
             return;
         seenQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            seenQueued_ = false;
-            if (isVisible() && isEnabled())
-                seen_();
-        });
+        QCoreApplication::postEvent(this, new QEvent(SeenEventType()), Qt::HighEventPriority);
     }
 
     void PlaceNotice()
