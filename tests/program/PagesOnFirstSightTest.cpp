@@ -19,6 +19,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <set>
+#include <string>
+
 namespace program {
 namespace firstsight {
 
@@ -46,9 +49,8 @@ void ClickTab(Orvilla3& w, int devId)
 TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsItsDevice)
 {
     // Two four-input modules and one of the other families.
-    const std::string first = std::string(kNet) + "2", second = std::string(kNet) + "3",
-                      gone = std::string(kNet) + "4";
-    ASSERT_TRUE(StartDevices({{first, 112}, {second, 112}, {gone, 99}, {std::string(kNet) + "5", 125}}));
+    const std::string first = std::string(kNet) + "2", second = std::string(kNet) + "3";
+    ASSERT_TRUE(StartDevices({{first, 112}, {second, 112}, {std::string(kNet) + "4", 99}, {std::string(kNet) + "5", 125}}));
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
         MainScreenMap* screens = w.GetScreenMap();
@@ -102,21 +104,28 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         EXPECT_FALSE(page->objects.empty());
 
         // A device goes offline before its page is seen: the page, built
-        // then, shows none of the device's measurements.
+        // then, shows none of the device's measurements. Which page was in
+        // front depends on the order the devices were found in.
+        size_t k = 0;
+        while (k < devices.size() && !screens->IsPending(DeviceIdAt(w, devices[k]->Address()), 0))
+            ++k;
+        ASSERT_LT(k, devices.size()) << "no page waits any more";
+        const std::string gone = devices[k]->Address();
         const int off = DeviceIdAt(w, gone);
-        ASSERT_TRUE(screens->IsPending(off, 0));
         dspemu::ConnectionScenario refuse;
         refuse.refuse = true;
-        devices[2]->SetScenario(refuse);
-        devices[2]->ResetConnections();
+        devices[k]->SetScenario(refuse);
+        devices[k]->ResetConnections();
         ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, gone); })) << "the device stayed online";
         ASSERT_TRUE(RunEventsUntil([&] { return tabs->tabText(panes->TabIndex(off)).endsWith(" (offline)"); }));
         ClickTab(w, off);
         ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(off, 0); }));
         CFactory* offPage = ScreenInTab(w, off);
         int meters = 0;
+        const std::set<std::string> meterTypes = {"ANALOGMETER", "BARGRAPH",    "BARLED",      "DEVICEMETER",
+                                                  "METER",       "STATICMETER", "TIMEDIAGRAM", "UIPMETER"};
         for (const auto& [key, o] : offPage->objects)
-            if (o->GetTypeName() == "BARGRAPH" || o->GetTypeName() == "METER" || o->GetTypeName() == "BARLED") {
+            if (meterTypes.count(o->GetTypeName())) {
                 ++meters;
                 EXPECT_TRUE(o->GetCtrl()->isHidden()) << o->init.name << " shows a stale level";
             }
