@@ -19,7 +19,9 @@
 // Then the windows every device gets in the program: the program as main
 // composes it, offscreen on a copy of the installation in a process of its
 // own, adds devices of the same types as "Add Device" does (each gets its
-// page of the device tabs and its cell of the meter bridge). Its resident
+// page of the device tabs and its cell of the meter bridge, whose screens the
+// program builds only when they are first seen: the figures are those of a
+// show whose pages nobody has looked at yet, one page in front). Its resident
 // memory per device is printed beside the device model's alone (the same
 // lists copied in the same process), and the memory of a connected device
 // with its page and cell beside it.
@@ -667,7 +669,7 @@ int main(int argc, char** argv)
     }
     const double windowsKb = double(win[2]) / windowed;
     std::printf("  the program with windows, offscreen: %ld devices added as \"Add Device\" does, %ld pages in the "
-                "device tabs\n",
+                "device tabs (screens built when first seen)\n",
                 win[3], win[4]);
     std::printf("  heap in use             %7.1f kB per device with its handler, list, page and meter-bridge cell, "
                 "beside %.1f kB for the device model alone (its list)\n",
