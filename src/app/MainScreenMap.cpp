@@ -95,6 +95,12 @@ protected:
     }
     bool event(QEvent* e) override
     {
+        // A modal window's opening and closing is told to every control of
+        // the window, one by one; a page not shown has nothing to show of
+        // it, and with many devices its controls made each message box
+        // slow to open and to close.
+        if ((e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) && !isVisible())
+            return true;
         if (e->type() != SeenEventType())
             return QScrollArea::event(e);
         seenQueued_ = false;

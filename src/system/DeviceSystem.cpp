@@ -60,10 +60,14 @@ void DeviceSystem::DeleteAllDevices()
 {
     // One at a time, taken out of the registry first: a handler's clean-up
     // may look devices up and must not find itself half destroyed.
+    if (panes_ && devices_.GetCount() > 0)
+        panes_->RemovingAllPages(true);
     while (devices_.GetCount() > 0) {
         std::unique_ptr<CDeviceHandler> h = devices_.Detach(0);
         h.reset();
     }
+    if (panes_)
+        panes_->RemovingAllPages(false);
     namesStale_ = true;
     selectedDevice_ = -1;
     takenOut_.clear();

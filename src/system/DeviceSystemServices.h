@@ -99,6 +99,8 @@ public:
     virtual void AddDevicePage(int devId, const std::string& title) = 0;
     virtual void SetDevicePageTitle(int devId, const std::string& title) = 0;
     virtual void RemoveDevicePage(int devId) = 0;
+    // Every page is about to go (true), or has gone (false).
+    virtual void RemovingAllPages(bool /*begin*/) {}
     // The key of the current page (0: the placeholder, -1: none).
     virtual int GetCurrentPage() const = 0;
     // Brings the page of the key forward; nothing when no page has it.

@@ -13,7 +13,9 @@
 #include "guiobjects/CLabelObj.h"
 #include "system/ui/DevicePanesWidget.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -37,6 +39,17 @@ CFactory* ScreenInTab(Orvilla3& w, int devId)
     auto* page = i >= 0 ? qobject_cast<QScrollArea*>(panes->DeviceTabs()->widget(i)) : nullptr;
     return page ? dynamic_cast<CFactory*>(page->widget()) : nullptr;
 }
+
+// Counts the blocking and unblocking a modal window tells a control of.
+struct BlockedCount : QObject {
+    int blocked = 0, unblocked = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        blocked += e->type() == QEvent::WindowBlocked ? 1 : 0;
+        unblocked += e->type() == QEvent::WindowUnblocked ? 1 : 0;
+        return false;
+    }
+};
 
 // The user clicks the device's tab.
 void ClickTab(Orvilla3& w, int devId)
@@ -131,6 +144,26 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
             }
         EXPECT_GT(meters, 0) << "the page carries no meter to hide";
         EXPECT_FALSE(Control(offPage, "device name")->GetCtrl()->isHidden());
+
+        // A modal window tells the controls of the page in front that their
+        // window is blocked, and again when it is free; the pages behind
+        // (each of up to thousands of controls) are left out.
+        BlockedCount inFront, behind;
+        Control(offPage, "device name")->GetCtrl()->installEventFilter(&inFront);
+        dB->installEventFilter(&behind);
+        {
+            QMessageBox box(QMessageBox::Information, "Veltano", "A modal window", QMessageBox::Ok, &w);
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            ASSERT_TRUE(RunEventsUntil([&] { return inFront.blocked > 0; }));
+            box.close();
+        }
+        ASSERT_TRUE(RunEventsUntil([&] { return inFront.unblocked > 0; }));
+        EXPECT_EQ(behind.blocked + behind.unblocked, 0);
+        ClickTab(w, unseen);
+        ASSERT_TRUE(RunEventsUntil([&] { return dB->isVisible(); }));
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        EXPECT_TRUE(dB->isEnabled());
     });
 }
 

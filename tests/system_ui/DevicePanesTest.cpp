@@ -362,6 +362,8 @@ TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarIn
         const bool offline = i != 3;
         EXPECT_EQ(Tabs().tabText(panes->TabIndex(ids[i])),
                   QString("Box%1").arg(i) + (offline ? DevicePanesWidget::kOfflineMark : ""));
+        EXPECT_EQ(bar->tabTextColor(panes->TabIndex(ids[i])),
+                  panes->palette().color(offline ? QPalette::Disabled : QPalette::Active, QPalette::WindowText));
     }
     std::vector<std::pair<int, bool>> expected;
     for (int i = 0; i < 4; ++i)
@@ -389,4 +391,31 @@ TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarIn
     EXPECT_TRUE(bar->hasFocus());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Tabs().tabText(panes->TabIndex(ids[i])), QString("Box%1").arg(i));
+}
+
+TEST_F(PanesTest, ClosingEveryDeviceAtOnceLeavesThePlaceholderAndTheBarShownAndChoosesNoDevice)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(Add(112, 0, "Box" + std::to_string(i), true));
+    panes->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    panes->SetCurrentPage(ids[3]);
+    QSignalSpy changed(&Tabs(), &QTabWidget::currentChanged);
+
+    sys.DeleteAllDevices();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(Tabs().count(), 1);
+    EXPECT_EQ(panes->GetCurrentPage(), 0);
+    EXPECT_TRUE(Tabs().tabBar()->isVisible());
+    // The placeholder was made current once, before the first page went.
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), panes->TabIndex(0));
+    EXPECT_EQ(sys.GetSelectedDevice(), -1);
+
+    // The panes take devices again as before.
+    const int again = Add(114, 0, "Again", true);
+    EXPECT_EQ(Tabs().count(), 2);
+    EXPECT_EQ(Tabs().tabText(panes->TabIndex(again)), QString("Again") + DevicePanesWidget::kOfflineMark);
 }

@@ -205,11 +205,15 @@ void DevicePanesWidget::RetitleTabs(const std::vector<std::pair<int, bool>>& tab
     const bool batch = tabs.size() > 1 && bar->isVisible() && !bar->hasFocus();
     if (batch)
         bar->hide();
-    for (const auto& [i, offline] : tabs) {
-        bar->setTabText(i, titles_[TabKey(i)] + (offline ? kOfflineMark : ""));
+    // The colours go first: a colour repaints its tab where the bar last
+    // placed it, which lays out every tab again if a title has changed
+    // since. After all colours, the titles only mark the bar for a layout
+    // while it is hidden (the window's, or its own for this batch).
+    for (const auto& [i, offline] : tabs)
         bar->setTabTextColor(i, offline ? palette().color(QPalette::Disabled, QPalette::WindowText)
                                         : palette().color(QPalette::Active, QPalette::WindowText));
-    }
+    for (const auto& [i, offline] : tabs)
+        bar->setTabText(i, titles_[TabKey(i)] + (offline ? kOfflineMark : ""));
     if (batch)
         bar->show();
 }
@@ -226,6 +230,30 @@ void DevicePanesWidget::RemoveDevicePage(int devId)
     delete page;
     titles_.erase(devId);
     offline_.erase(devId);
+}
+
+void DevicePanesWidget::RemovingAllPages(bool begin)
+{
+    QTabBar* bar = tabs_->tabBar();
+    if (begin) {
+        // A tab taken out before the current one moves the current index,
+        // and every move lays out all tabs again: closing many devices took
+        // time by the square of their count. With the placeholder current
+        // and the bar hidden, each removal only marks the bar for a layout.
+        const int placeholder = TabIndex(0);
+        if (placeholder >= 0) {
+            systemChange_ = true;
+            tabs_->setCurrentIndex(placeholder);
+            systemChange_ = false;
+        }
+        barHiddenForRemoval_ = !bar->isHidden();
+        if (barHiddenForRemoval_)
+            bar->hide();
+        return;
+    }
+    if (barHiddenForRemoval_)
+        bar->show();
+    barHiddenForRemoval_ = false;
 }
 
 int DevicePanesWidget::GetCurrentPage() const

@@ -99,6 +99,7 @@ public:
     void AddDevicePage(int devId, const std::string& title) override;
     void SetDevicePageTitle(int devId, const std::string& title) override;
     void RemoveDevicePage(int devId) override;
+    void RemovingAllPages(bool begin) override;
     int GetCurrentPage() const override;
     void SetCurrentPage(int devId) override;
     void AddMeterColumn(int devId) override;
@@ -150,6 +151,8 @@ private:
     // Set while the system changes the pages, so that only the user's
     // choices are reported as selections.
     bool systemChange_ = false;
+    // The tab bar was hidden for the removal of every page.
+    bool barHiddenForRemoval_ = false;
     // The titles the system gave the pages, without the offline mark.
     std::map<int, QString> titles_;
     // The devices whose pages are marked offline.
