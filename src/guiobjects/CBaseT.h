@@ -21,13 +21,7 @@ inline constexpr const char* ERROR_MARK_IMAGE = "Grafik/warning2.png";
 
 template <class T> class CBaseT : public T, public CBase {
 public:
-    CBaseT() : T(), info(this)
-    {
-        info.setObjectName("ErrorMark");
-        info.move(0, 0);
-        info.setAttribute(Qt::WA_TransparentForMouseEvents, true);
-        info.WhenAction = [this] { ShowErrors(); };
-    }
+    CBaseT() : T() {}
     // Object subscribers may be called while this part still stands; the
     // subscriptions go before the control does.
     ~CBaseT() override
@@ -35,6 +29,9 @@ public:
         StopDispatch();
         if (IsAttached())
             UnregisterAll();
+        // A mark kept outside the control is not among its children.
+        if (info_ && !info_->parent())
+            delete info_;
     }
 
     // The child's control becomes a child of this control, placed by its words.
@@ -49,8 +46,8 @@ public:
         c->setParent(this);
         c->show();
         // The mark stays above the children of a container.
-        if (!info.text().isEmpty() || !info.pixmap().isNull())
-            info.raise();
+        if (info_ && (!info_->text().isEmpty() || !info_->pixmap().isNull()))
+            info_->raise();
         return 0;
     }
 
@@ -69,12 +66,17 @@ public:
     void SetErrorMark(uint32_t flags)
     {
         if (!(flags & DF_ERROR)) {
+            // A control never marked has no mark to clear.
+            if (!info_)
+                return;
+            MyInfoLabel& info = *info_;
             info.setPixmap(QPixmap());
             info.setText(QString());
             info.resize(0, 0);
             info.setAttribute(Qt::WA_TransparentForMouseEvents, true);
             return;
         }
+        MyInfoLabel& info = GetInfoLabel();
         const QImage img = GetCachedImage(ERROR_MARK_IMAGE);
         if (!img.isNull())
             info.setPixmap(QPixmap::fromImage(img));
@@ -86,8 +88,26 @@ public:
         info.show();
     }
 
-    MyInfoLabel& GetInfoLabel() { return info; }
+    // The error mark, made when first needed: a screen holds thousands of
+    // controls and few ever show one, and each mark is a widget of its own
+    // to build, paint and destroy.
+    MyInfoLabel& GetInfoLabel()
+    {
+        if (!info_) {
+            info_ = new MyInfoLabel(markInside_ ? this : nullptr);
+            info_->setObjectName("ErrorMark");
+            info_->move(0, 0);
+            info_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+            info_->WhenAction = [this] { ShowErrors(); };
+        }
+        return *info_;
+    }
 
 protected:
-    MyInfoLabel info;
+    // False for a control whose every child becomes part of its layout: its
+    // mark is kept outside it.
+    bool markInside_ = true;
+
+private:
+    MyInfoLabel* info_ = nullptr;
 };

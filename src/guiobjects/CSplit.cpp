@@ -10,7 +10,7 @@ CSplit::CSplit()
 {
     // A splitter makes every child widget a pane, the error mark too; a
     // container shows no value and so never an error mark.
-    info.setParent(nullptr);
+    markInside_ = false;
     setChildrenCollapsible(false);
     QObject::connect(this, &QSplitter::splitterMoved, this, [this](int, int) {
         if (!applying)

@@ -130,7 +130,7 @@ void DeviceSystem::StoreDeviceParam()
     removals.swap(deferredRemovals_);
     for (const auto& [devId, removeFromTree] : removals)
         GUI_RemoveDevice(devId, removeFromTree);
-    PauseKeepingGuiAlive(100);
+    PauseKeepingGuiAlive(STORED_PAUSE_MS);
     // Said only when it is so: every real device answered its store. A
     // system of virtual devices alone has nothing to store on a device.
     int stored = 0, missed = 0;

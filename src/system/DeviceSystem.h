@@ -396,6 +396,8 @@ public:
     // "Parameter stored on devices" only when every real device answered its
     // store, otherwise how many did not; nothing for virtual devices alone.
     static constexpr int STORE_JOBS = 50;
+    // The pause once every device has answered, before the status text.
+    static constexpr int STORED_PAUSE_MS = 100;
     // The status colours of the system's messages: errors red, the rest green.
     static constexpr std::uint32_t STATUS_RED = 0xFF0000;
     static constexpr std::uint32_t STATUS_GREEN = 0x00A000;

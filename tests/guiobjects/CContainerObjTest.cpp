@@ -243,6 +243,8 @@ TEST_F(CContainerScreenTest, ATreeOfContainersIsReadCopiedForADeviceAndWrittenBa
     auto* list = Find<CDropListObj>(screen, "list");
     ASSERT_TRUE(split && scroll && list && Find<CGroup>(screen, "group"));
     EXPECT_EQ(split->count(), 2) << "each child is a pane";
+    split->SetErrorMark(DF_ERROR);
+    EXPECT_EQ(split->count(), 2) << "the error mark became a pane";
     EXPECT_EQ(split->widget(0), scroll) << "in the order of the description";
     EXPECT_EQ(split->GetPos(0), 6000);
     EXPECT_EQ(list->parentWidget(), &scroll->pane) << "the scroller's child lies on its pane";

@@ -92,6 +92,9 @@ struct ErrorMark : ::testing::Test {
 TEST_F(ErrorMark, WithoutTheErrorFlagTheMarkIsEmptyAndLetsClicksThrough)
 {
     ScopedCache cache(VELTANO_DATA_DIR);
+    // A control that was never in error carries no mark at all.
+    obj->SetErrorMark(0x400000 | 0x2);
+    EXPECT_EQ(obj->findChild<MyInfoLabel*>(), nullptr);
     obj->SetErrorMark(0x80000);
     obj->SetErrorMark(0x400000 | 0x2);
     const MyInfoLabel& mark = obj->GetInfoLabel();

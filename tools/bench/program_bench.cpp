@@ -26,7 +26,7 @@
 //     loading job run again on the same window);
 //   - from Exit (the main window closed) to the end of the process, and that
 //     less the closing sequence's prescribed pauses (which it runs as for a
-//     user).
+//     user), the one after the devices stored their parameters included.
 // Each figure is printed beside its goal.
 //
 //   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [--no-look] [counts... (0 1 64 256)]
@@ -531,6 +531,9 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
     fs::remove_all(home);
     if (exitNs > 0)
         run.exitMs = double(endNs - exitNs) / 1e6;
+    // The window's closing stores the parameters on every device and then
+    // pauses as its design has it; that pause is not the program's work.
+    run.pausesMs += DeviceSystem::STORED_PAUSE_MS;
     run.ok = !failed && exitNs > 0 && run.rssKb > 0 && (n == 0 || run.populatedMs >= 0);
     return run;
 }
