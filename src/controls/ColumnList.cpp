@@ -257,8 +257,24 @@ void ColumnList::resizeEvent(QResizeEvent* e)
     RefreshLayout();
 }
 
+void ColumnList::HoldLayout(bool on)
+{
+    if (on) {
+        ++layoutHolds;
+        return;
+    }
+    if (layoutHolds == 0 || --layoutHolds > 0 || !layoutDue)
+        return;
+    layoutDue = false;
+    RefreshLayout();
+}
+
 void ColumnList::RefreshLayout()
 {
+    if (layoutHolds > 0) {
+        layoutDue = true;
+        return;
+    }
     if (mode == 2)
         ncl = cx > 0 ? std::max(1, ViewWidth() / cx) : 1;
     SetSb();

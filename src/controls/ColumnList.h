@@ -54,6 +54,10 @@ public:
     int Find(const QVariant& key) const;
     void Remove(int i);
     void Clear();
+    // While held, items added or removed are laid out once, when the last
+    // hold ends, not after each one: many at once cost time by the square
+    // of their count otherwise.
+    void HoldLayout(bool on);
 
     int GetCount() const { return static_cast<int>(items.size()); }
     const QVariant& GetKey(int i) const { return items.at(static_cast<size_t>(i))->key; }
@@ -163,6 +167,8 @@ private:
     QPoint dragStart;
     bool dragArmed = false;
     bool settingSb = false;
+    int layoutHolds = 0;
+    bool layoutDue = false;
     int dragItem = -1;
 
     QScrollBar* Sb() const;

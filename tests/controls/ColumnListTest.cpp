@@ -305,6 +305,27 @@ TEST_F(ListFixture, HostedWidgetsAreNotOwned)
     EXPECT_EQ(labels[0]->parentWidget(), nullptr);
 }
 
+TEST_F(ListFixture, ItemsRemovedUnderAHoldAreLaidOutOnceWhenTheLastHoldEnds)
+{
+    Build(6, 400, 300);
+    list->SetMode(2).ItemWidth(100).ItemHeight(60);
+    const QRect third = list->GetItemRect(2);
+    list->HoldLayout(true);
+    list->HoldLayout(true);
+    list->Remove(0);
+    list->Remove(list->Find(104));
+    EXPECT_EQ(Keys(), (std::vector<int>{101, 102, 103, 105}));
+    EXPECT_EQ(list->GetItemRect(1), third) << "laid out while held";
+    list->HoldLayout(false);
+    EXPECT_EQ(list->GetItemRect(1), third) << "laid out before the last hold ended";
+    list->HoldLayout(false);
+    EXPECT_EQ(list->GetItemRect(1), QRect(100, 0, 100, 60));
+    ExpectPanesOnTheirCells();
+    list->HoldLayout(false); // not held: nothing happens
+    list->Remove(0);
+    EXPECT_EQ(list->GetItemRect(0), QRect(0, 0, 100, 60));
+}
+
 TEST_F(ListFixture, DeviceIdsAsKeys)
 {
     Build(0, 300, 300);

@@ -395,6 +395,10 @@ TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarIn
 
 TEST_F(PanesTest, ClosingEveryDeviceAtOnceLeavesThePlaceholderAndTheBarShownAndChoosesNoDevice)
 {
+    CtrlColumnList::ColumnList bridge;
+    bridge.SetMode(2).ItemWidth(100).ItemHeight(60);
+    bridge.resize(400, 300);
+    panes->SetMonitorList(&bridge);
     std::vector<int> ids;
     for (int i = 0; i < 5; ++i)
         ids.push_back(Add(112, 0, "Box" + std::to_string(i), true));
@@ -407,6 +411,7 @@ TEST_F(PanesTest, ClosingEveryDeviceAtOnceLeavesThePlaceholderAndTheBarShownAndC
     QCoreApplication::processEvents();
 
     EXPECT_EQ(Tabs().count(), 1);
+    EXPECT_EQ(bridge.GetCount(), 0);
     EXPECT_EQ(panes->GetCurrentPage(), 0);
     EXPECT_TRUE(Tabs().tabBar()->isVisible());
     // The placeholder was made current once, before the first page went.
@@ -417,5 +422,8 @@ TEST_F(PanesTest, ClosingEveryDeviceAtOnceLeavesThePlaceholderAndTheBarShownAndC
     // The panes take devices again as before.
     const int again = Add(114, 0, "Again", true);
     EXPECT_EQ(Tabs().count(), 2);
+    // The bridge lays its cells out again: its hold ended with the removal.
+    ASSERT_EQ(bridge.GetCount(), 1);
+    EXPECT_EQ(bridge.GetItemRect(0), QRect(0, 0, 100, 60));
     EXPECT_EQ(Tabs().tabText(panes->TabIndex(again)), QString("Again") + DevicePanesWidget::kOfflineMark);
 }

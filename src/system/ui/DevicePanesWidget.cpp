@@ -249,11 +249,17 @@ void DevicePanesWidget::RemovingAllPages(bool begin)
         barHiddenForRemoval_ = !bar->isHidden();
         if (barHiddenForRemoval_)
             bar->hide();
+        monitorsHeld_ = monitors_;
+        if (monitorsHeld_)
+            monitorsHeld_->HoldLayout(true);
         return;
     }
     if (barHiddenForRemoval_)
         bar->show();
     barHiddenForRemoval_ = false;
+    if (monitorsHeld_)
+        monitorsHeld_->HoldLayout(false);
+    monitorsHeld_ = nullptr;
 }
 
 int DevicePanesWidget::GetCurrentPage() const

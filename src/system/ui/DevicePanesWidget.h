@@ -153,6 +153,8 @@ private:
     bool systemChange_ = false;
     // The tab bar was hidden for the removal of every page.
     bool barHiddenForRemoval_ = false;
+    // The meter bridge's list, its layout held for that removal.
+    QPointer<CtrlColumnList::ColumnList> monitorsHeld_;
     // The titles the system gave the pages, without the offline mark.
     std::map<int, QString> titles_;
     // The devices whose pages are marked offline.
