@@ -23,7 +23,11 @@ std::vector<uint32_t> PendingKeys::TakeAll()
     keys.swap(order_);
     // The next round starts with room for as many keys as this one had.
     order_.reserve(std::min(keys.size(), kScanLimit));
-    index_.clear();
+    // A fresh set, not clear(): clearing zeroes every bucket the set ever
+    // grew to (thousands once a device's whole model was read), and this
+    // runs at every tick of every device, mostly with nothing queued.
+    if (!index_.empty())
+        std::unordered_set<uint32_t>().swap(index_);
     return keys;
 }
 

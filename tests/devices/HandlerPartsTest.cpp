@@ -83,6 +83,11 @@ TEST(PendingKeys, DropsDuplicatesInShortAndLongQueuesAlike)
         EXPECT_EQ(keys.TakeAll(), expected) << distinct << " keys";
         keys.Queue(expected.back()); // a taken key starts a new queue
         EXPECT_EQ(keys.TakeAll(), std::vector<uint32_t>{expected.back()});
+        for (uint32_t key : expected) { // a long round again after a short one
+            keys.Queue(key);
+            keys.Queue(key);
+        }
+        EXPECT_EQ(keys.TakeAll(), expected) << distinct << " keys, again";
     }
 }
 
