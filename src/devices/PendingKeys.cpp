@@ -23,11 +23,16 @@ std::vector<uint32_t> PendingKeys::TakeAll()
     keys.swap(order_);
     // The next round starts with room for as many keys as this one had.
     order_.reserve(std::min(keys.size(), kScanLimit));
-    // A fresh set, not clear(): clearing zeroes every bucket the set ever
-    // grew to (thousands once a device's whole model was read), and this
-    // runs at every tick of every device, mostly with nothing queued.
-    if (!index_.empty())
-        std::unordered_set<uint32_t>().swap(index_);
+    // Emptied only when this round used it: clear() zeroes every bucket,
+    // even of an empty set, and this runs at every tick of every device,
+    // mostly with a few keys. A set grown far beyond what this round used
+    // (a device's first full read) is given up rather than kept.
+    if (!index_.empty()) {
+        if (index_.bucket_count() > 8 * (index_.size() + kScanLimit))
+            std::unordered_set<uint32_t>().swap(index_);
+        else
+            index_.clear();
+    }
     return keys;
 }
 
