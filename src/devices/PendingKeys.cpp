@@ -26,13 +26,11 @@ std::vector<uint32_t> PendingKeys::TakeAll()
     // Emptied only when this round used it: clear() zeroes every bucket,
     // even of an empty set, and this runs at every tick of every device,
     // mostly with a few keys. A set grown far beyond what this round used
-    // (a device's first full read) is given up rather than kept.
-    if (!index_.empty()) {
-        if (index_.bucket_count() > 8 * (index_.size() + kScanLimit))
-            std::unordered_set<uint32_t>().swap(index_);
-        else
-            index_.clear();
-    }
+    // (by a device's first full read) is given up rather than kept.
+    if (index_.bucket_count() > 8 * (index_.size() + kScanLimit))
+        std::unordered_set<uint32_t>().swap(index_);
+    else if (!index_.empty())
+        index_.clear();
     return keys;
 }
 
