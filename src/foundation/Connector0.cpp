@@ -70,14 +70,15 @@ void Connector0::SetConnString(const std::string& text)
 
 namespace {
 
-int Initiate(Connector0& c, IOCPOV& ov, int operation, const char* method)
+int Initiate(Connector0& c, IOCPOV& ov, int operation, const char* method,
+             platform::WriteDone whenDone = platform::WriteDone::Queue)
 {
     ov.operation = operation;
     ov.refs.fetch_add(1);
     platform::IoStart st =
         operation == IOCPOV::READ
             ? platform::OverlappedRead(ov.socket, ov.buffer.data(), std::uint32_t(ov.buffer.size()), &ov)
-            : platform::OverlappedWrite(ov.socket, ov.buffer.data(), std::uint32_t(ov.buffer.size()), &ov);
+            : platform::OverlappedWrite(ov.socket, ov.buffer.data(), std::uint32_t(ov.buffer.size()), &ov, whenDone);
     if (st.kind == platform::IoStart::Done)
         return int(st.bytes);
     if (st.kind == platform::IoStart::Pending)
@@ -95,7 +96,7 @@ int Connector0::InitiateRead(IOCPOV& ov)
     return Initiate(*this, ov, IOCPOV::READ, "Connector0::InitiateRead");
 }
 
-int Connector0::InitiateWrite(IOCPOV& ov)
+int Connector0::InitiateWrite(IOCPOV& ov, platform::WriteDone whenDone)
 {
-    return Initiate(*this, ov, IOCPOV::WRITE, "Connector0::InitiateWrite");
+    return Initiate(*this, ov, IOCPOV::WRITE, "Connector0::InitiateWrite", whenDone);
 }

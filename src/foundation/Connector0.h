@@ -33,10 +33,11 @@ public:
     std::string GetConnString() const;
 
     // Starts an overlapped read or write of the record on its socket: the
-    // bytes done at once (the completion still follows), 0 pending, -1 failed
-    // (no completion follows).
+    // bytes done at once (the completion still follows, unless a write done
+    // at once was asked to return: then the caller runs it, see
+    // IOCPPool::RunCompletion), 0 pending, -1 failed (no completion follows).
     int InitiateRead(IOCPOV& ov);
-    int InitiateWrite(IOCPOV& ov);
+    int InitiateWrite(IOCPOV& ov, platform::WriteDone whenDone = platform::WriteDone::Queue);
 
     std::function<void(Connection&)> WhenConnect;
     std::function<void(Connection&)> WhenDisconnect;

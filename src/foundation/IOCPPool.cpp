@@ -186,6 +186,15 @@ void IOCPPool::ReleaseAll(IOCPOVList& list)
     });
 }
 
+void IOCPPool::RunCompletion(IOCPOV& ov, uint32_t bytes)
+{
+    ov.done = true;
+    ov.bytes = int(bytes);
+    if (ov.handler)
+        ov.handler(ov);
+    ov.refs.fetch_sub(1);
+}
+
 void IOCPPool::RunThread(int i)
 {
     for (;;) {
@@ -203,11 +212,7 @@ void IOCPPool::RunThread(int i)
                 ov.refs.fetch_sub(1);
                 return;
             }
-            ov.done = true;
-            ov.bytes = int(st.bytes);
-            if (ov.handler)
-                ov.handler(ov);
-            ov.refs.fetch_sub(1);
+            RunCompletion(ov, st.bytes);
             continue;
         }
         if (st.overlapped) {

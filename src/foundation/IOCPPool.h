@@ -127,6 +127,10 @@ public:
     void ReleaseOV(IOCPOV& ov);
     // The completion loop of worker i.
     void RunThread(int i);
+    // Runs the completion of a record whose operation finished: what a
+    // worker does with it, and what the starter of a write that was asked to
+    // return when done at once does in its own thread.
+    static void RunCompletion(IOCPOV& ov, uint32_t bytes);
 
     // Links a taken record into a connection's list under the pool lock.
     void LinkOV(IOCPOVList& list, IOCPOV& ov);

@@ -6,6 +6,16 @@
 #include <string>
 #include <sys/socket.h>
 
+namespace {
+
+// Set while this thread runs the completion of a write that went out at
+// once. The handler starts the write of the bytes held behind it; that one
+// completes through the port, so a link fed as fast as it writes never
+// nests completions on this thread's stack.
+thread_local bool tl_finishingWrite = false;
+
+} // namespace
+
 SocketConnection::SocketConnection(SocketConnector& connector, IOCPPool& pool)
     : Connection(connector, pool), sconnector_(connector)
 {
@@ -108,7 +118,13 @@ void SocketConnection::Send(std::vector<std::uint8_t> data, std::uint64_t flight
     });
     writes_++;
     pendingBytes_ += cost;
-    if (sconnector_.InitiateWrite(*ov) < 0) {
+    // A write that goes out at once, as nearly every one does, is finished
+    // here: queueing its completion would wake a worker just to return the
+    // record.
+    const bool finishHere = !tl_finishingWrite && !ov->buffer.empty();
+    const int started =
+        sconnector_.InitiateWrite(*ov, finishHere ? platform::WriteDone::Return : platform::WriteDone::Queue);
+    if (started < 0) {
         ov->operation = IOCPOV::DISCONNECTED;
         ov->buffer.clear();
         if (pool_.PostQueue(*ov) != 0) {
@@ -117,6 +133,15 @@ void SocketConnection::Send(std::vector<std::uint8_t> data, std::uint64_t flight
             pool_.ReleaseOV(*ov);
             EndFlight(flight);
         }
+        return;
+    }
+    if (finishHere && started > 0) {
+        // Its handler may start the next write, which takes the handle's
+        // lock again.
+        g.unlock();
+        tl_finishingWrite = true;
+        IOCPPool::RunCompletion(*ov, std::uint32_t(started));
+        tl_finishingWrite = false;
     }
 }
 

@@ -480,7 +480,8 @@ IoStart CompletionPort::StartRead(int fd, void* buffer, uint32_t length, Overlap
     return r;
 }
 
-IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped)
+IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped,
+                                   WriteDone whenDone)
 {
     IoStart r;
     std::shared_lock<std::shared_mutex> g(mu_);
@@ -517,7 +518,11 @@ IoStart CompletionPort::StartWrite(int fd, const void* buffer, uint32_t length, 
             op.done += uint32_t(n);
         }
         if (op.done == length) {
-            Finish(s, op, true, length, 0, nullptr);
+            if (whenDone == WriteDone::Return) {
+                overlapped->transferred = length;
+            } else {
+                Finish(s, op, true, length, 0, nullptr);
+            }
             r.kind = IoStart::Done;
             r.bytes = length;
             return r;
@@ -579,7 +584,7 @@ IoStart OverlappedRead(int fd, void* buffer, uint32_t length, Overlapped* overla
     return it->second->StartRead(fd, buffer, length, overlapped);
 }
 
-IoStart OverlappedWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped)
+IoStart OverlappedWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped, WriteDone whenDone)
 {
     std::shared_lock<std::shared_mutex> reg(RegistryLock());
     auto it = Registry().find(fd);
@@ -588,7 +593,7 @@ IoStart OverlappedWrite(int fd, const void* buffer, uint32_t length, Overlapped*
         r.error = EBADF;
         return r;
     }
-    return it->second->StartWrite(fd, buffer, length, overlapped);
+    return it->second->StartWrite(fd, buffer, length, overlapped, whenDone);
 }
 
 int CloseSocket(int fd)

@@ -21,7 +21,9 @@
 //
 // Rules kept from the model the transport relies on:
 // - A started operation that succeeds at once is still delivered through the
-//   port, so every started operation yields exactly one completion.
+//   port, so every started operation yields exactly one completion, unless
+//   its starter asked to finish it itself (the model's skip-on-success mode,
+//   here per write: WriteDone::Return).
 // - An operation that cannot be started reports its error to the starter and
 //   yields no completion.
 // - Closing a socket with CloseSocket fails its pending operations: they are
@@ -71,8 +73,14 @@ struct CompletionStatus {
 struct IoStart {
     enum Kind { Done, Pending, Failed };
     Kind kind = Failed;
-    uint32_t bytes = 0; // Done: bytes transferred at once (the completion still follows)
+    uint32_t bytes = 0; // Done: bytes transferred at once (the completion still follows, unless the write asked otherwise)
     int error = 0;      // Pending: kIoPending; Failed: the error
+};
+
+// What becomes of a write whose bytes all go out as it is started.
+enum class WriteDone {
+    Queue,  // its completion is queued like any other
+    Return, // no completion: Done tells the starter, who finishes it itself
 };
 
 class CompletionPort {
@@ -111,7 +119,8 @@ public:
 
     // Used through the free functions below, which find the port of a socket.
     IoStart StartRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped);
-    IoStart StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped);
+    IoStart StartWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped,
+                       WriteDone whenDone = WriteDone::Queue);
     void AbortAll(int fd);
     // True (and the socket forgotten, its operations failed) when fd was
     // closed behind the port's back.
@@ -212,7 +221,10 @@ private:
 // buffer must stay valid and unmoved until the completion is dequeued.
 // A socket that is not associated with any port fails with EBADF.
 IoStart OverlappedRead(int fd, void* buffer, uint32_t length, Overlapped* overlapped);
-IoStart OverlappedWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped);
+// A write that cannot go out at once, or goes out only in part, completes
+// through the port whatever whenDone says.
+IoStart OverlappedWrite(int fd, const void* buffer, uint32_t length, Overlapped* overlapped,
+                        WriteDone whenDone = WriteDone::Queue);
 
 // Closes a socket: its pending operations complete as failed
 // (kOperationAborted), it leaves its port, and the descriptor is closed.

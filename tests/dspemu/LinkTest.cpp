@@ -354,6 +354,22 @@ TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
     EXPECT_EQ(rec.back().obj, 1000);
 }
 
+TEST_F(LinkTest, AFrameThatGoesOutAtOnceIsFinishedWhenItsFlushReturns)
+{
+    // No worker is woken to finish a write the kernel took whole: the link
+    // is free for the next frame as soon as the flush returns.
+    SlowPeer peer;
+    auto link = LinkTo(peer, pool, clock);
+    SocketConnection* c = link->connector.GetSocketConnection();
+    for (int i = 0; i < 3; i++) {
+        link->builder->AddEntry(ASP_HEAD_READ, 1, i, nullptr, 0, true);
+        EXPECT_EQ(c->WritesPending(), 0) << "frame " << i;
+        EXPECT_EQ(c->BytesPending(), 0u) << "frame " << i;
+    }
+    EXPECT_EQ(ObjectsIn(peer.Read(3, kLinkWait)), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(link->Disconnects(), 0);
+}
+
 TEST_F(LinkTest, FramesFlushedWhileAWriteWaitsLeaveAfterItAsOneWriteInOrder)
 {
     SlowPeer peer;

@@ -202,6 +202,42 @@ TEST(CompletionPort, ANumberReusedAfterAPlainCloseCanBeAssociatedAgain)
     EXPECT_EQ(s.key, 2u);
 }
 
+TEST(CompletionPort, AWriteAskedToReturnQueuesNothingWhenItGoesOutAtOnceAndCompletesWhenItWaits)
+{
+    CompletionPort port;
+    SocketPair sp;
+    ASSERT_EQ(port.Associate(sp.a, 1), 0);
+    Overlapped now;
+    IoStart r = OverlappedWrite(sp.a, "abc", 3, &now, WriteDone::Return);
+    ASSERT_EQ(r.kind, IoStart::Done);
+    EXPECT_EQ(r.bytes, 3u);
+    EXPECT_EQ(now.transferred, 3u);
+    EXPECT_EQ(port.Wait(0).error, kWaitTimeout);
+    char got[4] = {};
+    ASSERT_EQ(read(sp.b, got, 3), 3);
+    EXPECT_STREQ(got, "abc");
+
+    // One that has to wait for room completes through the port as any other.
+    std::vector<char> big(4 << 20, 'a');
+    Overlapped later;
+    ASSERT_EQ(OverlappedWrite(sp.a, big.data(), uint32_t(big.size()), &later, WriteDone::Return).kind,
+              IoStart::Pending);
+    std::thread reader([&] {
+        char buf[65536];
+        for (size_t total = 0; total < big.size();) {
+            const ssize_t n = read(sp.b, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            total += size_t(n);
+        }
+    });
+    CompletionStatus s = port.Wait(kWaitMs);
+    reader.join();
+    EXPECT_TRUE(s.ok);
+    EXPECT_EQ(s.overlapped, &later);
+    EXPECT_EQ(s.bytes, big.size());
+}
+
 TEST(CompletionPort, LargeWritesCompleteInOrderWhenThePeerDrainsThem)
 {
     CompletionPort port;
