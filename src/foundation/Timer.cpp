@@ -19,7 +19,8 @@ uint32_t Timer::SystemTick()
 }
 
 Timer::Timer(TickSource tick, bool startThread)
-    : tick_(tick ? std::move(tick) : TickSource(&Timer::SystemTick)), systemTick_(!tick)
+    // Copied, not moved: whether a tick source came is read after tick_ is made.
+    : tick_(tick ? tick : TickSource(&Timer::SystemTick)), systemTick_(!tick)
 {
     if (startThread)
         thread_ = std::thread([this] { Run(); });
@@ -166,7 +167,7 @@ size_t Timer::Count() const
 int Timer::BudgetAt(uint32_t now)
 {
     PruneTop();
-    int budget = maxSleep;
+    int budget = systemTick_ ? maxSystemSleep : maxSleep;
     if (!order_.empty()) {
         const int32_t left = int32_t(order_.front().due - now);
         if (left < budget)

@@ -3,11 +3,10 @@
 //
 // Runs short actions after a delay, once or repeatedly, on one thread of its
 // own (delayed flushes and keep-alives of the packet builders). The thread
-// sleeps until the earliest due entry, never longer than 10 ms, and an entry
-// added with an earlier due time wakes it; in each pass it runs every due
-// action, most
-// overdue first, outside its lock, so an action may add and remove timers,
-// its own included. Due times are 32-bit millisecond ticks compared in signed
+// sleeps until the earliest due entry, and an entry added with an earlier due
+// time wakes it, so an action runs within a tick of its due time; in each
+// pass it runs every due action, most overdue first, outside its lock, so an
+// action may add and remove timers, its own included. Due times are 32-bit millisecond ticks compared in signed
 // 32-bit arithmetic, so the wrap of the tick counter is harmless.
 
 #include <condition_variable>
@@ -50,9 +49,11 @@ public:
     void RemoveAndWait(const void* owner);
 
     // One pass of the timer thread: runs what is due at the current tick and
-    // re-arms repeating entries. Returns the sleep budget in ms (0..10): the
-    // time until the earliest due entry, capped at 10; 0 when an entry fell
-    // due while the pass ran, 1 when one is due within the tick just served.
+    // re-arms repeating entries. Returns the sleep budget in ms: the time
+    // until the earliest due entry, capped at 10 with a tick source of the
+    // caller's (which moves without waking the thread) and at 1,000 with the
+    // system's; 0 when an entry fell due while the pass ran, 1 when one is
+    // due within the tick just served.
     int RunPass();
 
     // The system's millisecond tick, wrapping after 49.7 days.
@@ -86,7 +87,12 @@ private:
     void Run();
     void Clear();
 
+    // Longest sleep. With the system's clock nothing falls due unseen during
+    // a sleep (an earlier entry wakes the thread), so an idle process does
+    // not wake a hundred times a second; a tick source of a test moves while
+    // the thread sleeps, so then the thread looks again every 10 ms.
     static constexpr int maxSleep = 10;
+    static constexpr int maxSystemSleep = 1000;
 
     TickSource tick_;
     const bool systemTick_; // ticks are the steady clock's milliseconds: sleeps end on tick edges

@@ -110,7 +110,8 @@ TEST(Timer, ActionsMayAddTimersThatRunInTheSamePassWhenDue)
     EXPECT_EQ(order, "abc");
 }
 
-// The worker sleeps until the earliest due entry, never longer than 10 ms.
+// The worker sleeps until the earliest due entry; with the test's tick source
+// it looks again every 10 ms at most.
 struct BudgetCase {
     const char* what;
     std::vector<int> delays; // Add(delay) at t0, in order
@@ -183,6 +184,22 @@ TEST(Timer, ThreadRunsADueActionOnceAndNotEarly)
     EXPECT_GE(elapsedUs.load(), 19000);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(Timer, AnEntryAddedWhileTheThreadSleepsWithNothingDueRunsOnTime)
+{
+    // With nothing due the thread sleeps up to a second; an entry added
+    // meanwhile wakes it rather than waiting out the sleep.
+    Timer timer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<long long> elapsedMs{-1};
+    const auto start = std::chrono::steady_clock::now();
+    timer.Add(20, [&] {
+        elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                        .count();
+    }, &ownerA);
+    ASSERT_TRUE(WaitUntil([&] { return elapsedMs.load() >= 0; }));
+    EXPECT_LT(elapsedMs.load(), 600);
 }
 
 TEST(Timer, AfterRemoveOnlyTheRunningActionMayFinish)
