@@ -6,8 +6,9 @@
 // sleeps until the earliest due entry, and an entry added with an earlier due
 // time wakes it, so an action runs within a tick of its due time; in each
 // pass it runs every due action, most overdue first, outside its lock, so an
-// action may add and remove timers, its own included. Due times are 32-bit millisecond ticks compared in signed
-// 32-bit arithmetic, so the wrap of the tick counter is harmless.
+// action may add and remove timers, its own included. Due times are 32-bit
+// millisecond ticks compared in signed 32-bit arithmetic, so the wrap of the
+// tick counter is harmless.
 
 #include <condition_variable>
 #include <cstdint>
