@@ -318,7 +318,9 @@ public:
     // false for an empty, oversized or unreadable file.
     bool ReadSystemFile(const std::filesystem::path& path, std::string& plain);
     // Export: every device stores its parameters and group table
-    // (StoreDeviceParam), then the system text is written to the file.
+    // (StoreDeviceParam), then the system text is written to the file. A view
+    // that the reader would refuse (DeviceViewItems::StoreRefusal) writes
+    // nothing: false, *error says why.
     bool ExportSystemFile(const std::filesystem::path& path, std::string* error);
     // Import: ReadSystemFile, then LoadSystemText; 0 or -1.
     int ImportSystemFile(const std::filesystem::path& path, bool clearGroupParams);
