@@ -15,6 +15,7 @@
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "system/ui/DevicePanesWidget.h"
+#include "foundation/ASPPacket.h"
 #include "foundation/LocalAdapters.h"
 
 #include <QLabel>
@@ -244,9 +245,10 @@ TEST_F(ScanTest, AddSelectedAddsTheChosenDevicesAndLetsTheOthersGo)
     });
 }
 
-// A host on the device port that takes one connection and sends bytes that
-// make no frame, about a kilobyte a millisecond, for as long as the
-// connection stays open; what it reads is dropped.
+// A host on the device port that takes one connection and floods it with
+// well-formed frames of values nobody asked for (about half a kilobyte a
+// millisecond), so the link never falls silent, but never answers an
+// identity read; what it reads is dropped.
 class FloodingPeer {
 public:
     FloodingPeer(const std::string& address, int port)
@@ -290,21 +292,31 @@ private:
         if (c < 0)
             return;
         connected_ = true;
-        std::uint8_t junk[1024];
-        for (std::size_t i = 0; i < sizeof junk; ++i)
-            junk[i] = std::uint8_t(i * 37 + 11);
+        timeval tv{0, 100000};
+        setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        ASPFrameWriter w;
+        const std::uint8_t value[4] = {1, 2, 3, 4};
+        for (int i = 0; i < 40; ++i)
+            w.Add(ASP_CMD_VALUE | ASP_TYPE_INT, 77, i, value, 4);
+        const std::vector<std::uint8_t> frame = w.Finish();
         std::uint8_t buf[4096];
-        while (!stop_) {
+        bool open = true;
+        while (!stop_ && open) {
             pollfd p{c, POLLIN, 0};
             if (poll(&p, 1, 1) > 0) {
                 const ssize_t n = recv(c, buf, sizeof buf, 0);
-                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
-                    break;
+                open = n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN));
             }
-            if (send(c, junk, sizeof junk, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN && errno != EINTR)
-                break;
+            // Whole frames only: a frame cut short would make the rest noise.
+            for (std::size_t at = 0; open && !stop_ && at < frame.size();) {
+                const ssize_t n = send(c, frame.data() + at, frame.size() - at, MSG_NOSIGNAL);
+                if (n > 0)
+                    at += static_cast<std::size_t>(n);
+                else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    open = false;
+            }
         }
-        dropped_ = !stop_;
+        dropped_ = !open;
         close(c);
     }
 
