@@ -118,7 +118,13 @@ struct Rounds {
     }
 };
 
-} // namespace
+// One run of f: its wall time into `wall`, the process's CPU time into `cpu`.
+template <class F> void TimeRun(Rounds& wall, Rounds& cpu, F&& f)
+{
+    const double cpu0 = CpuMs();
+    wall.Add(BestMs(1, f));
+    cpu.Add(CpuMs() - cpu0);
+}
 
 // An installation's object-list file read as the program reads it (every
 // list of it) against pugixml's bare parse of the same text, taking turns,
@@ -151,12 +157,8 @@ int FileMain(const char* path, int rounds)
     load();
     Rounds parseR, loadR, parseCpuR, loadCpuR;
     for (int r = 0; r < rounds; ++r) {
-        double cpu0 = CpuMs();
-        parseR.Add(BestMs(1, parseOnly));
-        parseCpuR.Add(CpuMs() - cpu0);
-        cpu0 = CpuMs();
-        loadR.Add(BestMs(1, load));
-        loadCpuR.Add(CpuMs() - cpu0);
+        TimeRun(parseR, parseCpuR, parseOnly);
+        TimeRun(loadR, loadCpuR, load);
     }
     std::printf("file:                 %s (%.1f MB, %d lists, %d objects), median of %d rounds, %d processor%s in "
                 "the process's affinity\n",
@@ -170,6 +172,8 @@ int FileMain(const char* path, int rounds)
                 onePass ? "read in one pass" : "left to the document reader");
     return lists > 0 ? 0 : 1;
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -250,12 +254,8 @@ int main(int argc, char** argv)
     }
     Rounds parseR, parseCpuR, loadR, loadCpuR, singleR, treeR;
     for (int r = 0; r < rounds; ++r) {
-        double cpu0 = CpuMs();
-        parseR.Add(BestMs(1, parseOnly));
-        parseCpuR.Add(CpuMs() - cpu0);
-        cpu0 = CpuMs();
-        loadR.Add(BestMs(1, load));
-        loadCpuR.Add(CpuMs() - cpu0);
+        TimeRun(parseR, parseCpuR, parseOnly);
+        TimeRun(loadR, loadCpuR, load);
         kept.reset();
         singleR.Add(BestMs(1, singleLoad));
         kept.reset();
