@@ -469,5 +469,5 @@ void Orvilla3Test1::PlaceObject(DCtrl* object)
     object->UpdateRect();
     object->Updated();
     object->UpdateTip();
-    view3d->update();
+    view3d->Redraw();
 }
