@@ -2,6 +2,7 @@
 
 #include <QExposeEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -66,8 +67,13 @@ void C3DView::showEvent(QShowEvent* event)
 
 void C3DView::Realise()
 {
-    if (window3d)
+    if (window3d || unavailable)
         return;
+    if (!IsAvailable()) {
+        unavailable = UnavailableNote(this);
+        layout()->addWidget(unavailable);
+        return;
+    }
     window3d = new Window(*this);
     QWidget* container = QWidget::createWindowContainer(window3d, this);
     container->setObjectName("C3DViewSurface");
@@ -242,14 +248,30 @@ QSurfaceFormat C3DView::CompatibilityFormat()
     return f;
 }
 
+QLabel* C3DView::UnavailableNote(QWidget* parent)
+{
+    auto* note = new QLabel(tr("The 3D view needs OpenGL, which this display does not offer."), parent);
+    note->setObjectName("View3DUnavailable");
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    return note;
+}
+
+bool C3DView::PlatformMayDraw()
+{
+    // Platforms that draw windows without the window system's GL.
+    const QString platform = QGuiApplication::platformName();
+    for (const char* name : {"offscreen", "minimal", "minimalegl", "linuxfb", "vnc", "vkkhrdisplay"})
+        if (platform == QLatin1String(name))
+            return false;
+    return true;
+}
+
 bool C3DView::IsAvailable()
 {
     static const bool available = [] {
-        // Platforms that draw windows without the window system's GL.
-        const QString platform = QGuiApplication::platformName();
-        for (const char* name : {"offscreen", "minimal", "minimalegl", "linuxfb", "vnc", "vkkhrdisplay"})
-            if (platform == QLatin1String(name))
-                return false;
+        if (!PlatformMayDraw())
+            return false;
         QOpenGLContext probe;
         probe.setFormat(CompatibilityFormat());
         return probe.create();

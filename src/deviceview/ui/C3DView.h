@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QOpenGLContext;
 class QWindow;
 
@@ -56,11 +57,18 @@ public:
     static QSurfaceFormat CompatibilityFormat();
     // The room alone, in immediate mode (floor, grid, the two walls).
     static void DrawRoom();
-    // Whether this display can show the view: its windows compose OpenGL
-    // widgets and a compatibility context can be made. Where they cannot (the
-    // offscreen and framebuffer platforms, an X server without GLX), a window
-    // that holds the view cannot even be drawn, so the view is not placed.
+    // Whether this display can show the view: its windows can hold OpenGL
+    // surfaces and a compatibility context can be made (which loads the
+    // system's OpenGL: asked only once the view is to show).
     static bool IsAvailable();
+    // Whether the display's platform draws windows through the window system
+    // at all (not the offscreen and framebuffer platforms), without loading
+    // OpenGL: where it does not, the view is not placed. Where it does but no
+    // context can be made (an X server without GLX), the view says so in
+    // place of the scene when it first shows.
+    static bool PlatformMayDraw();
+    // What shows in the view's place where it cannot draw.
+    static QLabel* UnavailableNote(QWidget* parent = nullptr);
 
     // The view whose objects are being drawn now (inside WhenDrawObjects,
     // with its context current), else null.
@@ -96,6 +104,8 @@ private:
     QSize PixelSize() const;
 
     Window* window3d = nullptr;
+    // Shown in place of the scene where no context can be made.
+    QLabel* unavailable = nullptr;
     std::unique_ptr<QOpenGLContext> gl;
     QSize lastSize;
 
