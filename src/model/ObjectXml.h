@@ -124,7 +124,7 @@ public:
     bool treeOnly = false;
     bool readInOnePass = false;
 
-    // A body of at least `parallelBytes` (counted to the end of the text) is
+    // A body of at least `parallelBytes` (counted to its end tag) is
     // read by the one-pass reader on up to `parallelThreads` threads (0: on
     // one per processor of the process's affinity, never more than 8, or on
     // one thread, whichever ParallelReadChoice found faster in this process),

@@ -564,12 +564,15 @@ private:
 
     // A body's objects on one thread or several: a large body of a new list
     // on as many as the caller asked for, else as the process's choice of
-    // the faster way says; the choice hears how long the way it gave took.
+    // the faster way says; the choice hears how long the way it gave took,
+    // a split that could not be read apart included (its one-thread read
+    // follows, and both are what taking the threads cost).
     bool Body(ObjectList& list)
     {
         parse_.threadsUsed = 1;
         const char* const from = scan_.Pos();
-        const auto bytes = static_cast<size_t>(text_.data() + text_.size() - from);
+        const char* const end = BodyEnd(from, text_.data() + text_.size());
+        const auto bytes = static_cast<size_t>(end - from);
         if (!Splittable(list, bytes))
             return Objects(list, "body", true);
         const bool chosen = parse_.parallelThreads <= 0;
@@ -579,20 +582,30 @@ private:
         const auto took = [&t0] {
             return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         };
-        if (threads > 1 && ReadInParallel(list, threads)) {
+        if (threads > 1 && ReadInParallel(list, threads, end)) {
             if (chosen)
                 choice.Record(threads, bytes, took());
             return true;
         }
         const bool read = Objects(list, "body", true);
-        // A read on one thread after a split that failed says nothing of either way.
-        if (chosen && threads == 1 && read)
-            choice.Record(1, bytes, took());
+        if (chosen && read)
+            choice.Record(threads, bytes, took());
         return read;
     }
 
-    // Whether a body of that many bytes (to the end of the text) may be read
-    // in runs on several threads.
+    // Where the body that starts at `from` ends: just past its end tag, found
+    // as text. A "</body>" that is no end tag (in a comment) cuts the runs
+    // short, and their readers refuse them; none found: the text's end.
+    static const char* BodyEnd(const char* from, const char* end)
+    {
+        static constexpr std::string_view kEndTag = "</body>";
+        const std::string_view rest(from, static_cast<size_t>(end - from));
+        const size_t at = rest.find(kEndTag);
+        return at == std::string_view::npos ? end : from + at + kEndTag.size();
+    }
+
+    // Whether a body of that many bytes (to its end tag) may be read in runs
+    // on several threads.
     bool Splittable(const ObjectList& list, size_t bytes) const
     {
         // Objects already held would be updated in place by a key read again.
@@ -609,10 +622,9 @@ private:
     // any way, cannot be read apart: then nothing is kept (the list was
     // empty, the budget is not charged), the reader still stands at the
     // body's content, and false has it read on one thread, which decides.
-    bool ReadInParallel(ObjectList& list, int threads)
+    bool ReadInParallel(ObjectList& list, int threads, const char* const end)
     {
         const char* const from = scan_.Pos();
-        const char* const end = text_.data() + text_.size();
         const std::vector<const char*> starts =
             RunStarts(from, end, std::min(threads, ParallelReadChoice::kMaxThreads));
         const size_t runs = starts.size();

@@ -34,6 +34,12 @@ void ParallelReadChoice::Record(int threads, std::size_t bytes, double ns)
         return;
     const double v = ns / static_cast<double>(bytes);
     std::lock_guard<std::mutex> g(lock_);
+    // The process's first large read pays its first pages of memory, many
+    // times the read itself: it would condemn whichever way it took.
+    if (!warmed_) {
+        warmed_ = true;
+        return;
+    }
     double& kept = perByte_[threads > 1 ? 1 : 0];
     // Smoothed: one read slowed by the machine's other work moves it a quarter.
     kept = kept == 0 ? v : kept + (v - kept) / 4;

@@ -4,8 +4,9 @@
 // free processors the threads do, on a loaded one (or a process pinned to
 // few processors) the threads wait for processors and the merge of their
 // lists makes the read slower than one thread. So the process measures both
-// on the bodies it reads (time per byte, smoothed) and takes the faster,
-// trying the other way now and then, as the machine's load changes.
+// on the bodies it reads (time per byte, smoothed; the first read not
+// counted) and takes the faster, trying the other way now and then, as the
+// machine's load changes.
 // Any thread.
 
 #include <cstddef>
@@ -36,4 +37,5 @@ private:
     // Nanoseconds per byte, one thread and several; 0 until measured.
     double perByte_[2] = {0, 0};
     unsigned reads_ = 0;
+    bool warmed_ = false;
 };

@@ -42,6 +42,9 @@ TEST(ParallelReadChoice, OneProcessorReadsOnOneThread)
 TEST(ParallelReadChoice, TheFasterWayIsTakenAndTheChoiceFollowsTheMachine)
 {
     ParallelReadChoice choice(4);
+    // The first read of all pays the process's first pages: not counted.
+    const double firstPages[2] = {1000.0, 1000.0};
+    EXPECT_EQ(Reads(choice, 1, firstPages), std::vector<int>{4});
     const double threadsFaster[2] = {2.0, 1.0};
     const std::vector<int> first = Reads(choice, 64, threadsFaster);
     EXPECT_EQ(first[0], 4) << "the threads are measured first";

@@ -176,12 +176,10 @@ void Orvilla3Test1::DockInit()
     itemsDock = pane(itemsGrid, "Items", "Items");
     propsDock = pane(propsWindow, "Properties", "Properties");
     QWidget* view3dContent = view3d;
-    if (!C3DView::IsAvailable()) {
-        auto* note = new QLabel(tr("The 3D view needs OpenGL, which this display does not offer."));
-        note->setObjectName("View3DUnavailable");
-        note->setAlignment(Qt::AlignCenter);
-        note->setWordWrap(true);
-        view3dContent = note;
+    // Decided without loading OpenGL: the program pays for it only once the
+    // user brings the 3D view forward.
+    if (!C3DView::PlatformMayDraw()) {
+        view3dContent = C3DView::UnavailableNote();
         LogAt(LOG_INFO, "Orvilla3Test1::DockInit: no OpenGL on this display, the 3D view is not shown");
     }
     view3dDock = pane(view3dContent, "3D View", "View3D");
@@ -529,5 +527,5 @@ void Orvilla3Test1::PlaceObject(DCtrl* object)
     object->UpdateRect();
     object->Updated();
     object->UpdateTip();
-    view3d->update();
+    view3d->Redraw();
 }

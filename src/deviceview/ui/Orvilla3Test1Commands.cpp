@@ -534,7 +534,7 @@ void Orvilla3Test1::OnObjectEvent(DCtrl& object, int code)
         ShowSelectionProperties(true);
         return;
     case DCtrl::EV_MOVE:
-        view3d->update();
+        view3d->Redraw();
         ShowSelectionProperties(true);
         return;
     default:
