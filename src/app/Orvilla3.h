@@ -1052,9 +1052,14 @@ protected:
     std::vector<struct ProductScreen> ProductScreenList();
     void CloseProductManager(int result);
     bool ChooseFirFile(FirFileChoice& choice);
+    // After a dialog of the window ended: no list of it is left to take the
+    // keys, and the window is active again.
+    void TakeKeyboardBack();
     // Children of the window (Qt deletes them with it).
     class ProductManagerC* productManagerDlg = nullptr;
-    class QFileDialog* firFileDialog = nullptr;
+    // Where the FIR file chooser was left, for its next opening.
+    QString firFileFolder;
+    QString firFileFilter;
     std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;
 
