@@ -1053,8 +1053,9 @@ protected:
     void CloseProductManager(int result);
     bool ChooseFirFile(FirFileChoice& choice);
     // After a dialog of the window ended: no list of it is left to take the
-    // keys, and the window is active again.
-    void TakeKeyboardBack();
+    // keys, and the window that was active before it (this one when that
+    // window is gone) is active again.
+    void TakeKeyboardBack(QWidget* active);
     // Children of the window (Qt deletes them with it).
     class ProductManagerC* productManagerDlg = nullptr;
     // Where the FIR file chooser was left, for its next opening.

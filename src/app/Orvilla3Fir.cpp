@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -38,10 +39,11 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix("fir");
+    const QPointer<QWidget> before = QApplication::activeWindow();
     const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     firFileFolder = dialog.directory().absolutePath();
     firFileFilter = dialog.selectedNameFilter();
-    TakeKeyboardBack();
+    TakeKeyboardBack(before);
     if (!accepted)
         return false;
     choice.path = dialog.selectedFiles().first().toStdString();
@@ -49,14 +51,15 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     return true;
 }
 
-void Orvilla3::TakeKeyboardBack()
+void Orvilla3::TakeKeyboardBack(QWidget* active)
 {
     // Whatever list the ended dialog left open would route the keys to
-    // itself; the main window is the one the user goes on working in.
+    // itself; the window the user opened the dialog from is the one they go
+    // on working in.
     while (QWidget* popup = QApplication::activePopupWidget())
         if (!popup->close())
             break;
-    activateWindow();
+    (active && active->isVisible() ? active : this)->activateWindow();
 }
 
 int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
