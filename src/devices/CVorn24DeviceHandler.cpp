@@ -194,7 +194,7 @@ int CVorn24DeviceHandler::ChangeDeviceState(int state, int arg)
             HandlerHost* host = Host();
             const int id = GetDevId();
             if (host)
-                PostToGui([host, id] { host->GUI_RemoveDevice(id, true); });
+                host->PostRemoveDevice(id, true);
         }
         SetReconnectRunning(false);
         return 0;
@@ -1094,7 +1094,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     }
     LogAt(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + std::string(ClassName()) + "::MergeDevice: DONE virt-devid=" + Str(source));
     if (host)
-        PostToGui([host, source] { host->GUI_RemoveDevice(source, false); });
+        host->PostRemoveDevice(source, false);
     return 0;
 }
 

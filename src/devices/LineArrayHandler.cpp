@@ -235,7 +235,7 @@ void LineArrayHandler::PostRemove(int devId, bool keep)
     if (!host)
         return;
     // Never inside the caller: the device removed may be the caller itself.
-    PostToGui([host, devId, keep] { host->GUI_RemoveDevice(devId, keep); });
+    host->PostRemoveDevice(devId, keep);
 }
 
 void LineArrayHandler::StoreOutputSum(int obj, int value, int flags)

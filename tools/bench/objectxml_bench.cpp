@@ -8,10 +8,12 @@
 // printed beside it.
 //
 // Usage: objectxml_bench [objects] [rounds] [profile|all] [threads]
-// (defaults 60000, 5, all and one thread per processor; with `profile` only
-// the read runs, `rounds` times)
+// (defaults 60000, 5, all and the reader's own choice of threads, which
+// follows what it measured in this process; with `profile` only the read
+// runs, `rounds` times)
 
 #include "model/ObjectXml.h"
+#include "platform/Processors.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -219,8 +221,10 @@ int main(int argc, char** argv)
     }
     const double docMs = docR.Median(), walkMs = walkR.Median();
 
-    std::printf("objects:              %d (document %.1f MB), median of %d rounds\n", count,
-                static_cast<double>(text.size()) / 1e6, rounds);
+    std::printf("objects:              %d (document %.1f MB), median of %d rounds, %d processor%s in the "
+                "process's affinity\n",
+                count, static_cast<double>(text.size()) / 1e6, rounds, UsableProcessorCount(),
+                UsableProcessorCount() == 1 ? "" : "s");
     std::printf("write (full form):    %8.2f ms\n", writeMs);
     std::printf("pugixml parse only:   %8.2f ms wall, %8.2f ms CPU (one thread)\n", parseMs, parseCpuMs);
     std::printf("ParseObjectList:      %8.2f ms wall, %8.2f ms CPU of the process, %d thread%s "

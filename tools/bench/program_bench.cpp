@@ -69,7 +69,6 @@
 #include <QAction>
 #include <QToolBar>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -338,9 +337,7 @@ int Child(int n, int reloads)
     // windows' events); their sum is said so it can be taken off.
     double paused = 0;
     env.pause = [&paused](std::chrono::milliseconds ms) {
-        QDeadlineTimer deadline(ms.count());
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+        PauseWithEvents(ms);
         paused += static_cast<double>(ms.count());
         Say("pauses " + std::to_string(paused));
     };

@@ -335,7 +335,8 @@ using bench::HeapKb;
 // once shown and loaded, n copies of the types' lists (the model alone),
 // then n devices added as "Add Device" adds them. Prints one line after
 // "windows:": the heap kB the copies took, the heap kB and the resident kB
-// the devices took, the devices added and the pages of the device tabs; then
+// the devices took, the devices added, the pages of the device tabs and the
+// resident kB the copies took; then
 // ends the process (what closing the window would ask is no part of it).
 int ChildWindows(int n, const std::string& data)
 {
@@ -345,7 +346,7 @@ int ChildWindows(int n, const std::string& data)
         ParseObjectListFile(lists, ReadFile(data + "/Veltano_NoDante.xml"), 0xFFFFFFFFu, nullptr, true);
         ParseObjectListFile(lists, ReadFile(data + "/virtobj.xml"), 0xFFFFFFFFu, nullptr, true);
         MakeTemplates(lists);
-        const long heapBefore = HeapKb();
+        const long heapBefore = HeapKb(), rssBefore = ResidentKb();
         std::vector<std::unique_ptr<ObjectList>> model;
         for (int d = 0; d < n; d++)
             if (const ObjectList* t = lists.Find(TypeOf(d)))
@@ -361,9 +362,9 @@ int ChildWindows(int n, const std::string& data)
                 QApplication::processEvents();
         }
         bench::ServeUntilIdle(w);
-        std::printf("windows: %ld %ld %ld %d %d\n", heapWithModel - heapBefore, HeapKb() - heapWithModel,
+        std::printf("windows: %ld %ld %ld %d %d %ld\n", heapWithModel - heapBefore, HeapKb() - heapWithModel,
                     ResidentKb() - rssWithModel, added,
-                    w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1);
+                    w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs()->count() : -1, rssWithModel - rssBefore);
         std::fflush(stdout);
         std::_Exit(0);
     });
@@ -397,7 +398,7 @@ std::vector<long> MeasureWindows(const char* self, int n, const std::string& dat
         pclose(p);
     }
     fs::remove_all(home, ec);
-    return out.size() == 5 ? out : std::vector<long>{};
+    return out.size() == 6 ? out : std::vector<long>{};
 }
 
 } // namespace
@@ -674,8 +675,15 @@ int main(int argc, char** argv)
     std::printf("  heap in use             %7.1f kB per device with its handler, list, page and meter-bridge cell, "
                 "beside %.1f kB for the device model alone (its list)\n",
                 double(win[1]) / windowed, double(win[0]) / windowed);
-    std::printf("  resident memory         %7.1f kB per device with its handler, list, page and meter-bridge cell\n",
+    // Each figure says what it holds: the whole device (its own list among
+    // it), the model alone measured apart, and what lies beyond the model.
+    const double modelRssKb = double(win[5]) / windowed;
+    std::printf("  resident memory         %7.1f kB per device with its handler, list, page and meter-bridge cell "
+                "(the whole device, its own list included)\n",
                 windowsKb);
+    std::printf("                          %7.1f kB of it the device model alone (a copy of its list, measured "
+                "apart), %.1f kB beyond the model\n",
+                modelRssKb, windowsKb - modelRssKb);
     std::printf("                          %7.1f kB per device connected with its page and cell (the connected "
                 "figure above and the windows' share: %.1f kB less the %.1f kB of handler and list before "
                 "connecting)\n",

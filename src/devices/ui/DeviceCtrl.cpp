@@ -460,8 +460,10 @@ void DeviceCtrl::EditObjectsCB(int id)
 {
     // The object editor opens after the menu has closed, not inside it.
     DeviceCtrlMain* main = main_;
+    // Queued on the tile: a tile that goes first (its window closing) takes
+    // the call with it.
     if (main)
-        PostToGui([main, id] { main->EditObjectsDlg(id); });
+        QMetaObject::invokeMethod(this, [main, id] { main->EditObjectsDlg(id); }, Qt::QueuedConnection);
 }
 
 void DeviceCtrl::ExportPresetCB()

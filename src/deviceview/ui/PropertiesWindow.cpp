@@ -2,6 +2,7 @@
 
 #include "deviceview/PropertyRows.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
+#include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/DeviceObjectCtrl.h"
@@ -837,7 +838,10 @@ void PropertiesWindow::RefusePicture(int row, const QString& path)
     if (auto* field = dynamic_cast<FileField*>(EditorAt(row)))
         if (DCtrl* object = RowObject(row))
             field->SetText(object->GetFilename());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"), kNotAPicture.arg(path), QMessageBox::Ok, this);
+    QString text = kNotAPicture.arg(path);
+    if (const auto* picture = qobject_cast<const BildCtrl*>(RowObject(row)); picture && !picture->Refusal().isEmpty())
+        text = picture->Refusal();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
