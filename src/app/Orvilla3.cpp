@@ -325,6 +325,15 @@ void Orvilla3::closeEvent(QCloseEvent* e)
         }
         storeQuestionAnswered = true;
     }
+    // The devices whose loudspeaker settings were edited are named while the
+    // window is still up: the list's "Open" leads into this window's speaker
+    // manager, and a list left behind a closed window would keep the program
+    // running after the user thinks it ended.
+    if (initDone && isVisible()) {
+        const std::vector<int> changed = GetSpeakerChangedDevices();
+        if (!changed.empty())
+            ShowDeviceSpeakerChanged(changed);
+    }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
         emit closed();

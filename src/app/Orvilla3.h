@@ -1057,9 +1057,15 @@ protected:
     std::vector<struct ProductScreen> ProductScreenList();
     void CloseProductManager(int result);
     bool ChooseFirFile(FirFileChoice& choice);
+    // After a dialog of the window ended: no list of it is left to take the
+    // keys, and the window that was active before it (this one when that
+    // window is gone) is active again.
+    void TakeKeyboardBack(QWidget* active);
     // Children of the window (Qt deletes them with it).
     class ProductManagerC* productManagerDlg = nullptr;
-    class QFileDialog* firFileDialog = nullptr;
+    // Where the FIR file chooser was left, for its next opening.
+    QString firFileFolder;
+    QString firFileFilter;
     std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;
 
