@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +17,8 @@
 extern "C" const char* VeltanoTestTmpRoot();
 
 namespace {
+
+constexpr const char* kInherited = "VELTANO_TEST_SCRATCH";
 
 class ScratchRemover : public ::testing::EmptyTestEventListener {
 public:
@@ -43,8 +46,13 @@ private:
 const std::string& ScratchDir()
 {
     static const std::string dir = [] {
+        // A test program that a test starts again (to kill it at some step,
+        // say) works in its starter's folder, which the starter removes.
+        if (const char* inherited = std::getenv(kInherited))
+            return std::string(inherited);
         const pid_t pid = ::getpid();
         std::filesystem::path d = std::filesystem::path(VeltanoTestTmpRoot()) / ("p" + std::to_string(pid));
+        ::setenv(kInherited, d.c_str(), 1);
         // gtest owns and deletes the listener.
         ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchRemover(d, pid));
         return d.string();
