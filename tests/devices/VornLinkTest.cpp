@@ -2,6 +2,7 @@
 // of both families, made from the installation's object lists, on loopback.
 
 #include "VornFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -122,7 +123,7 @@ protected:
     IOCPPool pool{4};
     dspemu::Emulator emu;
     dspemu::LiveValueTicker ticker;
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     VornHost host;
     ValueRegistry registry;

@@ -88,33 +88,24 @@ int main(int argc, char** argv)
     Figures program, polling;
     int pauses = 0;
     double prescribedMs = 0;
-    int qtArgc = 1;
-    char name[] = "veltano";
-    char* qtArgv[] = {name, nullptr};
-    QApplication app(qtArgc, qtArgv);
-    QtGuiThread guiThread;
-    bench::SilentPrompts prompts;
-    StartupEnv env;
-    env.prompts = &prompts;
-    env.pause = [&](std::chrono::milliseconds ms) {
-        ++pauses;
-        prescribedMs += double(ms.count());
-        for (int r = 0; r < rounds; ++r) {
-            // Alternately first, so neither always meets the events the
-            // closing left pending.
-            const bool programFirst = (r + pauses) % 2 == 0;
-            Measure(programFirst ? PauseWithEvents : PollingPause, ms, programFirst ? program : polling, r);
-            Measure(programFirst ? PollingPause : PauseWithEvents, ms, programFirst ? polling : program, r);
-        }
-    };
-    env.runEventLoop = [](Orvilla3& w) {
-        QTimer::singleShot(0, &w, [&w] {
-            bench::RunEventsUntil([&w] { return w.GetWorker().Unfinished() == 0; }, 120000);
-            w.close();
+    bench::RunProgram(
+        [&](std::chrono::milliseconds ms) {
+            ++pauses;
+            prescribedMs += double(ms.count());
+            for (int r = 0; r < rounds; ++r) {
+                // Alternately first, so neither always meets the events the
+                // closing left pending.
+                const bool programFirst = (r + pauses) % 2 == 0;
+                Measure(programFirst ? PauseWithEvents : PollingPause, ms, programFirst ? program : polling, r);
+                Measure(programFirst ? PollingPause : PauseWithEvents, ms, programFirst ? polling : program, r);
+            }
+        },
+        [](Orvilla3& w) {
+            QTimer::singleShot(0, &w, [&w] {
+                bench::RunEventsUntil([&w] { return w.GetWorker().Unfinished() == 0; }, 120000);
+                w.close();
+            });
         });
-        w.RunMainLoop();
-    };
-    GuiMainFn_(std::move(env));
     fs::remove_all(home);
 
     std::printf("pause_bench: the closing sequence's %d pauses (%.0f ms prescribed), %d rounds, offscreen\n", pauses,
