@@ -95,8 +95,9 @@ protected:
     void PostRemove(int devId, bool keep);
     // The text of (9, n + 9), up to its first zero byte.
     std::vector<char> PresetNameBytes(int n) const;
-    // The 4-byte output-sum word in the model (a 4-byte text object).
-    void StoreOutputSum(int obj, int value, int flags);
+    // The output-sum word (34, obj) as the model holds it (a 4-byte text
+    // object, first byte lowest), or `otherwise`.
+    int HeldOutputSum(int obj, int otherwise) const;
     int MaxRetries() const { return Host() ? Host()->GetMaxRetries() : 3; }
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
