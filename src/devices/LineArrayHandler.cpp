@@ -496,7 +496,8 @@ int LineArrayHandler::FinishConnect()
 void LineArrayHandler::Reconnected()
 {
     GetLink().Read(1, 3, false);
-    GetLink().WriteInts(10, 15, {1}, false);
+    // As last reported: the device's values come again with the load below.
+    WriteHeldSwitches({{10, 15}});
     if (!HasViewControl()) {
         LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
         CControl(1, 0, 0);
@@ -516,6 +517,8 @@ void LineArrayHandler::Reconnected()
 
 void LineArrayHandler::AnswersComplete()
 {
+    // Every value has been reported by now.
+    WriteHeldSwitches({{10, 9}, {10, 15}});
     GetLink().Read(5, 11, false);
     SetStateFlag(1, true);
     SetOnlineObject(1);

@@ -280,8 +280,6 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
         l.WriteInts(23, 11, {1}, false);
         l.Read(24, 1, false);
         l.Read(24, 2, false);
-        l.WriteInts(10, 9, {0}, false);
-        l.WriteInts(10, 15, {1}, false);
         for (auto [c, o] : {std::pair{8, 1}, {8, 2}, {8, 3}, {15, 1}, {15, 2}, {15, 11}})
             l.Read(c, o, false);
         // Connected at its address: the unit finds its chain partner, if any.

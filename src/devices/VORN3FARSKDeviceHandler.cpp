@@ -376,8 +376,6 @@ int VORN3FARSKDeviceHandler::ConnectSequence()
     l.WriteInts(23, 11, {1}, false);
     l.Read(24, 1, false);
     l.Read(24, 2, false);
-    l.WriteInts(10, 9, {0}, false);
-    l.WriteInts(10, 15, {1}, false);
     for (auto [c, o] :
          {std::pair{8, 1}, {8, 2}, {8, 3}, {8, 100}, {8, 101}, {8, 102}, {8, 110}, {8, 111}, {15, 1}, {15, 2}})
         l.Read(c, o, false);

@@ -76,7 +76,9 @@ TEST_F(ColumnTest, ConnectSequenceAndOutputSums)
                                                    {8, 2}, {8, 3}, {15, 1}, {15, 2},  {15, 11}, {0, 999}};
     EXPECT_EQ(reads, want);
     EXPECT_EQ(WritesTo(*l, 23, 10), (std::vector<std::vector<int>>{{0}}));
-    EXPECT_EQ(WritesTo(*l, 10, 15), (std::vector<std::vector<int>>{{1}}));
+    // The enables wait for the device's own values.
+    EXPECT_TRUE(WritesTo(*l, 10, 15).empty());
+    Preset(D, 10, 15, 0);
     EXPECT_EQ(WritesTo(*l, 1, 100).size(), 1u);
     EXPECT_TRUE(WritesTo(*l, 6, 1).empty());
     EXPECT_TRUE(WritesTo(*l, 18, 1).empty());
@@ -91,6 +93,8 @@ TEST_F(ColumnTest, ConnectSequenceAndOutputSums)
             EXPECT_EQ(WritesTo(*l, 34, 10 + i).back(), std::vector<int>{257});
             EXPECT_EQ(CharsOf(D, 34, 10 + i), (std::vector<char>{1, 1, 0, 0}));
         }
+        // Written back as the device reported them: its outputs stay off.
+        EXPECT_EQ(WritesTo(*l, 10, 15).back(), std::vector<int>{0});
     }
     EXPECT_EQ(IntOf(D, 60001, 43), 1);
     EXPECT_EQ(h->ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0), -1);

@@ -65,7 +65,7 @@ TEST_F(LineArrayTest, ConnectSequenceReadsWritesLoadsAndEndsWithTheFence)
 
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
     std::vector<Entry> want = {{"read", 5, 1},   {"read", 5, 4},   {"read", 5, 5},   {"read", 100, 0}, {"ints", 23, 10},
-                               {"ints", 23, 11}, {"read", 24, 1},  {"read", 24, 2},  {"ints", 10, 9},  {"ints", 10, 15},
+                               {"ints", 23, 11}, {"read", 24, 1},  {"read", 24, 2},
                                {"read", 8, 1},   {"read", 8, 2},   {"read", 8, 3},   {"read", 8, 100}, {"read", 8, 101},
                                {"read", 8, 102}, {"read", 8, 110}, {"read", 8, 111}, {"read", 15, 1},  {"read", 15, 2}};
     for (int k = 2; k <= 9; ++k) {

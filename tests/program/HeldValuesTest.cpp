@@ -165,13 +165,18 @@ protected:
     }
 
     // The four families, each holding values other than the object lists'
-    // defaults on its faders and delays, as a device in use does.
+    // defaults on its faders, delays and output sums, as a device in use
+    // does, and put in standby with its outputs off.
     void StartUsedDevices()
     {
         const auto specs = OneOfEachFamily(kNet);
         for (const EmuSpec& s : specs)
             types_.push_back(s.type);
         ASSERT_TRUE(StartDevices(specs, 0));
+        for (dspemu::EmuDevice* d : devices) {
+            d->Objects().SetInts(18, 1, {1});
+            d->Objects().SetInts(10, 15, {0});
+        }
         for (dspemu::EmuDevice* d : devices)
             for (int ch = 0; ch < 8; ++ch) {
                 if (d->Objects().Get(26, 10 + 10 * ch))
