@@ -451,7 +451,7 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     // Only the user's beam recomputes the element gains: they land on the
     // output gains the user's faders show.
     if (cls == 14 && (obj == 16 || obj == 26 || obj == 18 || obj == 28) && GetExtraUnitCount() == 0 &&
-        !(flags & (NO_GAINS | HandlerFlags::NOT_USER)))
+        !(flags & NO_GAINS) && DrivesOutputs(flags))
         ApplyBeamGains();
     if (cls > 1000)
         return;
@@ -481,7 +481,7 @@ void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
 {
     const int cls = object.id, obj = object.sid;
     if (cls == 14 && (obj == 12 || obj == 22 || obj == 13 || obj == 23) && GetExtraUnitCount() == 0 &&
-        !(flags & (NO_GAINS | HandlerFlags::NOT_USER)))
+        !(flags & NO_GAINS) && DrivesOutputs(flags))
         ApplyBeamGains();
     if (cls < 1000 && !(flags & HandlerFlags::NOT_USER))
         SendWriteFloat(cls, obj, object.data);
@@ -565,7 +565,12 @@ void PELKA_TRUXDeviceHandler::RefreshChannelNames(int x)
         SetLocalValueI32(Key(15, 21), 8, STORE_DERIVED, false);
         FillSpeakerCountList(0, 8);
         FillSpeakerCountList(1, 4);
-        // The arrays' counts are the device's; these only bound them.
+        // A device's arrays' counts are its own; these only bound them. A
+        // planned column starts as one array of the model's eight.
+        if (!IsRealDevice()) {
+            SetLocalValueI32(Key(14, 16), 8, STORE_DERIVED, false);
+            SetLocalValueI32(Key(14, 26), 0, STORE_DERIVED, false);
+        }
         SetObjectMax(14, 16, 8);
         SetObjectMax(14, 26, 8);
     }

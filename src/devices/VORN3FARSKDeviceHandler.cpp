@@ -448,7 +448,7 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     const bool beamTrigger =
         cls == 14 && (obj == 14 || obj == 16 || obj == 18 || obj == 24 || obj == 26 || obj == 28 || obj == 29);
     if (beamTrigger && !Follows())
-        ApplyBeamSteering(!(flags & HandlerFlags::NOT_USER));
+        ApplyBeamSteering(DrivesOutputs(flags));
     const bool beam = cls >= 61050 && cls <= 61052;
     if ((cls < 1000 || beam) && !(flags & HandlerFlags::NOT_USER)) {
         SendUserWrite(cls, obj, values);
@@ -498,7 +498,7 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
         case 23:
         case 24:
         case 28:
-            ApplyBeamSteering(!(flags & HandlerFlags::NOT_USER));
+            ApplyBeamSteering(DrivesOutputs(flags));
             break;
         default:
             break;
@@ -680,8 +680,12 @@ void VORN3FARSKDeviceHandler::RefreshChannelNames(int x)
         SetLocalValueI32(Key(15, 20), count * 100, forced, false);
         SetSpeakerCountList(0, count);
         SetSpeakerCountList(1, count);
-        // The arrays' element counts are the device's: the model's count
-        // only bounds them.
+        // A device's arrays' element counts are its own: the model's count
+        // only bounds them. A planned device starts with the model's arrays.
+        if (!IsRealDevice()) {
+            SetLocalValueI32(Key(14, 16), count, forced, false);
+            SetLocalValueI32(Key(14, 26), count, forced, false);
+        }
         SetObjectMax(14, 16, count);
         SetObjectMax(14, 26, count);
     }
