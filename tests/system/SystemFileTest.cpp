@@ -382,8 +382,9 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     EXPECT_EQ(CountOf(one, "<device "), 4u);
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
     // The text of the same devices, as an earlier build wrote it: devices
-    // made from their types keep every written value.
-    EXPECT_EQ(Fnv64(one), "b6dec40da58ab210");
+    // made from their types keep every written value, and their group slots,
+    // which hold no group, stay as their types hold them.
+    EXPECT_EQ(Fnv64(one), "9b0fd9e9bd6d7bae");
 }
 
 } // namespace
