@@ -6,8 +6,6 @@
 
 #include "FwImages.h"
 #include "dspemu/FirmwareEmu.h"
-#include "foundation/AtomicFile.h"
-#include "foundation/FirmwareConfig.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -69,15 +67,8 @@ TEST_F(DeviceComesBackTest, ADeviceRestartingAfterItsFirmwareUpdateIsReconnected
     const std::string address = "127.1.79.3";
     constexpr int kHardware = 2;
     const std::string image = RandomImage(2 * 256 + 9, 80);
-    ASSERT_TRUE(SaveFileAtomic(home / "Firmware" / "Trux8.0.bin", image));
-    FirmwareConfig cfg;
-    cfg.Filename = "Trux8.0.bin";
-    cfg.DSPVersion = 6;
-    cfg.FwVersion = kHardware;
-    cfg.FwRevision = 20;
-    cfg.Checksum = ComputeChecksum(image);
-    const fs::path cfgFile = home / "Firmware" / "Trux8.0.cfg";
-    ASSERT_TRUE(cfg.Store(cfgFile));
+    const fs::path cfgFile = InstallFirmware(home / "Firmware", "Trux8.0", image, kHardware);
+    ASSERT_FALSE(cfgFile.empty());
     std::ofstream(home / "veltano.ini", std::ios::app) << "\nFirmwareWaitPercent=25\n";
     ASSERT_TRUE(StartDevices({{address, 125}}));
     dspemu::EmuDevice& dev = *devices[0];
