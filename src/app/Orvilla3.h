@@ -616,6 +616,8 @@ public:
         int checks = 0;
         // The image hardware the user agreed to flash onto another module (-1: none).
         int confirmedHardware = -1;
+        // Connected before the update took it over: brought back afterwards.
+        bool wasConnected = false;
         std::atomic<bool> done{false};
         std::atomic<int> result{-1};
     };

@@ -729,9 +729,16 @@ bool CDeviceHandler::ReconnectCheck(bool automaticReconnect)
     if (++tickCounter < 10)
         return false;
     tickCounter = 0;
-    if (reconnectTries_.load() == 0 || !automaticReconnect || IsConnected() || reconnectRunning_.load())
+    if (!automaticReconnect || IsConnected() || reconnectRunning_.load())
         return false;
-    --reconnectTries_;
+    if (reconnectTries_.load() > 0) {
+        --reconnectTries_;
+        slowReconnectSeconds_ = 0;
+    } else if (!keepReconnecting_.load() || ++slowReconnectSeconds_ < kSlowReconnectSeconds) {
+        return false;
+    } else {
+        slowReconnectSeconds_ = 0;
+    }
     ++reconnectCount;
     QueueReconnect();
     return true;

@@ -256,10 +256,26 @@ public:
     void RunOnGuiThread(std::function<void()> job);
     void ReconnectThread();
     // The families' once-a-second reconnect check: counts ticks and, every 10,
-    // queues an attempt when tries are left, automatic reconnect is on, the
-    // device is not connected and no attempt runs. True when one was queued.
+    // queues an attempt when automatic reconnect is on, the device is not
+    // connected, no attempt runs and tries are left. Once the tries are spent
+    // a device that was lost (not disconnected by the user) is still tried
+    // every kSlowReconnectSeconds: a module that reboots after a firmware
+    // update or a device switched off for a while comes back by itself.
+    // True when an attempt was queued.
     bool ReconnectCheck(bool automaticReconnect);
-    void SetReconnectTries(int tries) { reconnectTries_ = tries; }
+    static constexpr int kSlowReconnectSeconds = 5;
+    // Quick tries; a positive number also keeps the slow tries going after
+    // them, 0 (the user's disconnect) ends every automatic attempt.
+    void SetReconnectTries(int tries)
+    {
+        reconnectTries_ = tries;
+        keepReconnecting_ = tries > 0;
+        slowReconnectSeconds_ = 0;
+    }
+    // A device that the program took off itself (a firmware update uses a
+    // connection of its own) is handed back to the automatic reconnect,
+    // which brings it back once it answers again.
+    void ReconnectWhenBack() { SetReconnectTries(host_ ? host_->GetMaxRetries() : 3); }
     int GetReconnectTries() const { return reconnectTries_.load(); }
     bool IsReconnectRunning() const { return reconnectRunning_.load(); }
     void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
@@ -561,6 +577,13 @@ public:
     // A state change raised from any thread runs on the GUI thread (the
     // families touch their controls there); a worker waits for it, bounded.
     void ChangeDeviceStateOnGui(int state, int arg);
+    // The device's flash-write enable (10, 9) as the program knows it (0, as
+    // connecting writes it, when unknown), and the same set in the device and
+    // the model. Each slot of a transfer raises it for the device's store; a
+    // transfer ends with it as it found it, so the device is not left open to
+    // flash writes nobody meant.
+    int GetFlashWriteEnable() const;
+    void SetFlashWriteEnable(int value);
     // ---- end whole library
     // The device's library folder: Products/<model text> (the one products
     // folder of the installation), the model text made safe to be one name
@@ -635,6 +658,8 @@ private:
     std::shared_ptr<int> alive_;
     std::atomic<int> reconnectTries_{0};
     std::atomic<bool> reconnectRunning_{false};
+    std::atomic<bool> keepReconnecting_{false};
+    std::atomic<int> slowReconnectSeconds_{0};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;
     std::atomic<int> notifyCountdown_{0};

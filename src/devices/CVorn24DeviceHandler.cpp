@@ -383,17 +383,9 @@ void CVorn24DeviceHandler::PopulateLiveData()
             SetLocalValueI32(Key(60000, 255), 0, kNotUser, false);
         }
     }
-    if (++tickCounter >= 10) {
-        tickCounter = 0;
-        const int tries = GetReconnectTries();
-        const bool automatic = host ? host->IsAutomaticReconnect() : true;
-        if (tries != 0 && automatic && !IsConnected() && !IsReconnectRunning()) {
-            Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
-            SetReconnectTries(tries - 1);
-            ++reconnectCount;
-            QueueReconnect();
-        }
-    }
+    const int tries = GetReconnectTries();
+    if (ReconnectCheck(host ? host->IsAutomaticReconnect() : true))
+        Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
 }
 
 // --- write filter ------------------------------------------------------------------

@@ -77,6 +77,13 @@ public:
     {
         messages.push_back(text);
     }
+    bool AskYesNo(const std::string&, const std::string& text) override
+    {
+        questions.push_back(text);
+        return answerYes;
+    }
+    std::vector<std::string> questions;
+    bool answerYes = true;
     void OpenDeviceTypeDialog(int devId) override { typeDialogs.push_back(std::to_string(devId)); }
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override
     {

@@ -341,6 +341,9 @@ TEST_F(VornTest, NotifyCountdownClearsTheIdentificationSignalAfterTwoFastPolls)
     EXPECT_EQ(IntOf(DEV, 60000, 255), 0);
 }
 
+// Quick tries once a second while they last, then one every
+// kSlowReconnectSeconds for as long as the device stays lost; none after the
+// user's disconnect (no tries) or with automatic reconnect off.
 TEST_F(VornTest, TickQueuesReconnectAttemptsWhileTriesAreLeft)
 {
     struct Case {
@@ -348,17 +351,20 @@ TEST_F(VornTest, TickQueuesReconnectAttemptsWhileTriesAreLeft)
         int tries;
         int linkState;
         int attempts;
+        int ticks = 50;
     };
+    static_assert(CDeviceHandler::kSlowReconnectSeconds == 5, "the slow attempts below come every 50 ticks");
     int id = DEV;
     for (const Case& c : {Case{true, 2, DeviceLink::LOST, 2}, Case{false, 2, DeviceLink::LOST, 0},
-                          Case{true, 0, DeviceLink::LOST, 0}, Case{true, 3, DeviceLink::CONNECTED, 0}}) {
+                          Case{true, 0, DeviceLink::LOST, 0}, Case{true, 3, DeviceLink::CONNECTED, 0},
+                          Case{true, 2, DeviceLink::LOST, 4, 130}, Case{true, 0, DeviceLink::LOST, 0, 130}}) {
         SCOPED_TRACE(std::to_string(c.automatic) + " " + std::to_string(c.tries) + " " + std::to_string(c.linkState));
         CVorn24DeviceHandler& h = Add(++id, 112);
         host.automaticReconnect = c.automatic;
         Link(id).state = c.linkState;
         Link(id).reconnectResult = -1; // every attempt fails, so the next may start
         h.SetReconnectTries(c.tries);
-        for (int t = 0; t < 50; ++t) {
+        for (int t = 0; t < c.ticks; ++t) {
             h.PopulateLiveData();
             // An attempt runs on the handler's own job group; the next check waits for it.
             for (int w = 0; w < 500 && h.IsReconnectRunning(); ++w)

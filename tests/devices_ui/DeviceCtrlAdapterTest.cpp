@@ -166,6 +166,11 @@ public:
     {
         shown.push_back(text);
     }
+    bool AskYesNo(const std::string&, const std::string& text) override
+    {
+        shown.push_back(text);
+        return false;
+    }
     void OpenDeviceTypeDialog(int) override {}
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
     const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
