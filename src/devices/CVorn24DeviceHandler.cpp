@@ -313,13 +313,13 @@ int CVorn24DeviceHandler::Reconnected()
     Read(1, 3);
     Direct(10, 15, 1);
     Log(LOG_INFO, "ChangeDeviceState:CDS_RECONNECTED: devid=" + Dev());
-    if (!HasViewControl()) {
-        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
-        CControl(1, 0, 0);
-    } else {
-        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=" + Dev());
-        UploadData();
-    }
+    // What the user changed while the device was away goes first; then the
+    // device reports everything, so the page shows what it holds. No upload
+    // of the program's copy: it writes the current preset and the outputs'
+    // speakers, which the device takes as orders to load them.
+    SendOfflineEdits();
+    Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
+    CControl(1, 0, 0);
     Direct(6, 1, 1);
     Direct(18, 1, 0);
     SetStateFlag(2, true);
@@ -383,17 +383,9 @@ void CVorn24DeviceHandler::PopulateLiveData()
             SetLocalValueI32(Key(60000, 255), 0, kNotUser, false);
         }
     }
-    if (++tickCounter >= 10) {
-        tickCounter = 0;
-        const int tries = GetReconnectTries();
-        const bool automatic = host ? host->IsAutomaticReconnect() : true;
-        if (tries != 0 && automatic && !IsConnected() && !IsReconnectRunning()) {
-            Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
-            SetReconnectTries(tries - 1);
-            ++reconnectCount;
-            QueueReconnect();
-        }
-    }
+    const int tries = GetReconnectTries();
+    if (ReconnectCheck(host ? host->IsAutomaticReconnect() : true))
+        Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
 }
 
 // --- write filter ------------------------------------------------------------------
@@ -1058,7 +1050,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     const int p = TakeStoredPreset(*list);
     list->SetDirty(static_cast<uint32_t>(-1), true);
 
-    if (p != 0) {
+    if (NeedsStoredPresetLoad(p)) {
         Log(LOG_INFO, "MergeDevice: dev=" + Dev() + " LoadPreset " + Str(p) +
                           " lastpreset=" + Str(GetActivePresetNumber()));
         ChangeDeviceState(CDS_LOADOUTPRESET, p);
@@ -1081,8 +1073,9 @@ int CVorn24DeviceHandler::MergeDevice(int source)
         if (i % 25 == 24)
             PauseKeepingGuiAlive(50); // a bounded local loop: the window stays painted
     }
-    if (HasSpeakerSupport())
-        CControl(6, 0, 0);
+    // No speaker load after the copy: it would replace the stored
+    // loudspeaker processing just written by the library's.
+    ForgetSpeakerChanges();
     ChangeCopyObject(Key(9, 8), *list);
     CopyGroupMemberships(*from);
     SetFlagBits(FLAG_SYSTEM_MEMBER, true);
