@@ -339,6 +339,15 @@ int CDeviceHandler::SendStoreCommand()
     return Wait(STORE_WAIT_MS);
 }
 
+void CDeviceHandler::WriteHeldSwitches(std::initializer_list<std::pair<int, int>> keys)
+{
+    for (auto [cls, obj] : keys) {
+        int v = 0;
+        if (GetObjectValueI32(cls, obj, v) == 0)
+            link_->WriteInts(cls, obj, std::vector<int>{v}, false);
+    }
+}
+
 int CDeviceHandler::InitDevice(const std::string& name, bool send, bool)
 {
     SetDeviceName(name);

@@ -47,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,11 @@ public:
     // The second half: the store command (5, 12) and the wait for its answer
     // (up to STORE_WAIT_MS); any thread. The result of Wait.
     int SendStoreCommand();
+    // The switches a connect sequence sets ((10,9) flash-write enable, (10,15)
+    // output enable, (18,1) standby), written as the model holds them: once
+    // the device has reported every value, as the device holds them, so a
+    // device in standby or with its outputs off stays so.
+    void WriteHeldSwitches(std::initializer_list<std::pair<int, int>> keys);
     // The device mode word; the base has none to write.
     virtual int SetDeviceMode(int) { return -1; }
     // 0 when the device holds a mode record, else -1.

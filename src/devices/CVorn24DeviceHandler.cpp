@@ -194,7 +194,7 @@ int CVorn24DeviceHandler::ChangeDeviceState(int state, int arg)
             HandlerHost* host = Host();
             const int id = GetDevId();
             if (host)
-                PostToGui([host, id] { host->GUI_RemoveDevice(id, true); });
+                host->PostRemoveDevice(id, true);
         }
         SetReconnectRunning(false);
         return 0;
@@ -273,8 +273,6 @@ int CVorn24DeviceHandler::Connected()
 {
     for (auto [c, o] : {std::pair{5, 1}, {5, 4}, {5, 5}, {100, 0}, {24, 1}, {24, 2}})
         Read(c, o);
-    Direct(10, 9, 0);
-    Direct(10, 15, 1);
     Read(8, 1);
     Read(8, 2);
     Read(8, 3);
@@ -283,7 +281,6 @@ int CVorn24DeviceHandler::Connected()
         Read(8, 22 + 10 * c);
     }
     Direct(6, 1, 1);
-    Direct(18, 1, 0);
 
     int result = 0;
     if (GetFlags() & FLAG_ONLINE) {
@@ -311,7 +308,8 @@ int CVorn24DeviceHandler::Connected()
 int CVorn24DeviceHandler::Reconnected()
 {
     Read(1, 3);
-    Direct(10, 15, 1);
+    // As last reported: the device's values come again with the load below.
+    WriteHeldSwitches({{10, 15}});
     Log(LOG_INFO, "ChangeDeviceState:CDS_RECONNECTED: devid=" + Dev());
     // What the user changed while the device was away goes first; then the
     // device reports everything, so the page shows what it holds. No upload
@@ -321,7 +319,7 @@ int CVorn24DeviceHandler::Reconnected()
     Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
     CControl(1, 0, 0);
     Direct(6, 1, 1);
-    Direct(18, 1, 0);
+    WriteHeldSwitches({{18, 1}});
     SetStateFlag(2, true);
     SetStateFlag(1, true);
     RebuildLists();
@@ -335,6 +333,8 @@ int CVorn24DeviceHandler::Reconnected()
 
 int CVorn24DeviceHandler::AnswersComplete()
 {
+    // Every value has been reported by now.
+    WriteHeldSwitches({{10, 9}, {10, 15}, {18, 1}});
     Read(5, 11);
     SetStateFlag(1, true);
     ShowOnline(true);
@@ -1087,7 +1087,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     }
     LogAt(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + std::string(ClassName()) + "::MergeDevice: DONE virt-devid=" + Str(source));
     if (host)
-        PostToGui([host, source] { host->GUI_RemoveDevice(source, false); });
+        host->PostRemoveDevice(source, false);
     return 0;
 }
 

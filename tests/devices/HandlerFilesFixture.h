@@ -4,6 +4,7 @@
 // and a program side whose prompts are answered from a script.
 
 #include "HandlerFixture.h"
+#include "TestGuiPump.h"
 #include "TestDir.h"
 #include "devices/HandlerUi.h"
 #include "foundation/CryptClass2.h"
@@ -312,7 +313,7 @@ protected:
         return out;
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     RecordingHost host;
     ScriptUi ui;

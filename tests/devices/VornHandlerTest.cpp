@@ -103,9 +103,9 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
     CVorn24DeviceHandler& h = Add(DEV, 112);
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
     const std::vector<std::string> expected = {
-        "R 5/1",   "R 5/4",   "R 5/5",   "R 100/0", "R 24/1",  "R 24/2",  "W 10/9=0", "W 10/15=1",
-        "R 8/1",   "R 8/2",   "R 8/3",   "R 8/20",  "R 8/22",  "R 8/30",  "R 8/32",   "R 8/40",
-        "R 8/42",  "R 8/50",  "R 8/52",  "W 6/1=1", "W 18/1=0", "W 1/100=1", "R 5/11",  "R 0/999"};
+        "R 5/1",  "R 5/4",  "R 5/5",  "R 100/0", "R 24/1",    "R 24/2", "R 8/1",  "R 8/2",
+        "R 8/3",  "R 8/20", "R 8/22", "R 8/30",  "R 8/32",    "R 8/40", "R 8/42", "R 8/50",
+        "R 8/52", "W 6/1=1", "W 1/100=1", "R 5/11", "R 0/999"};
     EXPECT_EQ(Sent(Link(DEV)), expected);
     EXPECT_EQ(h.GetFlags() & CDeviceHandler::FLAG_IN_SYNC, CDeviceHandler::FLAG_IN_SYNC);
     EXPECT_FALSE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE) << "online only once every answer is in";
@@ -113,13 +113,17 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
     EXPECT_EQ(TextOf(DEV, 60001, 45), "127.0.0.1");
     EXPECT_EQ(IntOf(DEV, 60001, 43), 0);
 
-    // The fence's error answer comes after every earlier answer: the device is online.
+    // The fence's error answer comes after every earlier answer: the device
+    // is online, and its switches go back as it reported them (here in
+    // standby with its outputs off).
     Link(DEV).ClearSent();
+    Link(DEV).PushInts(18, 1, {1});
+    Link(DEV).PushInts(10, 15, {0});
     Link(DEV).PushError(0, 999, 1);
     Settle(DEV);
     EXPECT_TRUE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE);
     EXPECT_EQ(IntOf(DEV, 60001, 43), 1);
-    EXPECT_EQ(Sent(Link(DEV)), std::vector<std::string>{"R 5/11"});
+    EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 10/9=0", "W 10/15=0", "W 18/1=1", "R 5/11"}));
     EXPECT_EQ(h.errorCount.load(), 0) << "the fence's answer is not an error";
 }
 

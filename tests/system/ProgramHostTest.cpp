@@ -3,6 +3,7 @@
 // lookup for the registry, the handlers and the dialogs alike.
 
 #include "SystemFixture.h"
+#include "TestGuiPump.h"
 #include "devices/HandlerUi.h"
 
 namespace {
@@ -50,7 +51,7 @@ public:
 
 TEST(ProgramHost, OneOverrideServesTheRegistryTheHandlersAndTheDialogs)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{1};
     Program program;
     program.SetIOCPPool(&pool);
@@ -78,7 +79,7 @@ TEST(ProgramHost, OneOverrideServesTheRegistryTheHandlersAndTheDialogs)
 
 TEST(ProgramHost, TheHandlersBlockCommandsGoThroughTheProgramsClipboard)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{1};
     Program program;
     program.SetIOCPPool(&pool);
