@@ -316,6 +316,10 @@ public:
     std::pair<int, int> GetStoreReply() const;
     void SetObjectMax(int id, int sid, int max);
     void LeaveSystem(int x, bool clearGroupParams);
+    // Leaves the program's system and its groups without a word to the
+    // device: a plan loaded in place of the running one changes the devices
+    // only when the user sends it.
+    void LeavePlan();
     // Answer fence: 1 answered, -2 timed out, -3 not connected, -1 another
     // wait of this device is running (a wait on the GUI thread serves events).
     int Wait(int timeoutMs);
@@ -478,9 +482,18 @@ public:
     // preset is loaded first: they are what the user had set on the page
     // when the system was stored, and the preset load alone would bring back
     // the device's library copy of that preset, losing every change made
-    // since. Speaker-library members stay with the outputs' speakers.
+    // since. The outputs' loudspeaker processing (speaker-library members)
+    // is copied too: the page showed it and the user may have changed it, so
+    // reloading the speakers from the device's library would lose the show.
     enum MergeAction { MERGE_SKIP = -1, MERGE_KEEP = 0, MERGE_COPY = 1 };
     static MergeAction MergeActionFor(const ObjectO& o, int lastPreset, bool special);
+    // Whether a merge loads the stored preset first: only onto a device that
+    // runs another one. A device already on it holds that preset's slot, and
+    // the stored values follow; loading it again is a write nobody asked for.
+    bool NeedsStoredPresetLoad(int storedPreset);
+    // The outputs' loudspeaker settings are as stored (a merge copied them):
+    // nothing is left to keep in the speaker library.
+    void ForgetSpeakerChanges();
     virtual int DoGroup(uint32_t devId, int mode, int c, uint32_t flags);
     virtual int ClearGroupParam(int x);
     virtual bool HasGroupAssignments();
@@ -625,6 +638,11 @@ protected:
     HandlerHost* Host() const { return host_; }
     // Queues the reconnect attempt on the handler's own job group.
     void QueueReconnect();
+    // A change the user makes on the page of a device that is away is
+    // shown as the device's value; it is a promise, kept when the device
+    // is back: the families call this on reconnecting, before they ask the
+    // device for its values, so the page ends on what the device holds.
+    void SendOfflineEdits();
 
     DeviceInfo info_;
 
@@ -645,6 +663,7 @@ private:
     uint32_t SetterFlags(uint32_t key, int flags);
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
+    void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
 
     CDispatchBase* dispatcher_;
     HandlerHost* host_;
@@ -660,6 +679,11 @@ private:
     std::atomic<bool> reconnectRunning_{false};
     std::atomic<bool> keepReconnecting_{false};
     std::atomic<int> slowReconnectSeconds_{0};
+    // Keys of the user's changes made while the device was away, in the
+    // order made; sent when it is back (SendOfflineEdits).
+    std::mutex offlineEditsLock_;
+    std::vector<uint32_t> offlineEdits_;
+    std::atomic<bool> everOnline_{false};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;
     std::atomic<int> notifyCountdown_{0};

@@ -311,13 +311,13 @@ int CVorn24DeviceHandler::Reconnected()
     // As last reported: the device's values come again with the load below.
     WriteHeldSwitches({{10, 15}});
     Log(LOG_INFO, "ChangeDeviceState:CDS_RECONNECTED: devid=" + Dev());
-    if (!HasViewControl()) {
-        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
-        CControl(1, 0, 0);
-    } else {
-        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=" + Dev());
-        UploadData();
-    }
+    // What the user changed while the device was away goes first; then the
+    // device reports everything, so the page shows what it holds. No upload
+    // of the program's copy: it writes the current preset and the outputs'
+    // speakers, which the device takes as orders to load them.
+    SendOfflineEdits();
+    Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
+    CControl(1, 0, 0);
     Direct(6, 1, 1);
     WriteHeldSwitches({{18, 1}});
     SetStateFlag(2, true);
@@ -1050,7 +1050,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     const int p = TakeStoredPreset(*list);
     list->SetDirty(static_cast<uint32_t>(-1), true);
 
-    if (p != 0) {
+    if (NeedsStoredPresetLoad(p)) {
         Log(LOG_INFO, "MergeDevice: dev=" + Dev() + " LoadPreset " + Str(p) +
                           " lastpreset=" + Str(GetActivePresetNumber()));
         ChangeDeviceState(CDS_LOADOUTPRESET, p);
@@ -1073,8 +1073,9 @@ int CVorn24DeviceHandler::MergeDevice(int source)
         if (i % 25 == 24)
             PauseKeepingGuiAlive(50); // a bounded local loop: the window stays painted
     }
-    if (HasSpeakerSupport())
-        CControl(6, 0, 0);
+    // No speaker load after the copy: it would replace the stored
+    // loudspeaker processing just written by the library's.
+    ForgetSpeakerChanges();
     ChangeCopyObject(Key(9, 8), *list);
     CopyGroupMemberships(*from);
     SetFlagBits(FLAG_SYSTEM_MEMBER, true);

@@ -414,7 +414,7 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
         list = std::make_unique<ObjectList>(*live);
     }
     const int last = TakeStoredPreset(*list);
-    if (last != 0) {
+    if (NeedsStoredPresetLoad(last)) {
         LogAt(LOG_INFO, className_ + "::MergeDevice: dev=" + Dev() + " LoadPreset " + std::to_string(last) +
                             " lastpreset=" + std::to_string(presetAux));
         ChangeDeviceState(CDS_LOADOUTPRESET, last);
@@ -498,13 +498,13 @@ void LineArrayHandler::Reconnected()
     GetLink().Read(1, 3, false);
     // As last reported: the device's values come again with the load below.
     WriteHeldSwitches({{10, 15}});
-    if (!HasViewControl()) {
-        LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
-        CControl(1, 0, 0);
-    } else {
-        LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:" + Dev());
-        UploadData();
-    }
+    // What the user changed while the device was away goes first; then the
+    // device reports everything, so the page shows what it holds. No upload
+    // of the program's copy: it writes the current preset and the outputs'
+    // speakers, which the device takes as orders to load them.
+    SendOfflineEdits();
+    LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
+    CControl(1, 0, 0);
     SetStateFlag(2, true);
     SetStateFlag(1, true);
     UpdatePresetList(1);

@@ -808,6 +808,13 @@ void DeviceSystem::TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups)
     }
     // A real device keeps its link, registry entry and tile: it becomes a
     // found device that a merge or the editor can bring back.
+    if (planOnlyClear_) {
+        h->LeavePlan();
+        takenOut_.insert(devId);
+        if (viewItems_)
+            viewItems_->RemoveDevId(devId);
+        return;
+    }
     if (!resetDeviceGroups)
         h->StoreGroupTable();
     h->LeaveSystem(mode, resetDeviceGroups);
@@ -835,7 +842,7 @@ void DeviceSystem::RemoveItemsFromSystem(const std::vector<int>& ids, bool reset
     const std::vector<int> list = ids;
     for (int id : list) {
         TakeOutOfSystem(id, 1, resetDeviceGroups);
-        GUI_RemoveGroup(id, false, false, true);
+        GUI_RemoveGroup(id, false, false, !planOnlyClear_);
     }
 }
 

@@ -440,6 +440,9 @@ protected:
     void DeleteDevice(int devId, bool removeFromTree);
     // What RemoveDeviceFromSystem does after the progress step.
     void TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups);
+    // While set, clearing the system takes the real devices out of the plan
+    // only (CDeviceHandler::LeavePlan): nothing is written to them.
+    void SetPlanOnlyClear(bool on) { planOnlyClear_ = on; }
 
 private:
     ValueRegistry& Registry() const;
@@ -498,6 +501,7 @@ private:
     // Real devices taken out of the system, until they are removed; a merge
     // or a view item brings one back.
     std::set<int> takenOut_;
+    bool planOnlyClear_ = false;
 
     bool liveDataMode_ = false;
     std::atomic<int> liveDataCount_{0};

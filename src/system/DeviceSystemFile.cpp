@@ -353,7 +353,7 @@ void DeviceSystem::ClearSystemForLoad(bool clearGroupParams)
     for (int i = 0; i < groups_.GetCount(); ++i)
         groups.push_back(groups_[i].GetGroupId());
     for (int id : groups)
-        GUI_RemoveGroup(id, false, false, true);
+        GUI_RemoveGroup(id, false, false, !planOnlyClear_);
     // What a removal could not take (a refused removal) goes with the rest.
     DeleteAllGroups();
 }
