@@ -116,14 +116,16 @@ TEST(CoWork, JobGivenDuringFinishRunsBeforeItReturns)
 
 TEST(CoWork, OwnersRunInParallel)
 {
-    MyCoWork::CoWork a, b;
+    // Declared before the owners, so the held job never outlives what it reads.
     Gate gate;
     std::atomic<bool> bRan{false};
+    MyCoWork::CoWork a, b;
     a.Do([&] { gate.Pass(); });
     ASSERT_TRUE(WaitUntil([&] { return gate.entered.load(); }));
     b.Do([&] { bRan = true; });
     EXPECT_TRUE(WaitUntil([&] { return bRan.load(); }));
     gate.open = true;
+    a.Finish();
 }
 
 // An owner given several workers runs that many of its jobs at once and no
