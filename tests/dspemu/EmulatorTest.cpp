@@ -391,6 +391,9 @@ int ThreadCount()
 TEST(Emulator, ServesHundredsOfDevicesFromOneThread)
 {
     constexpr int kDevices = 300;
+    // A thread started and ended first: a sanitizer's runtime adds its own
+    // helper thread with the process's first one, which is not the server's.
+    std::thread([] {}).join();
     const int before = ThreadCount();
     Emulator emu;
     std::vector<std::unique_ptr<FirmwareEmu>> loaders;
