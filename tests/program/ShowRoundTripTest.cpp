@@ -49,6 +49,8 @@ constexpr int kQuietMs = 600;
 // A device that is back on the network is connected again by the program
 // (its automatic reconnect) within this time.
 constexpr int kBackByItselfMs = 15000;
+// A page shows a value its device holds within this time.
+constexpr int kPageMs = 3000;
 
 enum class Level { User, Manufacturer };
 enum class Trip { ReconnectAndRestart, ExportImport, AwayAndBack };
@@ -76,6 +78,7 @@ struct Prescribed {
     int cls;
     int firstObj, lastObj;
     const char* why;
+    bool mergeOnly = false;
 };
 const std::vector<Prescribed>& PrescribedWrites()
 {
@@ -88,25 +91,33 @@ const std::vector<Prescribed>& PrescribedWrites()
         {34, 10, 25, "output sums of the line arrays"},
         {6, 1, 1, "outputs enabled on connect"},
         {5, 12, 12, "store of the working settings"},
+        {5, 9, 9, "the preset the device ran when the show was stored, loaded by the merge", true},
     };
     return table;
 }
-const Prescribed* PrescribedFor(int cls, int obj)
+const Prescribed* PrescribedFor(int cls, int obj, bool merge)
 {
     for (const Prescribed& p : PrescribedWrites())
-        if (p.cls == cls && obj >= p.firstObj && obj <= p.lastObj)
+        if (p.cls == cls && obj >= p.firstObj && obj <= p.lastObj && (merge || !p.mergeOnly))
             return &p;
     return nullptr;
 }
 
-std::string Hex(const Bytes& b)
+// A device value as a reader compares it: its numbers, or its first bytes.
+std::string Hex(const Bytes& b, bool floats = false)
 {
     if (b.size() % 4 == 0 && !b.empty() && b.size() <= 64) {
         std::ostringstream s;
         for (std::size_t i = 0; i < b.size(); i += 4) {
             std::int32_t v;
+            float f;
             std::memcpy(&v, &b[i], 4);
-            s << (i ? "," : "") << v;
+            std::memcpy(&f, &b[i], 4);
+            s << (i ? "," : "");
+            if (floats)
+                s << f;
+            else
+                s << v;
         }
         return s.str();
     }
@@ -129,6 +140,12 @@ Held Snapshot(dspemu::EmuDevice& d)
         if (auto v = d.Objects().Get(k.first, k.second))
             h[k] = v->bytes;
     return h;
+}
+
+bool IsFloat(dspemu::EmuDevice& d, Key k)
+{
+    auto v = d.Objects().Get(k.first, k.second);
+    return v && v->type == 0x20;
 }
 
 Bytes DeviceBytes(dspemu::EmuDevice& d, Key k)
@@ -524,8 +541,9 @@ protected:
             if (!RunEventsUntil(changed, kGestureMs)) {
                 std::ostringstream why;
                 for (const Key& k : keys)
-                    why << " (" << k.first << "," << k.second << ") program " << Hex(ModelBytes(w, id, k))
-                        << ", device " << Hex(DeviceBytes(*devices[dev], k)) << ";";
+                    why << " (" << k.first << "," << k.second << ") program "
+                        << Hex(ModelBytes(w, id, k), IsFloat(*devices[dev], k)) << ", device "
+                        << Hex(DeviceBytes(*devices[dev], k), IsFloat(*devices[dev], k)) << ";";
                 outOfStep.push_back(label + ": the " + (online ? "device" : "program") +
                                     " took nothing of the gesture:" + why.str());
                 continue;
@@ -588,8 +606,8 @@ protected:
                 !knownAtSet.insert(where).second)
                 continue;
             outOfStep.push_back(after + ": " + want.second + ", key (" + std::to_string(where.second.first) + "," +
-                                    std::to_string(where.second.second) + "): expected " + Hex(want.first) +
-                                    ", device holds " + Hex(got));
+                                    std::to_string(where.second.second) + "): expected " + Hex(want.first, IsFloat(*devices[where.first], where.second)) +
+                                    ", device holds " + Hex(got, IsFloat(*devices[where.first], where.second)));
         }
     }
 
@@ -597,14 +615,14 @@ protected:
     // the device held, to a value the user never set, is one the user did
     // not cause, unless the device expects it.
     void CheckNoWriteBehindTheUsersBack(const std::string& after, const std::vector<std::size_t>& marks,
-                                        const std::vector<Held>& heldAtMark)
+                                        const std::vector<Held>& heldAtMark, bool merge = false)
     {
         for (std::size_t d = 0; d < devices.size(); ++d) {
             const auto all = devices[d]->Record().Snapshot();
             std::map<Key, int> reported;
             for (std::size_t i = marks[d]; i < all.size(); ++i) {
                 const dspemu::RecordedEntry& e = all[i];
-                if (e.Command() != ASP_CMD_WRITE || PrescribedFor(e.cls, e.obj))
+                if (e.Command() != ASP_CMD_WRITE || PrescribedFor(e.cls, e.obj, merge))
                     continue;
                 const Key k{e.cls, e.obj};
                 auto held = heldAtMark[d].find(k);
@@ -618,8 +636,9 @@ protected:
                 if (reported[k]++ > 0)
                     continue;
                 outOfStep.push_back(after + ": " + Where(d) + " received (" + std::to_string(e.cls) + "," +
-                                    std::to_string(e.obj) + ") = " + Hex(e.payload) + ", held " +
-                                    (held != heldAtMark[d].end() ? Hex(held->second) : std::string("nothing")));
+                                    std::to_string(e.obj) + ") = " + Hex(e.payload, IsFloat(*devices[d], k)) + ", held " +
+                                    (held != heldAtMark[d].end() ? Hex(held->second, IsFloat(*devices[d], k))
+                                                                 : std::string("nothing")));
             }
         }
     }
@@ -627,6 +646,11 @@ protected:
     // Each control the user set shows what its device now holds.
     void CheckPagesShowTheDevices(Orvilla3& w, const std::string& after)
     {
+        struct Look {
+            CBase* control;
+            std::string want, label;
+        };
+        std::vector<Look> looks;
         std::size_t shownDev = SIZE_MAX;
         CFactory* page = nullptr;
         for (const Setting& s : settings) {
@@ -649,19 +673,24 @@ protected:
             const std::string* want = holds(s.after)                         ? &s.shownAfter
                                       : !s.before.empty() && holds(s.before) ? &s.shownBefore
                                                                              : nullptr;
-            if (!want)
-                continue; // the device holds neither: told by the device check
-            if (!RunEventsUntil([&] { return SameShown(Shown(c), *want); }, 2000))
-                outOfStep.push_back(after + ": " + Where(s.dev) + ", " + Page() + ", " + s.name + ": shows " +
-                                    Shown(c) + " where the device's value showed " + *want);
+            if (want)
+                looks.push_back({c, *want, after + ": " + Where(s.dev) + ", " + Page() + ", " + s.name});
+            // else the device holds neither: told by the device check
         }
+        // The pages follow the devices' values within one wait, all together.
+        auto same = [](const Look& l) { return SameShown(Shown(l.control), l.want); };
+        RunEventsUntil([&] { return std::all_of(looks.begin(), looks.end(), same); }, kPageMs);
+        for (const Look& l : looks)
+            if (!same(l))
+                outOfStep.push_back(l.label + ": shows " + Shown(l.control) + " where the device's value showed " +
+                                    l.want);
     }
 
     void CheckAll(Orvilla3& w, const std::string& after, const std::vector<std::size_t>& marks,
-                  const std::vector<Held>& heldAtMark)
+                  const std::vector<Held>& heldAtMark, bool merge = false)
     {
         CheckDevicesHoldTheShow(after);
-        CheckNoWriteBehindTheUsersBack(after, marks, heldAtMark);
+        CheckNoWriteBehindTheUsersBack(after, marks, heldAtMark, merge);
         CheckPagesShowTheDevices(w, after);
     }
 
@@ -706,6 +735,15 @@ protected:
         EXPECT_TRUE(settled) << "the devices did not settle online and in step";
     }
 
+    static std::size_t PlannedCount(Orvilla3& w)
+    {
+        std::size_t n = 0;
+        for (int id : w.GetDeviceIds())
+            if (const CDeviceHandler* h = w.FindDevice(id); h && !h->IsRealDevice())
+                ++n;
+        return n;
+    }
+
     bool AllOffline(Orvilla3& w)
     {
         return std::none_of(addresses.begin(), addresses.end(), [&](const std::string& a) { return IsOnlineAt(w, a); });
@@ -744,6 +782,10 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
         held.push_back(Snapshot(*d));
     const std::vector<Held> factory = held;
     const Trip trip = GetParam().trip;
+    // At its end the program lists the outputs whose loudspeaker processing
+    // the user changed; the user reads it and closes it.
+    ModalCloser speakerList("Speaker Changed");
+    speakerList.Start();
 
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
@@ -766,19 +808,6 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
             Mark(marks, held);
         } else if (trip == Trip::ExportImport) {
             ASSERT_TRUE(ChooseMenuEntry(w, "File", "Export System"));
-            ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
-            ASSERT_TRUE(RunEventsUntil([&] { return AllOffline(w); })) << "the stored devices did not come back planned";
-            // Devices out of the box in place of the show's.
-            for (std::size_t d = 0; d < devices.size(); ++d)
-                for (const auto& [k, v] : factory[d])
-                    devices[d]->Objects().Write(k.first, k.second, v.data(), v.size());
-            Mark(marks, held);
-            QWidget* send = ToolbarButton(w, "Send Config to Network");
-            ASSERT_NE(send, nullptr);
-            QTest::mouseClick(send, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning(); })) << "the merge did not end";
-            Settle(w);
-            CheckAll(w, "Import System into devices out of the box, Send Config to Network", marks, held);
         } else {
             // Every device goes away, its offline page is edited, it comes back.
             for (dspemu::EmuDevice* d : devices) {
@@ -813,6 +842,28 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
             ASSERT_TRUE(ConnectDevices(w));
             Settle(w);
             CheckAll(w, "closed, started again, Add All", marks, held);
+        });
+    }
+    if (trip == Trip::ExportImport && !HasFatalFailure()) {
+        // Another day, devices out of the box: the stored show is imported
+        // and sent to them.
+        for (std::size_t d = 0; d < devices.size(); ++d)
+            for (const auto& [k, v] : factory[d])
+                devices[d]->Objects().Write(k.first, k.second, v.data(), v.size());
+        RunProgram([&](Orvilla3& w) {
+            ASSERT_TRUE(ConnectDevices(w));
+            Settle(w);
+            Mark(marks, held);
+            ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
+            ASSERT_TRUE(RunEventsUntil([&] { return PlannedCount(w) == devices.size(); }))
+                << PlannedCount(w) << " of the stored devices came back";
+            QWidget* send = ToolbarButton(w, "Send Config to Network");
+            ASSERT_NE(send, nullptr);
+            QTest::mouseClick(send, Qt::LeftButton);
+            ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && PlannedCount(w) == 0; }))
+                << PlannedCount(w) << " stored devices were not merged";
+            Settle(w);
+            CheckAll(w, "Import System, Send Config to Network onto devices out of the box", marks, held, true);
         });
     }
     Report();
