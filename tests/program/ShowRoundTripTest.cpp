@@ -12,7 +12,6 @@
 #include "dspemu/Recorder.h"
 #include "foundation/ASPPacket.h"
 #include "guiobjects/CObjectBase.h"
-#include "guiobjects/CTabControlObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectT.h"
@@ -177,18 +176,6 @@ Bytes ModelBytes(Orvilla3& w, int devId, Key k)
     return out;
 }
 
-// The tab of every screen page on the way from the widget to its window
-// picked, as a user clicks it.
-void BringForward(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* tabs = dynamic_cast<TabBarCtrl*>(p)) {
-            for (int i = 0; i < tabs->Bar().count(); ++i)
-                if (QWidget* page = tabs->GetPage(i); page && page->isAncestorOf(w))
-                    tabs->Bar().setCurrentIndex(i);
-        }
-}
-
 // The first handle a user can grab on a diagram: graph index and point index.
 bool FirstHandle(CDiagram& d, DiagramPoint& at)
 {
@@ -280,6 +267,41 @@ struct Typed {
 };
 const Typed kTyped[] = {{"delay", "9", "4.5"}, {"EQ 1 gain", "-4.5", "-2"}, {"freq", "1250", "800"},
                         {"tilt", "-3", "2"},   {"spread", "12", "6"},       {"elements", "6", "4"}};
+
+template <class T> bool RangeOf(CBase* c, double& lo, double& hi)
+{
+    auto* v = dynamic_cast<CObjectBase<T>*>(c);
+    if (!v)
+        return false;
+    lo = ValueTraits<T>::Shown(v->GetMin());
+    hi = ValueTraits<T>::Shown(v->GetMax());
+    return true;
+}
+
+// What the user types into a field: the table's value where the field takes
+// it, else the middle of the field's range (a quarter in the second round),
+// in whole numbers on a field of whole numbers.
+std::string TypedValue(CBase* c, int round)
+{
+    double lo = 0, hi = 0;
+    const bool whole = dynamic_cast<CObjectBase<int>*>(c) != nullptr;
+    const bool ranged = RangeOf<int>(c, lo, hi) || RangeOf<float>(c, lo, hi) ||
+                        RangeOf<spec_dataobj::gain>(c, lo, hi) || RangeOf<spec_dataobj::quali>(c, lo, hi);
+    if (lo > hi)
+        std::swap(lo, hi);
+    for (const Typed& t : kTyped)
+        if (c->init.name.find(t.nameHas) != std::string::npos) {
+            const char* v = round == 0 ? t.first : t.second;
+            if (!ranged || (std::stod(v) >= lo && std::stod(v) <= hi))
+                return v;
+        }
+    double v = lo + (hi - lo) / (round == 0 ? 2 : 4);
+    if (whole)
+        v = std::round(v);
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
 
 // The control kinds a user sets on a page, and those that show or command
 // only (names, presets, captions, commands, meters, pictures, lists of the
@@ -428,26 +450,10 @@ protected:
             auto* edit = qobject_cast<QLineEdit*>(w) ? qobject_cast<QLineEdit*>(w) : w->findChild<QLineEdit*>();
             if (!edit)
                 return false;
-            QString text;
-            for (const Typed& t : kTyped)
-                if (c->init.name.find(t.nameHas) != std::string::npos)
-                    text = round == 0 ? t.first : t.second;
-            if (text.isEmpty()) {
-                auto* v = dynamic_cast<CObjectBase<float>*>(c);
-                text = v ? QString::number((v->GetMin() + v->GetMax()) / (round == 0 ? 2 : 4)) : "1";
-            }
-            typed[c] = text.toStdString();
-            edit->window()->activateWindow();
-            edit->setFocus();
-            const bool focused = edit->hasFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, text);
+            const std::string text = TypedValue(c, round);
+            typed[c] = text;
             // Enter and Tab take turns in confirming a typed value.
-            QTest::keyClick(edit, confirms++ % 2 == 0 ? Qt::Key_Return : Qt::Key_Tab);
-            if (!focused) {
-                QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-                QApplication::sendEvent(edit, &leave);
-            }
+            TypeInto(c, QString::fromStdString(text), confirms++ % 2 == 0 ? Qt::Key_Return : Qt::Key_Tab);
             return true;
         }
         if (auto* combo = qobject_cast<QComboBox*>(w)) {

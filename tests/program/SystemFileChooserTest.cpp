@@ -2,6 +2,7 @@
 // name typed into "Export System" is stored as a system file in the program
 // folder, and after a restart "Import System" opens there and lists it.
 #include "MenuDriving.h"
+#include "ProgramFixture.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
