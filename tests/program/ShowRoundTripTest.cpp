@@ -228,7 +228,7 @@ std::string Shown(CBase* c)
             s << b << ' ';
     }
     (void)(AppendValue<int>(c, s) || AppendValue<float>(c, s) || AppendValue<spec_dataobj::gain>(c, s) ||
-        AppendValue<spec_dataobj::quali>(c, s) || AppendValue<char>(c, s));
+           AppendValue<spec_dataobj::quali>(c, s) || AppendValue<char>(c, s));
     return s.str();
 }
 
@@ -381,10 +381,7 @@ protected:
 
     std::string Page() const { return GetParam().level == Level::User ? "user page" : "manufacturer page"; }
 
-    std::string Where(std::size_t dev) const
-    {
-        return types.at(kFamilies[dev].type).name + " at " + addresses[dev];
-    }
+    std::string Where(std::size_t dev) const { return types.at(kFamilies[dev].type).name + " at " + addresses[dev]; }
 
     bool IsLive(std::size_t dev, Key k) const
     {
@@ -479,8 +476,8 @@ protected:
             QTest::mouseRelease(d, Qt::LeftButton, {}, at);
             return true;
         }
-        if (auto* icon = dynamic_cast<MyDrawControl*>(w) ? dynamic_cast<MyDrawControl*>(w)
-                                                         : w->findChild<MyDrawControl*>()) {
+        if (auto* icon =
+                dynamic_cast<MyDrawControl*>(w) ? dynamic_cast<MyDrawControl*>(w) : w->findChild<MyDrawControl*>()) {
             const int pitch = icon->GetUnit() + 1;
             const QPoint cell(icon->GetOriginX() + pitch * (3 + round) + pitch / 2,
                               icon->GetOriginY() + pitch * 2 + pitch / 2);
@@ -488,8 +485,8 @@ protected:
             icon->Button(MyDrawControl::ButtonCount - 1)->click();
             return true;
         }
-        auto* button = qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)
-                                                          : w->findChild<QAbstractButton*>();
+        auto* button =
+            qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w) : w->findChild<QAbstractButton*>();
         if (!button)
             return false;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -608,12 +605,13 @@ protected:
             if (got == want.first)
                 continue;
             // Told once, when the settings themselves left the device so.
-            if (!shows.empty() && shows[where.first].count(where.second) && got == shows[where.first].at(where.second) &&
-                !knownAtSet.insert(where).second)
+            if (!shows.empty() && shows[where.first].count(where.second) &&
+                got == shows[where.first].at(where.second) && !knownAtSet.insert(where).second)
                 continue;
             outOfStep.push_back(after + ": " + want.second + ", key (" + std::to_string(where.second.first) + "," +
-                                    std::to_string(where.second.second) + "): expected " + Hex(want.first, IsFloat(*devices[where.first], where.second)) +
-                                    ", device holds " + Hex(got, IsFloat(*devices[where.first], where.second)));
+                                std::to_string(where.second.second) + "): expected " +
+                                Hex(want.first, IsFloat(*devices[where.first], where.second)) + ", device holds " +
+                                Hex(got, IsFloat(*devices[where.first], where.second)));
         }
     }
 
@@ -637,12 +635,14 @@ protected:
                 if (auto show = shows.empty() ? Held::const_iterator{} : shows[d].find(k);
                     !shows.empty() && show != shows[d].end() && StartsWith(show->second, e.payload))
                     continue;
-                if (auto want = expected.find({d, k}); want != expected.end() && StartsWith(want->second.first, e.payload))
+                if (auto want = expected.find({d, k});
+                    want != expected.end() && StartsWith(want->second.first, e.payload))
                     continue;
                 if (reported[k]++ > 0)
                     continue;
                 outOfStep.push_back(after + ": " + Where(d) + " received (" + std::to_string(e.cls) + "," +
-                                    std::to_string(e.obj) + ") = " + Hex(e.payload, IsFloat(*devices[d], k)) + ", held " +
+                                    std::to_string(e.obj) + ") = " + Hex(e.payload, IsFloat(*devices[d], k)) +
+                                    ", held " +
                                     (held != heldAtMark[d].end() ? Hex(held->second, IsFloat(*devices[d], k))
                                                                  : std::string("nothing")));
             }
