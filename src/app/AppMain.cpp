@@ -18,19 +18,40 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <cstdlib>
 #include <ctime>
-
-namespace {
+#include <string>
+#include <vector>
 
 void PauseWithEvents(std::chrono::milliseconds ms)
 {
-    QDeadlineTimer deadline(ms.count());
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+    // The thread sleeps until an event arrives or the timer wakes it at the
+    // pause's end: polling for events would spend the whole pause on the
+    // CPU, as there is seldom anything to serve while the program closes.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (const QDeadlineTimer end(ms.count(), Qt::PreciseTimer); !end.hasExpired();) {
+        if (!wake.isActive())
+            wake.start(static_cast<int>(std::max<qint64>(1, end.remainingTime())));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+namespace {
+
+std::string UnstoredMessage(const std::vector<std::string>& errors)
+{
+    std::string text = "Settings of this session could not be stored; the next start uses those stored before.";
+    for (const std::string& e : errors)
+        text += "\n" + e;
+    return text;
 }
 
 void FillDefaults(StartupEnv& env)
@@ -95,6 +116,11 @@ int GuiMainFn_(StartupEnv env)
 
     std::unique_ptr<PasswordDlg2C> login = env.makeLogin();
     g_LoginDlg = login.get();
+    // The stores at the end fail together (a full disk): the user is told
+    // once, with every file that was not written.
+    std::vector<std::string> unstored;
+    const auto keepUnstored = [&unstored](const std::string& error) { unstored.push_back(error); };
+    login->ReportStoreFailureTo(keepUnstored);
     const int loggedIn = login->Run();
     // The password text served the login; only a salted hash stays, for a
     // later change of level.
@@ -110,6 +136,7 @@ int GuiMainFn_(StartupEnv env)
         // screen's corner over the device list.
         WindowCentring centring(*main);
         ValueRegistry::Get().SetOwner(main.get());
+        main->ReportStoreFailureTo(keepUnstored);
         main->Init();
         env.runEventLoop(*main);
 
@@ -138,6 +165,8 @@ int GuiMainFn_(StartupEnv env)
     progress.reset();
     g_LoginDlg = nullptr;
     login.reset();
+    if (!unstored.empty())
+        prompts.Warning(UnstoredMessage(unstored));
 
     const int running = g_ThreadsStillRunning.load();
     if (running != 0) {

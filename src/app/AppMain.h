@@ -38,5 +38,9 @@ struct StartupEnv {
     std::function<bool(AppPrompts&)> identify;
 };
 
+// The closing sequence's pauses as the program runs them: the windows keep
+// being served for ms, and the thread sleeps while nothing is to be served.
+void PauseWithEvents(std::chrono::milliseconds ms);
+
 // 0 in every case that returns; the process's exit code.
 int GuiMainFn_(StartupEnv env);

@@ -113,11 +113,13 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
 
 Orvilla3::~Orvilla3()
 {
+    // The window's steps, posts and time callbacks (its timer, the status
+    // field's time-out) end before anything of it goes, and none is taken
+    // afterwards: the closing below sets statuses and serves events, and
+    // nothing of the window may run once it is gone. The device system's
+    // own timers and posts (live data, notifies, merges) end with them.
     guiSteps.Close();
-    // The timer and the status field's time-out use the window: they stop
-    // before anything of it goes (the closing sequence may not have run).
-    KillTimeCallback(MainTimerId());
-    KillTimeCallback(&tempStatus);
+    EndGuiWork();
     // The scan dialogs' jobs end and their leftover scan links close before
     // the devices and the transport they use go.
     rangeScanDlg.reset();
@@ -187,13 +189,16 @@ void Orvilla3::StoreSettingsAndLayout()
     std::string error;
     if (!StoreSettings(programFolder / ConfigFileName, &error)) {
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
-        prompts.Information(error);
+        if (storeFailure)
+            storeFailure(error);
+        else
+            prompts.Information(error);
     }
-    // The dock layout is written whole or not at all; a failure is reported.
-    if (!StoreDockLayout(&error)) {
+    // The dock layout is written whole or not at all; a layout that could
+    // not be written asks nothing of the user (the next start shows the
+    // arrangement stored before), so it is only logged.
+    if (!StoreDockLayout(&error))
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
-        prompts.Information(error);
-    }
 }
 
 void Orvilla3::Serialize(FramedStream& s)
@@ -319,6 +324,15 @@ void Orvilla3::closeEvent(QCloseEvent* e)
             return;
         }
         storeQuestionAnswered = true;
+    }
+    // The devices whose loudspeaker settings were edited are named while the
+    // window is still up: the list's "Open" leads into this window's speaker
+    // manager, and a list left behind a closed window would keep the program
+    // running after the user thinks it ended.
+    if (initDone && isVisible()) {
+        const std::vector<int> changed = GetSpeakerChangedDevices();
+        if (!changed.empty())
+            ShowDeviceSpeakerChanged(changed);
     }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())

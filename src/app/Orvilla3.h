@@ -170,6 +170,9 @@ public:
     // udpRun so the UDP threads leave their loops, and stops the network
     // view without waiting for its thread.
     void EarlyClose();
+    // Where a failed write of config.bin at the end goes instead of a box of
+    // its own: the closing sequence tells of all the end's failed writes at once.
+    void ReportStoreFailureTo(std::function<void(const std::string&)> sink) { storeFailure = std::move(sink); }
 
     // Tests shorten the destructor's wait for the UDP threads.
     static void SetThreadWaitBounds(const ThreadWaitBounds& bounds);
@@ -613,6 +616,8 @@ public:
         int checks = 0;
         // The image hardware the user agreed to flash onto another module (-1: none).
         int confirmedHardware = -1;
+        // Connected before the update took it over: brought back afterwards.
+        bool wasConnected = false;
         std::atomic<bool> done{false};
         std::atomic<int> result{-1};
     };
@@ -832,7 +837,8 @@ protected:
     void paintEvent(QPaintEvent* e) override; // Paint: the centred background image
 
     // Stores config.bin and the dock layout (only when initDone); a failed
-    // write of config.bin is reported with its path.
+    // write of config.bin is reported with its path (to the sink set with
+    // ReportStoreFailureTo, else in a box), one of the layout only logged.
     void StoreSettingsAndLayout();
     // The members in declaration order; each is built in this order and
     // destroyed in the reverse order (the destructor finishes the worker pool
@@ -970,6 +976,7 @@ protected:
     // The status bar's permanent text and its temporary coloured field.
     QLabel* statusText = nullptr;
     TempStatusField* tempStatus = nullptr;
+    std::function<void(const std::string&)> storeFailure;
     std::unique_ptr<SystemFileChooser> systemFileChooser;
     std::unique_ptr<ViewEditorTarget> viewEditorTarget;
     // Dock panes: the device tree and tabs (with the meter columns), the
@@ -1052,9 +1059,15 @@ protected:
     std::vector<struct ProductScreen> ProductScreenList();
     void CloseProductManager(int result);
     bool ChooseFirFile(FirFileChoice& choice);
+    // After a dialog of the window ended: no list of it is left to take the
+    // keys, and the window that was active before it (this one when that
+    // window is gone) is active again.
+    void TakeKeyboardBack(QWidget* active);
     // Children of the window (Qt deletes them with it).
     class ProductManagerC* productManagerDlg = nullptr;
-    class QFileDialog* firFileDialog = nullptr;
+    // Where the FIR file chooser was left, for its next opening.
+    QString firFileFolder;
+    QString firFileFilter;
     std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;
 
@@ -1112,7 +1125,7 @@ protected:
     std::function<std::uint32_t()> hierarchyRandom;
     std::chrono::milliseconds hierarchyWait{4000};
     std::chrono::milliseconds hierarchyReadWait{2000};
-    // Runs fn on the GUI thread later, unless the window is gone by then.
+    // Runs fn on the GUI thread later, unless the window has begun to close by then.
     void PostToWindow(std::function<void()> fn);
     // Posts fn to the window and answers true when called off the GUI thread;
     // false (fn not run) on it.

@@ -228,9 +228,13 @@ void Orvilla3::AskStoreSystem()
         ImportExportSystem(true);
     // The close below asks no second time.
     storeQuestionAnswered = true;
-    const std::vector<int> changed = GetSpeakerChangedDevices();
-    if (!changed.empty())
-        ShowDeviceSpeakerChanged(changed);
+    // The changed speakers were named when the window closed; once it is
+    // gone no window of its own may open (nothing would be left to end it).
+    if (isVisible()) {
+        const std::vector<int> changed = GetSpeakerChangedDevices();
+        if (!changed.empty())
+            ShowDeviceSpeakerChanged(changed);
+    }
     close();
 }
 

@@ -397,7 +397,7 @@ void Orvilla3::DockInit()
     screensOwner = std::make_unique<MainScreensOwner>(deviceViews);
     SetDeviceScreensOwner(screensOwner.get());
 
-    SetTimeCallback(TimerFirstMs, [this] { OnTimer(); }, MainTimerId());
+    guiSteps.SetTimeCallback(TimerFirstMs, [this] { OnTimer(); }, MainTimerId());
     RefreshLiveDataMode(true);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -405,7 +405,7 @@ void Orvilla3::DockInit()
 void Orvilla3::OnTimer()
 {
     // Re-armed first, so a step that takes long never stops the timer.
-    SetTimeCallback(TimerPeriodMs, [this] { OnTimer(); }, MainTimerId());
+    guiSteps.SetTimeCallback(TimerPeriodMs, [this] { OnTimer(); }, MainTimerId());
     if (progressCycling && progressWindow) {
         ++progressPos;
         if (progressPos >= progressTotal)
@@ -445,7 +445,9 @@ void Orvilla3::SetStatus(const std::string& text, int ms, std::uint32_t rgb)
     tempStatus->updateGeometry();
     tempStatus->show();
     tempStatus->update();
-    SetTimeCallback(ms, [this] { tempStatus->hide(); }, &tempStatus);
+    // Ended with the window: a status set while it closes (the parameter
+    // store's result) never fires on a window that is gone.
+    guiSteps.SetTimeCallback(ms, [this] { tempStatus->hide(); }, &tempStatus);
 }
 
 // ---- Progress window

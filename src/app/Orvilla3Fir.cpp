@@ -7,7 +7,9 @@
 #include "foundation/Log.h"
 #include "model/CDispatchBase.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -22,22 +24,42 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
 {
     if (firFileChooser)
         return firFileChooser(choice);
-    // One selector for the run, so it remembers the last folder.
-    if (!firFileDialog) {
-        firFileDialog = new QFileDialog(this, "Load FIR-Filter", QString::fromStdString(programFolder.string()));
-        QStringList filters;
-        for (const FirFileType& t : FirFileTypes())
-            filters << QString("%1 (%2)").arg(t.label, t.pattern);
-        firFileDialog->setNameFilters(filters);
-        firFileDialog->setFileMode(QFileDialog::ExistingFile);
-        firFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        firFileDialog->setDefaultSuffix("fir");
-    }
-    if (ExecDialog(*firFileDialog) != QDialog::Accepted || firFileDialog->selectedFiles().isEmpty())
+    // A selector of its own each time, gone when it ends: a kept one keeps
+    // its completion list, which its folder reader may still open after the
+    // selector closed, and that list then takes every key and click meant for
+    // the main window. The run remembers the folder and the type instead.
+    QFileDialog dialog(this, "Load FIR-Filter",
+                       firFileFolder.isEmpty() ? QString::fromStdString(programFolder.string()) : firFileFolder);
+    QStringList filters;
+    for (const FirFileType& t : FirFileTypes())
+        filters << QString("%1 (%2)").arg(t.label, t.pattern);
+    dialog.setNameFilters(filters);
+    if (!firFileFilter.isEmpty())
+        dialog.selectNameFilter(firFileFilter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix("fir");
+    const QPointer<QWidget> before = QApplication::activeWindow();
+    const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    firFileFolder = dialog.directory().absolutePath();
+    firFileFilter = dialog.selectedNameFilter();
+    TakeKeyboardBack(before);
+    if (!accepted)
         return false;
-    choice.path = firFileDialog->selectedFiles().first().toStdString();
-    choice.typeIndex = static_cast<int>(firFileDialog->nameFilters().indexOf(firFileDialog->selectedNameFilter()));
+    choice.path = dialog.selectedFiles().first().toStdString();
+    choice.typeIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     return true;
+}
+
+void Orvilla3::TakeKeyboardBack(QWidget* active)
+{
+    // Whatever list the ended dialog left open would route the keys to
+    // itself; the window the user opened the dialog from is the one they go
+    // on working in.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        if (!popup->close())
+            break;
+    (active && active->isVisible() ? active : this)->activateWindow();
 }
 
 int Orvilla3::LoadFirFilter(int devId, bool bank, int n)

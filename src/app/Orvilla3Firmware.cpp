@@ -80,10 +80,12 @@ void Orvilla3::UpdateSingleFirmware(int devId)
         }
     }
     // The update opens a connection of its own to the device.
-    if (h->IsConnected())
+    const bool wasConnected = h->IsConnected();
+    if (wasConnected)
         h->ChangeDeviceState(CDS_DISCONNECT, 0);
     auto update = std::make_shared<FwSingleUpdate>();
     update->devId = devId;
+    update->wasConnected = wasConnected;
     update->address = h->GetInfo().Con.GetIP();
     update->checks = checks;
     update->confirmedHardware = otherHardware ? job.FwVersion : -1;
@@ -139,7 +141,13 @@ void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared
     }
     LogAt(LOG_DEBUG, "Orvilla3::UpdateSingleFirmwareGuiThread: COWORK DONE ");
     const bool ok = update->result.load() == 0;
-    PostToWindow([this, ok] {
+    PostToWindow([this, ok, update] {
+        // The program, not the user, took the device off: it comes back by
+        // itself once the module has restarted (or, after a failed update,
+        // answers again), as any device that went away does.
+        if (update->wasConnected)
+            if (CDeviceHandler* h = FindDevice(update->devId))
+                h->ReconnectWhenBack();
         CloseProgress();
         FwPrompts().ShowMessage(ok ? "Update Done" : "Error on Update");
     });

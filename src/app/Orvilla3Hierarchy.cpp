@@ -16,7 +16,6 @@
 #include "system/HierarchyScan.h"
 #include "system/ui/DevicePanesWidget.h"
 
-#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -85,11 +84,7 @@ std::string HierarchyResultText(const std::vector<HierarchyChain>& chains,
 
 void Orvilla3::PostToWindow(std::function<void()> fn)
 {
-    QPointer<Orvilla3> self(this);
-    PostToGui([self, fn = std::move(fn)] {
-        if (self)
-            fn();
-    });
+    guiSteps.Post(std::move(fn));
 }
 
 bool Orvilla3::PostedOffGui(std::function<void()> fn)

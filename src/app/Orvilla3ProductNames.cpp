@@ -30,7 +30,7 @@ void Orvilla3::LoadProductNames()
         const std::string text = "FILE productname2.xml$ not found";
         // The loader runs on the start-up worker; the box belongs to the GUI thread.
         if (GetGuiThreadService() && !IsGuiThread())
-            PostToGui([this, text] { prompts.Information(text); });
+            PostToWindow([this, text] { prompts.Information(text); });
         else
             prompts.Information(text);
     }

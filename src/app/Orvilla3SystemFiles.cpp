@@ -149,8 +149,12 @@ void Orvilla3::OpenSystemSlot(int slot)
         prompts.Information("System File Not Found");
         return;
     }
-    // No question here: the slot replaces the system with its group parameters cleared.
-    if (ImportSystemFile(text, true) != 0)
+    // No question here, so the slot replaces the plan only: the devices on
+    // the network keep their groups and values until the user sends it.
+    SetPlanOnlyClear(true);
+    const int loaded = ImportSystemFile(text, false);
+    SetPlanOnlyClear(false);
+    if (loaded != 0)
         return;
     if (autoUpdate == OptionValue::On)
         SendLoadedSystemToNetwork();

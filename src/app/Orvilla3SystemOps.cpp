@@ -119,10 +119,7 @@ Orvilla3::IgnoreMouseScope::IgnoreMouseScope(Orvilla3& main) : main_(main)
     if (IsGuiThread())
         main_.InstallMouseFilter();
     else
-        PostToGui([m = &main_] {
-            if (g_MainWindow.load() == m)
-                m->InstallMouseFilter();
-        });
+        main_.PostToWindow([m = &main_] { m->InstallMouseFilter(); });
 }
 
 Orvilla3::IgnoreMouseScope::~IgnoreMouseScope()

@@ -1,4 +1,5 @@
 #include "controls/CEditHex.h"
+#include "controls/MyEditString.h"
 
 #include "controls/engine/ValueConverters.h"
 
@@ -137,11 +138,9 @@ std::optional<std::int64_t> CEditHex::GetData() const
 
 void CEditHex::keyPressEvent(QKeyEvent* e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && parentWidget()) {
-        // Enter commits: the field gives the focus away, which reports the
-        // value to the owner through WhenLostFocus.
-        parentWidget()->setFocus(Qt::OtherFocusReason);
-    }
+    // Enter commits: the field is left, which reports the value to the
+    // owner through WhenLostFocus.
+    PassFocusOnEnter(*this, *e);
     QLineEdit::keyPressEvent(e);
 }
 

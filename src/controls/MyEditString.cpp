@@ -1,5 +1,6 @@
 #include "controls/MyEditString.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,8 +20,16 @@ bool PassFocusOnEnter(QLineEdit& field, const QKeyEvent& e)
 {
     if (e.key() != Qt::Key_Return && e.key() != Qt::Key_Enter)
         return false;
+    // A field of a window that is not the active one (a dialog that just
+    // closed left the activation elsewhere) takes keys but hears no leaving
+    // when the focus moves: it is told, so Enter always takes the entry.
+    const bool leaves = field.hasFocus();
     if (QWidget* parent = field.parentWidget())
         parent->setFocus(Qt::OtherFocusReason);
+    if (!leaves) {
+        QFocusEvent leave(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(&field, &leave);
+    }
     return true;
 }
 

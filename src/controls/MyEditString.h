@@ -33,5 +33,6 @@ private:
 
 // Shared by the program's fields: the state whose edge picture is drawn.
 int EditFieldState(const QLineEdit& field);
-// Enter or Return: the parent (when there is one) takes the focus.
+// Enter or Return: the parent (when there is one) takes the focus, and the
+// field always hears that it was left.
 bool PassFocusOnEnter(QLineEdit& field, const QKeyEvent& e);

@@ -167,6 +167,8 @@ void CDeviceHandler::RemoveFromModel()
 
 void CDeviceHandler::SetFlagBits(uint32_t bits, bool on)
 {
+    if (on && (bits & FLAG_ONLINE))
+        everOnline_ = true;
     if (on)
         flags_.fetch_or(bits);
     else
@@ -335,6 +337,15 @@ int CDeviceHandler::SendStoreCommand()
 {
     SendWriteI32(5, 12, 0);
     return Wait(STORE_WAIT_MS);
+}
+
+void CDeviceHandler::WriteHeldSwitches(std::initializer_list<std::pair<int, int>> keys)
+{
+    for (auto [cls, obj] : keys) {
+        int v = 0;
+        if (GetObjectValueI32(cls, obj, v) == 0)
+            link_->WriteInts(cls, obj, std::vector<int>{v}, false);
+    }
 }
 
 int CDeviceHandler::InitDevice(const std::string& name, bool send, bool)
@@ -585,7 +596,8 @@ int CDeviceHandler::GetChannelState(int channel)
 
 void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
 {
-    if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED))
+    // A stored show copied back is no edit of the speaker's settings.
+    if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED | HandlerFlags::STORED))
         return;
     if (!(object.GetFlagWord() & MARK_SPKLIB))
         return;
@@ -595,10 +607,50 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
         ++speakerChanges_[ch];
 }
 
+void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
+{
+    if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED))
+        return;
+    // Before the device was first heard, the page shows no value of it yet.
+    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load() || IsConnected())
+        return;
+    const uint32_t key = object.GetKey();
+    std::lock_guard<std::mutex> lock(offlineEditsLock_);
+    if (std::find(offlineEdits_.begin(), offlineEdits_.end(), key) == offlineEdits_.end())
+        offlineEdits_.push_back(key);
+}
+
+void CDeviceHandler::SendOfflineEdits()
+{
+    std::vector<uint32_t> keys;
+    {
+        std::lock_guard<std::mutex> lock(offlineEditsLock_);
+        keys.swap(offlineEdits_);
+    }
+    if (keys.empty())
+        return;
+    auto list = CopyObjectList(GetDevId());
+    if (!list)
+        return;
+    for (uint32_t key : keys) {
+        const ObjectO* o = list->Find(key);
+        if (!o)
+            continue;
+        LogAt(LOG_INFO, "CDeviceHandler::SendOfflineEdits: devid=" + Str(GetDevId()) + " Obj=(" + Str(o->id) + "," +
+                            Str(o->sid) + ")");
+        // Written as the value is now: the last of several changes counts.
+        if (auto* c = dynamic_cast<const ObjectT<char>*>(o))
+            SendWrite(o->id, o->sid, c->data);
+        else
+            SendObject0(o, *list, 4);
+    }
+}
+
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
 {
     if (ReadOnRequest(object, flags))
         return;
+    NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
@@ -660,6 +712,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
 {
     if (ReadOnRequest(object, flags))
         return;
+    NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     if (cls == 34) {
@@ -690,6 +743,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t
 {
     if (ReadOnRequest(object, flags))
         return;
+    NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     SendFloatObject(devId, object, flags);
 }
@@ -720,9 +774,16 @@ bool CDeviceHandler::ReconnectCheck(bool automaticReconnect)
     if (++tickCounter < 10)
         return false;
     tickCounter = 0;
-    if (reconnectTries_.load() == 0 || !automaticReconnect || IsConnected() || reconnectRunning_.load())
+    if (!automaticReconnect || IsConnected() || reconnectRunning_.load())
         return false;
-    --reconnectTries_;
+    if (reconnectTries_.load() > 0) {
+        --reconnectTries_;
+        slowReconnectSeconds_ = 0;
+    } else if (!keepReconnecting_.load() || ++slowReconnectSeconds_ < kSlowReconnectSeconds) {
+        return false;
+    } else {
+        slowReconnectSeconds_ = 0;
+    }
     ++reconnectCount;
     QueueReconnect();
     return true;
@@ -846,6 +907,12 @@ void CDeviceHandler::LeaveSystem(int x, bool clearGroupParams)
         ClearGroupParam(1);
     else
         ClearGroups(false);
+}
+
+void CDeviceHandler::LeavePlan()
+{
+    SetFlagBits(FLAG_SYSTEM_MEMBER, false);
+    ClearGroups(false);
 }
 
 int CDeviceHandler::Wait(int timeoutMs)
@@ -1115,7 +1182,7 @@ int CDeviceHandler::ChangeCopyObject(uint32_t key, const ObjectList& list)
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
     if (!dispatcher_)
         return -1;
-    const uint32_t flags = SetterFlags(key, HandlerFlags::FORCE);
+    const uint32_t flags = SetterFlags(key, HandlerFlags::FORCE | HandlerFlags::STORED);
     if (auto* i = dynamic_cast<const ObjectT<int>*>(o))
         return dispatcher_->SetValue<int>(devId, &key, i->data, flags, nullptr);
     if (auto* f = dynamic_cast<const ObjectT<float>*>(o))

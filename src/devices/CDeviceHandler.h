@@ -47,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,11 @@ public:
     // The second half: the store command (5, 12) and the wait for its answer
     // (up to STORE_WAIT_MS); any thread. The result of Wait.
     int SendStoreCommand();
+    // The switches a connect sequence sets ((10,9) flash-write enable, (10,15)
+    // output enable, (18,1) standby), written as the model holds them: once
+    // the device has reported every value, as the device holds them, so a
+    // device in standby or with its outputs off stays so.
+    void WriteHeldSwitches(std::initializer_list<std::pair<int, int>> keys);
     // The device mode word; the base has none to write.
     virtual int SetDeviceMode(int) { return -1; }
     // 0 when the device holds a mode record, else -1.
@@ -250,10 +256,26 @@ public:
     void RunOnGuiThread(std::function<void()> job);
     void ReconnectThread();
     // The families' once-a-second reconnect check: counts ticks and, every 10,
-    // queues an attempt when tries are left, automatic reconnect is on, the
-    // device is not connected and no attempt runs. True when one was queued.
+    // queues an attempt when automatic reconnect is on, the device is not
+    // connected, no attempt runs and tries are left. Once the tries are spent
+    // a device that was lost (not disconnected by the user) is still tried
+    // every kSlowReconnectSeconds: a module that reboots after a firmware
+    // update or a device switched off for a while comes back by itself.
+    // True when an attempt was queued.
     bool ReconnectCheck(bool automaticReconnect);
-    void SetReconnectTries(int tries) { reconnectTries_ = tries; }
+    static constexpr int kSlowReconnectSeconds = 5;
+    // Quick tries; a positive number also keeps the slow tries going after
+    // them, 0 (the user's disconnect) ends every automatic attempt.
+    void SetReconnectTries(int tries)
+    {
+        reconnectTries_ = tries;
+        keepReconnecting_ = tries > 0;
+        slowReconnectSeconds_ = 0;
+    }
+    // A device that the program took off itself (a firmware update uses a
+    // connection of its own) is handed back to the automatic reconnect,
+    // which brings it back once it answers again.
+    void ReconnectWhenBack() { SetReconnectTries(host_ ? host_->GetMaxRetries() : 3); }
     int GetReconnectTries() const { return reconnectTries_.load(); }
     bool IsReconnectRunning() const { return reconnectRunning_.load(); }
     void SetReconnectRunning(bool on) { reconnectRunning_ = on; }
@@ -294,6 +316,10 @@ public:
     std::pair<int, int> GetStoreReply() const;
     void SetObjectMax(int id, int sid, int max);
     void LeaveSystem(int x, bool clearGroupParams);
+    // Leaves the program's system and its groups without a word to the
+    // device: a plan loaded in place of the running one changes the devices
+    // only when the user sends it.
+    void LeavePlan();
     // Answer fence: 1 answered, -2 timed out, -3 not connected, -1 another
     // wait of this device is running (a wait on the GUI thread serves events).
     int Wait(int timeoutMs);
@@ -456,9 +482,18 @@ public:
     // preset is loaded first: they are what the user had set on the page
     // when the system was stored, and the preset load alone would bring back
     // the device's library copy of that preset, losing every change made
-    // since. Speaker-library members stay with the outputs' speakers.
+    // since. The outputs' loudspeaker processing (speaker-library members)
+    // is copied too: the page showed it and the user may have changed it, so
+    // reloading the speakers from the device's library would lose the show.
     enum MergeAction { MERGE_SKIP = -1, MERGE_KEEP = 0, MERGE_COPY = 1 };
     static MergeAction MergeActionFor(const ObjectO& o, int lastPreset, bool special);
+    // Whether a merge loads the stored preset first: only onto a device that
+    // runs another one. A device already on it holds that preset's slot, and
+    // the stored values follow; loading it again is a write nobody asked for.
+    bool NeedsStoredPresetLoad(int storedPreset);
+    // The outputs' loudspeaker settings are as stored (a merge copied them):
+    // nothing is left to keep in the speaker library.
+    void ForgetSpeakerChanges();
     virtual int DoGroup(uint32_t devId, int mode, int c, uint32_t flags);
     virtual int ClearGroupParam(int x);
     virtual bool HasGroupAssignments();
@@ -555,6 +590,13 @@ public:
     // A state change raised from any thread runs on the GUI thread (the
     // families touch their controls there); a worker waits for it, bounded.
     void ChangeDeviceStateOnGui(int state, int arg);
+    // The device's flash-write enable (10, 9) as the program knows it (0, as
+    // connecting writes it, when unknown), and the same set in the device and
+    // the model. Each slot of a transfer raises it for the device's store; a
+    // transfer ends with it as it found it, so the device is not left open to
+    // flash writes nobody meant.
+    int GetFlashWriteEnable() const;
+    void SetFlashWriteEnable(int value);
     // ---- end whole library
     // The device's library folder: Products/<model text> (the one products
     // folder of the installation), the model text made safe to be one name
@@ -596,6 +638,11 @@ protected:
     HandlerHost* Host() const { return host_; }
     // Queues the reconnect attempt on the handler's own job group.
     void QueueReconnect();
+    // A change the user makes on the page of a device that is away is
+    // shown as the device's value; it is a promise, kept when the device
+    // is back: the families call this on reconnecting, before they ask the
+    // device for its values, so the page ends on what the device holds.
+    void SendOfflineEdits();
 
     DeviceInfo info_;
 
@@ -616,6 +663,7 @@ private:
     uint32_t SetterFlags(uint32_t key, int flags);
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
+    void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
 
     CDispatchBase* dispatcher_;
     HandlerHost* host_;
@@ -629,6 +677,13 @@ private:
     std::shared_ptr<int> alive_;
     std::atomic<int> reconnectTries_{0};
     std::atomic<bool> reconnectRunning_{false};
+    std::atomic<bool> keepReconnecting_{false};
+    std::atomic<int> slowReconnectSeconds_{0};
+    // Keys of the user's changes made while the device was away, in the
+    // order made; sent when it is back (SendOfflineEdits).
+    std::mutex offlineEditsLock_;
+    std::vector<uint32_t> offlineEdits_;
+    std::atomic<bool> everOnline_{false};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;
     std::atomic<int> notifyCountdown_{0};

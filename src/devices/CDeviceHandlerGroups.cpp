@@ -469,6 +469,16 @@ int CDeviceHandler::StoreGroupTable()
     GroupTable& registry = GetGroupRegistry();
     for (std::size_t i = 0; i < groupInfos_.size(); ++i) {
         const CGroupInfo& g = groupInfos_[i];
+        const uint32_t key = Key(16, 10 + static_cast<int>(i));
+        if (g.IsFree()) {
+            // A slot that holds no group on the device stays as the device
+            // holds it; only a group that was removed is written empty.
+            std::vector<int> held;
+            if (auto* d = GetDispatcherBase())
+                d->GetValues<int>(static_cast<uint32_t>(GetDevId()), key, held);
+            if (!held.empty() && GroupTableEntry::IsEmptyIdWord(held[0]))
+                continue;
+        }
         GroupTableEntry e;
         e.id = g.id;
         e.name = g.name;
@@ -487,7 +497,7 @@ int CDeviceHandler::StoreGroupTable()
                 e.V1 = v.V1;
             }
         }
-        SetLocalValues(Key(16, 10 + static_cast<int>(i)), e.ToTable(), 0, false);
+        SetLocalValues(key, e.ToTable(), 0, false);
     }
     return 0;
 }

@@ -159,6 +159,21 @@ int CDeviceHandler::StoreLibraryEntries(const DeviceObjectMap& library, bool spe
     return 0;
 }
 
+int CDeviceHandler::GetFlashWriteEnable() const
+{
+    int value = 0;
+    if (GetObjectValueI32(10, 9, value) != 0)
+        value = 0;
+    return value;
+}
+
+void CDeviceHandler::SetFlashWriteEnable(int value)
+{
+    SendWriteI32(10, 9, value);
+    SetLocalValueI32(Key(10, 9), value,
+                     HandlerFlags::NOT_USER | (IsGuiThread() ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS), false);
+}
+
 std::filesystem::path CDeviceHandler::GetLibraryFolder() const
 {
     if (!ui_)
@@ -187,8 +202,7 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
     // member only. (Transfers run modally: the memberships do not change
     // meanwhile.)
     const std::vector<uint32_t> groupBands = GroupHeldBandKeys();
-    SendWriteI32(10, 9, 0);
-    SetLocalValueI32(Key(10, 9), 0, HandlerFlags::NOT_USER | queued, false);
+    SetFlashWriteEnable(0);
     SetStoreReply(1000, -1);
     LogAt(LOG_DEBUG, "CDeviceHandler::DumpLibraryToDevice: =====> Preset =" + std::to_string(slot) +
                          "  SpeakerLib=" + (speaker ? "true" : "false"));
@@ -225,8 +239,7 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
                       true);
         SendWrite(9, slot + 9, StringToChars(entry.name2, 16));
     }
-    SendWriteI32(10, 9, 1);
-    SetLocalValueI32(Key(10, 9), 1, HandlerFlags::NOT_USER | queued, false);
+    SetFlashWriteEnable(1);
 
     auto command = [&](int pause) {
         if (speaker) {
@@ -530,6 +543,17 @@ void CDeviceHandler::StoreSpeakerLibraryFromDSPToFileDlg()
 
 namespace {
 
+// The question before a library goes into a device, naming the device.
+std::string ImportQuestion(bool speaker, const std::string& device)
+{
+    return speaker ? "Import the speaker library into " + device +
+                         "?\n\nIts speakers replace the speakers stored in the device, and the outputs' working "
+                         "speaker settings are replaced by the library's."
+                   : "Import the preset library into " + device +
+                         "?\n\nIts presets replace the presets stored in the device, and the device's working "
+                         "settings (faders, mutes, EQ, delay, FIR) are replaced by the library's preset.";
+}
+
 int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
 {
     if (!ui || !h.IsRealDevice())
@@ -616,8 +640,16 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
         ui->ShowMessage("", refusal, "OK");
         return -1;
     }
+    // The transfer sends every slot's objects through the device's working
+    // settings and loads a preset at its end: what the user set on the device
+    // is replaced, so the user says so first.
+    const std::string deviceName = d.UserName.empty() ? d.DevName : d.UserName;
+    if (!ui->AskYesNo(speaker ? "Import Speaker Library" : "Import Preset Library",
+                      ImportQuestion(speaker, deviceName)))
+        return -1;
     int actual = 0;
     h.GetObjectValueI32(5, 10, actual);
+    const int flashWrite = h.GetFlashWriteEnable();
     const int count = library.GetCount();
     const int total = speaker ? count : count + 1;
     const ProgressReporter& progress = ui->Progress();
@@ -659,6 +691,7 @@ int ImportLibrary(CDeviceHandler& h, HandlerUi* ui, bool speaker)
             h.SetLocalValueI32(Key(5, 12), 0, 0, false);
         }
         h.SetStandby(false);
+        h.SetFlashWriteEnable(flashWrite);
         if (!failed) {
             h.ChangeDeviceStateOnGui(CDS_RELOAD, 0);
             LogAt(LOG_DEBUG, std::string("CDeviceHandler::") + fn + ": " +

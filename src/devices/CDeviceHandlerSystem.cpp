@@ -172,7 +172,21 @@ CDeviceHandler::MergeAction CDeviceHandler::MergeActionFor(const ObjectO& o, int
         return (word & ObjectWordBits::SPECIAL) && !special ? MERGE_SKIP : MERGE_COPY;
     if (lastPreset != 0 && o.GetKey() == Key(5, 10))
         return MERGE_COPY;
-    return o.IsPreset() && !(word & ObjectWordBits::SPK_LIB) ? MERGE_COPY : MERGE_KEEP;
+    return o.IsPreset() ? MERGE_COPY : MERGE_KEEP;
+}
+
+void CDeviceHandler::ForgetSpeakerChanges()
+{
+    std::lock_guard<std::mutex> lock(speakerLock_);
+    std::fill(speakerChanges_.begin(), speakerChanges_.end(), 0);
+}
+
+bool CDeviceHandler::NeedsStoredPresetLoad(int storedPreset)
+{
+    if (storedPreset == 0)
+        return false;
+    int active = 0;
+    return GetObjectValueI32(5, 11, active) != 0 || active != storedPreset;
 }
 
 int CDeviceHandler::TakeStoredPreset(ObjectList& list)

@@ -194,7 +194,7 @@ int CVorn24DeviceHandler::ChangeDeviceState(int state, int arg)
             HandlerHost* host = Host();
             const int id = GetDevId();
             if (host)
-                PostToGui([host, id] { host->GUI_RemoveDevice(id, true); });
+                host->PostRemoveDevice(id, true);
         }
         SetReconnectRunning(false);
         return 0;
@@ -273,8 +273,6 @@ int CVorn24DeviceHandler::Connected()
 {
     for (auto [c, o] : {std::pair{5, 1}, {5, 4}, {5, 5}, {100, 0}, {24, 1}, {24, 2}})
         Read(c, o);
-    Direct(10, 9, 0);
-    Direct(10, 15, 1);
     Read(8, 1);
     Read(8, 2);
     Read(8, 3);
@@ -283,7 +281,6 @@ int CVorn24DeviceHandler::Connected()
         Read(8, 22 + 10 * c);
     }
     Direct(6, 1, 1);
-    Direct(18, 1, 0);
 
     int result = 0;
     if (GetFlags() & FLAG_ONLINE) {
@@ -311,17 +308,18 @@ int CVorn24DeviceHandler::Connected()
 int CVorn24DeviceHandler::Reconnected()
 {
     Read(1, 3);
-    Direct(10, 15, 1);
+    // As last reported: the device's values come again with the load below.
+    WriteHeldSwitches({{10, 15}});
     Log(LOG_INFO, "ChangeDeviceState:CDS_RECONNECTED: devid=" + Dev());
-    if (!HasViewControl()) {
-        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
-        CControl(1, 0, 0);
-    } else {
-        Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:-> UploadData: devid=" + Dev());
-        UploadData();
-    }
+    // What the user changed while the device was away goes first; then the
+    // device reports everything, so the page shows what it holds. No upload
+    // of the program's copy: it writes the current preset and the outputs'
+    // speakers, which the device takes as orders to load them.
+    SendOfflineEdits();
+    Log(LOG_DEBUG, "ChangeDeviceState:CDS_RECONNECTED:->LOADALL: devid=" + Dev());
+    CControl(1, 0, 0);
     Direct(6, 1, 1);
-    Direct(18, 1, 0);
+    WriteHeldSwitches({{18, 1}});
     SetStateFlag(2, true);
     SetStateFlag(1, true);
     RebuildLists();
@@ -335,6 +333,8 @@ int CVorn24DeviceHandler::Reconnected()
 
 int CVorn24DeviceHandler::AnswersComplete()
 {
+    // Every value has been reported by now.
+    WriteHeldSwitches({{10, 9}, {10, 15}, {18, 1}});
     Read(5, 11);
     SetStateFlag(1, true);
     ShowOnline(true);
@@ -383,17 +383,9 @@ void CVorn24DeviceHandler::PopulateLiveData()
             SetLocalValueI32(Key(60000, 255), 0, kNotUser, false);
         }
     }
-    if (++tickCounter >= 10) {
-        tickCounter = 0;
-        const int tries = GetReconnectTries();
-        const bool automatic = host ? host->IsAutomaticReconnect() : true;
-        if (tries != 0 && automatic && !IsConnected() && !IsReconnectRunning()) {
-            Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
-            SetReconnectTries(tries - 1);
-            ++reconnectCount;
-            QueueReconnect();
-        }
-    }
+    const int tries = GetReconnectTries();
+    if (ReconnectCheck(host ? host->IsAutomaticReconnect() : true))
+        Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
 }
 
 // --- write filter ------------------------------------------------------------------
@@ -1058,7 +1050,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     const int p = TakeStoredPreset(*list);
     list->SetDirty(static_cast<uint32_t>(-1), true);
 
-    if (p != 0) {
+    if (NeedsStoredPresetLoad(p)) {
         Log(LOG_INFO, "MergeDevice: dev=" + Dev() + " LoadPreset " + Str(p) +
                           " lastpreset=" + Str(GetActivePresetNumber()));
         ChangeDeviceState(CDS_LOADOUTPRESET, p);
@@ -1081,8 +1073,9 @@ int CVorn24DeviceHandler::MergeDevice(int source)
         if (i % 25 == 24)
             PauseKeepingGuiAlive(50); // a bounded local loop: the window stays painted
     }
-    if (HasSpeakerSupport())
-        CControl(6, 0, 0);
+    // No speaker load after the copy: it would replace the stored
+    // loudspeaker processing just written by the library's.
+    ForgetSpeakerChanges();
     ChangeCopyObject(Key(9, 8), *list);
     CopyGroupMemberships(*from);
     SetFlagBits(FLAG_SYSTEM_MEMBER, true);
@@ -1094,7 +1087,7 @@ int CVorn24DeviceHandler::MergeDevice(int source)
     }
     LogAt(LOG_DEBUG, "<<<<<<<<<<<<<<<<<<" + std::string(ClassName()) + "::MergeDevice: DONE virt-devid=" + Str(source));
     if (host)
-        PostToGui([host, source] { host->GUI_RemoveDevice(source, false); });
+        host->PostRemoveDevice(source, false);
     return 0;
 }
 

@@ -11,6 +11,9 @@ constexpr int NOT_USER = 0x100;
 constexpr int DERIVED = 0x400;
 // Received from the device.
 constexpr int RECEIVED = 0x800;
+// A stored value copied back whole (a merge, a loaded file): what a user's
+// pick of it would derive is among the copied values already.
+constexpr int STORED = 0x1000;
 // The usual mark of values a handler computes and stores itself.
 constexpr int LOCAL = NOT_USER | DERIVED;
 

@@ -6,6 +6,7 @@
 // GUI thread.
 
 #include "devices/DeviceLink.h"
+#include "foundation/GuiThread.h"
 
 #include <memory>
 #include <string>
@@ -69,6 +70,12 @@ public:
     // posted (never called from inside a handler operation), because it
     // destroys the handler.
     virtual void GUI_RemoveDevice(int /*devId*/, bool /*removeFromTree*/) {}
+    // GUI_RemoveDevice posted; a host that can close before its handlers
+    // are gone ends these posts when it begins to close.
+    virtual void PostRemoveDevice(int devId, bool removeFromTree)
+    {
+        PostToGui([this, devId, removeFromTree] { GUI_RemoveDevice(devId, removeFromTree); });
+    }
     // The device's connection was edited (GUI thread): whatever the host
     // keeps of the devices' addresses must follow.
     virtual void AddressChanged(int /*devId*/) {}

@@ -69,6 +69,8 @@ public:
     virtual std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec& spec) = 0;
     // Modal message box with one button.
     virtual void ShowMessage(const std::string& title, const std::string& text, const std::string& button) = 0;
+    // Modal question answered "Yes" (true) or "No".
+    virtual bool AskYesNo(const std::string& title, const std::string& text) = 0;
 
     // The main window's device-type dialog and speaker manager.
     virtual void OpenDeviceTypeDialog(int devId) = 0;

@@ -160,7 +160,7 @@ void LevelLimiterCalc::UpdateLevelObjects(int cls, int obj, int value, int flags
         Write(LIMITER_VIEW, 99 + 10 * c, 1, HandlerFlags::LOCAL);
         UpdateChannelLevelDiff(c);
     }
-    if (r == 9 && !(flags & HandlerFlags::RECEIVED))
+    if (r == 9 && !(flags & (HandlerFlags::RECEIVED | HandlerFlags::STORED)))
         ApplyAmpType(c, value);
 }
 

@@ -235,17 +235,23 @@ void LineArrayHandler::PostRemove(int devId, bool keep)
     if (!host)
         return;
     // Never inside the caller: the device removed may be the caller itself.
-    PostToGui([host, devId, keep] { host->GUI_RemoveDevice(devId, keep); });
+    host->PostRemoveDevice(devId, keep);
 }
 
-void LineArrayHandler::StoreOutputSum(int obj, int value, int flags)
+int LineArrayHandler::HeldOutputSum(int obj, int otherwise) const
 {
-    const uint32_t key = Key(34, obj);
     std::vector<char> bytes;
-    if (GetObjectText(static_cast<uint32_t>(GetDevId()), 34, obj, bytes) == 0)
-        SetLocalChars(key, U32ToBytes(static_cast<uint32_t>(value)), flags, false);
-    else
-        SetLocalValueI32(key, value, flags, false);
+    if (GetObjectText(static_cast<uint32_t>(GetDevId()), 34, obj, bytes) == 0) {
+        // A received text keeps only what comes before its first zero byte:
+        // the bytes beyond are zero.
+        uint32_t word = 0;
+        for (size_t i = std::min<size_t>(bytes.size(), 4); i-- > 0;)
+            word = (word << 8) | static_cast<uint8_t>(bytes[i]);
+        return static_cast<int>(word);
+    }
+    int v = otherwise;
+    GetObjectValueI32(34, obj, v);
+    return v;
 }
 
 int LineArrayHandler::MuteAll(int v)
@@ -408,7 +414,7 @@ int LineArrayHandler::MergeDevice(int virtualDevId)
         list = std::make_unique<ObjectList>(*live);
     }
     const int last = TakeStoredPreset(*list);
-    if (last != 0) {
+    if (NeedsStoredPresetLoad(last)) {
         LogAt(LOG_INFO, className_ + "::MergeDevice: dev=" + Dev() + " LoadPreset " + std::to_string(last) +
                             " lastpreset=" + std::to_string(presetAux));
         ChangeDeviceState(CDS_LOADOUTPRESET, last);
@@ -490,14 +496,15 @@ int LineArrayHandler::FinishConnect()
 void LineArrayHandler::Reconnected()
 {
     GetLink().Read(1, 3, false);
-    GetLink().WriteInts(10, 15, {1}, false);
-    if (!HasViewControl()) {
-        LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
-        CControl(1, 0, 0);
-    } else {
-        LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:-> UploadData:" + Dev());
-        UploadData();
-    }
+    // As last reported: the device's values come again with the load below.
+    WriteHeldSwitches({{10, 15}});
+    // What the user changed while the device was away goes first; then the
+    // device reports everything, so the page shows what it holds. No upload
+    // of the program's copy: it writes the current preset and the outputs'
+    // speakers, which the device takes as orders to load them.
+    SendOfflineEdits();
+    LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_RECONNECTED:->LOADALL:" + Dev());
+    CControl(1, 0, 0);
     SetStateFlag(2, true);
     SetStateFlag(1, true);
     UpdatePresetList(1);
@@ -510,14 +517,16 @@ void LineArrayHandler::Reconnected()
 
 void LineArrayHandler::AnswersComplete()
 {
+    // Every value has been reported by now.
+    WriteHeldSwitches({{10, 9}, {10, 15}});
     GetLink().Read(5, 11, false);
     SetStateFlag(1, true);
     SetOnlineObject(1);
-    // Devices rely on this output-sum word being written on every connection.
-    for (int i = 0; i < BlockOutputCount(); ++i) {
-        StoreOutputSum(10 + i, 257, HandlerFlags::NOT_USER | 0x200);
-        SendWriteI32(34, 10 + i, 257);
-    }
+    // Devices rely on this output-sum word being written on every connection;
+    // it carries the routing the device reported (every value was read
+    // before this fence was answered), so the write changes nothing.
+    for (int i = 0; i < BlockOutputCount(); ++i)
+        SendWriteI32(34, 10 + i, HeldOutputSum(10 + i, 257));
     // Runs on the transport thread that delivered the fence answer: the
     // lists are controls.
     RunOnGuiThread([this] {

@@ -13,6 +13,7 @@
 
 #include "beam/CBeamCtrl2.h"
 #include "devices/CDeviceHandler.h"
+#include "devices/HandlerFlags.h"
 #include "devices/LineArrayHost.h"
 
 #include <functional>
@@ -95,8 +96,9 @@ protected:
     void PostRemove(int devId, bool keep);
     // The text of (9, n + 9), up to its first zero byte.
     std::vector<char> PresetNameBytes(int n) const;
-    // The 4-byte output-sum word in the model (a 4-byte text object).
-    void StoreOutputSum(int obj, int value, int flags);
+    // The output-sum word (34, obj) as the model holds it (a 4-byte text
+    // object, first byte lowest), or `otherwise`.
+    int HeldOutputSum(int obj, int otherwise) const;
     int MaxRetries() const { return Host() ? Host()->GetMaxRetries() : 3; }
     bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
     bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
@@ -140,6 +142,11 @@ protected:
     // output-sum words of the block outputs, the lists and the address text.
     void AnswersComplete();
     std::string ConText() const { return info_.Con.GetText(); }
+    // Whether a beam change with these flags sets the element gains and
+    // delays, which land on the outputs the user's faders show: a change the
+    // user made, or any change of a planned device (it has no values of its
+    // own to keep). A real device's reported or derived values never do.
+    bool DrivesOutputs(uint32_t flags) const { return !(flags & HandlerFlags::NOT_USER) || !IsRealDevice(); }
     std::string Dev() const { return std::to_string(GetDevId()); }
 
     const std::string className_;

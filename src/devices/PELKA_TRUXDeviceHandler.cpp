@@ -146,7 +146,7 @@ void PELKA_TRUXDeviceHandler::FillSpeakerCountList(int array, int n)
 
 void PELKA_TRUXDeviceHandler::CheckArrayCounts(int cls, int obj)
 {
-    const bool trigger = (cls == 15 && obj == 21) || (cls == 14 && (obj == 16 || obj == 26));
+    const bool trigger = cls == 14 && (obj == 16 || obj == 26);
     if (!trigger)
         return;
     int a0 = 0, a1 = 0;
@@ -160,7 +160,22 @@ void PELKA_TRUXDeviceHandler::CheckArrayCounts(int cls, int obj)
 
 void PELKA_TRUXDeviceHandler::OnArrayValue(int cls, int obj, const std::vector<int>& values)
 {
+    // The arrays' counts and lengths the device reports are its own: they
+    // are shown as reported and never derived into writes back to it.
     const int v = values.empty() ? 0 : values[0];
+    if (cls == 15 && obj == 21) {
+        DeviceData_Change(Key(15, 21), values, 3);
+        FillSpeakerCountList(0, v);
+        FillSpeakerCountList(1, v - 4);
+    } else {
+        DeviceData_Change(Key(cls, obj), values, 3);
+    }
+}
+
+void PELKA_TRUXDeviceHandler::SplitColumn(int cls, int obj, int v)
+{
+    // The user's count for one array leaves the rest of the column to the
+    // other, and gives array 0 its length.
     const int t = ColumnCount();
     if (cls == 14 && obj == 16) {
         int a0 = t, a1 = 0;
@@ -168,27 +183,19 @@ void PELKA_TRUXDeviceHandler::OnArrayValue(int cls, int obj, const std::vector<i
             a0 = v;
             a1 = std::max(t - v, 0);
         }
-        SetLocalValueI32(Key(14, 16), a0, SEND_DERIVED, false);
+        if (a0 != v)
+            SetLocalValueI32(Key(14, 16), a0, SEND_DERIVED, false);
         SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
         SetLocalFloats(Key(14, 17), {static_cast<float>(a0) * ELEMENT_PITCH}, SEND_DERIVED, false);
         CheckArrayCounts(14, 16);
-        DeviceData_Change(Key(14, 16), a0, 3);
     } else if (cls == 14 && obj == 26) {
         int a0 = 0;
         GetObjectValueI32(14, 16, a0);
         const int room = t - a0;
         const int a1 = room <= 0 ? 0 : std::min(v, room);
-        SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
+        if (a1 != v)
+            SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
         CheckArrayCounts(14, 26);
-        DeviceData_Change(Key(14, 26), a1, 3);
-    } else if (cls == 15 && obj == 21) {
-        // Stored first: the check must hold the arrays to the new count.
-        DeviceData_Change(Key(15, 21), values, 3);
-        FillSpeakerCountList(0, v);
-        FillSpeakerCountList(1, v - 4);
-        CheckArrayCounts(15, 21);
-    } else {
-        DeviceData_Change(Key(cls, obj), values, 3);
     }
 }
 
@@ -273,8 +280,6 @@ int PELKA_TRUXDeviceHandler::ChangeDeviceState(int state, int arg)
         l.WriteInts(23, 11, {1}, false);
         l.Read(24, 1, false);
         l.Read(24, 2, false);
-        l.WriteInts(10, 9, {0}, false);
-        l.WriteInts(10, 15, {1}, false);
         for (auto [c, o] : {std::pair{8, 1}, {8, 2}, {8, 3}, {15, 1}, {15, 2}, {15, 11}})
             l.Read(c, o, false);
         // Connected at its address: the unit finds its chain partner, if any.
@@ -440,8 +445,13 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     }
     if (cls == 25 || cls == 28 || cls == 29 || cls == 61034)
         UpdateLimiterObjects(cls, obj, v, static_cast<int>(flags), obj >= 90);
+    // A direct change of the user's (not one derived from it) splits the column.
+    if (cls == 14 && !(flags & (HandlerFlags::NOT_USER | HandlerFlags::DERIVED)) && !values.empty())
+        SplitColumn(cls, obj, v);
+    // Only the user's beam recomputes the element gains: they land on the
+    // output gains the user's faders show.
     if (cls == 14 && (obj == 16 || obj == 26 || obj == 18 || obj == 28) && GetExtraUnitCount() == 0 &&
-        !(flags & NO_GAINS))
+        !(flags & NO_GAINS) && DrivesOutputs(flags))
         ApplyBeamGains();
     if (cls > 1000)
         return;
@@ -471,7 +481,7 @@ void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
 {
     const int cls = object.id, obj = object.sid;
     if (cls == 14 && (obj == 12 || obj == 22 || obj == 13 || obj == 23) && GetExtraUnitCount() == 0 &&
-        !(flags & NO_GAINS))
+        !(flags & NO_GAINS) && DrivesOutputs(flags))
         ApplyBeamGains();
     if (cls < 1000 && !(flags & HandlerFlags::NOT_USER))
         SendWriteFloat(cls, obj, object.data);
@@ -555,8 +565,12 @@ void PELKA_TRUXDeviceHandler::RefreshChannelNames(int x)
         SetLocalValueI32(Key(15, 21), 8, STORE_DERIVED, false);
         FillSpeakerCountList(0, 8);
         FillSpeakerCountList(1, 4);
-        SetLocalValueI32(Key(14, 16), 8, STORE_DERIVED, false);
-        SetLocalValueI32(Key(14, 26), 0, STORE_DERIVED, false);
+        // A device's arrays' counts are its own; these only bound them. A
+        // planned column starts as one array of the model's eight.
+        if (!IsRealDevice()) {
+            SetLocalValueI32(Key(14, 16), 8, STORE_DERIVED, false);
+            SetLocalValueI32(Key(14, 26), 0, STORE_DERIVED, false);
+        }
         SetObjectMax(14, 16, 8);
         SetObjectMax(14, 26, 8);
     }

@@ -44,6 +44,9 @@ public:
     int ColumnCount(int otherwise = 0) const;
     void OnArrayValue(int cls, int obj, const std::vector<int>& values);
     void CheckArrayCounts(int cls, int obj);
+    // The other array and the length that follow from the user's count v of
+    // one array, sent with it.
+    void SplitColumn(int cls, int obj, int v);
     void FillSpeakerCountList(int array, int n);
     void UpdateBoxTotals(int linkedId);
     void ApplyBeamGains();

@@ -264,7 +264,7 @@ int VORN3FARSKDeviceHandler::ModelElementCount(const std::string& model)
     return n;
 }
 
-void VORN3FARSKDeviceHandler::ApplyBeamSteering()
+void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send)
 {
     int m = 0;
     GetObjectValueI32(15, 21, m);
@@ -309,6 +309,9 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering()
             beam_.GetGains(a, results[a].gains);
         }
     }
+    // The element results land on the outputs' gains and delays, which the
+    // user's faders also show: only a beam the user changed may set them.
+    const int flags = send ? HandlerFlags::DERIVED : HandlerFlags::LOCAL;
     for (int a = 0; a < 2; ++a) {
         const Result& r = results[a];
         for (int e = 0; e < r.count; ++e) {
@@ -316,22 +319,21 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering()
             // Below four elements the engine gives no per-element values.
             const int delay = i < r.delays.size() ? r.delays[i] : NO_RESULT_DELAY;
             const int gain = i < r.gains.size() ? ClampGain(r.gains[i]) : NO_RESULT_GAIN;
-            SetLocalValueI32(Key(61050 + a, 200 + e), delay, HandlerFlags::DERIVED, false);
-            SetLocalValueI32(Key(61050 + a, 1 + e), gain, HandlerFlags::DERIVED, false);
+            SetLocalValueI32(Key(61050 + a, 200 + e), delay, flags, false);
+            SetLocalValueI32(Key(61050 + a, 1 + e), gain, flags, false);
         }
     }
 }
 
-void VORN3FARSKDeviceHandler::SyncElementCounts()
+void VORN3FARSKDeviceHandler::BoundElementCounts()
 {
+    // The installed loudspeakers bound what the user may pick; the counts
+    // the device holds stay as they are (a user's 6 of 8 is not rewritten).
     int total = 0;
     if (GetObjectValueI32(15, 21, total) != 0)
         return;
-    for (int obj : {16, 26}) {
-        int v = 0;
-        if (GetObjectValueI32(14, obj, v) != 0 || v != total)
-            SetLocalValueI32(Key(14, obj), total, HandlerFlags::DERIVED, false);
-    }
+    SetObjectMax(14, 16, total);
+    SetObjectMax(14, 26, total);
 }
 
 void VORN3FARSKDeviceHandler::SetSpeakerCountList(int array, int n)
@@ -349,12 +351,7 @@ void VORN3FARSKDeviceHandler::OnArrayValue(int cls, int obj, const std::vector<i
 {
     std::vector<int> stored = values;
     const int v = values.empty() ? 0 : values[0];
-    if (cls == 14 && obj == 16) {
-        SetLocalFloats(Key(14, 17), {static_cast<float>(v) * 0.1f}, HandlerFlags::DERIVED, false);
-        SyncElementCounts();
-    } else if (cls == 14 && obj == 26) {
-        SyncElementCounts();
-    } else if (cls == 15 && obj == 21) {
+    if (cls == 15 && obj == 21) {
         int count = v;
         if (info_.DevName == "Drevo-4D" && count == 8)
             count = 4;
@@ -363,7 +360,7 @@ void VORN3FARSKDeviceHandler::OnArrayValue(int cls, int obj, const std::vector<i
         DeviceData_Change(Key(15, 21), stored, 1);
         SetSpeakerCountList(0, count);
         SetSpeakerCountList(1, count);
-        SyncElementCounts();
+        BoundElementCounts();
     }
     DeviceData_Change(Key(cls, obj), stored, 3);
 }
@@ -379,8 +376,6 @@ int VORN3FARSKDeviceHandler::ConnectSequence()
     l.WriteInts(23, 11, {1}, false);
     l.Read(24, 1, false);
     l.Read(24, 2, false);
-    l.WriteInts(10, 9, {0}, false);
-    l.WriteInts(10, 15, {1}, false);
     for (auto [c, o] :
          {std::pair{8, 1}, {8, 2}, {8, 3}, {8, 100}, {8, 101}, {8, 102}, {8, 110}, {8, 111}, {15, 1}, {15, 2}})
         l.Read(c, o, false);
@@ -453,7 +448,7 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     const bool beamTrigger =
         cls == 14 && (obj == 14 || obj == 16 || obj == 18 || obj == 24 || obj == 26 || obj == 28 || obj == 29);
     if (beamTrigger && !Follows())
-        ApplyBeamSteering();
+        ApplyBeamSteering(DrivesOutputs(flags));
     const bool beam = cls >= 61050 && cls <= 61052;
     if ((cls < 1000 || beam) && !(flags & HandlerFlags::NOT_USER)) {
         SendUserWrite(cls, obj, values);
@@ -503,7 +498,7 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
         case 23:
         case 24:
         case 28:
-            ApplyBeamSteering();
+            ApplyBeamSteering(DrivesOutputs(flags));
             break;
         default:
             break;
@@ -685,8 +680,12 @@ void VORN3FARSKDeviceHandler::RefreshChannelNames(int x)
         SetLocalValueI32(Key(15, 20), count * 100, forced, false);
         SetSpeakerCountList(0, count);
         SetSpeakerCountList(1, count);
-        SetLocalValueI32(Key(14, 16), count, forced, false);
-        SetLocalValueI32(Key(14, 26), count, forced, false);
+        // A device's arrays' element counts are its own: the model's count
+        // only bounds them. A planned device starts with the model's arrays.
+        if (!IsRealDevice()) {
+            SetLocalValueI32(Key(14, 16), count, forced, false);
+            SetLocalValueI32(Key(14, 26), count, forced, false);
+        }
         SetObjectMax(14, 16, count);
         SetObjectMax(14, 26, count);
     }

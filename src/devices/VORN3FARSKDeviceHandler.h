@@ -59,10 +59,11 @@ public:
     void SetLinkedDevice(bool on) override;
     // Forwards a write to the linked units; true when it also goes to this device.
     bool FilterWrite(int cls, int obj, const std::vector<int>& values);
-    // Recomputes both arrays and stores their element results.
-    void ApplyBeamSteering();
+    // Recomputes both arrays and stores their element results; with send
+    // (a change of the user's) they also go to the outputs and the device.
+    void ApplyBeamSteering(bool send);
     void OnArrayValue(int cls, int obj, const std::vector<int>& values);
-    void SyncElementCounts();
+    void BoundElementCounts();
     void SetSpeakerCountList(int array, int n);
     // The element count named by a model text ("Drevo-8D" gives 8).
     static int ModelElementCount(const std::string& model);

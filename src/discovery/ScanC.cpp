@@ -10,9 +10,11 @@
 namespace {
 
 // (1,3) (9,220) (9,221) go first: the link files the last two under the
-// serial number that the first reports.
-constexpr int kReads[][2] = {{1, 3},  {9, 220}, {9, 221}, {15, 1}, {15, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 13},
-                             {1, 12}, {1, 23},  {1, 24},  {6, 6},  {9, 2},  {9, 6}, {9, 7}, {9, 9}, {9, 8}};
+// serial number that the first reports. (9,8) goes last: its answer ends the
+// reading. The enables (10,9) and (10,15) are read for the writes that follow.
+constexpr int kReads[][2] = {{1, 3},  {9, 220}, {9, 221}, {15, 1}, {15, 2}, {1, 3},  {1, 5},
+                             {1, 6},  {1, 13},  {1, 12},  {1, 23}, {1, 24}, {6, 6},  {9, 2},
+                             {9, 6},  {9, 7},   {9, 9},   {10, 9}, {10, 15}, {9, 8}};
 constexpr int kMinAnswers = 11;
 
 } // namespace
@@ -46,6 +48,8 @@ int ScanC::Scan(const std::string& ip, int port, DeviceInfo& out, int timeoutMs)
         std::lock_guard<std::mutex> g(lock_);
         ip_ = ip;
         info_ = DeviceInfo();
+        flashWrite_.clear();
+        outputEnable_.clear();
         accepting_ = true;
     }
     auto finish = [this](int result) {
@@ -93,9 +97,18 @@ int ScanC::Scan(const std::string& ip, int port, DeviceInfo& out, int timeoutMs)
 
 void ScanC::SendWrites()
 {
-    link_.WriteI32(10, 9, 1, false);
-    link_.WriteI32(10, 15, 0, false);
-    link_.WriteI32(10, 15, 1, false);
+    std::vector<int> flash, output;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        flash = flashWrite_;
+        output = outputEnable_;
+    }
+    // An enable switched for the greeting would cut a running show's sound
+    // or leave its flash open: each is written as the device holds it.
+    if (!flash.empty())
+        link_.WriteI32(10, 9, flash.front(), false);
+    if (!output.empty())
+        link_.WriteI32(10, 15, output.front(), false);
     link_.Flush();
 }
 
@@ -124,7 +137,13 @@ void ScanC::OnReadI32(int cls, int obj, const std::vector<int>& values)
     LogAt(LOG_DEBUG, "ScanC::OnReadI32: id=" + std::to_string(cls) + " sid=" + std::to_string(obj));
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (!accepting_ || values.empty() || !Store(cls, obj, values))
+        if (!accepting_ || values.empty())
+            return;
+        if (cls == 10 && (obj == 9 || obj == 15)) {
+            (obj == 9 ? flashWrite_ : outputEnable_) = values;
+            return;
+        }
+        if (!Store(cls, obj, values))
             return;
         ++answers_;
         if (cls == 9 && obj == 8)

@@ -56,6 +56,8 @@ public:
 private:
     // Under lock_.
     bool Store(int cls, int obj, const std::vector<int>& values);
+    // Tells the peer it was found: its flash-write and output enables, each
+    // written as the peer reported it, so being found changes nothing on it.
     void SendWrites();
 
     ComClass link_;
@@ -63,6 +65,9 @@ private:
     mutable std::mutex lock_; // info_, ip_, accepting_
     std::condition_variable changed_;
     DeviceInfo info_;
+    // The peer's flash-write enable (10,9) and output enable (10,15) as it
+    // answered them; empty when it did not.
+    std::vector<int> flashWrite_, outputEnable_;
     std::string ip_;
     bool accepting_ = false; // answers are taken only while a scan runs
     std::atomic<bool> connected_{false};

@@ -193,6 +193,11 @@ void ScanConnectEngine::ConnectDevice(const std::string& ip, int timeoutMs)
     }
     (result == -1 ? unreachable_ : invalid_)++;
     LogAt(LOG_DEBUG, "EasyScanC::ConnectDevice: IP=" + ip + " error=" + std::to_string(result));
+    // No handler will take this link over: a peer that keeps sending (or
+    // merely keeps the connection) must not hold it, and a worker reading it,
+    // until the next scan or the dialog's end. The entry stays, so the
+    // address is not scanned twice in this run.
+    scan->Link().Stop(true);
 }
 
 void ScanConnectEngine::AddFoundDevice(const DeviceInfo& info)

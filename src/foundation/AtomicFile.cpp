@@ -78,7 +78,9 @@ void RemoveStale(const fs::path& dir, const std::string& targetName)
 
 } // namespace
 
-void RemoveStaleStoreFiles(const fs::path& dir)
+namespace {
+
+void RemoveStaleIn(const fs::path& dir)
 {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -89,6 +91,33 @@ void RemoveStaleStoreFiles(const fs::path& dir)
         // Each target's leftovers, judged as its next store judges them.
         if (TempWriter(name.substr(0, at), name))
             RemoveStale(dir, name.substr(0, at));
+    }
+}
+
+// The program stores in folders below its own (a family's libraries and
+// presets, the view's pictures); a folder tree deeper or larger than any
+// installation's is not walked further, so a start never stalls on it.
+constexpr int kMaxStoreDepth = 6;
+constexpr int kMaxStoreFolders = 4096;
+
+} // namespace
+
+void RemoveStaleStoreFiles(const fs::path& dir)
+{
+    RemoveStaleIn(dir);
+    std::error_code ec;
+    int folders = 0;
+    // Links are not followed: a folder linked in is not the program's to clean.
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_directory(typeEc) || it->is_symlink(typeEc))
+            continue;
+        if (it.depth() + 1 >= kMaxStoreDepth)
+            it.disable_recursion_pending();
+        RemoveStaleIn(it->path());
+        if (++folders >= kMaxStoreFolders)
+            break;
     }
 }
 

@@ -19,8 +19,9 @@ bool SaveFileAtomic(const std::filesystem::path& path, std::string_view content)
 // path, for callers that must tell the user which file was not written.
 bool SaveFileAtomic(const std::filesystem::path& path, std::string_view content, std::string* error);
 
-// Removes what stores of files in the folder left when their process was
-// killed (as the next store of each file would); for the start of a program.
+// Removes what stores of files in the folder and the folders below it left
+// when their process was killed (as the next store of each file would); for
+// the start of a program.
 void RemoveStaleStoreFiles(const std::filesystem::path& dir);
 
 // Reads a whole regular file of at most maxBytes; false when it cannot be read

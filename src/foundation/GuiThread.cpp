@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace {
 std::atomic<GuiThreadService*> g_service{nullptr};
@@ -48,6 +49,8 @@ struct GuiStepOwner::State {
     std::mutex lock;
     std::condition_variable cv;
     bool closed = false;
+    // The ids of the owner's time callbacks, killed when it closes.
+    std::set<const void*> timers;
 };
 
 GuiStepOwner::GuiStepOwner() : state_(std::make_shared<State>()) {}
@@ -59,9 +62,55 @@ GuiStepOwner::~GuiStepOwner()
 
 void GuiStepOwner::Close()
 {
-    std::lock_guard<std::mutex> g(state_->lock);
-    state_->closed = true;
-    state_->cv.notify_all();
+    std::set<const void*> timers;
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        state_->closed = true;
+        timers.swap(state_->timers);
+        state_->cv.notify_all();
+    }
+    for (const void* id : timers)
+        KillTimeCallback(id);
+}
+
+namespace {
+
+// The owner's work, run unless the owner closed meanwhile: a kill asked for
+// off the GUI thread, or a post already queued, reaches the service later
+// than the close.
+std::function<void()> WhileOpen(const std::shared_ptr<GuiStepOwner::State>& state, std::function<void()> fn)
+{
+    return [weak = std::weak_ptr<GuiStepOwner::State>(state), fn = std::move(fn)] {
+        const auto s = weak.lock();
+        if (!s)
+            return;
+        {
+            std::lock_guard<std::mutex> g(s->lock);
+            if (s->closed)
+                return;
+        }
+        fn();
+    };
+}
+
+} // namespace
+
+void GuiStepOwner::Post(std::function<void()> fn)
+{
+    if (IsClosed())
+        return;
+    PostToGui(WhileOpen(state_, std::move(fn)));
+}
+
+void GuiStepOwner::SetTimeCallback(int ms, std::function<void()> fn, const void* id)
+{
+    {
+        std::lock_guard<std::mutex> g(state_->lock);
+        if (state_->closed || !id)
+            return;
+        state_->timers.insert(id);
+    }
+    ::SetTimeCallback(ms, WhileOpen(state_, std::move(fn)), id);
 }
 
 bool GuiStepOwner::IsClosed() const

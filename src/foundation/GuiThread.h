@@ -34,9 +34,11 @@ void SetTimeCallback(int ms, std::function<void()> fn, const void* id = nullptr)
 void KillTimeCallback(const void* id);
 
 // The owner of the steps that worker jobs hand to the GUI thread and wait
-// for: a window or program object whose steps must not run once it is gone.
-// Close (on the GUI thread, at the latest when the owner is destroyed) drops
-// its steps that have not started and releases their waiters at once.
+// for, and of its own posted work and time callbacks: a window or program
+// object whose steps must not run once it is gone. Close (on the GUI thread,
+// at the latest when the owner is destroyed) drops its steps that have not
+// started and releases their waiters at once, kills its time callbacks and
+// drops its posted work; what it is handed afterwards never runs.
 class GuiStepOwner {
 public:
     GuiStepOwner();
@@ -45,6 +47,11 @@ public:
     GuiStepOwner& operator=(const GuiStepOwner&) = delete;
     void Close();
     bool IsClosed() const;
+
+    // As PostToGui and SetTimeCallback, but ended with the owner. id must
+    // not be null: it is how Close finds the callback.
+    void Post(std::function<void()> fn);
+    void SetTimeCallback(int ms, std::function<void()> fn, const void* id);
 
     struct State;
 

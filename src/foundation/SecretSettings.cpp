@@ -7,6 +7,7 @@
 #include "platform/ProgramDir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -40,6 +41,64 @@ constexpr std::string_view kKeys[] = {"FileKey",
                                       "MakerMacPrefix",
                                       "IpChangeManufacturerId",
                                       "FirmwareWaitPercent"};
+// A byte-order mark that editors put at the start of a UTF-8 file.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Characters that show as nothing (or as a plain space) in an editor: a key
+// holding one looks like a known key but is not.
+bool IsInvisible(char32_t c)
+{
+    return c < 0x20 || c == 0x7f || c == 0xa0 || c == 0xad || c == 0x34f || c == 0x61c || c == 0x115f ||
+           c == 0x1160 || c == 0x17b4 || c == 0x17b5 || c == 0x180e || (c >= 0x2000 && c <= 0x200f) ||
+           (c >= 0x2028 && c <= 0x202f) || (c >= 0x205f && c <= 0x206f) || c == 0x3000 || c == 0x3164 ||
+           (c >= 0xfe00 && c <= 0xfe0f) || c == 0xfeff || c == 0xffa0 || (c >= 0xe0000 && c <= 0xe0fff);
+}
+
+// The text without its invisible characters; the first one left out goes to
+// *first (0 when there was none). A byte that does not start a well-formed
+// UTF-8 sequence is kept as it is.
+std::string WithoutInvisible(std::string_view text, char32_t* first = nullptr)
+{
+    std::string out;
+    if (first)
+        *first = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t n = b < 0x80 ? 1 : (b & 0xe0) == 0xc0 ? 2 : (b & 0xf0) == 0xe0 ? 3 : (b & 0xf8) == 0xf0 ? 4 : 0;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1f) : n == 3 ? (b & 0x0f) : (b & 0x07);
+        for (std::size_t k = 1; n != 0 && k < n; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
+                n = 0;
+            else
+                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        }
+        if (n == 0) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        if (IsInvisible(c)) {
+            if (first && *first == 0)
+                *first = c;
+        } else {
+            out.append(text.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
+}
+
+bool IsKnownKey(std::string_view key)
+{
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+std::string CodePointName(char32_t c)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+    return buf;
+}
+
 // Bounds keep a hostile settings file from stalling start-up.
 constexpr int kMaxIterations = 1000000;
 constexpr int kDefaultIterations = 10000;
@@ -190,6 +249,10 @@ SecretSettings SecretSettings::ParseLines(std::string_view text, std::vector<Pro
             problem(key, "malformed password hash");
     };
 
+    // Saved by an editor that marks UTF-8 files: the mark is not part of the
+    // first line's text.
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        text.remove_prefix(kUtf8Bom.size());
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -200,19 +263,29 @@ SecretSettings SecretSettings::ParseLines(std::string_view text, std::vector<Pro
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         std::string_view t = Trim(line);
-        if (t.empty() || t[0] == '#' || t[0] == ';')
+        const std::string shown = WithoutInvisible(t);
+        if (shown.empty() || shown[0] == '#' || shown[0] == ';')
             continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             // Named only when the line begins with a key's name: the rest of
             // such a line may be a secret.
-            const std::string_view word = t.substr(0, t.find_first_of(" \t"));
-            const bool known = std::find(std::begin(kKeys), std::end(kKeys), word) != std::end(kKeys);
-            problem(known ? word : std::string_view(), "no '=' after the key");
+            const std::string word = WithoutInvisible(t.substr(0, t.find_first_of(" \t")));
+            problem(IsKnownKey(word) ? std::string_view(word) : std::string_view(), "no '=' after the key");
             continue;
         }
         std::string_view key = Trim(line.substr(0, eq));
         std::string_view value = line.substr(eq + 1);
+        if (!IsKnownKey(key)) {
+            // Taken for the known key by whoever reads the file, ignored by
+            // the program: the setting would silently keep its default.
+            char32_t hidden = 0;
+            const std::string visible = WithoutInvisible(key, &hidden);
+            if (hidden != 0 && IsKnownKey(visible)) {
+                problem(visible, "the key holds an invisible character (" + CodePointName(hidden) + ")");
+                continue;
+            }
+        }
         if (key == "FileKey") {
             if (value.empty())
                 problem(key, "empty value");

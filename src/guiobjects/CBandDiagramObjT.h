@@ -75,8 +75,8 @@ public:
 
 protected:
     CBandDiagramObjT(const char* title, const char* xcaption, const char* ycaption, bool logX)
-        : CBaseT<Ctrl>(), CDispatchObject<int>(Self()), CDispatchObject<float>(Self()),
-          CDispatchObject<char>(Self()), control(this)
+        : CBaseT<Ctrl>(), CDispatchObject<int>(Self(this)), CDispatchObject<float>(Self(this)),
+          CDispatchObject<char>(Self(this)), control(this)
     {
         control->SetListener([this](int id, int code, uint32_t button) {
             static_cast<Derived*>(this)->ParamChangeCB(id, code, button);
@@ -89,7 +89,12 @@ protected:
     }
 
     // The object's one dispatch identity, whichever value type a call goes by.
-    CDispatchObject0* Self() { return static_cast<CDispatchObject0*>(static_cast<CBase*>(this)); }
+    // Static: the dispatch bases take it before the object is whole, when no
+    // member function may be called on it yet.
+    static CDispatchObject0* Self(CBandDiagramObjT* self)
+    {
+        return static_cast<CDispatchObject0*>(static_cast<CBase*>(self));
+    }
 
     // A new object of the class made a copy of this one; null where the copy fails.
     static Derived* CopyOf(const Derived& from)

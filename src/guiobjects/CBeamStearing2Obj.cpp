@@ -1,5 +1,6 @@
 #include "guiobjects/CBeamStearing2Obj.h"
 
+#include "devices/HandlerFlags.h"
 #include "foundation/Log.h"
 #include "guiobjects/ObjectParams.h"
 #include "model/CDispatchBase.h"
@@ -24,6 +25,13 @@ float MetresToProgramUnit(float metres)
     return ProgramInFeet() ? static_cast<float>(MetersToFeet(metres)) : metres;
 }
 constexpr uint32_t DF_RANGE = 0x400000;
+// A value the device reported, a handler derived, or the view pulled for its
+// first look is the device's own: the view follows it and writes nothing
+// back. Only a change the user made is mirrored into the device's objects.
+bool FromUser(uint32_t flags)
+{
+    return !(flags & (HandlerFlags::NOT_USER | DF_RANGE));
+}
 } // namespace
 
 CBeamStearing2Obj::CBeamStearing2Obj()
@@ -112,25 +120,35 @@ bool CBeamStearing2Obj::CanWrite() const
     return !readOnly && GetDispatcher() && !GetSubscriptions().empty();
 }
 
+bool CBeamStearing2Obj::DeviceHas(uint32_t devId, uint32_t key) const
+{
+    // Families differ in which mirror objects they hold; a write to one the
+    // device lacks would reach it as an object it does not know.
+    return GetDispatcher()->CopyObject(devId, key) != nullptr;
+}
+
 void CBeamStearing2Obj::WriteFloats(uint16_t cls, uint16_t sid, const std::vector<float>& values, uint32_t devId)
 {
     const uint32_t key = ObjectKey::Make(cls, sid);
-    GetDispatcher()->SetValue<float>(devId, &key, values, 0, Owner(this));
+    if (DeviceHas(devId, key))
+        GetDispatcher()->SetValue<float>(devId, &key, values, 0, Owner(this));
 }
 
 void CBeamStearing2Obj::WriteFloatAt(uint16_t cls, uint16_t sid, float value)
 {
     const uint32_t key = ObjectKey::Make(cls, sid);
-    GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
+    if (DeviceHas(FirstDevice(), key))
+        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
 }
 
 void CBeamStearing2Obj::WriteIntAt(uint16_t cls, uint16_t sid, int value)
 {
     const uint32_t key = ObjectKey::Make(cls, sid);
-    GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
+    if (DeviceHas(FirstDevice(), key))
+        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
 }
 
-void CBeamStearing2Obj::PublishPosition()
+void CBeamStearing2Obj::PublishPosition(bool write)
 {
     if (!CanWrite())
         return;
@@ -140,18 +158,22 @@ void CBeamStearing2Obj::PublishPosition()
     const float x = a->posX, y = a->posY;
     const float deg = a->angle * 180.0f / std::numbers::pi_v<float>;
     const uint32_t dev = FirstDevice();
-    WriteFloats(BEAM_CLASS, 10, {x}, dev);
-    WriteFloats(BEAM_CLASS, 11, {y}, dev);
-    WriteFloats(BEAM_CLASS, 15, {deg}, dev);
+    if (write) {
+        WriteFloats(BEAM_CLASS, 10, {x}, dev);
+        WriteFloats(BEAM_CLASS, 11, {y}, dev);
+        WriteFloats(BEAM_CLASS, 15, {deg}, dev);
+    }
     SetRefPoint(0, x, y);
-    WriteFloats(BEAM_CLASS, 20, {x}, dev);
-    WriteFloats(BEAM_CLASS, 21, {y}, dev);
-    WriteFloats(BEAM_CLASS, 25, {deg}, dev);
+    if (write) {
+        WriteFloats(BEAM_CLASS, 20, {x}, dev);
+        WriteFloats(BEAM_CLASS, 21, {y}, dev);
+        WriteFloats(BEAM_CLASS, 25, {deg}, dev);
+    }
     SetRefPoint(1, x, y);
     Update();
 }
 
-void CBeamStearing2Obj::ApplyElementCount(int n)
+void CBeamStearing2Obj::ApplyElementCount(int n, bool write)
 {
     if (!CanWrite())
         return;
@@ -166,6 +188,8 @@ void CBeamStearing2Obj::ApplyElementCount(int n)
     const float length = static_cast<float>(n) * 0.1f;
     SetLength(0, length);
     SetLength(1, length);
+    if (!write)
+        return;
     WriteFloatAt(BEAM_CLASS, 17, length);
     WriteFloatAt(BEAM_CLASS, 27, length);
     WriteIntAt(BEAM_CLASS, 26, n);
@@ -188,26 +212,26 @@ void CBeamStearing2Obj::AreaFromCursors(uint32_t devId, int v)
 
 void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)
 {
-    (void)flags;
     if (object.data.empty())
         return;
+    const bool user = FromUser(flags);
     const int v = object.data[0];
     if (object.id == SITE_CLASS) {
         switch (object.sid) {
         case 12:
             SetPositionY(0, static_cast<float>(v) * 0.001f);
             SetPositionY(1, static_cast<float>(v) * 0.001f);
-            PublishPosition();
+            PublishPosition(user);
             break;
         case 13:
             SetPositionX(0, static_cast<float>(v) * 0.001f);
             SetPositionX(1, static_cast<float>(v) * 0.001f);
-            PublishPosition();
+            PublishPosition(user);
             break;
         case 21:
             SetElementCount(0, v);
             SetElementCount(1, v);
-            PublishPosition();
+            PublishPosition(user);
             break;
         case 34:
             SelectArea(v, nullptr);
@@ -227,10 +251,10 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
     switch (object.sid) {
     case 14:
         SetMidpoint(0, v);
-        PublishPosition();
+        PublishPosition(user);
         return;
     case 16:
-        ApplyElementCount(v);
+        ApplyElementCount(v, user);
         break;
     case 18:
         SetShading(0, v);
@@ -259,15 +283,15 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
 void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
 {
     (void)devId;
-    (void)flags;
     if (object.data.empty())
         return;
+    const bool user = FromUser(flags);
     const float f = object.data[0];
     if (object.id == SITE_CLASS) {
         if (object.sid == 14) {
             SetAngle(0, f);
             SetAngle(1, f);
-            PublishPosition();
+            PublishPosition(user);
             return;
         }
         if (object.sid == 30 || object.sid == 35) {

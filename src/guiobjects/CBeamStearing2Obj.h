@@ -2,8 +2,9 @@
 // The beam-steering view on a device screen, kept in step with the device's
 // beam parameters (class 14) and installation values (class 15): every
 // reported setting reaches the view; the object writes back only what it
-// derives (the array position and angle mirrored into class 14, the array
-// length from the element count, a listening area marked with the cursors).
+// derives from a change the user made (the array position and angle mirrored
+// into class 14, the array length from the element count, a listening area
+// marked with the cursors), never from what the device reported.
 // It never computes element delays or gains: the device handler does.
 //
 // Lengths the device holds in the program's unit (listening areas, view
@@ -51,16 +52,19 @@ public:
         return 0;
     }
 
-    // Writes the position of array 0 to (14,10), (14,11), (14,15) and
-    // (14,20), (14,21), (14,25), and makes it both arrays' reference point.
-    void PublishPosition();
-    // Both arrays get n elements and n x 0.1 m; (14,17), (14,27) and (14,26) are written.
-    void ApplyElementCount(int n);
+    // Makes the position of array 0 both arrays' reference point; with
+    // write, also writes it to (14,10), (14,11), (14,15) and (14,20),
+    // (14,21), (14,25), those of them the device has.
+    void PublishPosition(bool write);
+    // Both arrays get n elements and n x 0.1 m; with write, (14,17), (14,27)
+    // and (14,26) are written, those of them the device has.
+    void ApplyElementCount(int n, bool write);
     // The cursors' area to (15,30) (v 0) or (15,35) (any other v), in the program's unit.
     void AreaFromCursors(uint32_t devId, int v);
 
 private:
     bool CanWrite() const;
+    bool DeviceHas(uint32_t devId, uint32_t key) const;
     void WriteFloats(uint16_t cls, uint16_t sid, const std::vector<float>& values, uint32_t devId);
     void WriteIntAt(uint16_t cls, uint16_t sid, int value);
     void WriteFloatAt(uint16_t cls, uint16_t sid, float value);

@@ -43,7 +43,16 @@ template <class T> double CDelayObj<T>::SamplesToUnit(T samples, int u) const
 
 template <class T> T CDelayObj<T>::UnitToSamples(double value, int u) const
 {
-    return VT::FromShown(DelayUnits::UnitToSamples(value, u, sampleRate));
+    const double samples = DelayUnits::UnitToSamples(value, u, sampleRate);
+    if constexpr (std::is_same_v<T, float>) {
+        return VT::FromShown(samples);
+    } else {
+        // A typed time lands on the nearest whole step: 9 ms at 96 kHz comes
+        // out of the division a hair below 864, and cutting it would send 863
+        // and show 8.99 back to the user.
+        const double scale = static_cast<double>(VT::scale);
+        return VT::FromShown(std::round(samples * scale) / scale);
+    }
 }
 
 template <class T> double CDelayObj<T>::ToField(T v) const

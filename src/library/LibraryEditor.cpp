@@ -546,6 +546,7 @@ void LibraryEditor::StoreLib(int kind, bool ask)
     const std::filesystem::path folder = LibraryFolder(programFolder, typeName);
     const std::string fileName = folder.empty() ? std::string() : folder.filename().string() + wantExt;
     std::filesystem::path path;
+    std::filesystem::path backup;
     if (ask) {
         LibraryFileSpec spec;
         spec.save = true;
@@ -561,11 +562,18 @@ void LibraryEditor::StoreLib(int kind, bool ask)
         path = *chosen;
     } else if (!folder.empty()) {
         path = folder / fileName;
+        if (!ConfirmDefaultStore(kind, path, backup))
+            return;
     }
     std::string error;
     std::filesystem::path written;
     const int r = path.empty() ? -1 : SaveLib(path, kind, &written, &error);
     if (r != 1) {
+        // The installed library stayed as it was: no second copy of it is left.
+        if (!backup.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(backup, ec);
+        }
         if (error.empty())
             error = "No folder for the device type \"" + typeName + "\" under " + (programFolder / "Products").string();
         LogAt(LOG_WARNING, "LibraryDialogC::StoreLib: " + error);
@@ -578,6 +586,65 @@ void LibraryEditor::StoreLib(int kind, bool ask)
         prompts_.SetStatus(text, 5000, 65280);
         prompts_.PromptOK(text);
     }
+}
+
+std::filesystem::path LibraryEditor::BackupNameFor(const std::filesystem::path& file)
+{
+    // A free name, so that a second store never overwrites the copy of the
+    // library that was installed first.
+    std::error_code ec;
+    for (int n = 1; n <= kMaxBackups; ++n) {
+        std::filesystem::path candidate = file;
+        candidate += n == 1 ? std::string(".bak") : ".bak" + std::to_string(n);
+        if (!std::filesystem::exists(candidate, ec))
+            return candidate;
+    }
+    return {};
+}
+
+bool LibraryEditor::ConfirmDefaultStore(int kind, const std::filesystem::path& path, std::filesystem::path& backup)
+{
+    const bool speakers = kind == LIB_SPEAKER;
+    const std::string typeName = SelectedName(kind);
+    const bool empty = !HasFilledSlots(kind);
+    std::error_code ec;
+    const bool installed = std::filesystem::is_regular_file(path, ec);
+    // A default library the user fills in the editor replaces nothing and
+    // holds what they put in: nothing to ask.
+    if (!installed && !empty)
+        return true;
+    std::string question;
+    if (empty)
+        question += "The " + std::string(speakers ? "speaker" : "preset") + " library of " + typeName + " holds no " +
+                    (speakers ? "speaker" : "preset or setting") + ".\n";
+    if (installed) {
+        backup = BackupNameFor(path);
+        if (backup.empty()) {
+            prompts_.Exclamation("No free name beside " + path.string() +
+                                 " keeps the installed default library; nothing was stored.");
+            return false;
+        }
+        const auto size = std::filesystem::file_size(path, ec);
+        question += "It replaces the installed default library " + path.string() +
+                    (ec ? std::string() : " (" + std::to_string(size) + " bytes)") + ", which is kept as " +
+                    backup.filename().string() + ".\n";
+    }
+    question +=
+        "Store it as the default " + std::string(speakers ? "speaker" : "preset") + " library of " + typeName + "?";
+    if (!prompts_.AskYesNo(question))
+        return false;
+    if (installed) {
+        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::none, ec);
+        if (ec) {
+            const std::string error = "Cannot keep the installed default library as " + backup.string() + ": " +
+                                      ec.message() + "; nothing was stored.";
+            LogAt(LOG_WARNING, "LibraryDialogC::StoreLib: " + error);
+            prompts_.Exclamation(error);
+            backup.clear();
+            return false;
+        }
+    }
+    return true;
 }
 
 // --- single slot files ---------------------------------------------------------------

@@ -122,7 +122,13 @@ public:
     int SaveLib(const std::filesystem::path& path, int kind, std::filesystem::path* written = nullptr,
                 std::string* error = nullptr);
     // To a chosen file (ask) or to the default location, with the outcome shown.
+    // The default location is written only after the user agreed where it
+    // replaces an installed default library (kept beside it as ".bak", or
+    // ".bak2" and on when that exists) or where the library holds nothing.
     void StoreLib(int kind, bool ask);
+    static constexpr int kMaxBackups = 99;
+    // The first free backup name of a file, empty when all are taken.
+    static std::filesystem::path BackupNameFor(const std::filesystem::path& file);
     void StorePresetLib(bool ask) { StoreLib(LIB_PRESET, ask); }
     void StoreSpeakerLib() { StoreLib(LIB_SPEAKER, true); }
 
@@ -192,6 +198,10 @@ private:
     std::optional<std::filesystem::path> ChooseSlotFile(int kind, bool setting);
     void DropFiles(int kind, int line, const std::vector<std::filesystem::path>& files);
     void LoadDefaults(int kind);
+    // Asks before a default store that replaces an installed library or
+    // stores an empty one, and keeps the replaced file (its copy's name in
+    // backup); false: store nothing.
+    bool ConfirmDefaultStore(int kind, const std::filesystem::path& path, std::filesystem::path& backup);
 
     LibraryContext context_;
     LibraryPrompts& prompts_;

@@ -124,9 +124,11 @@ public:
     bool treeOnly = false;
     bool readInOnePass = false;
 
-    // A body of at least `parallelBytes` (counted to the end of the text) is
-    // read by the one-pass reader on up to `parallelThreads` threads (0: one
-    // per processor, never more than 8), each taking a run of whole `object`
+    // A body of at least `parallelBytes` (counted to its end tag) is
+    // read by the one-pass reader on up to `parallelThreads` threads (0: on
+    // one per processor of the process's affinity, never more than 8, or on
+    // one thread, whichever ParallelReadChoice found faster in this process),
+    // each taking a run of whole `object`
     // elements into a list of its own, with an even share of the budget.
     // Whatever the threads cannot read exactly as one reader would (another
     // element than an object, a key read twice, a share overspent, a mask

@@ -1,6 +1,10 @@
 #include "model/ObjectXmlOnePass.h"
 
 #include "model/ObjectXmlListRead.h"
+#include "model/ParallelReadChoice.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -89,7 +93,7 @@ private:
                     return false;
                 ReadListHead(list, Top());
             } else if (scan_.TagName() == "body") {
-                if (!scan_.SelfClosed() && !ReadInParallel(list) && !Objects(list, "body", true))
+                if (!scan_.SelfClosed() && !Body(list))
                     return false;
             } else if (!scan_.SkipElement()) {
                 return false;
@@ -558,32 +562,71 @@ private:
             list.Reserve(static_cast<size_t>(list.GetCount()) + expected);
     }
 
+    // A body's objects on one thread or several: a large body of a new list
+    // on as many as the caller asked for, else as the process's choice of
+    // the faster way says; the choice hears how long the way it gave took,
+    // a split that could not be read apart included (its one-thread read
+    // follows, and both are what taking the threads cost).
+    bool Body(ObjectList& list)
+    {
+        parse_.threadsUsed = 1;
+        const char* const from = scan_.Pos();
+        const char* const end = BodyEnd(from, text_.data() + text_.size());
+        const auto bytes = static_cast<size_t>(end - from);
+        if (!Splittable(list, bytes))
+            return Objects(list, "body", true);
+        const bool chosen = parse_.parallelThreads <= 0;
+        ParallelReadChoice& choice = ParallelReadChoice::Process();
+        const int threads = chosen ? choice.ThreadsForNext() : parse_.parallelThreads;
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto took = [&t0] {
+            return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        };
+        if (threads > 1 && ReadInParallel(list, threads, end)) {
+            if (chosen)
+                choice.Record(threads, bytes, took());
+            return true;
+        }
+        const bool read = Objects(list, "body", true);
+        if (chosen && read)
+            choice.Record(threads, bytes, took());
+        return read;
+    }
+
+    // Where the body that starts at `from` ends: just past its end tag, found
+    // as text. A "</body>" that is no end tag (in a comment) cuts the runs
+    // short, and their readers refuse them; none found: the text's end.
+    static const char* BodyEnd(const char* from, const char* end)
+    {
+        static constexpr std::string_view kEndTag = "</body>";
+        const std::string_view rest(from, static_cast<size_t>(end - from));
+        const size_t at = rest.find(kEndTag);
+        return at == std::string_view::npos ? end : from + at + kEndTag.size();
+    }
+
+    // Whether a body of that many bytes (to its end tag) may be read in runs
+    // on several threads.
+    bool Splittable(const ObjectList& list, size_t bytes) const
+    {
+        // Objects already held would be updated in place by a key read again.
+        // Runs are told apart by the keys they keep, so every key read must be
+        // kept: a mask without the clean bit can leave a made object out, and
+        // one reader would then update the object an earlier run kept under
+        // that key, where the run would drop its own.
+        return create_ && list.GetCount() == 0 && (mask_ & OF_CLEAN) != 0 && bytes >= parse_.parallelBytes;
+    }
+
     // The objects of a body on several threads, each over a run of whole
     // `object` elements that ends where the next run starts (the last one
     // at the body's end tag). A run that holds anything else, or fails in
     // any way, cannot be read apart: then nothing is kept (the list was
     // empty, the budget is not charged), the reader still stands at the
     // body's content, and false has it read on one thread, which decides.
-    bool ReadInParallel(ObjectList& list)
+    bool ReadInParallel(ObjectList& list, int threads, const char* const end)
     {
-        parse_.threadsUsed = 1;
-        // Objects already held would be updated in place by a key read again.
-        if (!create_ || list.GetCount() != 0)
-            return false;
-        // Runs are told apart by the keys they keep, so every key read must be
-        // kept: a mask without the clean bit can leave a made object out, and
-        // one reader would then update the object an earlier run kept under
-        // that key, where the run would drop its own.
-        if ((mask_ & OF_CLEAN) == 0)
-            return false;
         const char* const from = scan_.Pos();
-        const char* const end = text_.data() + text_.size();
-        if (static_cast<size_t>(end - from) < parse_.parallelBytes)
-            return false;
-        constexpr int kMaxThreads = 8;
-        const int wanted =
-            parse_.parallelThreads > 0 ? parse_.parallelThreads : static_cast<int>(std::thread::hardware_concurrency());
-        const std::vector<const char*> starts = RunStarts(from, end, std::min(wanted, kMaxThreads));
+        const std::vector<const char*> starts =
+            RunStarts(from, end, std::min(threads, ParallelReadChoice::kMaxThreads));
         const size_t runs = starts.size();
         if (runs < 2)
             return false;

@@ -45,9 +45,7 @@ DeviceSystem::DeviceSystem() = default;
 DeviceSystem::~DeviceSystem()
 {
     closing_ = true;
-    KillTimeCallback(&notifyTimer_);
-    KillTimeCallback(&liveDataTimer_);
-    KillTimeCallback(&merge_);
+    EndGuiWork();
     alive_.reset();
     // Groups first: their clean-up reaches the tabs, screens and devices.
     DeleteAllGroups();
@@ -388,11 +386,11 @@ bool DeviceSystem::AddNotifyMac(const std::string& mac)
                 BroadcastNotifyVector();
         };
         if (IsGuiThread())
-            SetTimeCallback(NOTIFY_DELAY_MS, deliver, &notifyTimer_);
+            guiWork_.SetTimeCallback(NOTIFY_DELAY_MS, deliver, &notifyTimer_);
         else
-            PostToGui([this, alive, deliver] {
+            guiWork_.Post([this, alive, deliver] {
                 if (alive.lock())
-                    SetTimeCallback(NOTIFY_DELAY_MS, deliver, &notifyTimer_);
+                    guiWork_.SetTimeCallback(NOTIFY_DELAY_MS, deliver, &notifyTimer_);
             });
     }
     return true;
@@ -671,7 +669,7 @@ void DeviceSystem::GUI_SelectDevice(int devId, int keepTab)
 {
     if (!IsGuiThread()) {
         std::weak_ptr<int> alive = alive_;
-        PostToGui([this, alive, devId, keepTab] {
+        guiWork_.Post([this, alive, devId, keepTab] {
             if (alive.lock())
                 GUI_SelectDevice(devId, keepTab);
         });
@@ -706,7 +704,7 @@ void DeviceSystem::RunTileAction(int devId, const std::string& entry)
     // handler that they delete.
     auto later = [this](std::function<void(DeviceSystem&)> step) {
         std::weak_ptr<int> alive = alive_;
-        PostToGui([this, alive, step] {
+        guiWork_.Post([this, alive, step] {
             if (alive.lock())
                 step(*this);
         });
@@ -743,7 +741,7 @@ void DeviceSystem::GUI_RemoveDevice(int devId, bool removeFromTree)
 {
     if (!IsGuiThread()) {
         std::weak_ptr<int> alive = alive_;
-        PostToGui([this, alive, devId, removeFromTree] {
+        guiWork_.Post([this, alive, devId, removeFromTree] {
             if (alive.lock())
                 GUI_RemoveDevice(devId, removeFromTree);
         });
@@ -810,6 +808,13 @@ void DeviceSystem::TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups)
     }
     // A real device keeps its link, registry entry and tile: it becomes a
     // found device that a merge or the editor can bring back.
+    if (planOnlyClear_) {
+        h->LeavePlan();
+        takenOut_.insert(devId);
+        if (viewItems_)
+            viewItems_->RemoveDevId(devId);
+        return;
+    }
     if (!resetDeviceGroups)
         h->StoreGroupTable();
     h->LeaveSystem(mode, resetDeviceGroups);
@@ -837,7 +842,7 @@ void DeviceSystem::RemoveItemsFromSystem(const std::vector<int>& ids, bool reset
     const std::vector<int> list = ids;
     for (int id : list) {
         TakeOutOfSystem(id, 1, resetDeviceGroups);
-        GUI_RemoveGroup(id, false, false, true);
+        GUI_RemoveGroup(id, false, false, !planOnlyClear_);
     }
 }
 
@@ -861,7 +866,7 @@ void DeviceSystem::RefreshLiveDataMode(bool on)
     if (!old && on) {
         ++liveDataCount_;
         std::weak_ptr<int> alive = alive_;
-        SetTimeCallback(
+        guiWork_.SetTimeCallback(
             0,
             [this, alive] {
                 if (alive.lock())
@@ -884,7 +889,7 @@ void DeviceSystem::RefreshLiveDataThread()
             h->PopulateLiveData();
     if (--liveDataCount_ > 0) {
         std::weak_ptr<int> alive = alive_;
-        SetTimeCallback(
+        guiWork_.SetTimeCallback(
             LIVE_DATA_PERIOD_MS,
             [this, alive] {
                 if (alive.lock())

@@ -16,6 +16,7 @@
 #include "devices/HandlerHost.h"
 #include "devices/HandlerUi.h"
 #include "devices/LineArrayHost.h"
+#include "foundation/GuiThread.h"
 #include "model/CDispatchBase.h"
 #include "model/OrderedMap.h"
 #include "system/CGroupHandler2.h"
@@ -212,6 +213,10 @@ public:
     // disconnected and removed when its handler reports the disconnect; any
     // other is shut down and deleted.
     void GUI_RemoveDevice(int devId, bool removeFromTree) override;
+    void PostRemoveDevice(int devId, bool removeFromTree) override
+    {
+        guiWork_.Post([this, devId, removeFromTree] { GUI_RemoveDevice(devId, removeFromTree); });
+    }
     // Takes a device out of the system: a virtual one is deleted; a real one
     // stays registered and connected, leaves the groups and the editor, and
     // its group table is stored before clearing (resetDeviceGroups false) or
@@ -318,7 +323,9 @@ public:
     // false for an empty, oversized or unreadable file.
     bool ReadSystemFile(const std::filesystem::path& path, std::string& plain);
     // Export: every device stores its parameters and group table
-    // (StoreDeviceParam), then the system text is written to the file.
+    // (StoreDeviceParam), then the system text is written to the file. A view
+    // that the reader would refuse (DeviceViewItems::StoreRefusal) writes
+    // nothing: false, *error says why.
     bool ExportSystemFile(const std::filesystem::path& path, std::string* error);
     // Import: ReadSystemFile, then LoadSystemText; 0 or -1.
     int ImportSystemFile(const std::filesystem::path& path, bool clearGroupParams);
@@ -422,6 +429,10 @@ public:
 protected:
     // Set by the main window when the program closes.
     void SetClosing(bool on) { closing_ = on; }
+    // Ends the system's time callbacks (live data, notifies, merge steps) and
+    // its posted work, and takes none afterwards: the owner calls it when it
+    // begins to close, so none of it runs on what the owner takes down.
+    void EndGuiWork() { guiWork_.Close(); }
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
     void DeleteAllGroups();
@@ -429,6 +440,9 @@ protected:
     void DeleteDevice(int devId, bool removeFromTree);
     // What RemoveDeviceFromSystem does after the progress step.
     void TakeOutOfSystem(int devId, int mode, bool resetDeviceGroups);
+    // While set, clearing the system takes the real devices out of the plan
+    // only (CDeviceHandler::LeavePlan): nothing is written to them.
+    void SetPlanOnlyClear(bool on) { planOnlyClear_ = on; }
 
 private:
     ValueRegistry& Registry() const;
@@ -487,6 +501,7 @@ private:
     // Real devices taken out of the system, until they are removed; a merge
     // or a view item brings one back.
     std::set<int> takenOut_;
+    bool planOnlyClear_ = false;
 
     bool liveDataMode_ = false;
     std::atomic<int> liveDataCount_{0};
@@ -512,4 +527,6 @@ private:
 
     // Posted calls and tile clicks reach the system only while it lives.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The system's own time callbacks and posts, ended with it.
+    GuiStepOwner guiWork_;
 };

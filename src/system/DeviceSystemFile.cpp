@@ -353,7 +353,7 @@ void DeviceSystem::ClearSystemForLoad(bool clearGroupParams)
     for (int i = 0; i < groups_.GetCount(); ++i)
         groups.push_back(groups_[i].GetGroupId());
     for (int id : groups)
-        GUI_RemoveGroup(id, false, false, true);
+        GUI_RemoveGroup(id, false, false, !planOnlyClear_);
     // What a removal could not take (a refused removal) goes with the rest.
     DeleteAllGroups();
 }
@@ -412,10 +412,27 @@ bool DeviceSystem::ReadSystemFile(const std::filesystem::path& path, std::string
 
 bool DeviceSystem::ExportSystemFile(const std::filesystem::path& path, std::string* error)
 {
+    // A file that the program would refuse to read back is not written: the
+    // user learns it now, while the view can still be mended, not when the
+    // show is opened again.
+    if (viewItems_)
+        if (const std::string why = viewItems_->StoreRefusal(); !why.empty()) {
+            LogAt(LOG_WARNING, "Orvilla3::ExportSystem: " + why);
+            if (error)
+                *error = why + " " + path.string() + " was not written.";
+            return false;
+        }
     // Every device first stores its parameters and its group table: the
     // tables are what the file's devices rebuild their groups from.
     StoreDeviceParam();
-    return WriteSystemFile(path, SaveSystemXML(true), error);
+    const std::string text = SaveSystemXML(true);
+    if (text.size() > MAX_SYSTEM_FILE_BYTES) {
+        if (error)
+            *error = "The system takes " + std::to_string(text.size()) + " bytes, more than a system file holds (" +
+                     std::to_string(MAX_SYSTEM_FILE_BYTES) + "). " + path.string() + " was not written.";
+        return false;
+    }
+    return WriteSystemFile(path, text, error);
 }
 
 int DeviceSystem::ImportSystemFile(const std::filesystem::path& path, bool clearGroupParams)

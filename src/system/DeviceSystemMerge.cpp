@@ -152,7 +152,7 @@ DeviceSystem::MergeResult DeviceSystem::MergeSystemNow(std::vector<DeviceInfo> r
 void DeviceSystem::ScheduleMergeStep()
 {
     std::weak_ptr<int> alive = alive_;
-    SetTimeCallback(
+    guiWork_.SetTimeCallback(
         MERGE_STEP_MS,
         [this, alive] {
             if (alive.expired() || !merge_)

@@ -163,6 +163,10 @@ public:
     virtual void PlaceGroup(const GroupInfo& info) { (void)info; }
     // The editor's whole "GUI-Objects" element for the system file.
     virtual std::string ToXml() const { return "<GUI-Objects></GUI-Objects>"; }
+    // Why the view cannot be stored as it stands (a file that its own reader
+    // would refuse: more than MAX_VIEW_OBJECTS objects, pictures past what a
+    // view reads); empty when it can.
+    virtual std::string StoreRefusal() const { return {}; }
     // Reads the content of a system file's "GUI-Objects" element: 0 or -1
     // (more than MAX_VIEW_OBJECTS elements: nothing read).
     virtual int ParseXML(const pugi::xml_node& guiObjects)

@@ -1,4 +1,5 @@
 #include "app/Orvilla3.h"
+#include "TestWait.h"
 #include "app/VersionDlgC.h"
 #include "app/core/InstalledFiles.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -438,7 +439,7 @@ TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
     // Opening the window starts the program's own loading job; the box is
     // tried once that job has ended, as a user meets it.
     s.w->show();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = TestDeadline(60 * 1000);
     while (s.w->GetWorker().Unfinished() > 0 && std::chrono::steady_clock::now() < end)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(s.w->GetWorker().Unfinished(), 0) << "the loading job did not end";

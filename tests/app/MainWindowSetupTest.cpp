@@ -12,6 +12,7 @@
 #include "discovery/ui/UDPDeviceListC.h"
 #include "controls/ColumnList.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "foundation/ui/ProgressWindow.h"
 
 #include "AppTestSupport.h"
@@ -90,7 +91,7 @@ public:
     }
     fs::path File(const char* name) const { return dir.dir / name; }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ProgramDirScope dir;
     RecordingPrompts prompts;
     std::unique_ptr<SetupMain> w;
@@ -622,7 +623,7 @@ TEST(TempStatusCTest, BarPaperAndText)
 
 TEST(Orvilla3StatusTest, PermanentTemporaryAndColouredMessages)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ProgramDirScope dir("status");
     RecordingPrompts prompts;
     SetupMain w(prompts);

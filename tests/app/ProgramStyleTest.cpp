@@ -3,6 +3,7 @@
 #include "controls/StylerSkin.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "guiobjects/ImageCache.h"
 
 #include "AppTestSupport.h"
@@ -155,7 +156,7 @@ TEST(ProgramStyle, AWorkerHasTheStyleAppliedOnTheGuiThread)
     CacheScope cache;
     RecordingPrompts prompts;
     Orvilla3 w(prompts);
-    ManualGuiPump pump;
+    TestGuiPump pump;
     std::atomic<bool> done{false};
     std::thread worker([&] {
         w.SetStyleText("<S><style><face red=\"7\" green=\"8\" blue=\"9\"/></style></S>", true);

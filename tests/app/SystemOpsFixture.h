@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "InstalledTemplates.h"
+#include "TestEvents.h"
 #include "WindowTemplates.h"
 
 #include <QCoreApplication>
@@ -28,18 +29,6 @@
 #include <mutex>
 #include <sstream>
 
-// Serves Qt events until pred holds or ms have passed.
-inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = 15000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
-}
 
 // The main window under test as the program's one window: its waits run
 // a Qt event loop (so queued window steps are served meanwhile), and its

@@ -543,7 +543,8 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
         EXPECT_EQ(main.sentToNetwork, c.sent) << c.slot;
         if (c.devices[0] == "FromSlot") {
             ASSERT_FALSE(editor.calls.empty());
-            EXPECT_EQ(editor.calls.front(), "ClearAll 1") << "group parameters cleared without asking";
+            EXPECT_EQ(editor.calls.front(), "ClearAll 0")
+                << "a slot changes the plan only: the devices keep their group parameters";
         }
     }
     EXPECT_TRUE(answers.asked.empty());

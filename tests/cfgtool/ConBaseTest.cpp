@@ -1,6 +1,7 @@
 // The manager and its links against the loopback module. Most tests run the
 // I/O rounds and ticks by hand, so timers are counted, not waited for.
 #include "ModulePeer.h"
+#include "TestWait.h"
 
 #include "cfgtool/Asp.h"
 #include "cfgtool/ConBase.h"
@@ -23,7 +24,7 @@ struct Manual {
     // Runs I/O rounds until pred holds (real time bound, generous for a loaded machine).
     bool RoundsUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = TestDeadline(timeoutMs);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

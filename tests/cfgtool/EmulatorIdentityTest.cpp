@@ -6,6 +6,7 @@
 #include "dspemu/Emulator.h"
 #include "dspemu/ModuleIdentity.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
     EXPECT_EQ(o.GetInts(1, 6), (std::vector<std::int32_t>{-1}));
     ASSERT_TRUE(emu.Start());
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ConBase base{ConBase::Options{true, false}};
     ModuleSession session(base);
     // On the GUI thread the connect runs on its own thread.
@@ -75,7 +76,7 @@ TEST(EmulatorIdentity, AModuleThatReportsAModeWordIsNotInitialisedAgain)
     dspemu::AddModuleIdentity(*dev, values);
     ASSERT_TRUE(emu.Start());
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ConBase base{ConBase::Options{true, false}};
     ModuleSession session(base);
     std::vector<std::string> status;

@@ -8,6 +8,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 const std::int32_t kDate = (12 << 24) | (3 << 16) | 2017;
 
 struct SessionFixture : ::testing::Test {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ModulePeer peer;
     ConBase base{ConBase::Options{true, false}};
     ModuleSession session{base};
@@ -248,7 +249,7 @@ TEST_F(SessionFixture, OneCallbackHandlesEveryQueuedEventAndDropsOversizeOnes)
 
 TEST(ModuleSession, ACallbackPostedBeforeDestructionDoesNothing)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ConBase base{ConBase::Options{false, false}};
     {
         ModuleSession session(base);
@@ -274,7 +275,7 @@ TEST(ModuleSession, AConnectToAnAddressThatNeverAnswersLeavesTheGuiThreadFree)
     getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
     connect(filler, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ConBase base{ConBase::Options{true, false}};
     ModuleSession session(base);
     int changes = 0;

@@ -1,6 +1,7 @@
 // The window built offscreen: its defaults, what it shows of a module on
 // loopback, what its buttons send, and its state file.
 #include "ModulePeer.h"
+#include "TestEvents.h"
 
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
@@ -121,8 +122,8 @@ TEST_F(Window, ShowsTheModuleAndPersonalisesIt)
     W_<QLineEdit>("IP")->setText("127.0.0.1");
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     Click("CONNECT");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Close"; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMLIBNAME") == "Lib"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Close"; }, TestWaitInt(5000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMLIBNAME") == "Lib"; }, TestWaitInt(5000)));
     EXPECT_TRUE(Online()->IsOnline());
     EXPECT_EQ(Text("DSPMODSERIAL"), "59312345");
     EXPECT_EQ(Text("MODE"), "FFFFFFFFh");
@@ -143,7 +144,7 @@ TEST_F(Window, ShowsTheModuleAndPersonalisesIt)
 
     Click("CONNECT");
     EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Connect");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Online()->IsOnline(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Online()->IsOnline(); }, TestWaitInt(5000)));
     EXPECT_EQ(Text("DSPMODSERIAL"), "");
     EXPECT_EQ(Key("KENNUNG"), -1);
     EXPECT_EQ(win.Session().Device(), 0);
@@ -157,7 +158,7 @@ TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     Click("CONNECT");
     // The window serves its events while the link opens and the requests go out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Entries().size() >= 10; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Entries().size() >= 10; }, TestWaitInt(5000)));
     // Its requests are out; whatever the link handed the window by then
     // (posted to the GUI thread) is served before the window is looked at.
     QCoreApplication::sendPostedEvents();
@@ -167,7 +168,7 @@ TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
     Click("INITDSP");
     EXPECT_EQ(win.statusBar()->currentMessage(), "No connection");
     peer.DropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Connect"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Connect"; }, TestWaitInt(5000)));
 }
 
 TEST_F(Window, ConfigurationFieldsTravelThroughTheFile)
@@ -221,7 +222,7 @@ struct EmulatedModule : Window {
         W_<QLineEdit>("IP")->setText("127.0.0.1");
         W_<QSpinBox>("EDITPORT")->setValue(dev->Port());
         Click("CONNECT");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Online()->IsOnline() && !Text("OEMLIBNAME").isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Online()->IsOnline() && !Text("OEMLIBNAME").isEmpty(); }, TestWaitInt(5000)));
     }
     void TearDown() override
     {
@@ -254,12 +255,12 @@ TEST_F(EmulatedModule, ThePersonalisedIdentityShowsWithoutAReconnect)
     SetComboKey(W_<QComboBox>("ModuleType"), 1);
     W_<QSpinBox>("SERIALCOUNTER")->setValue(42);
     Click("INITDSPSERIAL");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Text("DSPMODSERIAL") == "59300042"; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text("DSPMODSERIAL") == "59300042"; }, TestWaitInt(5000)))
         << "still shows " << Text("DSPMODSERIAL").toStdString() << " (was " << before.toStdString() << ")";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !win.Session().Busy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !win.Session().Busy(); }, TestWaitInt(5000)));
     SetComboKey(W_<QComboBox>("OEM"), 20);
     Click("INITOEM");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Key("KENNUNG") == 20; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Key("KENNUNG") == 20; }, TestWaitInt(5000)));
     EXPECT_EQ(W_<QComboBox>("KENNUNG")->currentText(), "20 OEM 10");
     EXPECT_TRUE(prompts.messages.empty());
 }

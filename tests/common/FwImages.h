@@ -1,10 +1,14 @@
 #pragma once
-// Firmware images for the update tests: random bytes of a given size, and
-// the same image as the update writes it.
+// Firmware images for the update tests: random bytes of a given size, the
+// same image as the update writes it, and an image installed with its
+// configuration file.
 
+#include "foundation/AtomicFile.h"
+#include "foundation/FirmwareConfig.h"
 #include "library/FwImage.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -23,4 +27,22 @@ inline std::string Padded(std::string image)
     const std::size_t page = FW_PAGE_BYTES;
     image.resize((image.size() + page - 1) / page * page, '\0');
     return image;
+}
+
+// The image as <name>.bin in the folder with its configuration <name>.cfg for
+// modules of that hardware; the configuration's path, empty when either
+// file could not be written.
+inline std::filesystem::path InstallFirmware(const std::filesystem::path& folder, const std::string& name,
+                                             const std::string& image, int hardware)
+{
+    FirmwareConfig cfg;
+    cfg.Filename = name + ".bin";
+    cfg.DSPVersion = 6;
+    cfg.FwVersion = hardware;
+    cfg.FwRevision = 20;
+    cfg.Checksum = ComputeChecksum(image);
+    const std::filesystem::path path = folder / (name + ".cfg");
+    if (!SaveFileAtomic(folder / cfg.Filename, image) || !cfg.Store(path))
+        return {};
+    return path;
 }

@@ -26,6 +26,7 @@ public:
     std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
     std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
     void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
     void OpenDeviceTypeDialog(int) override {}
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
     const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }

@@ -1,6 +1,7 @@
 #include "controls/CBeamCtrl2View.h"
 
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -102,7 +103,7 @@ TEST_F(BeamViewTest, TheMapIsComputedOncePerChangeNotPerPaint)
 
 TEST_F(BeamViewTest, RepaintFollowsAnUpdateAfter100msAndANewerUpdateRestartsTheWait)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     view->Update();
     pump.AdvanceTime(99);
     EXPECT_EQ(view->RepaintRequests(), 0);

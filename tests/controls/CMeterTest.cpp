@@ -1,6 +1,7 @@
 #include "controls/CMeter.h"
 
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "RenderOverWhite.h"
 
 #include <QImage>
@@ -31,7 +32,7 @@ void Wheel(QWidget& w, int delta, Qt::KeyboardModifiers mods = {})
 
 // A horizontal meter over 0..100, 200 pixels long: one pixel is half a unit.
 struct InputMeter : ::testing::Test {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CMeter m{0.0, 100.0};
     int actions = 0;
     InputMeter()

@@ -2,6 +2,7 @@
 #include "controls/CSliderCtrl.h"
 
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "RenderOverWhite.h"
 
 #include <QImage>
@@ -321,7 +322,7 @@ TEST(ImageSliderPlain, WithoutPicturesTheTrackIsRedAndAWideControlShowsNoThumb)
 
 TEST(ImageSliderThreads, AValueFromAnotherThreadIsAppliedOnTheGuiThread)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CSliderCtrl s;
     std::thread([&] { s.SetData(42); }).join();
     EXPECT_TRUE(s.IsNull());

@@ -1,4 +1,5 @@
 #include "controls/StylerSkin.h"
+#include "TestWait.h"
 #include "controls/StylerProxyStyle.h"
 #include "foundation/Log.h"
 
@@ -87,7 +88,7 @@ bool WaitFor(const std::function<bool()>& condition)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 5000)
+    while (!condition() && clock.elapsed() < TestWaitMs(5000).count())
         QTest::qWait(10);
     return condition();
 }

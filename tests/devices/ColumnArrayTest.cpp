@@ -76,7 +76,9 @@ TEST_F(ColumnTest, ConnectSequenceAndOutputSums)
                                                    {8, 2}, {8, 3}, {15, 1}, {15, 2},  {15, 11}, {0, 999}};
     EXPECT_EQ(reads, want);
     EXPECT_EQ(WritesTo(*l, 23, 10), (std::vector<std::vector<int>>{{0}}));
-    EXPECT_EQ(WritesTo(*l, 10, 15), (std::vector<std::vector<int>>{{1}}));
+    // The enables wait for the device's own values.
+    EXPECT_TRUE(WritesTo(*l, 10, 15).empty());
+    Preset(D, 10, 15, 0);
     EXPECT_EQ(WritesTo(*l, 1, 100).size(), 1u);
     EXPECT_TRUE(WritesTo(*l, 6, 1).empty());
     EXPECT_TRUE(WritesTo(*l, 18, 1).empty());
@@ -91,6 +93,8 @@ TEST_F(ColumnTest, ConnectSequenceAndOutputSums)
             EXPECT_EQ(WritesTo(*l, 34, 10 + i).back(), std::vector<int>{257});
             EXPECT_EQ(CharsOf(D, 34, 10 + i), (std::vector<char>{1, 1, 0, 0}));
         }
+        // Written back as the device reported them: its outputs stay off.
+        EXPECT_EQ(WritesTo(*l, 10, 15).back(), std::vector<int>{0});
     }
     EXPECT_EQ(IntOf(D, 60001, 43), 1);
     EXPECT_EQ(h->ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0), -1);
@@ -105,9 +109,9 @@ TEST_F(ColumnTest, ArrayCountsStayInsideTheColumn)
     struct Case {
         int obj, value, a0Before, a0, a1;
     };
-    // Received counts: array 0 takes what is asked within the column and gives
-    // array 1 the rest; out-of-range asks give array 0 the whole column;
-    // array 1 is cut to the room array 0 leaves.
+    // The user's counts: array 0 takes what is asked within the column and
+    // gives array 1 the rest; out-of-range asks give array 0 the whole
+    // column; array 1 is cut to the room array 0 leaves.
     const Case cases[] = {
         {16, 8, 0, 8, 8},  {16, 20, 0, 16, 0}, {16, 0, 0, 16, 0},  {16, 16, 0, 16, 0},
         {26, 12, 8, 8, 8}, {26, 3, 8, 8, 3},   {26, 5, 16, 16, 0},
@@ -115,22 +119,31 @@ TEST_F(ColumnTest, ArrayCountsStayInsideTheColumn)
     for (const Case& c : cases) {
         Preset(D, 14, 16, c.a0Before);
         Preset(D, 14, 26, 0);
-        Receive(14, c.obj, {c.value});
+        UserInt(D, 14, c.obj, c.value);
         EXPECT_EQ(IntOf(D, 14, 16), c.a0) << c.obj << "=" << c.value;
         EXPECT_EQ(IntOf(D, 14, 26), c.a1) << c.obj << "=" << c.value;
     }
     float len = 0;
-    Receive(14, 16, {8});
+    UserInt(D, 14, 16, 8);
     ASSERT_EQ(h->GetObjectValueFloat(static_cast<uint32_t>(D), 14, 17, len), 0);
     EXPECT_FLOAT_EQ(len, 8 * 0.1075f);
-    // The adjusted counts go back to the device.
+    // The adjusted counts go to the device.
+    ASSERT_FALSE(WritesTo(*l, 14, 26).empty());
     EXPECT_EQ(WritesTo(*l, 14, 26).back(), std::vector<int>{8});
 
-    // A smaller column: counts that no longer fit are both cleared.
+    // Counts, lengths and a column the device reports are its own: kept as
+    // reported, nothing derived from them written back.
+    l->ClearSent();
+    PresetFloat(D, 14, 17, 0.86f);
+    Receive(14, 16, {20});
+    Receive(14, 26, {5});
     Receive(15, 21, {12});
     EXPECT_EQ(IntOf(D, 15, 21), 12);
-    EXPECT_EQ(IntOf(D, 14, 16), 0);
-    EXPECT_EQ(IntOf(D, 14, 26), 0);
+    EXPECT_EQ(IntOf(D, 14, 16), 20);
+    EXPECT_EQ(IntOf(D, 14, 26), 5);
+    ASSERT_EQ(h->GetObjectValueFloat(static_cast<uint32_t>(D), 14, 17, len), 0);
+    EXPECT_FLOAT_EQ(len, 0.86f);
+    EXPECT_TRUE(l->Writes().empty());
 }
 
 TEST_F(ColumnTest, SpeakerCountListsStepByFour)
@@ -238,10 +251,13 @@ TEST_F(ColumnTest, BoxTotalsAndChainResetOfTheShortColumns)
 
 TEST_F(ColumnTest, ChannelNameDefaults)
 {
+    // The arrays' counts as the device holds them stay.
+    Preset(D, 14, 16, 4);
+    Preset(D, 14, 26, 2);
     h->RefreshChannelNames(1);
     EXPECT_EQ(IntOf(D, 15, 21), 8);
-    EXPECT_EQ(IntOf(D, 14, 16), 8);
-    EXPECT_EQ(IntOf(D, 14, 26), 0);
+    EXPECT_EQ(IntOf(D, 14, 16), 4);
+    EXPECT_EQ(IntOf(D, 14, 26), 2);
     EXPECT_EQ(lists[0].entries, (std::vector<std::pair<int, std::string>>{{4, "4:Speakers"}, {8, "8:Speakers"}}));
     EXPECT_EQ(lists[1].entries, (std::vector<std::pair<int, std::string>>{{0, "0:Speakers"}, {4, "4:Speakers"}}));
     EXPECT_EQ(h->GetPresetCount(), IntOf(D, 5, 4, 24));

@@ -1,6 +1,7 @@
 // A handler over the program's own link, against the emulator on loopback.
 
 #include "devices/ComClassLink.h"
+#include "TestGuiPump.h"
 #include "HandlerFixture.h"
 #include "dspemu/Emulator.h"
 #include "foundation/IOCPPool.h"
@@ -54,7 +55,7 @@ protected:
     IOCPPool pool{4};
     dspemu::Emulator emu;
     dspemu::EmuDevice* dev = nullptr;
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     RecordingHost host;
     ValueRegistry registry;

@@ -5,6 +5,7 @@
 // loads), so the base's behaviour can be watched end to end.
 
 #include "HandlerFilesFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/LibrarySlots.h"
@@ -339,7 +340,7 @@ protected:
         ASSERT_TRUE(dev->Library()->StorePreset(slot));
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{4};
     dspemu::Emulator emu;
     dspemu::EmuDevice* dev = nullptr;

@@ -4,6 +4,7 @@
 // group table read from a device rebuilds the handler's group records.
 
 #include "VornFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
 #include "devices/GroupTable.h"
 #include "dspemu/DeviceTypeSource.h"
@@ -167,7 +168,7 @@ protected:
         Reread(h, keys);
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{4};
     dspemu::Emulator emu;
     bool started = false;

@@ -4,6 +4,7 @@
 // and a program side whose prompts are answered from a script.
 
 #include "HandlerFixture.h"
+#include "TestGuiPump.h"
 #include "TestDir.h"
 #include "devices/HandlerUi.h"
 #include "foundation/CryptClass2.h"
@@ -76,6 +77,13 @@ public:
     {
         messages.push_back(text);
     }
+    bool AskYesNo(const std::string&, const std::string& text) override
+    {
+        questions.push_back(text);
+        return answerYes;
+    }
+    std::vector<std::string> questions;
+    bool answerYes = true;
     void OpenDeviceTypeDialog(int devId) override { typeDialogs.push_back(std::to_string(devId)); }
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override
     {
@@ -312,7 +320,7 @@ protected:
         return out;
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     RecordingHost host;
     ScriptUi ui;

@@ -8,6 +8,7 @@
 #include "devices/HandlerFlags.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 #include "ScriptedLink.h"
@@ -308,7 +309,7 @@ protected:
         handler->states.clear();
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     RecordingHost host;
     DeviceInfo info;

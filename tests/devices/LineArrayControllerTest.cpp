@@ -65,7 +65,7 @@ TEST_F(LineArrayTest, ConnectSequenceReadsWritesLoadsAndEndsWithTheFence)
 
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
     std::vector<Entry> want = {{"read", 5, 1},   {"read", 5, 4},   {"read", 5, 5},   {"read", 100, 0}, {"ints", 23, 10},
-                               {"ints", 23, 11}, {"read", 24, 1},  {"read", 24, 2},  {"ints", 10, 9},  {"ints", 10, 15},
+                               {"ints", 23, 11}, {"read", 24, 1},  {"read", 24, 2},
                                {"read", 8, 1},   {"read", 8, 2},   {"read", 8, 3},   {"read", 8, 100}, {"read", 8, 101},
                                {"read", 8, 102}, {"read", 8, 110}, {"read", 8, 111}, {"read", 15, 1},  {"read", 15, 2}};
     for (int k = 2; k <= 9; ++k) {
@@ -352,16 +352,21 @@ TEST_F(LineArrayTest, ReceivedCountsFollowTheModel)
     pump.RunPending();
     EXPECT_EQ(IntOf(small.GetDevId(), 15, 21), 4);
     EXPECT_EQ(IntOf(big.GetDevId(), 15, 21), 8);
-    EXPECT_EQ(IntOf(small.GetDevId(), 14, 16), 4);
-    EXPECT_EQ(IntOf(small.GetDevId(), 14, 26), 4);
 
+    PresetFloat(big.GetDevId(), 14, 17, 0.86f);
     vorn[1].link->PushInts(14, 16, {6});
+    vorn[1].link->PushInts(14, 26, {3});
     ASSERT_TRUE(vorn[1].link->WaitIdle(5000));
+    pump.RunPending();
+    // The device's own counts and length are kept as it reports them, and
+    // nothing derived from them goes back to it.
+    EXPECT_EQ(IntOf(big.GetDevId(), 14, 16), 6);
+    EXPECT_EQ(IntOf(big.GetDevId(), 14, 26), 3);
     float len = 0;
     ASSERT_EQ(big.GetObjectValueFloat(static_cast<uint32_t>(big.GetDevId()), 14, 17, len), 0);
-    EXPECT_FLOAT_EQ(len, 0.6f);
-    // The device's own count is kept as it reports it.
-    EXPECT_EQ(IntOf(big.GetDevId(), 14, 16), 6);
+    EXPECT_FLOAT_EQ(len, 0.86f);
+    for (auto& u : vorn)
+        EXPECT_TRUE(u.link->Writes().empty());
 
     EXPECT_EQ(VORN3FARSKDeviceHandler::ModelElementCount("Drevo-8D"), 8);
     EXPECT_EQ(VORN3FARSKDeviceHandler::ModelElementCount("Drevo12D"), 12);
@@ -520,18 +525,18 @@ TEST_F(LineArrayTest, ModelTextSetsTheElementCountsAndTheirLists)
         l->Subscribe(static_cast<uint32_t>(h.GetDevId()), 14, static_cast<uint16_t>(obj));
         l->RegisterAll();
     }
-    h.RefreshChannelNames(1);
     const int D = h.GetDevId();
+    // The arrays' counts as the device holds them.
+    Preset(D, 14, 16, 3);
+    Preset(D, 14, 26, 2);
+    h.RefreshChannelNames(1);
     EXPECT_EQ(IntOf(D, 15, 21), 4);
     EXPECT_EQ(IntOf(D, 15, 20), 400);
-    EXPECT_EQ(IntOf(D, 14, 16), 4);
-    EXPECT_EQ(IntOf(D, 14, 26), 4);
+    EXPECT_EQ(IntOf(D, 14, 16), 3);
+    EXPECT_EQ(IntOf(D, 14, 26), 2);
     const std::vector<std::pair<int, std::string>> one = {{4, "4:Speakers"}};
     EXPECT_EQ(list0.entries, one);
     EXPECT_EQ(list1.entries, one);
-    // The first array's four elements have their results.
-    for (int e = 0; e < 4; ++e)
-        EXPECT_NE(IntOf(D, 61050, 200 + e), INT_MIN) << e;
     EXPECT_EQ(h.GetPresetCount(), IntOf(D, 5, 4, 24));
     h.Shutdown(false);
 }

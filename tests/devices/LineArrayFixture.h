@@ -4,6 +4,7 @@
 // what it is asked to remove.
 
 #include "HandlerFilesFixture.h"
+#include "TestGuiPump.h"
 #include "VornFixture.h"
 #include "devices/LineArrayHost.h"
 #include "devices/PELKA_TRUXDeviceHandler.h"
@@ -203,7 +204,7 @@ protected:
     }
 
     std::filesystem::path dir = FreshTestDir("linearray");
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     LineArrayHostRecorder host;
     ChainHost chain;

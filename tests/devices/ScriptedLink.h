@@ -6,6 +6,7 @@
 // the test drops them.
 
 #include "devices/DeviceLink.h"
+#include "TestWait.h"
 
 #include <atomic>
 #include <chrono>
@@ -127,7 +128,7 @@ public:
     }
     bool WaitIdle(int ms)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        auto end = TestDeadline(ms);
         while (!Idle()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;

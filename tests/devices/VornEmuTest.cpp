@@ -3,6 +3,7 @@
 // and keeps its preset library slot by slot.
 
 #include "VornFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -28,7 +29,7 @@ const ObjectT<int>* PresetParameter(const ObjectList& list, const dspemu::Librar
 TEST(VornOnEmulator, LibrariesOfTheInstalledDeviceAreReadSlotBySlotAndItsPresetRunsAgain)
 {
     constexpr int DEV = 5, TYPE = 114;
-    ManualGuiPump pump;
+    TestGuiPump pump;
     SetGuiLocalLoop([&pump](int ms) { pump.WaitAndRun(ms); });
     IOCPPool pool(4);
     dspemu::Emulator emu;

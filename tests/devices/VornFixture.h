@@ -5,6 +5,7 @@
 // pump as the GUI thread.
 
 #include "HandlerFilesFixture.h"
+#include "TestGuiPump.h"
 #include "devices/CVorn24DeviceHandler.h"
 #include "devices/CVorn44DeviceHandler.h"
 #include "devices/HandlerFactory.h"
@@ -197,7 +198,7 @@ protected:
         pump.RunPending();
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     VornHost host;
     ScriptUi ui;

@@ -103,9 +103,9 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
     CVorn24DeviceHandler& h = Add(DEV, 112);
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
     const std::vector<std::string> expected = {
-        "R 5/1",   "R 5/4",   "R 5/5",   "R 100/0", "R 24/1",  "R 24/2",  "W 10/9=0", "W 10/15=1",
-        "R 8/1",   "R 8/2",   "R 8/3",   "R 8/20",  "R 8/22",  "R 8/30",  "R 8/32",   "R 8/40",
-        "R 8/42",  "R 8/50",  "R 8/52",  "W 6/1=1", "W 18/1=0", "W 1/100=1", "R 5/11",  "R 0/999"};
+        "R 5/1",  "R 5/4",  "R 5/5",  "R 100/0", "R 24/1",    "R 24/2", "R 8/1",  "R 8/2",
+        "R 8/3",  "R 8/20", "R 8/22", "R 8/30",  "R 8/32",    "R 8/40", "R 8/42", "R 8/50",
+        "R 8/52", "W 6/1=1", "W 1/100=1", "R 5/11", "R 0/999"};
     EXPECT_EQ(Sent(Link(DEV)), expected);
     EXPECT_EQ(h.GetFlags() & CDeviceHandler::FLAG_IN_SYNC, CDeviceHandler::FLAG_IN_SYNC);
     EXPECT_FALSE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE) << "online only once every answer is in";
@@ -113,13 +113,17 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
     EXPECT_EQ(TextOf(DEV, 60001, 45), "127.0.0.1");
     EXPECT_EQ(IntOf(DEV, 60001, 43), 0);
 
-    // The fence's error answer comes after every earlier answer: the device is online.
+    // The fence's error answer comes after every earlier answer: the device
+    // is online, and its switches go back as it reported them (here in
+    // standby with its outputs off).
     Link(DEV).ClearSent();
+    Link(DEV).PushInts(18, 1, {1});
+    Link(DEV).PushInts(10, 15, {0});
     Link(DEV).PushError(0, 999, 1);
     Settle(DEV);
     EXPECT_TRUE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE);
     EXPECT_EQ(IntOf(DEV, 60001, 43), 1);
-    EXPECT_EQ(Sent(Link(DEV)), std::vector<std::string>{"R 5/11"});
+    EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 10/9=0", "W 10/15=0", "W 18/1=1", "R 5/11"}));
     EXPECT_EQ(h.errorCount.load(), 0) << "the fence's answer is not an error";
 }
 
@@ -337,6 +341,9 @@ TEST_F(VornTest, NotifyCountdownClearsTheIdentificationSignalAfterTwoFastPolls)
     EXPECT_EQ(IntOf(DEV, 60000, 255), 0);
 }
 
+// Quick tries once a second while they last, then one every
+// kSlowReconnectSeconds for as long as the device stays lost; none after the
+// user's disconnect (no tries) or with automatic reconnect off.
 TEST_F(VornTest, TickQueuesReconnectAttemptsWhileTriesAreLeft)
 {
     struct Case {
@@ -344,17 +351,20 @@ TEST_F(VornTest, TickQueuesReconnectAttemptsWhileTriesAreLeft)
         int tries;
         int linkState;
         int attempts;
+        int ticks = 50;
     };
+    static_assert(CDeviceHandler::kSlowReconnectSeconds == 5, "the slow attempts below come every 50 ticks");
     int id = DEV;
     for (const Case& c : {Case{true, 2, DeviceLink::LOST, 2}, Case{false, 2, DeviceLink::LOST, 0},
-                          Case{true, 0, DeviceLink::LOST, 0}, Case{true, 3, DeviceLink::CONNECTED, 0}}) {
+                          Case{true, 0, DeviceLink::LOST, 0}, Case{true, 3, DeviceLink::CONNECTED, 0},
+                          Case{true, 2, DeviceLink::LOST, 4, 130}, Case{true, 0, DeviceLink::LOST, 0, 130}}) {
         SCOPED_TRACE(std::to_string(c.automatic) + " " + std::to_string(c.tries) + " " + std::to_string(c.linkState));
         CVorn24DeviceHandler& h = Add(++id, 112);
         host.automaticReconnect = c.automatic;
         Link(id).state = c.linkState;
         Link(id).reconnectResult = -1; // every attempt fails, so the next may start
         h.SetReconnectTries(c.tries);
-        for (int t = 0; t < 50; ++t) {
+        for (int t = 0; t < c.ticks; ++t) {
             h.PopulateLiveData();
             // An attempt runs on the handler's own job group; the next check waits for it.
             for (int w = 0; w < 500 && h.IsReconnectRunning(); ++w)

@@ -9,6 +9,7 @@
 #include "devices/VORN3FARSKDeviceHandler.h"
 #include "NullHandlerHost.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "model/CDispatchBase.h"
 
 #include "TestDir.h"
@@ -46,7 +47,7 @@ struct QuietHost : NullHandlerHost {
 };
 
 struct AdaptedTile : ::testing::Test {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     CDispatchBase dispatcher;
     QuietHost host;
     std::unique_ptr<CVorn24DeviceHandler> handler;
@@ -165,6 +166,11 @@ public:
     {
         shown.push_back(text);
     }
+    bool AskYesNo(const std::string&, const std::string& text) override
+    {
+        shown.push_back(text);
+        return false;
+    }
     void OpenDeviceTypeDialog(int) override {}
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
     const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
@@ -192,7 +198,7 @@ TEST(LineArrayTile, TheFamilysExportEntryEndsTheTileMenuAndWritesTheFile)
         {125, "Trux8.0", "Export XGLC Setting"},
         {114, "Vorn24-SP", nullptr},
     };
-    ManualGuiPump pump;
+    TestGuiPump pump;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         CDispatchBase dispatcher;

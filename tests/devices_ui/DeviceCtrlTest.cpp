@@ -2,6 +2,7 @@
 #include "TileFakes.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -271,7 +272,7 @@ TEST_F(Tile, HandlerForwardersReachTheTileActions)
 
 TEST_F(Tile, ObjectEditorOpensAfterTheMenuHasClosed)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     tile.RunAction("Edit Objects");
     EXPECT_TRUE(main.calls.empty()) << "not inside the menu's handler";
     pump.RunPending();

@@ -3,6 +3,7 @@
 // runs, and the GUI thread goes on serving its timers meanwhile.
 
 #include "../devices/HandlerFilesFixture.h"
+#include "TestEvents.h"
 #include "devices/ui/QtGuiLocalLoop.h"
 #include "foundation/ui/ProgressWindow.h"
 #include "foundation/ui/QtGuiThread.h"
@@ -24,11 +25,7 @@ public:
 
 bool ProcessUntil(const std::function<bool()>& pred, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
+    return RunEventsUntil(pred, ms);
 }
 
 TEST(HandlerTransferWindow, ModalProgressWhileTheGuiThreadKeepsServingItsEvents)

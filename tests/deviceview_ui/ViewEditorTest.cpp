@@ -124,7 +124,7 @@ TEST_F(EditorFixture, OpensWithTheSheetInItsScrollAreaAndItsPanesDocked)
     // The 3D view is a tab beside the item list.
     EXPECT_EQ(e.tabifiedDockWidgets(e.ItemsPane()), QList<QDockWidget*>{e.View3DPane()});
     // Where the display has no OpenGL the pane says so instead.
-    if (C3DView::IsAvailable())
+    if (C3DView::PlatformMayDraw())
         EXPECT_EQ(e.View3DPane()->widget(), &e.View3D());
     else
         EXPECT_EQ(e.View3DPane()->widget()->objectName(), "View3DUnavailable");

@@ -212,33 +212,36 @@ TEST_F(ViewXml, MoreObjectsThanAViewHoldsAreRefusedWhole)
 
 // The pictures of one element take their pixels from one budget: past it a
 // picture is left out with the reason, and a picture after it that still
-// fits, and every other object, are read.
+// fits, and every other object, are read. The budget is in decoded pixels:
+// white space that makes the pictures' text long buys nothing.
 TEST_F(ViewXml, PicturesShareOneBudgetAndOnePastItIsLeftOutWithTheReason)
 {
-    // 5000 x 4000 pixels, plain: 20 million pixels from a text of a few
-    // tens of kB, so the floor of the budget decides.
+    // 5000 x 4000 pixels, plain: 20 million pixels from a text of a few tens of kB.
     QImage big(5000, 4000, QImage::Format_RGB32);
     big.fill(Qt::darkGreen);
     const std::string bigText = PictureCodec::Encode(big);
     big = QImage();
     QImage small(100, 100, QImage::Format_RGB32);
     small.fill(Qt::red);
-    const auto picture = [](const char* name, const std::string& text) {
-        return std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + text + "</Bild></BitmapCtrl>";
+    const std::string padding(8u << 20, ' ');
+    const auto picture = [&](const char* name, const std::string& text) {
+        return std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + text + padding + "</Bild></BitmapCtrl>";
     };
-    ASSERT_LT(PictureCodec::BudgetFor(3 * bigText.size()), 3 * 20'000'000LL);
+    ASSERT_LT(3 * 20'000'000LL, PictureCodec::ViewPixels);
+    ASSERT_GT(4 * 20'000'000LL, PictureCodec::ViewPixels);
     Orvilla3Test1 editor(&dispatch);
     ASSERT_EQ(Parse(editor, "<GUI-Objects>" + picture("A", bigText) + picture("B", bigText) +
-                                picture("C", bigText) + picture("D", PictureCodec::Encode(small)) +
-                                "<RackCtrl/></GUI-Objects>"),
+                                picture("X", bigText) + picture("C", bigText) +
+                                picture("D", PictureCodec::Encode(small)) + "<RackCtrl/></GUI-Objects>"),
               0);
     ASSERT_EQ(Types(editor), (std::vector<std::string>{"BitmapCtrl", "BitmapCtrl", "BitmapCtrl", "BitmapCtrl",
-                                                       "RackCtrl"}));
+                                                       "BitmapCtrl", "RackCtrl"}));
     std::vector<QSize> sizes;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         sizes.push_back(qobject_cast<BildCtrl*>(editor.objects[i].data())->picture.size());
-    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(5000, 4000), QSize(5000, 4000), QSize(0, 0), QSize(100, 100)}));
-    EXPECT_NE(qobject_cast<BildCtrl*>(editor.objects[2].data())->PictureError().indexOf("pixels left"), -1);
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(5000, 4000), QSize(5000, 4000), QSize(5000, 4000), QSize(0, 0),
+                                         QSize(100, 100)}));
+    EXPECT_NE(qobject_cast<BildCtrl*>(editor.objects[3].data())->PictureError().indexOf("pixels left"), -1);
     bool named = false;
     for (const std::string& l : log)
         named |= l.find("picture 'C' not shown") != std::string::npos;

@@ -207,24 +207,29 @@ TEST_F(ScanCTest, TheWritesFollowAllReadsAndOnlyAfterTheLastReadWasAnswered)
 {
     dspemu::EmuDevice* d = Device();
     ASSERT_NE(d, nullptr);
+    // A device whose outputs are switched off and whose flash is closed.
+    d->Objects().Define({10, 9, 0x18, 1, {}});
+    d->Objects().Define({10, 15, 0x18, 1, {}});
     ASSERT_TRUE(emu.Start());
     ScanC scan(pool);
     DeviceInfo out;
     ASSERT_EQ(scan.Scan(d->Address(), d->Port(), out, 3500), 0);
     auto& rec = d->Record();
-    ASSERT_TRUE(rec.WaitFor([](const auto& r) { return Writes(r, nullptr).size() == 3; }, 5000));
+    ASSERT_TRUE(rec.WaitFor([](const auto& r) { return Writes(r, nullptr).size() >= 2; }, 5000));
     const auto entries = rec.Snapshot();
     std::vector<int> values;
-    EXPECT_EQ(Writes(entries, &values), (std::vector<std::pair<int, int>>{{10, 9}, {10, 15}, {10, 15}}));
-    EXPECT_EQ(values, (std::vector<int>{1, 0, 1}));
-    // Every read (18 of them, (9,8) last) came in a frame before the writes;
+    // The enables go back as the device holds them: being found switches nothing.
+    EXPECT_EQ(Writes(entries, &values), (std::vector<std::pair<int, int>>{{10, 9}, {10, 15}}));
+    EXPECT_EQ(values, (std::vector<int>{0, 0}));
+    EXPECT_EQ(d->Objects().GetInts(10, 15), std::vector<std::int32_t>{0});
+    // Every read (20 of them, (9,8) last) came in a frame before the writes;
     // the link's own keep-alive reads of class 0 are left aside.
     std::vector<dspemu::RecordedEntry> asked;
     std::copy_if(entries.begin(), entries.end(), std::back_inserter(asked), [](const auto& e) { return e.cls != 0; });
     auto firstWrite =
         std::find_if(asked.begin(), asked.end(), [](const auto& e) { return e.Command() == ASP_CMD_WRITE; });
     ASSERT_NE(firstWrite, asked.end());
-    EXPECT_EQ(firstWrite - asked.begin(), 18);
+    EXPECT_EQ(firstWrite - asked.begin(), 20);
     EXPECT_EQ(std::prev(firstWrite)->cls, 9);
     EXPECT_EQ(std::prev(firstWrite)->obj, 8);
     EXPECT_GT(firstWrite->frame, std::prev(firstWrite)->frame);
@@ -293,7 +298,7 @@ TEST_F(ScanCTest, AListenerThatSendsGarbageGetsNoWrite)
                 (e.GetCommand() == ASP_CMD_WRITE ? writes : reads)++;
         });
     });
-    EXPECT_EQ(reads, 18);
+    EXPECT_EQ(reads, 20);
     EXPECT_EQ(writes, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/IOCPPool.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ protected:
         return d;
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{4};
     dspemu::Emulator emu;
     int port = FreeTcpPort();

@@ -2,6 +2,7 @@
 // server reads, and the network guard on the way out.
 
 #include "DiscoveryTestKit.h"
+#include "TestWait.h"
 #include "discovery/UDPBroadcastClient.h"
 #include "discovery/UDPServer.h"
 #include "foundation/Log.h"
@@ -19,7 +20,7 @@ namespace {
 std::vector<UdpRequest> Drain(UDPServer& s, int ms)
 {
     std::vector<UdpRequest> out;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = TestDeadline(ms);
     while (std::chrono::steady_clock::now() < end) {
         UdpRequest r;
         if (s.Receive(r))

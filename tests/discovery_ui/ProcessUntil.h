@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "TestWait.h"
+
 #include <functional>
 
 inline bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 30000)
@@ -14,7 +16,7 @@ inline bool ProcessUntil(const std::function<bool()>& pred, int timeoutMs = 3000
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > timeoutMs)
+        if (t.elapsed() > TestWaitMs(timeoutMs).count())
             return false;
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         QTest::qWait(2);

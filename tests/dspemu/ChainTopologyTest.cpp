@@ -2,6 +2,7 @@
 // from (7,23) with the module's link numbers, and the option that sets them.
 
 #include "dspemu/ChainTopology.h"
+#include "TestWait.h"
 #include "EmuClient.h"
 #include "dspemu/Emulator.h"
 
@@ -55,7 +56,7 @@ TEST(ChainTopologyTest, TheTokenComesBackWithTheLinksUnlessTheModuleIsSilentOrLa
         EXPECT_EQ(dev->Objects().GetInts(7, 22), std::vector<std::int32_t>{99}) << c.what;
         if (c.link.echoDelayMs > 0) {
             // The late echo arrives in the end; poll the store, no timing asserted.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+            const auto end = TestDeadline(kWait);
             while (dev->Objects().GetInts(7, 23)[0] != 99 && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_EQ(dev->Objects().GetInts(7, 23), (std::vector<std::int32_t>{99, 9, 8, 0, 0, 0}));

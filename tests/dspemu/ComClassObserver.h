@@ -3,6 +3,7 @@
 // order, for the tests of the wrapper against the emulator.
 
 #include "foundation/ComClass.h"
+#include "TestWait.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -73,7 +74,7 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<HeardCall>&)>& pred, int timeoutMs)
     {
         std::unique_lock<std::mutex> g(lock_);
-        return changed_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return pred(calls_); });
+        return changed_.wait_for(g, TestWaitMs(timeoutMs), [&] { return pred(calls_); });
     }
     // Waits until a call matching what/cls/obj has been heard.
     bool WaitHeard(const std::string& what, int cls, int obj, int timeoutMs)

@@ -9,6 +9,7 @@
 #include "foundation/IOCPPool.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "model/ValueRegistry.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ struct LogLines {
 struct ComClassTest : ::testing::Test {
     IOCPPool pool{4};
     ManualClock clock;
-    ManualGuiPump pump;
+    TestGuiPump pump;
     Emulator emu;
     EmuDevice* dev = nullptr;
     EmuDevice* dev2 = nullptr; // a second device, for the tests of two links
@@ -688,7 +689,7 @@ TEST_F(ComClassTest, ReceiveBufferStaysBoundedUnderContinuousTraffic)
     for (std::size_t at = 0; at < stream.size(); at += 1499)
         dev->SendRaw(std::vector<std::uint8_t>(stream.begin() + long(at),
                                                stream.begin() + long(std::min(stream.size(), at + 1499))));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * kComWait);
+    const auto deadline = TestDeadline(4 * kComWait);
     while (texts < kFrames && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(texts.load(), kFrames);

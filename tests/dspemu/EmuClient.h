@@ -3,6 +3,7 @@
 // reads the answers back through the frame parser.
 
 #include "foundation/ASPFrameParser.h"
+#include "TestWait.h"
 #include "foundation/ASPPacket.h"
 
 #include <arpa/inet.h>
@@ -48,7 +49,7 @@ public:
     // Reads until `count` entries arrived or the time-out passed.
     std::vector<EmuEntry> ReadEntries(std::size_t count, int timeoutMs)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto end = TestDeadline(timeoutMs);
         while (entries_.size() < count) {
             int left = int(
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
@@ -64,7 +65,7 @@ public:
     // -1 when the link is still open at the time-out.
     int WaitClosed(int timeoutMs)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto end = TestDeadline(timeoutMs);
         for (;;) {
             int left = int(
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());

@@ -1,4 +1,5 @@
 #include "dspemu/Emulator.h"
+#include "TestWait.h"
 #include "EmuClient.h"
 #include "TestDir.h"
 #include "dspemu/FirmwareEmu.h"
@@ -338,7 +339,7 @@ TEST_F(EmulatorTest, UnaskedTrafficForAClientThatDoesNotReadIsDroppedNotQueued)
         for (int i = 0; i < kPerBatch; ++i)
             dev->SendRaw(chunk);
         offered += kPerBatch * chunk.size();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * kEmuWait);
+        const auto end = TestDeadline(4 * kEmuWait);
         while (got.load() < offered && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         kept = got.load() == offered;
@@ -496,7 +497,7 @@ std::vector<std::uint8_t> WriteInt(int cls, int obj, int value)
 
 bool WaitSessions(const Emulator& emu, int n)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEmuWait);
+    const auto end = TestDeadline(kEmuWait);
     while (emu.UpdateSessions() != n) {
         if (std::chrono::steady_clock::now() > end)
             return false;

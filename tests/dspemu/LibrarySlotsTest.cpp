@@ -3,6 +3,7 @@
 // to the store commands, and the values a load sends back.
 
 #include "EmuClient.h"
+#include "TestWait.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/LibrarySlots.h"
 #include "dspemu/ObjectListSource.h"
@@ -103,7 +104,7 @@ struct LibrarySlotsTest : ::testing::Test {
     {
         client->Send(r.Read(0, 1000).Frame());
         std::vector<EmuEntry> got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlotsWait);
+        const auto end = TestDeadline(kSlotsWait);
         while (std::chrono::steady_clock::now() < end) {
             for (auto& e : client->ReadEntries(1, 200))
                 got.push_back(e);
@@ -345,7 +346,7 @@ TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
         client->Send(Request().Write(5, 12, slot).Frame());
         bool acked = false;
         bool heard[2] = {false, false};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSlotsWait);
+        const auto end = TestDeadline(kSlotsWait);
         while (!(acked && heard[0] && heard[1]) && std::chrono::steady_clock::now() < end) {
             EmuClient* clients[2] = {client.get(), &other};
             for (int c = 0; c < 2; ++c)

@@ -5,6 +5,7 @@
 // read is started after parsing.
 
 #include "foundation/IOCPPool.h"
+#include "TestWait.h"
 #include "foundation/PacketBuilder.h"
 #include "foundation/SocketConnector.h"
 #include "foundation/Timer.h"
@@ -58,7 +59,7 @@ public:
     bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
     {
         std::unique_lock<std::mutex> g(lock_);
-        return changed_.wait_for(g, std::chrono::milliseconds(timeoutMs), pred);
+        return changed_.wait_for(g, TestWaitMs(timeoutMs), pred);
     }
     bool WaitConnected(int timeoutMs)
     {

@@ -11,6 +11,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -489,7 +490,7 @@ TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
     // A peer that reads nothing: the writes stay pending, and the drain lasts
     // its whole time limit.
     SlowPeer peer;
-    ManualGuiPump pump; // this thread is the GUI thread from here on
+    TestGuiPump pump; // this thread is the GUI thread from here on
     auto link = LinkTo(peer, pool, clock);
     SocketConnection* c = link->connector.GetSocketConnection();
     // Enough that the kernel's buffers are full and writes stay waiting.
@@ -504,7 +505,7 @@ TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
     PostToGui([&] { served = true; });
     pump.RunPending();
     EXPECT_TRUE(served);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLinkWait);
+    const auto end = TestDeadline(kLinkWait);
     while (link->connector.IsConnected() && std::chrono::steady_clock::now() < end) {
         pump.AdvanceTime(5);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,5 +1,6 @@
 // The flashing tool's session against the emulated device over loopback.
 #include "dspemu/Emulator.h"
+#include "TestWait.h"
 #include "dspemu/FirmwareEmu.h"
 #include "flashtool/FlashSession.h"
 #include "foundation/IOCPPool.h"
@@ -44,7 +45,7 @@ struct Flash : ::testing::Test {
         };
         EXPECT_EQ(s->Connect(0, "127.0.0.1", dev->Port()), 0);
         std::unique_lock<std::mutex> g(m);
-        EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return !online.empty() && online.back(); }));
+        EXPECT_TRUE(cv.wait_for(g, TestWaitMs(10 * 1000), [&] { return !online.empty() && online.back(); }));
         return s;
     }
     static std::string Image(std::size_t n)
@@ -82,7 +83,7 @@ TEST_F(Flash, ReadsTheIdentityAndNoticesTheDeviceClosingTheLink)
 {
     auto s = Connected();
     std::unique_lock<std::mutex> g(m);
-    ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] {
+    ASSERT_TRUE(cv.wait_for(g, TestWaitMs(10 * 1000), [&] {
         return s->IsAnswered() && !s->Identity().libraryName.empty();
     }));
     g.unlock();
@@ -96,7 +97,7 @@ TEST_F(Flash, ReadsTheIdentityAndNoticesTheDeviceClosingTheLink)
 
     dev->CloseConnections();
     g.lock();
-    EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return !online.back(); }));
+    EXPECT_TRUE(cv.wait_for(g, TestWaitMs(10 * 1000), [&] { return !online.back(); }));
     EXPECT_FALSE(s->IsAnswered());
 }
 

@@ -1,4 +1,5 @@
 #include "../library/ScriptedFwLink.h"
+#include "TestWait.h"
 
 #include "flashtool/FlashSession.h"
 #include "foundation/AtomicFile.h"
@@ -191,7 +192,7 @@ TEST(FlashSession, InstallationChecksTheImageAndRunsOnItsOwnThread)
     ASSERT_TRUE(t.s.InstallFirmware((dir / "fw.bin").string(), 1, 2, false, &message));
     {
         std::unique_lock<std::mutex> g(t.m);
-        ASSERT_TRUE(t.cv.wait_for(g, std::chrono::seconds(20), [&] { return t.installed.load() != 0; }));
+        ASSERT_TRUE(t.cv.wait_for(g, TestWaitMs(20 * 1000), [&] { return t.installed.load() != 0; }));
     }
     EXPECT_FALSE(t.s.IsInstalling());
     EXPECT_EQ(t.s.InstallResult(), 1);

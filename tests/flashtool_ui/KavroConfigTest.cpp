@@ -1,4 +1,5 @@
 #include "../library/ScriptedFwLink.h"
+#include "TestEvents.h"
 
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/AtomicFile.h"
@@ -41,11 +42,7 @@ struct Prompts : FwUpdatePrompts {
 // Runs the event loop until pred holds or the time is up (real time, generous).
 bool Until(const std::function<bool()>& pred, int ms = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pred();
+    return RunEventsUntil(pred, ms);
 }
 
 struct Window {

@@ -1,6 +1,7 @@
 #include "foundation/ProgressReporter.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ using Calls = std::vector<std::string>;
 
 TEST(ProgressReporter, OnTheGuiThreadItActsAtOnce)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     auto sink = std::make_shared<RecordingSink>();
     ProgressReporter p(sink);
     p.ShowProgressPercent("Loading");
@@ -51,7 +52,7 @@ TEST(ProgressReporter, OnTheGuiThreadItActsAtOnce)
 
 TEST(ProgressReporter, WorkerReportsArriveInOrderWithTheCloseLastAndDelayed)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     auto sink = std::make_shared<RecordingSink>();
     ProgressReporter p(sink);
     std::thread worker([&] {
@@ -76,7 +77,7 @@ TEST(ProgressReporter, WorkerReportsArriveInOrderWithTheCloseLastAndDelayed)
 
 TEST(ProgressReporter, ReportsAfterTheWindowIsGoneAreDropped)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     auto sink = std::make_shared<RecordingSink>();
     ProgressReporter p(sink);
     std::thread([&] { p.StepProgress("late"); }).join();
@@ -86,7 +87,7 @@ TEST(ProgressReporter, ReportsAfterTheWindowIsGoneAreDropped)
 
 TEST(CheckMainThread, LogsOnlyOffTheGuiThread)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     std::vector<std::string> lines;
     std::mutex m;
     SetLogSink([&](std::string_view l) {

@@ -1,4 +1,5 @@
 #include "foundation/ui/QtGuiThread.h"
+#include "TestEvents.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,10 +11,7 @@
 namespace {
 void PumpUntil(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    RunEventsUntil(done, ms);
 }
 } // namespace
 

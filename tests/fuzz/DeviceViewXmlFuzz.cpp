@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -82,11 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Orvilla3Test1 editor(&dispatch);
     if (editor.ParseXML(doc.first_child()) != 0)
         __builtin_trap();
-    // The pictures' pixels together stay within the budget their texts pay for.
-    std::size_t pictureText = 0;
-    for (const pugi::xml_node child : doc.first_child().children())
-        for (const pugi::xml_node bild : child.children("Bild"))
-            pictureText += std::strlen(bild.text().get());
+    // The pictures' pixels together stay within what a view holds, whatever
+    // the texts look like, and what was read can be stored again.
     long long pixels = 0;
     std::size_t count = 0;
     for (const auto& p : editor.objects) {
@@ -102,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pixels += static_cast<long long>(b->picture.width()) * b->picture.height();
         (void)p->grab(QRect(0, 0, 64, 64));
     }
-    if (pixels > PictureCodec::BudgetFor(pictureText))
+    if (pixels > PictureCodec::ViewPixels || !editor.StoreRefusal().empty())
         __builtin_trap();
     const std::string xml = editor.ToXml();
     pugi::xml_document again;

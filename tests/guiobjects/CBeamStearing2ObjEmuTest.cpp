@@ -153,7 +153,7 @@ protected:
 
 } // namespace
 
-TEST_F(CBeamStearing2ObjOnEmulator, PushedValuesReachTheViewAndTheWriteBacksArriveAsEntries)
+TEST_F(CBeamStearing2ObjOnEmulator, PushedValuesReachTheViewAndOnlyTheUsersChangeIsWrittenBack)
 {
     dev->Objects().SetFloats(14, 12, {10.0f});
     dev->Push(14, 12);
@@ -164,18 +164,24 @@ TEST_F(CBeamStearing2ObjOnEmulator, PushedValuesReachTheViewAndTheWriteBacksArri
     dev->Objects().SetInts(14, 16, {16});
     dev->Push(14, 16);
     ASSERT_TRUE(Until([&] { return beam->GetArray(0)->elementCount == 16; }));
-    // The handler writes values of its own to these objects as well: look for the object's.
+    EXPECT_FLOAT_EQ(beam->GetArray(1)->length, 1.6f);
+    // What the device reported is its own: nothing of it goes back.
+    for (int obj : {16, 17, 26, 27})
+        EXPECT_TRUE(Writes(14, obj).empty()) << obj;
+
+    // The user's count: the view writes the second count and both lengths.
+    const uint32_t key = ObjectKey::Make(14, 16);
+    dispatcher.SetValue<int>(ID, &key, std::vector<int>{12}, 0, nullptr);
     auto wrote = [&](int obj, auto match) {
         for (const auto& e : Writes(14, obj))
             if (match(e))
                 return true;
         return false;
     };
-    auto lengthWritten = [&](const dspemu::RecordedEntry& e) { return Floats(e)[0] == 1.6f; };
-    EXPECT_TRUE(Until([&] { return wrote(26, [](const dspemu::RecordedEntry& e) { return e.Int(0) == 16; }); }));
+    auto lengthWritten = [&](const dspemu::RecordedEntry& e) { return Floats(e)[0] == 1.2f; };
+    EXPECT_TRUE(Until([&] { return wrote(26, [](const dspemu::RecordedEntry& e) { return e.Int(0) == 12; }); }));
     EXPECT_TRUE(Until([&] { return wrote(17, lengthWritten); }));
     EXPECT_TRUE(Until([&] { return wrote(27, lengthWritten); }));
-    EXPECT_FLOAT_EQ(beam->GetArray(1)->length, 1.6f);
 }
 
 TEST_F(CBeamStearing2ObjOnEmulator, ACursorAreaArrivesAsFourFloats)

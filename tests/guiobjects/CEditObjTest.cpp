@@ -428,17 +428,20 @@ TEST_F(CDelayObjTest, ConvertsBothWaysAtTheDevicesRate)
         int samples;
     } cases[] = {
         {96000, DelayUnits::MS, 2.5, 240},
-        {96000, DelayUnits::M, 1.0, 279},
+        // The nearest whole sample: 279.88 is 280, 85.33 is 85.
+        {96000, DelayUnits::M, 1.0, 280},
         {96000, DelayUnits::FT, 1.0, 85},
         {96000, DelayUnits::FS, 96.0, 96},
-        {96000, DelayUnits::MS, 0.0099, 0},
+        {96000, DelayUnits::MS, 0.0099, 1},
+        {96000, DelayUnits::MS, 0.0049, 0},
+        {96000, DelayUnits::MS, 9.0, 864},
         {96000, DelayUnits::FT, -1.0, -85},
         {48000, DelayUnits::MS, 2.5, 120},
-        {48000, DelayUnits::M, 1.0, 139},
-        {48000, DelayUnits::FT, 1.0, 42},
+        {48000, DelayUnits::M, 1.0, 140},
+        {48000, DelayUnits::FT, 1.0, 43},
         {192000, DelayUnits::MS, 2.5, 480},
-        {192000, DelayUnits::M, 1.0, 559},
-        {192000, DelayUnits::FT, 1.0, 170},
+        {192000, DelayUnits::M, 1.0, 560},
+        {192000, DelayUnits::FT, 1.0, 171},
         {96500, DelayUnits::MS, 1.0, 96},
         {47001, DelayUnits::MS, 1.0, 48},
         {44100, DelayUnits::MS, 1.0, 96},
@@ -461,8 +464,8 @@ TEST_F(CDelayObjTest, ConvertsBothWaysAtTheDevicesRate)
     EXPECT_FLOAT_EQ(f.UnitToSamples(1.0, DelayUnits::M), 279.883392f);
     CDelayObj<spec_dataobj::gain> g;
     Bind(g, Params(OT_DELAY, kGainDelay, {}));
-    EXPECT_EQ(g.UnitToSamples(1.0, DelayUnits::M).value, 2798);
-    EXPECT_NEAR(g.SamplesToUnit(spec_dataobj::gain{2798}, DelayUnits::M), 0.99970, 1e-5);
+    EXPECT_EQ(g.UnitToSamples(1.0, DelayUnits::M).value, 2799);
+    EXPECT_NEAR(g.SamplesToUnit(spec_dataobj::gain{2799}, DelayUnits::M), 1.00006, 1e-5);
     CDelayObj<spec_dataobj::voltage> v;
     EXPECT_EQ(v.UnitToSamples(1.0, 7).value, -100);
     EXPECT_EQ(v.SamplesToUnit(spec_dataobj::voltage{100}, 7), -1.0);

@@ -6,6 +6,7 @@
 #include "guiobjects/CPresetObj.h"
 #include "ControlFixture.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QTest>
@@ -21,7 +22,7 @@ uint32_t NameKey(int sid)
 }
 
 struct CPresetObjTest : ControlFixture {
-    ManualGuiPump pump;
+    TestGuiPump pump;
 
     CPresetObjTest()
     {

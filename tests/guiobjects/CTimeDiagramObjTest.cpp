@@ -4,6 +4,7 @@
 #include "ControlFixture.h"
 
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "guiobjects/CTimeDiagramObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 
@@ -14,7 +15,7 @@ using spec_dataobj::gain;
 namespace {
 
 struct CTimeDiagramObjTest : ControlFixture {
-    ManualGuiPump pump; // the diagrams' clock
+    TestGuiPump pump; // the diagrams' clock
     template <class O = CTimeDiagramObj<int>>
     std::unique_ptr<O> Make(uint32_t key, std::vector<std::pair<std::string, std::string>> params = {})
     {

@@ -2,6 +2,7 @@
 // and a held press write, the device-id write, and read-only.
 
 #include "ControlFixture.h"
+#include "TestEvents.h"
 
 #include "guiobjects/CTransparentButtonObj.h"
 #include "guiobjects/ObjectTypeMap.h"
@@ -125,7 +126,7 @@ TEST_F(CTransparentButtonObjTest, HoldingItWritesAgainOnEveryRepeat)
     b->show();
     handler.entries.clear();
     QTest::mousePress(b.get(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(handler.entries.size() >= 3u, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(handler.entries.size() >= 3u, TestWaitInt(5000));
     QTest::mouseRelease(b.get(), Qt::LeftButton);
     for (const WriteEntry& e : handler.entries)
         EXPECT_EQ(e.values, std::vector<double>{3});

@@ -4,6 +4,7 @@
 // and nothing received goes back to the device.
 
 #include "ModuleScreenFixture.h"
+#include "TestGuiPump.h"
 #include "guiobjects/CButtonOptionObj.h"
 #include "guiobjects/CLabelObj.h"
 
@@ -258,7 +259,7 @@ protected:
         return n;
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{4};
     dspemu::Emulator emu;
     CDispatchBase dispatcher;

@@ -5,6 +5,7 @@
 // handler and one screen copied from a template.
 
 #include "../devices/VornFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -163,7 +164,7 @@ protected:
         return Writes();
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{4};
     dspemu::Emulator emu;
     dspemu::EmuDevice* dev = nullptr;

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "guiobjects/GuiXml.h"
 
@@ -316,7 +317,7 @@ TEST_F(Reader, FindGuiWithAndWithoutAny)
 
 TEST_F(Reader, AWorkerHandsTheDocumentToTheManualPumpAndWaits)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     const std::thread::id gui = std::this_thread::get_id();
     std::atomic<int> result{1};
     std::jthread worker([&] { result = map.ParseXMLOnGuiThread(Doc(Label("a") + Label("b")), 1, 0, "w.xml"); });
@@ -352,7 +353,7 @@ TEST_F(Reader, AWorkerWithoutGuiThreadIsRefusedAndBuildsNothing)
     std::jthread worker([&] { result = map.ParseXMLOnGuiThread(Doc(Label("a")), 1, 0, "x.xml", 50); });
     worker.join();
     EXPECT_EQ(result, GUI_DOC_NOT_RUN);
-    ManualGuiPump pump;
+    TestGuiPump pump;
     std::jthread late([&] { result = map.ParseXMLOnGuiThread(Doc(Label("a")), 1, 0, "x.xml", 50); });
     late.join();
     EXPECT_EQ(result, GUI_DOC_NOT_RUN) << "the GUI thread never stepped";

@@ -1,5 +1,6 @@
 // The firmware link over the connection wrapper, against the emulator.
 #include "dspemu/Emulator.h"
+#include "TestWait.h"
 #include "foundation/IOCPPool.h"
 #include "library/ComFwLink.h"
 
@@ -21,7 +22,7 @@ struct Heard {
     bool Wait(const std::function<bool()>& pred)
     {
         std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, std::chrono::milliseconds(kFwLinkWait), pred);
+        return cv.wait_for(g, TestWaitMs(kFwLinkWait), pred);
     }
     void Bind(FwLink& link)
     {

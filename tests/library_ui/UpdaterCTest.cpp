@@ -4,6 +4,7 @@
 // bars that runs report on by device id.
 
 #include "library/ui/UpdaterC.h"
+#include "TestWait.h"
 #include "../system/SystemFixture.h"
 
 #include "controls/CProgressCtrl.h"
@@ -530,7 +531,7 @@ TEST_F(UpdaterTest, ADeviceGoneBeforeItsDumpIsSkippedAndFailsTheRun)
     pump.RunPending();
     ASSERT_EQ(sys.FindDevice(gone), nullptr);
     std::thread job([&] { updater->UpdateThread({gone}, false); });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    const auto end = TestDeadline(kWait);
     while (!shownFinal.load() && std::chrono::steady_clock::now() < end) {
         QApplication::processEvents();
         pump.RunPending();

@@ -1,4 +1,5 @@
 #include "platform/CompletionPort.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +299,7 @@ TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenThei
     std::thread reader([&] {
         // Bounded: a write that never moves on must fail the test, not hang it.
         std::vector<char> in(65536);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        const auto end = TestDeadline(kWaitMs);
         while (drained < big.size() && std::chrono::steady_clock::now() < end) {
             pollfd p{sp.b, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0)

@@ -9,6 +9,7 @@
 #include "InstalledTemplates.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "devices/ui/DeviceCtrl.h"
+#include "foundation/ASPPacket.h"
 #include "foundation/CryptClass2.h"
 #include "library/LibraryEditor.h"
 #include "system/ui/DevicePanesWidget.h"
@@ -16,10 +17,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 
 namespace program {
@@ -27,15 +31,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The editor's boxes and choosers: none is expected on this path.
+// The editor's boxes and choosers: none but the question before the
+// installed default is replaced, which the user answers "Yes".
 class NoLibraryPrompts : public LibraryPrompts {
 public:
     void Exclamation(const std::string& t) override { shown.push_back(t); }
     void PromptOK(const std::string& t) override { shown.push_back(t); }
-    bool AskYesNo(const std::string&) override { return false; }
+    bool AskYesNo(const std::string& t) override
+    {
+        asked.push_back(t);
+        return true;
+    }
     std::optional<fs::path> ChooseFile(const LibraryFileSpec&) override { return std::nullopt; }
     void SetStatus(const std::string& t, int, int) override { status.push_back(t); }
-    std::vector<std::string> shown, status;
+    std::vector<std::string> shown, status, asked;
 };
 
 int FirstInt(const std::optional<dspemu::ObjectValue>& v)
@@ -83,8 +92,10 @@ protected:
     // presets 1 and 3 (the object at 11 and 33) as the type's default
     // library; the user then imports it with File > Device > Preset Library >
     // Import from File to DSP, choosing it in the type's folder the chooser
-    // opens on. Returns when both slots of the device hold the values.
-    void ImportDefaultLibrary(Orvilla3& w, const CDeviceHandler& h)
+    // opens on, and answers the question before the transfer with `yes`.
+    // Returns when both slots of the device hold the values ("Yes"), or at
+    // once ("No").
+    void ImportDefaultLibrary(Orvilla3& w, const CDeviceHandler& h, bool yes = true)
     {
         dspemu::EmuDevice* dev = devices[0];
         const int cls = ObjectKey::Id(key), obj = ObjectKey::Sid(key);
@@ -116,22 +127,43 @@ protected:
         QAction* import = MenuPath(*w.menuBar(), {"File", "Device", "Preset Library", "Import from File to DSP"});
         ASSERT_NE(import, nullptr);
         std::string openedIn;
+        question.clear();
+        writesBefore = Writes();
         const Shown shown = RunAnswering([import] { import->trigger(); }, [&](QWidget& win) {
             // The transfer's progress window is the program's own: left to close itself.
             if (qobject_cast<QProgressDialog*>(&win))
                 return true;
+            if (auto* box = qobject_cast<QMessageBox*>(&win)) {
+                question = box->text().toStdString();
+                writesAtQuestion = Writes();
+                questionAt = std::chrono::steady_clock::now();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == (yes ? "Yes" : "No")) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return true;
+                    }
+                return false;
+            }
             auto* chooser = qobject_cast<QFileDialog*>(&win);
             if (!chooser)
                 return false;
             openedIn = chooser->directory().absolutePath().toStdString();
             return AnswerFileChooser(win, stored);
         });
-        // The chooser, then the transfer's progress; no message box.
-        ASSERT_GE(shown.modals.size(), 1u);
+        // The chooser, the question, then the transfer's progress.
+        ASSERT_GE(shown.modals.size(), 2u) << ::testing::PrintToString(shown.modals);
         EXPECT_EQ(shown.modals[0], "QFileDialog:Open Preset Library From");
-        for (const std::string& m : shown.modals)
-            EXPECT_EQ(m.rfind("QMessageBox", 0), std::string::npos) << ::testing::PrintToString(shown.modals);
+        EXPECT_EQ(shown.modals[1], "QMessageBox:Import Preset Library");
+        EXPECT_EQ(std::count_if(shown.modals.begin(), shown.modals.end(),
+                                [](const std::string& m) { return m.rfind("QMessageBox", 0) == 0; }),
+                  1)
+            << ::testing::PrintToString(shown.modals);
+        EXPECT_NE(question.find("working settings (faders, mutes, EQ, delay, FIR) are replaced"), std::string::npos)
+            << question;
+        EXPECT_EQ(writesAtQuestion.size(), writesBefore.size()) << "the device was written before the user answered";
         EXPECT_EQ(fs::path(openedIn), h.GetLibraryFolder());
+        if (!yes)
+            return;
         EXPECT_TRUE(RunEventsUntil([&] {
             return FirstInt(dev->Library()->SlotValue(1, cls, obj)) == 11 &&
                    FirstInt(dev->Library()->SlotValue(3, cls, obj)) == 33;
@@ -155,8 +187,21 @@ protected:
         EXPECT_EQ(result, 0);
     }
 
+    // The writes the device has received so far.
+    std::vector<dspemu::RecordedEntry> Writes() const
+    {
+        std::vector<dspemu::RecordedEntry> out;
+        for (const auto& e : devices[0]->Record().Snapshot())
+            if (e.Command() == ASP_CMD_WRITE)
+                out.push_back(e);
+        return out;
+    }
+
     const ObjectList* templ = nullptr;
     uint32_t key = 0;
+    std::string question;
+    std::vector<dspemu::RecordedEntry> writesBefore, writesAtQuestion;
+    std::chrono::steady_clock::time_point questionAt;
 };
 
 TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromItsMenu)
@@ -166,13 +211,19 @@ TEST_F(DefaultLibraryTest, ALibraryStoredAsDefaultIsImportedIntoTheDeviceFromIts
 }
 
 // The transfer raises (10,9) in the device after each slot's objects, as the
-// device's store expects; the page reads that state as what it is, never as
-// a lock the user would have to release.
+// device's store expects, and ends with it as it found it; the page reads
+// that state as what it is, never as a lock the user would have to release.
 TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
 {
     RunWithImport("127.1.72.3", [&](Orvilla3& w, const CDeviceHandler& h) {
-        EXPECT_TRUE(RunEventsUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 1; }))
-            << "the transfer did not end with (10,9) raised";
+        std::vector<int> raised;
+        for (const auto& e : devices[0]->Record().Snapshot())
+            if (e.Command() == ASP_CMD_WRITE && e.cls == 10 && e.obj == 9 && e.time >= questionAt)
+                raised.push_back(e.Int(0));
+        EXPECT_NE(std::find(raised.begin(), raised.end(), 1), raised.end()) << "the transfer never raised (10,9)";
+        // Connecting wrote 0: the value the transfer found.
+        EXPECT_TRUE(RunEventsUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 0; }))
+            << "the transfer left (10,9) at " << FirstInt(devices[0]->Objects().Get(10, 9));
 
         QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
         QWidget* page = tabs->widget(w.GetDevicePanes()->TabIndex(h.GetDevId()));
@@ -185,6 +236,29 @@ TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
         for (QLabel* l : page->findChildren<QLabel*>())
             EXPECT_FALSE(l->text().contains("Lock", Qt::CaseInsensitive)) << l->text().toStdString();
     });
+}
+
+// "No" to the question before the import: the device receives nothing, its
+// slots keep what they held.
+TEST_F(DefaultLibraryTest, ALibraryImportAnsweredNoWritesNothing)
+{
+    ASSERT_TRUE(StartDevices({{"127.1.72.4", kType}}));
+    ASSERT_TRUE(PickPresetObject());
+    const int cls = ObjectKey::Id(key), obj = ObjectKey::Sid(key);
+    const int slot1 = FirstInt(devices[0]->Library()->SlotValue(1, cls, obj));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        const CDeviceHandler* h = DeviceAt(w, "127.1.72.4");
+        ASSERT_NE(h, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ImportDefaultLibrary(w, *h, false));
+        // A transfer sends its first writes (the name object, standby) before
+        // the import returns.
+        const auto after = Writes();
+        for (size_t i = writesBefore.size(); i < after.size(); ++i)
+            ADD_FAILURE() << "written (" << after[i].cls << "," << after[i].obj << ")";
+        EXPECT_EQ(FirstInt(devices[0]->Library()->SlotValue(1, cls, obj)), slot1);
+    });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace

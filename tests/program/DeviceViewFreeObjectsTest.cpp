@@ -2,6 +2,7 @@
 // system file that carries them shows them on the editor's sheet, a stored
 // system keeps them, and "Clear System" takes them away.
 #include "ProgramFixture.h"
+#include "SheetDriving.h"
 
 #include "devices/CDeviceHandler.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
@@ -16,8 +17,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <cmath>
 #include <fstream>
@@ -285,20 +288,18 @@ TEST_F(DeviceViewBoundsTest, TheMostObjectsAViewHoldsAreShownScrolledAndZoomedAn
     });
 }
 
-// Pictures of one view share a budget of pixels: three of the largest
-// pictures in a small text take more than it holds, so the third is left
-// out, named in the editor's status bar; the text label after it is read.
+// Pictures of one view share a budget of pixels: four of the largest
+// pictures take more than it holds, so the fourth is left out, named in the
+// editor's status bar; the text label after it is read.
 TEST_F(DeviceViewBoundsTest, PicturesPastTheViewsPixelBudgetAreLeftOutByNameAndTheRestLoads)
 {
     QImage large(6000, 4000, QImage::Format_RGB32);
     large.fill(qRgb(200, 180, 20));
     const std::string text = PictureCodec::Encode(large);
     large = QImage();
-    ASSERT_LT(static_cast<long long>(3 * text.size()) * PictureCodec::BudgetPixelsPerTextByte,
-              PictureCodec::BudgetFloorPixels)
-        << "the pictures' text would pay for them";
+    ASSERT_GT(4 * 24'000'000LL, PictureCodec::ViewPixels);
     std::string view = "<GUI-Objects>";
-    for (const char* name : {"Stage", "Hall", "Roof"})
+    for (const char* name : {"Stage", "Hall", "Roof", "Dome"})
         view += std::string("<BitmapCtrl><Name>") + name + "</Name><Bild>" + text +
                 "</Bild><ScreenSizeV cx=\"3\" cy=\"2\"/></BitmapCtrl>";
     view += "<TextCtrl><Name>After</Name><PosV x=\"1\" y=\"8\"/></TextCtrl></GUI-Objects>";
@@ -308,23 +309,148 @@ TEST_F(DeviceViewBoundsTest, PicturesPastTheViewsPixelBudgetAreLeftOutByNameAndT
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(Export(w));
         ASSERT_TRUE(Import(w, "pictures.dsy", view));
-        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 4; }, 60000))
+        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 5; }, 60000))
             << (prompts.shown.empty() ? "" : prompts.shown.back());
         std::vector<QSize> sizes;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             auto* picture = ObjectOf<BildCtrl>(*editor, i);
             ASSERT_NE(picture, nullptr);
             sizes.push_back(picture->picture.size());
         }
-        EXPECT_EQ(sizes, (std::vector<QSize>{QSize(6000, 4000), QSize(6000, 4000), QSize(0, 0)}));
-        EXPECT_NE(ObjectOf<BildCtrl>(*editor, 2)->PictureError().indexOf("pixels left"), -1)
-            << ObjectOf<BildCtrl>(*editor, 2)->PictureError().toStdString();
-        auto* label = ObjectOf<BeschriftungCtrl>(*editor, 3);
+        EXPECT_EQ(sizes, (std::vector<QSize>{QSize(6000, 4000), QSize(6000, 4000), QSize(6000, 4000), QSize(0, 0)}));
+        EXPECT_NE(ObjectOf<BildCtrl>(*editor, 3)->PictureError().indexOf("pixels left"), -1)
+            << ObjectOf<BildCtrl>(*editor, 3)->PictureError().toStdString();
+        auto* label = ObjectOf<BeschriftungCtrl>(*editor, 4);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->GetName(), "After");
         auto* status = editor->findChild<QStatusBar*>("DeviceViewStatus");
         ASSERT_NE(status, nullptr);
-        EXPECT_EQ(status->currentMessage(), "Pictures not shown: 'Roof'");
+        EXPECT_EQ(status->currentMessage(), "Pictures not shown: 'Dome'");
+    });
+}
+
+// The picture file's drop onto the sheet, as the user's drag of the file does.
+bool DropPictureFile(Orvilla3Test1& editor, const std::filesystem::path& file, QPoint at)
+{
+    QMimeData clip;
+    clip.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    return sheet::DropOnSheet(editor, clip, at);
+}
+
+// The user's pictures fill the view's budget to the last pixel: the editor
+// takes them, refuses one pixel more however it is offered (a dropped file,
+// a file chosen for a picture) with a message, and the stored system reads
+// back with every picture whole.
+TEST_F(DeviceViewBoundsTest, PicturesUpToTheViewsBudgetAreStoredAndReadBackWholeAndOneMoreIsRefused)
+{
+    // Three of the largest pictures fill the budget exactly.
+    ASSERT_EQ(3 * 24'000'000LL, PictureCodec::ViewPixels);
+    const std::filesystem::path largeFile = home / "large.png", smallFile = home / "small.png";
+    {
+        QImage large(6000, 4000, QImage::Format_RGB32);
+        large.fill(qRgb(30, 90, 160));
+        ASSERT_TRUE(large.save(QString::fromStdString(largeFile.string())));
+        QImage small(1, 1, QImage::Format_RGB32);
+        small.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(small.save(QString::fromStdString(smallFile.string())));
+    }
+    const std::string refusal = Orvilla3Test1::kPicturesFull.arg(1).arg(1).arg(PictureCodec::ViewPixels).arg(0).toStdString();
+    RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        const float s = editor->Canvas().scale;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(DropPictureFile(*editor, largeFile, QPoint(int((1 + 3 * i) * s), int(1 * s)))) << i;
+        ASSERT_EQ(FreeObjects(*editor).size(), 3u);
+
+        {
+            BoxAnswer told;
+            EXPECT_FALSE(DropPictureFile(*editor, smallFile, QPoint(int(1 * s), int(6 * s))));
+            ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+            EXPECT_EQ(told.text, refusal);
+            EXPECT_EQ(FreeObjects(*editor).size(), 3u);
+        }
+        {
+            ASSERT_TRUE(sheet::ChooseFromAddMenu(*editor, QPoint(int(5 * s), int(6 * s)), {"Add Primitives", "Add Bitmap"}));
+            auto* empty = ObjectOf<BildCtrl>(*editor, 3);
+            ASSERT_NE(empty, nullptr);
+            DParentCtrl::Selection selected{empty};
+            editor->Canvas().SelectObjects(&selected);
+            BoxAnswer told;
+            sheet::TypeInto(sheet::RowEditor<QWidget>(editor->PropsWindow(), "Filename")->findChild<QLineEdit*>(),
+                            QString::fromStdString(smallFile.string()));
+            ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+            EXPECT_EQ(told.text, refusal);
+            EXPECT_TRUE(empty->picture.isNull());
+        }
+
+        prompts.saveAs = home / "pictures.dsy";
+        ASSERT_TRUE(ClickMenu(w, "File", "Export System"));
+        std::vector<QPointer<DCtrl>> before;
+        for (DCtrl* o : FreeObjects(*editor))
+            before.emplace_back(o);
+        prompts.openFile = home / "pictures.dsy";
+        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+        ASSERT_TRUE(RunEventsUntil([&] {
+            return std::none_of(before.begin(), before.end(), [](const QPointer<DCtrl>& p) { return !p.isNull(); }) &&
+                   FreeObjects(*editor).size() == 4;
+        }, 60000)) << (prompts.shown.empty() ? "" : prompts.shown.back());
+        std::vector<QSize> sizes;
+        for (int i = 0; i < 4; ++i)
+            sizes.push_back(ObjectOf<BildCtrl>(*editor, i) ? ObjectOf<BildCtrl>(*editor, i)->picture.size() : QSize(-9, -9));
+        EXPECT_EQ(sizes, (std::vector<QSize>{QSize(6000, 4000), QSize(6000, 4000), QSize(6000, 4000), QSize(0, 0)}));
+        EXPECT_TRUE(editor->findChild<QStatusBar*>("DeviceViewStatus")->currentMessage().isEmpty());
+    });
+}
+
+// The editor adds objects up to the most a system file keeps, refuses one
+// more on every way of adding with a message, and the stored view reads
+// back whole.
+TEST_F(DeviceViewBoundsTest, TheEditorAddsObjectsUpToTheMostAFileKeepsAndTheStoredViewReadsBackWhole)
+{
+    constexpr int most = DeviceViewItems::MAX_VIEW_OBJECTS;
+    const std::filesystem::path pictureFile = home / "logo.png", viewFile = home / "one.xml";
+    ASSERT_TRUE(Logo().save(QString::fromStdString(pictureFile.string())));
+    std::ofstream(viewFile) << LabelGrid(1);
+    RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Export(w));
+        ASSERT_TRUE(Import(w, "almost.dsy", LabelGrid(most - 1)));
+        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == most - 1; }, 120000))
+            << FreeObjects(*editor).size() << " objects; " << (prompts.shown.empty() ? "" : prompts.shown.back());
+        const float s = editor->Canvas().scale;
+        const QPoint at(int(5 * s), int(5 * s));
+        ASSERT_TRUE(sheet::ChooseFromAddMenu(*editor, at, {"Add Primitives", "Add Text"}));
+        ASSERT_EQ(FreeObjects(*editor).size(), most);
+
+        const struct {
+            const char* way;
+            std::function<void()> add;
+        } ways[] = {
+            {"Add Text", [&] { sheet::ChooseFromAddMenu(*editor, at, {"Add Primitives", "Add Text"}); }},
+            {"Add Bitmap", [&] { sheet::ChooseFromAddMenu(*editor, at, {"Add Primitives", "Add Bitmap"}); }},
+            {"a dropped picture", [&] { DropPictureFile(*editor, pictureFile, at); }},
+            {"a dropped view", [&] { DropPictureFile(*editor, viewFile, at); }},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.way);
+            BoxAnswer told;
+            way.add();
+            ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+            EXPECT_EQ(told.text, Orvilla3Test1::kViewFull.arg(most).toStdString());
+            EXPECT_EQ(FreeObjects(*editor).size(), most);
+        }
+
+        ASSERT_TRUE(Export(w));
+        const QPointer<DCtrl> first = FreeObjects(*editor).front();
+        prompts.openFile = home / "empty.dsy";
+        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+        ASSERT_TRUE(RunEventsUntil([&] { return first.isNull() && FreeObjects(*editor).size() == most; }, 120000))
+            << FreeObjects(*editor).size() << " objects; " << (prompts.shown.empty() ? "" : prompts.shown.back());
+        auto* last = ObjectOf<BeschriftungCtrl>(*editor, most - 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetName(), "Static Text Ctrl");
     });
 }
 

@@ -176,4 +176,46 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
     EXPECT_TRUE(ran);
 }
 
+TEST_F(DeviceViewPropertiesTest, ANameTakenBackWithEscapeStaysUnsentWhenTheUserClicksElsewhere)
+{
+    ASSERT_TRUE(StartDevices({{kFirstAt, 112}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        PropertiesWindow& pane = editor->PropsWindow();
+        const int id = DeviceAt(w, kFirstAt)->GetDevId();
+        std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(DropOnSheet(*editor, *clip, QPoint(100, 100)));
+        ShowSheet(*editor);
+        Select(*editor, {ObjectOf(*editor, id)});
+        auto* name = RowEditor<QLineEdit>(pane, "Name");
+        ASSERT_NE(name, nullptr);
+        const QString before = name->text();
+        const std::size_t mark = dev.Record().Snapshot().size();
+
+        // Typed, taken back, and the field left by a click into another row.
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "Stage Left");
+        QTest::keyClick(name, Qt::Key_Escape);
+        EXPECT_EQ(name->text(), before) << "Escape left the typed name in the field";
+        auto* left = RowEditor<QAbstractSpinBox>(pane, "Left");
+        ASSERT_NE(left, nullptr);
+        QTest::mouseClick(left, Qt::LeftButton, Qt::NoModifier, QPoint(4, left->height() / 2));
+        ASSERT_FALSE(name->hasFocus()) << "the click did not leave the field";
+
+        // A name then confirmed reaches the device alone.
+        TypeInto(name, "FOH");
+        ASSERT_TRUE(RunEventsUntil([&] { return !Writes(dev, mark, 9, 8).empty(); }));
+        for (const dspemu::RecordedEntry& e : Writes(dev, mark, 9, 8))
+            EXPECT_EQ(std::string(e.payload.begin(), e.payload.end()).substr(0, 4), std::string("FOH\0", 4))
+                << "the device received a name the user took back";
+    });
+}
+
 } // namespace program

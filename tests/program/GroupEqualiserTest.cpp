@@ -149,7 +149,10 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         // The transfer runs while the entry's action runs; then the device
         // holds the library's presets and runs the one it ran before.
         const std::size_t mark = devices[0]->Record().Snapshot().size();
+        // "Yes" to the question before the device's settings are replaced.
+        BoxAnswer agree;
         Choosing(lib, [import] { import->trigger(); });
+        EXPECT_EQ(agree.title, "Import Preset Library");
         ASSERT_FALSE(DeviceAt(w, kA)->IsTransferRunning());
         const auto since = devices[0]->Record().Snapshot();
         ASSERT_TRUE(std::any_of(since.begin() + static_cast<std::ptrdiff_t>(mark), since.end(), [](const auto& e) {

@@ -7,6 +7,7 @@
 
 #include "app/SettingsDialogs.h"
 
+#include <QDockWidget>
 #include <QSignalSpy>
 #include <QTreeWidget>
 

@@ -47,8 +47,9 @@ protected:
     }
 
     // Tools > "Edit Library", the editor handed to `script` once it shows,
-    // then closed with "Close"; boxes are answered with their first button
-    // (their texts kept in `boxes`). What was shown.
+    // then closed with "Close"; boxes are answered with their first button,
+    // questions with "No" while `declining` (their texts kept in `boxes`).
+    // What was shown.
     Shown RunEditor(Orvilla3& w, const std::function<void(LibraryDialogC&)>& script)
     {
         QMenu* tools = BarMenu(*w.menuBar(), "Tools");
@@ -69,8 +70,14 @@ protected:
                                     });
                                     return true;
                                 }
-                                if (auto* box = qobject_cast<QMessageBox*>(&win))
+                                if (auto* box = qobject_cast<QMessageBox*>(&win)) {
                                     boxes.push_back(box->text().toStdString());
+                                    for (QAbstractButton* b : box->buttons())
+                                        if (declining && b->text() == "No") {
+                                            QTest::mouseClick(b, Qt::LeftButton);
+                                            return true;
+                                        }
+                                }
                                 // File choosers are the script's to answer (Choosing).
                                 return qobject_cast<QFileDialog*>(&win) != nullptr;
                             });
@@ -113,8 +120,15 @@ protected:
         return out;
     }
 
+    static std::string Bytes(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     std::deque<fs::path> files;
     std::vector<std::string> boxes;
+    bool declining = false;
 };
 
 TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBackIntoAFreshEditor)
@@ -152,7 +166,12 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
         });
         ASSERT_FALSE(shown.modals.empty());
         EXPECT_EQ(shown.modals.front(), "LibraryDialogC:Edit Library");
-        EXPECT_EQ(boxes, std::vector<std::string>{"to use default lib please restart PC-Software"});
+        // The installation's default of the type is replaced only after a
+        // question (answered "Yes"), and kept beside it.
+        ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+        EXPECT_NE(boxes[0].find("replaces the installed default library " + stored.string()), std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(boxes[1], "to use default lib please restart PC-Software");
         // Opened again, the window shows what it held.
         RunEditor(w, [&](LibraryDialogC& dlg) { reopened = Names(dlg); });
     });
@@ -160,6 +179,8 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
     EXPECT_EQ(filled, expected);
     EXPECT_EQ(reopened, expected);
     ASSERT_TRUE(fs::exists(stored)) << stored;
+    EXPECT_EQ(Bytes(stored.string() + ".bak"),
+              Bytes(fs::path(VELTANO_DATA_DIR) / "Products" / typeName / stored.filename()));
 
     // A fresh start: the editor is empty until it loads the stored library.
     files = {stored};
@@ -178,6 +199,64 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
     EXPECT_EQ(before, std::vector<std::string>(25, "empty"));
     EXPECT_EQ(loaded, expected);
     EXPECT_EQ(title, "Stage set");
+}
+
+// "StoreAsDefault" of a library the user has not filled: over the installed
+// default of its type it says that the library is empty and what it would
+// replace; "No" leaves the installation as it was, "Yes" keeps the replaced
+// file beside the new one. The first type of the list, which has no default,
+// gets none unless the user agrees to an empty one.
+TEST_F(LibraryEditorWindowTest, StoreAsDefaultAsksBeforeReplacingAnInstalledLibraryAndKeepsTheOld)
+{
+    const fs::path products = home / "Products";
+    const fs::path installed = products / "Vorn24" / "Vorn24.cdlb";
+    const fs::path backup = installed.string() + ".bak";
+    const std::string original = Bytes(installed);
+    ASSERT_GT(original.size(), 1000u);
+    struct Case {
+        std::string type;
+        bool yes;
+    };
+    RunProgram([&](Orvilla3& w) {
+        for (const Case& c : {Case{"Vorn24", false}, Case{"Drevo-4D", false}, Case{"Vorn24", true}}) {
+            SCOPED_TRACE(c.type + (c.yes ? " yes" : " no"));
+            boxes.clear();
+            declining = !c.yes;
+            std::string first;
+            RunEditor(w, [&](LibraryDialogC& dlg) {
+                SelectType(dlg, c.type);
+                first = dlg.Tab(LIB_PRESET).model->item(0, 1)->text().toStdString();
+                QTest::mouseClick(dlg.Tab(LIB_PRESET).storedef, Qt::LeftButton);
+            });
+            ASSERT_FALSE(boxes.empty());
+            const std::string& question = boxes[0];
+            EXPECT_NE(question.find("The preset library of " + c.type + " holds no preset or setting."),
+                      std::string::npos)
+                << question;
+            EXPECT_NE(question.find("Store it as the default preset library of " + c.type + "?"), std::string::npos)
+                << question;
+            if (c.type == "Drevo-4D") {
+                EXPECT_EQ(first, c.type) << "the case of the list's first type";
+                EXPECT_EQ(question.find("replaces"), std::string::npos) << question;
+                EXPECT_EQ(boxes.size(), 1u);
+                EXPECT_FALSE(fs::exists(products / c.type / (c.type + ".cdlb")));
+                continue;
+            }
+            EXPECT_NE(question.find("It replaces the installed default library " + installed.string() + " (" +
+                                    std::to_string(original.size()) + " bytes), which is kept as Vorn24.cdlb.bak."),
+                      std::string::npos)
+                << question;
+            if (!c.yes) {
+                EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+                EXPECT_EQ(Bytes(installed), original);
+                EXPECT_FALSE(fs::exists(backup));
+            } else {
+                EXPECT_EQ(boxes.back(), "to use default lib please restart PC-Software");
+                EXPECT_EQ(Bytes(backup), original);
+                EXPECT_LT(Bytes(installed).size(), original.size());
+            }
+        }
+    });
 }
 
 // What the editor cannot do is said, not passed over: the Speaker tab's

@@ -1,6 +1,6 @@
 // A stored system sent to the network leaves every device on the preset it
-// ran when the system was stored: the merge loads that preset and never sets
-// a device to preset 0.
+// ran when the system was stored: the merge loads that preset onto a device
+// that runs another one and never sets a device to preset 0.
 #include "ProgramFixture.h"
 
 #include "dspemu/Recorder.h"
@@ -56,6 +56,16 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
         ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
         ASSERT_EQ(OfflineCount(w), int(addresses.size())) << "the file's devices did not come back";
 
+        // Meanwhile someone switched every device to preset 3 on the device.
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            devices[i]->Objects().SetInts(5, 10, {3});
+            devices[i]->Objects().SetInts(5, 11, {3});
+            devices[i]->Push(5, 11);
+            const CDeviceHandler* h = DeviceAt(w, addresses[i]);
+            ASSERT_NE(h, nullptr);
+            ASSERT_TRUE(RunEventsUntil([&] { return ModelInts(w, h->GetDevId(), 5, 11) == std::vector<int>{3}; }))
+                << addresses[i] << " did not tell the program";
+        }
         std::vector<std::size_t> marks;
         for (dspemu::EmuDevice* d : devices)
             marks.push_back(d->Record().Snapshot().size());

@@ -25,6 +25,7 @@
 
 #include "MenuText.h"
 #include "TestDir.h"
+#include "TestEvents.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,18 +63,10 @@ inline constexpr const char* kStoreQuestion = "Do you want to store the system?"
 inline constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
 inline constexpr const char* kDebugPassword = "sample-debug";
 
-// Serves the program's events until pred holds or ms have passed.
-inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWait)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
-}
+// Serves the program's events until pred holds or the bound (scaled for the
+// run) has passed.
+using ::RunEventsUntil;
+static_assert(kWait == 30000, "RunEventsUntil's default bound is the fixture's");
 
 // The user's answers to the message boxes: recorded; questions answered by
 // `answer` (per text when listed in `answers`).

@@ -91,8 +91,8 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              auto* delay = dynamic_cast<CDelay2Obj*>(c);
              ASSERT_NE(delay, nullptr);
              EXPECT_TRUE(delay->text().endsWith(" m")) << delay->text().toStdString();
-             // One metre of sound travel at the device's rate, as whole samples.
-             const int samples = static_cast<int>(std::trunc(delay->GetSampleRate() * 1.0 / 343.0));
+             // One metre of sound travel at the device's rate, as the nearest whole sample.
+             const int samples = static_cast<int>(std::lround(delay->GetSampleRate() * 1.0 / 343.0));
              TypeInto(c, "1");
              EXPECT_TRUE(RunEventsUntil([&] { return First(s.dev, 24, 15) == samples; }, 10000))
                  << "the device holds " << First(s.dev, 24, 15) << " for " << samples;

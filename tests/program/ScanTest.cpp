@@ -15,6 +15,7 @@
 #include "discovery/ui/IpChangeDialogs.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "system/ui/DevicePanesWidget.h"
+#include "foundation/ASPPacket.h"
 #include "foundation/LocalAdapters.h"
 
 #include <QLabel>
@@ -22,6 +23,16 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 namespace program {
 namespace {
@@ -231,6 +242,114 @@ TEST_F(ScanTest, AddSelectedAddsTheChosenDevicesAndLetsTheOthersGo)
         // The scans of the devices left out are closed.
         for (std::size_t i : {0u, 2u})
             EXPECT_TRUE(RunEventsUntil([&] { return devices[i]->ConnectionCount() == 0; })) << addresses[i];
+    });
+}
+
+// A host on the device port that takes one connection and floods it with
+// well-formed frames of values nobody asked for (about half a kilobyte a
+// millisecond), so the link never falls silent, but never answers an
+// identity read; what it reads is dropped.
+class FloodingPeer {
+public:
+    FloodingPeer(const std::string& address, int port)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+            listen(listener_, 4) != 0) {
+            ADD_FAILURE() << "cannot listen on " << address;
+            return;
+        }
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FloodingPeer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0)
+            close(listener_);
+    }
+    FloodingPeer(const FloodingPeer&) = delete;
+    FloodingPeer& operator=(const FloodingPeer&) = delete;
+
+    bool Connected() const { return connected_; }
+    // The program ended the connection it had.
+    bool Dropped() const { return dropped_; }
+
+private:
+    void Run()
+    {
+        int c = -1;
+        while (!stop_ && c < 0) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0)
+                c = accept(listener_, nullptr, nullptr);
+        }
+        if (c < 0)
+            return;
+        connected_ = true;
+        timeval tv{0, 100000};
+        setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        ASPFrameWriter w;
+        const std::uint8_t value[4] = {1, 2, 3, 4};
+        for (int i = 0; i < 40; ++i)
+            w.Add(ASP_CMD_VALUE | ASP_TYPE_INT, 77, i, value, 4);
+        const std::vector<std::uint8_t> frame = w.Finish();
+        std::uint8_t buf[4096];
+        bool open = true;
+        while (!stop_ && open) {
+            pollfd p{c, POLLIN, 0};
+            if (poll(&p, 1, 1) > 0) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                open = n > 0 || (n < 0 && (errno == EINTR || errno == EAGAIN));
+            }
+            // Whole frames only: a frame cut short would make the rest noise.
+            for (std::size_t at = 0; open && !stop_ && at < frame.size();) {
+                const ssize_t n = send(c, frame.data() + at, frame.size() - at, MSG_NOSIGNAL);
+                if (n > 0)
+                    at += static_cast<std::size_t>(n);
+                else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    open = false;
+            }
+        }
+        dropped_ = !open;
+        close(c);
+    }
+
+    int listener_ = -1;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> dropped_{false};
+};
+
+// A range scan that meets a peer it cannot identify lets it go when the
+// scan ends, however much the peer sends, while the dialog still offers the
+// devices found; the found device keeps the link the scan opened.
+TEST_F(ScanTest, ARangeScanDropsThePeersItDidNotIdentifyWhenItEnds)
+{
+    const EmuSpec device = Family().front();
+    ASSERT_TRUE(StartDevices({device}));
+    const std::string floodAt = kNet + std::string("9");
+    FloodingPeer flood(floodAt, kDevicePort);
+    RunProgram([&](Orvilla3& w) {
+        WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
+            Child<QLineEdit>(d, "IP")->setText(QString::fromStdString(device.address));
+            Child<QLineEdit>(d, "IPTO")->setText(QString::fromStdString(floodAt));
+            QTest::mouseClick(Child<QPushButton>(d, "scan"), Qt::LeftButton);
+            auto* addSelected = Child<QPushButton>(d, "addSelectedBt");
+            ASSERT_TRUE(RunEventsUntil([&] { return addSelected->isVisible() && d.isEnabled(); }));
+            EXPECT_TRUE(flood.Connected()) << "the scan never reached the flooding peer";
+            EXPECT_EQ(Listed(Child<QTableWidget>(d, "scanlist")), std::vector<std::string>{device.address});
+            EXPECT_TRUE(RunEventsUntil([&] { return flood.Dropped(); }))
+                << "the scan ended and still holds the peer it did not identify";
+            EXPECT_EQ(devices[0]->ConnectionCount(), 1) << "the found device lost the scan's link";
+            QTest::mouseClick(Child<QPushButton>(d, "close"), Qt::LeftButton);
+        });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "app/core/UserSettings.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/DUID.h"
+#include "foundation/ASPPacket.h"
 #include "model/ObjectKey.h"
 #include "system/ui/GroupTabBar.h"
 
@@ -490,6 +491,81 @@ TEST_P(FoundSystemTest, AShortcutRecalledAndSentBringsTheStoredShowBackOntoTheDe
                 << "(" << s.cls << "," << s.obj << ") holds " << held(s.cls, s.obj) << ", stored " << s.value;
         EXPECT_EQ(w.GetLastMergeResult().merged, 1);
         EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
+    });
+}
+
+// The writes a device received from entry `from` on, as "(cls,obj)=value".
+std::vector<std::string> WritesSince(dspemu::EmuDevice& d, std::size_t from)
+{
+    std::vector<std::string> out;
+    const auto all = d.Record().Snapshot();
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (all[i].Command() == ASP_CMD_WRITE)
+            out.push_back("(" + std::to_string(all[i].cls) + "," + std::to_string(all[i].obj) +
+                          ")=" + std::to_string(all[i].payload.size() >= 4 ? all[i].Int(0) : 0));
+    return out;
+}
+
+// The device has heard from the program at least `after` past `since`: what
+// the program sent before `since` has arrived (one connection keeps order).
+bool HeardAfter(dspemu::EmuDevice& d, std::chrono::steady_clock::time_point since, std::chrono::milliseconds after)
+{
+    return RunEventsUntil([&] {
+        const auto all = d.Record().Snapshot();
+        return !all.empty() && all.back().time > since + after;
+    });
+}
+
+// A shortcut recalled replaces the plan in the program: the devices on the
+// network keep their groups, group values and equalisers until the user
+// sends the loaded system to them.
+TEST_P(FoundSystemTest, AShortcutLoadedChangesNoDeviceUntilItIsSent)
+{
+    UserSettings settings;
+    settings.liteMode = Lite();
+    settings.systemSlots = {"", "", (home / "stage.dsy").string()};
+    std::string error;
+    ASSERT_TRUE(settings.StoreSettings(home / "config.bin", &error)) << error;
+    ASSERT_TRUE(StartDevices({{"127.0.72.3", 112}, {"127.0.72.4", 112}}));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(Connect(w));
+        const int a = DeviceAt(w, "127.0.72.3")->GetDevId(), b = DeviceAt(w, "127.0.72.4")->GetDevId();
+        const int g = MakeGroup(w, "Stage", {a, b});
+        ASSERT_GT(g, 0);
+        ASSERT_TRUE(Click(w.FindDeviceView(g), "group mute"));
+        auto slotMute = [](dspemu::EmuDevice* d) {
+            const auto v = d->Objects().GetInts(100, 21);
+            return v.empty() ? -1 : v[0];
+        };
+        ASSERT_TRUE(RunEventsUntil([&] { return slotMute(devices[0]) == 1 && slotMute(devices[1]) == 1; }));
+        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
+        const auto exported = std::chrono::steady_clock::now();
+        for (dspemu::EmuDevice* d : devices)
+            ASSERT_TRUE(HeardAfter(*d, exported, std::chrono::milliseconds(1000)));
+
+        std::vector<std::size_t> marks;
+        for (dspemu::EmuDevice* d : devices)
+            marks.push_back(d->Record().Snapshot().size());
+        ASSERT_TRUE(ClickToolbar(w, "Import System 3"));
+        ASSERT_NE(LoadedAt(w, "127.0.72.3"), nullptr) << "the shortcut loaded no device";
+        ASSERT_NE(LoadedAt(w, "127.0.72.4"), nullptr);
+        const auto loaded = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            // A second of the program's polls past the load: a write it made
+            // then, at once or at its next tick, has arrived before them.
+            ASSERT_TRUE(HeardAfter(*devices[i], loaded, std::chrono::milliseconds(1000)));
+            const std::vector<std::string> writes = WritesSince(*devices[i], marks[i]);
+            EXPECT_TRUE(writes.empty()) << addresses[i] << " received " << writes.size() << " writes, the first "
+                                        << writes.front();
+            EXPECT_EQ(slotMute(devices[i]), 1) << addresses[i];
+        }
+
+        ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
+        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        const int merged = FindGroupByName(w, "Stage");
+        ASSERT_GT(merged, 0);
+        EXPECT_EQ(MembersOf(w, merged), Sorted({a, b})) << "sent, the loaded group is the devices' again";
+        EXPECT_TRUE(RunEventsUntil([&] { return slotMute(devices[0]) == 1 && slotMute(devices[1]) == 1; }));
     });
 }
 

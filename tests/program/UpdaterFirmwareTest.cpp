@@ -131,15 +131,7 @@ protected:
     // test (a quarter of their length).
     void Install(const std::string& image, const std::string& extraSettings = "")
     {
-        const std::filesystem::path folder = home / "Firmware";
-        ASSERT_TRUE(SaveFileAtomic(folder / "Trux8.0.bin", image));
-        FirmwareConfig cfg;
-        cfg.Filename = "Trux8.0.bin";
-        cfg.DSPVersion = 6;
-        cfg.FwVersion = kHardware;
-        cfg.FwRevision = 20;
-        cfg.Checksum = ComputeChecksum(image);
-        ASSERT_TRUE(cfg.Store(folder / "Trux8.0.cfg"));
+        ASSERT_FALSE(InstallFirmware(home / "Firmware", "Trux8.0", image, kHardware).empty());
         std::ofstream ini(home / "veltano.ini", std::ios::app);
         ini << "\nFirmwareWaitPercent=25\n" << extraSettings;
     }

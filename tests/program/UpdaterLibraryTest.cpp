@@ -435,5 +435,38 @@ TEST_F(UpdaterLibraryProgramTest, SpeakerFailsTheLateDeviceAndLeavesOutTypesWith
     });
 }
 
+// A marked device that is offline when the run starts cannot take the
+// library: its row says it was skipped, and the run does not end as a success
+// although every other device got its library.
+TEST_F(UpdaterLibraryProgramTest, AMarkedDeviceThatIsOfflineIsReportedNotPassedOver)
+{
+    ASSERT_TRUE(StartDevices({{At(22), 112}, {At(23), 112}}));
+    Marker marker;
+    ASSERT_TRUE(WriteStageLibrary(home, "Vorn24", 112, false, 1, marker));
+    dspemu::EmuDevice& away = *devices[1];
+
+    RunWithPrompts([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        // The device goes away and does not let the program back in.
+        dspemu::ConnectionScenario gone;
+        gone.refuse = true;
+        away.SetScenario(gone);
+        away.ResetConnections();
+        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, At(23)); })) << "the program still shows it online";
+
+        RunUpdate(w, false);
+        ASSERT_FALSE(recording.messages.empty());
+        const Shown& end = recording.messages.back();
+        EXPECT_EQ(end.title, "Error Library Update");
+        EXPECT_EQ(end.text, "Preset Library update does not Completed successfully for one or more devices.");
+        EXPECT_TRUE(end.exclamation);
+        EXPECT_EQ(end.bars.at(At(22)), (Bar{kEntries, kEntries, "OK"}));
+        ASSERT_EQ(end.bars.count(At(23)), 1u) << "the offline device has no row";
+        EXPECT_EQ(end.bars.at(At(23)).text, "SKIPPED (offline)");
+        EXPECT_TRUE(RunEventsUntil([&] { return TextIn(*devices[0], 9, 9) == "Stage07"; }, 5000));
+        EXPECT_NE(TextIn(away, 9, 9), "Stage07");
+    });
+}
+
 } // namespace updaterlibrary
 } // namespace program

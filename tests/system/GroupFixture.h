@@ -4,6 +4,7 @@
 // group controls it adds back to the system as add-list entries.
 
 #include "SystemFixture.h"
+#include "TestGuiPump.h"
 #include "devices/GroupTableEntry.h"
 #include "devices/GuiLocalLoop.h"
 #include "devices/GroupTable.h"
@@ -267,7 +268,7 @@ protected:
     }
     bool HasList(int id) { return sys.GetDispatcher().GetObjectList(static_cast<std::uint32_t>(id)) != nullptr; }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{2};
     ValueRegistry registry;
     FakeAccess access;

@@ -10,6 +10,7 @@
 #include "foundation/IOCPPool.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
@@ -225,7 +226,7 @@ protected:
         dispatcher.SetValue<int>(static_cast<uint32_t>(group->GetGroupId()), &k, v, 0, nullptr);
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{2};
     CDispatchBase dispatcher;
     QuietHost host{pool};

@@ -3,6 +3,7 @@
 // lookup for the registry, the handlers and the dialogs alike.
 
 #include "SystemFixture.h"
+#include "TestGuiPump.h"
 #include "devices/HandlerUi.h"
 
 namespace {
@@ -32,6 +33,7 @@ public:
     std::filesystem::path GetProgramFolder() const override { return VELTANO_DATA_DIR; }
     std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec&) override { return std::nullopt; }
     void ShowMessage(const std::string&, const std::string&, const std::string&) override {}
+    bool AskYesNo(const std::string&, const std::string&) override { return false; }
     void OpenDeviceTypeDialog(int) override {}
     const DeviceObjectMap* FindDefaultPresetLibrary(const std::string&) const override { return nullptr; }
     const DeviceObjectMap* FindDefaultSpeakerLibrary(const std::string&) const override { return nullptr; }
@@ -50,7 +52,7 @@ public:
 
 TEST(ProgramHost, OneOverrideServesTheRegistryTheHandlersAndTheDialogs)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{1};
     Program program;
     program.SetIOCPPool(&pool);
@@ -78,7 +80,7 @@ TEST(ProgramHost, OneOverrideServesTheRegistryTheHandlersAndTheDialogs)
 
 TEST(ProgramHost, TheHandlersBlockCommandsGoThroughTheProgramsClipboard)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{1};
     Program program;
     program.SetIOCPPool(&pool);

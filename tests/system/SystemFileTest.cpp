@@ -21,7 +21,9 @@ const std::string kEditorXml = "<GUI-Objects>\r\n\t<view zoom=\"1\"/>\r\n</GUI-O
 // to read.
 struct FileEditor : FakeEditor {
     std::vector<std::string> read;
+    std::string refusal;
     std::string ToXml() const override { return kEditorXml; }
+    std::string StoreRefusal() const override { return refusal; }
     int ParseXML(const pugi::xml_node& gui) override
     {
         read.push_back(gui.name());
@@ -248,6 +250,27 @@ TEST_F(SystemFileTest, EntityDeclarationsAreNotExpanded)
     EXPECT_EQ(sys.GetDevice(0).GetInfo().UserName.find("boom"), std::string::npos);
 }
 
+// A view that its own reader would refuse is not stored: the export says
+// why, naming the file, and the file written before stays as it was.
+TEST_F(SystemFileTest, AViewTheReaderWouldRefuseIsNotStoredAndTheOldFileStays)
+{
+    BuildGolden();
+    access.debug = true;
+    const auto file = dir / "show.dsy";
+    std::string error;
+    ASSERT_TRUE(sys.ExportSystemFile(file, &error)) << error;
+    std::string before;
+    ASSERT_TRUE(LoadFileBounded(file, before, 1u << 26));
+
+    fileEditor.refusal = "The device view holds 12289 objects, more than a system file keeps (12288).";
+    EXPECT_FALSE(sys.ExportSystemFile(file, &error));
+    EXPECT_EQ(error, fileEditor.refusal + " " + file.string() + " was not written.");
+    std::string after;
+    ASSERT_TRUE(LoadFileBounded(file, after, 1u << 26));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file left";
+}
+
 TEST_F(SystemFileTest, FilesAreEncipheredOutsideDebugAndPlainAtIt)
 {
     BuildGolden();
@@ -359,8 +382,9 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     EXPECT_EQ(CountOf(one, "<device "), 4u);
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
     // The text of the same devices, as an earlier build wrote it: devices
-    // made from their types keep every written value.
-    EXPECT_EQ(Fnv64(one), "b6dec40da58ab210");
+    // made from their types keep every written value, and their group slots,
+    // which hold no group, stay as their types hold them.
+    EXPECT_EQ(Fnv64(one), "9b0fd9e9bd6d7bae");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/IOCPPool.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
+#include "TestGuiPump.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
 #include "model/ValueRegistry.h"
@@ -278,7 +279,7 @@ protected:
         return v[0];
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{2};
     ValueRegistry registry;
     FakeAccess access;

@@ -2,6 +2,7 @@
 // the serial, address and name passes, the counts and the stepped job.
 
 #include "SystemFixture.h"
+#include "TestGuiPump.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(SystemMergeTest, ARealDeviceWithoutSerialIsRefusedWithItsLine)
 
 TEST(SystemMergeTest, TheSteppedJobRunsOneDevicePerTimeCallbackAndShowsItsTexts)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     MergeRecorder sys;
     Progress progress;
     ASSERT_TRUE(sys.StartMerge({Dev(1, 114, "P", 10, "A", 5), Dev(2, 114, "P", 11, "B", 6)},
@@ -192,7 +193,7 @@ private:
 
 TEST(SystemMergeTest, AJobLeftRunningDiesWithTheSystem)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     ArmedCallbacks service(pump);
     Progress progress;
     {

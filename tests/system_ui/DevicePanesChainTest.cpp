@@ -3,6 +3,7 @@
 // followers back to the top level with their tiles alive.
 
 #include "../system/SystemFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "system/ui/DevicePanesWidget.h"
 
@@ -60,7 +61,7 @@ protected:
         }
     }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{2};
     ValueRegistry registry;
     FakeProducts products;

@@ -3,6 +3,7 @@
 // the device system fills them, and what a user's choice in them selects.
 
 #include "../system/SystemFixture.h"
+#include "TestGuiPump.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -60,7 +61,7 @@ protected:
     QTabWidget& Tabs() { return *panes->DeviceTabs(); }
     QTreeWidget& Tree() { return *panes->DeviceTree(); }
 
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{2};
     ValueRegistry registry;
     FakeProducts products;

@@ -2,6 +2,7 @@
 // changed and opens the speaker manager of a row's device.
 
 #include "../system/SystemFixture.h"
+#include "TestGuiPump.h"
 #include "devices/HandlerFlags.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
@@ -44,7 +45,7 @@ bool ChangeSpeakerParameter(DeviceSystem& sys, int devId)
 
 TEST(SpeakerChanged, ListsTheChangedDevicesAndOpensTheirSpeakerManager)
 {
-    ManualGuiPump pump;
+    TestGuiPump pump;
     IOCPPool pool{1};
     SpeakerSystem sys;
     sys.SetIOCPPool(&pool);

@@ -193,9 +193,10 @@ inline void LoadInstallation(Orvilla3& w)
 
 // Runs the program in this process as main runs it (identification, login,
 // the composed main window, the closing sequence); onShown runs once, when
-// the main window first shows. pauses: the closing sequence waits as it does
-// for a user, else its pauses are left out. GuiMainFn_'s result.
-inline int RunProgram(bool pauses, const std::function<void(Orvilla3&)>& onShown)
+// the main window first shows. pause: what the closing sequence's pauses run
+// (empty: the program's own). GuiMainFn_'s result.
+inline int RunProgram(std::function<void(std::chrono::milliseconds)> pause,
+                      const std::function<void(Orvilla3&)>& onShown)
 {
     int argc = 1;
     char name[] = "veltano";
@@ -205,8 +206,7 @@ inline int RunProgram(bool pauses, const std::function<void(Orvilla3&)>& onShown
     SilentPrompts prompts;
     StartupEnv env;
     env.prompts = &prompts;
-    if (!pauses)
-        env.pause = [](std::chrono::milliseconds) {};
+    env.pause = std::move(pause);
     bool shown = false;
     env.runEventLoop = [&](Orvilla3& w) {
         QObject::connect(&w, &Orvilla3::shown, &w, [&] {
@@ -218,6 +218,15 @@ inline int RunProgram(bool pauses, const std::function<void(Orvilla3&)>& onShown
         w.RunMainLoop();
     };
     return GuiMainFn_(std::move(env));
+}
+
+// pauses: the closing sequence waits as it does for a user, else its pauses
+// are left out.
+inline int RunProgram(bool pauses, const std::function<void(Orvilla3&)>& onShown)
+{
+    if (pauses)
+        return RunProgram(std::function<void(std::chrono::milliseconds)>(), onShown);
+    return RunProgram(std::function<void(std::chrono::milliseconds)>([](std::chrono::milliseconds) {}), onShown);
 }
 
 } // namespace bench

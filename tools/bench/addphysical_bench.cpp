@@ -3,7 +3,8 @@
 // over (list copied from the template, handler made, named, registered,
 // scan link taken over) until all are online; against the same 64 handlers
 // made directly on a host that shows nothing, their lists filed by hand, in
-// the same run. Prints its figures; asserts nothing.
+// the same run: a warm-up pair first, then pairs of the two, each pair's
+// ratio and their median. Prints its figures; asserts nothing.
 
 #include "BenchUtil.h"
 #include "EmuFleet.h"
@@ -196,9 +197,28 @@ int main(int argc, char** argv)
                 list.AddObject(virt[0].GetKey(k), virt[0][k].Clone());
 
     std::printf("addphysical_bench: %d found two-input modules, each on its own loopback address\n", kDevices);
-    for (int round = 0; round < 3; ++round) {
-        Print("handlers made directly, links handed over:", RunDirect(type, list));
-        Print("added through the device system:", RunSystem(type, list));
+    // A first pair, not counted, pays the process's one-time costs (the
+    // allocator's first pages, the emulator's and the loaders' first use),
+    // which would otherwise fall on the first pair's direct side alone.
+    RunDirect(type, list);
+    RunSystem(type, list);
+    constexpr int kPairs = 5;
+    std::vector<double> addRatio, onlineRatio;
+    for (int round = 0; round < kPairs; ++round) {
+        const Result direct = RunDirect(type, list);
+        const Result system = RunSystem(type, list);
+        Print("handlers made directly, links handed over:", direct);
+        Print("added through the device system:", system);
+        if (direct.addMs > 0 && direct.onlineMs > 0) {
+            addRatio.push_back(system.addMs / direct.addMs);
+            onlineRatio.push_back(system.onlineMs / direct.onlineMs);
+        }
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("through the system / made directly, median of %zu warmed pairs: adding %.2fx, all online %.2fx\n",
+                addRatio.size(), median(addRatio), median(onlineRatio));
     return 0;
 }

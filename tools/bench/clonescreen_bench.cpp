@@ -1,7 +1,8 @@
 // One 2000-object template of label and option objects cloned for 64
 // devices, beside reading the same description for one device in the same
 // run: time and heap per control; clearing the cloned screens one by one
-// beside clearing one screen built alone; and a system of those 64 devices
+// beside clearing a screen that is the only one (medians of as many
+// samples each); and a system of those 64 devices
 // closed at once (every screen destroyed) beside the sum of the single clears.
 //
 //   clonescreen_bench [devices]
@@ -109,11 +110,26 @@ int main(int argc, char** argv)
         std::printf("the screen holds %zu objects\n", single->objects.size());
         return 1;
     }
-    // The baseline: that one screen cleared while it is the only one.
-    const auto s0 = Clock::now();
-    single->Clear();
-    const double singleClearUs = Us(Clock::now() - s0);
     single.reset();
+    // The baseline: a screen cleared while it is the only one, sampled as
+    // often as the cloned screens below are cleared, so that a median is
+    // set against a median of as many samples (one sample against a mean
+    // read anywhere from 1x to 12x). Every clear, here and below, starts
+    // with no posted events pending: a screen's polish requests are
+    // delivered before the clock runs, not charged to whichever clear
+    // comes first.
+    std::vector<double> singleClears;
+    for (int i = 0; i < devices; ++i) {
+        auto alone = std::make_unique<CFactory>();
+        alone->CopyFrom(tmpl);
+        alone->RetargetDevice(kDev);
+        QCoreApplication::sendPostedEvents();
+        const auto s0 = Clock::now();
+        alone->Clear();
+        singleClears.push_back(Us(Clock::now() - s0));
+    }
+    std::sort(singleClears.begin(), singleClears.end());
+    const double singleClearUs = singleClears[singleClears.size() / 2];
 
     // The same template cloned for every device.
     Screens screens;
@@ -127,6 +143,7 @@ int main(int argc, char** argv)
         }
 
     // Each cloned screen cleared on its own.
+    QCoreApplication::sendPostedEvents();
     double clearSumUs = 0;
     std::vector<double> clears;
     for (auto& [id, s] : screens) {
@@ -156,12 +173,16 @@ int main(int argc, char** argv)
                 cloneUs / devices / 1000, cloneUs / devices / perObj, cloneUs / devices / readUs);
     std::printf("  heap per control after cloning:            %9.1f kB  (%d controls on %d screens; peak RSS %.0f MB)\n",
                 heapPerControl / 1024, devices * kObjects, devices, PeakRssMb());
-    std::printf("  clearing one screen built alone:           %9.1f ms  (%7.2f us per object)\n",
-                singleClearUs / 1000, singleClearUs / perObj);
-    std::printf("  clearing a cloned screen, mean:            %9.1f ms  (%7.2f us per object; median %.2f, slowest %.2f)\n",
-                clearSumUs / devices / 1000, clearSumUs / devices / perObj, clears[clears.size() / 2] / perObj,
-                clears.back() / perObj);
-    std::printf("  (the first clear also delivers the polish requests of every screen built since the loop last ran)\n");
+    const double clearMedianUs = clears[clears.size() / 2];
+    std::printf("  clearing a screen that is the only one:    %9.1f ms  (%7.2f us per object; median of %d, "
+                "slowest %.2f)\n",
+                singleClearUs / 1000, singleClearUs / perObj, devices, singleClears.back() / perObj);
+    std::printf("  clearing one of %3d cloned screens:        %9.1f ms  (%7.2f us per object; median of %d, "
+                "slowest %.2f, mean %.2f)\n",
+                devices, clearMedianUs / 1000, clearMedianUs / perObj, devices, clears.back() / perObj,
+                clearSumUs / devices / perObj);
+    std::printf("  clear among the clones / clear alone:      %9.2fx (median against median)\n",
+                singleClearUs > 0 ? clearMedianUs / singleClearUs : 0.0);
     std::printf("  closing the system of %d screens at once:  %9.1f ms  (sum of the single clears %.1f ms)\n", devices,
                 closeUs / 1000, clearSumUs / 1000);
     return 0;

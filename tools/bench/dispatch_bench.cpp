@@ -8,7 +8,7 @@
 //    beside it, measured in the same run, the same one-way trip over a plain
 //    socket: the frame's bytes handed to a sending thread, sent over loopback
 //    and read whole by a waiting thread, with the clock started and stopped
-//    at the same points.
+//    at the same points. The two ways take turns sample by sample.
 // Prints its figures; asserts nothing.
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
@@ -107,148 +107,166 @@ Stats Summarize(std::vector<double> us)
 }
 
 // A device value pushed by the emulator until the model holds it.
-Stats DeviceToModel(dspemu::Emulator& emu, dspemu::EmuDevice& dev)
-{
-    (void)emu;
-    IOCPPool pool(4);
-    CDispatchBase d;
-    d.SetObjectList(DEV, OneObject(3, 1));
-    std::mutex m;
-    std::condition_variable cv;
-    int held = -1;
-    Clock::time_point heldAt;
-
-    ComClass c(pool);
-    c.WhenConChange = [&](ComClass::_CON_CHANGE) { cv.notify_all(); };
-    c.WhenI32 = [&](int cls, int obj, const std::vector<int>& v) {
-        if (cls != 3 || obj != 1 || v.empty())
-            return;
-        // As a handler stores a received value: the model and the device-wide
-        // subscribers, the controls later from the GUI thread.
-        uint32_t key = ObjectKey::Make(3, 1);
-        d.SetValue<int>(DEV, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
-        std::vector<int> now;
-        d.GetValues<int>(DEV, key, now);
-        const auto t = Clock::now();
-        std::lock_guard<std::mutex> g(m);
-        held = now.empty() ? -1 : now[0];
-        heldAt = t;
-        cv.notify_all();
-    };
-    if (c.Connect(0, "127.0.0.1", dev.Port()) != 0) {
-        std::printf("latency: cannot connect to the emulator\n");
-        return {};
-    }
+class DeviceToModel {
+public:
+    explicit DeviceToModel(dspemu::EmuDevice& dev) : dev_(dev), c_(pool_)
     {
-        std::unique_lock<std::mutex> g(m);
-        cv.wait_for(g, std::chrono::seconds(5), [&] { return c.GetState() == ComClass::ST_CONNECTED; });
+        d_.SetObjectList(DEV, OneObject(3, 1));
+        c_.WhenConChange = [this](ComClass::_CON_CHANGE) { cv_.notify_all(); };
+        c_.WhenI32 = [this](int cls, int obj, const std::vector<int>& v) {
+            if (cls != 3 || obj != 1 || v.empty())
+                return;
+            // As a handler stores a received value: the model and the device-wide
+            // subscribers, the controls later from the GUI thread.
+            uint32_t key = ObjectKey::Make(3, 1);
+            d_.SetValue<int>(DEV, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+            std::vector<int> now;
+            d_.GetValues<int>(DEV, key, now);
+            const auto t = Clock::now();
+            std::lock_guard<std::mutex> g(m_);
+            held_ = now.empty() ? -1 : now[0];
+            heldAt_ = t;
+            cv_.notify_all();
+        };
+        if (c_.Connect(0, "127.0.0.1", dev.Port()) != 0) {
+            std::printf("latency: cannot connect to the emulator\n");
+            return;
+        }
+        {
+            std::unique_lock<std::mutex> g(m_);
+            cv_.wait_for(g, std::chrono::seconds(5), [&] { return c_.GetState() == ComClass::ST_CONNECTED; });
+        }
+        // The program's side may be up before the emulator took the connection;
+        // a value sent before then reaches nobody.
+        if (!dev.WaitForConnections(1, 5000)) {
+            std::printf("latency: the emulator did not take the connection\n");
+            return;
+        }
+        up_ = true;
     }
-    // The program's side may be up before the emulator took the connection;
-    // a value sent before then reaches nobody.
-    if (!dev.WaitForConnections(1, 5000)) {
-        std::printf("latency: the emulator did not take the connection\n");
-        return {};
-    }
-    std::vector<double> us;
-    for (int i = 0; i < kSamples; i++) {
+    ~DeviceToModel() { c_.Kill(); }
+
+    // Sample i: microseconds from the entry handed to the emulator until the
+    // model holds it; false when it did not arrive.
+    bool Sample(int i, double& us)
+    {
+        if (!up_)
+            return false;
         ASPFrameWriter w;
         std::uint8_t payload[4];
         ASPPutU32(payload, std::uint32_t(i));
         w.Add(ASP_CMD_VALUE | ASP_TYPE_INT, 3, 1, payload, 4);
         auto frame = w.Finish();
         const auto sent = Clock::now();
-        dev.SendRaw(std::move(frame));
-        std::unique_lock<std::mutex> g(m);
-        if (!cv.wait_for(g, std::chrono::seconds(5), [&] { return held == i; }))
-            break;
-        us.push_back(std::chrono::duration<double, std::micro>(heldAt - sent).count());
+        dev_.SendRaw(std::move(frame));
+        std::unique_lock<std::mutex> g(m_);
+        if (!cv_.wait_for(g, std::chrono::seconds(5), [&] { return held_ == i; }))
+            return false;
+        us = std::chrono::duration<double, std::micro>(heldAt_ - sent).count();
+        return true;
     }
-    c.Kill();
-    if (int(us.size()) != kSamples)
-        std::printf("latency: only %zu of %d values arrived\n", us.size(), kSamples);
-    return Summarize(us);
-}
+
+private:
+    dspemu::EmuDevice& dev_;
+    IOCPPool pool_{4};
+    CDispatchBase d_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    int held_ = -1;
+    Clock::time_point heldAt_;
+    ComClass c_;
+    bool up_ = false;
+};
 
 // The same trip over a plain loopback socket: the caller hands the frame's
 // bytes to a sending thread (as the emulator's send is posted to its
 // thread), which sends them; a reader thread waiting in recv takes them
 // whole and stamps the time, as the pool worker does for the model.
-Stats RawOneWay(int bytes)
-{
-    int lfd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof sa;
-    bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    listen(lfd, 1);
-    getsockname(lfd, reinterpret_cast<sockaddr*>(&sa), &len);
-    int cfd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    connect(cfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    int sfd = accept(lfd, nullptr, nullptr);
-
-    std::mutex m;
-    std::condition_variable cv;
-    int toSend = -1, arrived = -1; // the sample handed over, the sample read whole
-    bool stop = false;
-    Clock::time_point arrivedAt;
-    std::thread sender([&] {
-        std::vector<char> out(static_cast<std::size_t>(bytes), 'x');
-        for (int done = -1;;) {
-            {
-                std::unique_lock<std::mutex> g(m);
-                cv.wait(g, [&] { return stop || toSend != done; });
-                if (stop)
-                    return;
-                done = toSend;
-            }
-            send(cfd, out.data(), out.size(), MSG_NOSIGNAL);
-        }
-    });
-    std::thread reader([&] {
-        std::vector<char> in(static_cast<std::size_t>(bytes));
-        for (int i = 0;; ++i) {
-            std::size_t got = 0;
-            while (got < in.size()) {
-                const ssize_t n = recv(sfd, in.data() + got, in.size() - got, 0);
-                if (n <= 0)
-                    return;
-                got += std::size_t(n);
-            }
-            const auto t = Clock::now();
-            std::lock_guard<std::mutex> g(m);
-            arrived = i;
-            arrivedAt = t;
-            cv.notify_all();
-        }
-    });
-    std::vector<double> us;
-    for (int i = 0; i < kSamples; i++) {
-        std::unique_lock<std::mutex> g(m);
-        const auto sent = Clock::now();
-        toSend = i;
-        cv.notify_all();
-        if (!cv.wait_for(g, std::chrono::seconds(5), [&] { return arrived == i; }))
-            break;
-        us.push_back(std::chrono::duration<double, std::micro>(arrivedAt - sent).count());
-    }
+class RawOneWay {
+public:
+    explicit RawOneWay(int bytes)
     {
-        std::lock_guard<std::mutex> g(m);
-        stop = true;
-        cv.notify_all();
+        lfd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof sa;
+        bind(lfd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        listen(lfd_, 1);
+        getsockname(lfd_, reinterpret_cast<sockaddr*>(&sa), &len);
+        cfd_ = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(cfd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        connect(cfd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        sfd_ = accept(lfd_, nullptr, nullptr);
+        sender_ = std::thread([this, bytes] {
+            std::vector<char> out(static_cast<std::size_t>(bytes), 'x');
+            for (int done = -1;;) {
+                {
+                    std::unique_lock<std::mutex> g(m_);
+                    cv_.wait(g, [&] { return stop_ || toSend_ != done; });
+                    if (stop_)
+                        return;
+                    done = toSend_;
+                }
+                send(cfd_, out.data(), out.size(), MSG_NOSIGNAL);
+            }
+        });
+        reader_ = std::thread([this, bytes] {
+            std::vector<char> in(static_cast<std::size_t>(bytes));
+            for (int i = 0;; ++i) {
+                std::size_t got = 0;
+                while (got < in.size()) {
+                    const ssize_t n = recv(sfd_, in.data() + got, in.size() - got, 0);
+                    if (n <= 0)
+                        return;
+                    got += std::size_t(n);
+                }
+                const auto t = Clock::now();
+                std::lock_guard<std::mutex> g(m_);
+                arrived_ = i;
+                arrivedAt_ = t;
+                cv_.notify_all();
+            }
+        });
     }
-    sender.join();
-    shutdown(sfd, SHUT_RDWR);
-    reader.join();
-    close(cfd);
-    close(sfd);
-    close(lfd);
-    if (int(us.size()) != kSamples)
-        std::printf("latency: only %zu of %d raw frames arrived\n", us.size(), kSamples);
-    return Summarize(us);
-}
+    ~RawOneWay()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            stop_ = true;
+            cv_.notify_all();
+        }
+        sender_.join();
+        shutdown(sfd_, SHUT_RDWR);
+        reader_.join();
+        close(cfd_);
+        close(sfd_);
+        close(lfd_);
+    }
+
+    // Sample i (counted from 0, one after the other): as DeviceToModel::Sample.
+    bool Sample(int i, double& us)
+    {
+        std::unique_lock<std::mutex> g(m_);
+        const auto sent = Clock::now();
+        toSend_ = i;
+        cv_.notify_all();
+        if (!cv_.wait_for(g, std::chrono::seconds(5), [&] { return arrived_ == i; }))
+            return false;
+        us = std::chrono::duration<double, std::micro>(arrivedAt_ - sent).count();
+        return true;
+    }
+
+private:
+    int lfd_ = -1, cfd_ = -1, sfd_ = -1;
+    std::mutex m_;
+    std::condition_variable cv_;
+    int toSend_ = -1, arrived_ = -1; // the sample handed over, the sample read whole
+    bool stop_ = false;
+    Clock::time_point arrivedAt_;
+    std::thread sender_, reader_;
+};
 
 } // namespace
 
@@ -263,9 +281,27 @@ int main()
         std::printf("emulator: %s\n", emu.Error().c_str());
         return 1;
     }
-    const Stats model = DeviceToModel(emu, *dev);
     const int frameBytes = ASP_MIN_FRAME + ASP_ENTRY_HEAD + 4;
-    const Stats raw = RawOneWay(frameBytes);
+    // The two ways take turns, sample by sample: both meet the same moments
+    // of the machine's load, where one run after the other met different ones.
+    std::vector<double> modelUs, rawUs;
+    {
+        DeviceToModel toModel(*dev);
+        RawOneWay plain(frameBytes);
+        bool modelOk = true, rawOk = true;
+        for (int i = 0; i < kSamples && (modelOk || rawOk); i++) {
+            double us = 0;
+            if (modelOk && (modelOk = toModel.Sample(i, us)))
+                modelUs.push_back(us);
+            if (rawOk && (rawOk = plain.Sample(i, us)))
+                rawUs.push_back(us);
+        }
+    }
+    if (int(modelUs.size()) != kSamples)
+        std::printf("latency: only %zu of %d values arrived\n", modelUs.size(), kSamples);
+    if (int(rawUs.size()) != kSamples)
+        std::printf("latency: only %zu of %d raw frames arrived\n", rawUs.size(), kSamples);
+    const Stats model = Summarize(modelUs), raw = Summarize(rawUs);
     std::printf("latency: value entry from the emulator until the model holds it: median %.1f us, p99 %.1f us "
                 "(%d samples)\n",
                 model.median, model.p99, kSamples);
@@ -275,7 +311,8 @@ int main()
     std::printf("latency: device to model %.2fx the plain trip's median (goal: at most 3x)\n",
                 raw.median > 0 ? model.median / raw.median : 0.0);
     // What the value passes on its way, beside the plain trip.
-    std::printf("latency: both start when the bytes are handed to a sending thread and end when a thread "
+    std::printf("latency: the two ways' samples interleaved, one of each in turn; both start when the bytes "
+                "are handed to a sending thread and end when a thread "
                 "waiting for them has them whole; the model's way adds the emulator's queue, the completion port, "
                 "frame parse, typed callback and the store under the dispatcher lock\n");
     emu.Stop();

@@ -2,7 +2,8 @@
 // from the emulator, once through the transport and packet builder alone and
 // once the whole way into the model (connection wrapper, typed callbacks,
 // dispatcher store as a handler does); the same request bytes sent from a
-// plain socket and the same answer bytes read raw give the ceiling; the
+// plain socket and the same answer bytes read raw, by one thread that never
+// blocks and hands nothing over, give the ceiling; the
 // dispatcher's store of the same values, without a socket, shows the model's
 // share. Prints each path's best and median time against the raw read's;
 // asserts nothing.
@@ -25,6 +26,9 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
+#include <fcntl.h>
+#include <cerrno>
 #include <sys/socket.h>
 #include <thread>
 #include <tuple>
@@ -208,31 +212,49 @@ double RawRun(int port, long long& bytes)
     bytes = frames * ASP_MIN_FRAME + static_cast<long long>(kObjects) * (ASP_ENTRY_HEAD + 4 * kElements);
 
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    // The program's socket options (its send buffer), so both ways meet the
+    // same pacing of the requests.
+    int sndbuf = SocketConnector::SEND_BUFFER;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(std::uint16_t(port));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
         return -1;
+    // One thread sends and reads, never blocking, as fast as the socket
+    // lets it: no hand-off to another thread (a sender thread woken on a
+    // loaded machine made this bound slower than the paths it bounds), the
+    // requests going out while the answers come in, read in large portions.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::vector<std::uint8_t> buf(1 << 16);
     const auto t0 = Clock::now();
-    std::thread sender([&] {
-        for (std::size_t at = 0; at < requests.size();) {
-            ssize_t n = send(fd, requests.data() + at, requests.size() - at, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            at += std::size_t(n);
-        }
-    });
-    std::vector<std::uint8_t> buf(1500);
+    std::size_t sent = 0;
     long long got = 0;
-    while (got < bytes) {
-        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
-        if (n <= 0)
+    bool failed = false;
+    while (got < bytes && !failed) {
+        pollfd p{fd, static_cast<short>(POLLIN | (sent < requests.size() ? POLLOUT : 0)), 0};
+        if (poll(&p, 1, 10000) <= 0)
             break;
-        got += n;
+        if ((p.revents & POLLOUT) && sent < requests.size()) {
+            const ssize_t n = send(fd, requests.data() + sent, requests.size() - sent, MSG_NOSIGNAL);
+            if (n > 0)
+                sent += std::size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                failed = true;
+        }
+        if (p.revents & (POLLIN | POLLHUP | POLLERR))
+            for (;;) {
+                const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+                if (n > 0) {
+                    got += n;
+                    continue;
+                }
+                failed = n == 0 || (errno != EAGAIN && errno != EINTR);
+                break;
+            }
     }
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    sender.join();
     close(fd);
     return got == bytes ? s : -1;
 }

@@ -8,10 +8,13 @@
 // printed beside it.
 //
 // Usage: objectxml_bench [objects] [rounds] [profile|all] [threads]
-// (defaults 60000, 5, all and one thread per processor; with `profile` only
-// the read runs, `rounds` times)
+//        objectxml_bench --file <object-list file> [rounds]
+// (defaults 60000, 5, all and the reader's own choice of threads, which
+// follows what it measured in this process; with `profile` only the read
+// runs, `rounds` times)
 
 #include "model/ObjectXml.h"
+#include "platform/Processors.h"
 
 #include <malloc.h>
 #include <time.h>
@@ -21,6 +24,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +118,61 @@ struct Rounds {
     }
 };
 
+// One run of f: its wall time into `wall`, the process's CPU time into `cpu`.
+template <class F> void TimeRun(Rounds& wall, Rounds& cpu, F&& f)
+{
+    const double cpu0 = CpuMs();
+    wall.Add(BestMs(1, f));
+    cpu.Add(CpuMs() - cpu0);
+}
+
+// An installation's object-list file read as the program reads it (every
+// list of it) against pugixml's bare parse of the same text, taking turns,
+// median of the rounds.
+int FileMain(const char* path, int rounds)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) {
+        std::printf("cannot read %s\n", path);
+        return 1;
+    }
+    int lists = 0, objects = 0;
+    bool onePass = false;
+    auto parseOnly = [&] {
+        pugi::xml_document doc;
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    };
+    auto load = [&] {
+        DeviceObjectMap map;
+        ObjectXmlParse parse("bench");
+        ParseObjectListFile(map, text, 0xFFFFFFFFu, nullptr, true, LU_METERS, &parse);
+        onePass = parse.readInOnePass;
+        lists = map.GetCount();
+        objects = 0;
+        for (int i = 0; i < map.GetCount(); ++i)
+            objects += map[i].GetCount();
+    };
+    parseOnly();
+    load();
+    Rounds parseR, loadR, parseCpuR, loadCpuR;
+    for (int r = 0; r < rounds; ++r) {
+        TimeRun(parseR, parseCpuR, parseOnly);
+        TimeRun(loadR, loadCpuR, load);
+    }
+    std::printf("file:                 %s (%.1f MB, %d lists, %d objects), median of %d rounds, %d processor%s in "
+                "the process's affinity\n",
+                path, static_cast<double>(text.size()) / 1e6, lists, objects, rounds, UsableProcessorCount(),
+                UsableProcessorCount() == 1 ? "" : "s");
+    std::printf("pugixml parse only:   %8.2f ms wall, %8.2f ms CPU\n", parseR.Median(), parseCpuR.Median());
+    std::printf("ParseObjectListFile:  %8.2f ms wall, %8.2f ms CPU (ratio %.2f wall, the target: at most 1.5; "
+                "%.2f CPU; %s)\n",
+                loadR.Median(), loadCpuR.Median(), parseR.Median() > 0 ? loadR.Median() / parseR.Median() : 0.0,
+                parseCpuR.Median() > 0 ? loadCpuR.Median() / parseCpuR.Median() : 0.0,
+                onePass ? "read in one pass" : "left to the document reader");
+    return lists > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,6 +182,8 @@ int main(int argc, char** argv)
     // page faults of 20 MB and more, and that is what the figures would show.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    if (argc > 2 && std::string(argv[1]) == "--file")
+        return FileMain(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 9);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int threadsWanted = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
@@ -192,12 +254,8 @@ int main(int argc, char** argv)
     }
     Rounds parseR, parseCpuR, loadR, loadCpuR, singleR, treeR;
     for (int r = 0; r < rounds; ++r) {
-        double cpu0 = CpuMs();
-        parseR.Add(BestMs(1, parseOnly));
-        parseCpuR.Add(CpuMs() - cpu0);
-        cpu0 = CpuMs();
-        loadR.Add(BestMs(1, load));
-        loadCpuR.Add(CpuMs() - cpu0);
+        TimeRun(parseR, parseCpuR, parseOnly);
+        TimeRun(loadR, loadCpuR, load);
         kept.reset();
         singleR.Add(BestMs(1, singleLoad));
         kept.reset();
@@ -219,8 +277,10 @@ int main(int argc, char** argv)
     }
     const double docMs = docR.Median(), walkMs = walkR.Median();
 
-    std::printf("objects:              %d (document %.1f MB), median of %d rounds\n", count,
-                static_cast<double>(text.size()) / 1e6, rounds);
+    std::printf("objects:              %d (document %.1f MB), median of %d rounds, %d processor%s in the "
+                "process's affinity\n",
+                count, static_cast<double>(text.size()) / 1e6, rounds, UsableProcessorCount(),
+                UsableProcessorCount() == 1 ? "" : "s");
     std::printf("write (full form):    %8.2f ms\n", writeMs);
     std::printf("pugixml parse only:   %8.2f ms wall, %8.2f ms CPU (one thread)\n", parseMs, parseCpuMs);
     std::printf("ParseObjectList:      %8.2f ms wall, %8.2f ms CPU of the process, %d thread%s "

@@ -29,7 +29,14 @@
 //     user), the one after the devices stored their parameters included.
 // Each figure is printed beside its goal.
 //
-//   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [--no-look] [counts... (0 1 64 256)]
+//   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [--no-look] [--window] [counts... (0 1 64 256)]
+//
+// --window runs the program in a real window on the X display of $DISPLAY,
+// as the user sees it (under Xvfb with a window manager, OpenGL is Mesa's
+// software renderer, as on a PC without a GPU), each run twice in turn: as
+// the user gets it, and with the toolkit's OpenGL integration off
+// (QT_XCB_GL_INTEGRATION=none), the baseline that tells what OpenGL costs:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'openbox & sleep 1; program_bench --window'
 //
 // --no-look leaves out the look at every page and the bridge: the reloads
 // and the exit then find only the pages a user left unseen.
@@ -69,7 +76,6 @@
 #include <QAction>
 #include <QToolBar>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -338,9 +344,7 @@ int Child(int n, int reloads)
     // windows' events); their sum is said so it can be taken off.
     double paused = 0;
     env.pause = [&paused](std::chrono::milliseconds ms) {
-        QDeadlineTimer deadline(ms.count());
-        while (!deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+        PauseWithEvents(ms);
         paused += static_cast<double>(ms.count());
         Say("pauses " + std::to_string(paused));
     };
@@ -405,7 +409,22 @@ std::string ModelOnDevice(dspemu::EmuDevice& d)
     return o ? std::string(o->bytes.begin(), std::find(o->bytes.begin(), o->bytes.end(), 0)) : std::string();
 }
 
-Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int reloads)
+// How the program's process shows its window.
+enum class Shown { Offscreen, Window, WindowWithoutGl };
+
+const char* DisplayName(Shown d)
+{
+    switch (d) {
+    case Shown::Window:
+        return "window";
+    case Shown::WindowWithoutGl:
+        return "window, no GL";
+    default:
+        return "offscreen";
+    }
+}
+
+Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int reloads, Shown display)
 {
     Run run;
     // A fresh installation for every run: nothing a run before left helps it.
@@ -463,7 +482,11 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
             close(fd);
         setenv("VELTANO_HOME", home.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", display == Shown::Offscreen ? "offscreen" : "xcb", 1);
+        if (display == Shown::WindowWithoutGl)
+            setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+        else
+            unsetenv("QT_XCB_GL_INTEGRATION");
         setenv("PB_MODELS", models.c_str(), 1);
         const std::string count = std::to_string(n), rel = std::to_string(reloads);
         execl(self, self, "--child", count.c_str(), rel.c_str(), static_cast<char*>(nullptr));
@@ -556,49 +579,14 @@ double MedianOf(const std::vector<Run>& runs, F f)
     return Median(v);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Prints one display's figures beside their goals.
+void Report(std::map<int, std::vector<Run>>& results, const std::vector<int>& counts, Shown display, int runs,
+            int idle, int reloads)
 {
-    if (argc == 4 && std::string(argv[1]) == "--child")
-        return Child(std::clamp(std::atoi(argv[2]), 0, kMaxDevices), std::max(0, std::atoi(argv[3])));
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    int runs = 3, idle = 10, reloads = 4;
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc)
-            runs = std::clamp(std::atoi(argv[++i]), 1, 20);
-        else if (a == "--idle" && i + 1 < argc)
-            idle = std::clamp(std::atoi(argv[++i]), 1, 600);
-        else if (a == "--no-look")
-            setenv("PB_NO_LOOK", "1", 1); // handed down to the program's process
-        else if (a == "--reloads" && i + 1 < argc)
-            reloads = std::clamp(std::atoi(argv[++i]), 0, 50);
-        else
-            counts.push_back(std::clamp(std::atoi(argv[i]), 0, kMaxDevices));
-    }
-    if (counts.empty())
-        counts = {0, 1, 64, 256};
-    std::sort(counts.begin(), counts.end());
-    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-
-    // The runs alternate between the counts, so a change in the machine's
-    // load falls on all of them alike.
-    std::map<int, std::vector<Run>> results;
-    for (int r = 0; r < runs; ++r)
-        for (int n : counts) {
-            results[n].push_back(RunOnce(argv[0], VELTANO_DATA_DIR, n, idle, reloads));
-            const Run& last = results[n].back();
-            std::fprintf(stderr, "run %d, %d devices: %s populated %.0f ms, rss %ld kB, idle %.1f%%, exit %.0f ms\n",
-                         r + 1, n, last.ok ? "ok" : "FAILED", last.populatedMs, last.rssKb, last.idleCpu,
-                         last.exitMs);
-        }
-
     std::printf("program_bench: Veltano as main builds it (%s), dspemu devices of the four sample families on\n"
                 "127.3.x.y, meters moving; \"Scan Network\", \"Auto Scan\", \"Add All\"; medians of %d run(s), %d s "
                 "idle, %d reload(s)\n",
-                "offscreen", runs, idle, reloads);
+                DisplayName(display), runs, idle, reloads);
     std::printf("%8s %14s %7s %7s %10s %10s %11s %9s %10s %10s %12s\n", "devices", "populated ms", "tabs", "built",
                 "RSS kB", "heap kB", "model kB", "idle CPU", "exit ms", "- pauses", "reload kB");
     for (int n : counts) {
@@ -676,9 +664,80 @@ int main(int argc, char** argv)
         std::printf("  CPU with 64 devices pushing every meter as it moves (5 frames a second each) %.1f%%\n",
                     MedianOf(results[64], [](const Run& r) { return r.pushedCpu; }));
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--child")
+        return Child(std::clamp(std::atoi(argv[2]), 0, kMaxDevices), std::max(0, std::atoi(argv[3])));
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    int runs = 3, idle = 10, reloads = 4;
+    std::vector<int> counts;
+    std::vector<Shown> displays = {Shown::Offscreen};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::clamp(std::atoi(argv[++i]), 1, 20);
+        else if (a == "--idle" && i + 1 < argc)
+            idle = std::clamp(std::atoi(argv[++i]), 1, 600);
+        else if (a == "--no-look")
+            setenv("PB_NO_LOOK", "1", 1); // handed down to the program's process
+        else if (a == "--window")
+            displays = {Shown::Window, Shown::WindowWithoutGl};
+        else if (a == "--reloads" && i + 1 < argc)
+            reloads = std::clamp(std::atoi(argv[++i]), 0, 50);
+        else
+            counts.push_back(std::clamp(std::atoi(argv[i]), 0, kMaxDevices));
+    }
+    if (counts.empty())
+        counts = {0, 1, 64, 256};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+
+    // The runs alternate between the counts (and the displays), so a change
+    // in the machine's load falls on all of them alike.
+    std::map<Shown, std::map<int, std::vector<Run>>> all;
+    for (int r = 0; r < runs; ++r)
+        for (int n : counts)
+            for (Shown d : displays) {
+                all[d][n].push_back(RunOnce(argv[0], VELTANO_DATA_DIR, n, idle, reloads, d));
+                const Run& last = all[d][n].back();
+                std::fprintf(stderr,
+                             "run %d, %d devices, %s: %s populated %.0f ms, rss %ld kB, idle %.1f%%, pushed %.1f%%, "
+                             "exit %.0f ms\n",
+                             r + 1, n, DisplayName(d), last.ok ? "ok" : "FAILED", last.populatedMs, last.rssKb,
+                             last.idleCpu, last.pushedCpu, last.exitMs);
+            }
+    for (Shown d : displays)
+        Report(all[d], counts, d, runs, idle, reloads);
+    if (displays.size() == 2) {
+        // What OpenGL costs the user: the same figures beside the same
+        // program without the toolkit's OpenGL integration, run in turn.
+        auto& gl = all[Shown::Window];
+        auto& plain = all[Shown::WindowWithoutGl];
+        std::printf("in a real window, beside the same program without OpenGL integration (runs in turn):\n");
+        std::printf("%8s %22s %22s %22s %22s\n", "devices", "meters pushed CPU", "meters polled CPU", "RSS kB",
+                    "exit ms - pauses");
+        for (int n : counts) {
+            auto pair = [&](auto f) {
+                const double a = MedianOf(gl[n], f), b = MedianOf(plain[n], f);
+                char text[64];
+                std::snprintf(text, sizeof text, "%.1f / %.1f (%.2fx)", a, b, b > 0 ? a / b : 0.0);
+                return std::string(text);
+            };
+            std::printf("%8d %22s %22s %22s %22s\n", n, pair([](const Run& r) { return r.pushedCpu; }).c_str(),
+                        pair([](const Run& r) { return r.idleCpu; }).c_str(),
+                        pair([](const Run& r) { return double(r.rssKb); }).c_str(),
+                        pair([](const Run& r) { return r.exitMs - r.pausesMs; }).c_str());
+        }
+        std::printf("  (goal: meters pushed at most 1.5x the program without OpenGL integration)\n");
+    }
     bool allOk = true;
-    for (auto& [n, v] : results)
-        for (const Run& r : v)
-            allOk = allOk && r.ok;
+    for (auto& [d, results] : all)
+        for (auto& [n, v] : results)
+            for (const Run& r : v)
+                allOk = allOk && r.ok;
     return allOk ? 0 : 1;
 }

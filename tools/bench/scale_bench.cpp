@@ -671,10 +671,16 @@ int main(int argc, char** argv)
     std::printf("  the program with windows, offscreen: %ld devices added as \"Add Device\" does, %ld pages in the "
                 "device tabs (screens built when first seen)\n",
                 win[3], win[4]);
-    std::printf("  heap in use             %7.1f kB per device with its handler, list, page and meter-bridge cell, "
-                "beside %.1f kB for the device model alone (its list)\n",
-                double(win[1]) / windowed, double(win[0]) / windowed);
-    std::printf("  resident memory         %7.1f kB per device with its handler, list, page and meter-bridge cell\n",
+    // Each figure says what it holds: the whole device (its own list among
+    // it), the model alone (the same lists copied apart), and the rest.
+    const double heapKb = double(win[1]) / windowed, modelHeapKb = double(win[0]) / windowed;
+    std::printf("  heap in use             %7.1f kB per device with its handler, list, page and meter-bridge cell "
+                "(the whole device): %.1f kB of it the device model alone (its list, copied apart), %.1f kB beyond "
+                "the model\n",
+                heapKb, modelHeapKb, heapKb - modelHeapKb);
+    std::printf("  resident memory         %7.1f kB per device with its handler, list, page and meter-bridge cell "
+                "(the whole device, its list included; the resident size cannot tell the model apart, whose copies "
+                "reuse the pages the start-up's loading freed)\n",
                 windowsKb);
     std::printf("                          %7.1f kB per device connected with its page and cell (the connected "
                 "figure above and the windows' share: %.1f kB less the %.1f kB of handler and list before "

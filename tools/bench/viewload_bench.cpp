@@ -144,9 +144,8 @@ int main(int argc, char** argv)
         plain.fill(qRgb(30, 90, 160));
         std::ofstream(textFile, std::ios::binary) << PictureCodec::Encode(plain);
     }
-    std::printf("device view read, plain 6000 x 4000 pictures (budget floor %lld pixels, %lld per byte of picture "
-                "text)\n",
-                PictureCodec::BudgetFloorPixels, PictureCodec::BudgetPixelsPerTextByte);
+    std::printf("device view read, plain 6000 x 4000 pictures (the view's pictures hold %lld pixels together)\n",
+                PictureCodec::ViewPixels);
     std::fflush(stdout);
     for (const char* n : {"1", "4", "16"}) {
         const pid_t pid = fork();

@@ -48,7 +48,9 @@ PasswordDlg2C::~PasswordDlg2C()
     std::string error;
     if (!StoreLogin(&error)) {
         LogAt(LOG_WARNING, "PasswordDlg2C: " + error);
-        if (dialogs_)
+        if (storeFailure_)
+            storeFailure_(error);
+        else if (dialogs_)
             dialogs_->Message(error);
     }
 }

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <functional>
 #include <string_view>
 
 class FramedStream;
@@ -84,6 +85,10 @@ public:
 
     bool LoadLogin();
     bool StoreLogin(std::string* error);
+    // Where a failed write of login.bin at the end goes instead of the
+    // login's own message: the closing sequence tells of all the end's
+    // failed writes at once.
+    void ReportStoreFailureTo(std::function<void(const std::string&)> sink) { storeFailure_ = std::move(sink); }
 
 protected:
     std::shared_ptr<LoginDialogs> dialogs_;
@@ -91,6 +96,7 @@ protected:
     // Salted hashes; empty when none.
     std::string superUserPassword_;
     std::string newSuperUserPassword_;
+    std::function<void(const std::string&)> storeFailure_;
 };
 
 // The login object while it lives (set right after construction, cleared

@@ -458,10 +458,14 @@ void DeviceCtrl::RemoveFromSystemCB()
 
 void DeviceCtrl::EditObjectsCB(int id)
 {
-    // The object editor opens after the menu has closed, not inside it.
-    DeviceCtrlMain* main = main_;
-    if (main)
-        PostToGui([main, id] { main->EditObjectsDlg(id); });
+    // The object editor opens after the menu has closed, not inside it, and
+    // is reached through the tile: a tile that goes first (its window
+    // closing) takes the call with it.
+    if (main_)
+        PostToGui([self = QPointer<DeviceCtrl>(this), id] {
+            if (self && self->main_)
+                self->main_->EditObjectsDlg(id);
+        });
 }
 
 void DeviceCtrl::ExportPresetCB()

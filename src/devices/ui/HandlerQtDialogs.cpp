@@ -28,3 +28,18 @@ void HandlerQtDialogs::ShowMessage(const std::string& title, const std::string& 
     box.addButton(QString::fromStdString(button.empty() ? "OK" : button), QMessageBox::AcceptRole);
     box.exec();
 }
+
+bool HandlerQtDialogs::AskYesNo(const std::string& title, const std::string& text)
+{
+    QMessageBox box(parent_);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QString::fromStdString(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(text));
+    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}

@@ -16,6 +16,8 @@ public:
     std::optional<std::filesystem::path> ChooseFile(const FileDialogSpec& spec) override;
     // A modal box with one button; the text is shown as plain text.
     void ShowMessage(const std::string& title, const std::string& text, const std::string& button) override;
+    // A modal question with "Yes" and "No"; closing the box is "No".
+    bool AskYesNo(const std::string& title, const std::string& text) override;
 
 private:
     QWidget* parent_;

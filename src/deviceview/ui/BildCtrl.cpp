@@ -1,5 +1,6 @@
 #include "deviceview/ui/BildCtrl.h"
 
+#include "deviceview/ui/Orvilla3Test1.h"
 #include "deviceview/ui/PictureCodec.h"
 
 #include <QPainter>
@@ -34,8 +35,13 @@ void BildCtrl::Init()
 
 bool BildCtrl::SetFilename(const QString& path)
 {
+    refusal.clear();
     const std::optional<QImage> img = PictureCodec::LoadFile(path);
     if (!img)
+        return false;
+    // The view's pictures together stay within what its reader takes back.
+    refusal = Orvilla3Test1::PictureRoom(this, img->size());
+    if (!refusal.isEmpty())
         return false;
     filename = path;
     picture = *img;

@@ -40,6 +40,11 @@ public:
     void SetPixelBudget(PictureCodec::PixelBudget* budget) { pixelBudget = budget; }
     // Why the last "Bild" element gave no picture; empty when it did.
     const QString& PictureError() const { return pictureError; }
+    // Why the last SetFilename left the picture as it was although the file
+    // is a picture (the view has no room for it); empty when it did not.
+    const QString& Refusal() const { return refusal; }
+    // The length of the picture's text in a stored view.
+    std::size_t StoredTextSize() const { return PictureText().size(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -53,6 +58,7 @@ private:
     const std::string& PictureText() const;
 
     QString pictureError;
+    QString refusal;
     PictureCodec::PixelBudget* pixelBudget = nullptr;
     mutable std::string pictureText;
     mutable qint64 pictureTextKey = 0;

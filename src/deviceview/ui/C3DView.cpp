@@ -1,7 +1,11 @@
 #include "deviceview/ui/C3DView.h"
 
+#include <QExposeEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QOpenGLContext>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <GL/gl.h>
 
@@ -14,20 +18,146 @@ C3DView* g_painting = nullptr;
 
 } // namespace
 
-C3DView::C3DView(QWidget* parent) : QOpenGLWidget(parent)
+// The window the scene is drawn into: it paints when the display shows it
+// and when the view asks for a frame.
+class C3DView::Window : public QWindow {
+public:
+    explicit Window(C3DView& owner) : view(owner)
+    {
+        setSurfaceType(QSurface::OpenGLSurface);
+        setFormat(CompatibilityFormat());
+    }
+
+protected:
+    void exposeEvent(QExposeEvent*) override { view.Render(); }
+    void resizeEvent(QResizeEvent*) override { requestUpdate(); }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::UpdateRequest) {
+            view.Render();
+            return true;
+        }
+        return QWindow::event(e);
+    }
+
+private:
+    C3DView& view;
+};
+
+C3DView::C3DView(QWidget* parent) : QWidget(parent)
 {
     setObjectName("C3DView");
-    setFormat(CompatibilityFormat());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
 C3DView::~C3DView()
 {
-    // The context dies with the widget; its textures go first, in it. The
-    // context's own end comes later, from the widget's base, when this view
-    // is already gone: it must no longer reach the view.
+    // The textures go in their own context while its window still stands
+    // (the container, a child, goes later with the widget).
     DeleteTextures();
-    if (QOpenGLContext* c = context())
-        disconnect(c, nullptr, this, nullptr);
+    gl.reset();
+}
+
+void C3DView::showEvent(QShowEvent* event)
+{
+    Realise();
+    QWidget::showEvent(event);
+}
+
+void C3DView::Realise()
+{
+    if (window3d || unavailable)
+        return;
+    if (!IsAvailable()) {
+        unavailable = UnavailableNote(this);
+        layout()->addWidget(unavailable);
+        return;
+    }
+    window3d = new Window(*this);
+    QWidget* container = QWidget::createWindowContainer(window3d, this);
+    container->setObjectName("C3DViewSurface");
+    container->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(container);
+}
+
+QWindow* C3DView::Surface() const
+{
+    return window3d;
+}
+
+QOpenGLContext* C3DView::context()
+{
+    if (gl || !window3d || !window3d->handle())
+        return gl.get();
+    auto made = std::make_unique<QOpenGLContext>();
+    made->setFormat(CompatibilityFormat());
+    if (!made->create())
+        return nullptr;
+    gl = std::move(made);
+    // A new context has none of an earlier one's textures.
+    ForgetTextures();
+    lastSize = QSize();
+    return gl.get();
+}
+
+bool C3DView::makeCurrent()
+{
+    QOpenGLContext* c = context();
+    return c && c->makeCurrent(window3d);
+}
+
+void C3DView::doneCurrent()
+{
+    if (gl)
+        gl->doneCurrent();
+}
+
+QSize C3DView::PixelSize() const
+{
+    if (!window3d)
+        return {};
+    const qreal dpr = window3d->devicePixelRatio();
+    return QSize(static_cast<int>(window3d->width() * dpr), static_cast<int>(window3d->height() * dpr));
+}
+
+void C3DView::Render()
+{
+    if (!window3d || !window3d->isExposed() || !makeCurrent())
+        return;
+    const QSize size = PixelSize();
+    if (size != lastSize) {
+        lastSize = size;
+        GLResize(size.width(), size.height());
+    }
+    GLPaint();
+    gl->swapBuffers(window3d);
+}
+
+void C3DView::Redraw()
+{
+    if (window3d && window3d->isExposed())
+        window3d->requestUpdate();
+}
+
+QImage C3DView::grabFramebuffer()
+{
+    if (!makeCurrent())
+        return {};
+    const QSize size = PixelSize();
+    if (size.isEmpty())
+        return {};
+    lastSize = size;
+    GLResize(size.width(), size.height());
+    // Painted into the back buffer and read from there before any swap: the
+    // next frame paints it whole again.
+    GLPaint();
+    QImage rgba(size, QImage::Format_RGBA8888);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.bits());
+    // OpenGL's first row is the bottom one.
+    return rgba.mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
 C3DView* C3DView::Painting()
@@ -71,7 +201,7 @@ void C3DView::ReleaseTexture(const void* owner)
         return;
     const GLuint name = it->name;
     textures.erase(it);
-    if (name == 0 || !context())
+    if (name == 0 || !gl)
         return;
     // Deleted in the context it was made in, whichever context is current.
     if (g_painting == this) {
@@ -80,10 +210,11 @@ void C3DView::ReleaseTexture(const void* owner)
     }
     QOpenGLContext* previous = QOpenGLContext::currentContext();
     QSurface* previousSurface = previous ? previous->surface() : nullptr;
-    makeCurrent();
+    if (!makeCurrent())
+        return;
     glDeleteTextures(1, &name);
     doneCurrent();
-    if (previous && previous != context() && previousSurface)
+    if (previous && previous != gl.get() && previousSurface)
         previous->makeCurrent(previousSurface);
 }
 
@@ -96,8 +227,7 @@ void C3DView::DeleteTextures()
 {
     if (textures.empty())
         return;
-    if (context() && context()->isValid()) {
-        makeCurrent();
+    if (gl && gl->isValid() && makeCurrent()) {
         for (const OwnedTexture& t : textures)
             if (t.name != 0) {
                 const GLuint name = t.name;
@@ -118,39 +248,35 @@ QSurfaceFormat C3DView::CompatibilityFormat()
     return f;
 }
 
+QLabel* C3DView::UnavailableNote(QWidget* parent)
+{
+    auto* note = new QLabel(tr("The 3D view needs OpenGL, which this display does not offer."), parent);
+    note->setObjectName("View3DUnavailable");
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    return note;
+}
+
+bool C3DView::PlatformMayDraw()
+{
+    // Platforms that draw windows without the window system's GL.
+    const QString platform = QGuiApplication::platformName();
+    for (const char* name : {"offscreen", "minimal", "minimalegl", "linuxfb", "vnc", "vkkhrdisplay"})
+        if (platform == QLatin1String(name))
+            return false;
+    return true;
+}
+
 bool C3DView::IsAvailable()
 {
     static const bool available = [] {
-        // Platforms that draw windows without the window system's GL.
-        const QString platform = QGuiApplication::platformName();
-        for (const char* name : {"offscreen", "minimal", "minimalegl", "linuxfb", "vnc", "vkkhrdisplay"})
-            if (platform == QLatin1String(name))
-                return false;
+        if (!PlatformMayDraw())
+            return false;
         QOpenGLContext probe;
         probe.setFormat(CompatibilityFormat());
         return probe.create();
     }();
     return available;
-}
-
-void C3DView::initializeGL()
-{
-    // A new context (first show, or the widget moved to another window):
-    // textures of an earlier one are gone with it.
-    ForgetTextures();
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] { DeleteTextures(); },
-            Qt::DirectConnection);
-}
-
-void C3DView::paintGL()
-{
-    GLPaint();
-}
-
-void C3DView::resizeGL(int w, int h)
-{
-    const qreal dpr = devicePixelRatioF();
-    GLResize(static_cast<int>(w * dpr), static_cast<int>(h * dpr));
 }
 
 void C3DView::GLResize(int width, int height)
@@ -166,9 +292,9 @@ void C3DView::StdView()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    const qreal dpr = devicePixelRatioF();
-    const int w = static_cast<int>(width() * dpr);
-    const int h = static_cast<int>(height() * dpr);
+    const QSize size = PixelSize();
+    const int w = size.width();
+    const int h = size.height();
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

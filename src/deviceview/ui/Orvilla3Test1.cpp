@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -176,12 +176,10 @@ void Orvilla3Test1::DockInit()
     itemsDock = pane(itemsGrid, "Items", "Items");
     propsDock = pane(propsWindow, "Properties", "Properties");
     QWidget* view3dContent = view3d;
-    if (!C3DView::IsAvailable()) {
-        auto* note = new QLabel(tr("The 3D view needs OpenGL, which this display does not offer."));
-        note->setObjectName("View3DUnavailable");
-        note->setAlignment(Qt::AlignCenter);
-        note->setWordWrap(true);
-        view3dContent = note;
+    // Decided without loading OpenGL: the program pays for it only once the
+    // user brings the 3D view forward.
+    if (!C3DView::PlatformMayDraw()) {
+        view3dContent = C3DView::UnavailableNote();
         LogAt(LOG_INFO, "Orvilla3Test1::DockInit: no OpenGL on this display, the 3D view is not shown");
     }
     view3dDock = pane(view3dContent, "3D View", "View3D");
@@ -405,22 +403,20 @@ std::string Orvilla3Test1::ToXml() const
 
 int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
 {
-    // Counted first: past the bound nothing is made. The pictures' texts
-    // set what their decoded pixels may take together.
-    std::size_t count = 0, pictureText = 0;
-    for (const pugi::xml_node child : guiObjects.children()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        ++count;
-        for (const pugi::xml_node bild : child.children("Bild"))
-            pictureText += std::strlen(bild.text().get());
-    }
-    if (count > static_cast<std::size_t>(MAX_VIEW_OBJECTS)) {
-        LogAt(LOG_WARNING, "Orvilla3Test1::ParseXML: " + std::to_string(count) + " objects, more than the view holds (" +
+    // Counted first: past the room the view has left nothing is made.
+    std::size_t count = 0;
+    for (const pugi::xml_node child : guiObjects.children())
+        count += child.type() == pugi::node_element ? 1 : 0;
+    const int stored = StoredObjectCount();
+    if (static_cast<std::size_t>(stored) + count > static_cast<std::size_t>(MAX_VIEW_OBJECTS)) {
+        LogAt(LOG_WARNING, "Orvilla3Test1::ParseXML: " + std::to_string(count) + " objects beside " +
+                               std::to_string(stored) + ", more than the view holds (" +
                                std::to_string(MAX_VIEW_OBJECTS) + "): none read");
         return -1;
     }
-    PictureCodec::PixelBudget budget(PictureCodec::BudgetFor(pictureText));
+    // The pictures read share what the view's own pictures leave: the same
+    // bound the editor holds a user to, whatever the text looks like.
+    PictureCodec::PixelBudget budget(std::max(0LL, PictureCodec::ViewPixels - PicturePixels()));
     objectKinds.SetPixelBudget(&budget);
     // The loaders never see the budget after this read, however it ends.
     struct BudgetEnd {
@@ -455,6 +451,68 @@ int Orvilla3Test1::ParseXML(const pugi::xml_node& guiObjects)
     return 0;
 }
 
+int Orvilla3Test1::StoredObjectCount() const
+{
+    int n = 0;
+    for (const QPointer<DCtrl>& p : objects)
+        n += p && p->GetDevId() == -1 ? 1 : 0;
+    return n;
+}
+
+long long Orvilla3Test1::PicturePixels(const DCtrl* except) const
+{
+    long long pixels = 0;
+    for (const QPointer<DCtrl>& p : objects)
+        if (const auto* picture = qobject_cast<const BildCtrl*>(p.data()); picture && picture != except)
+            pixels += static_cast<long long>(picture->picture.width()) * picture->picture.height();
+    return pixels;
+}
+
+QString Orvilla3Test1::RoomFor(int more, QSize picture, const DCtrl* replacing) const
+{
+    if (more > 0 && StoredObjectCount() + more > MAX_VIEW_OBJECTS)
+        return kViewFull.arg(MAX_VIEW_OBJECTS);
+    const long long pixels = picture.isValid() ? static_cast<long long>(picture.width()) * picture.height() : 0;
+    if (pixels > 0) {
+        const long long left = std::max(0LL, PictureCodec::ViewPixels - PicturePixels(replacing));
+        if (pixels > left)
+            return kPicturesFull.arg(picture.width()).arg(picture.height()).arg(PictureCodec::ViewPixels).arg(left);
+    }
+    return {};
+}
+
+QString Orvilla3Test1::PictureRoom(const DCtrl* replacing, QSize picture)
+{
+    const Orvilla3Test1* editor = GetInstance();
+    return editor ? editor->RoomFor(0, picture, replacing) : QString();
+}
+
+std::string Orvilla3Test1::StoreRefusal() const
+{
+    // Only a way of adding that forgot the bounds gets here; the reader
+    // would refuse the file, so it is not written.
+    if (const int n = StoredObjectCount(); n > MAX_VIEW_OBJECTS)
+        return "The device view holds " + std::to_string(n) + " objects, more than a system file keeps (" +
+               std::to_string(MAX_VIEW_OBJECTS) + ").";
+    if (const long long pixels = PicturePixels(); pixels > PictureCodec::ViewPixels)
+        return "The pictures of the device view hold " + std::to_string(pixels) +
+               " pixels, more than a system file keeps (" + std::to_string(PictureCodec::ViewPixels) + ").";
+    for (const QPointer<DCtrl>& p : objects)
+        if (const auto* picture = qobject_cast<const BildCtrl*>(p.data());
+            picture && picture->StoredTextSize() > PictureCodec::MaxEncodedLength)
+            return "The picture '" + picture->GetName().toStdString() + "' needs more room in a system file than " +
+                   "one picture may take (" + std::to_string(PictureCodec::MaxEncodedLength) + " bytes).";
+    return {};
+}
+
+void Orvilla3Test1::Refuse(const QString& text)
+{
+    LogAt(LOG_NOTE, "Orvilla3Test1: " + text.toStdString());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Device View"), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void Orvilla3Test1::AddObject(DCtrl* object)
 {
     if (!object)
@@ -469,5 +527,5 @@ void Orvilla3Test1::PlaceObject(DCtrl* object)
     object->UpdateRect();
     object->Updated();
     object->UpdateTip();
-    view3d->update();
+    view3d->Redraw();
 }

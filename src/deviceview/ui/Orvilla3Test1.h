@@ -174,14 +174,38 @@ public:
     std::string ToXml() const override;
     // Adds the objects of the element's children to the view, through the
     // kind registered for each child's name; unknown elements are skipped
-    // with a log line. The pictures share one pixel budget (PictureCodec::
-    // BudgetFor their texts' length): one past it is left out, named in the
-    // log and the status bar, and the rest is read. Refreshes the item list;
-    // 0, or -1 (nothing read) for more than MAX_VIEW_OBJECTS elements.
+    // with a log line. The pictures take their pixels from what is left of
+    // PictureCodec::ViewPixels beside the view's other pictures: one past it
+    // is left out, named in the log and the status bar, and the rest is read.
+    // Refreshes the item list; 0, or -1 (nothing read) for more elements than
+    // the view has room for beside its stored objects (MAX_VIEW_OBJECTS).
     int ParseXML(const pugi::xml_node& guiObjects) override;
     // Places a new object: appended to the list, added to the canvas, sized
     // at the current scale. The editor owns it from here.
     void AddObject(DCtrl* object);
+
+    // ---- What a system file keeps of the view: the reader's bounds, held
+    // on every way of adding, so that whatever is stored reads back whole.
+    // The objects a system file stores: the free ones (texts, pictures, racks).
+    int StoredObjectCount() const;
+    // The pixels of the view's pictures, the object's own left out.
+    long long PicturePixels(const DCtrl* except = nullptr) const;
+    // Why `objects` more objects, or a picture of that size in place of the
+    // one `replacing` shows, do not fit; empty when they do.
+    QString RoomFor(int objects, QSize picture = QSize(), const DCtrl* replacing = nullptr) const;
+    // The editor's answer for a picture object taking a picture of that
+    // size: RoomFor, empty while there is no editor.
+    static QString PictureRoom(const DCtrl* replacing, QSize picture);
+    std::string StoreRefusal() const override;
+    // Told when an addition does not fit (%1: the most objects).
+    static inline const QString kViewFull =
+        QStringLiteral("The device view already holds %1 objects, the most a system file keeps. Nothing was added.");
+    // %1 x %2: the picture; %3: what the view's pictures may hold; %4: left.
+    static inline const QString kPicturesFull =
+        QStringLiteral("A picture of %1 x %2 pixels does not fit: the pictures of the device view may hold %3 pixels "
+                       "together, and %4 are left. Nothing was added.");
+    // Shows the refusal in a message box.
+    void Refuse(const QString& text);
 
     // ---- Finding objects by device
     // The list index of the first live object with the device id; -1 for

@@ -215,6 +215,10 @@ void Orvilla3Test1::RebuildGroupsFrom(QPoint p, const DeviceInfo& info, std::set
 
 DCtrl* Orvilla3Test1::AddTextCtrl(QPointF at)
 {
+    if (const QString full = RoomFor(1); !full.isEmpty()) {
+        Refuse(full);
+        return nullptr;
+    }
     auto* obj = new BeschriftungCtrl;
     obj->MoveX(static_cast<float>(at.x()), 3.0f);
     obj->MoveY(static_cast<float>(at.y()), 0.8f);
@@ -226,6 +230,10 @@ DCtrl* Orvilla3Test1::AddTextCtrl(QPointF at)
 
 DCtrl* Orvilla3Test1::AddBitmapCtrl(QPointF at)
 {
+    if (const QString full = RoomFor(1); !full.isEmpty()) {
+        Refuse(full);
+        return nullptr;
+    }
     auto* obj = new BildCtrl;
     obj->MoveX(static_cast<float>(at.x()), 0.5f);
     obj->MoveY(static_cast<float>(at.y()), 0.8f);
@@ -239,6 +247,10 @@ DCtrl* Orvilla3Test1::AddPicture(const QImage& picture, QPointF at)
 {
     if (picture.isNull())
         return nullptr;
+    if (const QString full = RoomFor(1, picture.size()); !full.isEmpty()) {
+        Refuse(full);
+        return nullptr;
+    }
     auto* obj = new BildCtrl(picture);
     obj->MoveX(static_cast<float>(at.x()), 0);
     obj->MoveY(static_cast<float>(at.y()), 0);
@@ -261,7 +273,11 @@ int Orvilla3Test1::AddObjectListFile(const QString& path, QPointF at)
     if (std::string_view(root.name()) != "GUI-Objects")
         return -1;
     const std::size_t before = objects.size();
-    ParseXML(root);
+    if (ParseXML(root) < 0) {
+        // Only the count refuses a view: nothing of it was added.
+        Refuse(kViewFull.arg(MAX_VIEW_OBJECTS));
+        return 0;
+    }
     int added = 0;
     for (std::size_t i = before; i < objects.size(); ++i)
         if (DCtrl* obj = objects[i]) {
@@ -518,7 +534,7 @@ void Orvilla3Test1::OnObjectEvent(DCtrl& object, int code)
         ShowSelectionProperties(true);
         return;
     case DCtrl::EV_MOVE:
-        view3d->update();
+        view3d->Redraw();
         ShowSelectionProperties(true);
         return;
     default:

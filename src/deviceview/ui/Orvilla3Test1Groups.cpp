@@ -7,6 +7,7 @@
 
 #include "devices/GroupTableEntry.h"
 #include "devices/GroupValuePacking.h"
+#include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/PlainDeviceCtrl.h"
 #include "foundation/Log.h"
@@ -208,6 +209,12 @@ void Orvilla3Test1::CopyPaste(int mode)
         DCtrl* copy = nullptr;
         const bool ofGroup = source->GetDevId() != -1;
         if (!ofGroup) {
+            // A copy of a free object is stored with the view: it needs room there.
+            const auto* picture = qobject_cast<const BildCtrl*>(source.data());
+            if (const QString full = RoomFor(1, picture ? picture->picture.size() : QSize()); !full.isEmpty()) {
+                Refuse(full);
+                break;
+            }
             copy = source->Clone(entry);
         } else {
             entry.typeId = source->GetDeviceType();

@@ -260,7 +260,7 @@ void Orvilla3Test1::RefreshItems()
 {
     // The 3D view draws the same list: it repaints only when asked, so an
     // object added or removed without a move would not show there.
-    view3d->update();
+    view3d->Redraw();
     refreshingItems = true;
     itemsGrid->setRowCount(0);
     int index = 0;

@@ -5,7 +5,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include <algorithm>
 
 namespace PictureCodec {
 namespace {
@@ -53,13 +52,6 @@ bool IsBase64Space(char ch)
 }
 
 } // namespace
-
-long long BudgetFor(std::size_t pictureTextBytes)
-{
-    // Past what any file may hold: the product cannot overflow.
-    const long long bytes = static_cast<long long>(std::min<std::size_t>(pictureTextBytes, std::size_t(1) << 40));
-    return std::max(BudgetFloorPixels, bytes * BudgetPixelsPerTextByte);
-}
 
 bool PixelBudget::Take(long long pixels)
 {

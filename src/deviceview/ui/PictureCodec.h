@@ -19,15 +19,12 @@ constexpr std::size_t MaxEncodedLength = 48u << 20;
 // (e.g. 6000 x 4000); 4 bytes each in memory.
 constexpr long long MaxPixels = 24'000'000;
 
-// What the pictures of one stored view may decode to together. A picture is
-// small as text (a plain 6000 x 4000 picture is 93 kB of base64) and large
-// in memory (96 MB), so each view read pays for its pictures in proportion
-// to the text that holds them, with a floor that every sensible show fits
-// (two of the largest pictures, or many photos of a usual size).
-constexpr long long BudgetFloorPixels = 2 * MaxPixels;
-constexpr long long BudgetPixelsPerTextByte = 4;
-// The budget for pictures whose texts together are that many bytes long.
-long long BudgetFor(std::size_t pictureTextBytes);
+// What the pictures of one view may decode to together, in pixels: three of
+// the largest pictures (288 MB in memory). The editor lets no user add more,
+// and a stored view is read against the same figure, so whatever the program
+// stores it reads back whole; it counts decoded pixels only, so neither the
+// text's length nor its white space can buy a file more.
+constexpr long long ViewPixels = 3 * MaxPixels;
 
 class PixelBudget {
 public:

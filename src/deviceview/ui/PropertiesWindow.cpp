@@ -2,6 +2,7 @@
 
 #include "deviceview/PropertyRows.h"
 #include "deviceview/ui/BeschriftungCtrl.h"
+#include "deviceview/ui/BildCtrl.h"
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/DeviceObjectCtrl.h"
@@ -92,6 +93,14 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override
     {
+        if (e->key() == Qt::Key_Escape && edited_) {
+            // The entry is taken back: the leaving that follows hands nothing on.
+            edited_ = false;
+            setValue(inForce_);
+            lineEdit()->setText(textFromValue(inForce_));
+            e->accept();
+            return;
+        }
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             Commit();
         QDoubleSpinBox::keyPressEvent(e);
@@ -131,6 +140,45 @@ private:
     bool edited_ = false;
 };
 
+// A line of text, handed on when its edit ends with a change. Escape takes
+// the edit back: the field shows the text in force again, and the leaving
+// that follows (a click elsewhere) hands nothing on.
+class TextField : public QLineEdit, public Notifying {
+public:
+    explicit TextField(const QString& text) : QLineEdit(text), inForce_(text)
+    {
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (!isModified())
+                return;
+            setModified(false);
+            inForce_ = this->text();
+            if (WhenChanged)
+                WhenChanged();
+        });
+    }
+    // Shows a text as the one in force; nothing is handed on.
+    void SetText(const QString& text)
+    {
+        inForce_ = text;
+        setText(text);
+        setModified(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape && isModified()) {
+            SetText(inForce_);
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+
+private:
+    QString inForce_;
+};
+
 // A file name with a browse button; the name is handed on when its edit
 // ends or a file was chosen.
 class FileField : public QWidget, public Notifying {
@@ -140,40 +188,32 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        edit_ = new QLineEdit(name);
+        edit_ = new TextField(name);
         auto* browse = new QToolButton;
         browse->setText("...");
         row->addWidget(edit_, 1);
         row->addWidget(browse);
-        connect(edit_, &QLineEdit::editingFinished, this, [this] {
-            if (edit_->isModified())
-                Changed();
-        });
+        edit_->WhenChanged = [this] { Changed(); };
         connect(browse, &QToolButton::clicked, this, [this] {
             const QString chosen = QFileDialog::getOpenFileName(
                 this, QString(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                 "Image files (*.png *.jpg *.jpeg *.tif* *.bmp *.gif);;All files (*)");
             if (chosen.isEmpty())
                 return;
-            edit_->setText(chosen);
+            edit_->SetText(chosen);
             Changed();
         });
     }
     QString Text() const { return edit_->text(); }
-    void SetText(const QString& text)
-    {
-        edit_->setText(text);
-        edit_->setModified(false);
-    }
+    void SetText(const QString& text) { edit_->SetText(text); }
 
 private:
     void Changed()
     {
-        edit_->setModified(false);
         if (WhenChanged)
             WhenChanged();
     }
-    QLineEdit* edit_;
+    TextField* edit_;
 };
 
 // "Off" (1) and "On" (2); a state of 0 shows neither.
@@ -437,13 +477,8 @@ QWidget* PropertiesWindow::MakeEditor(int kind, const QVariant& value, bool& own
     case Editor::None:
         return nullptr;
     case Editor::Text: {
-        auto* edit = new QLineEdit(value.toString());
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-            if (!edit->isModified())
-                return;
-            edit->setModified(false);
-            OnChange(RowOfEditor(edit));
-        });
+        auto* edit = new TextField(value.toString());
+        edit->WhenChanged = report(edit);
         return edit;
     }
     case Editor::DoubleSpin:
@@ -803,7 +838,10 @@ void PropertiesWindow::RefusePicture(int row, const QString& path)
     if (auto* field = dynamic_cast<FileField*>(EditorAt(row)))
         if (DCtrl* object = RowObject(row))
             field->SetText(object->GetFilename());
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"), kNotAPicture.arg(path), QMessageBox::Ok, this);
+    QString text = kNotAPicture.arg(path);
+    if (const auto* picture = qobject_cast<const BildCtrl*>(RowObject(row)); picture && !picture->Refusal().isEmpty())
+        text = picture->Refusal();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Filename"), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -157,7 +157,9 @@ public:
     };
     void SetLibraryRunServices(LibraryRunServices services);
     // The worker job of one run, and one device's dump (on the run's pool).
-    void UpdateThread(std::vector<int> devids, bool speaker);
+    // skipped: marked devices left out because they were offline; any makes
+    // the run's outcome an error.
+    void UpdateThread(std::vector<int> devids, bool speaker, int skipped = 0);
     void DumpPresetLibraryToDevice(int devid);
     void DumpSpeakerLibraryToDevice(int devid);
     // The outcome of the current (or last) run.

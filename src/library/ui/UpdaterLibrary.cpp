@@ -30,6 +30,8 @@
 namespace {
 
 const QColor kSkippedColour(255, 0, 0);
+// The row of a marked device that was offline when the run started.
+const QString kSkippedOffline = QStringLiteral("SKIPPED (offline)");
 
 } // namespace
 
@@ -75,6 +77,9 @@ void UpdaterC::UpdateLibraryCB(bool speaker)
         return;
     }
     std::vector<int> devids;
+    // Marked devices that cannot take the library now: the user marked them
+    // to be updated, so the run tells them apart and does not end "successful".
+    std::vector<int> offline;
     for (int r = 0; r < tab->rowCount(); ++r) {
         if (!IsMarked(r))
             continue;
@@ -84,6 +89,7 @@ void UpdaterC::UpdateLibraryCB(bool speaker)
             continue;
         if (!h->IsRealDevice() || !h->IsConnected()) {
             LogAt(LOG_WARNING, "UpdaterC::UpdateLibraryCB: Device not Connected Id: " + std::to_string(devid));
+            offline.push_back(devid);
             continue;
         }
         const QTableWidgetItem* typeItem = tab->item(r, COL_DEVICETYP);
@@ -98,6 +104,8 @@ void UpdaterC::UpdateLibraryCB(bool speaker)
         devids.push_back(devid);
     }
     LogAt(LOG_INFO, "UpdaterC::UpdateLibrary. Updating " + std::to_string(devids.size()));
+    for (int devid : offline)
+        SetState(devid, kSkippedOffline, kSkippedColour);
     if (devids.empty()) {
         ShowRunMessage("Library Update",
                        "No device to update. Check if device is marked, is Online and Library is available for Update!",
@@ -107,14 +115,15 @@ void UpdaterC::UpdateLibraryCB(bool speaker)
     // Claimed here, on the GUI thread, so a second click cannot queue a second run.
     if (!BeginRun())
         return;
-    auto job = [this, devids, speaker] { UpdateThread(devids, speaker); };
+    const int skipped = static_cast<int>(offline.size());
+    auto job = [this, devids, speaker, skipped] { UpdateThread(devids, speaker, skipped); };
     if (libraryRun_.queueJob)
         libraryRun_.queueJob(job);
     else
         std::thread(job).detach();
 }
 
-void UpdaterC::UpdateThread(std::vector<int> devids, bool speaker)
+void UpdaterC::UpdateThread(std::vector<int> devids, bool speaker, int skipped)
 {
     // A run started directly (not through the buttons) claims the dialog too.
     if (!IsRunActive())
@@ -126,7 +135,7 @@ void UpdaterC::UpdateThread(std::vector<int> devids, bool speaker)
     if (libraryRun_.showProgress)
         libraryRun_.showProgress(static_cast<int>(devids.size()),
                                  speaker ? "Updating Speaker Library" : "Updating Preset Library");
-    LibraryOk = true;
+    LibraryOk = skipped == 0;
     {
         MyCoWork::CoWork pool(std::max(libraryRun_.poolThreads, 1));
         LogAt(LOG_DEBUG, "UpdaterC::UpdateThread: COWORK START");
@@ -208,6 +217,7 @@ void UpdaterC::DumpLibraryToDevice(int devid, bool speaker)
     // The device's own transfer slot: no import dialog writes into it meanwhile.
     const int ran = h->RunTransfer([&] {
         const int actual = speaker ? 0 : h->GetActualPreset();
+        const int flashWrite = h->GetFlashWriteEnable();
         CDeviceHandler::LibraryEntrySteps steps;
         steps.started = [this, devid](int count) { SetProgress(devid, count, 0); };
         steps.stored = [this, devid](int) { SetProgress(devid, 1, 0); };
@@ -220,12 +230,14 @@ void UpdaterC::DumpLibraryToDevice(int devid, bool speaker)
                       std::to_string(devid) + " Error=" + std::to_string(result));
             LibraryOk = false;
             h->SetStandby(false);
+            h->SetFlashWriteEnable(flashWrite);
             return 0;
         }
         h->WriteLibraryName(speaker, CDeviceHandler::LibraryNumberedName(*library));
         h->SetStandby(false);
         // Kept as devices expect it after a library: the live state goes into slot 0.
         h->SetLocalValueI32(ObjectKey::Make(5, 12), 0, 0, false);
+        h->SetFlashWriteEnable(flashWrite);
         if (!speaker)
             h->SetActualPreset(actual);
         SetState(devid, "OK");

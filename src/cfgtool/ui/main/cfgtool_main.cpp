@@ -2,14 +2,13 @@
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/ToolStartCheck.h"
 #include "foundation/ui/WindowCentring.h"
-#include "foundation/SecretSettings.h"
 #include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 
 #include <cstdlib>
@@ -21,13 +20,8 @@ int main(int argc, char** argv)
     // Numbers show with the dot, as the module's own texts and the program's do.
     TypedNumber::UseProgramLocale();
     QtGuiThread gui;
-    // The tool sends to modules under the installation's network guard and
-    // keys: a settings file that cannot serve stops it, as it stops the program.
-    if (const std::string problem = SecretSettings::CheckFile(GetProgramDir() / SecretSettings::FileName);
-        !problem.empty()) {
-        QMessageBox::critical(nullptr, QString(), QString::fromStdString(problem));
+    if (!ToolSettingsServe())
         return 1;
-    }
     // The transport lives for the whole run; its threads are joined when it goes,
     // after the window (its receiver) is gone.
     ConBase transport;

@@ -1,14 +1,13 @@
 // The flashing tool: one window over one module link.
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/ToolStartCheck.h"
 #include "foundation/ui/WindowCentring.h"
-#include "foundation/SecretSettings.h"
 #include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 
 #include <cstdlib>
 #include <string>
@@ -19,13 +18,8 @@ int main(int argc, char** argv)
     // Numbers show with the dot, as the module's own texts and the program's do.
     TypedNumber::UseProgramLocale();
     QtGuiThread gui;
-    // The tool sends to modules under the installation's network guard and
-    // keys: a settings file that cannot serve stops it, as it stops the program.
-    if (const std::string problem = SecretSettings::CheckFile(GetProgramDir() / SecretSettings::FileName);
-        !problem.empty()) {
-        QMessageBox::critical(nullptr, QString(), QString::fromStdString(problem));
+    if (!ToolSettingsServe())
         return 1;
-    }
     int rc;
     {
         KavroConfig window;

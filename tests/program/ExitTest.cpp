@@ -1,0 +1,133 @@
+// The program's end: once the main window is gone, nothing of it is left to
+// run, however busy it was when the user closed it.
+#include "MenuDriving.h"
+#include "ProgramFixture.h"
+
+#include "foundation/GuiThread.h"
+#include "foundation/ui/QtGuiThread.h"
+#include "app/TempStatusC.h"
+#include "system/ui/DevicePanesWidget.h"
+
+#include <QTreeWidget>
+
+#include <mutex>
+#include <set>
+
+namespace program {
+namespace {
+
+// The program's GUI-thread service, kept beyond the program's run and
+// keeping count of what is handed to it: the time callbacks armed and
+// neither run nor killed, and the posted work not yet run.
+class CountingGuiThread : public GuiThreadService {
+public:
+    CountingGuiThread() { InstallGuiThreadService(this); }
+    ~CountingGuiThread() override
+    {
+        if (GetGuiThreadService() == this)
+            InstallGuiThreadService(nullptr);
+    }
+    bool IsGuiThread() const override { return qt_.IsGuiThread(); }
+    void Post(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            ++posted_;
+        }
+        qt_.Post([this, fn = std::move(fn)] {
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                --posted_;
+            }
+            fn();
+        });
+    }
+    void SetTimeCallback(int ms, std::function<void()> fn, const void* id) override
+    {
+        if (id) {
+            std::lock_guard<std::mutex> g(lock_);
+            armed_.insert(id);
+        }
+        qt_.SetTimeCallback(
+            ms,
+            [this, fn = std::move(fn), id, once = ms >= 0] {
+                if (id && once) {
+                    std::lock_guard<std::mutex> g(lock_);
+                    armed_.erase(id);
+                }
+                fn();
+            },
+            id);
+    }
+    void KillTimeCallback(const void* id) override
+    {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            armed_.erase(id);
+        }
+        qt_.KillTimeCallback(id);
+    }
+    std::size_t Armed() const
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return armed_.size();
+    }
+    int Posted() const
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return posted_;
+    }
+
+private:
+    QtGuiThread qt_;
+    mutable std::mutex lock_;
+    std::set<const void*> armed_;
+    int posted_ = 0;
+};
+
+constexpr const char* kHierarchyQuestion =
+    "While this test is running, devices are muted. Are you sure you want to proceed ?";
+
+class ExitTest : public ProgramTest {
+protected:
+    // Before the program starts, so the program takes it instead of a
+    // service of its own that would go (with its timers) at its end.
+    CountingGuiThread gui;
+};
+
+// The user closes the window while the devices stream their meters, the
+// status line shows the parameter store's result and a pool job scans the
+// devices' chain. After the run no time
+// callback of the program is armed, and the posted work left behind runs
+// without reaching anything that is gone (the sanitizers see to that).
+TEST_F(ExitTest, ClosingWhileEverythingIsBusyLeavesNothingOfTheWindowToRun)
+{
+    livePush = true;
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.71."), 50));
+    bool connected = false;
+    RunProgram([&](Orvilla3& w) {
+        connected = ConnectDevices(w);
+        if (!connected)
+            return;
+        // The parameter store's result shows for a while in the status line.
+        QWidget* store = ToolbarButton(w, "Store Device Param");
+        ASSERT_NE(store, nullptr);
+        QTest::mouseClick(store, Qt::LeftButton);
+        ASSERT_TRUE(RunEventsUntil([&] { return w.GetTempStatus() && w.GetTempStatus()->isVisible(); }));
+        // A job of the pool tests the links between the devices, handing
+        // steps to the GUI thread and waiting for the devices' answers.
+        QTreeWidget* tree = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
+        ASSERT_NE(tree, nullptr);
+        prompts.answers[kHierarchyQuestion] = true;
+        ChooseFromPopup([tree] { Q_EMIT tree->customContextMenuRequested(QPoint(5, 5)); },
+                        EntryNamed("Scan Hierarchy"));
+        EXPECT_GT(w.GetWorker().Unfinished(), 0) << "the hierarchy scan ended before the window closed";
+    });
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(g_MainWindow.load(), nullptr);
+    EXPECT_EQ(gui.Armed(), 0u) << "time callbacks of the program are still armed after its end";
+    EXPECT_TRUE(RunEventsUntil([&] { return gui.Posted() == 0; })) << gui.Posted() << " posts never ran";
+}
+
+} // namespace
+} // namespace program
