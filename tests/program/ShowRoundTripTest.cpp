@@ -278,6 +278,13 @@ template <class T> bool RangeOf(CBase* c, double& lo, double& hi)
     return true;
 }
 
+// A number as the table and the fields write it (a decimal point, whatever
+// the locale the program runs under).
+double Number(const std::string& text)
+{
+    return QString::fromStdString(text).toDouble();
+}
+
 // What the user types into a field: the table's value where the field takes
 // it, else the middle of the field's range (a quarter in the second round),
 // in whole numbers on a field of whole numbers.
@@ -292,7 +299,8 @@ std::string TypedValue(CBase* c, int round)
     for (const Typed& t : kTyped)
         if (c->init.name.find(t.nameHas) != std::string::npos) {
             const char* v = round == 0 ? t.first : t.second;
-            if (!ranged || (std::stod(v) >= lo && std::stod(v) <= hi))
+            const double n = Number(v);
+            if (!ranged || (n >= lo && n <= hi))
                 return v;
         }
     double v = lo + (hi - lo) / (round == 0 ? 2 : 4);
@@ -589,7 +597,7 @@ protected:
             if (auto t = typed.find(c); t != typed.end()) {
                 auto* edit = qobject_cast<QLineEdit*>(c->GetCtrl()) ? qobject_cast<QLineEdit*>(c->GetCtrl())
                                                                     : c->GetCtrl()->findChild<QLineEdit*>();
-                const double want = std::stod(t->second);
+                const double want = Number(t->second);
                 bool ok = false;
                 const double got = edit->text().split(' ').front().toDouble(&ok);
                 if (!ok || std::abs(got - want) > 1e-6 * std::max(1.0, std::abs(want)))
