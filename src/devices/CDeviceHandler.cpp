@@ -918,7 +918,12 @@ void CDeviceHandler::LeaveSystem(int x, bool clearGroupParams)
         return;
     }
     SetFlagBits(FLAG_SYSTEM_MEMBER, false);
-    if (clearGroupParams)
+    // A device that was in no group and holds no group values has nothing of
+    // a group to reset: its tables stay as the device holds them, not the
+    // program's defaults.
+    const bool inGroup = std::any_of(groupInfos_.begin(), groupInfos_.end(),
+                                     [](const CGroupInfo& g) { return !g.IsFree(); });
+    if (clearGroupParams && (inGroup || HasGroupAssignments()))
         ClearGroupParam(1);
     else
         ClearGroups(false);
