@@ -611,38 +611,53 @@ void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
 {
     if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED))
         return;
+    if ((flags & HandlerFlags::DERIVED) && !SendsDerivedOfflineEdits())
+        return;
     // Before the device was first heard, the page shows no value of it yet.
     if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load() || IsConnected())
         return;
-    const uint32_t key = object.GetKey();
+    OfflineEdit edit;
+    edit.key = object.GetKey();
+    edit.cls = object.id;
+    edit.obj = object.sid;
+    if (auto* i = dynamic_cast<const ObjectT<int>*>(&object)) {
+        edit.ints = i->data;
+    } else if (auto* f = dynamic_cast<const ObjectT<float>*>(&object)) {
+        edit.floats = f->data;
+        edit.kind = 1;
+    } else if (auto* c = dynamic_cast<const ObjectT<char>*>(&object)) {
+        edit.text = c->data;
+        edit.kind = 2;
+    } else {
+        return;
+    }
     std::lock_guard<std::mutex> lock(offlineEditsLock_);
-    if (std::find(offlineEdits_.begin(), offlineEdits_.end(), key) == offlineEdits_.end())
-        offlineEdits_.push_back(key);
+    // The last of several changes of one value counts, sent where it was made.
+    auto same = std::find_if(offlineEdits_.begin(), offlineEdits_.end(),
+                             [&](const OfflineEdit& e) { return e.key == edit.key; });
+    if (same != offlineEdits_.end())
+        offlineEdits_.erase(same);
+    offlineEdits_.push_back(std::move(edit));
 }
 
 void CDeviceHandler::SendOfflineEdits()
 {
-    std::vector<uint32_t> keys;
+    std::vector<OfflineEdit> edits;
     {
         std::lock_guard<std::mutex> lock(offlineEditsLock_);
-        keys.swap(offlineEdits_);
+        edits.swap(offlineEdits_);
     }
-    if (keys.empty())
-        return;
-    auto list = CopyObjectList(GetDevId());
-    if (!list)
-        return;
-    for (uint32_t key : keys) {
-        const ObjectO* o = list->Find(key);
-        if (!o)
-            continue;
-        LogAt(LOG_INFO, "CDeviceHandler::SendOfflineEdits: devid=" + Str(GetDevId()) + " Obj=(" + Str(o->id) + "," +
-                            Str(o->sid) + ")");
-        // Written as the value is now: the last of several changes counts.
-        if (auto* c = dynamic_cast<const ObjectT<char>*>(o))
-            SendWrite(o->id, o->sid, c->data);
+    for (const OfflineEdit& e : edits) {
+        const int cls = e.cls, obj = e.obj;
+        LogAt(LOG_INFO, "CDeviceHandler::SendOfflineEdits: devid=" + Str(GetDevId()) + " Obj=(" + Str(cls) + "," +
+                            Str(obj) + ")");
+        // Written as the user left it, not as the page shows it now.
+        if (e.kind == 2)
+            SendWrite(cls, obj, e.text);
+        else if (e.kind == 1)
+            SendWriteFloat(cls, obj, e.floats);
         else
-            SendObject0(o, *list, 4);
+            SendWrite(cls, obj, e.ints);
     }
 }
 
@@ -903,7 +918,12 @@ void CDeviceHandler::LeaveSystem(int x, bool clearGroupParams)
         return;
     }
     SetFlagBits(FLAG_SYSTEM_MEMBER, false);
-    if (clearGroupParams)
+    // A device that was in no group and holds no group values has nothing of
+    // a group to reset: its tables stay as the device holds them, not the
+    // program's defaults.
+    const bool inGroup = std::any_of(groupInfos_.begin(), groupInfos_.end(),
+                                     [](const CGroupInfo& g) { return !g.IsFree(); });
+    if (clearGroupParams && (inGroup || HasGroupAssignments()))
         ClearGroupParam(1);
     else
         ClearGroups(false);

@@ -664,6 +664,11 @@ private:
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
     void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    // Whether a value the program works out from an edit made while the device
+    // was away goes to the device with the edit (a limiter level the device
+    // takes from the program); a family that works them out again itself
+    // says no.
+    virtual bool SendsDerivedOfflineEdits() const { return true; }
 
     CDispatchBase* dispatcher_;
     HandlerHost* host_;
@@ -679,10 +684,21 @@ private:
     std::atomic<bool> reconnectRunning_{false};
     std::atomic<bool> keepReconnecting_{false};
     std::atomic<int> slowReconnectSeconds_{0};
-    // Keys of the user's changes made while the device was away, in the
-    // order made; sent when it is back (SendOfflineEdits).
+    // The user's changes made while the device was away, each with the value
+    // the user gave it, in the order made; sent when it is back
+    // (SendOfflineEdits). Held apart from the page's copy: a value the program
+    // derives later (a beam's element results) may move that copy, but is no
+    // edit of the user's.
+    struct OfflineEdit {
+        uint32_t key = 0;
+        int cls = 0, obj = 0;
+        std::vector<int> ints;
+        std::vector<float> floats;
+        std::vector<char> text;
+        int kind = 0; // 0 numbers, 1 floats, 2 text
+    };
     std::mutex offlineEditsLock_;
-    std::vector<uint32_t> offlineEdits_;
+    std::vector<OfflineEdit> offlineEdits_;
     std::atomic<bool> everOnline_{false};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;

@@ -138,6 +138,9 @@ protected:
     int FinishConnect();
     // The reconnected state up to the family's own additions.
     void Reconnected();
+    // A beam's element results and an array's length from its element count
+    // are worked out again from what the user set: they are no user edits.
+    bool SendsDerivedOfflineEdits() const override { return false; }
     // The answers-complete state up to the family's own additions: the
     // output-sum words of the block outputs, the lists and the address text.
     void AnswersComplete();

@@ -161,7 +161,7 @@ void VORN3FARSKDeviceHandler::MapBeamResult(int cls, int obj, const std::vector<
             return;
     }
     ForwardScope scope;
-    SetDeviceValues(static_cast<uint32_t>(target), key, values, 0, false);
+    SetDeviceValues(static_cast<uint32_t>(target), key, values, HandlerFlags::DERIVED, false);
 }
 
 bool VORN3FARSKDeviceHandler::FilterWrite(int cls, int obj, const std::vector<int>& values)

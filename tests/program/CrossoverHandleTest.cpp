@@ -46,18 +46,6 @@ int WritesTo(dspemu::EmuDevice& d, std::size_t from, int cls, int obj)
     return n;
 }
 
-// The tab of every screen page on the way from the widget to its window
-// picked, as a user clicks it.
-void BringForward(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* tabs = dynamic_cast<TabBarCtrl*>(p)) {
-            for (int i = 0; i < tabs->Bar().count(); ++i)
-                if (QWidget* page = tabs->GetPage(i); page && page->isAncestorOf(w))
-                    tabs->Bar().setCurrentIndex(i);
-        }
-}
-
 void MoveHeld(QWidget& c, QPoint p)
 {
     QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(c.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton, {});

@@ -11,6 +11,7 @@
 #include "foundation/SecretSettings.h"
 #include "guiobjects/CBase.h"
 #include "guiobjects/CFactory.h"
+#include "guiobjects/CTabControlObj.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QApplication>
@@ -139,8 +140,9 @@ inline void SelectByTile(Orvilla3& w, int id)
     }));
 }
 
-// Types the text into the edit field of a control and commits it (Enter).
-inline void TypeInto(CBase* control, const QString& text)
+// Types the text into the edit field of a control and confirms it with the
+// key (Enter, or Tab to the next field).
+inline void TypeInto(CBase* control, const QString& text, Qt::Key confirm = Qt::Key_Return)
 {
     QWidget* c = control->GetCtrl();
     auto* edit = qobject_cast<QLineEdit*>(c) ? qobject_cast<QLineEdit*>(c) : c->findChild<QLineEdit*>();
@@ -150,13 +152,25 @@ inline void TypeInto(CBase* control, const QString& text)
     const bool focused = edit->hasFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, confirm);
     // The field commits when it loses the focus; a window the platform
     // never made active gave it none, so the leaving is told directly.
     if (!focused) {
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(edit, &leave);
     }
+}
+
+// The tab of every screen page on the way from the widget to its window
+// picked, as a user clicks it.
+inline void BringForward(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* tabs = dynamic_cast<TabBarCtrl*>(p)) {
+            for (int i = 0; i < tabs->Bar().count(); ++i)
+                if (QWidget* page = tabs->GetPage(i); page && page->isAncestorOf(w))
+                    tabs->Bar().setCurrentIndex(i);
+        }
 }
 
 // The objects of a screen that show a device value (class not 0), and how
