@@ -81,11 +81,6 @@ void C3DView::Realise()
     layout()->addWidget(container);
 }
 
-QWindow* C3DView::Surface() const
-{
-    return window3d;
-}
-
 QOpenGLContext* C3DView::context()
 {
     if (gl || !window3d || !window3d->handle())

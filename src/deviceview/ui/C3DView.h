@@ -25,7 +25,6 @@
 
 class QLabel;
 class QOpenGLContext;
-class QWindow;
 
 class C3DView : public QWidget {
     Q_OBJECT
@@ -46,8 +45,6 @@ public:
     // Asks for a repaint of the scene (the next frame, once, however often
     // asked before it).
     void Redraw();
-    // The window the scene is drawn into, null until the view was shown.
-    QWindow* Surface() const;
 
     // Draws the objects in the room, in model units, with the room's matrices
     // current; empty until the owner binds it.
