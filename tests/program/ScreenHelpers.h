@@ -154,8 +154,12 @@ inline void TypeInto(CBase* control, const QString& text, Qt::Key confirm = Qt::
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, confirm);
     // The field commits when it loses the focus; a window the platform
-    // never made active gave it none, so the leaving is told directly.
-    if (!focused) {
+    // never made active gave it none, so the leaving is told directly. Enter
+    // in a field that moved the window's focus on has told it already: told
+    // twice it would commit twice, and the second write could land after the
+    // device's next value.
+    const bool enter = confirm == Qt::Key_Return || confirm == Qt::Key_Enter;
+    if (!focused && !(enter && edit->window()->focusWidget() != edit)) {
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(edit, &leave);
     }
