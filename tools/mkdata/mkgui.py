@@ -7,7 +7,10 @@ as <screen>.xml$ by identtool under the run-time key of the sample's
 manufacturer. The program names every screen after its file, so the file
 names are the screen names that the device-type table refers to.
 
-    python3 tools/mkdata/mkgui.py [--identtool build/bin/identtool]
+    python3 tools/mkdata/mkgui.py [--identtool build/bin/identtool] [--check]
+
+--check compares the plain sources and the installed screens with what would
+be written and changes nothing (exit status 1 when one differs or is missing).
 
 Per device type: the user device screen (<name>), the manufacturer device
 screen (<name>_Man), the debug device screen (<name>_Debug), the monitor
@@ -19,6 +22,7 @@ import argparse
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # no cache folder beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -559,19 +563,57 @@ def main(argv):
     root = os.path.join(here, "..", "..")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--identtool", default=os.path.join(root, "build", "bin", "identtool"))
+    parser.add_argument("--check", action="store_true",
+                        help="compare with what would be written; change nothing")
     args = parser.parse_args(argv)
     src = os.path.join(here, "gui")
     dst = os.path.join(root, "data", "#GUI")
+    settings = os.path.join(root, "data", "veltano.ini")
+    all_screens = sorted(screens().items())
+    if args.check:
+        return check(all_screens, src, dst, args.identtool, settings)
     os.makedirs(src, exist_ok=True)
-    for name, text in sorted(screens().items()):
+    for name, text in all_screens:
         plain = os.path.join(src, name + ".xml")
         with open(plain + ".tmp", "w", encoding="utf-8") as f:
             f.write(text)
         os.replace(plain + ".tmp", plain)
         subprocess.run([args.identtool, "encipher", plain, os.path.join(dst, name + ".xml$"), MANUFACTURER,
-                        "--settings", os.path.join(root, "data", "veltano.ini")], check=True,
-                       stdout=subprocess.DEVNULL)
-    print("mkgui: wrote %d screens" % len(screens()))
+                        "--settings", settings], check=True, stdout=subprocess.DEVNULL)
+    print("mkgui: wrote %d screens" % len(all_screens))
+    return 0
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def check(all_screens, src, dst, identtool, settings):
+    """The enciphering is deterministic, so each installed screen must equal
+    its source enciphered anew, byte for byte."""
+    differ = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, text in all_screens:
+            plain = os.path.join(src, name + ".xml")
+            if read_bytes(plain) != text.encode("utf-8"):
+                differ.append(plain)
+                continue
+            fresh = os.path.join(tmp, name + ".xml$")
+            subprocess.run([identtool, "encipher", plain, fresh, MANUFACTURER, "--settings", settings],
+                           check=True, stdout=subprocess.DEVNULL)
+            installed = os.path.join(dst, name + ".xml$")
+            if read_bytes(installed) != read_bytes(fresh):
+                differ.append(installed)
+    for path in differ:
+        print("mkgui: %s differs from what would be written" % os.path.normpath(path))
+    if differ:
+        print("mkgui: run python3 tools/mkdata/mkgui.py to write them")
+        return 1
+    print("mkgui: %d screens current" % len(all_screens))
     return 0
 
 
