@@ -137,8 +137,11 @@ void CBeamStearing2Obj::WriteFloats(uint16_t cls, uint16_t sid, const std::vecto
 void CBeamStearing2Obj::WriteFloatAt(uint16_t cls, uint16_t sid, float value)
 {
     const uint32_t key = ObjectKey::Make(cls, sid);
+    // The arrays' lengths follow from the element count the user picked:
+    // worked out, not set, so no edit of the user's is remembered for them
+    // while the device is away (its handler works them out itself).
     if (DeviceHas(FirstDevice(), key))
-        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
+        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, HandlerFlags::DERIVED, Owner(this));
 }
 
 void CBeamStearing2Obj::WriteIntAt(uint16_t cls, uint16_t sid, int value)
