@@ -27,10 +27,12 @@ float MetresToProgramUnit(float metres)
 constexpr uint32_t DF_RANGE = 0x400000;
 // A value the device reported, a handler derived, or the view pulled for its
 // first look is the device's own: the view follows it and writes nothing
-// back. Only a change the user made is mirrored into the device's objects.
+// back; so is a stored show copied back whole, which holds what the view
+// would derive. Only a change the user made is mirrored into the device's
+// objects.
 bool FromUser(uint32_t flags)
 {
-    return !(flags & (HandlerFlags::NOT_USER | DF_RANGE));
+    return !(flags & (HandlerFlags::NOT_USER | HandlerFlags::STORED | DF_RANGE));
 }
 } // namespace
 
