@@ -166,6 +166,11 @@ void VORN3FARSKDeviceHandler::MapBeamResult(int cls, int obj, const std::vector<
 
 bool VORN3FARSKDeviceHandler::FilterWrite(int cls, int obj, const std::vector<int>& values)
 {
+    // The model's element count is what the device reports of itself (a
+    // Drevo-4D's 8 is kept as 4): written back, a stored show sent to the
+    // device would change the device's own count.
+    if (cls == 15 && obj == 21)
+        return false;
     const bool beam = cls >= 61050 && cls <= 61052;
     if (!IsLeader()) {
         if (!beam)

@@ -27,10 +27,12 @@ float MetresToProgramUnit(float metres)
 constexpr uint32_t DF_RANGE = 0x400000;
 // A value the device reported, a handler derived, or the view pulled for its
 // first look is the device's own: the view follows it and writes nothing
-// back. Only a change the user made is mirrored into the device's objects.
+// back; so is a stored show copied back whole, which holds what the view
+// would derive. Only a change the user made is mirrored into the device's
+// objects.
 bool FromUser(uint32_t flags)
 {
-    return !(flags & (HandlerFlags::NOT_USER | DF_RANGE));
+    return !(flags & (HandlerFlags::NOT_USER | HandlerFlags::STORED | DF_RANGE));
 }
 } // namespace
 
@@ -137,8 +139,11 @@ void CBeamStearing2Obj::WriteFloats(uint16_t cls, uint16_t sid, const std::vecto
 void CBeamStearing2Obj::WriteFloatAt(uint16_t cls, uint16_t sid, float value)
 {
     const uint32_t key = ObjectKey::Make(cls, sid);
+    // The arrays' lengths follow from the element count the user picked:
+    // worked out, not set, so no edit of the user's is remembered for them
+    // while the device is away (its handler works them out itself).
     if (DeviceHas(FirstDevice(), key))
-        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
+        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, HandlerFlags::DERIVED, Owner(this));
 }
 
 void CBeamStearing2Obj::WriteIntAt(uint16_t cls, uint16_t sid, int value)

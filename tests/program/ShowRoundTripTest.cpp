@@ -972,17 +972,10 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
 INSTANTIATE_TEST_SUITE_P(Families, ShowRoundTripTest,
                          ::testing::Values(Case{Level::User, Trip::ReconnectAndRestart},
                                            Case{Level::Manufacturer, Trip::ReconnectAndRestart},
+                                           Case{Level::User, Trip::ExportImport},
+                                           Case{Level::Manufacturer, Trip::ExportImport},
+                                           Case{Level::User, Trip::AwayAndBack},
                                            Case{Level::Manufacturer, Trip::AwayAndBack}),
-                         CaseName);
-
-// Still out of step, run with --gtest_also_run_disabled_tests: a stored show
-// sent to devices out of the box loses the standby the user set on every
-// family and, at the manufacturer level, the line arrays' output gains; on
-// the user page of the Trux8.0 an element length worked out while the device
-// was away reaches it on its return beside the user's own.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Families, ShowRoundTripTest,
-                         ::testing::Values(Case{Level::User, Trip::ExportImport}, Case{Level::User, Trip::AwayAndBack},
-                                           Case{Level::Manufacturer, Trip::ExportImport}),
                          CaseName);
 
 } // namespace roundtrip

@@ -383,8 +383,9 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
     // The text of the same devices, as an earlier build wrote it: devices
     // made from their types keep every written value, and their group slots,
-    // which hold no group, stay as their types hold them.
-    EXPECT_EQ(Fnv64(one), "9b0fd9e9bd6d7bae");
+    // which hold no group, stay as their types hold them; the standby each
+    // device was left in is part of its show.
+    EXPECT_EQ(Fnv64(one), "a582f056689eb27c");
 }
 
 } // namespace

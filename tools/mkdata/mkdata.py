@@ -146,7 +146,9 @@ def identity_objects(type_id, model, speakers):
         # a column unit rewrites its own chain position
         Obj(15, 1, "ChainPosition", flags=CONTROL, hi=7),
         Obj(15, 2, "FollowerCount", flags=CONTROL, hi=15),
-        Obj(18, 1, "Standby", flags=CONTROL, hi=1),
+        # A live control that a stored show keeps: a device the user left in
+        # standby is put back into standby when the show is sent to it.
+        Obj(18, 1, "Standby", flags=CONTROL | AUTOSAVE, hi=1),
     ]
     return out
 
