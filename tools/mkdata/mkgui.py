@@ -416,9 +416,10 @@ def crossover_page(f):
         cls, y = 60 + c, 28 + 30 * c
         inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
         inner += control("DROPLIST", cls, 10, "Out %d high pass" % (c + 1), 60, y, 170, 24, AddVal=HP_SLOPES)
-        inner += control("LABEL", cls, 11, "Out %d high pass Hz" % (c + 1), 236, y, 70, 24)
+        # typed, not only shown: a handle dragged to the right corner lands on whatever Hz the pixel gives
+        inner += control("EDIT", cls, 11, "Out %d high pass Hz" % (c + 1), 236, y, 70, 24)
         inner += control("DROPLIST", cls, 14, "Out %d low pass" % (c + 1), 312, y, 170, 24, AddVal=LP_SLOPES)
-        inner += control("LABEL", cls, 15, "Out %d low pass Hz" % (c + 1), 488, y, 70, 24)
+        inner += control("EDIT", cls, 15, "Out %d low pass Hz" % (c + 1), 488, y, 70, 24)
     if f.module:
         inner += control("XOVDIAGRAM", 60, 10, "crossover", 6, 94, 560, 200, Band=[0, 1])
     return page("Crossover", 2, inner)
@@ -431,9 +432,12 @@ def limiter_page(f):
     for c in range(min(f.outputs, 4)):
         sid, y = 10 * (c + 1), 28 + 28 * c
         inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
-        inner += control("LABEL", cls, sid, "Out %d threshold" % (c + 1), 60, y, 70, 22)
-        inner += control("LABEL", cls, sid + 2, "Out %d attack" % (c + 1), 134, y, 70, 22)
-        inner += control("LABEL", cls, sid + 3, "Out %d release" % (c + 1), 208, y, 70, 22)
+        # the line arrays take their limiters' level, never a threshold in dBFS, from the user: there
+        # the threshold is what the device works out, shown
+        inner += control("EDIT" if cls == 28 else "LABEL", cls, sid, "Out %d threshold" % (c + 1), 60, y, 70,
+                         24 if cls == 28 else 22)
+        inner += control("EDIT", cls, sid + 2, "Out %d attack" % (c + 1), 134, y, 70, 24)
+        inner += control("EDIT", cls, sid + 3, "Out %d release" % (c + 1), 208, y, 70, 24)
     if f.module:
         inner += control("LIMEXPDIAGRAM", 28, 10, "dynamics", 300, 6, 270, 240, Band=[0, 8], Dynamic="true")
     return page("Limiter", 3, inner)
