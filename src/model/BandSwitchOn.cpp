@@ -42,8 +42,8 @@ std::optional<BandSwitch> BandSwitchOf(const ObjectO& parameter)
     s.typeFn = type;
     s.onType = kPeak;
     if (type == kXovType)
-        s.onType = ((typeSid - kFirstSlope) / kSlopeStride) % 2 == 0 ? kLinkwitzRiley24HighPass
-                                                                      : kLinkwitzRiley24LowPass;
+        s.onType =
+            ((typeSid - kFirstSlope) / kSlopeStride) % 2 == 0 ? kLinkwitzRiley24HighPass : kLinkwitzRiley24LowPass;
     return s;
 }
 

@@ -28,15 +28,15 @@ struct SwitchCase {
 TEST(BandSwitchOnTest, ABandParameterNamesItsBandsTypeAndWhatItBecomes)
 {
     const SwitchCase cases[] = {
-        {80, 12, "iirgain", 10, 1},      // equaliser band 1: a peaking band
-        {81, 27, "iirquali", 24, 1},     // band 4's Q
-        {62010, 31, "iirfreq", 30, 1},   // a group's band
-        {60, 11, "xovfreq", 10, 20},     // the high-pass slope: Linkwitz-Riley 24 dB high pass
-        {60, 15, "xovfreq", 14, 19},     // the low-pass slope: its low-pass twin
-        {40, 16, "firgain", 14, 1},      // FIR band 2
-        {80, 10, "iirmode", -1, 0},      // the type itself
-        {26, 10, "gain", -1, 0},         // an output's gain
-        {28, 10, "limthres", -1, 0},     // a limiter's threshold
+        {80, 12, "iirgain", 10, 1},    // equaliser band 1: a peaking band
+        {81, 27, "iirquali", 24, 1},   // band 4's Q
+        {62010, 31, "iirfreq", 30, 1}, // a group's band
+        {60, 11, "xovfreq", 10, 20},   // the high-pass slope: Linkwitz-Riley 24 dB high pass
+        {60, 15, "xovfreq", 14, 19},   // the low-pass slope: its low-pass twin
+        {40, 16, "firgain", 14, 1},    // FIR band 2
+        {80, 10, "iirmode", -1, 0},    // the type itself
+        {26, 10, "gain", -1, 0},       // an output's gain
+        {28, 10, "limthres", -1, 0},   // a limiter's threshold
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + "," + std::to_string(c.sid));

@@ -35,12 +35,12 @@ struct Case {
     const char* control; // the field typed into, or the diagram dragged on
     const char* diagram; // the diagram that draws the filter
     int cls;
-    int band;      // the band's first object (its type), the diagram's id of it
-    int typeObj;   // -1: the filter has no type (a limiter)
-    int onType;    // what the band must come on as
-    int valueObj;  // the object typed or dragged
+    int band;     // the band's first object (its type), the diagram's id of it
+    int typeObj;  // -1: the filter has no type (a limiter)
+    int onType;   // what the band must come on as
+    int valueObj; // the object typed or dragged
     const char* typed;
-    int want;      // what the device holds after the typing
+    int want; // what the device holds after the typing
     Curve curve;
 };
 
@@ -54,20 +54,20 @@ const Case kCases[] = {
      Curve::Band},
     {"EqTypedOnDrevo8D", kDrevo8D, How::Typed, "Out 1 EQ 1 gain", "Out 1 EQ", 80, 10, 10, bandmag::IIR_PEAKEQ, 12,
      "-4.5", -45, Curve::Band},
-    {"EqTypedOnTrux", kTrux, How::Typed, "Out 1 EQ 1 gain", "Out 1 EQ", 80, 10, 10, bandmag::IIR_PEAKEQ, 12, "3",
-     30, Curve::Band},
+    {"EqTypedOnTrux", kTrux, How::Typed, "Out 1 EQ 1 gain", "Out 1 EQ", 80, 10, 10, bandmag::IIR_PEAKEQ, 12, "3", 30,
+     Curve::Band},
     {"EqDragged", kVorn24, How::Dragged, "Out 1 EQ", "Out 1 EQ", 80, 14, 14, bandmag::IIR_PEAKEQ, 16, "", 0,
      Curve::Band},
     {"CrossoverTyped", kVorn24, How::Typed, "Out 1 high pass Hz", "crossover", 60, 10, 10, slopemag::LRBWHP24, 11,
      "120", 120, Curve::Band},
-    {"CrossoverLowPassTyped", kVorn24, How::Typed, "Out 1 low pass Hz", "crossover", 60, 14, 14, slopemag::LRBWTP24,
-     15, "2500", 2500, Curve::Band},
+    {"CrossoverLowPassTyped", kVorn24, How::Typed, "Out 1 low pass Hz", "crossover", 60, 14, 14, slopemag::LRBWTP24, 15,
+     "2500", 2500, Curve::Band},
     {"CrossoverDragged", kVorn24, How::Dragged, "crossover", "crossover", 60, 10, 10, slopemag::LRBWHP24, 11, "", 0,
      Curve::Band},
-    {"FirTyped", kVorn24, How::Typed, "Out 1 FIR band 2 gain", "Out 1 FIR diagram", 40, 14, 14, bandmag::IIR_PEAKEQ,
-     16, "5", 50, Curve::Band},
-    {"FirDragged", kVorn24, How::Dragged, "Out 1 FIR diagram", "Out 1 FIR diagram", 40, 10, 10, bandmag::IIR_PEAKEQ,
-     12, "", 0, Curve::Band},
+    {"FirTyped", kVorn24, How::Typed, "Out 1 FIR band 2 gain", "Out 1 FIR diagram", 40, 14, 14, bandmag::IIR_PEAKEQ, 16,
+     "5", 50, Curve::Band},
+    {"FirDragged", kVorn24, How::Dragged, "Out 1 FIR diagram", "Out 1 FIR diagram", 40, 10, 10, bandmag::IIR_PEAKEQ, 12,
+     "", 0, Curve::Band},
     {"LimiterTyped", kVorn24, How::Typed, "Out 1 RMS threshold", "dynamics", 28, 10, -1, 0, 10, "-12", -120,
      Curve::Limiter},
     {"LimiterDragged", kVorn24, How::Dragged, "dynamics", "dynamics", 28, 10, -1, 0, 10, "", 0, Curve::Limiter},
@@ -172,9 +172,10 @@ TEST_P(UserFiltersTest, AFilterSetOnTheUserPageIsHeardAndDrawn)
             ASSERT_GE(diagram->active, 0) << "the press took no handle";
             // Handles of bands not yet used lie on one another: the press
             // takes the topmost, which must be one of the kind's bands.
-            const int took =
-                diagram->graphs[static_cast<std::size_t>(diagram->selection[static_cast<std::size_t>(diagram->active)].x())]
-                    .first;
+            const int took = diagram
+                                 ->graphs[static_cast<std::size_t>(
+                                     diagram->selection[static_cast<std::size_t>(diagram->active)].x())]
+                                 .first;
             ASSERT_EQ((took - k.band) % 4, 0) << "the press took " << took;
             band = took;
             typeObj = k.typeObj >= 0 ? took : -1;
@@ -188,10 +189,10 @@ TEST_P(UserFiltersTest, AFilterSetOnTheUserPageIsHeardAndDrawn)
             if (k.curve == Curve::Band) {
                 auto& b = static_cast<BandDiagram&>(*diagram);
                 want = valueObj == band + 1 ? static_cast<int>(std::trunc(b.GetFreq(band)))
-                                                : static_cast<int>(std::trunc(b.GetGain(band) * 10.0f));
+                                            : static_cast<int>(std::trunc(b.GetGain(band) * 10.0f));
             } else {
-                want = static_cast<int>(
-                    std::trunc(static_cast<LimExpAgcDiagram&>(*diagram).GetThreshold(band) * 10.0f));
+                want =
+                    static_cast<int>(std::trunc(static_cast<LimExpAgcDiagram&>(*diagram).GetThreshold(band) * 10.0f));
             }
         }
 
@@ -201,8 +202,7 @@ TEST_P(UserFiltersTest, AFilterSetOnTheUserPageIsHeardAndDrawn)
         EXPECT_TRUE(RunEventsUntil([&] { return Wrote(dev, mark, k.cls, valueObj, want); }))
             << "the device holds " << Held(dev, k.cls, valueObj) << ", not " << want;
         if (k.curve == Curve::Band) {
-            EXPECT_TRUE(RunEventsUntil([&] { return Deepest(*diagram, band) > 1.0f; }))
-                << "the curve stays flat";
+            EXPECT_TRUE(RunEventsUntil([&] { return Deepest(*diagram, band) > 1.0f; })) << "the curve stays flat";
         } else {
             const float threshold = static_cast<float>(want) / 10.0f;
             EXPECT_TRUE(RunEventsUntil([&] { return std::fabs(BendsAt(*diagram, band) - threshold) < 1.0f; }))
