@@ -265,8 +265,10 @@ struct Typed {
     const char* first;
     const char* second;
 };
-const Typed kTyped[] = {{"delay", "9", "4.5"}, {"EQ 1 gain", "-4.5", "-2"}, {"freq", "1250", "800"},
-                        {"tilt", "-3", "2"},   {"spread", "12", "6"},       {"elements", "6", "4"}};
+// A band's gain ranges evenly about 0 dB, where its middle would change nothing.
+const Typed kTyped[] = {{"delay", "9", "4.5"},        {"EQ 1 gain", "-4.5", "-2"}, {"band 1 gain", "3.5", "-2"},
+                        {"band 2 gain", "-6", "1.5"}, {"freq", "1250", "800"},     {"tilt", "-3", "2"},
+                        {"spread", "12", "6"},        {"elements", "6", "4"}};
 
 template <class T> bool RangeOf(CBase* c, double& lo, double& hi)
 {
