@@ -155,6 +155,8 @@ public:
     static bool IsSuperUserType(const std::string& typeName);
     // The product's SuperUser flag, whatever the login level; false without one.
     static bool GetProductSuperUser(const std::string& productName);
+    // Whether the product table names the product.
+    static bool IsKnownProduct(const std::string& productName);
     // The cached image of that file while g_MainWindow is set, else empty.
     static QImage GetImage(const std::string& fileName);
     // The image file in programFolder, else in its folder "Grafik"; empty when neither loads.

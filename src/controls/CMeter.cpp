@@ -1,5 +1,7 @@
 #include "controls/CMeter.h"
 
+#include "controls/FieldWheel.h"
+
 #include "foundation/GuiThread.h"
 #include "foundation/NumberText.h"
 
@@ -605,6 +607,8 @@ void CMeter::keyPressEvent(QKeyEvent* e)
 
 void CMeter::wheelEvent(QWheelEvent* e)
 {
+    if (!FieldTakesWheel(*this, *e))
+        return;
     const int z = e->angleDelta().y();
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool moved = z > 0 ? KeyStep(Qt::Key_Down, z / 120, shift) : KeyStep(Qt::Key_Up, -z / 120, shift);

@@ -23,6 +23,18 @@ CMeter::Style TestStyle()
     return s;
 }
 
+// The widget shown in front with the keyboard focus: a control takes the
+// wheel only then.
+bool Focused(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.setFocus();
+    return w.hasFocus();
+}
+
 void Wheel(QWidget& w, int delta, Qt::KeyboardModifiers mods = {})
 {
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
@@ -153,6 +165,7 @@ TEST_F(InputMeter, KeysStepTowardTheEndsAndShiftTakesTenIncrements)
 
 TEST_F(InputMeter, ReachingTheEndWithAKeyDoesNotLockTheKeyboard)
 {
+    ASSERT_TRUE(Focused(m));
     m.SetValue(99.95);
     QTest::keyClick(&m, Qt::Key_Down);
     EXPECT_DOUBLE_EQ(m.GetData(), 100);
@@ -169,8 +182,11 @@ TEST_F(InputMeter, ReachingTheEndWithAKeyDoesNotLockTheKeyboard)
     EXPECT_NEAR(m.GetData(), static_cast<double>(0.1f), 1e-9);
 }
 
-TEST_F(InputMeter, TheWheelStepsAsKeysPerNotch)
+TEST_F(InputMeter, TheWheelStepsAsKeysPerNotchOnlyWhileTheMeterHasTheFocus)
 {
+    Wheel(m, 240);
+    EXPECT_EQ(m.GetData(), 50) << "without the focus the wheel is the parents'";
+    ASSERT_TRUE(Focused(m));
     Wheel(m, 240); // two notches toward max
     EXPECT_NEAR(m.GetData(), 50 + 2 * static_cast<double>(0.1f), 1e-9);
     Wheel(m, -120, Qt::ShiftModifier);

@@ -294,5 +294,43 @@ TEST_F(DeviceTileTest, ARightClickSelectsTheTileAndAnEntryOfItsMenuOpensNoOtherM
     EXPECT_EQ(result, 0);
 }
 
+TEST_F(DeviceTileTest, EveryFamilysTileMenuOffersWhatItsDeviceSupports)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.1.83.")));
+    // A manufacturer, who sees the library entries of every family.
+    login->mode = 1;
+    login->password = "sample-7";
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(w.IsManufacturerMode());
+        auto menuOf = [&](const std::string& address, const char* choose) {
+            DeviceCtrl* tile = w.GetDevicePanes()->TileOf(DeviceAt(w, address)->GetDevId());
+            std::vector<std::string> seen;
+            EXPECT_NE(tile, nullptr);
+            if (tile)
+                ChooseFromPopup([tile] { RightClick(*tile); },
+                                [choose](QMenu& menu) { return choose ? Entry(menu, choose) : nullptr; }, {}, &seen);
+            return seen;
+        };
+        const std::vector<std::string> online = {"Edit", "Remove Device", "Export Preset to File",
+                                                 "Import Preset from File", "Preset Library>", "Export Device Setting",
+                                                 "Import Device Setting", "Reload", "Disconnect", "Update Firmware"};
+        for (const std::string& a : addresses) {
+            SCOPED_TRACE(a + " " + DeviceAt(w, a)->GetInfo().DevName);
+            const std::vector<std::string> seen = menuOf(a, nullptr);
+            for (const std::string& entry : online)
+                EXPECT_NE(std::find(seen.begin(), seen.end(), entry), seen.end())
+                    << entry << " missing: " << ::testing::PrintToString(seen);
+            // Disconnected from its menu, the device is offered its reconnection.
+            menuOf(a, "Disconnect");
+            EXPECT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, a); }));
+            const std::vector<std::string> away = menuOf(a, "Reconnect");
+            EXPECT_NE(std::find(away.begin(), away.end(), "Reconnect"), away.end()) << ::testing::PrintToString(away);
+            EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, a); })) << "Reconnect did not bring it back";
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace
 } // namespace program
