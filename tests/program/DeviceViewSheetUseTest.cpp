@@ -4,7 +4,7 @@
 // "Add" menu whatever is selected; a pasted group lies beside its source; a
 // group is removed only after a question; Arrange keeps the captions apart;
 // the group screen's texts read on its fill; after a merge the property pane
-// shows the device selected on the sheet.
+// shows the device the main window selects on the sheet.
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
 
@@ -401,7 +401,7 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
     EXPECT_EQ(result, 0);
 }
 
-TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceSelectedOnTheSheet)
+TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDeviceListSelects)
 {
     constexpr const char* kAt = "127.1.94.2";
     ASSERT_TRUE(StartDevices({{kAt, 112}}));
@@ -460,7 +460,13 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceSelectedO
             return selected == shown;
         };
         EXPECT_TRUE(RunEventsUntil(shows, 5000)) << "the pane and the sheet disagree on what is selected";
-        // The device's tile clicked in the device list: the sheet selects its object, the pane follows.
+        // Nothing selected on the sheet (the pane shows the sheet), then the
+        // device chosen in the device list: the sheet selects its object, and
+        // the pane shows it.
+        PressAt(editor.Canvas(), editor.Canvas().visibleRegion().boundingRect().bottomRight() - QPoint(20, 20),
+                Qt::LeftButton);
+        ASSERT_TRUE(editor.Canvas().selection.empty());
+        ASSERT_NE(pane.FindRow("Sheet Width"), -1);
         DeviceCtrl* tile = nullptr;
         for (DeviceCtrl* t : w.GetDevicePanes()->DeviceTree()->findChildren<DeviceCtrl*>())
             if (t->GetDevId() == real)
