@@ -45,14 +45,6 @@ protected:
             copy->setData(format, drags.back()->mimeData()->data(format));
         return copy;
     }
-    template <class T> static std::vector<T*> ObjectsOf(const Orvilla3Test1& editor)
-    {
-        std::vector<T*> out;
-        for (const QPointer<DCtrl>& p : editor.objects)
-            if (auto* o = qobject_cast<T*>(p.data()))
-                out.push_back(o);
-        return out;
-    }
 };
 
 TEST_F(DeviceViewDragTest, AGroupDraggedFromTheGroupListGoesWhereItIsDroppedAsThatGroupOnce)
@@ -65,6 +57,7 @@ TEST_F(DeviceViewDragTest, AGroupDraggedFromTheGroupListGoesWhereItIsDroppedAsTh
         const int id = ObjectsOf<DGroup>(editor).at(0)->GetDevId();
         ASSERT_GT(id, 0);
         ASSERT_GE(tabs->TabIndex(id), 0) << "the group is listed";
+        EXPECT_TRUE(tabs->toolTip().contains("Drag")) << "nothing tells the user the tabs can be dragged";
         const QPoint tab = tabs->tabRect(tabs->TabIndex(id)).center();
         const float s = editor.Canvas().scale;
         const QPoint there(static_cast<int>(3 * s), static_cast<int>(2 * s));

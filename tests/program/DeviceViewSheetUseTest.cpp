@@ -47,14 +47,6 @@ protected:
         ShowSheet(editor);
         ASSERT_TRUE(RunEventsUntil([&] { return editor.Canvas().isVisible() && editor.ItemsGrid().isVisible(); }));
     }
-    template <class T> static std::vector<T*> ObjectsOf(const Orvilla3Test1& editor)
-    {
-        std::vector<T*> out;
-        for (const QPointer<DCtrl>& p : editor.objects)
-            if (auto* o = qobject_cast<T*>(p.data()))
-                out.push_back(o);
-        return out;
-    }
     // A mouse button pressed and released at a point of the area, delivered
     // to the topmost widget there that takes the mouse (a selection frame
     // lies over the whole sheet). The widget that got it.
@@ -120,6 +112,23 @@ protected:
         QAction* a = editor.ToolbarAction(entry);
         ASSERT_NE(a, nullptr) << entry;
         QTest::mouseClick(editor.Toolbar().widgetForAction(a), Qt::LeftButton);
+    }
+    // One turn of the wheel over the sheet (delta > 0 zooms in).
+    static void Wheel(DParentCtrl& canvas, int delta)
+    {
+        const QPointF at(60, 60);
+        QWheelEvent e(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        // As from the window system: an event nobody takes goes on to the parents.
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::sendEvent(&canvas, &e);
+    }
+    // The left button dragged over the free sheet from one corner to the other.
+    static void RubberBand(DParentCtrl& canvas, QPoint from, QPoint to)
+    {
+        QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&canvas, to);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, to);
     }
     // A new group from the sheet's "Add DefaultGroup"; null on failure.
     static DGroup* AddGroup(Orvilla3Test1& editor, QPoint at)
@@ -197,19 +206,12 @@ TEST_F(DeviceViewSheetUseTest, AGroupsScreenZoomedInAndOutComesBackTheSameWithEv
             EXPECT_TRUE(ShownWhole(ScreenControl(*g, name), g)) << name << " at Large";
 
         // In and out again, by the toolbar and by the wheel over the sheet: the same screen each time.
-        auto wheel = [&](int delta) {
-            const QPointF at(600, 600);
-            QWheelEvent e(at, editor.Canvas().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-            QSpontaneKeyEvent::setSpontaneous(&e);
-            QApplication::sendEvent(&editor.Canvas(), &e);
-        };
         for (int turn = 0; turn < 4; ++turn) {
             ClickToolbar(editor, "Large");
             ClickToolbar(editor, "Normal");
             EXPECT_EQ(ScreenGeometry(*g), normal) << "Large and back, turn " << turn;
-            wheel(120);
-            wheel(-120);
+            Wheel(editor.Canvas(), 120);
+            Wheel(editor.Canvas(), -120);
             EXPECT_EQ(editor.Canvas().scale, 100.0f) << "wheel in and out, turn " << turn;
             EXPECT_EQ(ScreenGeometry(*g), normal) << "wheel in and out, turn " << turn;
         }
@@ -243,10 +245,7 @@ TEST_F(DeviceViewSheetUseTest, ARightClickOnTheFreeSheetOffersTheAddMenuWhatever
             if (c.count == 1) {
                 PressAt(canvas, label, Qt::LeftButton);
             } else if (c.count == 2) {
-                // The rubber band around both.
-                QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-                QTest::mouseMove(&canvas, QPoint(450, 450));
-                QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(450, 450));
+                RubberBand(canvas, QPoint(50, 50), QPoint(450, 450)); // around both
             }
             ASSERT_EQ(canvas.selection.size(), c.count) << c.selected;
 
@@ -341,9 +340,7 @@ TEST_F(DeviceViewSheetUseTest, ArrangeKeepsTheCaptionsOfNeighboursApart)
             for (std::size_t i = 0; i < amps.size(); ++i)
                 amps[i]->SetPos(places[i]);
             PressAt(canvas, QPoint(900, 900), Qt::LeftButton);
-            QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-            QTest::mouseMove(&canvas, QPoint(600, 600));
-            QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(600, 600));
+            RubberBand(canvas, QPoint(20, 20), QPoint(600, 600));
             ASSERT_EQ(canvas.selection.size(), 3u) << entry;
             ASSERT_TRUE(ChooseAfterRightClick(canvas, OnObject(*amps[0]), entry)) << entry;
             for (std::size_t i = 0; i < amps.size(); ++i) {
@@ -509,22 +506,14 @@ TEST_F(DeviceViewSheetUseTest, ShotsOfTheEditorZoomedAndArrangedWhenAsked)
         for (int turn = 0; turn < 4; ++turn) {
             ClickToolbar(editor, "Large");
             ClickToolbar(editor, "Normal");
-            for (int delta : {120, -120}) {
-                const QPointF at(600, 600);
-                QWheelEvent e(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-                QSpontaneKeyEvent::setSpontaneous(&e);
-                QApplication::sendEvent(&canvas, &e);
-            }
+            Wheel(canvas, 120);
+            Wheel(canvas, -120);
         }
         shot("zoomed");
         PressAt(canvas, QPoint(900, 900), Qt::LeftButton);
-        QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        QTest::mouseMove(&canvas, QPoint(200, 230));
-        QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 230));
-        for (DCtrl* o : ObjectsOf<DCtrl>(editor))
-            if (o != g && canvas.selection.size() == 3)
-                ChooseAfterRightClick(canvas, OnObject(*o), "Arrange Horizontal");
+        RubberBand(canvas, QPoint(20, 20), QPoint(200, 230));
+        if (canvas.selection.size() == 3)
+            ChooseAfterRightClick(canvas, OnObject(*canvas.selection[0]), "Arrange Horizontal");
         shot("arranged");
     });
 }
