@@ -162,6 +162,15 @@ QWidget* ScreenControl(DGroup& g, const std::string& name)
     return nullptr;
 }
 
+// The texts of the object's buttons fit their buttons' height.
+void ExpectButtonTextsFit(DGroup& g, const char* at)
+{
+    for (QLabel* label : g.findChildren<QLabel*>())
+        if (auto* button = qobject_cast<QAbstractButton*>(label->parentWidget()); button && !label->text().isEmpty())
+            EXPECT_LE(QFontMetrics(label->font()).height(), button->height() + 1)
+                << label->text().toStdString() << " at " << at;
+}
+
 // Shown whole: visible, and inside every widget around it up to the object.
 bool ShownWhole(QWidget* c, QWidget* object)
 {
@@ -191,6 +200,7 @@ TEST_F(DeviceViewSheetUseTest, AGroupsScreenZoomedInAndOutComesBackTheSameWithEv
         const std::map<std::string, QRect> normal = ScreenGeometry(*g);
         for (const char* name : far)
             EXPECT_TRUE(ShownWhole(ScreenControl(*g, name), g)) << name << " at Normal";
+        ExpectButtonTextsFit(*g, "Normal");
 
         // Twice the scale: every control twice as large and as far from the corner.
         ClickToolbar(editor, "Large");
@@ -204,6 +214,7 @@ TEST_F(DeviceViewSheetUseTest, AGroupsScreenZoomedInAndOutComesBackTheSameWithEv
         }
         for (const char* name : far)
             EXPECT_TRUE(ShownWhole(ScreenControl(*g, name), g)) << name << " at Large";
+        ExpectButtonTextsFit(*g, "Large");
 
         // In and out again, by the toolbar and by the wheel over the sheet: the same screen each time.
         for (int turn = 0; turn < 4; ++turn) {
