@@ -725,9 +725,9 @@ public:
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
     // GetVirtualDeviceInfos, HasAssignedSpeaker, HasSpeakerChanges, SetMuteAll,
-    // SetMuteAllDevices, ChangeGroupValueOnDevices, BroadcastNotifyVector,
-    // FindGroupHandler, GetGroupInfo, AddDeviceByMenu, AddDevicesByList,
-    // AddPhysicalDevice, GUI_AddDevice, ScanBus, CreateDevGUI, DeviceInit,
+    // ChangeGroupValueOnDevices, BroadcastNotifyVector, FindGroupHandler,
+    // AddDeviceByMenu, AddPhysicalDevice, GUI_AddDevice, ScanBus, CreateDevGUI,
+    // DeviceInit,
     // GUI_AddDeviceControl, GUI_SelectDevice, SetMon, ShowDevicePane,
     // ShowDeviceInPane, GUI_DeviceClose, GUI_RemoveDevice, RemoveDevice,
     // RemoveDeviceFromSystem, RemoveItemsFromSystem, SetDeviceName,
@@ -736,7 +736,7 @@ public:
     // FindDeviceAndMerge, GetVirtualDeviceInfos, MergeDevice, Group_SetValue,
     // AddDeviceToGroup, AddGroupByMenu, AddNewBarEntry, ChangeDevIdInGroups,
     // CheckForGrouping, ClearGroups, CreateGroupGUI, FindGroupIndex,
-    // GUI_AddGroup, GUI_RemoveGroup, GUI_SelectGroup, GetDeviceScreen,
+    // GUI_AddGroup, GUI_RemoveGroup, GUI_SelectGroup,
     // GroupInit, GroupCommand, ForwardGroupValue, MakeGroupName,
     // RemoveDeviceFromGroup, RestoreGroups, UpdateGroupValuesFromTable,
     // CheckDeviceName, IsDeviceInGroup, InvertDirection; members `devices`
@@ -749,11 +749,11 @@ public:
     // ---- Held by `discovery` ----------------------------------------------
     // UDPReceiveThread, UDPSendThread, ParseUdpRequest, UpdatePingList,
     // GetPingEntry, GetPingList, WhenUdpRequest, SendChangeIP, SendNotify,
-    // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread,
-    // CreateDeviceThread2, CreateRealDevicesCB, AskUpdate, NeedsUpdate,
-    // ShowNetworkView; members `pingList`, `invalidIpCount`, `udpRun` (also
-    // called runFlag) and the UDP thread count `udpThreadCount` (also called
-    // workerCount), both on the discovery object.
+    // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread2,
+    // CreateRealDevicesCB, AskUpdate, NeedsUpdate, ShowNetworkView; members
+    // `pingList`, `invalidIpCount`, `udpRun` (also called runFlag) and the UDP
+    // thread count `udpThreadCount` (also called workerCount), both on the
+    // discovery object.
 
     // ---- The device view while the program has no view editor -------------
     // The program's own view items (which devices and groups are part of the
@@ -846,9 +846,6 @@ protected:
 
     AppPrompts& prompts;
 
-    // CreateRealDevicesDialogC, the loading progress and the
-    // information field come first.
-
     // The library mixer: its four libraries (mainPresetLibrary,
     // secondPresetLibrary, mainSpeakerLibrary, secondSpeakerLibrary), main
     // types and shown state, then its window, which is bound to it and so
@@ -860,12 +857,9 @@ protected:
     std::unique_ptr<MixerDeviceSource> mixerDevices;
     void InitMixerDevices();
 
-    // The product manager's drop lists and edit fields.
-
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
     std::vector<std::string> superUserTypes;
-    // systemSlots: in UserSettings.
 
     // The settings, progress-and-wait, object-list editor, meter bridge,
     // speaker manager, library mixer, product manager and placeholder

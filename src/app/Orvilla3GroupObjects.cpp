@@ -7,6 +7,7 @@
 
 #include "app/Orvilla3.h"
 
+#include "deviceview/DeviceObjectGeometry.h"
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "system/SystemViewItems.h"
@@ -100,9 +101,9 @@ public:
             g = new DGroup(&dispatcher_, 1, record, groupid);
             float x = 0, y = 0;
             if (guiParams.size() == 4) {
-                const auto packed = static_cast<std::uint32_t>(guiParams[0]);
-                x = static_cast<float>(packed & 0xFFFFu) * 0.001f;
-                y = static_cast<float>(packed >> 16) * 0.001f;
+                const DeviceObjectGeometry::Millimetres mm = DeviceObjectGeometry::UnpackPosition(guiParams[0]);
+                x = static_cast<float>(mm.x) * 0.001f;
+                y = static_cast<float>(mm.y) * 0.001f;
             }
             g->logicalRect = LogicalRect{x, x + GroupWidth, y, y + GroupHeight};
         }

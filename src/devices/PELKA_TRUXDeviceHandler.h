@@ -72,7 +72,6 @@ protected:
     bool ResetsDynamicEq() const override { return false; }
 
 private:
-    void StoreArrayCounts(int a0, int a1);
     // The real column at this unit's address with the last number moved by
     // `step` (no carry), or null.
     PELKA_TRUXDeviceHandler* ColumnBeside(int step) const;

@@ -3,6 +3,7 @@
 #include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 
+#include "deviceview/DeviceObjectGeometry.h"
 #include "devices/GroupValuePacking.h"
 #include "foundation/Log.h"
 #include "foundation/ui/ReadableText.h"
@@ -23,19 +24,11 @@
 namespace {
 
 constexpr int GroupClass = GroupValuePacking::GROUP_CLASS;
-constexpr int MaxMillimetres = 65000;
 constexpr std::uint16_t Wildcard = 0xFFFF;
 
 std::uint32_t GroupKey(std::uint16_t id, std::uint16_t sid)
 {
     return ObjectKey::Make(id, sid);
-}
-
-// Metres to whole millimetres as the view words carry them.
-int Millimetres(float metres)
-{
-    const double mm = std::trunc(static_cast<double>(metres) * 1000.0);
-    return static_cast<int>(std::clamp(mm, 0.0, static_cast<double>(MaxMillimetres)));
 }
 
 // The installation's group screen through the editor's WhenLoadGui; null
@@ -272,11 +265,10 @@ int DGroup::LoadOwnTag(const pugi::xml_node& child)
 
 std::vector<int> DGroup::GetGuiParams()
 {
-    const int x = Millimetres(logicalRect.left);
-    const int y = Millimetres(logicalRect.top);
-    const int flags = (IsLocked() ? 1 : 0) | (IsShowName() ? 2 : 0);
-    return {static_cast<int>((static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu)), flags,
-            0, 0};
+    // Packed as the device objects pack theirs: a position read from the
+    // device tables must give back the same millimetres, or a group creeps
+    // a millimetre with every round trip.
+    return DeviceObjectGeometry::MakeParams(logicalRect.left, logicalRect.top, IsLocked(), IsShowName());
 }
 
 void DGroup::SetGUIParameter(const std::vector<int>& params)
