@@ -250,7 +250,8 @@ TEST_F(DeviceViewSheetUseTest, ARightClickOnTheFreeSheetOffersTheAddMenuWhatever
             const char* selected;
             std::size_t count;
             const char* onSelection; // an entry of the menu on the selection
-        } cases[] = {{"nothing", 0, nullptr}, {"one label", 1, "device view"}, {"both labels", 2, "Arrange Horizontal"}};
+        } cases[] = {
+            {"nothing", 0, nullptr}, {"one label", 1, "device view"}, {"both labels", 2, "Arrange Horizontal"}};
         for (const auto& c : cases) {
             PressAt(canvas, free, Qt::LeftButton); // a click on the free sheet selects nothing
             if (c.count == 1) {
@@ -362,7 +363,8 @@ TEST_F(DeviceViewSheetUseTest, ArrangeKeepsTheCaptionsOfNeighboursApart)
                     const QRect ci = amps[i]->Caption().geometry(), cj = amps[j]->Caption().geometry();
                     EXPECT_FALSE(ci.intersects(cj)) << entry << ": captions " << i << " and " << j;
                     EXPECT_FALSE(ci.intersects(amps[j]->geometry())) << entry << ": caption " << i << " on " << j;
-                    EXPECT_FALSE(amps[i]->geometry().intersects(amps[j]->geometry())) << entry << ": " << i << ", " << j;
+                    EXPECT_FALSE(amps[i]->geometry().intersects(amps[j]->geometry()))
+                        << entry << ": " << i << ", " << j;
                 }
             }
         }
@@ -383,8 +385,7 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
         int read = 0;
         for (QLabel* label : g->findChildren<QLabel*>()) {
             // Texts inside a button are drawn on the button's face.
-            if (label->text().isEmpty() || !label->isVisible() ||
-                qobject_cast<QAbstractButton*>(label->parentWidget()))
+            if (label->text().isEmpty() || !label->isVisible() || qobject_cast<QAbstractButton*>(label->parentWidget()))
                 continue;
             const QRect area = QRect(label->mapTo(g, QPoint(0, 0)), label->size()) & g->rect();
             QColor ink = DGroup::Fill;
@@ -419,8 +420,8 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         ASSERT_TRUE(ConnectDevices(w));
         const int real = DeviceAt(w, kAt)->GetDevId();
         // The planned device of the found one's type, placed from the sheet's menu.
-        ASSERT_TRUE(ChooseFromAddMenu(editor, QPoint(60, 300),
-                                      {"Add Controller/Amps", w.FindDevice(real)->GetInfo().DevName}));
+        ASSERT_TRUE(
+            ChooseFromAddMenu(editor, QPoint(60, 300), {"Add Controller/Amps", w.FindDevice(real)->GetInfo().DevName}));
         DCtrl* planned = editor.objects.back();
         ASSERT_NE(planned, nullptr);
         const int plannedId = planned->GetDevId();
@@ -498,7 +499,8 @@ TEST_F(DeviceViewSheetUseTest, ShotsOfTheEditorZoomedAndArrangedWhenAsked)
     const char* dir = std::getenv("VELTANO_SHOT_DIR");
     if (!dir || !*dir)
         GTEST_SKIP() << "VELTANO_SHOT_DIR names no folder";
-    const std::string prefix = std::string(dir) + "/editor-" + (std::getenv("VELTANO_SHOT_TAG") ? std::getenv("VELTANO_SHOT_TAG") : "");
+    const std::string prefix =
+        std::string(dir) + "/editor-" + (std::getenv("VELTANO_SHOT_TAG") ? std::getenv("VELTANO_SHOT_TAG") : "");
     RunProgram([&](Orvilla3& w) {
         Orvilla3Test1& editor = *w.GetViewEditor();
         ShowEditor(w, editor);

@@ -3,8 +3,8 @@
 #include "deviceview/ui/DParentCtrl.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 
-#include "deviceview/DeviceObjectGeometry.h"
 #include "devices/GroupValuePacking.h"
+#include "deviceview/DeviceObjectGeometry.h"
 #include "foundation/Log.h"
 #include "foundation/ui/ReadableText.h"
 #include "guiobjects/CFactory.h"

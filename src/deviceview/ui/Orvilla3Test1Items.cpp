@@ -182,9 +182,10 @@ void Orvilla3Test1::RemoveSelectedAsked()
     if (!groups.isEmpty()) {
         const QString text =
             kRemoveGroupQuestion.arg((groups.size() == 1 ? "the group " : "the groups ") + groups.join(", "));
-        const bool yes = WhenAskYesNo ? WhenAskYesNo(text.toStdString())
-                                      : QMessageBox::question(this, tr("Remove"), text, QMessageBox::Yes | QMessageBox::No,
-                                                              QMessageBox::No) == QMessageBox::Yes;
+        const bool yes = WhenAskYesNo
+                             ? WhenAskYesNo(text.toStdString())
+                             : QMessageBox::question(this, tr("Remove"), text, QMessageBox::Yes | QMessageBox::No,
+                                                     QMessageBox::No) == QMessageBox::Yes;
         if (!yes)
             return;
     }
