@@ -63,6 +63,8 @@ private:
     QPoint pressedAt_;
 };
 
+constexpr const char* kGroupTabDragTip = "Drag a group onto the device view to place its screen there";
+
 // Where a group without a stored place shows, and its size, in metres.
 constexpr float GroupWidth = 0.4f;
 constexpr float GroupHeight = 0.6f;
@@ -162,8 +164,11 @@ void Orvilla3::UseEditorForGroupObjects()
 
 void Orvilla3::UseGroupTabDrags()
 {
-    if (groupTabs)
-        groupTabs->installEventFilter(new GroupTabDragStarter(*groupTabs, *this));
+    if (!groupTabs)
+        return;
+    groupTabs->installEventFilter(new GroupTabDragStarter(*groupTabs, *this));
+    // Nothing else on the tabs tells that they can be dragged.
+    groupTabs->setToolTip(kGroupTabDragTip);
 }
 
 bool Orvilla3::GroupTabDrag(int groupid)

@@ -524,7 +524,8 @@ void Orvilla3Test1::AddObject(DCtrl* object)
 void Orvilla3Test1::PlaceObject(DCtrl* object)
 {
     canvas->Add(*object);
-    object->UpdateRect();
+    // The object and what it hosts take the current scale.
+    object->SetScale(canvas->scale);
     object->Updated();
     object->UpdateTip();
     view3d->Redraw();
