@@ -279,7 +279,13 @@ void DevicePanesWidget::SetCurrentPage(int devId)
 
 void DevicePanesWidget::OnCurrentTabChanged(int index)
 {
-    if (systemChange_ || !system_ || index < 0)
+    if (index < 0)
+        return;
+    // The list's highlighted row names the device whose page shows, however
+    // the page was chosen (its tab, its tile, the program).
+    if (QTreeWidgetItem* node = FindNode(TabKey(index)); node && tree_->currentItem() != node)
+        tree_->setCurrentItem(node);
+    if (systemChange_ || !system_)
         return;
     system_->GUI_SelectDevice(TabKey(index), true);
 }
