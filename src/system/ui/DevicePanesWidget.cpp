@@ -378,6 +378,7 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
     AttachTile(node, ctrl);
     tiles_[devId] = ctrl;
     tree_->setCurrentItem(node);
+    emit tilesChanged();
 
     // A handler deleted without a shutdown takes its tile along; its node
     // goes once the tile is gone (not inside the tile's destruction).
@@ -544,8 +545,10 @@ void DevicePanesWidget::DropNode(QTreeWidgetItem* node)
 
 void DevicePanesWidget::RemoveTreeNode(int devId)
 {
-    if (QTreeWidgetItem* node = FindNode(devId))
+    if (QTreeWidgetItem* node = FindNode(devId)) {
         DropNode(node);
+        emit tilesChanged();
+    }
 }
 
 DeviceCtrl* DevicePanesWidget::TileOf(int devId) const
