@@ -103,20 +103,7 @@ TEST_F(ClosingTest, ClosingAfterAddAllAsksToStoreTheSystemAndYesStoresIt)
     bool closed = false;
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(WaitLoaded(w));
-        ASSERT_TRUE(RunEventsUntil([&] {
-            std::vector<PingListEntry> heard;
-            w.GetDiscovery().GetPingList(heard, false);
-            return heard.size() >= addresses.size();
-        })) << "discovery did not hear the devices";
-        WithModalFromToolbar(w, "Scan Network", [&](QDialog& dialog) {
-            auto* autoScan = dialog.findChild<QPushButton*>("udpscan");
-            auto* addAll = dialog.findChild<QPushButton*>("addAllBt");
-            ASSERT_TRUE(autoScan && addAll);
-            QTest::mouseClick(autoScan, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && dialog.isEnabled(); }));
-            QTest::mouseClick(addAll, Qt::LeftButton);
-        });
-        ASSERT_TRUE(WaitOnline(w, addresses));
+        ASSERT_TRUE(AddAllByAutoScan(w));
         prompts.asked.clear();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));

@@ -128,21 +128,7 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(WaitLoaded(w));
         // The scan dialog with the devices discovery heard listed.
-        ASSERT_TRUE(RunEventsUntil([&] {
-            std::vector<PingListEntry> heard;
-            w.GetDiscovery().GetPingList(heard, false);
-            return heard.size() >= addresses.size();
-        })) << "discovery did not hear the devices";
-        WithModalFromToolbar(w, "Scan Network", [&](QDialog& dialog) {
-            auto* autoScan = dialog.findChild<QPushButton*>("udpscan");
-            auto* addAll = dialog.findChild<QPushButton*>("addAllBt");
-            ASSERT_TRUE(autoScan && addAll);
-            QTest::mouseClick(autoScan, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && dialog.isEnabled(); }));
-            look("ScanResults", dialog);
-            QTest::mouseClick(addAll, Qt::LeftButton);
-        });
-        ASSERT_TRUE(WaitOnline(w, addresses));
+        ASSERT_TRUE(AddAllByAutoScan(w, [&](QDialog& dialog) { look("ScanResults", dialog); }));
 
         // The editor's panes with planned devices on the sheet, one selected.
         QDockWidget* pane = w.FindPane("NewGroupManager");

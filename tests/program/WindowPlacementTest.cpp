@@ -123,16 +123,20 @@ TEST_F(WindowPlacementTest, TheDefaultSplitGivesTheListItsTilesAndThePagesTheirR
             ASSERT_NE(tile, nullptr);
             tilesRight = std::max(tilesRight, tile->mapTo(list, QPoint(tile->width(), 0)).x());
         }
-        // Room for the tiles, a scroll bar and the pane's frame; not half the window.
-        const int room = tilesRight + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+        // Room for the tiles, a scroll bar and the pane's frame (or the pane's
+        // least size, 300 x 200); not half the window.
+        const int room = std::max(tilesRight + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40,
+                                  list->minimumSizeHint().width());
         EXPECT_TRUE(RunEventsUntil([&] { return list->width() <= room; }, 5000))
             << "the device list takes " << list->width() << " px for tiles ending at " << tilesRight;
         QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
-        for (int i = 0; i < tabs->count(); ++i) {
+        for (const std::string& a : addresses) {
+            const int i = w.GetDevicePanes()->TabIndex(DeviceIdAt(w, a));
+            ASSERT_GE(i, 0) << a;
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
             auto* area = qobject_cast<QScrollArea*>(tabs->widget(i));
-            ASSERT_NE(area, nullptr) << tabs->tabText(i).toStdString();
+            ASSERT_NE(area, nullptr) << a;
             ASSERT_NE(area->widget(), nullptr);
             EXPECT_LE(area->widget()->width(), area->viewport()->width())
                 << tabs->tabText(i).toStdString() << ": the page is cut at the right";
