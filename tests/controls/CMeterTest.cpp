@@ -295,6 +295,29 @@ TEST_F(PaintedMeter, MarksTakeAThreePixelStripAndShiftTheBar)
     EXPECT_EQ(img.pixelColor(50, 1), style.low);
 }
 
+// A horizontal bar with a mark (the temperature on a page): the mark's
+// number never lies over the bar.
+TEST_F(PaintedMeter, AHorizontalMarksNumberStaysOffTheBar)
+{
+    CMeter m(0.0, 100.0);
+    m.SetStyle(style).ShowValueText(false).SetDrawMode(1);
+    m.resize(76, 18);
+    m.marks.clear();
+    m.marks.emplace_back(0.0, "", QColor(0, 160, 0));
+    m.RefreshLayout();
+    m.SetValue(40.0);
+    const QImage img = RenderOverWhite(m);
+    const QColor ink = m.palette().color(QPalette::WindowText);
+    int inked = 0;
+    for (int y = m.GetScaleOffset().y(); y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 60)
+                ++inked;
+        }
+    EXPECT_EQ(inked, 0) << "the mark's number is drawn over the bar";
+}
+
 TEST_F(PaintedMeter, AVerticalMeterKeepsItsStripOnTheLeftAndFillsFromTheBottom)
 {
     CMeter m(0.0, 1.0, true);
