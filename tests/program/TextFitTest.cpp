@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLayout>
 #include <QPixmap>
 
@@ -144,6 +145,13 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         editor.Canvas().SelectObjects(&one);
         QCoreApplication::processEvents();
         look("Editor", w);
+        // Every column of the editor's Items pane lies within the pane.
+        QHeaderView& heading = *editor.ItemsGrid().horizontalHeader();
+        for (int c = 0; c < heading.count(); ++c)
+            if (!heading.isSectionHidden(c))
+                EXPECT_LE(heading.sectionViewportPosition(c) + heading.sectionSize(c), heading.viewport()->width())
+                    << "the Items pane's column \""
+                    << editor.ItemsGrid().horizontalHeaderItem(c)->text().toStdString() << "\" lies beyond its view";
         w.FindPane("DevManager")->raise();
 
         // The Merger with the planned devices and the real ones.
