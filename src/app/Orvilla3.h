@@ -267,6 +267,9 @@ public:
     // The installed default arrangement: the device list at the left, the
     // managers tabbed beside it with the device manager in front.
     void ArrangeDefaultLayout();
+    // In the default arrangement the device list is as wide as its tiles
+    // need and the pages take the rest; a width the user set is kept.
+    void FitDeviceList();
     // Named arrangements (the Windows menu's; "default" among them).
     void SaveNamedLayout(const std::string& name);
     bool RestoreNamedLayout(const std::string& name);
@@ -835,6 +838,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override; // Paint: the centred background image
 
@@ -1027,6 +1031,10 @@ protected:
     // Writes the dock file whole (destructor, only when initDone).
     bool StoreDockLayout(std::string* error);
     bool RestoreDockLayout();
+    // FitDeviceList's state: on while the default arrangement holds, the
+    // width it gave the list (-1 none yet).
+    bool fitDeviceList = false;
+    int fittedListWidth = -1;
     void SetTitleAndIcons();
 
     // ---- System-wide operations and system files ----------------------------

@@ -463,18 +463,15 @@ void CMeter::paintEvent(QPaintEvent*)
                 else if (cy - q < th / 2)
                     t = th;
                 p.drawText(QPoint(x0, q - t + fm.ascent()), label);
-            } else {
-                int t = th / 2;
-                if (q < th / 2)
-                    t = th;
-                else if (cx - q < th / 2)
-                    t = 0;
-                p.save();
-                p.translate(q + t - fm.descent(), y0);
-                p.rotate(270);
-                p.drawText(QPoint(-fm.horizontalAdvance(label), 0), label);
-                p.restore();
+            } else if (y0 >= th) {
+                // A horizontal meter's label reads across, inside the strip
+                // above the bar, kept within the meter at its ends.
+                const int lw = fm.horizontalAdvance(label);
+                const int x = std::clamp(q - lw / 2, 0, std::max(0, cx - lw));
+                p.drawText(QPoint(x, y0 - fm.descent()), label);
             }
+            // A strip lower than the text keeps only the mark: a label
+            // there would lie over the bar it marks.
         }
     }
 

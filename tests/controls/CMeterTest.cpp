@@ -283,6 +283,17 @@ namespace {
 
 struct PaintedMeter : ::testing::Test {
     CMeter::Style style = TestStyle();
+    // A horizontal meter of 0 .. max at that size, bar drawn whole (mode 1),
+    // with one mark at mark, showing value.
+    void Marked(CMeter& m, QSize size, double mark, double value)
+    {
+        m.SetStyle(style).ShowValueText(false).SetDrawMode(1);
+        m.resize(size);
+        m.marks.clear();
+        m.marks.emplace_back(mark, "", QColor(0, 160, 0));
+        m.RefreshLayout();
+        m.SetValue(value);
+    }
 };
 
 } // namespace
@@ -290,12 +301,7 @@ struct PaintedMeter : ::testing::Test {
 TEST_F(PaintedMeter, MarksTakeAThreePixelStripAndShiftTheBar)
 {
     CMeter m(0.0, 1.0);
-    m.SetStyle(style).ShowValueText(false).SetDrawMode(1);
-    m.resize(200, 30);
-    m.marks.clear();
-    m.marks.emplace_back(0.5, "", QColor(0, 160, 0));
-    m.RefreshLayout();
-    m.SetValue(0.5);
+    Marked(m, QSize(200, 30), 0.5, 0.5);
     EXPECT_EQ(m.GetScaleOffset(), QPoint(0, 3));
     QImage img = RenderOverWhite(m);
     EXPECT_EQ(img.pixelColor(50, 2), style.background); // the strip
@@ -309,6 +315,24 @@ TEST_F(PaintedMeter, MarksTakeAThreePixelStripAndShiftTheBar)
     EXPECT_EQ(m.GetScaleOffset(), QPoint(0, 0));
     img = RenderOverWhite(m);
     EXPECT_EQ(img.pixelColor(50, 1), style.low);
+}
+
+// A horizontal bar with a mark (the temperature on a page): the mark's
+// number never lies over the bar.
+TEST_F(PaintedMeter, AHorizontalMarksNumberStaysOffTheBar)
+{
+    CMeter m(0.0, 100.0);
+    Marked(m, QSize(76, 18), 0.0, 40.0);
+    const QImage img = RenderOverWhite(m);
+    const QColor ink = m.palette().color(QPalette::WindowText);
+    int inked = 0;
+    for (int y = m.GetScaleOffset().y(); y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 60)
+                ++inked;
+        }
+    EXPECT_EQ(inked, 0) << "the mark's number is drawn over the bar";
 }
 
 TEST_F(PaintedMeter, AVerticalMeterKeepsItsStripOnTheLeftAndFillsFromTheBottom)

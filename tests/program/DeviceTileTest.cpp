@@ -333,4 +333,31 @@ TEST_F(DeviceTileTest, EveryFamilysTileMenuOffersWhatItsDeviceSupports)
 }
 
 } // namespace
+
+// The device list's highlighted row follows the page the user turns to by
+// its tab, whichever device was added last.
+TEST_F(DeviceTileTest, TheListsSelectedRowFollowsTheChosenTab)
+{
+    ASSERT_TRUE(StartDevices({{"127.1.83.6", 112}, {"127.1.83.7", 99}, {"127.1.83.8", 120}}));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
+        QTabBar* bar = w.GetDevicePanes()->DeviceTabs()->tabBar();
+        ASSERT_TRUE(tree && bar);
+        for (const char* address : {"127.1.83.6", "127.1.83.8", "127.1.83.7"}) {
+            SCOPED_TRACE(address);
+            const int id = DeviceIdAt(w, address);
+            const int tab = w.GetDevicePanes()->TabIndex(id);
+            ASSERT_GE(tab, 0);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            ASSERT_TRUE(RunEventsUntil([&] { return w.GetDevicePanes()->GetCurrentPage() == id; }));
+            QTreeWidgetItem* row = tree->currentItem();
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row, NodeOf(*tree, *w.GetDevicePanes()->TileOf(id))) << "the selected row stays on another device";
+            EXPECT_TRUE(row->isSelected());
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace program

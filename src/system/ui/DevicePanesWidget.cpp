@@ -279,7 +279,13 @@ void DevicePanesWidget::SetCurrentPage(int devId)
 
 void DevicePanesWidget::OnCurrentTabChanged(int index)
 {
-    if (systemChange_ || !system_ || index < 0)
+    if (index < 0)
+        return;
+    // The list's highlighted row names the device whose page shows, however
+    // the page was chosen (its tab, its tile, the program).
+    if (QTreeWidgetItem* node = FindNode(TabKey(index)); node && tree_->currentItem() != node)
+        tree_->setCurrentItem(node);
+    if (systemChange_ || !system_)
         return;
     system_->GUI_SelectDevice(TabKey(index), true);
 }
@@ -372,6 +378,7 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
     AttachTile(node, ctrl);
     tiles_[devId] = ctrl;
     tree_->setCurrentItem(node);
+    emit tilesChanged();
 
     // A handler deleted without a shutdown takes its tile along; its node
     // goes once the tile is gone (not inside the tile's destruction).
@@ -538,8 +545,10 @@ void DevicePanesWidget::DropNode(QTreeWidgetItem* node)
 
 void DevicePanesWidget::RemoveTreeNode(int devId)
 {
-    if (QTreeWidgetItem* node = FindNode(devId))
+    if (QTreeWidgetItem* node = FindNode(devId)) {
         DropNode(node);
+        emit tilesChanged();
+    }
 }
 
 DeviceCtrl* DevicePanesWidget::TileOf(int devId) const

@@ -118,6 +118,8 @@ public:
 signals:
     // ShowPane asked for pane 1 (device tabs) or 2 (group tabs).
     void paneRequested(int pane);
+    // A tile came into the device list or left it.
+    void tilesChanged();
 
 private:
     void OnCurrentTabChanged(int index);
