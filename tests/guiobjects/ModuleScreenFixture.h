@@ -238,3 +238,46 @@ protected:
 
     std::unique_ptr<CFactory> screen;
 };
+
+// ... and one screen the test writes itself, sized for its controls, copied
+// onto the module; the device's record starts empty after the first publish
+// tick, so a test sees only what it causes.
+class CopiedScreenOnEmulator : public ModuleOnEmulator {
+protected:
+    virtual std::string ScreenDocument() = 0;
+    virtual int ScreenWidth() const { return 480; }
+    virtual int ScreenHeight() const { return 230; }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(ScreenDocument(), screen, ScreenWidth(), ScreenHeight()));
+        Tick();
+        dev->Record().Clear();
+    }
+    void TearDown() override
+    {
+        StopLink();
+        screen.Clear();
+        EndModule();
+    }
+
+    // One publish tick of the handler, as the program's timer runs it.
+    void Tick()
+    {
+        pump.RunPending();
+        handler->PopulateLiveData();
+    }
+    // Waits until the model holds the pushed value (it arrives on a transport thread).
+    bool ModelHolds(int cls, int obj, int v)
+    {
+        return pump.RunUntil(
+            [&] {
+                std::vector<int> got;
+                return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
+            },
+            kWait);
+    }
+
+    CFactory screen;
+};
