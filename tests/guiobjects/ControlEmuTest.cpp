@@ -39,22 +39,6 @@ std::string FixtureScreen()
 class ControlOnEmulator : public CopiedScreenOnEmulator {
 protected:
     std::string ScreenDocument() override { return FixtureScreen(); }
-
-    std::vector<int> WritesTo(int cls, int obj)
-    {
-        std::vector<int> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE && e.cls == cls && e.obj == obj)
-                out.push_back(e.Int(0));
-        return out;
-    }
-    int AllWrites()
-    {
-        int n = 0;
-        for (const auto& e : dev->Record().Snapshot())
-            n += e.Command() == ASP_CMD_WRITE;
-        return n;
-    }
 };
 
 } // namespace
