@@ -331,14 +331,18 @@ TEST_F(LineArrayTest, ElementGainsAreLimitedAndShortArraysGetNeutralValues)
         EXPECT_EQ(IntOf(D, 61051, 1 + e), -1000) << e;
     EXPECT_EQ(WritesTo(*vorn[0].link, 26, 90).back(), std::vector<int>{-1000});
 
-    // Three elements: the engine gives no gains; nothing past them is read or written.
+    // Three elements: the engine gives no gains; the elements past them left the array.
     Preset(D, 61050, 4, 77);
     UserInt(D, 14, 16, 3);
     for (int e = 0; e < 3; ++e) {
         EXPECT_EQ(IntOf(D, 61050, 1 + e), 0) << e;
         EXPECT_EQ(IntOf(D, 61050, 200 + e), 0) << e;
     }
-    EXPECT_EQ(IntOf(D, 61050, 4), 77);
+    // The elements that left the array are silenced, undelayed.
+    for (int e = 3; e < 8; ++e) {
+        EXPECT_EQ(IntOf(D, 61050, 1 + e), -1000) << e;
+        EXPECT_EQ(IntOf(D, 61050, 200 + e), 0) << e;
+    }
 }
 
 TEST_F(LineArrayTest, ReceivedCountsFollowTheModel)
