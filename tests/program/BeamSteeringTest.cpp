@@ -259,6 +259,66 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
     });
 }
 
+// The beam view of each line-array family as a user first sees it: whole
+// inside its page at its initial size, a section with a distance scale along
+// its bottom and a height scale along its left side, the array with its
+// elements where it hangs, the level along the first listening area in the
+// plot below, and the outputs the steering sets named.
+TEST_F(BeamSteeringTest, TheViewShowsItsScalesTheArrayAndTheLevelAlongAListeningArea)
+{
+    std::vector<EmuSpec> specs;
+    for (const Family& f : kFamilies)
+        specs.push_back({kNet + std::to_string(specs.size() + 2), f.type});
+    ASSERT_TRUE(StartDevices(specs));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(Connect(w));
+        for (std::size_t k = 0; k < devices.size(); ++k) {
+            SCOPED_TRACE(kFamilies[k].name);
+            const int id = DeviceIdAt(w, devices[k]->Address());
+            CBeamStearing2Obj* view = BeamOf(w, id);
+            ASSERT_NE(view, nullptr);
+            CFactory* page = PageScreen(w, id);
+            for (QWidget* c = view; c && c != page; c = c->parentWidget()) {
+                ASSERT_NE(c->parentWidget(), nullptr);
+                EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry()))
+                    << c->objectName().toStdString() << " reaches out of its holder";
+            }
+            const int count = ArrayOf(*devices[k], 0).count;
+            ASSERT_TRUE(RunEventsUntil([&] {
+                const BeamArray* a = view->GetArray(0);
+                return a && a->elementCount == count && !view->note.empty();
+            }));
+            EXPECT_NE(view->note.find("Out 1-" + std::to_string(count)), std::string::npos) << view->note;
+
+            const QImage image = view->grab().toImage();
+            const int mapH = image.height() - view->marginBottom;
+            ASSERT_GT(mapH, 0);
+            auto count_if = [&](QRect r, auto pred) {
+                int n = 0;
+                r = r.intersected(image.rect());
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        n += pred(QColor(image.pixel(x, y))) ? 1 : 0;
+                return n;
+            };
+            auto is = [](QColor want) { return [want](QColor c) { return c == want; }; };
+            // The scales' lines along the section's bottom and left side.
+            EXPECT_GT(count_if(QRect(0, mapH - 1, image.width(), 1), is(Qt::white)), image.width() * 9 / 10);
+            EXPECT_GT(count_if(QRect(0, 20, 1, mapH - 20), is(Qt::white)), (mapH - 20) * 9 / 10);
+            // The array's elements, in their two shades, where the array hangs.
+            const BeamArray* a = view->GetArray(0);
+            const int x = static_cast<int>(a->posX / view->GetViewWidth() * image.width());
+            const int y = mapH - static_cast<int>(a->posY / view->GetViewDepth() * mapH);
+            const QRect around(x - 12, y - 3 * count - 40, 24, 3 * count + 44);
+            EXPECT_GE(count_if(around, is(QColor(245, 245, 245))), count) << "no elements drawn near " << x << "," << y;
+            EXPECT_GE(count_if(around, is(QColor(150, 150, 150))), count / 2);
+            // The level along the listening area, in the plot below.
+            EXPECT_GT(count_if(QRect(0, mapH, image.width(), view->marginBottom), is(QColor(0, 128, 0))), 100)
+                << "the plot below the section is empty";
+        }
+    });
+}
+
 // Pictures of the beam view of each line-array family at its initial size,
 // taken when VELTANO_SHOT names a PNG file: the view alone as
 // <name>-<model>.png and the screen with the view scrolled into sight as
