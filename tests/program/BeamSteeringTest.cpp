@@ -150,6 +150,15 @@ protected:
         return dynamic_cast<CBeamStearing2Obj*>(Control(PageScreen(w, id), "beam steering"));
     }
 
+    // One device of each line-array family, in the table's order.
+    bool StartLineArrays()
+    {
+        std::vector<EmuSpec> specs;
+        for (const Family& f : kFamilies)
+            specs.push_back({kNet + std::to_string(specs.size() + 2), f.type});
+        return StartDevices(specs);
+    }
+
     bool Connect(Orvilla3& w)
     {
         return ConnectDevices(w) && RunEventsUntil([&] { return PagesPopulated(w, addresses); });
@@ -165,10 +174,7 @@ protected:
 // column), and the view draws the array the device was sent.
 TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSilenced)
 {
-    std::vector<EmuSpec> specs;
-    for (const Family& f : kFamilies)
-        specs.push_back({kNet + std::to_string(specs.size() + 2), f.type});
-    ASSERT_TRUE(StartDevices(specs));
+    ASSERT_TRUE(StartLineArrays());
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(Connect(w));
         for (std::size_t k = 0; k < devices.size(); ++k) {
@@ -266,10 +272,7 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
 // plot below, and the outputs the steering sets named.
 TEST_F(BeamSteeringTest, TheViewShowsItsScalesTheArrayAndTheLevelAlongAListeningArea)
 {
-    std::vector<EmuSpec> specs;
-    for (const Family& f : kFamilies)
-        specs.push_back({kNet + std::to_string(specs.size() + 2), f.type});
-    ASSERT_TRUE(StartDevices(specs));
+    ASSERT_TRUE(StartLineArrays());
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(Connect(w));
         for (std::size_t k = 0; k < devices.size(); ++k) {
@@ -328,10 +331,7 @@ TEST_F(BeamSteeringTest, ShotOfTheBeamViewWhenAsked)
     const char* shot = std::getenv("VELTANO_SHOT");
     if (!shot || !*shot)
         GTEST_SKIP() << "VELTANO_SHOT names no file";
-    std::vector<EmuSpec> specs;
-    for (const Family& f : kFamilies)
-        specs.push_back({kNet + std::to_string(specs.size() + 2), f.type});
-    ASSERT_TRUE(StartDevices(specs));
+    ASSERT_TRUE(StartLineArrays());
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(Connect(w));
         w.showMaximized();
