@@ -175,6 +175,9 @@ protected:
 TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSilenced)
 {
     ASSERT_TRUE(StartLineArrays());
+    // The delays count samples at the device's rate, which one device runs
+    // at half the usual.
+    devices[1]->Objects().SetInts(10, 10, {48000});
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(Connect(w));
         for (std::size_t k = 0; k < devices.size(); ++k) {
