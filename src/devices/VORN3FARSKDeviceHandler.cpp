@@ -290,11 +290,13 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send, int changed, bool sil
                 on = 0;
                 GetObjectValueI32(14, 29, on);
             }
+            // Kept whether or not it can be computed yet: a device reports its
+            // arrays before its loudspeaker count.
+            results[a].before = computedCount_[static_cast<size_t>(a)];
+            computedCount_[static_cast<size_t>(a)] = count;
             if (m == 0)
                 continue;
             results[a].known = true;
-            results[a].before = computedCount_[static_cast<size_t>(a)];
-            computedCount_[static_cast<size_t>(a)] = count;
             if (count == 0)
                 continue;
             float f = 0.0f;
