@@ -640,11 +640,11 @@ def array_objects(column):
         # The beam view reads the array's height and position in thousandths of the
         # length unit; the reader's conversion to feet is linear, so it holds for them.
         Obj(15, 12, "MountHeight", flags=SETTING, hi=50000, default=4000),
-        Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50000, default=1000),
+        Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50000, default=2000),
         # The two listening areas of the beam view: x1, y1, x2, y2 each (the
         # audience at ear height, a raised tier).
         Obj(15, 30, "ListeningArea1", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
-            default=0.0, initial=[2.0, 1.7, 25.0, 1.7]),
+            default=0.0, initial=[3.0, 1.7, 25.0, 1.7]),
         Obj(15, 35, "ListeningArea2", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
             default=0.0, initial=[12.0, 3.0, 28.0, 6.0]),
         Obj(15, 20, "ColumnHeightMm", flags=SETTING, hi=20000,
