@@ -292,7 +292,7 @@ TEST_F(BeamSteeringTest, TheViewShowsItsScalesTheArrayAndTheLevelAlongAListening
             const int count = ArrayOf(*devices[k], 0).count;
             ASSERT_TRUE(RunEventsUntil([&] {
                 const BeamArray* a = view->GetArray(0);
-                return a && a->elementCount == count && !view->note.empty();
+                return a && a->elementCount == count;
             }));
             EXPECT_NE(view->note.find("Out 1-" + std::to_string(count)), std::string::npos) << view->note;
 
