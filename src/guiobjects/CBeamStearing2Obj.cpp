@@ -170,8 +170,8 @@ void CBeamStearing2Obj::ApplyElementCount(int array, int n)
 {
     // A negative count is refused by the view.
     if (n < 0) {
-        LogAt(LOG_INFO, "CBeamStearing2Obj: " + DescribeElement(init) + " element count " + std::to_string(n) +
-                            " refused");
+        LogAt(LOG_INFO,
+              "CBeamStearing2Obj: " + DescribeElement(init) + " element count " + std::to_string(n) + " refused");
         return;
     }
     SetElementCount(array, n);

@@ -126,8 +126,7 @@ protected:
             want.push_back(static_cast<int>(std::lround(t[i] * rate)));
             off = off || std::abs(got[i] - want.back()) > 1;
         }
-        return off ? "delays " + List(got) + ", the geometry asks " + List(want) + " at " + std::to_string(rate) +
-                         " Hz"
+        return off ? "delays " + List(got) + ", the geometry asks " + List(want) + " at " + std::to_string(rate) + " Hz"
                    : std::string();
     }
     // A spread array is shaded symmetrically about its middle: full level
@@ -212,7 +211,8 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
                 const Geometry g = ArrayOf(d, 0);
                 return std::fabs(g.spread - 20) < 1e-4 && std::fabs(g.tilt) < 1e-4 && DelaysOff(d, 0, g).empty() &&
                        GainsNotShaded(Outputs(d, 0, g.count).second).empty();
-            })) << DelaysOff(d, 0, ArrayOf(d, 0)) << GainsNotShaded(Outputs(d, 0, start.count).second);
+            })) << DelaysOff(d, 0, ArrayOf(d, 0))
+                << GainsNotShaded(Outputs(d, 0, start.count).second);
 
             // Both, then fewer elements.
             TypeInto(tilt, "-8");
@@ -226,15 +226,17 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
                 const Geometry g = ArrayOf(d, 0);
                 return g.count == f.fewer && std::fabs(g.length - f.fewer * pitch) < 1e-4 &&
                        DelaysOff(d, 0, g).empty() && GainsNotShaded(Outputs(d, 0, g.count).second).empty();
-            })) << ArrayOf(d, 0).count << " elements over " << ArrayOf(d, 0).length << " m, "
-                << DelaysOff(d, 0, ArrayOf(d, 0)) << GainsNotShaded(Outputs(d, 0, f.fewer).second);
+            })) << ArrayOf(d, 0).count
+                << " elements over " << ArrayOf(d, 0).length << " m, " << DelaysOff(d, 0, ArrayOf(d, 0))
+                << GainsNotShaded(Outputs(d, 0, f.fewer).second);
             if (f.columnShared) {
                 // The rest of the column is the second array, steered as its own.
                 EXPECT_TRUE(RunEventsUntil([&] {
                     const Geometry g = ArrayOf(d, 1);
                     return g.count == rest && std::fabs(g.length - rest * pitch) < 1e-4 &&
                            DelaysOff(d, f.fewer, g).empty();
-                })) << ArrayOf(d, 1).count << " elements in the second array, " << DelaysOff(d, f.fewer, ArrayOf(d, 1));
+                })) << ArrayOf(d, 1).count
+                    << " elements in the second array, " << DelaysOff(d, f.fewer, ArrayOf(d, 1));
             } else {
                 const auto silent = std::make_pair(std::vector<int>(static_cast<std::size_t>(rest), 0),
                                                    std::vector<int>(static_cast<std::size_t>(rest), kSilent));
@@ -246,8 +248,8 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
                 for (std::size_t i = mark; i < all.size(); ++i) {
                     const auto& e = all[i];
                     const bool second2 = e.cls == 14 && e.obj >= 20 && e.obj <= 29;
-                    const bool elements2 = (e.cls == 26 && e.obj >= 90 && e.obj <= 160) ||
-                                           (e.cls == 24 && e.obj >= 22 && e.obj <= 29);
+                    const bool elements2 =
+                        (e.cls == 26 && e.obj >= 90 && e.obj <= 160) || (e.cls == 24 && e.obj >= 22 && e.obj <= 29);
                     EXPECT_FALSE(e.Command() == ASP_CMD_WRITE && (second2 || elements2))
                         << "the second array's (" << e.cls << "," << e.obj << ") was written";
                 }
@@ -258,12 +260,12 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
             const int driven = f.columnShared ? start.count : f.fewer;
             EXPECT_TRUE(RunEventsUntil([&] {
                 const BeamArray* a = view->GetArray(0);
-                return a && a->elementCount == f.fewer &&
-                       std::fabs(a->length - ArrayOf(d, 0).length) < 1e-4 &&
+                return a && a->elementCount == f.fewer && std::fabs(a->length - ArrayOf(d, 0).length) < 1e-4 &&
                        std::fabs(a->tilt + 8 * std::numbers::pi / 180) < 1e-4 &&
                        view->note.find("Out 1-" + std::to_string(driven)) != std::string::npos;
-            })) << "the view draws " << (view->GetArray(0) ? view->GetArray(0)->elementCount : -1)
-                << " elements, its note reads \"" << view->note << "\"";
+            })) << "the view draws "
+                << (view->GetArray(0) ? view->GetArray(0)->elementCount : -1) << " elements, its note reads \""
+                << view->note << "\"";
         }
     });
 }
