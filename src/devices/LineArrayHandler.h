@@ -157,8 +157,14 @@ protected:
     // Whether a beam change with these flags sets the element gains and
     // delays, which land on the outputs the user's faders show: a change the
     // user made, or any change of a planned device (it has no values of its
-    // own to keep). A real device's reported or derived values never do.
-    bool DrivesOutputs(uint32_t flags) const { return !(flags & HandlerFlags::NOT_USER) || !IsRealDevice(); }
+    // own to keep). A real device's reported or derived values never do, nor
+    // does a stored show copied back: it brings its outputs' values itself.
+    bool DrivesOutputs(uint32_t flags) const
+    {
+        if (flags & HandlerFlags::STORED)
+            return false;
+        return !(flags & HandlerFlags::NOT_USER) || !IsRealDevice();
+    }
     std::string Dev() const { return std::to_string(GetDevId()); }
 
     const std::string className_;

@@ -264,7 +264,7 @@ int VORN3FARSKDeviceHandler::ModelElementCount(const std::string& model)
     return n;
 }
 
-void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send, int changed, bool silenceLeft)
+void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send, int changed)
 {
     int m = 0;
     GetObjectValueI32(15, 21, m);
@@ -336,7 +336,7 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send, int changed, bool sil
         }
         // The outputs whose elements left the array would otherwise go on
         // playing with the steering of a longer array.
-        if (!drive || !silenceLeft || !r.known)
+        if (!drive || !r.known)
             continue;
         for (int e = r.count; e < r.before; ++e) {
             SetLocalValueI32(Key(61050 + a, 200 + e), SILENT_DELAY, flags, false);
@@ -475,7 +475,7 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         SetLocalFloats(Key(14, obj + 1), {static_cast<float>(std::max(v, 0)) * ELEMENT_PITCH}, HandlerFlags::DERIVED,
                        false);
     if (beamTrigger && !Follows())
-        ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1, !stored);
+        ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1);
     const bool beam = cls >= 61050 && cls <= 61052;
     if ((cls < 1000 || beam) && !(flags & HandlerFlags::NOT_USER)) {
         SendUserWrite(cls, obj, values);
@@ -525,7 +525,7 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
         case 23:
         case 24:
         case 28:
-            ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1, !(flags & HandlerFlags::STORED));
+            ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1);
             break;
         default:
             break;

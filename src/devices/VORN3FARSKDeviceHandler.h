@@ -61,10 +61,9 @@ public:
     bool FilterWrite(int cls, int obj, const std::vector<int>& values);
     // Recomputes both arrays and stores their element results; with send
     // (a change of the user's) the results of array `changed` (-1: both) also
-    // go to the outputs and the device, and (with silenceLeft) the elements
-    // that array drove before and holds no more are silenced. A stored show
-    // copied back brings its outputs' values itself.
-    void ApplyBeamSteering(bool send, int changed = -1, bool silenceLeft = true);
+    // go to the outputs and the device, and the elements that array drove
+    // before and holds no more are silenced.
+    void ApplyBeamSteering(bool send, int changed = -1);
     // The spacing of the controller's elements, metres: an array's length
     // follows its element count.
     static constexpr float ELEMENT_PITCH = 0.1f;
