@@ -468,8 +468,10 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     }
     if (cls == 25 || cls == 28 || cls == 29 || cls == 61034)
         UpdateLimiterObjects(cls, obj, v, static_cast<int>(flags), obj >= 90);
-    // A direct change of the user's (not one derived from it) splits the column.
-    if (cls == 14 && !(flags & (HandlerFlags::NOT_USER | HandlerFlags::DERIVED)) && !values.empty())
+    // A direct change of the user's (not one derived from it, nor a stored
+    // show copied back, which holds both arrays already) splits the column.
+    if (cls == 14 && !(flags & (HandlerFlags::NOT_USER | HandlerFlags::DERIVED | HandlerFlags::STORED)) &&
+        !values.empty())
         SplitColumn(cls, obj, v);
     // Only the user's beam recomputes the element gains: they land on the
     // output gains the user's faders show.
