@@ -17,6 +17,7 @@
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "system/CGroupHandler2.h"
+#include "system/ui/DevicePanesWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -313,6 +314,10 @@ ScanDialogServices Orvilla3::ScanServices()
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
     services.versions = &libraryInfo;
     services.devicesCreated = [this] { ScanCreationEnded(); };
+    services.creating = [this](bool on) {
+        if (devicePanes)
+            devicePanes->AddingManyDevices(on);
+    };
     return services;
 }
 

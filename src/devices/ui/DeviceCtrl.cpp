@@ -98,14 +98,20 @@ QSize DeviceCtrl::minimumSizeHint() const
     return QSize(MIN_WIDTH + 2, MIN_HEIGHT + 2);
 }
 
+// Selecting a device tells every tile: only the tiles whose look changes
+// are painted again, not every tile of the list at each selection.
 void DeviceCtrl::SetSelected(bool on)
 {
+    if (selected_ == on)
+        return;
     selected_ = on;
     update();
 }
 
 void DeviceCtrl::SetLinkMark(bool on)
 {
+    if (linkMark_ == on)
+        return;
     linkMark_ = on;
     update();
 }
