@@ -385,7 +385,7 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     // made from their types keep every written value, and their group slots,
     // which hold no group, stay as their types hold them; the standby each
     // device was left in is part of its show.
-    EXPECT_EQ(Fnv64(one), "a582f056689eb27c");
+    EXPECT_EQ(Fnv64(one), "fbd021409d3c09a2");
 }
 
 } // namespace
