@@ -7,15 +7,15 @@
 #include "model/ObjectList.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollBar>
-#include <QTimer>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
-#include <QCoreApplication>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -306,8 +306,8 @@ bool MainScreenMap::Release(int id, int which)
         if (edit->isModified())
             return false;
     ViewState view;
-    if (auto* page = qobject_cast<QScrollArea*>(screen->parentWidget() ? screen->parentWidget()->parentWidget()
-                                                                       : nullptr)) {
+    if (auto* page =
+            qobject_cast<QScrollArea*>(screen->parentWidget() ? screen->parentWidget()->parentWidget() : nullptr)) {
         view.x = page->horizontalScrollBar()->value();
         view.y = page->verticalScrollBar()->value();
     }

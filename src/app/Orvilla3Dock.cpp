@@ -32,10 +32,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -183,4 +183,3 @@ void CPresetObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags
             REREAD_DELAY_MS, [this] { ReadSlots(); }, this);
     }
 }
-

@@ -255,7 +255,8 @@ TEST(FirImportKindTest, ARefusalNamesItsLineAndReasonAfterTheCommonText)
               "Error on reading file\nline 3: \"0,125\" is no number: the file must write decimals with a point");
     ASSERT_EQ(ParseFirBytes(FirFileKind::Json, "{\"preset\":\n{\"processing-blocks\": [,]}}", 512, v, false, &why),
               FirReadStatus::ReadError);
-    EXPECT_EQ(FirReadMessage(FirReadStatus::ReadError, why), "Error on reading file\nline 2: the text is no JSON from there on");
+    EXPECT_EQ(FirReadMessage(FirReadStatus::ReadError, why),
+              "Error on reading file\nline 2: the text is no JSON from there on");
     ASSERT_EQ(ParseFirBytes(FirFileKind::Json, Json("1", false), 512, v, false, &why), FirReadStatus::ReadError);
     EXPECT_EQ(why.reason, "the preset holds no enabled FIR filter with coefficients");
     EXPECT_EQ(FirReadMessage(FirReadStatus::TooManyTaps, why), "Error on number of FIR-taps");

@@ -1,9 +1,9 @@
 #include "app/VersionDlgC.h"
-#include "foundation/ui/ReadableText.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "controls/AnalogMeter.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/ReadableText.h"
 
 #include "AppTestSupport.h"
 

@@ -34,8 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -419,8 +419,8 @@ struct Finder {
             }
         const double c = Contrast(ink, QColor(ground));
         if (c < kLeastContrast)
-            found.push_back(Name(w) + " \"" + Shown(text).toStdString() + "\": " + ink.name().toStdString() +
-                            " on " + QColor(ground).name().toStdString() + " reads at a contrast of " +
+            found.push_back(Name(w) + " \"" + Shown(text).toStdString() + "\": " + ink.name().toStdString() + " on " +
+                            QColor(ground).name().toStdString() + " reads at a contrast of " +
                             std::to_string(c).substr(0, 4) + ", needs " + std::to_string(kLeastContrast).substr(0, 3));
     }
 
@@ -486,8 +486,7 @@ inline std::vector<std::string> Problems(const QWidget& window,
             f.Button(*b);
             if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b))
                 f.Readable(*b, b->text(), shot, window);
-        }
-        else if (auto* g = qobject_cast<const QGroupBox*>(w))
+        } else if (auto* g = qobject_cast<const QGroupBox*>(w))
             f.GroupTitle(*g);
         else if (auto* t = qobject_cast<const QTabBar*>(w))
             f.Tabs(*t);

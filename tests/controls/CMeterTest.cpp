@@ -329,7 +329,8 @@ TEST_F(PaintedMeter, AHorizontalMarksNumberStaysOffTheBar)
     for (int y = m.GetScaleOffset().y(); y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
-            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 60)
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) <
+                60)
                 ++inked;
         }
     EXPECT_EQ(inked, 0) << "the mark's number is drawn over the bar";

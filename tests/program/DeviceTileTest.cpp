@@ -312,9 +312,16 @@ TEST_F(DeviceTileTest, EveryFamilysTileMenuOffersWhatItsDeviceSupports)
                                 [choose](QMenu& menu) { return choose ? Entry(menu, choose) : nullptr; }, {}, &seen);
             return seen;
         };
-        const std::vector<std::string> online = {"Edit", "Remove Device", "Export Preset to File",
-                                                 "Import Preset from File", "Preset Library>", "Export Device Setting",
-                                                 "Import Device Setting", "Reload", "Disconnect", "Update Firmware"};
+        const std::vector<std::string> online = {"Edit",
+                                                 "Remove Device",
+                                                 "Export Preset to File",
+                                                 "Import Preset from File",
+                                                 "Preset Library>",
+                                                 "Export Device Setting",
+                                                 "Import Device Setting",
+                                                 "Reload",
+                                                 "Disconnect",
+                                                 "Update Firmware"};
         for (const std::string& a : addresses) {
             SCOPED_TRACE(a + " " + DeviceAt(w, a)->GetInfo().DevName);
             const std::vector<std::string> seen = menuOf(a, nullptr);
@@ -353,7 +360,8 @@ TEST_F(DeviceTileTest, TheListsSelectedRowFollowsTheChosenTab)
             ASSERT_TRUE(RunEventsUntil([&] { return w.GetDevicePanes()->GetCurrentPage() == id; }));
             QTreeWidgetItem* row = tree->currentItem();
             ASSERT_NE(row, nullptr);
-            EXPECT_EQ(row, NodeOf(*tree, *w.GetDevicePanes()->TileOf(id))) << "the selected row stays on another device";
+            EXPECT_EQ(row, NodeOf(*tree, *w.GetDevicePanes()->TileOf(id)))
+                << "the selected row stays on another device";
             EXPECT_TRUE(row->isSelected());
         }
     });

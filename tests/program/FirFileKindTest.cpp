@@ -19,9 +19,9 @@ struct FirKindCase {
     const char* name;
     const char* file;
     std::string bytes;
-    int type;            // the chooser's type: 4 is "All files (*.*)"
+    int type;                // the chooser's type: 4 is "All files (*.*)"
     std::vector<float> taps; // what reaches the device; empty: refused
-    std::string message; // the information box of a refused file
+    std::string message;     // the information box of a refused file
 };
 
 std::string TapDoubles(std::initializer_list<double> v)
@@ -44,9 +44,18 @@ TEST_F(FirFileKindTest, TheFileIsReadAsWhatItHoldsAndARefusedOneNamesTheLineAndT
     const std::string read = FirReadErrorText;
     const std::vector<FirKindCase> cases = {
         {"text under all files", "taps.fit", "0.5 0.25\n-0.125\n", 4, {0.5f, 0.25f, -0.125f}, {}},
-        {"doubles under all files", "taps.fir", TapDoubles({0.75, -0.5, 0.0, 0.125}), 4, {0.75f, -0.5f, 0.0f, 0.125f}, {}},
+        {"doubles under all files",
+         "taps.fir",
+         TapDoubles({0.75, -0.5, 0.0, 0.125}),
+         4,
+         {0.75f, -0.5f, 0.0f, 0.125f},
+         {}},
         {"text chosen as 64-bit", "text.fir", "0.375 0.25 0 0 0", 0, {0.375f, 0.25f, 0.0f, 0.0f, 0.0f}, {}},
-        {"decimal commas", "commas.fit", "0.5\n0,25\n0.125\n", 4, {},
+        {"decimal commas",
+         "commas.fit",
+         "0.5\n0,25\n0.125\n",
+         4,
+         {},
          read + "\nline 2: \"0,25\" is no number: the file must write decimals with a point"},
         {"a word on line 3", "words.fit", "0.5\n0.25\n\n gain 0.1\n", 2, {}, read + "\nline 4: \"gain\" is no number"},
     };

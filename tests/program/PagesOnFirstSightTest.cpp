@@ -15,8 +15,8 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -216,8 +216,7 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
             ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(id, 0); }));
         }
         ASSERT_GT(scrolled, 0);
-        ASSERT_TRUE(RunEventsUntil([&] { return screens->IsPending(a, 0); }))
-            << "the page out of sight was kept built";
+        ASSERT_TRUE(RunEventsUntil([&] { return screens->IsPending(a, 0); })) << "the page out of sight was kept built";
         EXPECT_TRUE(ScreenInTab(w, a)->objects.empty());
         EXPECT_TRUE(RunEventsUntil([&] {
             const std::vector<std::int32_t> v = dev.Objects().GetInts(80, 12);

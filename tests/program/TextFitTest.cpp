@@ -4,9 +4,9 @@
 // each other and every switch shows its choice. The failure lists window,
 // widget and text. With VELTANO_SHOT_DIR set, each window is saved there as
 // a picture.
+#include "TextFit.h"
 #include "MenuWalkTable.h"
 #include "SheetDriving.h"
-#include "TextFit.h"
 
 #include "library/ui/MergerC.h"
 
@@ -138,9 +138,9 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         Orvilla3Test1& editor = *w.GetViewEditor();
         const float s = editor.Canvas().scale;
         for (QPointF m : {QPointF(1.0, 1.0), QPointF(5.0, 3.0)})
-            ASSERT_TRUE(sheet::ChooseFromAddMenu(
-                editor, QPoint(static_cast<int>(m.x() * s), static_cast<int>(m.y() * s)),
-                {"Add Controller/Amps", "Vorn24"}));
+            ASSERT_TRUE(sheet::ChooseFromAddMenu(editor,
+                                                 QPoint(static_cast<int>(m.x() * s), static_cast<int>(m.y() * s)),
+                                                 {"Add Controller/Amps", "Vorn24"}));
         DParentCtrl::Selection one{editor.objects.back()};
         editor.Canvas().SelectObjects(&one);
         QCoreApplication::processEvents();
@@ -150,8 +150,8 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         for (int c = 0; c < heading.count(); ++c)
             if (!heading.isSectionHidden(c))
                 EXPECT_LE(heading.sectionViewportPosition(c) + heading.sectionSize(c), heading.viewport()->width())
-                    << "the Items pane's column \""
-                    << editor.ItemsGrid().horizontalHeaderItem(c)->text().toStdString() << "\" lies beyond its view";
+                    << "the Items pane's column \"" << editor.ItemsGrid().horizontalHeaderItem(c)->text().toStdString()
+                    << "\" lies beyond its view";
         w.FindPane("DevManager")->raise();
 
         // The Merger with the planned devices and the real ones.
@@ -170,8 +170,9 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         }));
         // A planned device chosen on the left lists the real ones of its type on the right.
         ASSERT_GT(window->virtualtab->rowCount(), 0);
-        QTest::mouseClick(window->virtualtab->viewport(), Qt::LeftButton, {},
-                          window->virtualtab->visualRect(window->virtualtab->model()->index(0, MergerC::COL_NAME)).center());
+        QTest::mouseClick(
+            window->virtualtab->viewport(), Qt::LeftButton, {},
+            window->virtualtab->visualRect(window->virtualtab->model()->index(0, MergerC::COL_NAME)).center());
         look("Merger", *window);
         window->CloseIfOpen();
     });

@@ -4,20 +4,20 @@
 #include "ProgramFixture.h"
 #include "ScreenHelpers.h"
 
+#include "devices/ui/DeviceCtrl.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "library/ui/MergerC.h"
-#include "devices/ui/DeviceCtrl.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QRect>
-#include <QScreen>
 
 #include <cstdlib>
 

@@ -9,8 +9,8 @@
 #include "platform/ProgramDir.h"
 
 #include <malloc.h>
-#include <time.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>

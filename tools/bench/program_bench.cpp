@@ -286,8 +286,7 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
                 double start;
                 ~Count() { looks += bench::ThreadCpuMs() - start; }
             } count{looks, lookStart};
-            while (quarters.size() < 4 &&
-                   w.GetDeviceIds().size() * 4 >= static_cast<size_t>(n) * (quarters.size() + 1))
+            while (quarters.size() < 4 && w.GetDeviceIds().size() * 4 >= static_cast<size_t>(n) * (quarters.size() + 1))
                 quarters.push_back(lookStart - cpu0 - looks);
             if (!w.isEnabled() || !screens || !tabs)
                 return false;

@@ -79,8 +79,8 @@ FirReadStatus ParseBinary(std::string_view bytes, std::size_t width, std::size_t
                       std::to_string(bytes.size()) + " bytes are no whole number of " + WidthName(width) + " values");
     if (bytes.size() < minBytes)
         return Refuse(why, 0,
-                      std::to_string(bytes.size()) + " bytes are fewer than " + std::to_string(minBytes / width) +
-                          " " + WidthName(width) + " values");
+                      std::to_string(bytes.size()) + " bytes are fewer than " + std::to_string(minBytes / width) + " " +
+                          WidthName(width) + " values");
     const std::size_t n = bytes.size() / width;
     if (n > static_cast<std::size_t>(std::max(tapLimit, 0)))
         return FirReadStatus::TooManyTaps;
@@ -107,8 +107,7 @@ std::string Quoted(std::string_view token)
     return "\"" + t + (token.size() > 24 ? "...\"" : "\"");
 }
 
-FirReadStatus ParseText(std::string_view text, int tapLimit, std::vector<float>& out, bool logEach,
-                        FirReadProblem* why)
+FirReadStatus ParseText(std::string_view text, int tapLimit, std::vector<float>& out, bool logEach, FirReadProblem* why)
 {
     std::vector<float> values;
     const std::size_t limit = static_cast<std::size_t>(std::max(tapLimit, 0));
@@ -243,8 +242,8 @@ std::string FirReadMessage(FirReadStatus status, const FirReadProblem& problem)
 {
     std::string text = status == FirReadStatus::TooManyTaps ? FirTapsErrorText : FirReadErrorText;
     if (status == FirReadStatus::ReadError && !problem.reason.empty())
-        text += "\n" + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string()) +
-                problem.reason;
+        text +=
+            "\n" + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : std::string()) + problem.reason;
     return text;
 }
 

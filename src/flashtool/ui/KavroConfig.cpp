@@ -106,7 +106,7 @@ void KavroConfig::Build()
     const struct {
         const char* label;
         int top;
-    } rows[] = {{"Kennung", 112},  {"Version", 136},  {"Date", 160},          {"Seriennummer", 184}, {"Mode", 208},
+    } rows[] = {{"Kennung", 112}, {"Version", 136},       {"Date", 160},     {"Seriennummer", 184}, {"Mode", 208},
                 {"ManName", 232}, {"OemDeviceName", 256}, {"UserName", 280}, {"LibraryName", 304}};
     for (const auto& r : rows)
         Label(w, r.label, 108, 96, r.top);
