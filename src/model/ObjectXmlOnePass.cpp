@@ -3,6 +3,8 @@
 #include "model/ObjectXmlListRead.h"
 #include "model/ParallelReadChoice.h"
 
+#include <string.h>
+
 #include <chrono>
 #include <thread>
 
@@ -128,8 +130,8 @@ private:
         }
     }
 
-    // A new object whose start tag is the writers' own (on a line of its
-    // own, its attributes in their order), read whole; false, the reader
+    // A new object whose start tag is the writers' own (after blanks, its
+    // attributes in their order), read whole; false, the reader
     // where it stood, for anything else.
     bool WrittenObject(ObjectList& list)
     {
@@ -138,7 +140,11 @@ private:
         const char* const at = scan_.Pos();
         ObjectAttrs attrs;
         std::string_view name, id, sid;
-        if (!scan_.Literal("\n<object name=\"") || !scan_.QuotedValue(name) || !scan_.Literal(" id=\"") ||
+        // Whatever blanks lie between two objects (the writers' line feed,
+        // the indentation of a file written by hand or by another tool):
+        // blank text between elements is no content.
+        scan_.PassBlanks();
+        if (!scan_.Literal("<object name=\"") || !scan_.QuotedValue(name) || !scan_.Literal(" id=\"") ||
             !scan_.QuotedValue(id) || !scan_.Literal(" sid=\"") || !scan_.QuotedValue(sid) ||
             !scan_.Literal(" dtype=\"") || !scan_.QuotedValue(attrs.dtype) || !scan_.Literal(">")) {
             scan_.SetPos(at);
@@ -571,9 +577,11 @@ private:
     {
         parse_.threadsUsed = 1;
         const char* const from = scan_.Pos();
-        const char* const end = BodyEnd(from, text_.data() + text_.size());
-        const auto bytes = static_cast<size_t>(end - from);
-        if (!Splittable(list, bytes))
+        const char* const textEnd = text_.data() + text_.size();
+        // The rest of the text bounds the body's size: a rest too small to be
+        // split is read without looking for the body's end first, which
+        // would be a second pass over it.
+        if (!Splittable(list, static_cast<size_t>(textEnd - from)))
             return Objects(list, "body", true);
         const bool chosen = parse_.parallelThreads <= 0;
         ParallelReadChoice& choice = ParallelReadChoice::Process();
@@ -582,13 +590,23 @@ private:
         const auto took = [&t0] {
             return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         };
-        if (threads > 1 && ReadInParallel(list, threads, end)) {
-            if (chosen)
-                choice.Record(threads, bytes, took());
-            return true;
+        if (threads > 1) {
+            // Only the runs need the body's end ahead of the read.
+            const char* const end = BodyEnd(from, textEnd);
+            const auto bytes = static_cast<size_t>(end - from);
+            if (!Splittable(list, bytes))
+                return Objects(list, "body", true);
+            if (ReadInParallel(list, threads, end)) {
+                if (chosen)
+                    choice.Record(threads, bytes, took());
+                return true;
+            }
         }
+        // On one thread the read itself finds where the body ends; only a
+        // body large enough to be split tells the choice anything.
         const bool read = Objects(list, "body", true);
-        if (chosen && read)
+        const auto bytes = static_cast<size_t>(scan_.Pos() - from);
+        if (chosen && read && bytes >= parse_.parallelBytes)
             choice.Record(threads, bytes, took());
         return read;
     }
@@ -599,9 +617,11 @@ private:
     static const char* BodyEnd(const char* from, const char* end)
     {
         static constexpr std::string_view kEndTag = "</body>";
-        const std::string_view rest(from, static_cast<size_t>(end - from));
-        const size_t at = rest.find(kEndTag);
-        return at == std::string_view::npos ? end : from + at + kEndTag.size();
+        // Not a search for each '<' in turn, which markup this dense makes
+        // a call every few bytes.
+        const auto* at = static_cast<const char*>(
+            memmem(from, static_cast<size_t>(end - from), kEndTag.data(), kEndTag.size()));
+        return at ? at + kEndTag.size() : end;
     }
 
     // Whether a body of that many bytes (to its end tag) may be read in runs

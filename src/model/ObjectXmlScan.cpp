@@ -415,10 +415,15 @@ bool LightScanner::PlainText(std::string_view name, std::string_view& text)
     return true;
 }
 
-bool LightScanner::AtEnd()
+void LightScanner::PassBlanks()
 {
     while (p_ < end_ && Has(*p_, kSpace))
         ++p_;
+}
+
+bool LightScanner::AtEnd()
+{
+    PassBlanks();
     return p_ == end_;
 }
 

@@ -278,6 +278,8 @@ public:
     // After the root's end tag: true when only blanks and comments follow.
     bool Epilog();
 
+    // Passes blanks.
+    void PassBlanks();
     // Passes blanks; true when the text ends there.
     bool AtEnd();
     // Where the reader stands in the text, and a move to a place another
