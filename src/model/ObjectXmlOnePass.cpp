@@ -619,8 +619,8 @@ private:
         static constexpr std::string_view kEndTag = "</body>";
         // Not a search for each '<' in turn, which markup this dense makes
         // a call every few bytes.
-        const auto* at = static_cast<const char*>(
-            memmem(from, static_cast<size_t>(end - from), kEndTag.data(), kEndTag.size()));
+        const auto* at =
+            static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), kEndTag.data(), kEndTag.size()));
         return at ? at + kEndTag.size() : end;
     }
 
