@@ -317,15 +317,21 @@ private:
             fill.Flag(Child::Out);
         else if (s.Literal("<in/>"))
             fill.Flag(Child::In);
+        // Each child may be left out, as files not written by this program
+        // (the sample installation among them) leave out what holds the
+        // default: the next one in the writers' order is looked for then.
         at = s.Pos();
-        if (!s.Literal("<ch c=\"") || !s.QuotedValue(a) || !s.Literal("/>"))
-            return stop();
-        fill.Ch(IntOf(a));
+        if (s.Literal("<ch c=\"")) {
+            if (!s.QuotedValue(a) || !s.Literal("/>"))
+                return stop();
+            fill.Ch(IntOf(a));
+        }
         at = s.Pos();
-        if (!s.Literal("<spk inc_id=\"") || !s.QuotedValue(a) || !s.Literal(" inc_sid=\"") || !s.QuotedValue(b) ||
-            !s.Literal("/>"))
-            return stop();
-        fill.Spk(IntOf(a), IntOf(b));
+        if (s.Literal("<spk inc_id=\"")) {
+            if (!s.QuotedValue(a) || !s.Literal(" inc_sid=\"") || !s.QuotedValue(b) || !s.Literal("/>"))
+                return stop();
+            fill.Spk(IntOf(a), IntOf(b));
+        }
         Text text;
         at = s.Pos();
         if (s.Literal("<fn>")) {
@@ -352,16 +358,21 @@ private:
             fill.Limit(Child::Max, kind, text);
         }
         at = s.Pos();
-        if (!s.Literal("<def>") || !ValueThen(kind, text) || !s.Literal("</def>"))
-            return stop();
-        fill.Limit(Child::Def, kind, text);
+        if (s.Literal("<def>")) {
+            if (!ValueThen(kind, text) || !s.Literal("</def>"))
+                return stop();
+            fill.Limit(Child::Def, kind, text);
+        }
         at = s.Pos();
-        if (!s.Literal("<init>") || !ValueThen(kind, text) || !s.Literal("</init>"))
-            return stop();
-        fill.Init(kind, text);
+        if (s.Literal("<init>")) {
+            if (!ValueThen(kind, text) || !s.Literal("</init>"))
+                return stop();
+            fill.Init(kind, text);
+        }
         at = s.Pos();
-        if (!s.Literal("\n<initial>"))
-            return stop();
+        s.Literal("\n");
+        if (!s.Literal("<initial>"))
+            return s.Literal("</object>") ? Written::Done : stop();
         InitFill<T> init = fill.Initial();
         while (!s.Literal("</initial>")) {
             if (ValueThen(kind, text)) {
