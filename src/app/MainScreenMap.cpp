@@ -49,9 +49,10 @@ private:
 class ScreenPage : public QScrollArea {
 public:
     // seen: asked whenever the page has come to be seen (see QueueSeen);
-    // hidden: asked after the page has left sight.
-    explicit ScreenPage(CFactory& screen, std::function<void()> seen = {}, std::function<void()> hidden = {})
-        : seen_(std::move(seen)), hidden_(std::move(hidden))
+    // settled: asked after the page has left sight or come to be seen, once
+    // what the window had to draw then is drawn (see QueueSettled).
+    explicit ScreenPage(CFactory& screen, std::function<void()> seen = {}, std::function<void()> settled = {})
+        : seen_(std::move(seen)), settled_(std::move(settled))
     {
         setObjectName("ScreenPage");
         setFrameShape(QFrame::NoFrame);
@@ -98,9 +99,7 @@ protected:
     void hideEvent(QHideEvent* e) override
     {
         QScrollArea::hideEvent(e);
-        // Once the hiding has run: what it hides may not go inside it.
-        if (hidden_)
-            QTimer::singleShot(0, this, hidden_);
+        QueueSettled();
     }
     void changeEvent(QEvent* e) override
     {
@@ -116,11 +115,19 @@ protected:
         // slow to open and to close.
         if ((e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) && !isVisible())
             return true;
+        if (e->type() == SettledEventType()) {
+            settledQueued_ = false;
+            if (settled_)
+                settled_();
+            return true;
+        }
         if (e->type() != SeenEventType())
             return QScrollArea::event(e);
         seenQueued_ = false;
-        if (seen_ && isVisible() && isEnabled())
+        if (seen_ && isVisible() && isEnabled()) {
             seen_();
+            QueueSettled();
+        }
         return true;
     }
 
@@ -129,6 +136,23 @@ private:
     {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
+    }
+    static QEvent::Type SettledEventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    // Asked behind the window's repaint, which is posted at the same low
+    // priority when the page is shown or hidden: the page the user brought
+    // forward is drawn before the pages that left sight are taken down (and
+    // never while its hiding runs: what it hides may not go inside it).
+    void QueueSettled()
+    {
+        if (!settled_ || settledQueued_)
+            return;
+        settledQueued_ = true;
+        QCoreApplication::postEvent(this, new QEvent(SettledEventType()), Qt::LowEventPriority);
     }
 
     // The page is seen when it is shown in a window that takes input, and
@@ -158,8 +182,9 @@ private:
 
     QLabel* notice_ = nullptr;
     std::function<void()> seen_;
-    std::function<void()> hidden_;
+    std::function<void()> settled_;
     bool seenQueued_ = false;
+    bool settledQueued_ = false;
 };
 
 // Takes the area's screen out of it, leaving the screen hidden and unowned
@@ -244,6 +269,13 @@ void MainScreenMap::BuildPending(int id, int which)
     const CFactory* tmpl = deviceTemplate_ ? deviceTemplate_(wanted.productName, which, wanted.typeId) : nullptr;
     CFactory* screen = GetScreen(id, which);
     const float zoom = screen->GetZoomScale();
+    // Filled out of sight and shown whole: a control added to a screen on
+    // display is shown there and then, and each asks the display server
+    // where the pointer is (a round trip) and tells the accessibility tree;
+    // shown with their screen, they are shown in one pass.
+    const bool onDisplay = screen->isVisible();
+    if (onDisplay)
+        screen->hide();
     Fill(id, which, tmpl);
     if (zoom != 1.0f) {
         screen->Zoom(zoom, zoom);
@@ -253,6 +285,8 @@ void MainScreenMap::BuildPending(int id, int which)
         HideLiveValues(id, *screen, objectSource_ ? objectSource_(id) : nullptr);
     if (builtSink_)
         builtSink_(id);
+    if (onDisplay)
+        screen->show();
     RestoreView({id, which}, *screen);
 }
 
@@ -435,7 +469,6 @@ QWidget* MainScreenMap::MakePage(int id, int which)
                 return;
             Seen(id, which);
             BuildPending(id, which);
-            ReleaseUnseen(which);
         },
         [this, alive, which] {
             if (alive.lock())
