@@ -27,7 +27,10 @@
 //   - from Exit (the main window closed) to the end of the process, and that
 //     less the closing sequence's prescribed pauses (which it runs as for a
 //     user), the one after the devices stored their parameters included.
-// Each figure is printed beside its goal.
+// Each figure is printed beside its goal, and at the end every goal once
+// more as the least, the median and the largest over the runs, beside the
+// same figure of the baseline runs (--window: the program without OpenGL
+// integration, run in turn with it).
 //
 //   program_bench [--runs N (3)] [--idle S (10)] [--reloads R (4)] [--no-look] [--window] [counts... (0 1 64 256)]
 //
@@ -199,7 +202,9 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
     const MainScreenMap* screens = w.GetScreenMap();
     if (!tabs || !screens)
         return;
-    std::vector<double> pageMs;
+    // Wall time, and the GUI thread's CPU in it: on a loaded machine the
+    // wall time holds the waits for a processor too.
+    std::vector<double> pageMs, pageCpuMs;
     for (int i = 0; i < tabs->count(); ++i) {
         const int id = w.GetDevicePanes()->TabKey(i);
         const CDeviceHandler* h = id > 0 ? w.FindDevice(id) : nullptr;
@@ -208,6 +213,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
         const auto m = models.find(h->GetInfo().Con.GetText().substr(6));
         const bool waited = screens->IsPending(id, 0);
         const auto t0 = Clock::now();
+        const double cpu0 = bench::ThreadCpuMs();
         tabs->setCurrentIndex(i);
         const bool shown = RunEventsUntil([&] {
             CFactory* page = PageScreen(w, id);
@@ -218,10 +224,13 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
             Say("failed page " + std::to_string(id));
             return;
         }
-        if (waited)
+        if (waited) {
             pageMs.push_back(MsSince(t0));
+            pageCpuMs.push_back(bench::ThreadCpuMs() - cpu0);
+        }
     }
     std::sort(pageMs.begin(), pageMs.end());
+    std::sort(pageCpuMs.begin(), pageCpuMs.end());
     double bridgeMs = -1;
     QAction* meter = nullptr;
     for (QAction* a : w.GetToolBar()->actions())
@@ -250,7 +259,9 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
     Say("seen " + std::to_string(pageMs.size()) + " " +
         std::to_string(pageMs.empty() ? 0.0 : pageMs[pageMs.size() / 2]) + " " +
         std::to_string(pageMs.empty() ? 0.0 : pageMs.back()) + " " + std::to_string(bridgeMs) + " " +
-        std::to_string(ResidentKb()) + " " + std::to_string(HeapKb()));
+        std::to_string(ResidentKb()) + " " + std::to_string(HeapKb()) + " " +
+        std::to_string(pageCpuMs.empty() ? 0.0 : pageCpuMs[pageCpuMs.size() / 2]) + " " +
+        std::to_string(pageCpuMs.empty() ? 0.0 : pageCpuMs.back()));
 }
 
 void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& models)
@@ -419,6 +430,8 @@ struct Run {
     // After every page and the bridge were seen once.
     int pagesSeen = 0;
     double pageMedianMs = -1, pageMaxMs = -1, bridgeMs = -1;
+    // The GUI thread's CPU in a first look: median and most.
+    double pageCpuMedianMs = -1, pageCpuMaxMs = -1;
     long seenRssKb = -1, seenHeapKb = -1;
     long rssKb = -1, heapKb = -1, modelKb = -1;
     double idleCpu = -1, pushedCpu = -1;
@@ -536,7 +549,7 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
             in >> run.reloadKb;
         else if (word == "seen")
             in >> run.pagesSeen >> run.pageMedianMs >> run.pageMaxMs >> run.bridgeMs >> run.seenRssKb >>
-                run.seenHeapKb;
+                run.seenHeapKb >> run.pageCpuMedianMs >> run.pageCpuMaxMs;
         else if (word == "pauses")
             in >> run.pausesMs;
         else if (word == "exit")
@@ -601,6 +614,141 @@ double MedianOf(const std::vector<Run>& runs, F f)
         if (r.ok)
             v.push_back(f(r));
     return Median(v);
+}
+
+// The least, the median and the largest of a figure over the runs.
+struct Spread {
+    double min = -1, median = -1, max = -1;
+    int runs = 0;
+};
+
+Spread SpreadOf(std::vector<double> v)
+{
+    Spread s;
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    s.min = v.front();
+    s.max = v.back();
+    s.median = Median(v);
+    s.runs = static_cast<int>(v.size());
+    return s;
+}
+
+template <class F> Spread SpreadOf(const std::vector<Run>& runs, F f)
+{
+    std::vector<double> v;
+    for (const Run& r : runs)
+        if (r.ok)
+            v.push_back(f(r));
+    return SpreadOf(std::move(v));
+}
+
+// A figure taken from two runs of the same round (the runs of a round
+// follow each other): one of n devices and one of a single device.
+template <class F> Spread PairedSpreadOf(const std::vector<Run>& runs, const std::vector<Run>& one, F f)
+{
+    std::vector<double> v;
+    for (size_t i = 0; i < runs.size() && i < one.size(); ++i)
+        if (runs[i].ok && one[i].ok)
+            v.push_back(f(runs[i], one[i]));
+    return SpreadOf(std::move(v));
+}
+
+std::string Text(const Spread& s, const char* format = "%.1f")
+{
+    if (s.runs == 0)
+        return "-";
+    char a[32], b[32], c[32];
+    std::snprintf(a, sizeof a, format, s.min);
+    std::snprintf(b, sizeof b, format, s.median);
+    std::snprintf(c, sizeof c, format, s.max);
+    return std::string(a) + " / " + b + " / " + c;
+}
+
+// Every goal as min / median / max over the runs, for the program as the
+// user gets it and beside it the baseline of the same runs: the same program
+// without OpenGL integration in a real window, or (offscreen) none.
+void ReportGoals(std::map<Shown, std::map<int, std::vector<Run>>>& all, const std::vector<Shown>& displays,
+                 const std::vector<int>& counts)
+{
+    const Shown main = displays.front();
+    const bool paired = displays.size() == 2;
+    auto& runs = all[main];
+    auto& base = all[displays.back()];
+    auto has = [&](int n) { return std::find(counts.begin(), counts.end(), n) != counts.end(); };
+    std::printf("the goals, min / median / max over the runs (%s%s):\n", DisplayName(main),
+                paired ? "; beside it the same runs without OpenGL integration" : "");
+    auto line = [&](const std::string& what, const Spread& a, const Spread& b, const char* goal,
+                    const char* format = "%.1f") {
+        std::printf("  %-58s %-26s %-26s %s\n", what.c_str(), Text(a, format).c_str(),
+                    paired ? Text(b, format).c_str() : "", goal);
+    };
+    std::printf("  %-58s %-26s %-26s %s\n", "figure", DisplayName(main), paired ? DisplayName(displays.back()) : "",
+                "goal");
+    for (int n : counts) {
+        if (n < 1)
+            continue;
+        auto pushed = [](const Run& r) { return r.pushedCpu; };
+        line("meters pushed, CPU % of a core, " + std::to_string(n) + " devices", SpreadOf(runs[n], pushed),
+             SpreadOf(base[n], pushed), "");
+        if (paired) {
+            // The ratio of each round's two runs, which ran one after the other.
+            std::vector<double> ratio;
+            for (size_t i = 0; i < runs[n].size() && i < base[n].size(); ++i)
+                if (runs[n][i].ok && base[n][i].ok && base[n][i].pushedCpu > 0)
+                    ratio.push_back(runs[n][i].pushedCpu / base[n][i].pushedCpu);
+            line("  ratio to the program without OpenGL integration", SpreadOf(ratio), {}, "<= 1.5x", "%.2f");
+        }
+    }
+    if (has(64)) {
+        auto idle = [](const Run& r) { return r.idleCpu; };
+        line("idle CPU % of a core, 64 devices (meters polled)", SpreadOf(runs[64], idle), SpreadOf(base[64], idle),
+             "< 3%");
+    }
+    for (int n : counts) {
+        auto beyond = [](const Run& r) { return r.exitMs - r.pausesMs; };
+        line("exit ms beyond the prescribed pauses, " + std::to_string(n) + " devices", SpreadOf(runs[n], beyond),
+             SpreadOf(base[n], beyond), "<= 300 ms", "%.0f");
+    }
+    for (int n : counts) {
+        if (n < 1)
+            continue;
+        // The creations run on the GUI thread inside the prescribed pacing:
+        // that thread's CPU from "Add All" to populated is the work.
+        auto cpu = [](const Run& r) { return r.guiCpuMs; };
+        line("Add All, GUI-thread CPU ms (pacing " + std::to_string(ScanEngineTiming{}.createGapMs * n) + " ms), " +
+                 std::to_string(n) + " devices",
+             SpreadOf(runs[n], cpu), SpreadOf(base[n], cpu), n == 256 ? "<= 2000 ms at 256" : "", "%.0f");
+    }
+    for (int n : counts) {
+        if (n < 1)
+            continue;
+        auto slowest = [](const Run& r) { return r.pageMaxMs; };
+        auto median = [](const Run& r) { return r.pageMedianMs; };
+        line("first look at a page, slowest ms, " + std::to_string(n) + " devices", SpreadOf(runs[n], slowest),
+             SpreadOf(base[n], slowest), "< 100 ms", "%.0f");
+        line("first look at a page, median ms, " + std::to_string(n) + " devices", SpreadOf(runs[n], median),
+             SpreadOf(base[n], median), "", "%.0f");
+        auto cpuMost = [](const Run& r) { return r.pageCpuMaxMs; };
+        auto cpuMedian = [](const Run& r) { return r.pageCpuMedianMs; };
+        line("  GUI-thread CPU in it, most ms", SpreadOf(runs[n], cpuMost), SpreadOf(base[n], cpuMost), "", "%.0f");
+        line("  GUI-thread CPU in it, median ms", SpreadOf(runs[n], cpuMedian), SpreadOf(base[n], cpuMedian), "",
+             "%.0f");
+    }
+    if (has(1)) {
+        for (int n : counts) {
+            if (n <= 1)
+                continue;
+            // Each round's run of n devices against its run of one.
+            auto perDevice = [n](const Run& r, const Run& one) {
+                return double(r.seenRssKb - one.seenRssKb) / (n - 1) - double(r.modelKb) / n;
+            };
+            line("RSS kB per device beyond the model, every page and the bridge seen, " + std::to_string(n),
+                 PairedSpreadOf(runs[n], runs[1], perDevice), PairedSpreadOf(base[n], base[1], perDevice), "< 400 kB",
+                 "%.0f");
+        }
+    }
 }
 
 // Prints one display's figures beside their goals.
@@ -777,6 +925,7 @@ int main(int argc, char** argv)
         }
         std::printf("  (goal: meters pushed at most 1.5x the program without OpenGL integration)\n");
     }
+    ReportGoals(all, displays, counts);
     bool allOk = true;
     for (auto& [d, results] : all)
         for (auto& [n, v] : results)
