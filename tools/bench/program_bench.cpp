@@ -722,7 +722,8 @@ void ReportGoals(std::map<Shown, std::map<int, std::vector<Run>>>& all, const st
              SpreadOf(runs[n], cpu), SpreadOf(base[n], cpu), n == 256 ? "<= 2000 ms at 256" : "", "%.0f");
     }
     for (int n : counts) {
-        if (n < 1)
+        // With one device its page is in front when populated: no first look.
+        if (n < 1 || SpreadOf(runs[n], [](const Run& r) { return double(r.pagesSeen); }).max <= 0)
             continue;
         auto slowest = [](const Run& r) { return r.pageMaxMs; };
         auto median = [](const Run& r) { return r.pageMedianMs; };
