@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -247,6 +248,68 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
         EXPECT_TRUE(RunEventsUntil([&] { return area->verticalScrollBar()->value() == scrolled; }))
             << area->verticalScrollBar()->value() << " instead of " << scrolled;
         EXPECT_TRUE(RunEventsUntil([&] { return field->hasFocus(); })) << "the field lost the page's focus";
+    });
+}
+
+// The page a user brings forward is drawn before the pages that left sight
+// are taken down: taking one down destroys every control it holds, which
+// would otherwise keep the new page from the screen that much longer.
+TEST_F(PagesOnFirstSightTest, APageBroughtForwardIsDrawnBeforeThePagesThatLeftSightAreTakenDown)
+{
+    std::vector<EmuSpec> modules;
+    for (int i = 0; i < MainScreenMap::kKeptPages + 3; ++i)
+        modules.push_back({std::string(kNet) + std::to_string(40 + i), 112});
+    ASSERT_TRUE(StartDevices(modules));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        MainScreenMap* screens = w.GetScreenMap();
+        std::vector<int> ids;
+        for (const std::string& address : addresses)
+            ids.push_back(DeviceIdAt(w, address));
+        auto built = [&] {
+            std::set<int> b;
+            for (int id : ids)
+                if (!screens->IsPending(id, 0))
+                    b.insert(id);
+            return b;
+        };
+        // The pages built when the page brought forward is first drawn.
+        struct FirstPaint : QObject {
+            std::function<void()> seen;
+            bool painted = false;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && !painted) {
+                    painted = true;
+                    seen();
+                }
+                return false;
+            }
+        };
+        int takenDown = 0;
+        for (int id : ids) {
+            const std::set<int> before = built();
+            std::set<int> atPaint;
+            FirstPaint paint;
+            paint.seen = [&] { atPaint = built(); };
+            CFactory* screen = ScreenInTab(w, id);
+            ASSERT_NE(screen, nullptr);
+            screen->installEventFilter(&paint);
+            ClickTab(w, id);
+            ASSERT_TRUE(RunEventsUntil([&] { return paint.painted && !screens->IsPending(id, 0); }))
+                << "the page of device " << id << " was not drawn built";
+            ASSERT_TRUE(RunEventsUntil([&] { return built().size() <= size_t(MainScreenMap::kKeptPages); }))
+                << "the pages out of sight were kept built";
+            screen->removeEventFilter(&paint);
+            for (int gone : before) {
+                if (built().count(gone))
+                    continue;
+                ++takenDown;
+                EXPECT_TRUE(atPaint.count(gone))
+                    << "the page of device " << gone << " was taken down before the page brought forward was drawn";
+            }
+        }
+        EXPECT_GT(takenDown, 0);
     });
 }
 
