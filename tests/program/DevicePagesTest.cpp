@@ -259,9 +259,13 @@ TEST_F(DevicePagesTest, ACrossoverChoiceReachesTheDeviceAsTheSlopeTheListNames)
             for (int i = 1; i < combo->count(); ++i) {
                 const std::string entry = combo->itemText(i).toStdString();
                 SCOPED_TRACE(entry);
+                // The value before the choice, read once the choice before it
+                // has arrived: a value read after the key press may already be
+                // the new one.
+                ASSERT_TRUE(Delivered(w, dev.Address()));
+                const int before = First(dev, 60, c.sid);
                 QTest::keyClick(combo, Qt::Key_Down);
                 ASSERT_EQ(combo->currentIndex(), i);
-                const int before = First(dev, 60, c.sid);
                 EXPECT_TRUE(WaitUntil([&] { return First(dev, 60, c.sid) != before; }));
                 const int code = First(dev, 60, c.sid);
                 ASSERT_TRUE(slopemag::IsSlopeType(code)) << code;
