@@ -14,7 +14,6 @@
 // after each test.
 class EmuLinksTest : public SystemOpsTest {
 protected:
-    static constexpr int kWait = emumodules::kWait;
     static constexpr int kMaker = emumodules::kMaker;
     static constexpr int kType = emumodules::kType;
 
@@ -44,7 +43,7 @@ protected:
     {
         DeviceInfo info;
         info.UserName = name;
-        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil, info);
+        return emumodules::Connect(main, main.transportPool, scan, d, info);
     }
     // One module at 127.0.0.1 started, found, added and online; its id, or -1.
     int ConnectOne(dspemu::EmuDevice** device = nullptr)
@@ -70,7 +69,7 @@ protected:
         main.show();
         shown = true;
         // The start-up load of a shown window runs first.
-        EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000))
+        EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong))
             << "the start-up load did not end";
     }
 };

@@ -77,7 +77,7 @@ TEST_F(FirLoadEmuTest, AFullBankTwoFilterReachesTheDeviceInOneLargeWriteWithItsN
 
     chosen = TextFile("room.eq.v2.fit", 1024);
     ASSERT_EQ(main.LoadFirFilter(id, false, 0), 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return !WritesOf(*d, 70, 100).empty() && !WritesOf(*d, 9, 210).empty(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !WritesOf(*d, 70, 100).empty() && !WritesOf(*d, 9, 210).empty(); }));
     const auto coefs = WritesOf(*d, 70, 100);
     ASSERT_EQ(coefs.size(), 1u) << "one write, not one per tap";
     EXPECT_GT(coefs[0].payload.size(), 1400u);
@@ -100,13 +100,12 @@ TEST_F(FirLoadEmuTest, AShortFilterAndBypassAreWrittenAsTheyAre)
 
     chosen = TextFile("short.fit", 5);
     ASSERT_EQ(main.LoadFirFilter(id, true, 2), 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return !WritesOf(*d, 42, 100).empty(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !WritesOf(*d, 42, 100).empty(); }));
     EXPECT_EQ(WritesOf(*d, 42, 100)[0].payload.size(), 20u) << "fewer values than the object holds";
     EXPECT_FLOAT_EQ(d->Objects().GetFloats(42, 100)[4], 0.005f);
 
     ASSERT_EQ(main.BypassFir(id, true, 2), 0);
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return WritesOf(*d, 42, 100).size() == 2 && WritesOf(*d, 9, 202).size() == 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return WritesOf(*d, 42, 100).size() == 2 && WritesOf(*d, 9, 202).size() == 2; }));
     const std::vector<float> impulse = FloatsOf(WritesOf(*d, 42, 100)[1]);
     EXPECT_EQ(impulse, FirBypassCoefficients(1024));
     EXPECT_EQ(TextOf(WritesOf(*d, 9, 202)[1]).substr(0, 7), std::string("bypass\0", 7));
@@ -156,8 +155,7 @@ TEST_F(FirLoadEmuTest, RefusedFilesShowTheirMessageAndWriteNothing)
     chosenType = 2;
     ASSERT_EQ(main.LoadFirFilter(id, false, 1), 0);
     // The taps and the filter's name may leave in separate frames.
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return !WritesOf(*d, 71, 100).empty() && !WritesOf(*d, 9, 211).empty(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !WritesOf(*d, 71, 100).empty() && !WritesOf(*d, 9, 211).empty(); }));
     EXPECT_EQ(WritesOf(*d, 71, 100).size(), 1u);
     EXPECT_EQ(WritesOf(*d, 9, 211).size(), 1u);
 }

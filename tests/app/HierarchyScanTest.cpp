@@ -2,6 +2,7 @@
 // the token they receive, the device tree with each chain under its head,
 // the heads' follower lists, and a window that keeps painting meanwhile.
 
+#include "TestEvents.h"
 #include "dspemu/ChainTopology.h"
 #include "foundation/ASPPacket.h"
 
@@ -31,7 +32,7 @@ protected:
     HierarchyScanTest()
     {
         main.SetHierarchyWait(std::chrono::milliseconds(300));
-        main.SetHierarchyReadWait(std::chrono::milliseconds(kWait));
+        main.SetHierarchyReadWait(std::chrono::milliseconds(kTestWait));
         main.SetHierarchyRandom([this] {
             ++draws;
             return kDraw;
@@ -62,8 +63,8 @@ protected:
     {
         prompts.answer = yes;
         main.ScanHierarchy();
-        ASSERT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 4 * kWait));
-        RunEventsUntil([] { return false; }, 50); // the posted progress steps
+        ASSERT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong));
+        WaitUntil([] { return false; }, 50); // the posted progress steps
     }
     // Device ids as module names ("M1".."M4"), for readable comparisons.
     std::vector<std::string> Names(const std::vector<int>& devIds)
@@ -142,7 +143,7 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
         }
         EXPECT_FALSE(main.IsMouseIgnored()) << c.what;
         if (const char* dir = std::getenv("VELTANO_SHOT_DIR"); dir && &c == &cases[0]) {
-            RunEventsUntil([] { return false; }, 200);
+            ReadyForShot(panes->DeviceTree()->window());
             panes->DeviceTree()->window()->grab().save(QString::fromUtf8(dir) + "/hierarchy-chain-tree.png");
             panes->DeviceTree()->grab().save(QString::fromUtf8(dir) + "/hierarchy-chain-tree-pane.png");
         }
@@ -185,14 +186,14 @@ TEST_F(HierarchyScanTest, TheWindowKeepsPaintingWhileTheDevicesAreScanned)
     prompts.answer = true;
     main.ScanHierarchy();
     DevicePanesWidget* panes = main.GetDevicePanes();
-    ASSERT_TRUE(RunEventsUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             main.update();
             return panes->ChildIds(ids[0]).size() == 3;
         },
-        4 * kWait));
+        kTestWaitLong));
     painted.done = true;
     main.removeEventFilter(&painted);
     EXPECT_GT(painted.paints, 0) << "the GUI thread served paint events during the scan";
-    EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, kWait)) << "the scan ended";
+    EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; })) << "the scan ended";
 }

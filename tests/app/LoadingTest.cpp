@@ -439,9 +439,7 @@ TEST(LoadingXMLFilesTest, AfterLoadingTheAboutBoxClosesOnOkReturnAndEscape)
     // Opening the window starts the program's own loading job; the box is
     // tried once that job has ended, as a user meets it.
     s.w->show();
-    const auto end = TestDeadline(60 * 1000);
-    while (s.w->GetWorker().Unfinished() > 0 && std::chrono::steady_clock::now() < end)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntil([&] { return s.w->GetWorker().Unfinished() == 0; }, kTestWaitLong);
     ASSERT_EQ(s.w->GetWorker().Unfinished(), 0) << "the loading job did not end";
     QApplication::processEvents();
     VersionDlgC* d = s.w->GetVersionDlg();

@@ -37,7 +37,6 @@ public:
 
 class MainCommandsTest : public ::testing::Test {
 protected:
-    static constexpr int kWait = emumodules::kWait;
     static constexpr int kMaker = emumodules::kMaker;
     static constexpr int kType = emumodules::kType;
 
@@ -69,7 +68,7 @@ protected:
     }
     ~MainCommandsTest() override
     {
-        EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000))
+        EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong))
             << "the window's jobs did not end";
         main.GetWorker().Finish();
         main.ClearGroups();
@@ -85,7 +84,7 @@ protected:
     void OpenWindow()
     {
         main.DockInit();
-        ASSERT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000));
+        ASSERT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong));
     }
     // A virtual device shown in the device view; its id or -1.
     int AddShown(const std::string& name, int type = kType) { return editor.AddShown(name, type, "Vorn24-SP"); }
@@ -99,7 +98,7 @@ protected:
     {
         DeviceInfo info;
         info.Serial = serial;
-        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil, info);
+        return emumodules::Connect(main, main.transportPool, scan, d, info);
     }
 
     std::string oldMaker;

@@ -3,9 +3,9 @@
 // VELTANO_SHOT_DIR set, under a display) the menu bar at the manufacturer
 // level with the device menu open is saved as a picture.
 
-
 #include "EmuModulesFixture.h"
 #include "MenuText.h"
+#include "TestEvents.h"
 
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"
@@ -75,16 +75,16 @@ TEST_F(MainMenusEmuTest, AnEmulatedDeviceOpensTheRealDeviceEntriesAndItsFullMenu
     main.MainMenu(*main.menuBar());
     main.resize(1000, 640);
     main.show();
-    RunEventsUntil([] { return false; }, 300);
+    ReadyForShot(&main);
     menu.popup(main.mapToGlobal(QPoint(160, main.menuBar()->height() + 4)));
-    RunEventsUntil([] { return false; }, 500);
+    ReadyForShot(&menu);
     const QString dir = QString::fromLocal8Bit(shots);
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/menubar_device_menu.png");
     menu.hide();
     main.InitWindows();
     main.onDialog = [&](QDialog& d) {
         d.show();
-        RunEventsUntil([] { return false; }, 300);
+        ReadyForShot(&d);
         d.grab().save(dir + "/manufacturer_settings.png");
         return QDialog::Rejected;
     };

@@ -313,7 +313,7 @@ TEST_F(Orvilla3CommandsTest, StartReconnectAllRunsTheJobWithTheMouseBlocked)
     AddShown("V1");
     AddShown("V2");
     main.StartReconnectAll(false);
-    ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored() && main.Progress().size() == 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && main.Progress().size() == 2; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 2 Disconnecting All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);
 }

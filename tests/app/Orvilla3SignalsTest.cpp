@@ -104,7 +104,7 @@ TEST_F(Orvilla3SignalsTest, ASignalFromAnotherThreadIsActedOnOnTheGuiThread)
     // Nothing has happened on the transport thread.
     EXPECT_EQ(main.GetSelectedDevice(), -1);
     EXPECT_TRUE(main.fir.empty());
-    ASSERT_TRUE(RunEventsUntil([&] { return main.GetSelectedDevice() == 11 && !main.fir.empty(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return main.GetSelectedDevice() == 11 && !main.fir.empty(); }));
     EXPECT_EQ(main.fir, std::vector<std::string>{"bypass 6 0 7"});
     EXPECT_FALSE(main.firOffGui);
 }

@@ -1,5 +1,6 @@
 // The toolbar file, the bars built from it and the program's image list.
 
+#include "TestEvents.h"
 #include "app/Orvilla2Img.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -381,7 +382,7 @@ TEST(Orvilla3ToolbarBars, EveryButtonClickRunsItsCodeAndExitClosesTheWindow)
     w.DefaultToolBar(*bar);
     w.resize(2400, 200); // every button on the bar, none in its overflow menu
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(WaitExposed(&w));
 
     std::vector<int> expected;
     QAction* exitAction = nullptr;

@@ -163,7 +163,7 @@ TEST(ProgramStyle, AWorkerHasTheStyleAppliedOnTheGuiThread)
         done = true;
     });
     // Nothing is applied until the GUI thread runs the posted step.
-    ASSERT_TRUE(pump.RunUntil([&] { return done.load(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(StylerSkin::GetSystemColor(SKIN_FACE), QColor(7, 8, 9));
 }

@@ -90,7 +90,7 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
     ReceiveConfigC& w = main.GetReceiveConfig();
     EXPECT_TRUE(main.IsMouseIgnored());
     EXPECT_TRUE(w.isVisible());
-    ASSERT_TRUE(RunEventsUntil([&] { return !w.ok->isHidden(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(w.title->text(), "Merging virtual system with real devices");
     EXPECT_EQ(main.GetLastMergeResult().merged, 2);
     EXPECT_EQ(w.info->text().toStdString(), "MERGE RESULT: merged=2 not merged=0");
@@ -98,18 +98,17 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
     if (const QByteArray dir = qgetenv("VELTANO_SHOTS"); !dir.isEmpty())
         w.grab().save(QString::fromUtf8(dir) + "/receiveconfig_end_of_merge.png");
     for (dspemu::EmuDevice* d : {d1, d2})
-        EXPECT_TRUE(RunEventsUntil(
-            [&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{offlineValue}; }, kWait))
+        EXPECT_TRUE(WaitUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{offlineValue}; }))
             << "the emulator holds the offline value";
     w.ok->click();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
 
     // A second merge counts from 0 again.
     main.SendConfigToNetwork();
     EXPECT_EQ(w.GetStepCounter(), 0);
     EXPECT_EQ(w.progress->value(), 0);
-    ASSERT_TRUE(RunEventsUntil([&] { return !w.ok->isHidden(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     w.CloseHandler();
 }
 
@@ -128,10 +127,10 @@ TEST_F(ReceiveConfigEmuTest, MergeDevicesPairsTheTwoListsInOrder)
     first.clear();
     second.clear();
     ReceiveConfigC& w = main.GetReceiveConfig();
-    ASSERT_TRUE(RunEventsUntil([&] { return !w.ok->isHidden(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(main.GetLastMergeResult().merged, 1);
     w.CloseHandler();
-    EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
 }
 
 TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
@@ -141,11 +140,11 @@ TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
     main.MergerOpen(-1);
     EXPECT_FALSE(main.IsMouseIgnored());
     ReceiveConfigC& w = main.GetReceiveConfig();
-    ASSERT_TRUE(RunEventsUntil([&] { return !w.ok->isHidden(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(main.GetLastMergeResult().merged, 0);
     w.CloseHandler();
     // The merge window's close hands the merger's closing to the GUI thread.
-    EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMergerOpen(); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsMergerOpen(); }));
     ASSERT_NE(main.GetMerger(), nullptr);
     EXPECT_FALSE(main.GetMerger()->isVisible());
 }
@@ -158,7 +157,7 @@ TEST_F(ReceiveConfigEmuTest, AMergeAskedForOnAWorkerStartsOnTheGuiThread)
     // Nothing was touched on the worker.
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(main.IsMouseIgnored());
-    ASSERT_TRUE(RunEventsUntil([&] { return w.isVisible() && !w.ok->isHidden(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return w.isVisible() && !w.ok->isHidden(); }));
     w.CloseHandler();
-    EXPECT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
 }

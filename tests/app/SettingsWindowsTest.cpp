@@ -3,6 +3,7 @@
 // password field, the toolbar option and the screen scale change.
 
 #include "MenusFixture.h"
+#include "TestEvents.h"
 
 #include "devices/HandlerHost.h"
 #include "guiobjects/DeviceControlMap.h"
@@ -103,7 +104,7 @@ TEST_F(SettingsWindowsTest, TheSettingsWindowsOpenLargeEnoughToReadEveryField)
     for (QDialog* d : {static_cast<QDialog*>(&User()), static_cast<QDialog*>(&Manu())}) {
         const std::string title = d->windowTitle().toStdString();
         d->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d)) << title;
+        ASSERT_TRUE(WaitExposed(d)) << title;
         EXPECT_GE(d->width(), d->sizeHint().width()) << title;
         EXPECT_GE(d->height(), d->sizeHint().height()) << title;
         int fields = 0;

@@ -100,13 +100,13 @@ protected:
             ids.push_back(id);
         }
         // Every module listens for updates on its own port, which the update uses.
-        FwUpdateTimings t{kWait, kWait, 5, kWait, kWait, kWait, 1500, 5};
+        FwUpdateTimings t{kTestWait, kTestWait, 5, kTestWait, kTestWait, kTestWait, 1500, 5};
         main.SetFwUpdateTimings(t, devs[0]->Port());
         return true;
     }
     bool WaitIdle()
     {
-        return RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 4 * kWait);
+        return WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong);
     }
     int Steps(int devId)
     {
@@ -153,7 +153,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         // Connected before each case (the update before left it disconnected).
         if (!h->IsConnected())
             h->ChangeDeviceState(CDS_RECONNECT, 0);
-        ASSERT_TRUE(RunEventsUntil([h] { return h->IsConnected(); }, kWait)) << c.what;
+        ASSERT_TRUE(WaitUntil([h] { return h->IsConnected(); })) << c.what;
         fwPrompts.chosen = c.config;
         fwPrompts.shown.clear();
         main.SetClearFirmware(c.clearBoth);
@@ -166,7 +166,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         g_FwUpdateResult = kUntouched;
         main.UpdateSingleFirmware(ids[0]);
         ASSERT_TRUE(WaitIdle()) << c.what;
-        ASSERT_TRUE(RunEventsUntil([&] { return !c.touched || !fwPrompts.shown.empty(); }, kWait)) << c.what;
+        ASSERT_TRUE(WaitUntil([&] { return !c.touched || !fwPrompts.shown.empty(); })) << c.what;
         const std::vector<std::string> wanted =
             c.message.empty() ? std::vector<std::string>() : std::vector<std::string>(1, c.message);
         EXPECT_EQ(fwPrompts.shown, wanted) << c.what;
@@ -207,7 +207,7 @@ TEST_F(SingleFirmwareTest, TwoDevicesAtOnceEachReportTheirOwnResultAndASecondSta
     EXPECT_EQ(fwPrompts.choices, 1) << "the second start of the same device asks for no file";
     main.UpdateSingleFirmware(ids[1]);
     ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(RunEventsUntil([&] { return fwPrompts.shown.size() == 3; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return fwPrompts.shown.size() == 3; }));
     // Each update reports its own outcome, whichever ends first.
     std::vector<std::string> outcomes(fwPrompts.shown.begin() + 1, fwPrompts.shown.end());
     std::sort(outcomes.begin(), outcomes.end());
@@ -248,7 +248,7 @@ TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
     for (const Case& c : cases) {
         if (!h->IsConnected())
             h->ChangeDeviceState(CDS_RECONNECT, 0);
-        ASSERT_TRUE(RunEventsUntil([h] { return h->IsConnected(); }, kWait)) << c.what;
+        ASSERT_TRUE(WaitUntil([h] { return h->IsConnected(); })) << c.what;
         login.flags = c.flags;
         prompts.answer = c.answer;
         prompts.asked.clear();
@@ -257,7 +257,7 @@ TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
         const int commits = flashes[0]->Commits();
         main.UpdateSingleFirmware(ids[0]);
         ASSERT_TRUE(WaitIdle()) << c.what;
-        ASSERT_TRUE(RunEventsUntil([&] { return c.message.empty() || !fwPrompts.shown.empty(); }, kWait)) << c.what;
+        ASSERT_TRUE(WaitUntil([&] { return c.message.empty() || !fwPrompts.shown.empty(); })) << c.what;
         EXPECT_EQ(prompts.asked.size(), c.asked ? 1u : 0u) << c.what;
         const std::vector<std::string> wanted =
             c.message.empty() ? std::vector<std::string>() : std::vector<std::string>(1, c.message);

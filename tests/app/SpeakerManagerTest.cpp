@@ -51,7 +51,7 @@ public:
         d.show();
         if (onWindow)
             onWindow(d);
-        if (!RunEventsUntil([&] { return !d.isVisible(); })) {
+        if (!WaitUntil([&] { return !d.isVisible(); })) {
             leftOpen = true;
             d.done(QDialog::Rejected);
         }
@@ -545,7 +545,7 @@ TEST_F(SpeakerManagerTest, FromAWorkerBothWindowsRunOnTheGuiThreadAndTheWorkerWa
             c.call();
             returned = true;
         });
-        EXPECT_TRUE(RunEventsUntil([&] { return returned.load(); }));
+        EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
         worker.join();
         main.onWindow = nullptr;
         EXPECT_TRUE(onGui);
@@ -557,8 +557,6 @@ TEST_F(SpeakerManagerTest, FromAWorkerBothWindowsRunOnTheGuiThreadAndTheWorkerWa
 // ---- against an emulated device on loopback -------------------------------------------------
 
 namespace {
-
-constexpr int kEmuWait = 15000; // generous: the machine is shared
 
 class SpeakerManagerEmuTest : public SpeakerManagerTest {
 protected:
@@ -583,10 +581,7 @@ protected:
         return emumodules::Emulate(emu, address, kSpeakerModel);
     }
     // Found by a scan and added; its id once online, or -1.
-    int Connect(dspemu::EmuDevice& d)
-    {
-        return emumodules::Connect(main, main.transportPool, scan, d, RunEventsUntil);
-    }
+    int Connect(dspemu::EmuDevice& d) { return emumodules::Connect(main, main.transportPool, scan, d); }
     // The device's writes from the first of (cls, obj) on: "cls/obj" and, for
     // one-int writes, "=value".
     static std::vector<std::string> WritesFrom(dspemu::EmuDevice& d, int cls, int obj)
@@ -627,7 +622,7 @@ TEST_F(SpeakerManagerEmuTest, AStoreReachesTheDeviceAndTheWindowShowsItsDevice)
         Button(1, 6)->click();
         EXPECT_EQ(Cell(Spk(), 3, 1), "Main 15");
     });
-    ASSERT_TRUE(RunEventsUntil([&] { return WritesFrom(*d, 9, 37).size() >= 4; }, kEmuWait));
+    ASSERT_TRUE(WaitUntil([&] { return WritesFrom(*d, 9, 37).size() >= 4; }));
     const std::vector<std::string> w = WritesFrom(*d, 9, 37);
     EXPECT_EQ(w[0], "9/37");
     EXPECT_EQ(w[1], "5/12=0");

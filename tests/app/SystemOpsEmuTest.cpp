@@ -76,14 +76,11 @@ TEST_F(SystemOpsEmuTest, ClearSystemKeepsOrClearsTheGroupParametersInTheDevice)
         ASSERT_NE(main.FindDevice(id), nullptr) << "a real device stays known";
         EXPECT_TRUE(main.FindDevice(id)->IsConnected());
         EXPECT_EQ(editor.items.count(id), 0u);
-        ASSERT_TRUE(RunEventsUntil([&] { return HasWrite(*d, 16, 10); }, kWait)) << c.answer;
-        ASSERT_TRUE(RunEventsUntil(
-            [&] {
-                const auto t = d->Objects().GetInts(16, 10);
-                return !t.empty() && (c.tableKept ? t[0] == r.uid.Word(0) : GroupTableEntry::IsEmptyIdWord(t[0]));
-            },
-            kWait))
-            << c.answer;
+        ASSERT_TRUE(WaitUntil([&] { return HasWrite(*d, 16, 10); })) << c.answer;
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto t = d->Objects().GetInts(16, 10);
+            return !t.empty() && (c.tableKept ? t[0] == r.uid.Word(0) : GroupTableEntry::IsEmptyIdWord(t[0]));
+        })) << c.answer;
         main.ClearGroups();
     }
 }
@@ -99,14 +96,13 @@ TEST_F(SystemOpsEmuTest, RemoveAllClosesTheLinksAndShowsProgressForTwoDevices)
     const int v = AddShown("Virtual");
     prompts.answer = true;
     main.RemoveAll();
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return !main.FindDevice(a) && !main.FindDevice(b) && !main.IsMouseIgnored(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !main.FindDevice(a) && !main.FindDevice(b) && !main.IsMouseIgnored(); }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Removing All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);
     EXPECT_FALSE(main.treeUpdatesInProgress);
     EXPECT_TRUE(main.GetTreeUpdates());
     EXPECT_NE(main.FindDevice(v), nullptr);
-    EXPECT_TRUE(RunEventsUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
 }
 
 TEST_F(SystemOpsEmuTest, DisconnectAndReconnectAllReachRealAndVirtualDevices)
@@ -122,17 +118,15 @@ TEST_F(SystemOpsEmuTest, DisconnectAndReconnectAllReachRealAndVirtualDevices)
     ASSERT_EQ(links(), 2);
 
     main.ReconnectAll(false);
-    ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored() && links() == 0; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && links() == 0; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Disconnecting All", "close"}));
     EXPECT_FALSE(main.FindDevice(a)->IsConnected());
 
     main.ReconnectAll(true);
-    ASSERT_TRUE(RunEventsUntil(
-        [&] {
-            return !main.IsMouseIgnored() && main.FindDevice(a)->IsConnected() && main.FindDevice(b)->IsConnected();
-        },
-        kWait));
-    EXPECT_TRUE(RunEventsUntil([&] { return links() == 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        return !main.IsMouseIgnored() && main.FindDevice(a)->IsConnected() && main.FindDevice(b)->IsConnected();
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return links() == 2; }));
     EXPECT_EQ(main.Progress().at(2), "show 3 Reconnecting All");
 }
 
@@ -157,7 +151,7 @@ TEST_F(SystemOpsEmuTest, TheChosenDeviceTypeIsWrittenThenStored)
     d->Record().Clear();
     main.SetDeviceTypeCB(id);
     EXPECT_EQ(cursorIndex, 0) << "the cursor on the device's own type";
-    ASSERT_TRUE(RunEventsUntil([&] { return HasWrite(*d, 5, 12); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return HasWrite(*d, 5, 12); }));
     const auto w = Writes(*d);
     const auto type = std::find(w.begin(), w.end(), std::make_pair(9, 7));
     const auto store = std::find(w.begin(), w.end(), std::make_pair(5, 12));

@@ -240,7 +240,7 @@ protected:
     {
         // A shown window runs the start-up load, whose window steps need the
         // event loop: serve it until the pool is idle.
-        EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000))
+        EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong))
             << "the window's jobs did not end";
         main.GetWorker().Finish();
         main.ClearGroups();

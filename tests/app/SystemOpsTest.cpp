@@ -111,7 +111,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
          [&] {
              // The merge that sends the slot to the network gives the mouse back when it ends.
              main.autoUpdate = OptionValue::On, main.OpenSystemSlot(1);
-             ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }));
+             ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
         {"empty slot", [&] { main.OpenSystemSlot(2); }},
         {"missing slot file", [&] { main.OpenSystemSlot(3); }},
@@ -123,18 +123,18 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
          [&] {
              prompts.answer = true;
              main.RemoveAll();
-             ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }));
+             ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
         {"remove all refused", [&] { prompts.answer = false, main.RemoveAll(); }},
         {"disconnect all",
          [&] {
              main.ReconnectAll(false);
-             ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }));
+             ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
         {"reconnect all",
          [&] {
              main.ReconnectAll(true);
-             ASSERT_TRUE(RunEventsUntil([&] { return !main.IsMouseIgnored(); }));
+             ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
     };
     for (const Case& c : cases) {
@@ -197,7 +197,7 @@ TEST_F(SystemOpsTest, RemoveAllOpensProgressOnlyForMoreThanOneRealDevice)
         }
         prompts.answer = true;
         main.RemoveAll();
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return !main.IsMouseIgnored() &&
                    std::none_of(real.begin(), real.end(), [&](int id) { return main.FindDevice(id); });
         }));
@@ -222,7 +222,7 @@ TEST_F(SystemOpsTest, TheReconnectJobSkipsADeviceRemovedMeanwhile)
     ids.push_back(c);
     CapturedLog log;
     std::thread job([&] { main.ReconnectAllThread(false, ids); });
-    const bool done = RunEventsUntil([&] { return log.Find("COWORK DONE") >= 0; });
+    const bool done = WaitUntil([&] { return log.Find("COWORK DONE") >= 0; });
     job.join();
     ASSERT_TRUE(done);
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 4 Disconnecting All", "close"}));
@@ -572,7 +572,7 @@ TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
     std::atomic<int> result{99};
     CapturedLog log;
     std::thread worker([&] { result = main.ImportSystemFile(text); });
-    ASSERT_TRUE(RunEventsUntil([&] { return result.load() != 99; }));
+    ASSERT_TRUE(WaitUntil([&] { return result.load() != 99; }));
     worker.join();
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(DeviceNames(), std::vector<std::string>{"Loaded"});

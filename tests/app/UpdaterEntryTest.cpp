@@ -50,7 +50,7 @@ protected:
         main.resize(420, 360);
         main.show();
         shown = true;
-        EXPECT_TRUE(RunEventsUntil([this] { return main.GetWorker().Unfinished() == 0; }, 60000))
+        EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong))
             << "the start-up load did not end";
     }
     ~UpdaterEntryTest() override { g_GuiFileKey = oldGuiKey; }
@@ -68,7 +68,7 @@ protected:
         DeviceInfo info;
         info.LibName = "FACTORY";
         info.LibNumber = number;
-        return emumodules::Connect(main, main.transportPool, scan, *d, RunEventsUntil, info);
+        return emumodules::Connect(main, main.transportPool, scan, *d, info);
     }
     int ConnectOutdated() { return ConnectWithLibrary("127.1.76.120", 2); }
 
@@ -150,7 +150,7 @@ TEST_F(UpdaterEntryTest, TheQuestionAfterAScansCreationOpensTheUpdaterOnUpdate)
         opened.clear();
         services.devicesCreated();
         EXPECT_TRUE(prompts.asked.empty()) << "asked later, on the GUI thread, not inside the scan's step";
-        RunEventsUntil([&] { return !opened.empty(); }, c.opens ? kWait : 300);
+        WaitUntil([&] { return !opened.empty(); }, c.opens ? kTestWait : 300);
         EXPECT_EQ(prompts.asked, c.asks ? std::vector<std::string>{kQuestion} : std::vector<std::string>{})
             << c.informUpdate << c.informSameName;
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.informUpdate << c.informSameName << c.answer;
@@ -167,7 +167,7 @@ TEST_F(UpdaterEntryTest, NoQuestionWhenEveryDeviceIsCurrent)
     prompts.answer = true;
     main.informUpdateRequired = true;
     main.ScanServices().devicesCreated();
-    RunEventsUntil([] { return false; }, 200);
+    WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(prompts.asked.empty());
 }
 

@@ -24,13 +24,14 @@ struct Manual {
     // Runs I/O rounds until pred holds (real time bound, generous for a loaded machine).
     bool RoundsUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
     {
-        const auto end = TestDeadline(timeoutMs);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            base.RunRound(1);
-        }
-        return true;
+        return WaitUntil(
+            [&] {
+                if (pred())
+                    return true;
+                base.RunRound(1);
+                return pred();
+            },
+            timeoutMs);
     }
 
     std::vector<ConEvent> Events()

@@ -25,8 +25,8 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
     ModuleSession session(base);
     // On the GUI thread the connect runs on its own thread.
     ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_PENDING);
-    ASSERT_TRUE(pump.RunUntil([&] { return session.LinkOpen(); }, 5000));
-    ASSERT_TRUE(pump.RunUntil([&] { return session.Has(ModuleSession::F_DATE) && !session.Name(3).empty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return session.LinkOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return session.Has(ModuleSession::F_DATE) && !session.Name(3).empty(); }));
     EXPECT_TRUE(session.Connected());
     EXPECT_EQ(SerialText(session.Serial()), "00100234");
     EXPECT_EQ(DateText(session.DateWord()), "1.2.2024");
@@ -83,8 +83,8 @@ TEST(EmulatorIdentity, AModuleThatReportsAModeWordIsNotInitialisedAgain)
     session.WhenStatus = [&](const std::string& text, int) { status.push_back(text); };
     // On the GUI thread the connect runs on its own thread.
     ASSERT_EQ(session.OnConnect("127.0.0.1", dev->Port()), ModuleSession::CONNECT_PENDING);
-    ASSERT_TRUE(pump.RunUntil([&] { return session.LinkOpen(); }, 5000));
-    ASSERT_TRUE(pump.RunUntil([&] { return session.Has(ModuleSession::F_MODE) && session.Connected(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return session.LinkOpen(); }));
+    ASSERT_TRUE(WaitUntil([&] { return session.Has(ModuleSession::F_MODE) && session.Connected(); }));
     EXPECT_EQ(session.ModeWord(), 0x00031122);
 
     EXPECT_FALSE(session.OnInitDsp(ModeFields{}));

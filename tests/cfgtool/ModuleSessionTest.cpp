@@ -57,13 +57,13 @@ struct SessionFixture : ::testing::Test {
     {
         // On the GUI thread the connect runs on its own thread.
         ASSERT_EQ(session.OnConnect("127.0.0.1", peer.Port()), ModuleSession::CONNECT_PENDING);
-        ASSERT_TRUE(pump.RunUntil([&] { return session.LinkOpen(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return session.LinkOpen(); }));
         if (answers) {
-            ASSERT_TRUE(pump.RunUntil([&] { return session.Name(3) == "Lib"; }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return session.Name(3) == "Lib"; }));
             return;
         }
         ASSERT_TRUE(peer.WaitFor([&] { return peer.Entries().size() >= 10; }));
-        pump.RunUntil([] { return false; }, 200);
+        WaitUntil([] { return false; }, 200);
     }
 
     // Entries the module received after the identity requests.
@@ -195,8 +195,8 @@ TEST_F(SessionFixture, ClosingResetsTheLinkAndIdentityOnce)
     const int id = session.Device();
     EXPECT_EQ(session.OnConnect("127.0.0.1", peer.Port()), ModuleSession::CONNECT_CLOSED);
     EXPECT_FALSE(session.LinkOpen()) << "button shows Connect at once";
-    ASSERT_TRUE(pump.RunUntil([&] { return session.Device() == 0; }, 5000));
-    pump.RunUntil([] { return false; }, 50);
+    ASSERT_TRUE(WaitUntil([&] { return session.Device() == 0; }));
+    WaitUntil([] { return false; }, 50);
     EXPECT_FALSE(session.Connected());
     EXPECT_FALSE(session.Has(ModuleSession::F_SERIAL));
     EXPECT_EQ(session.ModeWord(), -1);
@@ -207,8 +207,8 @@ TEST_F(SessionFixture, ClosingResetsTheLinkAndIdentityOnce)
     ConnectAndRead();
     ASSERT_TRUE(session.Connected());
     peer.DropClient();
-    ASSERT_TRUE(pump.RunUntil([&] { return session.Device() == 0; }, 5000));
-    pump.RunUntil([] { return false; }, 50);
+    ASSERT_TRUE(WaitUntil([&] { return session.Device() == 0; }));
+    WaitUntil([] { return false; }, 50);
     EXPECT_FALSE(session.Connected());
     EXPECT_EQ(session.ModeWord(), -1);
     SetLogSink(nullptr);
@@ -291,7 +291,7 @@ TEST(ModuleSession, AConnectToAnAddressThatNeverAnswersLeavesTheGuiThreadFree)
         pump.RunPending();
     }
     EXPECT_EQ(served, 5);
-    ASSERT_TRUE(pump.RunUntil([&] { return !session.Connecting(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !session.Connecting(); }));
     EXPECT_FALSE(session.LinkOpen());
     EXPECT_EQ(session.Device(), 0);
     EXPECT_GE(changes, 1) << "the window hears that the connect failed";

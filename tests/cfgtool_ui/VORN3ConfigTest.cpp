@@ -123,8 +123,8 @@ TEST_F(Window, ShowsTheModuleAndPersonalisesIt)
     W_<QLineEdit>("IP")->setText("127.0.0.1");
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     Click("CONNECT");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Close"; }, TestWaitInt(5000)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMLIBNAME") == "Lib"; }, TestWaitInt(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return W_<QPushButton>("CONNECT")->text() == "Close"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text("OEMLIBNAME") == "Lib"; }));
     EXPECT_TRUE(Online()->IsOnline());
     EXPECT_EQ(Text("DSPMODSERIAL"), "59312345");
     EXPECT_EQ(Text("MODE"), "FFFFFFFFh");
@@ -145,7 +145,7 @@ TEST_F(Window, ShowsTheModuleAndPersonalisesIt)
 
     Click("CONNECT");
     EXPECT_EQ(W_<QPushButton>("CONNECT")->text(), "Connect");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Online()->IsOnline(); }, TestWaitInt(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return !Online()->IsOnline(); }));
     EXPECT_EQ(Text("DSPMODSERIAL"), "");
     EXPECT_EQ(Key("KENNUNG"), -1);
     EXPECT_EQ(win.Session().Device(), 0);
@@ -159,7 +159,7 @@ TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     Click("CONNECT");
     // The window serves its events while the link opens and the requests go out.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Entries().size() >= 10; }, TestWaitInt(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return peer.Entries().size() >= 10; }));
     // Its requests are out; whatever the link handed the window by then
     // (posted to the GUI thread) is served before the window is looked at.
     QCoreApplication::sendPostedEvents();
@@ -169,7 +169,7 @@ TEST_F(Window, ModuleThatNeverAnswersStaysOfflineWithTheLinkHeld)
     Click("INITDSP");
     EXPECT_EQ(win.statusBar()->currentMessage(), "No connection");
     peer.DropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W_<QPushButton>("CONNECT")->text() == "Connect"; }, TestWaitInt(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return W_<QPushButton>("CONNECT")->text() == "Connect"; }));
 }
 
 TEST_F(Window, ConfigurationFieldsTravelThroughTheFile)
@@ -223,7 +223,7 @@ struct EmulatedModule : Window {
         W_<QLineEdit>("IP")->setText("127.0.0.1");
         W_<QSpinBox>("EDITPORT")->setValue(dev->Port());
         Click("CONNECT");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Online()->IsOnline() && !Text("OEMLIBNAME").isEmpty(); }, TestWaitInt(5000)));
+        ASSERT_TRUE(WaitUntil([&] { return Online()->IsOnline() && !Text("OEMLIBNAME").isEmpty(); }));
     }
     void TearDown() override
     {
@@ -256,12 +256,12 @@ TEST_F(EmulatedModule, ThePersonalisedIdentityShowsWithoutAReconnect)
     SetComboKey(W_<QComboBox>("ModuleType"), 1);
     W_<QSpinBox>("SERIALCOUNTER")->setValue(42);
     Click("INITDSPSERIAL");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Text("DSPMODSERIAL") == "59300042"; }, TestWaitInt(5000)))
+    EXPECT_TRUE(WaitUntil([&] { return Text("DSPMODSERIAL") == "59300042"; }))
         << "still shows " << Text("DSPMODSERIAL").toStdString() << " (was " << before.toStdString() << ")";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !win.Session().Busy(); }, TestWaitInt(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return !win.Session().Busy(); }));
     SetComboKey(W_<QComboBox>("OEM"), 20);
     Click("INITOEM");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Key("KENNUNG") == 20; }, TestWaitInt(5000)));
+    EXPECT_TRUE(WaitUntil([&] { return Key("KENNUNG") == 20; }));
     EXPECT_EQ(W_<QComboBox>("KENNUNG")->currentText(), "20 OEM 10");
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -315,12 +315,12 @@ TEST_F(Window, TheOemDeviceNameSetShowsBesideItsCaption)
     W_<QLineEdit>("IP")->setText("127.0.0.1");
     W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
     win.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    ASSERT_TRUE(WaitExposed(&win));
     const std::vector<std::string> problems = textfit::Problems(win);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
 
     Click("CONNECT");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMDEVICENAME") == "Stage left"; }, TestWaitInt(5000)));
+    ASSERT_TRUE(WaitUntil([&] { return Text("OEMDEVICENAME") == "Stage left"; }));
     W_<QLineEdit>("EDITOEMDEVICENAME")->setText("Oem-7");
     Click("SETOEMDEVICENAME");
     ASSERT_TRUE(peer.WaitFor([&] { return peer.Bytes(9, 7).rfind("Oem-7", 0) == 0; }));

@@ -4,6 +4,7 @@
 // and added to a device system, waiting until it is online.
 
 #include "ScanLinks.h"
+#include "TestWait.h"
 #include "devices/CDeviceHandler.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -20,7 +21,6 @@
 
 namespace emumodules {
 
-inline constexpr int kWait = 15000; // generous: the machine is shared
 inline constexpr int kMaker = 7;
 inline constexpr int kType = 114;
 inline constexpr const char* kProductName = "Vorn24-SP";
@@ -39,20 +39,17 @@ inline dspemu::EmuDevice* Emulate(dspemu::Emulator& emu, const std::string& addr
     return d;
 }
 
-using RunUntil = std::function<bool(const std::function<bool()>&, int)>;
-
 // Linked as a scan links it, then added to sys; the device's id once it is
 // online, or -1. info brings what the identification would have read beyond
 // the name, maker and address (user name, serial).
 template <class System>
-int Connect(System& sys, IOCPPool& pool, ScanLinks& scan, dspemu::EmuDevice& d, const RunUntil& runUntil,
-            DeviceInfo info = {})
+int Connect(System& sys, IOCPPool& pool, ScanLinks& scan, dspemu::EmuDevice& d, DeviceInfo info = {})
 {
     auto link = std::make_unique<ComClass>(pool);
     if (link->Connect(0, d.Address(), d.Port()) != 0)
         return -1;
     ComClass* l = link.get();
-    if (!runUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kWait))
+    if (!WaitUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }))
         return -1;
     const std::string text = "ETHER:" + d.Address();
     scan.links[text] = std::move(link);
@@ -63,17 +60,17 @@ int Connect(System& sys, IOCPPool& pool, ScanLinks& scan, dspemu::EmuDevice& d, 
     info.Con.SetEthernet(ip);
     sys.AddPhysicalDevice(info);
     CDeviceHandler* h = sys.FindDeviceByAddress(text);
-    if (!h || !runUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+    if (!h || !WaitUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }))
         return -1;
     return h->GetDevId();
 }
 
-// Closes every device of sys (waiting up to kWait for each link), drops the
+// Closes every device of sys (waiting up to kTestWait for each link), drops the
 // scan's links and stops the modules.
 template <class System>
 void CloseAll(System& sys, ScanLinks& scan, dspemu::Emulator& emu)
 {
-    sys.SetCloseDelayMs(kWait);
+    sys.SetCloseDelayMs(kTestWait);
     sys.GUI_DeviceClose();
     scan.links.clear();
     emu.Stop();

@@ -1,28 +1,53 @@
 #pragma once
-// Serving the Qt event loop in a test until a condition holds, within the
-// test's bound scaled for the run (TestWait.h).
+// Qt's part of the tests' waits (TestWait.h): in a program with a Qt
+// application, a wait on the application's thread processes its events, so
+// windows, queued calls and timers go on while the test waits.
 
 #include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
 
-#include <functional>
-
-inline bool RunEventsUntil(const std::function<bool()>& pred, int ms = 30000)
+inline bool TestWaitServeQt()
 {
-    const auto end = TestDeadline(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents();
-    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents();
     return true;
 }
 
-// A bound for Qt's own waits (QTest::qWaitFor, QTRY_*), which take int ms.
-inline int TestWaitInt(int ms)
+// Installed by every program that includes this header, before its tests run.
+inline const bool kTestWaitServesQt = (TestWaitLoopServer() = &TestWaitServeQt, true);
+
+// Windows shown by a test are exposed (and activated) by the platform in its
+// own time: waited for as any other condition.
+inline bool WaitExposed(QWidget* w)
 {
-    return static_cast<int>(TestWaitMs(ms).count());
+    return WaitUntil([w] {
+        QWindow* h = w->window()->windowHandle();
+        return h && h->isExposed();
+    });
+}
+
+inline bool WaitActive(QWidget* w)
+{
+    return WaitUntil([w] {
+        QWindow* h = w->window()->windowHandle();
+        return h && h->isExposed() && w->isActiveWindow();
+    });
+}
+
+// A window ready for a picture: exposed, with the layout and paint work it
+// has posted done.
+inline bool ReadyForShot(QWidget* w)
+{
+    const bool exposed = WaitExposed(w);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return exposed;
 }

@@ -1,26 +1,42 @@
 #pragma once
-// The tests' GUI-thread pump: a ManualGuiPump whose real-time waits take the
-// run's wait factor (TestWait.h), so a bound that holds on an idle machine
-// holds under a sanitizer and load too. Virtual time is left as it is.
+// The tests' GUI-thread pump: a ManualGuiPump that the waits of its thread
+// (TestWait.h) serve while it lives, so a test waits for a condition as any
+// other test does and the pump's posted work runs meanwhile. Its own
+// real-time waits take the run's wait factor; virtual time is left as it is.
 
 #include "foundation/ManualGuiPump.h"
 
 #include "TestWait.h"
 
+#include <functional>
+
 class TestGuiPump : public ManualGuiPump {
 public:
-    using ManualGuiPump::ManualGuiPump;
-
-    int WaitAndRun(int timeoutMs) { return ManualGuiPump::WaitAndRun(Scaled(timeoutMs)); }
-    bool RunUntil(const std::function<bool()>& pred, int timeoutMs)
+    template <class... A> explicit TestGuiPump(A&&... a) : ManualGuiPump(std::forward<A>(a)...)
     {
-        return ManualGuiPump::RunUntil(pred, Scaled(timeoutMs));
+        previous_ = TestWaitThreadServer();
+        TestWaitThreadServer() = &serve_;
     }
-    bool RunEachUntil(const std::function<bool()>& pred, int timeoutMs)
+    ~TestGuiPump() override
     {
-        return ManualGuiPump::RunEachUntil(pred, Scaled(timeoutMs));
+        if (TestWaitThreadServer() == &serve_)
+            TestWaitThreadServer() = previous_;
+    }
+    TestGuiPump(const TestGuiPump&) = delete;
+    TestGuiPump& operator=(const TestGuiPump&) = delete;
+
+    int WaitAndRun(int timeoutMs) { return ManualGuiPump::WaitAndRun(TestWaitInt(timeoutMs)); }
+    // Runs posted work one piece at a time, looking at the condition before
+    // each: it stops exactly where the condition first holds.
+    bool RunEachUntil(const std::function<bool()>& pred, int timeoutMs = kTestWait)
+    {
+        return ManualGuiPump::RunEachUntil(pred, TestWaitInt(timeoutMs));
     }
 
 private:
-    static int Scaled(int ms) { return static_cast<int>(TestWaitMs(ms).count()); }
+    std::function<void()> serve_ = [this] {
+        RunPending();
+        ManualGuiPump::WaitAndRun(1);
+    };
+    std::function<void()>* previous_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "controls/CEditHex.h"
+#include "TestEvents.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +32,7 @@ struct ShownHexField : ::testing::Test {
     {
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(WaitActive(&window));
         edit->setFocus();
         ASSERT_TRUE(edit->hasFocus());
     }

@@ -1,4 +1,5 @@
 #include "controls/CMeter.h"
+#include "TestEvents.h"
 
 #include "foundation/ManualGuiPump.h"
 #include "TestGuiPump.h"
@@ -29,7 +30,7 @@ bool Focused(QWidget& w)
 {
     w.show();
     w.activateWindow();
-    if (!QTest::qWaitForWindowActive(&w))
+    if (!WaitActive(&w))
         return false;
     w.setFocus();
     return w.hasFocus();
@@ -409,7 +410,7 @@ TEST(MeterDrag, WithoutClickStepsDraggingFollowsThePointerWhileFocused)
     m->WhenAction = [&] { ++actions; };
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitActive(&window));
 
     m->SetClickStep(false);
     QTest::mousePress(m, Qt::LeftButton, {}, QPoint(100, 10));

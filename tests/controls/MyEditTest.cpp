@@ -1,3 +1,4 @@
+#include "TestEvents.h"
 #include "controls/MyEditDoubleSpin.h"
 #include "controls/MyEditString.h"
 #include "controls/SpinButtonsZyr.h"
@@ -33,7 +34,7 @@ template <class F> struct ShownField : ::testing::Test {
     {
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(WaitActive(&window));
         Focus();
     }
     void Focus()
@@ -82,7 +83,7 @@ TEST_F(StringField, AFieldWithoutParentKeepsTheFocusOnEnter)
     alone.WhenLostFocus = [&] { ++lost; };
     alone.show();
     QApplication::setActiveWindow(&alone);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&alone));
+    ASSERT_TRUE(WaitActive(&alone));
     alone.setFocus();
     QTest::keyClick(&alone, Qt::Key_Return);
     EXPECT_TRUE(alone.hasFocus());

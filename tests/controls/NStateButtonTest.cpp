@@ -2,6 +2,7 @@
 // without firing; a read-only button takes the focus and changes nothing.
 
 #include "controls/NStateButton.h"
+#include "TestEvents.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ TEST_F(NStateButtonTest, ArrowsKeypadPlusMinusAndTheWheelStepWithoutFiring)
     Wheel(120);
     EXPECT_EQ(b->GetIndex(), 2) << "without the focus the wheel is the parents'";
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(WaitActive(&window));
     b->setFocus();
     ASSERT_TRUE(b->hasFocus());
     Wheel(120);

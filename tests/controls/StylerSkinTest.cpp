@@ -1,5 +1,5 @@
 #include "controls/StylerSkin.h"
-#include "TestWait.h"
+#include "TestEvents.h"
 #include "controls/StylerProxyStyle.h"
 #include "foundation/Log.h"
 
@@ -81,16 +81,6 @@ struct Skin : ::testing::Test {
 QColor Rgb(int r, int g, int b)
 {
     return QColor(r, g, b);
-}
-
-// Runs the event loop until the condition holds, at most 5 s (a loaded machine).
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < TestWaitMs(5000).count())
-        QTest::qWait(10);
-    return condition();
 }
 
 } // namespace
@@ -268,12 +258,12 @@ TEST_F(Skin, RefreshAllRepaintsEveryOpenWindow)
     b.resize(120, 80);
     a.show();
     b.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+    ASSERT_TRUE(WaitExposed(&a));
+    ASSERT_TRUE(WaitExposed(&b));
     QApplication::processEvents();
     const int paintsA = a.paints, paintsB = b.paints;
     StylerSkin::RefreshAll();
-    EXPECT_TRUE(WaitFor([&] { return a.paints > paintsA && b.paints > paintsB; }));
+    EXPECT_TRUE(WaitUntil([&] { return a.paints > paintsA && b.paints > paintsB; }));
     EXPECT_EQ(hidden.paints, 0);
 }
 
@@ -295,7 +285,7 @@ TEST_F(Skin, TheSkinChangesWhatAWindowShows)
         box->addWidget(w);
     window.resize(240, 190);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(WaitExposed(&window));
 
     const QImage before = window.grab().toImage();
     StylerSkin::Apply(kBase, 180, kWhite, kBlack);
@@ -322,7 +312,7 @@ TEST_F(Skin, ApplyCalledOffTheGuiThreadRunsOnTheGuiThread)
     std::thread worker([] { StylerSkin::Apply(kBase, 180, kWhite, kBlack); });
     worker.join();
     EXPECT_NE(StylerSkin::GetSystemColor(SKIN_FACE), Rgb(221, 230, 238)) << "nothing done on the worker";
-    EXPECT_TRUE(WaitFor([] { return StylerSkin::GetSystemColor(SKIN_FACE) == Rgb(221, 230, 238); }));
+    EXPECT_TRUE(WaitUntil([] { return StylerSkin::GetSystemColor(SKIN_FACE) == Rgb(221, 230, 238); }));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Rgb(221, 230, 238));
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_NE(logLines[0].find("StylerSkin::Apply"), std::string::npos);

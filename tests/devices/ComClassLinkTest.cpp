@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kWait = 5000; // generous: the machine is shared
-
 std::vector<std::uint8_t> IntBytes(std::initializer_list<std::int32_t> v)
 {
     std::vector<std::uint8_t> b;
@@ -69,7 +67,7 @@ TEST_F(ComClassLinkTest, HandlerConnectsReadsIntoTheModelAndFilesSerialValues)
 {
     DeviceLink& link = handler->GetLink();
     ASSERT_EQ(link.Connect(0, "127.0.0.1", dev->Port()), 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return SawState(CDS_RECONNECTED); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return SawState(CDS_RECONNECTED); }));
     EXPECT_EQ(link.GetState(), DeviceLink::CONNECTED);
     EXPECT_TRUE(handler->IsConnected());
 
@@ -77,20 +75,18 @@ TEST_F(ComClassLinkTest, HandlerConnectsReadsIntoTheModelAndFilesSerialValues)
     ASSERT_EQ(link.Read(3, 10, true), 0);
     ASSERT_EQ(link.Read(9, 220, true), 0);
     ASSERT_EQ(link.Read(1, 3, true), 0);
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            std::vector<int> v;
-            return dispatcher.GetValues<int>(DEV, K(3, 10), v) && v == std::vector<int>{42} &&
-                   !registry.Find(100234, 9, 220).empty();
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::vector<int> v;
+        return dispatcher.GetValues<int>(DEV, K(3, 10), v) && v == std::vector<int>{42} &&
+               !registry.Find(100234, 9, 220).empty();
+    }));
     // The (9, 220) value came before the serial on this link and waited for it.
     EXPECT_EQ(registry.Find(100234, 9, 220), (std::vector<uint32_t>{4, 5}));
     EXPECT_TRUE(registry.Find(0, 9, 220).empty());
 
     // The device goes away: the handler hears it as a lost connection.
     dev->ResetConnections();
-    ASSERT_TRUE(pump.RunUntil([&] { return SawState(CDS_CONNECTIONLOST); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return SawState(CDS_CONNECTIONLOST); }));
     EXPECT_EQ(link.GetState(), DeviceLink::LOST);
     EXPECT_EQ(link.WriteInts(3, 10, {1}, true), -1);
 }
@@ -99,8 +95,8 @@ TEST_F(ComClassLinkTest, HandlerTakesOverTheLinkOfAnotherWrapper)
 {
     ComClass scan(pool);
     ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
-    ASSERT_TRUE(dev->WaitForConnections(1, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
 
     DeviceLink& link = handler->GetLink();
     ASSERT_EQ(link.PickConnection(scan), 0);
@@ -112,11 +108,9 @@ TEST_F(ComClassLinkTest, HandlerTakesOverTheLinkOfAnotherWrapper)
 
     dev->Objects().SetInts(3, 10, {17});
     ASSERT_EQ(link.Read(3, 10, true), 0);
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            std::vector<int> v;
-            return dispatcher.GetValues<int>(DEV, K(3, 10), v) && v == std::vector<int>{17};
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::vector<int> v;
+        return dispatcher.GetValues<int>(DEV, K(3, 10), v) && v == std::vector<int>{17};
+    }));
     EXPECT_EQ(dev->AcceptedCount(), 1); // one TCP connection all along
 }

@@ -15,9 +15,6 @@
 
 #include <chrono>
 
-// Generous: the machine is shared and may be loaded.
-constexpr int kEmuWait = 10000;
-
 class EmuFamily : public CDeviceHandler {
 public:
     EmuFamily(const DeviceInfo& info, CDispatchBase* d, HandlerHost* host) : CDeviceHandler(info, d, host)
@@ -281,15 +278,15 @@ protected:
     void Connect()
     {
         ASSERT_EQ(handler->GetLink().Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([this] { return handler->HasState(CDS_RECONNECTED); }, kEmuWait));
+        ASSERT_TRUE(WaitUntil([this] { return handler->HasState(CDS_RECONNECTED); }));
         handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([this] { return handler->HasState(CDS_ANSWERSCOMPLETE); }, kEmuWait));
+        ASSERT_TRUE(WaitUntil([this] { return handler->HasState(CDS_ANSWERSCOMPLETE); }));
         handler->PopulateLiveData();
         dev->Record().Clear();
     }
 
     // Runs the GUI thread until the condition holds.
-    bool Until(const std::function<bool()>& pred) { return pump.RunUntil(pred, kEmuWait); }
+    bool Until(const std::function<bool()>& pred) { return WaitUntil(pred); }
 
     int Model(int cls, int obj)
     {
@@ -330,7 +327,7 @@ protected:
                         return true;
                 return false;
             },
-            kEmuWait);
+            kTestWait);
     }
     // Sets the device's live value and stores it into a slot, as the device's
     // own front panel would.

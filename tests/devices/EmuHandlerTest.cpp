@@ -71,7 +71,7 @@ TEST_F(EmuHandlerTest, LossAndReturnArePostedToTheGuiThreadAndLoadEverythingFail
                     return true;
             return false;
         },
-        kEmuWait));
+        kTestWait));
 }
 
 TEST_F(EmuHandlerTest, WritesReachTheDeviceInTheFormsItKeeps)
@@ -90,7 +90,7 @@ TEST_F(EmuHandlerTest, WritesReachTheDeviceInTheFormsItKeeps)
     const auto start = Clock::now();
     EXPECT_EQ(handler->SendWriteI32(5, 15, PRESETS + 1), 0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(CDeviceHandler::SPEAKER_PAUSE_MS));
-    EXPECT_EQ(handler->Wait(kEmuWait), 1);
+    EXPECT_EQ(handler->Wait(kTestWait), 1);
     EXPECT_EQ(DeviceText(9, 8), "Main left");
     EXPECT_EQ(WritesTo(9, 8).size(), 1u); // only the InitDevice that was to send
     EXPECT_EQ(Live(34, 10), 0x04030201);
@@ -120,7 +120,7 @@ TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
     // The second one is sent while the first answer is still on its way; that
     // late answer must not end it.
     const auto start = Clock::now();
-    EXPECT_EQ(handler->Wait(kEmuWait), 1);
+    EXPECT_EQ(handler->Wait(kTestWait), 1);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kDelay));
     // Both fences reached the device, in order.
     const auto record = dev->Record().Snapshot();
@@ -229,7 +229,7 @@ TEST_F(EmuHandlerTest, ShutdownWithTheLinkBusyStopsItBeforeTheHandlerGoes)
         handler.reset(); // values keep arriving until the link is stopped
         pushing = false;
         pusher.join();
-        EXPECT_TRUE(dev->WaitForConnections(0, kEmuWait));
+        EXPECT_TRUE(dev->WaitForConnections(0, kTestWait));
         pump.RunPending();
     }
 }
@@ -403,7 +403,7 @@ TEST_F(EmuLibraryTest, ImportNamingASlotTheDeviceLacksSendsNothing)
     EXPECT_EQ(handler->LoadPresetLibraryFromFileToDSPDlg(), -1);
     EXPECT_EQ(ui.messages.back(), "Incompatible library type");
     pump.RunPending();
-    ASSERT_EQ(handler->Wait(kEmuWait), 1); // everything sent so far has reached the device
+    ASSERT_EQ(handler->Wait(kTestWait), 1); // everything sent so far has reached the device
     for (const auto& e : dev->Record().Snapshot())
         EXPECT_NE(e.Command(), ASP_CMD_WRITE) << e.cls << "/" << e.obj;
     EXPECT_EQ(dev->Library()->SlotValue(1, 20, 1)->bytes[0], 10);

@@ -16,7 +16,6 @@
 
 namespace groupemu {
 
-constexpr int kWait = 10000;
 constexpr int TYPE2 = 114, TYPE4 = 120;
 
 DUID Gid(int w0, int w1 = 0x0100, int w2 = 7, int w3 = 9)
@@ -111,12 +110,12 @@ protected:
         ui.devices[d.devId] = &h;
         ComClass scan(pool);
         EXPECT_EQ(scan.Connect(0, "127.0.0.1", d.emu->Port()), 0);
-        EXPECT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        EXPECT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
         EXPECT_EQ(h.GetLink().PickConnection(scan), 0);
         h.SetDeviceState(CDS_CONNECTED, 0);
-        EXPECT_TRUE(pump.RunUntil([&] { return (h.GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        EXPECT_TRUE(WaitUntil([&] { return (h.GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
         pump.RunPending();
-        EXPECT_EQ(h.Wait(kWait), 1);
+        EXPECT_EQ(h.Wait(kTestWait), 1);
         // The program refreshes the tables once the device's answers are in.
         h.RefreshChannelNames(0);
         devs.push_back(std::move(d));
@@ -127,7 +126,7 @@ protected:
     // Waits until the emulated device holds the ints (the writes travel the link).
     ::testing::AssertionResult Holds(int i, int cls, int obj, const std::vector<int>& expected)
     {
-        pump.RunUntil([&] { return Emu(i).GetInts(cls, obj) == expected; }, kWait);
+        WaitUntil([&] { return Emu(i).GetInts(cls, obj) == expected; });
         const std::vector<int> got = Emu(i).GetInts(cls, obj);
         if (got == expected)
             return ::testing::AssertionSuccess();
@@ -151,7 +150,7 @@ protected:
         for (auto [cls, obj] : keys)
             h.GetLink().Read(cls, obj, false);
         h.GetLink().Read(0, 999, false);
-        ASSERT_EQ(h.Wait(kWait), 1);
+        ASSERT_EQ(h.Wait(kTestWait), 1);
         pump.RunPending();
     }
 
@@ -486,8 +485,7 @@ TEST_F(GroupEmuTest, StoredTablesCarryTheViewsValuesAndTablesGiveThemBack)
         ASSERT_EQ(x->StoreGroupTable(), 0);
     }
     // Entry 0 as the device holds it.
-    ASSERT_TRUE(pump.RunUntil([&] { return Emu(0).GetInts(16, 10).size() == 30 && Emu(0).GetInts(16, 10)[0] == 0x501; },
-                              kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Emu(0).GetInts(16, 10).size() == 30 && Emu(0).GetInts(16, 10)[0] == 0x501; }));
     GroupTableEntry e;
     ASSERT_EQ(e.FromTable(Emu(0).GetInts(16, 10)), 0);
     EXPECT_EQ(e.name, "Shown");
@@ -510,8 +508,7 @@ TEST_F(GroupEmuTest, StoredTablesCarryTheViewsValuesAndTablesGiveThemBack)
     }()));
     // Free records read back as empty entries; both devices wrote the same ints.
     GroupTableEntry free;
-    ASSERT_TRUE(
-        pump.RunUntil([&] { return Emu(0).GetInts(16, 19).size() == 30 && Emu(0).GetInts(16, 19)[0] == -1; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Emu(0).GetInts(16, 19).size() == 30 && Emu(0).GetInts(16, 19)[0] == -1; }));
     ASSERT_EQ(free.FromTable(Emu(0).GetInts(16, 10 + 9)), 0);
     EXPECT_TRUE(free.IsEmpty());
     EXPECT_TRUE(Holds(1, 16, 10, Emu(0).GetInts(16, 10)));

@@ -92,9 +92,7 @@ TEST_F(HandlerTest, AFenceSentBeforeTheNewsOfItsLinkIsAnsweredAndOneOfALostLinkH
     link->fenceDelayMs = 200;
     int result = 0;
     std::thread t([&] { result = handler->Wait(5000); });
-    const auto start = Clock::now();
-    while (link->fenceReads.load() == 0 && MsSince(start) < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return link->fenceReads.load() != 0; });
     EXPECT_EQ(link->fenceReads.load(), 1) << "the wait sent its fence read";
     link->ConChange(DeviceLink::CON_CONNECTED);
     t.join();
@@ -162,8 +160,7 @@ TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
         for (int i = 0; i < 10; ++i)
             queued = handler->ReconnectCheck(automatic) || queued;
         // Wait for the attempt to end.
-        for (int i = 0; i < 500 && handler->IsReconnectRunning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] { return !handler->IsReconnectRunning(); });
         return queued;
     };
     EXPECT_FALSE(second(false)); // automatic reconnect off: no attempt

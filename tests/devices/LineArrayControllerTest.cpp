@@ -599,10 +599,10 @@ TEST_F(LineArrayTest, LiveValuesArePolledOncePerHundredTicksAndReconnectsOncePer
     h.PopulateLiveData();
     EXPECT_TRUE(log.Has("VORN3FARSKDeviceHandler::PopulateLiveData: Try to reconnect 2"));
     EXPECT_EQ(h.GetReconnectTries(), 1);
-    ASSERT_TRUE(pump.RunUntil([&] { return l.reconnects.load() == 1 && !h.IsReconnectRunning(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return l.reconnects.load() == 1 && !h.IsReconnectRunning(); }));
     for (int i = 0; i < 30; ++i)
         h.PopulateLiveData();
-    ASSERT_TRUE(pump.RunUntil([&] { return !h.IsReconnectRunning(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !h.IsReconnectRunning(); }));
     EXPECT_EQ(l.reconnects.load(), 2);
     EXPECT_EQ(h.GetReconnectTries(), 0);
     EXPECT_EQ(polls(), 1);

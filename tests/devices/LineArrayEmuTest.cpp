@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kWait = 10000; // generous: the machine is shared
-
 class ChainEmuTest : public LineArrayTest {
 protected:
     void SetUp() override
@@ -63,10 +61,10 @@ protected:
         VORN3FARSKDeviceHandler& h = *u.h;
         vorn.push_back(std::move(u));
         EXPECT_EQ(h.GetLink().Connect(0, "127.0.0." + std::to_string(1 + index), devs[index]->Port()), 0);
-        EXPECT_TRUE(pump.RunUntil([&] { return h.IsConnected(); }, kWait));
+        EXPECT_TRUE(WaitUntil([&] { return h.IsConnected(); }));
         pump.RunPending();
         // Everything the connection brought in has arrived once the fence is answered.
-        EXPECT_EQ(h.Wait(kWait), 1);
+        EXPECT_EQ(h.Wait(kTestWait), 1);
         pump.RunPending();
         return h;
     }
@@ -89,13 +87,11 @@ protected:
     }
     bool WaitWrites(dspemu::EmuDevice& d, int cls, int obj, int n)
     {
-        return pump.RunUntil(
-            [&] {
-                int c = 0;
-                LastWrite(d, cls, obj, &c);
-                return c >= n;
-            },
-            kWait);
+        return WaitUntil([&] {
+            int c = 0;
+            LastWrite(d, cls, obj, &c);
+            return c >= n;
+        });
     }
 
     IOCPPool pool{4};
@@ -112,13 +108,13 @@ TEST_F(ChainEmuTest, ConnectingEndsWithTheFenceAndWritesTheOutputSumsEachTime)
     VORN3FARSKDeviceHandler& h = Connect(0);
     h.SetFlagBits(CDeviceHandler::FLAG_ONLINE, false);
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return IntOf(h.GetDevId(), 60001, 43) == 1; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return IntOf(h.GetDevId(), 60001, 43) == 1; }));
     for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(WaitWrites(*devs[0], 34, 10 + i, 1)) << i;
         EXPECT_EQ(LastWrite(*devs[0], 34, 10 + i), std::vector<std::int32_t>{257});
     }
     // The device's chain position arrived and is stored.
-    EXPECT_TRUE(pump.RunUntil([&] { return IntOf(h.GetDevId(), 15, 1) == 1; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return IntOf(h.GetDevId(), 15, 1) == 1; }));
 
     // Connected once more: written once more.
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
@@ -146,11 +142,8 @@ TEST_F(ChainEmuTest, LeaderSpreadsTheArrayOverItsFollowersAndForgetsOneThatLeft)
         const int r = e % 8;
         const int gain = IntOf(L, 61050, 1 + e), delay = IntOf(L, 61050, 200 + e);
         ASSERT_NE(gain, INT_MIN);
-        ASSERT_TRUE(
-            pump.RunUntil([&] { return d.Objects().GetInts(26, 10 * (r + 1)) == std::vector<int>{gain}; }, kWait))
-            << e;
-        ASSERT_TRUE(pump.RunUntil([&] { return d.Objects().GetInts(24, 14 + r) == std::vector<int>{delay}; }, kWait))
-            << e;
+        ASSERT_TRUE(WaitUntil([&] { return d.Objects().GetInts(26, 10 * (r + 1)) == std::vector<int>{gain}; })) << e;
+        ASSERT_TRUE(WaitUntil([&] { return d.Objects().GetInts(24, 14 + r) == std::vector<int>{delay}; })) << e;
     }
     // The program's own result objects never reach a device.
     for (auto* d : devs)
@@ -171,7 +164,7 @@ TEST_F(ChainEmuTest, LeaderSpreadsTheArrayOverItsFollowersAndForgetsOneThatLeft)
     ASSERT_TRUE(WaitWrites(*devs[1], 50, 10, 2));
     ASSERT_TRUE(WaitWrites(*devs[0], 50, 10, 2));
     // What was sent to the last unit has arrived once its own fence is answered.
-    ASSERT_EQ(vorn[2].h->Wait(kWait), 1);
+    ASSERT_EQ(vorn[2].h->Wait(kTestWait), 1);
     int third = 0;
     LastWrite(*devs[2], 50, 10, &third);
     EXPECT_EQ(third, 1);
@@ -203,9 +196,9 @@ TEST_F(ChainEmuTest, ColumnConnectsWritesItsOutputSumsAndItsShadingGains)
     h.SetLineArrayHost(&chain);
     trux.push_back(std::move(u));
     ASSERT_EQ(h.GetLink().Connect(0, "127.0.0.4", d->Port()), 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return h.IsConnected(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return h.IsConnected(); }));
     pump.RunPending();
-    ASSERT_EQ(h.Wait(kWait), 1);
+    ASSERT_EQ(h.Wait(kTestWait), 1);
 
     h.SetFlagBits(CDeviceHandler::FLAG_ONLINE, false);
     h.ChangeDeviceState(CDS_CONNECTED, 0);
@@ -223,9 +216,7 @@ TEST_F(ChainEmuTest, ColumnConnectsWritesItsOutputSumsAndItsShadingGains)
         const int gain = IntOf(300, 26, 10 * (i + 1));
         ASSERT_GE(gain, -1000);
         ASSERT_LE(gain, 150);
-        ASSERT_TRUE(
-            pump.RunUntil([&] { return d->Objects().GetInts(26, 10 * (i + 1)) == std::vector<int>{gain}; }, kWait))
-            << i;
+        ASSERT_TRUE(WaitUntil([&] { return d->Objects().GetInts(26, 10 * (i + 1)) == std::vector<int>{gain}; })) << i;
     }
     h.GetLink().Stop(true);
 }

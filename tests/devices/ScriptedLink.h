@@ -128,13 +128,9 @@ public:
     }
     bool WaitIdle(int ms)
     {
-        auto end = TestDeadline(ms);
-        while (!Idle()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        // The GUI thread's posted work stays queued: tests look at what the
+        // transport did before it runs.
+        return WaitUntil([this] { return Idle(); }, ms, WaitServing::Nothing);
     }
 
     std::vector<Sent> SentEntries()

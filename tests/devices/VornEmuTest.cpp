@@ -12,8 +12,6 @@
 
 namespace vornemu {
 
-constexpr int kWait = 10000;
-
 // A preset parameter of the list with room for a distinct value per slot.
 const ObjectT<int>* PresetParameter(const ObjectList& list, const dspemu::LibraryLayout& layout)
 {
@@ -79,12 +77,12 @@ TEST(VornOnEmulator, LibrariesOfTheInstalledDeviceAreReadSlotBySlotAndItsPresetR
         // takes over the link the scan opened, then runs its connect sequence.
         ComClass scan(pool);
         ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
         ASSERT_EQ(h->GetLink().PickConnection(scan), 0);
         h->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
         pump.RunPending();
-        ASSERT_EQ(h->Wait(kWait), 1);
+        ASSERT_EQ(h->Wait(kTestWait), 1);
         // The program refreshes the tables once the device's answers are in;
         // the library sizes come from the device.
         h->RefreshChannelNames(0);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kWait = 10000; // generous: the machine is shared
-
 struct Sent {
     int command;
     int cls, obj;
@@ -84,7 +82,7 @@ protected:
     {
         u.scan = std::make_unique<ComClass>(pool);
         ASSERT_EQ(u.scan->Connect(0, "127.0.0.1", u.dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return u.scan->GetState() == DeviceLink::CONNECTED; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return u.scan->GetState() == DeviceLink::CONNECTED; }));
         ASSERT_EQ(u.handler->GetLink().PickConnection(*u.scan), 0);
         u.handler->ChangeDeviceState(CDS_CONNECTED, 0);
     }
@@ -117,7 +115,7 @@ protected:
     static bool WaitReads(dspemu::EmuDevice& d, int cls, int obj, int count)
     {
         return d.Record().WaitFor(
-            [&](const std::vector<dspemu::RecordedEntry>& e) { return CountReads(e, cls, obj) >= count; }, kWait);
+            [&](const std::vector<dspemu::RecordedEntry>& e) { return CountReads(e, cls, obj) >= count; }, kTestWait);
     }
 
     IOCPPool pool{4};
@@ -141,7 +139,7 @@ TEST_F(VornLinkTest, ConnectSequenceReachesTheDeviceInOrderAndTheFenceBringsItOn
             ASSERT_TRUE(emu.Start());
         }
         ConnectFound(u);
-        ASSERT_TRUE(pump.RunUntil([&] { return Online(u) && IntOf(id, 60001, 43) == 1; }, kWait))
+        ASSERT_TRUE(WaitUntil([&] { return Online(u) && IntOf(id, 60001, 43) == 1; }))
             << "the fence's answer never came";
         // The state's own read of the active preset is on its way.
         ASSERT_TRUE(WaitReads(*u.dev, 5, 11, 2));
@@ -187,7 +185,7 @@ TEST_F(VornLinkTest, TwoDevicesOfOneClassAreBothPolledAndTheirMetersArrive)
     ticker.Start(20);
     for (Unit* u : {&a, &b, &c}) {
         ConnectFound(*u);
-        ASSERT_TRUE(pump.RunUntil([&] { return Online(*u); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return Online(*u); }));
     }
     // 3 s of ticks, every handler each time, in the main window's order.
     for (int t = 0; t < 30; ++t)
@@ -207,14 +205,11 @@ TEST_F(VornLinkTest, TwoDevicesOfOneClassAreBothPolledAndTheirMetersArrive)
             u->handler->PopulateLiveData();
     for (Unit* u : {&a, &b, &c}) {
         const int id = u->handler->GetDevId();
-        EXPECT_TRUE(pump.RunUntil(
-            [&] {
-                for (Unit* v : {&a, &b, &c})
-                    v->handler->PublishPendingKeys();
-                return IntOf(id, 8, 12) == -100 - id;
-            },
-            kWait))
-            << id;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (Unit* v : {&a, &b, &c})
+                v->handler->PublishPendingKeys();
+            return IntOf(id, 8, 12) == -100 - id;
+        })) << id;
     }
 }
 
@@ -223,21 +218,19 @@ TEST_F(VornLinkTest, UserChangesReachTheDeviceAndALostDeviceGoesOffline)
     Unit& u = AddUnit(81, 120);
     ASSERT_TRUE(emu.Start());
     ConnectFound(u);
-    ASSERT_TRUE(pump.RunUntil([&] { return Online(u); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Online(u); }));
 
     // The input link: a change of input 1 is written for input 2 as well.
     const uint32_t link = K(61003, 10), gain = K(100, 10);
     dispatcher.SetValue<int>(81, &link, std::vector<int>{1}, 0, nullptr);
     dispatcher.SetValue<int>(81, &gain, std::vector<int>{-60}, 0, nullptr);
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            auto v = u.dev->Objects().GetInts(101, 10);
-            return !v.empty() && v[0] == -60;
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto v = u.dev->Objects().GetInts(101, 10);
+        return !v.empty() && v[0] == -60;
+    }));
     EXPECT_EQ(u.dev->Objects().GetInts(100, 10).at(0), -60);
 
     u.dev->ResetConnections();
-    ASSERT_TRUE(pump.RunUntil([&] { return !Online(u); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !Online(u); }));
     EXPECT_EQ(IntOf(81, 60001, 43), 0);
 }

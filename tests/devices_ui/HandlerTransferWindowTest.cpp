@@ -23,11 +23,6 @@ public:
     ProgressReporter real;
 };
 
-bool ProcessUntil(const std::function<bool()>& pred, int ms = 20000)
-{
-    return RunEventsUntil(pred, ms);
-}
-
 TEST(HandlerTransferWindow, ModalProgressWhileTheGuiThreadKeepsServingItsEvents)
 {
     constexpr int DEV = 5;
@@ -54,7 +49,7 @@ TEST(HandlerTransferWindow, ModalProgressWhileTheGuiThreadKeepsServingItsEvents)
         handler.SetUi(&ui);
         ui.devices[DEV] = &handler;
         link.GoOnline();
-        ASSERT_TRUE(ProcessUntil([&] { return link.Idle() && handler.IsConnected(); }));
+        ASSERT_TRUE(WaitUntil([&] { return link.Idle() && handler.IsConnected(); }));
 
         int ticks = 0, ticksWhileModal = 0;
         QTimer timer;
@@ -73,7 +68,7 @@ TEST(HandlerTransferWindow, ModalProgressWhileTheGuiThreadKeepsServingItsEvents)
         // the read, with the modal window up.
         EXPECT_GE(ticksWhileModal, 3) << ticks;
         // The close comes after every report of the read.
-        EXPECT_TRUE(ProcessUntil([&] { return !window->Dialog()->isVisible(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !window->Dialog()->isVisible(); }));
         EXPECT_EQ(window->Dialog()->labelText(), "Loading Initial Preset");
     }
     SetGuiLocalLoop(nullptr);

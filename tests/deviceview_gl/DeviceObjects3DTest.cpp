@@ -1,6 +1,7 @@
 // Amplifier and loudspeaker objects in the 3D view on Mesa's software
 // renderer: their boxes, the loudspeaker's picture on its front face, and the
 // texture's life in the view's own context.
+#include "TestEvents.h"
 #include "deviceview/ui/AmpCtrl.h"
 #include "deviceview/ui/BoxCtrl.h"
 #include "deviceview/ui/C3DView.h"
@@ -52,7 +53,7 @@ protected:
     {
         view.resize(400, 400);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(WaitExposed(&view));
         ASSERT_NE(view.context(), nullptr) << "no OpenGL context on this display";
         view.WhenDrawObjects = [this] {
             for (DeviceObjectCtrl* o : {static_cast<DeviceObjectCtrl*>(box.get()), static_cast<DeviceObjectCtrl*>(amp.get())})

@@ -1,6 +1,7 @@
 // The 3D room drawn on Mesa's software renderer: what it shows, the matrices
 // it leaves, its resize and its callback. A missing GL context is a failure.
 
+#include "TestEvents.h"
 #include "deviceview/ui/C3DView.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "model/CDispatchBase.h"
@@ -115,7 +116,7 @@ struct View3D : ::testing::Test {
     {
         view.resize(200, 200);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(WaitExposed(&view));
         // No context is a failure here, never a skip: the view must draw in CI.
         ASSERT_NE(view.context(), nullptr) << "no OpenGL context on this display";
         ASSERT_TRUE(view.context()->isValid());
@@ -303,8 +304,8 @@ TEST(View3DInEditor, ThePaneShowsTheViewAndItDrawsTheEditorsObjects)
     editor.resize(1000, 700);
     editor.show();
     editor.View3DPane()->raise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    QTRY_VERIFY(editor.View3D().isVisible());
+    ASSERT_TRUE(WaitExposed(&editor));
+    ASSERT_TRUE(WaitUntil([&] { return editor.View3D().isVisible(); }));
     const QImage img = editor.View3D().grabFramebuffer();
     ASSERT_FALSE(img.isNull());
     // The tile covers x 4..7, z 4..7 of the floor.
@@ -328,8 +329,8 @@ TEST(View3DInEditor, ARackReadFromTheViewStandsInTheRoomAsItsColouredBox)
     editor.resize(1000, 700);
     editor.show();
     editor.View3DPane()->raise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    QTRY_VERIFY(editor.View3D().isVisible());
+    ASSERT_TRUE(WaitExposed(&editor));
+    ASSERT_TRUE(WaitUntil([&] { return editor.View3D().isVisible(); }));
     const QImage img = editor.View3D().grabFramebuffer();
     ASSERT_FALSE(img.isNull());
     // The box's top face (y = 2) is magenta, seen from above the room.
@@ -349,9 +350,9 @@ TEST(View3DInEditor, ObjectsReadIntoTheShownViewStandInTheRoomWithoutAnotherStep
     editor.resize(1000, 700);
     editor.show();
     editor.View3DPane()->raise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(WaitExposed(&editor));
     C3DView& view = editor.View3D();
-    QTRY_VERIFY(view.isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible(); }));
     // What the display shows of the view, as the user sees it (not a fresh
     // render of the view's scene).
     auto shown = [&] {
@@ -364,7 +365,7 @@ TEST(View3DInEditor, ObjectsReadIntoTheShownViewStandInTheRoomWithoutAnotherStep
         return qRed(top) == 255 && qGreen(top) == 0 && qBlue(top) == 255;
     };
     // The empty room is on the display first.
-    QTRY_VERIFY(Near(shown().pixel(PixelOf(1.5, 0, 1.5, view.width(), view.height())), 204));
+    ASSERT_TRUE(WaitUntil([&] { return Near(shown().pixel(PixelOf(1.5, 0, 1.5, view.width(), view.height())), 204); }));
     ASSERT_FALSE(boxTopShows());
 
     // A system's view read while the room is shown: the rack stands there
@@ -373,5 +374,5 @@ TEST(View3DInEditor, ObjectsReadIntoTheShownViewStandInTheRoomWithoutAnotherStep
     ASSERT_TRUE(doc.load_string("<GUI-Objects><RackCtrl UnitCount=\"4\"><ScreenSizeV cx=\"2\" cy=\"2\"/>"
                                 "<PosV x=\"4\" y=\"3\"/></RackCtrl></GUI-Objects>"));
     editor.ParseXML(doc.first_child());
-    QTRY_VERIFY_WITH_TIMEOUT(boxTopShows(), 5000);
+    ASSERT_TRUE(WaitUntil([&] { return boxTopShows(); }));
 }

@@ -2,6 +2,7 @@
 // picture and size, the notification silhouette, names written to the device,
 // channel buttons in grouping mode, view parameters, clones and the kinds
 // the editor makes them by.
+#include "TestEvents.h"
 #include "ViewObjects.h"
 
 #include "deviceview/DeviceObjectGeometry.h"
@@ -213,7 +214,7 @@ TEST_F(DeviceObjects, AValueHeardOnAnotherThreadIsShownOnTheGuiThread)
     std::thread t([this] { Push(60000, 255, std::vector<int>{1}); });
     t.join();
     EXPECT_FALSE(amp->notifying) << "not touched off the GUI thread";
-    QTRY_VERIFY(amp->notifying);
+    ASSERT_TRUE(WaitUntil([&] { return amp->notifying; }));
 }
 
 TEST_F(DeviceObjects, RenamingWritesSixteenBytesOnceAndKeepsTheWholeName)

@@ -2,6 +2,7 @@
 // it calls on the main window (recorded here), the services of the view
 // objects, its object list, its zoom shortcuts and the wheel over the sheet.
 
+#include "TestEvents.h"
 #include "ViewObjects.h"
 
 #include "deviceview/ViewScale.h"
@@ -322,7 +323,7 @@ TEST_F(EditorFixture, CtrlF1ToF6ZoomFromAnyWindowOfTheProgram)
     other.setObjectName("OtherWindow");
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(WaitActive(&other));
     const Qt::Key keys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6};
     for (int i = 0; i < 6; ++i) {
         QShortcut* s = editor->ZoomShortcuts()[static_cast<size_t>(i)].data();
@@ -353,7 +354,7 @@ TEST(ViewEditorShortcutTest, AnEditorInAHiddenPaneOfItsWindowStillZooms)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(WaitActive(&other));
     QTest::keyClick(&other, Qt::Key_F4, Qt::ControlModifier);
     EXPECT_EQ(e->GetZoom(), 2.0);
     // The editor gone, its keys go with it.

@@ -132,7 +132,7 @@ protected:
     bool LaterRequestsRead(dspemu::EmuDevice* dev)
     {
         const int n = responder.RequestCount(*dev);
-        return WaitFor([&] { return responder.RequestCount(*dev) >= n + 2; });
+        return WaitUntil([&] { return responder.RequestCount(*dev) >= n + 2; });
     }
     std::vector<std::pair<std::string, std::size_t>> Seen()
     {
@@ -172,7 +172,7 @@ TEST_F(DiscoveryTest, DevicesOfBothDialectsAppearAreRefreshedAndLeaveFifteenPass
     ASSERT_TRUE(responder.Start());
     const auto t0 = std::chrono::steady_clock::now();
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return Has(hashDev) && Has(starDev) && Has(follower); }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(hashDev) && Has(starDev) && Has(follower); }));
     EXPECT_LT(MsSince(t0), 3000);
     EXPECT_EQ(disc.GetPort1(), port1);
     EXPECT_EQ(disc.GetPort2(), port2);
@@ -202,18 +202,16 @@ TEST_F(DiscoveryTest, DevicesOfBothDialectsAppearAreRefreshedAndLeaveFifteenPass
     const std::string hashKey = responder.KeyOf(*hashDev);
     int passes = 0, lastTtl = Discovery::ENTRY_TTL_MS;
     bool stayed = true;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            stayed = stayed && Has(hashDev) && Has(starDev) && Has(follower);
-            PingListEntry now;
-            if (!stayed || !Find(hashKey, now))
-                return true;
-            if (now.ttl < lastTtl)
-                passes += (lastTtl - now.ttl) / Discovery::AGING_STEP_MS;
-            lastTtl = now.ttl;
-            return passes >= 2 * Discovery::ENTRY_TTL_MS / Discovery::AGING_STEP_MS;
-        },
-        30000));
+    ASSERT_TRUE(WaitUntil([&] {
+        stayed = stayed && Has(hashDev) && Has(starDev) && Has(follower);
+        PingListEntry now;
+        if (!stayed || !Find(hashKey, now))
+            return true;
+        if (now.ttl < lastTtl)
+            passes += (lastTtl - now.ttl) / Discovery::AGING_STEP_MS;
+        lastTtl = now.ttl;
+        return passes >= 2 * Discovery::ENTRY_TTL_MS / Discovery::AGING_STEP_MS;
+    }));
     EXPECT_TRUE(stayed) << "an answering device left after " << passes << " passes";
     // Another maker's device was asked and answered, but is not taken.
     EXPECT_GT(responder.RequestCount(*foreign), 0);
@@ -222,7 +220,7 @@ TEST_F(DiscoveryTest, DevicesOfBothDialectsAppearAreRefreshedAndLeaveFifteenPass
 
     responder.SetSilent(*starDev, true);
     const auto silent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitFor([&] { return !Has(starDev); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Has(starDev); }));
     // 15 passes of at least 20 ms after its last answer (at most one send
     // period before it fell silent).
     EXPECT_GE(MsSince(silent), 200);
@@ -240,7 +238,7 @@ TEST_F(DiscoveryTest, OnlyNewLeavesOutRealDevicesAddressesAndEntryReadsAreBounde
     ASSERT_EQ(sys.GUI_AddDevice(virt, true), 0);
     responder.Start();
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return Has(a) && Has(b); }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(a) && Has(b); }));
 
     std::vector<PingListEntry> list{PingListEntry{}, PingListEntry{}, PingListEntry{}};
     disc.GetPingList(list, true);
@@ -267,7 +265,7 @@ TEST_F(DiscoveryTest, NotifyRequestsOfHalfASecondReachTheHandlersInOneDeliveryIn
     spy.RegisterAll();
     responder.Start();
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return Has(e1) && Has(e2) && Has(e3); }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(e1) && Has(e2) && Has(e3); }));
     for (dspemu::EmuDevice* d : {e3, e1, e2})
         ASSERT_TRUE(responder.SendNotifyMac(*d));
     auto notifies = [&] {
@@ -276,7 +274,7 @@ TEST_F(DiscoveryTest, NotifyRequestsOfHalfASecondReachTheHandlersInOneDeliveryIn
             n += s.first.rfind("#NOTIFY_MAC=", 0) == 0;
         return n;
     };
-    ASSERT_TRUE(WaitFor([&] { return notifies() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return notifies() == 3; }));
     // The parser has queued all three (the callback runs after it); the
     // queue arms its delivery on the GUI thread.
     pump.RunPending();
@@ -303,7 +301,7 @@ TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFo
     responder.SetSilent(*noisy, true);
     responder.Start();
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return Has(good); }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(good); }));
     const std::vector<std::string> bad = {
         "*PING",
         "#DEBUG_hello",
@@ -321,7 +319,7 @@ TEST_F(DiscoveryTest, EveryDatagramReachesTheCallbackAfterTheParserAndOnlyWellFo
     // The table takes the last report before its callback runs, so waiting on
     // the table alone would read the callback's record too early.
     const std::string last = "#DEVINFO_LAST_0011223344A5";
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const auto& seen : Seen())
             if (seen.first == last)
                 return true;
@@ -352,7 +350,7 @@ TEST_F(DiscoveryTest, ABurstOfReportsLargerThanOneTurnReachesTheTableWhole)
     responder.SetSilent(*sender, true);
     responder.Start();
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return disc.udpClient1.GetPort() != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return disc.udpClient1.GetPort() != 0; }));
     // Sent back to back, so that many wait on the socket when the thread wakes.
     constexpr int kReports = 150;
     char key[16];
@@ -360,7 +358,7 @@ TEST_F(DiscoveryTest, ABurstOfReportsLargerThanOneTurnReachesTheTableWhole)
         std::snprintf(key, sizeof key, "00AABBCC%04X", i);
         ASSERT_TRUE(responder.SendText(*sender, std::string("#DEVINFO_DSP_") + key));
     }
-    EXPECT_TRUE(WaitFor([&] { return disc.GetPingCount() == std::size_t(kReports); }))
+    EXPECT_TRUE(WaitUntil([&] { return disc.GetPingCount() == std::size_t(kReports); }))
         << disc.GetPingCount() << " of " << kReports;
     PingListEntry e;
     EXPECT_TRUE(Find("00AABBCC0000", e));
@@ -374,11 +372,11 @@ TEST_F(DiscoveryTest, ReportsFromOutsideTheLocalAdapterNetworksAreDropped)
     dspemu::EmuDevice* outside = AddEmu("127.0.1.5", 1, "#DEVINFO");
     responder.Start();
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return Has(inside); }));
-    ASSERT_TRUE(WaitFor([&] { return responder.RequestCount(*outside) >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(inside); }));
+    ASSERT_TRUE(WaitUntil([&] { return responder.RequestCount(*outside) >= 3; }));
     // The table is written before the listener hears of a datagram: once the
     // outside device's report reached it, a wrongly taken report is in the table.
-    ASSERT_TRUE(WaitFor([&] { return Heard(outside); }));
+    ASSERT_TRUE(WaitUntil([&] { return Heard(outside); }));
     EXPECT_FALSE(Has(outside));
 }
 
@@ -392,7 +390,7 @@ TEST_F(DiscoveryTest, CommandsReachTheDeviceOnTheirPortInItsDialectAndOnlyOnceTa
     disc.SendNotify(responder.KeyOf(*hashDev), port1);
 
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return Has(hashDev) && Has(starDev); }));
+    ASSERT_TRUE(WaitUntil([&] { return Has(hashDev) && Has(starDev); }));
     // A request sent after the start was answered: anything sent before it
     // was read first.
     EXPECT_TRUE(responder.Commands(*hashDev).empty());
@@ -403,7 +401,7 @@ TEST_F(DiscoveryTest, CommandsReachTheDeviceOnTheirPortInItsDialectAndOnlyOnceTa
     disc.SendChangeIP({10, 0, 0, 5}, s.key, s.port);
     disc.SendNotify(s.key, 4); // a port of neither client
     ASSERT_TRUE(
-        WaitFor([&] { return !responder.Commands(*starDev).empty() && !responder.Commands(*hashDev).empty(); }));
+        WaitUntil([&] { return !responder.Commands(*starDev).empty() && !responder.Commands(*hashDev).empty(); }));
     ASSERT_TRUE(LaterRequestsRead(hashDev) && LaterRequestsRead(starDev));
     EXPECT_EQ(responder.Commands(*hashDev), std::vector<std::string>{"#NOTIFY=" + h.key});
     EXPECT_EQ(responder.Commands(*starDev), std::vector<std::string>{"*CHANGEIP=010.000.000.005:" + s.key});
@@ -416,10 +414,10 @@ TEST_F(DiscoveryTest, ACommandGoesOutInBothDialectsWhenBothClientsShareThePort)
     Discovery shared;
     Configure(shared, port1, port1);
     shared.Start();
-    ASSERT_TRUE(WaitFor([&] { return shared.udpClient1.GetPort() != 0 && shared.udpClient2.GetPort() != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return shared.udpClient1.GetPort() != 0 && shared.udpClient2.GetPort() != 0; }));
     const std::string key = responder.KeyOf(*dev);
     shared.SendNotify(key, port1);
-    ASSERT_TRUE(WaitFor([&] { return responder.Commands(*dev).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return responder.Commands(*dev).size() == 2; }));
     EXPECT_EQ(responder.Commands(*dev), (std::vector<std::string>{"#NOTIFY=" + key, "*NOTIFY=" + key}));
 }
 
@@ -433,11 +431,11 @@ TEST_F(DiscoveryTest, ClearingTheRunFlagStopsBothThreadsPromptly)
     real.Start();
     EXPECT_EQ(real.GetUdpThreadCount(), 2);
     EXPECT_EQ(real.udpRun.load(), 1);
-    ASSERT_TRUE(WaitFor([&] { return real.udpClient2.GetPort() != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return real.udpClient2.GetPort() != 0; }));
     // An owner that clears the flag alone, then waits for the count.
     const auto t0 = std::chrono::steady_clock::now();
     real.udpRun = 0;
-    ASSERT_TRUE(WaitFor([&] { return real.udpThreadCount.load() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return real.udpThreadCount.load() == 0; }));
     EXPECT_LT(MsSince(t0), 1000);
     real.Stop();
     EXPECT_EQ(real.udpThreadCount.load(), 0);
@@ -448,11 +446,11 @@ TEST_F(DiscoveryTest, ClearingTheRunFlagStopsBothThreadsPromptly)
     Configure(again, port1, port2);
     again.SetPeriods(3000, 1000);
     again.Start();
-    ASSERT_TRUE(WaitFor([&] { return again.udpClient2.GetPort() != 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return again.udpClient2.GetPort() != 0; }));
     const auto t1 = std::chrono::steady_clock::now();
     again.RequestStop();
     EXPECT_EQ(again.udpRun.load(), 0);
-    ASSERT_TRUE(WaitFor([&] { return again.udpThreadCount.load() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return again.udpThreadCount.load() == 0; }));
     EXPECT_LT(MsSince(t1), 1000);
     again.Stop();
 }

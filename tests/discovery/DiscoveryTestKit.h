@@ -89,9 +89,3 @@ public:
 private:
     std::shared_ptr<const SecretSettings> previous_;
 };
-
-// Polls pred until it holds or timeoutMs passed.
-inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
-{
-    return WaitUntil(pred, timeoutMs);
-}

@@ -299,7 +299,7 @@ TEST(IpChangeSenderTest, AGroupPausesOnceAndReportsOnlyConfirmedChanges)
         for (int i = 0; i < 99; ++i) {
             if (i == 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            WaitFor([&] {
+            WaitUntil([&] {
                 std::lock_guard<std::mutex> g(lock);
                 return int(sent.size()) > i;
             });
@@ -441,7 +441,7 @@ TEST_F(IpChangeEmulatorTest, TheEmulatorIgnoresOtherKeysOtherDialectsAndTargetsO
     for (const std::string& t : texts)
         sendto(fd, t.data(), t.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     close(fd);
-    ASSERT_TRUE(WaitFor([&] { return responder.Commands(*dev).size() >= 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return responder.Commands(*dev).size() >= 5; }));
     EXPECT_EQ(responder.Commands(*dev).size(), 5u);
     EXPECT_EQ(responder.ChangeCount(*dev), 1);
     EXPECT_EQ(responder.AddressOf(*dev), "127.0.5.22");

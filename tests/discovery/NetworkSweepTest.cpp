@@ -128,7 +128,7 @@ TEST(NetworkSweep, PassesPingOnTheSameThreadsAndTheJobsEndTakesThemAlong)
     // The job's passes likewise; when it ends no ping thread is left.
     threads.clear();
     sweep->Start();
-    ASSERT_TRUE(WaitUntil([&] { return out.aged.load() >= 6; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return out.aged.load() >= 6; }));
     sweep->EarlyClose(false);
     EXPECT_TRUE(sweep->ThreadDone.load());
     EXPECT_LE(threads.size(), 4u);
@@ -179,7 +179,7 @@ TEST(NetworkSweep, TheJobRunsPassesUntilEarlyCloseWhichWaitsForItsEnd)
     {
         NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast());
         sweep.Start();
-        ASSERT_TRUE(WaitFor([&] { return out.aged.load() >= 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return out.aged.load() >= 3; }));
         EXPECT_FALSE(sweep.ThreadDone.load());
         sweep.EarlyClose(false);
         EXPECT_TRUE(sweep.ThreadDone.load());
@@ -207,7 +207,7 @@ TEST(NetworkSweep, ClearingRunThreadStopsAPassBetweenPings)
     out.prefixes = {"127.0.1.", "127.0.2."};
     NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 2);
     sweep.Start();
-    ASSERT_TRUE(WaitFor([&] { return hosts.pings.load() >= 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return hosts.pings.load() >= 4; }));
     sweep.EarlyClose(false);
     EXPECT_TRUE(sweep.ThreadDone.load());
     EXPECT_LT(hosts.pings.load(), 100);
@@ -222,7 +222,7 @@ TEST(NetworkSweep, ClosingWithoutWaitingReturnsAtOnceAndTheDestructorStillWaitsF
     out.prefixes = {"127.0.1."};
     auto sweep = std::make_unique<NetworkSweep>(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), Fast(), 4);
     sweep->Start();
-    ASSERT_TRUE(WaitFor([&] { return hosts.pings.load() >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return hosts.pings.load() >= 1; }));
     sweep->EarlyClose(true);
     EXPECT_EQ(log.Count("EarlyClose 1 ThreadDone=0"), 1);
     sweep.reset();
@@ -254,7 +254,7 @@ TEST(NetworkSweep, ADestructorWithoutEarlyCloseStopsTheJobInsteadOfHanging)
     {
         NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), t);
         sweep.Start();
-        ASSERT_TRUE(WaitFor([&] { return out.aged.load() >= 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return out.aged.load() >= 1; }));
     }
     EXPECT_EQ(log.Count("ERROR RunThread=1 ThreadDone=1"), 1);
 }
@@ -317,7 +317,7 @@ TEST(NetworkSweep, ClosingCutsPingsThatWouldNeverAnswerAndThePassEnds)
     out.prefixes = {"127.0.1.", "127.0.2."};
     NetworkSweep sweep(hosts.Factory(), out.Prefixes(), out.Write(), out.Age(), SweepTiming{}, 8);
     sweep.Start();
-    ASSERT_TRUE(WaitFor([&] { return hosts.pings.load() >= 8; }));
+    ASSERT_TRUE(WaitUntil([&] { return hosts.pings.load() >= 8; }));
     sweep.EarlyClose(false);
     EXPECT_TRUE(sweep.ThreadDone.load());
     // The pings in flight were stopped, not answered: nothing is listed, and

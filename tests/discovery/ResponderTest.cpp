@@ -72,7 +72,7 @@ TEST(DiscoveryResponder, ADeviceWithoutAMacGetsAStableOneAndKeepsOnlyCommandsFor
     for (char& ch : lower)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     client.sendBroadcast("*NOTIFY=" + lower);
-    ASSERT_TRUE(WaitFor([&] { return !responder.Commands(*dev).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !responder.Commands(*dev).empty(); }));
     EXPECT_EQ(responder.Commands(*dev), std::vector<std::string>{"*NOTIFY=" + lower});
     EXPECT_EQ(responder.RequestCount(*dev), 1);
 }

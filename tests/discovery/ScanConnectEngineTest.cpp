@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kMaker = 7;
-constexpr int kWait = 30000; // generous: the machine is shared
 
 struct RecordingUi : ScanEngineUi {
     std::vector<std::string> logs;
@@ -172,7 +171,7 @@ TEST_F(EngineTest, ThirtyDevicesAreIdentifiedTwentyAtATimeAndEachHandlerTakesIts
     ASSERT_TRUE(engine->StartAutoscan(ips));
     EXPECT_FALSE(engine->StartAutoscan(ips)) << "refused while scanning";
     EXPECT_FALSE(engine->CloseScans()) << "refused while scanning";
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
 
     EXPECT_EQ(log.Count("MAXScanCount=20"), 1);
@@ -208,7 +207,7 @@ TEST_F(EngineTest, ThirtyDevicesAreIdentifiedTwentyAtATimeAndEachHandlerTakesIts
     pump.RunPending();
     EXPECT_EQ(ui.closed, 0);
     pump.AdvanceTime(1);
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE; }));
     EXPECT_EQ(ui.closed, 1);
     ASSERT_EQ(ui.opened.size(), 1u);
     EXPECT_EQ(ui.opened[0].scanned, 35);
@@ -249,10 +248,10 @@ TEST_F(EngineTest, FailedIdentificationsAreCountedByKindAndTheirLinksClosedByThe
     invalidIps = 2;
     ui.answerOk = true;
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.81", "127.0.0.82", "127.0.0.83", "127.0.0.84", "not an address"}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
     pump.AdvanceTime(2000);
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE && ui.done == 1; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE && ui.done == 1; }));
     pump.RunPending();
 
     ASSERT_EQ(ui.opened.size(), 1u);
@@ -286,7 +285,7 @@ TEST_F(EngineTest, AStoppedScanTakesNoFurtherAddressAndEndsWithWhatItFound)
 
     ASSERT_TRUE(engine->StartAutoscan(ips));
     EXPECT_TRUE(engine->StopScan());
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
     EXPECT_TRUE(engine->ScanStopped());
     const int scanned = engine->ScannedCount();
@@ -298,7 +297,7 @@ TEST_F(EngineTest, AStoppedScanTakesNoFurtherAddressAndEndsWithWhatItFound)
 
     // The next scan is a whole one again.
     ASSERT_TRUE(engine->StartAutoscan(ips));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
     EXPECT_FALSE(engine->ScanStopped());
     EXPECT_EQ(engine->Found().size(), 24u);
@@ -308,12 +307,12 @@ TEST_F(EngineTest, AnEmptyListEndsWithAllCountsZeroAndTheProgressDialogDone)
 {
     MakeEngine();
     ASSERT_TRUE(engine->StartAutoscan({}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
     EXPECT_EQ(ui.progress.front(), std::make_pair(0, 0));
     EXPECT_EQ(ui.logs.back(), "0 devices connected");
     pump.AdvanceTime(2000);
-    ASSERT_TRUE(pump.RunUntil([&] { return ui.done == 1; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return ui.done == 1; }));
     ASSERT_EQ(ui.opened.size(), 1u);
     EXPECT_EQ(ui.opened[0].scanned + ui.opened[0].found + ui.opened[0].invalid + ui.opened[0].unreachable, 0);
     EXPECT_EQ(ui.total, 0);
@@ -328,7 +327,7 @@ TEST_F(EngineTest, ClosingTheScansBetweenScanAndCreationClosesEveryLink)
     ASSERT_TRUE(emu.Start());
     MakeEngine();
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.91", "127.0.0.92"}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     EXPECT_EQ(a->ConnectionCount(), 1);
     EXPECT_TRUE(engine->CloseScans());
     EXPECT_EQ(engine->ScannedCount(), 0);
@@ -336,7 +335,7 @@ TEST_F(EngineTest, ClosingTheScansBetweenScanAndCreationClosesEveryLink)
     EXPECT_TRUE(b->WaitForConnections(0, 5000));
     // A new scan of the same addresses identifies them again.
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.91"}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     EXPECT_EQ(engine->Found().size(), 1u);
     // Destroyed with its continuation armed and its scan open: nothing runs later.
     engine.reset();
@@ -359,22 +358,22 @@ TEST_F(EngineTest, CreationsThatDoNotReportAreWaitedForOnlyUntilTheBudgetRunsOut
     ui.answerOk = false;
     LogLines log;
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.101", "127.0.0.102"}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
     // The continuation posts the start of the creations; run only up to that
     // start, so that the creations the worker posts stay queued.
     pump.AdvanceTime(2000, false);
-    ASSERT_TRUE(pump.RunEachUntil([&] { return engine->GetState() == ScanConnectEngine::CREATING; }, kWait));
+    ASSERT_TRUE(pump.RunEachUntil([&] { return engine->GetState() == ScanConnectEngine::CREATING; }, kTestWait));
     EXPECT_EQ(ui.asked.size(), 1u);
     EXPECT_EQ(ui.networkViews, 0) << "Cancel changes nothing";
 
     // The GUI thread is held up: nothing created reports, the worker gives up.
-    WaitUntil([&] { return log.Count("Orvilla3::AddDeviceThreadCB: Timeout") != 0; }, kWait);
+    WaitUntil([&] { return log.Count("Orvilla3::AddDeviceThreadCB: Timeout") != 0; }, kTestWait, WaitServing::Nothing);
     EXPECT_EQ(log.Count("Orvilla3::AddDeviceThreadCB: Timeout"), 1);
     EXPECT_TRUE(created.empty());
     // When the GUI thread runs again, the creations still come before the
     // clean-up and find their links.
-    ASSERT_TRUE(pump.RunUntil([&] { return ui.done == 1; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return ui.done == 1; }));
     EXPECT_EQ(created.size(), 2u);
     EXPECT_EQ(handlers.size(), 2u);
     for (auto& [key, h] : handlers)

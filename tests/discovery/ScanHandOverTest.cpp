@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kHandOverMaker = 7;
-constexpr int kHandOverWait = 20000;
 
 class ScanHandOverTest : public SystemTest {
 protected:
@@ -73,10 +72,10 @@ TEST_F(ScanHandOverTest, FoundDevicesComeOnlineOnTheirScanLinksAndForeignOnesAre
 
     LogCapture log;
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.121", "127.0.0.122"}));
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }, kHandOverWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
     pump.RunPending();
     pump.AdvanceTime(2000);
-    ASSERT_TRUE(pump.RunUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE; }, kHandOverWait));
+    ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::IDLE; }));
 
     EXPECT_TRUE(log.Has("Orvilla3::ScanBus: Device with wrong man_id found and reject"));
     EXPECT_EQ(sys.FindDeviceByAddress("ETHER:127.0.0.122"), nullptr);
@@ -84,7 +83,7 @@ TEST_F(ScanHandOverTest, FoundDevicesComeOnlineOnTheirScanLinksAndForeignOnesAre
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->GetInfo().Type, 112);
     EXPECT_EQ(h->GetInfo().Serial, 100234);
-    ASSERT_TRUE(pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kHandOverWait));
+    ASSERT_TRUE(WaitUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
     EXPECT_EQ(own->AcceptedCount(), 1) << "the handler connected on the scan's link";
     EXPECT_EQ(engine->ScannedCount(), 0);
     EXPECT_TRUE(foreign->WaitForConnections(0, 5000)) << "the refused device's scan link was closed";

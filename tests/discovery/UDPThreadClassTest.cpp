@@ -110,7 +110,7 @@ TEST_F(UDPThreadClassTest, ReportsOfBothDialectsReachTheViewWithItsTtlAndItsRead
     dspemu::EmuDevice* foreign = AddEmu("127.0.0.5", 1, "#DEVINF2", port1, 0, 9);
     ASSERT_TRUE(responder.Start());
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return Pinged(responder.KeyOf(*hashDev)) && Pinged(responder.KeyOf(*leader)) &&
                Pinged(responder.KeyOf(*follower));
     }));
@@ -138,11 +138,11 @@ TEST_F(UDPThreadClassTest, ReportsOfBothDialectsReachTheViewWithItsTtlAndItsRead
     std::string marker = responder.KeyOf(*hashDev);
     marker.back() = marker.back() == '0' ? '1' : '0';
     ASSERT_TRUE(responder.SendText(*hashDev, "#DEVINFO_EMU-DSP_" + marker));
-    ASSERT_TRUE(WaitFor([&] { return Pinged(marker); }));
+    ASSERT_TRUE(WaitUntil([&] { return Pinged(marker); }));
     EXPECT_TRUE(Notified().empty());
     view.notifyEnabled = true;
     ASSERT_TRUE(responder.SendNotifyMac(*hashDev));
-    ASSERT_TRUE(WaitFor([&] { return !Notified().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Notified().empty(); }));
     EXPECT_EQ(Notified().front(), responder.KeyOf(*hashDev));
 }
 
@@ -190,7 +190,7 @@ TEST_F(UDPThreadClassTest, BeforeSetPortsAChangeGoesOutOnBothClientsOnceInEachDi
     EXPECT_EQ(view.client1.GetPort(), 3001);
     EXPECT_EQ(view.client2.GetPort(), 3001);
     view.ChangeIP({127, 0, 0, 9}, key, 3001);
-    ASSERT_TRUE(WaitFor([&] { return responder.Commands(*dev).size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return responder.Commands(*dev).size() >= 2; }));
     std::vector<std::string> got = responder.Commands(*dev);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"#CHANGEIP=127.000.000.009:" + key, "*CHANGEIP=127.000.000.009:" + key}));
@@ -205,7 +205,7 @@ TEST_F(UDPThreadClassTest, BeforeSetPortsAChangeGoesOutOnBothClientsOnceInEachDi
     // A last change through the device's client is read after anything the
     // three above sent: once it arrived, nothing else will.
     view.ChangeIP({127, 0, 0, 12}, key, 3001);
-    ASSERT_TRUE(WaitFor([&] { return responder.Commands(*dev).size() >= 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return responder.Commands(*dev).size() >= 4; }));
     got = responder.Commands(*dev);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[2], "*CHANGEIP=127.000.000.010:" + key);

@@ -3,9 +3,9 @@
 // "done" and closing itself, the disabled main window while devices are
 // created, and the "Invalid IP" question that opens the network view.
 
-#include "ProcessUntil.h"
 #include "discovery/ui/CreateRealDevicesDialogC.h"
 #include "../discovery/ScanCTestKit.h"
+#include "TestEvents.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
@@ -60,7 +60,7 @@ TEST(CreateRealDevicesDialogCTest, ShowsTheCountsAdvancesAndClosesItselfAfterDon
     EXPECT_EQ(Text(d, "info"), "done");
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(d.isVisible()) << "stays readable a moment";
-    EXPECT_TRUE(ProcessUntil([&] { return !d.isVisible(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !d.isVisible(); }));
 }
 
 TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksAboutInvalidAddresses)
@@ -127,8 +127,8 @@ TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksA
     clicker.start(20);
 
     ASSERT_TRUE(engine.StartAutoscan({"127.0.0.111", "127.0.0.112", "127.0.0.113"}));
-    ASSERT_TRUE(ProcessUntil([&] { return !scanDialog.isEnabled(); }));
-    ASSERT_TRUE(ProcessUntil([&] { return windows.Dialog() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return !scanDialog.isEnabled(); }));
+    ASSERT_TRUE(WaitUntil([&] { return windows.Dialog() != nullptr; }));
     CreateRealDevicesDialogC& d = *windows.Dialog();
     EXPECT_EQ(Text(d, "scanned"), "3");
     EXPECT_EQ(Text(d, "found"), "1");
@@ -136,12 +136,12 @@ TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksA
     EXPECT_EQ(Text(d, "nodevices"), "1");
     EXPECT_FALSE(scanDialog.isVisible()) << "the scan dialog closed before the creations";
     EXPECT_TRUE(asked);
-    ASSERT_TRUE(ProcessUntil([&] { return Text(d, "info") == "done"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Text(d, "info") == "done"; }));
     EXPECT_FALSE(mainEnabledWhileCreating);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_EQ(networkViews, 1);
     EXPECT_EQ(creationEnded, (std::vector<std::pair<size_t, bool>>{{1u, true}}));
-    ASSERT_TRUE(ProcessUntil([&] { return !d.isVisible(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !d.isVisible(); }));
     ASSERT_EQ(handlers.size(), 1u);
     EXPECT_EQ(handlers.begin()->second->GetState(), ComClass::ST_CONNECTED);
     EXPECT_EQ(a->AcceptedCount(), 1);

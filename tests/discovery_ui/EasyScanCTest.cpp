@@ -4,10 +4,10 @@
 // against emulated devices on 127.0.0.x ending with one connected handler
 // per device.
 
-#include "ProcessUntil.h"
 #include "discovery/ui/EasyScanC.h"
 #include "../discovery/ScanCTestKit.h"
 #include "ShotKit.h"
+#include "TestEvents.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
@@ -92,7 +92,7 @@ protected:
     }
     bool Created(std::size_t n)
     {
-        return ProcessUntil(
+        return WaitUntil(
             [&] { return handlers.size() == n && dialog->Engine().GetState() == ScanConnectEngine::IDLE; });
     }
 
@@ -223,7 +223,7 @@ TEST_F(EasyScanCTest, CloseClosesTheScansOfAnEarlierScan)
     Make();
     Run([&] {
         QTest::mouseClick(Child<QPushButton>("AUTOSCAN"), Qt::LeftButton);
-        ASSERT_TRUE(ProcessUntil([&] { return LogLines().contains("1 devices connected") && dialog->isEnabled(); }));
+        ASSERT_TRUE(WaitUntil([&] { return LogLines().contains("1 devices connected") && dialog->isEnabled(); }));
         EXPECT_TRUE(a->WaitForConnections(1, 5000));
         SaveShot(*dialog, "easyscan.png");
         QTest::mouseClick(Child<QPushButton>("close"), Qt::LeftButton);

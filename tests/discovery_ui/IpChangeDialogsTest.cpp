@@ -6,7 +6,7 @@
 #include "discovery/ui/IpChangeDialogs.h"
 #include "../discovery/DiscoveryTestKit.h"
 #include "../discovery/NetworkViewTestKit.h"
-#include "ProcessUntil.h"
+#include "TestEvents.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
@@ -196,7 +196,7 @@ TEST_F(IpChangeDialogsTest, TheSingleChangeAsksRefusesAndChecksTheAddressStrictl
     };
     emit w.ipChangeRequested(IdOf(w, "027F00000002"));
     EXPECT_TRUE(questions.empty());
-    ASSERT_TRUE(ProcessUntil([&] { return !questions.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !questions.empty(); }));
     EXPECT_EQ(questions.back(), "IP 127.0.0.5 exists. Do you want to change IP nevertheless?");
     EXPECT_FALSE(c.IsBusy());
 
@@ -245,7 +245,7 @@ TEST_F(IpChangeDialogsTest, ASingleChangeRunsAsAJobAndIsConfirmedByTheDevicesAns
     w.Start(port1, port2);
     disc.Start();
     const std::string key = responder.KeyOf(*dev);
-    ASSERT_TRUE(ProcessUntil([&] { return w.Table().FindRowByMac(key) >= 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Table().FindRowByMac(key) >= 0; }));
     NetworkIpChanger c(w, Prompts());
     c.timing = Fast();
     onRun = [&](QDialog&) {
@@ -265,7 +265,7 @@ TEST_F(IpChangeDialogsTest, ASingleChangeRunsAsAJobAndIsConfirmedByTheDevicesAns
     EXPECT_EQ(messages.back().title, "IP Changed");
     EXPECT_EQ(messages.back().text, "IP is changed to 127.0.0.20 ");
     EXPECT_EQ(StatusOf(w, key), IP_CHANGED);
-    ASSERT_TRUE(ProcessUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         DeviceListRow r;
         return w.Table().GetRow(IdOf(w, key), r) && r.ip == "127.0.0.20";
     }));
@@ -276,7 +276,7 @@ TEST_F(IpChangeDialogsTest, ASingleChangeRunsAsAJobAndIsConfirmedByTheDevicesAns
     questions.clear();
     onRun = [&](QDialog&) { return 1; };
     emit w.ipChangeRequested(IdOf(w, key));
-    ASSERT_TRUE(ProcessUntil([&] { return !questions.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !questions.empty(); }));
     EXPECT_EQ(questions[0], "IP 127.0.0.20 exists. Do you want to change IP nevertheless?");
     ASSERT_TRUE(c.WaitIdle(10000));
     EXPECT_EQ(responder.Commands(*dev).size(), 2u);
@@ -310,7 +310,7 @@ TEST_F(IpChangeDialogsTest, TheAutomaticChangeMovesTheInvalidDevicesAndCountsOnl
     UDPDeviceListC w(disc, Setup());
     w.Start(port1, port2);
     disc.Start();
-    ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 4 && w.InvalidIpCount() == 3; }))
+    ASSERT_TRUE(WaitUntil([&] { return w.Table().RowCount() == 4 && w.InvalidIpCount() == 3; }))
         << w.Table().RowCount() << " rows, " << w.InvalidIpCount() << " invalid; " << [&] {
                std::string t;
                for (const DeviceListRow& r : w.Table().Rows())
@@ -429,7 +429,7 @@ TEST_F(IpChangeDialogsTest, TheExpertChangeNumbersTheTickedDevicesFromTheFirstNu
     UDPDeviceListC w(disc, Setup());
     w.Start(port1, port2);
     disc.Start();
-    ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.Table().RowCount() == 4; }));
     w.Table().SetSelected(IdOf(w, responder.KeyOf(*a)), true);
     w.Table().SetSelected(IdOf(w, responder.KeyOf(*b)), true);
     NetworkIpChanger c(w, Prompts());

@@ -5,10 +5,10 @@
 // hidden), "Add All" and "Add Selected" creating one connected handler per
 // handed-over device, and runs ending otherwise closing every scan link.
 
-#include "ProcessUntil.h"
 #include "discovery/ui/ScanDialog2C.h"
 #include "../discovery/ScanCTestKit.h"
 #include "ShotKit.h"
+#include "TestEvents.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
 
@@ -127,7 +127,7 @@ protected:
     }
     bool WaitScanned()
     {
-        return ProcessUntil([this] { return Shown("addAllBt") && dialog->isEnabled(); });
+        return WaitUntil([this] { return Shown("addAllBt") && dialog->isEnabled(); });
     }
     std::vector<std::string> Column(int c)
     {
@@ -270,7 +270,7 @@ TEST_F(ScanDialog2CTest, RangeScanListsTheDevicesAndAddAllCreatesEveryOne)
                      });
     EXPECT_EQ(result, 1);
     ASSERT_TRUE(
-        ProcessUntil([&] { return handlers.size() == 3 && dialog->Engine().GetState() == ScanConnectEngine::IDLE; }));
+        WaitUntil([&] { return handlers.size() == 3 && dialog->Engine().GetState() == ScanConnectEngine::IDLE; }));
     for (auto& [conn, h] : handlers)
         EXPECT_EQ(h->GetState(), ComClass::ST_CONNECTED) << conn;
     for (dspemu::EmuDevice* d : {a, b, follower})
@@ -296,8 +296,7 @@ TEST_F(ScanDialog2CTest, AddSelectedHandsOverTheChosenRowEvenWithEqualSerials)
             List()->selectRow(RowOf("ETHER:127.0.0.4"));
             QTest::mouseClick(Child<QPushButton>("addSelectedBt"), Qt::LeftButton);
         });
-    ASSERT_TRUE(
-        ProcessUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::IDLE && !handlers.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::IDLE && !handlers.empty(); }));
     ASSERT_EQ(handlers.size(), 1u);
     EXPECT_EQ(handlers.begin()->first, "ETHER:127.0.0.4");
     EXPECT_EQ(handlers.begin()->second->GetState(), ComClass::ST_CONNECTED);
@@ -335,7 +334,7 @@ TEST_F(ScanDialog2CTest, DoClosesItsScansWhenTheRunEndsWithoutAnAdd)
     EXPECT_TRUE(a->WaitForConnections(0, 5000));
     ASSERT_TRUE(dialog->StartAutoscan({"127.0.0.8"}));
     EXPECT_FALSE(dialog->StartAutoscan({"127.0.0.7"})) << "one scan at a time";
-    ASSERT_TRUE(ProcessUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::WAITING; }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::WAITING; }));
     EXPECT_TRUE(b->WaitForConnections(1, 5000));
     dialog.reset();
     EXPECT_TRUE(b->WaitForConnections(0, 5000));
@@ -383,7 +382,7 @@ TEST_F(ScanDialog2CTest, InvalidAddressesHighlightNetworkViewUntilTheUserGoesThe
     answer = true;
     dialog->ReportInvalidIP();
     EXPECT_FALSE(dialog->NetworkViewHighlighted());
-    ASSERT_TRUE(ProcessUntil([&] { return networkViews == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return networkViews == 1; }));
     invalidIps = 0;
     messages.clear();
     dialog->ReportInvalidIP();

@@ -4,10 +4,10 @@
 // the filter, the column layouts, the adapter table's editors and selection,
 // the sweep's hosts, and the Auto button's look.
 
-#include "ProcessUntil.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "../discovery/DiscoveryTestKit.h"
 #include "../discovery/NetworkViewTestKit.h"
+#include "TestEvents.h"
 #include "dspemu/DiscoveryResponder.h"
 #include "dspemu/Emulator.h"
 
@@ -145,7 +145,7 @@ TEST_F(UDPDeviceListCTest, EmulatedDevicesShowTheirRolesColoursAndAddressMarks)
         UDPDeviceListC w(disc, setup);
         w.Start(port1, port2);
         disc.Start();
-        ASSERT_TRUE(ProcessUntil([&] { return w.Table().RowCount() == 5; })) << [&] {
+        ASSERT_TRUE(WaitUntil([&] { return w.Table().RowCount() == 5; })) << [&] {
             std::string shown;
             for (const DeviceListRow& r : w.Table().Rows())
                 shown += r.ip + " " + r.mac + " " + r.module + "; ";
@@ -192,10 +192,10 @@ TEST_F(UDPDeviceListCTest, EmulatedDevicesShowTheirRolesColoursAndAddressMarks)
 
         // The Signal button sends "*NOTIFY=" with the row's MAC on the row's port.
         ClickCell(w, l, Col::ColSignal);
-        ASSERT_TRUE(ProcessUntil([&] { return !responder.Commands(*leader).empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !responder.Commands(*leader).empty(); }));
         EXPECT_EQ(responder.Commands(*leader).front(), "*NOTIFY=" + responder.KeyOf(*leader));
         ClickCell(w, f, Col::ColSignal);
-        ASSERT_TRUE(ProcessUntil([&] { return !responder.Commands(*follower).empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !responder.Commands(*follower).empty(); }));
         EXPECT_EQ(responder.Commands(*follower).front(), "#NOTIFY=" + responder.KeyOf(*follower));
 
         if (const QByteArray dir = qgetenv("NETWORK_VIEW_SHOTS"); !dir.isEmpty()) {
@@ -226,19 +226,19 @@ TEST_F(UDPDeviceListCTest, TheNotifyButtonOfARowWhoseAddressDoesNotParseSendsNot
     disc.SetBroadcastTarget("127.255.255.255");
     disc.SetPeriods(40, 20);
     disc.Start();
-    ASSERT_TRUE(WaitFor([&] { return disc.udpClient1.GetPort() == port1; }));
+    ASSERT_TRUE(WaitUntil([&] { return disc.udpClient1.GetPort() == port1; }));
     UDPDeviceListC w(disc, Setup());
     w.Start(port1, port2);
     w.ShowNetworkView();
     const std::string key = responder.KeyOf(*dev);
     w.MT_WriteToTable(Row("127.0.0.256", key, "Corvanta", 0, port1));
     ClickCell(w, RowOf(w, key), Col::ColSignal);
-    QTest::qWait(150);
-    EXPECT_TRUE(responder.Commands(*dev).empty());
     w.MT_WriteToTable(Row("127.0.0.2", key, "Corvanta", 0, port1));
     ClickCell(w, RowOf(w, key), Col::ColSignal);
-    ASSERT_TRUE(ProcessUntil([&] { return !responder.Commands(*dev).empty(); }));
-    EXPECT_EQ(responder.Commands(*dev).front(), "#NOTIFY=" + key);
+    // The click at the invalid address sent nothing: the one command the
+    // device hears is the second click's.
+    ASSERT_TRUE(WaitUntil([&] { return !responder.Commands(*dev).empty(); }));
+    EXPECT_EQ(responder.Commands(*dev), std::vector<std::string>{"#NOTIFY=" + key});
     disc.Stop();
     w.EarlyClose(false);
 }
@@ -265,7 +265,7 @@ TEST_F(UDPDeviceListCTest, AllNoneAndTheOtherMakersFilterActOnTheShownRows)
     // A click on a Leader's option sets it; on a Follower's nothing happens.
     ClickCell(w, 0, Col::ColSelect);
     ClickCell(w, 1, Col::ColSelect);
-    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(checked(0), Qt::Checked) << "the click lands on the check box of a centred cell";
     EXPECT_EQ(checked(1), Qt::Unchecked);
 
@@ -388,7 +388,7 @@ TEST_F(UDPDeviceListCTest, TheSweepsHostsAppearAgeAndGoWhileTheModelKeepsTheirId
     w.MT_WriteToTable(Row("127.0.0.2", "027F00000002", "Corvanta")); // cleared by Start
     w.Start(3007, 3000);
     EXPECT_EQ(w.Model().rowCount(), 0);
-    ASSERT_TRUE(ProcessUntil([&] { return RowOf(w, "AABBCCDDEE07") >= 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(w, "AABBCCDDEE07") >= 0; }));
     const int r = RowOf(w, "AABBCCDDEE07");
     EXPECT_EQ(Cell(w, r, Col::ColName), "printer.local");
     EXPECT_EQ(Cell(w, r, Col::ColDevice), "Non-Corvanta");
@@ -400,7 +400,7 @@ TEST_F(UDPDeviceListCTest, TheSweepsHostsAppearAgeAndGoWhileTheModelKeepsTheirId
     // A maker's row that is never sighted again ages out while the host stays.
     w.MT_WriteToTable(Row("127.0.0.2", "027F00000002", "Corvanta"));
     const int hostId = w.Model().RowIdAt(RowOf(w, "AABBCCDDEE07"));
-    ASSERT_TRUE(ProcessUntil([&] { return RowOf(w, "027F00000002") < 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return RowOf(w, "027F00000002") < 0; }));
     EXPECT_EQ(w.Model().RowIdAt(RowOf(w, "AABBCCDDEE07")), hostId);
     EXPECT_EQ(w.Model().rowCount(), static_cast<int>(w.Table().RowCount()));
     w.EarlyClose(false);
@@ -444,7 +444,7 @@ TEST_F(UDPDeviceListCTest, RowsPostedAfterTheWindowHasGoneAreDropped)
         live.Start(3007, 3000);
         live.OnPing(e);
         EXPECT_EQ(live.Table().RowCount(), 0u); // posted, not run inside the caller
-        ASSERT_TRUE(ProcessUntil([&] { return live.Model().rowCount() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return live.Model().rowCount() == 1; }));
         EXPECT_EQ(Cell(live, 0, Col::ColModule), "Follower");
         EXPECT_EQ(Cell(live, 0, Col::ColSlaveId), "104");
         EXPECT_EQ(Cell(live, 0, Col::ColPort), "3007");
@@ -488,7 +488,7 @@ TEST_F(UDPDeviceListCTest, AFloodOfRepliesWaitsForTheGuiThreadAsOneRowPerDeviceA
         for (int device = 0; device < 10; ++device)
             report(device, round);
     EXPECT_EQ(w.PendingReports(), 10u);
-    ASSERT_TRUE(ProcessUntil([&] { return w.PendingReports() == 0 && w.Model().rowCount() == 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.PendingReports() == 0 && w.Model().rowCount() == 10; }));
     // The latest address of each device is the one shown.
     EXPECT_EQ(Cell(w, RowOf(w, "027F00000003"), Col::ColIp), "127.0.0.3");
 
@@ -496,7 +496,7 @@ TEST_F(UDPDeviceListCTest, AFloodOfRepliesWaitsForTheGuiThreadAsOneRowPerDeviceA
     for (int device = 0; device < static_cast<int>(NetworkDeviceTable::MAX_ROWS) + 500; ++device)
         report(device, 0);
     EXPECT_EQ(w.PendingReports(), NetworkDeviceTable::MAX_ROWS);
-    ASSERT_TRUE(ProcessUntil([&] { return w.PendingReports() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return w.PendingReports() == 0; }));
     EXPECT_EQ(w.Table().RowCount(), NetworkDeviceTable::MAX_ROWS);
     w.EarlyClose(false);
 }

@@ -15,8 +15,6 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kWait = 5000; // generous: the machine is shared
-
 // The ints of (7,23) after writing token to (7,22), read at once over the wire.
 std::vector<std::int32_t> WriteAndRead(EmuClient& c, std::int32_t token)
 {
@@ -25,7 +23,7 @@ std::vector<std::int32_t> WriteAndRead(EmuClient& c, std::int32_t token)
     w.Add(ASP_HEAD_READ, 7, 23);
     c.Send(w.Finish());
     std::vector<std::int32_t> out;
-    for (const EmuEntry& e : c.ReadEntries(1, kWait))
+    for (const EmuEntry& e : c.ReadEntries(1, kTestWait))
         for (std::size_t i = 0; i < e.payload.size() / 4; ++i)
             out.push_back(e.Int(i));
     return out;
@@ -56,9 +54,7 @@ TEST(ChainTopologyTest, TheTokenComesBackWithTheLinksUnlessTheModuleIsSilentOrLa
         EXPECT_EQ(dev->Objects().GetInts(7, 22), std::vector<std::int32_t>{99}) << c.what;
         if (c.link.echoDelayMs > 0) {
             // The late echo arrives in the end; poll the store, no timing asserted.
-            const auto end = TestDeadline(kWait);
-            while (dev->Objects().GetInts(7, 23)[0] != 99 && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WaitUntil([&] { return dev->Objects().GetInts(7, 23)[0] == 99; });
             EXPECT_EQ(dev->Objects().GetInts(7, 23), (std::vector<std::int32_t>{99, 9, 8, 0, 0, 0}));
         }
         emu.Stop();

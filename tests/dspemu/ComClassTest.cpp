@@ -29,8 +29,6 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kComWait = 15000; // generous: the machine is shared
-
 std::vector<std::uint8_t> Ints(std::initializer_list<std::int32_t> v)
 {
     std::vector<std::uint8_t> b;
@@ -119,7 +117,7 @@ struct ComClassTest : ::testing::Test {
                                                     return h.what == "con";
                                                 }) > before;
             },
-            kComWait));
+            kTestWait));
         ASSERT_EQ(c.GetState(), ComClass::ST_CONNECTED);
         // A fence read answered: the device has accepted, and the answer to
         // the keep-alive that left with the connection (answered before the
@@ -133,7 +131,7 @@ struct ComClassTest : ::testing::Test {
                         return true;
                 return false;
             },
-            kComWait));
+            kTestWait));
     }
     // Entries of a class the device received.
     std::size_t Received(int cls)
@@ -177,7 +175,7 @@ TEST_F(ComClassTest, ConnectIsRefusedWithTheCodeOfEachCase)
     // The link was left alone: still the one connection, and it answers.
     EXPECT_EQ(c->GetState(), ComClass::ST_CONNECTED);
     ASSERT_EQ(c->Read(1, 3, true), 0);
-    ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kComWait));
+    ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kTestWait));
     EXPECT_EQ(dev->AcceptedCount(), 1);
     EXPECT_EQ(c->GetKind(), 0);
     EXPECT_EQ(c->GetPort(), dev->Port());
@@ -199,28 +197,28 @@ TEST_F(ComClassTest, NothingIsSentOutsideTheConnectedState)
     EXPECT_EQ(c->GetState(), ComClass::ST_CONNECTING);
     EXPECT_EQ(TryAllWrites(*c, kRefusedClass), 5);
     stalled.SetThreadCount(2);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 1, kComWait));
-    ASSERT_TRUE(dev->WaitForConnections(1, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
 
     // State 3: the device dropped the link.
     dev->ResetConnections();
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
     EXPECT_EQ(c->GetState(), ComClass::ST_LOST);
     EXPECT_EQ(TryAllWrites(*c, kRefusedClass), 5);
 
     // State 4: stopping, the clean-up not yet run.
     ASSERT_EQ(c->Reconnect(), 0);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kTestWait));
     EXPECT_EQ(c->Stop(false), 1);
     EXPECT_EQ(c->GetState(), ComClass::ST_STOPPING);
     EXPECT_EQ(TryAllWrites(*c, kRefusedClass), 5);
-    ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
     EXPECT_EQ(TryAllWrites(*c, kRefusedClass), 5);
 
     // Connected again, a fence read goes through; none of the refused entries ever did.
     Open(*c, o);
     ASSERT_EQ(c->Read(0, 999, true), 0);
-    ASSERT_TRUE(o.WaitHeard("error", 0, 999, kComWait));
+    ASSERT_TRUE(o.WaitHeard("error", 0, 999, kTestWait));
     EXPECT_EQ(Received(kRefusedClass), 0u);
     EXPECT_GE(Received(0), 1u);
 }
@@ -256,7 +254,7 @@ TEST_F(ComClassTest, EachEntryTypeReachesItsOwnCallbackInOrder)
         {0x1A, 3, 5, Ints({})},         // int32 value without elements
     };
     dev->SendRaw(Frame(entries));
-    ASSERT_TRUE(o.WaitHeard("i32", 3, 5, kComWait));
+    ASSERT_TRUE(o.WaitHeard("i32", 3, 5, kTestWait));
     auto calls = o.Calls();
     ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[0].what, "i32");
@@ -298,7 +296,7 @@ TEST_F(ComClassTest, ReadsAreAnsweredThroughTheTypedCallbacks)
     ASSERT_EQ(c->Read(5, 20, false), 0);
     ASSERT_EQ(c->Read(0, 999, false), 0);
     clock.Advance(PacketBuilder<ASPPacket>::BATCH_MS); // one batch
-    ASSERT_TRUE(o.WaitHeard("error", 0, 999, kComWait));
+    ASSERT_TRUE(o.WaitHeard("error", 0, 999, kTestWait));
     auto calls = o.Calls();
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].ints, std::vector<int>{100234});
@@ -329,8 +327,8 @@ TEST_F(ComClassTest, WritesCarryTheirHeadsAndPayloads)
     ASSERT_EQ(c->WriteI32(3, 2, 11, true), 0);
     ASSERT_EQ(c->Read(3, 2, true), 0);
     auto notKeepAlive = [](const RecordedEntry& e) { return e.cls != 0 || e.obj != 0; };
-    ASSERT_TRUE(
-        dev->Record().WaitFor([&](auto& r) { return std::count_if(r.begin(), r.end(), notKeepAlive) >= 6; }, kComWait));
+    ASSERT_TRUE(dev->Record().WaitFor([&](auto& r) { return std::count_if(r.begin(), r.end(), notKeepAlive) >= 6; },
+                                      kTestWait));
     std::vector<RecordedEntry> rec;
     for (auto& e : dev->Record().Snapshot())
         if (notKeepAlive(e))
@@ -367,14 +365,14 @@ TEST_F(ComClassTest, EmptyEntryFromTheDeviceEndsTheLink)
     Open(*c, o);
     o.Clear();
     dev->SendEmptyEntry();
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
     const int s = c->GetState();
     EXPECT_TRUE(s == ComClass::ST_STOPPING || s == ComClass::ST_IDLE) << s;
     EXPECT_EQ(TryAllWrites(*c, 3), 5);
-    ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
     for (auto& h : o.Calls())
         EXPECT_EQ(h.what, "con"); // the entry itself reaches no callback
-    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }));
 }
 
 TEST_F(ComClassTest, ResetRightBehindTheLastBytesIsReportedAsALoss)
@@ -388,14 +386,14 @@ TEST_F(ComClassTest, ResetRightBehindTheLastBytesIsReportedAsALoss)
         SCOPED_TRACE(round);
         o.Clear();
         Open(*c, o);
-        ASSERT_TRUE(dev->WaitForConnections(1, kComWait));
+        ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
         dev->SendRaw(Frame({{0x1A, 3, 1, Ints({round})}}));
         dev->ResetConnections();
-        ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
-        ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
+        ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
+        ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }));
         EXPECT_EQ(c->Stop(false), 1);
-        ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
-        ASSERT_TRUE(dev->WaitForConnections(0, kComWait));
+        ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
+        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
     }
 }
 
@@ -410,14 +408,14 @@ TEST_F(ComClassTest, SilentLinkIsStoppedAtTheEighthUnansweredKeepAlive)
     dev->SetFaults(f);
     for (int i = 1; i <= 7; i++) {
         clock.Advance(PacketBuilder<ASPPacket>::KEEPALIVE_MS);
-        ASSERT_TRUE(dev->Record().WaitFor([&](auto& r) { return int(r.size()) >= i + 1; }, kComWait));
+        ASSERT_TRUE(dev->Record().WaitFor([&](auto& r) { return int(r.size()) >= i + 1; }, kTestWait));
     }
     EXPECT_EQ(o.Count("con"), 1);
     EXPECT_EQ(c->GetState(), ComClass::ST_CONNECTED);
     clock.Advance(PacketBuilder<ASPPacket>::KEEPALIVE_MS);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
-    ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
-    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }));
 }
 
 TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
@@ -442,38 +440,38 @@ TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
                     return true;
             return false;
         },
-        kComWait))
+        kTestWait))
         << "the waiting write was sent before the link closed";
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
-    ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_IDLE; }, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
 
     // Reconnect from idle connects with the stored address, counters from 0.
     ASSERT_EQ(c->Reconnect(), 0);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kTestWait));
     EXPECT_EQ(c->GetCounters().ints, 0);
 
     // Reconnect after a loss: the old link's loss never follows the new announcement.
     const int lost = o.Count("con") - 2;
     // The reset must meet the new link: the first one may still be counted
     // until the device has seen it close.
-    ASSERT_TRUE(WaitUntil([&] { return dev->AcceptedCount() == 2 && dev->ConnectionCount() == 1; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->AcceptedCount() == 2 && dev->ConnectionCount() == 1; }));
     dev->ResetConnections();
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, lost + 1, kComWait));
-    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, lost + 1, kTestWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }));
     ASSERT_EQ(c->Reconnect(), 0);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 3, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 3, kTestWait));
     auto calls = o.Calls();
     auto lastCon = std::find_if(calls.rbegin(), calls.rend(), [](auto& h) { return h.what == "con"; });
     EXPECT_EQ(lastCon->code, ComClass::CON_CONNECTED);
     EXPECT_EQ(c->GetState(), ComClass::ST_CONNECTED);
     ASSERT_EQ(c->Read(1, 3, true), 0);
-    ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kComWait));
+    ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kTestWait));
     EXPECT_EQ(dev->AcceptedCount(), 3);
 
     // Stop(true): idle at once, and the owner hears nothing more.
     EXPECT_EQ(c->Stop(true), 0);
     EXPECT_EQ(c->GetState(), ComClass::ST_IDLE);
-    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }));
     const std::size_t heard = o.Calls().size();
     pump.RunPending();
     EXPECT_EQ(o.Calls().size(), heard);
@@ -491,11 +489,11 @@ TEST_F(ComClassTest, KilledWrapperConnectsAgainButReportsNothing)
     const std::size_t heard = o.Calls().size();
 
     ASSERT_EQ(c->Connect(0, "127.0.0.1", dev->Port()), 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return c->GetState() == ComClass::ST_CONNECTED; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_CONNECTED; }));
     ASSERT_EQ(c->Read(1, 3, true), 0);
     ASSERT_EQ(c->Read(0, 999, true), 0);
     ASSERT_TRUE(dev->Record().WaitFor(
-        [](auto& r) { return std::any_of(r.begin(), r.end(), [](auto& e) { return e.obj == 999; }); }, kComWait));
+        [](auto& r) { return std::any_of(r.begin(), r.end(), [](auto& e) { return e.obj == 999; }); }, kTestWait));
     // The answers are on their way back; none is reported.
     EXPECT_FALSE(o.WaitFor([&](auto& calls) { return calls.size() > heard; }, 300));
 }
@@ -525,7 +523,7 @@ TEST_F(ComClassTest, EndingAWrapperWhoseConnectNotificationIsStillDueLeavesNothi
             EXPECT_EQ(c->GetState(), ComClass::ST_IDLE);
             c.reset();
         }
-        ASSERT_TRUE(dev->WaitForConnections(0, kComWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
         EXPECT_TRUE(o.Calls().empty());
     }
 }
@@ -542,15 +540,15 @@ TEST_F(ComClassTest, ReconnectFromTheLinksOwnCallbackIsRefused)
             result = c->Reconnect();
     };
     Open(*c, o);
-    ASSERT_TRUE(dev->WaitForConnections(1, kComWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     dev->ResetConnections();
-    ASSERT_TRUE(WaitUntil([&] { return result != 1; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return result != 1; }));
     EXPECT_EQ(result.load(), -1);
     EXPECT_TRUE(log.Has("ComClass::Reconnect: ERROR called from the link's own callback"));
     // From outside it works.
-    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }));
     EXPECT_EQ(c->Reconnect(), 0);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kTestWait));
 }
 
 // --- handing a link over -------------------------------------------------------------------
@@ -568,11 +566,11 @@ TEST_F(ComClassTest, AStoppingLinkIsCleanedUpForItsNewOwner)
     EXPECT_EQ(a->GetState(), ComClass::ST_IDLE);
     EXPECT_EQ(b->GetState(), ComClass::ST_STOPPING);
     // The clean-up posted for the first wrapper finishes the link in the second.
-    ASSERT_TRUE(pump.RunUntil([&] { return b->GetState() == ComClass::ST_IDLE; }, kComWait));
-    ASSERT_TRUE(dev->WaitForConnections(0, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return b->GetState() == ComClass::ST_IDLE; }));
+    ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
     // The second can connect again with the address it took over.
     EXPECT_EQ(b->Reconnect(), 0);
-    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kComWait));
+    ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kTestWait));
     EXPECT_EQ(b->GetPort(), dev->Port());
 }
 
@@ -605,7 +603,7 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
     }
     Open(*w[0], o);
     ASSERT_EQ(w[0]->Read(1, 3, true), 0);
-    ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kComWait));
+    ASSERT_TRUE(o.WaitHeard("i32", 1, 3, kTestWait));
 
     constexpr int kFrames = 1500, kPerFrame = 6, kFramesPerPick = 25;
     std::atomic<bool> sent{false};
@@ -616,7 +614,7 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
             // The link changes hands at least once every few frames, however
             // fast the machine.
             if (f % kFramesPerPick == 0) {
-                EXPECT_TRUE(WaitUntil([&] { return picks.load() >= f / kFramesPerPick; }, kComWait));
+                EXPECT_TRUE(WaitUntil([&] { return picks.load() >= f / kFramesPerPick; }));
             }
             std::vector<RawEntry> es;
             for (int i = 0; i < kPerFrame; i++)
@@ -642,7 +640,7 @@ TEST_F(ComClassTest, PickConnectionMovesALiveLinkUnderTrafficWithoutLossOrRepeat
         std::this_thread::yield();
     }
     device.join();
-    ASSERT_TRUE(o.WaitHeard("i32", 3, 2, kComWait));
+    ASSERT_TRUE(o.WaitHeard("i32", 3, 2, kTestWait));
     EXPECT_GE(picks.load(), (kFrames - 1) / kFramesPerPick);
 
     std::vector<int> seqs;
@@ -689,9 +687,7 @@ TEST_F(ComClassTest, ReceiveBufferStaysBoundedUnderContinuousTraffic)
     for (std::size_t at = 0; at < stream.size(); at += 1499)
         dev->SendRaw(std::vector<std::uint8_t>(stream.begin() + long(at),
                                                stream.begin() + long(std::min(stream.size(), at + 1499))));
-    const auto deadline = TestDeadline(4 * kComWait);
-    while (texts < kFrames && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitUntil([&] { return texts >= kFrames; }, kTestWaitLong);
     ASSERT_EQ(texts.load(), kFrames);
     EXPECT_EQ(badTexts.load(), 0);
     // A rewind point, a read and a largest frame, with room to spare: never megabytes.
@@ -729,13 +725,13 @@ TEST_F(ComClassTest, SerialValuesAreFiledUnderTheLinkThatReportedThem)
     // The first link asks for its values before its serial: they wait for it,
     // while the second link reports its own serial in between.
     ASSERT_EQ(c1->Read(9, 220, true), 0);
-    ASSERT_TRUE(o1.WaitHeard("i32", 9, 220, kComWait));
+    ASSERT_TRUE(o1.WaitHeard("i32", 9, 220, kTestWait));
     ASSERT_EQ(c2->Read(1, 3, true), 0);
-    ASSERT_TRUE(o2.WaitHeard("i32", 1, 3, kComWait));
+    ASSERT_TRUE(o2.WaitHeard("i32", 1, 3, kTestWait));
     EXPECT_TRUE(registry.GetRecords(222).empty());
     EXPECT_TRUE(registry.GetRecords(0).empty());
     ASSERT_EQ(c1->Read(1, 3, true), 0);
-    ASSERT_TRUE(o1.WaitHeard("i32", 1, 3, kComWait));
+    ASSERT_TRUE(o1.WaitHeard("i32", 1, 3, kTestWait));
 
     // Then both at once, many times.
     for (int round = 0; round < 50; round++)
@@ -747,8 +743,8 @@ TEST_F(ComClassTest, SerialValuesAreFiledUnderTheLinkThatReportedThem)
     auto all221 = [](auto& calls) {
         return std::count_if(calls.begin(), calls.end(), [](auto& h) { return h.obj == 221; }) == 50;
     };
-    ASSERT_TRUE(o1.WaitFor(all221, kComWait));
-    ASSERT_TRUE(o2.WaitFor(all221, kComWait));
+    ASSERT_TRUE(o1.WaitFor(all221, kTestWait));
+    ASSERT_TRUE(o2.WaitFor(all221, kTestWait));
 
     EXPECT_EQ(c1->GetSerial(), 111u);
     EXPECT_EQ(c2->GetSerial(), 222u);
@@ -787,12 +783,12 @@ TEST_F(ComClassTest, WrappersDestroyedUnderTrafficLeaveNothingBehind)
                 raw->Kill(); // from inside the link's own callback
         };
         ASSERT_EQ(c->Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 1, kComWait));
+        ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 1, kTestWait));
         for (int i = 0; i < 10; i++)
             c->Read(1, 3, false);
         for (int i = 0; i < 20; i++)
             dev->Push(1, 3);
-        ASSERT_TRUE(o.WaitFor([&](auto&) { return answered >= 5; }, kComWait));
+        ASSERT_TRUE(o.WaitFor([&](auto&) { return answered >= 5; }, kTestWait));
         switch (round % 5) {
         case 0: // straight away
             c.reset();
@@ -810,11 +806,11 @@ TEST_F(ComClassTest, WrappersDestroyedUnderTrafficLeaveNothingBehind)
             break;
         case 3: // lost under traffic, then gone
             dev->ResetConnections();
-            ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kComWait));
+            ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
             c.reset();
             break;
         case 4: // killed from its own callback, then gone
-            ASSERT_TRUE(o.WaitFor([&](auto&) { return answered >= 20; }, kComWait));
+            ASSERT_TRUE(o.WaitFor([&](auto&) { return answered >= 20; }, kTestWait));
             c.reset();
             break;
         }
@@ -824,5 +820,5 @@ TEST_F(ComClassTest, WrappersDestroyedUnderTrafficLeaveNothingBehind)
         pump.RunPending(); // clean-ups of wrappers that are gone find nothing
         EXPECT_EQ(o.Calls().size(), heard);
     }
-    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }, kComWait));
+    ASSERT_TRUE(WaitUntil([&] { return dev->ConnectionCount() == 0; }));
 }

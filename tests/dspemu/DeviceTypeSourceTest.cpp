@@ -156,8 +156,7 @@ TEST(DeviceTypeSource, TheTickerMovesEveryDevicesValuesOnItsOwn)
     ticker.Add(b, d.live, 2);
     ticker.Start(5);
     // Bounded wait for the first periods; the check is that values move, not when.
-    for (int i = 0; i < 500 && (a.GetInts(8, 12) == startA || b.GetInts(8, 12) == startB); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return a.GetInts(8, 12) != startA && b.GetInts(8, 12) != startB; });
     ticker.Stop();
     EXPECT_NE(a.GetInts(8, 12), startA);
     EXPECT_NE(b.GetInts(8, 12), startB);

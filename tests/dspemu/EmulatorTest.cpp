@@ -24,9 +24,6 @@ using namespace dspemu;
 
 namespace {
 
-// Generous: several engineers build and test on this machine at once.
-constexpr int kEmuWait = 5000;
-
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> b)
 {
     std::vector<std::uint8_t> out;
@@ -107,7 +104,7 @@ TEST_F(EmulatorTest, AnswersInRequestOrderWithTheObjectsOwnTypeAndStoresWrites)
         Error(77, 7, ERR_NO_OBJECT),
         Value(ASP_TYPE_INT, 9, 7, name),
     };
-    EXPECT_EQ(c.ReadEntries(want.size(), kEmuWait), want);
+    EXPECT_EQ(c.ReadEntries(want.size(), kTestWait), want);
     EXPECT_EQ(dev->Objects().GetInts(5, 10), std::vector<std::int32_t>{3});
     EXPECT_EQ(c.frames.size(), 1u) << "answers to one request frame travel in one frame";
 
@@ -140,7 +137,7 @@ TEST_F(EmulatorTest, StoreCommandsAnswerAsConfigured)
         w.Add(ASP_HEAD_READ, 0, 1000);
         c.Send(w.Finish());
         // The fence answer comes last, so an extra answer would show up before it.
-        EXPECT_EQ(c.ReadEntries(k.want.size(), kEmuWait), k.want);
+        EXPECT_EQ(c.ReadEntries(k.want.size(), kTestWait), k.want);
     }
 }
 
@@ -164,7 +161,7 @@ TEST_F(EmulatorTest, FaultsChangeTheWireButNotTheAnswers)
         dev->SetFaults(k.faults);
         EmuClient c(dev->Port());
         c.Send(ReadFrame({{1, 5}, {0, 999}, {5, 10}}));
-        EXPECT_EQ(c.ReadEntries(want.size(), kEmuWait), want);
+        EXPECT_EQ(c.ReadEntries(want.size(), kTestWait), want);
         EXPECT_EQ(c.frames.size(), k.frames);
         EXPECT_EQ(c.parser.GetErrors(), k.skipped);
         if (k.faults.badChecksums) {
@@ -184,7 +181,7 @@ TEST_F(EmulatorTest, DelayedAnswersKeepTheirOrder)
     auto start = std::chrono::steady_clock::now();
     c.Send(ReadFrame({{0, 1}}));
     c.Send(ReadFrame({{0, 2}}));
-    auto got = c.ReadEntries(2, kEmuWait);
+    auto got = c.ReadEntries(2, kTestWait);
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(got, (std::vector<EmuEntry>{Error(0, 1, ERR_NO_OBJECT), Error(0, 2, ERR_NO_OBJECT)}));
     EXPECT_GE(elapsed, std::chrono::milliseconds(140));
@@ -198,7 +195,7 @@ TEST_F(EmulatorTest, SilentDeviceRecordsButNeverAnswersAndStaysOpen)
     EmuClient c(dev->Port());
     c.Send(ReadFrame({{0, 0}}));
     c.Send(ReadFrame({{1, 3}}));
-    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 2; }, kEmuWait));
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 2; }, kTestWait));
     EXPECT_TRUE(c.ReadEntries(1, 200).empty());
     EXPECT_EQ(c.WaitClosed(100), -1);
     EXPECT_EQ(dev->Record().Snapshot()[1].frame, 2u);
@@ -207,26 +204,26 @@ TEST_F(EmulatorTest, SilentDeviceRecordsButNeverAnswersAndStaysOpen)
 TEST_F(EmulatorTest, PushAndEmptyEntryReachTheClientUnasked)
 {
     EmuClient c(dev->Port());
-    ASSERT_TRUE(dev->WaitForConnections(1, kEmuWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     dev->Objects().SetInts(3, 2, {1});
     dev->Push(3, 2);
     dev->SendEmptyEntry();
     std::vector<EmuEntry> want = {Value(ASP_TYPE_INT, 3, 2, Int(1)), {ASP_CMD_VALUE | ASP_TYPE_INT, 0, 0, {}}};
-    EXPECT_EQ(c.ReadEntries(2, kEmuWait), want);
+    EXPECT_EQ(c.ReadEntries(2, kTestWait), want);
 }
 
 TEST_F(EmulatorTest, ResetAndOrderlyCloseEndTheLinkDifferently)
 {
     EmuClient a(dev->Port());
-    ASSERT_TRUE(dev->WaitForConnections(1, kEmuWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     dev->CloseConnections();
-    EXPECT_EQ(a.WaitClosed(kEmuWait), 0);
+    EXPECT_EQ(a.WaitClosed(kTestWait), 0);
 
     EmuClient b(dev->Port());
-    ASSERT_TRUE(dev->WaitForConnections(1, kEmuWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     dev->ResetConnections();
-    EXPECT_EQ(b.WaitClosed(kEmuWait), ECONNRESET);
-    EXPECT_TRUE(dev->WaitForConnections(0, kEmuWait));
+    EXPECT_EQ(b.WaitClosed(kTestWait), ECONNRESET);
+    EXPECT_TRUE(dev->WaitForConnections(0, kTestWait));
     EXPECT_EQ(dev->AcceptedCount(), 2);
 }
 
@@ -246,8 +243,8 @@ TEST(Emulator, SeveralDevicesOnLoopbackOnlyAndARecordFile)
     EmuClient ca(a->Port(), "127.0.0.1"), cb(b->Port(), "127.0.0.2");
     ca.Send(ReadFrame({{1, 3}}));
     cb.Send(ReadFrame({{1, 3}}));
-    EXPECT_EQ(ca.ReadEntries(1, kEmuWait).at(0).Int(), 100234);
-    EXPECT_EQ(cb.ReadEntries(1, kEmuWait).at(0).Int(), 555);
+    EXPECT_EQ(ca.ReadEntries(1, kTestWait).at(0).Int(), 100234);
+    EXPECT_EQ(cb.ReadEntries(1, kTestWait).at(0).Int(), 555);
     EXPECT_EQ(a->Record().Count(), 1u);
     b->Record().SetFile("");
     std::ifstream in(path);
@@ -292,7 +289,7 @@ TEST_F(EmulatorTest, AClientThatReadsNoAnswersIsNoLongerReadOnceItsQueueIsFull)
     EmuClient other(dev->Port());
     ASSERT_TRUE(other.Connected());
     other.Send(ReadFrame({{0, 1000}}));
-    auto got = other.ReadEntries(1, kEmuWait);
+    auto got = other.ReadEntries(1, kTestWait);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], Error(0, 1000, ERR_NO_OBJECT));
     close(fd);
@@ -314,7 +311,7 @@ TEST_F(EmulatorTest, UnaskedTrafficForAClientThatDoesNotReadIsDroppedNotQueued)
     // One client reads nothing, the other everything it is sent.
     const int idle = open(4096);
     const int reader = open(0);
-    ASSERT_TRUE(dev->WaitForConnections(2, kEmuWait));
+    ASSERT_TRUE(dev->WaitForConnections(2, kTestWait));
     std::atomic<std::size_t> got{0};
     std::atomic<bool> stop{false};
     std::thread read([&] {
@@ -339,9 +336,7 @@ TEST_F(EmulatorTest, UnaskedTrafficForAClientThatDoesNotReadIsDroppedNotQueued)
         for (int i = 0; i < kPerBatch; ++i)
             dev->SendRaw(chunk);
         offered += kPerBatch * chunk.size();
-        const auto end = TestDeadline(4 * kEmuWait);
-        while (got.load() < offered && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        WaitUntil([&] { return got.load() >= offered; }, kTestWaitLong);
         kept = got.load() == offered;
     }
     stop = true;
@@ -418,18 +413,18 @@ TEST(Emulator, ServesHundredsOfDevicesFromOneThread)
     for (auto& c : clients)
         c->Send(ReadFrame({{1, 3}, {0, 0}}));
     for (int i = 0; i < kDevices; i++) {
-        auto got = clients[std::size_t(i)]->ReadEntries(2, kEmuWait);
+        auto got = clients[std::size_t(i)]->ReadEntries(2, kTestWait);
         ASSERT_EQ(got.size(), 2u) << i;
         EXPECT_EQ(got[0].Int(), 7000 + i);
         EXPECT_EQ(got[1], Error(0, 0, ERR_NO_OBJECT));
     }
     // A pushed value reaches only its own device's client.
     devs[5]->Push(1, 3);
-    auto pushed = clients[5]->ReadEntries(1, kEmuWait);
+    auto pushed = clients[5]->ReadEntries(1, kTestWait);
     ASSERT_EQ(pushed.size(), 1u);
     EXPECT_EQ(pushed[0].Int(), 7005);
     clients[6]->Send(ReadFrame({{1, 3}}));
-    auto next = clients[6]->ReadEntries(1, kEmuWait);
+    auto next = clients[6]->ReadEntries(1, kTestWait);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].Int(), 7006);
 }
@@ -474,7 +469,7 @@ TEST_F(EmulatorTest, AWriteIsRecordedOnlyOnceTheObjectHoldsIt)
     w.AddInts(ASP_HEAD_WRITE_INTS, 5, 10, {42});
     w.Add(ASP_HEAD_READ, 5, 10);
     c.Send(w.Finish());
-    auto got = c.ReadEntries(1, kEmuWait);
+    auto got = c.ReadEntries(1, kTestWait);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].Int(), 42);
     // At each write the record holds only the entries before it, each applied.
@@ -500,13 +495,7 @@ std::vector<std::uint8_t> WriteInt(int cls, int obj, int value)
 
 bool WaitSessions(const Emulator& emu, int n)
 {
-    const auto end = TestDeadline(kEmuWait);
-    while (emu.UpdateSessions() != n) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitUntil([&] { return emu.UpdateSessions() == n; });
 }
 
 } // namespace
@@ -528,7 +517,7 @@ TEST(EmulatorUpdateSessions, CountsLoadersInUseAcrossDevicesUntilTheFinishOrTheL
     ASSERT_TRUE(a->Connected() && b->Connected());
     // An ordinary link is no update session.
     a->Send(ReadFrame({{1, 12}}));
-    ASSERT_EQ(a->ReadEntries(1, kEmuWait).size(), 1u);
+    ASSERT_EQ(a->ReadEntries(1, kTestWait).size(), 1u);
     EXPECT_EQ(emu.UpdateSessions(), 0);
 
     // The switch alone is written outside updates too: no session yet.
@@ -536,8 +525,8 @@ TEST(EmulatorUpdateSessions, CountsLoadersInUseAcrossDevicesUntilTheFinishOrTheL
     b->Send(WriteInt(10, 9, 1));
     a->Send(ReadFrame({{0, 0}}));
     b->Send(ReadFrame({{0, 0}}));
-    ASSERT_EQ(a->ReadEntries(1, kEmuWait).size(), 1u);
-    ASSERT_EQ(b->ReadEntries(1, kEmuWait).size(), 1u);
+    ASSERT_EQ(a->ReadEntries(1, kTestWait).size(), 1u);
+    ASSERT_EQ(b->ReadEntries(1, kTestWait).size(), 1u);
     EXPECT_EQ(emu.UpdateSessions(), 0);
     // The loader's first writes begin them.
     a->Send(WriteInt(2, 6, 7));
@@ -547,7 +536,7 @@ TEST(EmulatorUpdateSessions, CountsLoadersInUseAcrossDevicesUntilTheFinishOrTheL
     // More loader writes are still one session each.
     a->Send(WriteInt(2, 8, 14));
     a->Send(ReadFrame({{0, 0}}));
-    ASSERT_EQ(a->ReadEntries(3, kEmuWait).size(), 3u);
+    ASSERT_EQ(a->ReadEntries(3, kTestWait).size(), 3u);
     EXPECT_EQ(emu.UpdateSessions(), 2);
 
     // The finish ends one, a dropped link the other.

@@ -20,7 +20,6 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kSlotsWait = 5000;
 constexpr std::uint32_t kDspProc = 0x100, kSpkLib = 0x400;
 constexpr int kPresets = 3, kSpeakers = 2; // preset slots 0-3, speaker slots 4-5
 
@@ -104,14 +103,13 @@ struct LibrarySlotsTest : ::testing::Test {
     {
         client->Send(r.Read(0, 1000).Frame());
         std::vector<EmuEntry> got;
-        const auto end = TestDeadline(kSlotsWait);
-        while (std::chrono::steady_clock::now() < end) {
+        const bool answered = WaitUntil([&] {
             for (auto& e : client->ReadEntries(1, 200))
                 got.push_back(e);
-            if (!got.empty() && got.back().cls == 0 && got.back().obj == 1000)
-                return got;
-        }
-        ADD_FAILURE() << "no fence answer";
+            return !got.empty() && got.back().cls == 0 && got.back().obj == 1000;
+        });
+        if (!answered)
+            ADD_FAILURE() << "no fence answer";
         return got;
     }
     int Live(int cls, int obj)
@@ -264,7 +262,7 @@ TEST_F(LibrarySlotsTest, StoreAnswersAsConfiguredAndInOrder)
     const auto start = std::chrono::steady_clock::now();
     client->Send(Request().Write(5, 12, 2).Frame());
     client->Send(Request().Read(0, 1000).Frame());
-    got = client->ReadEntries(2, kSlotsWait);
+    got = client->ReadEntries(2, kTestWait);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].head, ASP_CMD_ACK | ASP_TYPE_INT);
@@ -339,15 +337,14 @@ TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
     dev->Objects().Define({5, LibrarySlots::SLOT_TABLE, 0x08, kPresets + 1, {}});
     EmuClient other(dev->Port());
     ASSERT_TRUE(other.Connected());
-    ASSERT_TRUE(dev->WaitForConnections(2, kSlotsWait));
+    ASSERT_TRUE(dev->WaitForConnections(2, kTestWait));
     EXPECT_FALSE(dev->Library()->IsSlotUsed(2));
     // Everything up to the store's value sent after it, on both connections.
     auto storeAndHear = [&](int slot) {
         client->Send(Request().Write(5, 12, slot).Frame());
         bool acked = false;
         bool heard[2] = {false, false};
-        const auto end = TestDeadline(kSlotsWait);
-        while (!(acked && heard[0] && heard[1]) && std::chrono::steady_clock::now() < end) {
+        WaitUntil([&] {
             EmuClient* clients[2] = {client.get(), &other};
             for (int c = 0; c < 2; ++c)
                 for (auto& e : clients[c]->ReadEntries(1, 50)) {
@@ -355,7 +352,8 @@ TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
                     heard[c] = heard[c] || (e.head == (ASP_CMD_VALUE | ASP_TYPE_INT) && e.cls == 5 && e.obj == 12 &&
                                             e.Int() == slot);
                 }
-        }
+            return acked && heard[0] && heard[1];
+        });
         EXPECT_TRUE(acked) << slot;
         EXPECT_TRUE(heard[0]) << slot;
         EXPECT_TRUE(heard[1]) << "the other program hears the store without asking";

@@ -26,8 +26,6 @@ using namespace dspemu;
 
 namespace {
 
-constexpr int kLinkWait = 5000; // generous: the machine is shared
-
 struct LinkTest : ::testing::Test {
     IOCPPool pool{4};
     Emulator emu;
@@ -44,7 +42,7 @@ struct LinkTest : ::testing::Test {
     {
         auto link = std::make_unique<LinkHarness>(pool, clock.timer, clock.Tick(), keepAlive);
         EXPECT_EQ(link->Connect(dev->Port()), 0) << link->connector.GetError();
-        EXPECT_TRUE(link->WaitConnected(kLinkWait));
+        EXPECT_TRUE(link->WaitConnected(kTestWait));
         return link;
     }
 };
@@ -128,7 +126,7 @@ std::unique_ptr<LinkHarness> LinkTo(SlowPeer& peer, IOCPPool& pool, ManualClock&
 {
     auto link = std::make_unique<LinkHarness>(pool, clock.timer, clock.Tick());
     EXPECT_EQ(link->Connect(peer.port), 0);
-    EXPECT_TRUE(link->WaitConnected(kLinkWait));
+    EXPECT_TRUE(link->WaitConnected(kTestWait));
     peer.Accept();
     return link;
 }
@@ -172,7 +170,7 @@ TEST_F(LinkTest, EntriesBatchIntoOneFrameAndAnswersComeBackInOrder)
     clock.Advance(19);
     EXPECT_EQ(dev->Record().Count(), 0u);
     clock.Advance(1);
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 3; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 3; }, kTestWait));
     auto got = link->Received();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].cls * 100 + got[0].obj, 103);
@@ -195,12 +193,12 @@ TEST_F(LinkTest, AFrameLongerThanOneReadArrivesWhole)
     auto link = Open();
     link->builder->AddEntry(ASP_HEAD_READ, 7, 1, nullptr, 0, true);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 2; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() >= 2; }, kTestWait));
     auto got = link->Received();
     EXPECT_EQ(got[0].payload, name);
     EXPECT_EQ(got[1].Int(), 100234);
     // Counters settle when the read that delivered the entries has been parsed.
-    EXPECT_TRUE(link->WaitFor([&] { return link->reads >= 3 && link->builder->GetParseErrors() == 6; }, kLinkWait))
+    EXPECT_TRUE(link->WaitFor([&] { return link->reads >= 3 && link->builder->GetParseErrors() == 6; }, kTestWait))
         << "4000 bytes come in reads of at most 1500; reads " << link->reads << ", skipped "
         << link->builder->GetParseErrors();
 }
@@ -208,31 +206,31 @@ TEST_F(LinkTest, AFrameLongerThanOneReadArrivesWhole)
 TEST_F(LinkTest, KeepAlivesAreAnsweredUntilTheDeviceFallsSilent)
 {
     auto link = Open(true);
-    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, kLinkWait));
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, kTestWait));
     for (int i = 2; i <= 10; i++) {
-        ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == std::size_t(i - 1); }, kLinkWait));
+        ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == std::size_t(i - 1); }, kTestWait));
         clock.Advance(1000);
-        ASSERT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, kLinkWait));
+        ASSERT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, kTestWait));
     }
     EXPECT_FALSE(link->Lost());
 
     Faults f;
     f.silent = true;
     dev->SetFaults(f);
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 10; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 10; }, kTestWait));
     for (int i = 1; i <= 7; i++)
         clock.Advance(1000);
     EXPECT_FALSE(link->Lost());
     clock.Advance(1000); // the eighth unanswered keep-alive
     EXPECT_TRUE(link->Lost());
-    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, kLinkWait));
+    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, kTestWait));
 }
 
 TEST_F(LinkTest, ADeviceThatHangsWithTcpOpenIsNoticedWhileTheProgramSends)
 {
     auto link = Open(true);
     // The first keep-alive's answer is the last frame the device sends.
-    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 1; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == 1; }, kTestWait));
     Faults f;
     f.silent = true;
     dev->SetFaults(f);
@@ -266,7 +264,7 @@ TEST_F(LinkTest, ConnectToAnAddressThatNeverAnswersIsBoundedAndBlocksNoOtherLink
     });
     // Meanwhile the other link keeps talking.
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    EXPECT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kLinkWait));
+    EXPECT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kTestWait));
     EXPECT_FALSE(connectDone.load()) << "the answer came while the other connect was still waiting";
     // The connect gives up by itself: awaited with a bound far above its time
     // limit, so only a connect that never ends fails here, and not before
@@ -282,7 +280,7 @@ TEST_F(LinkTest, ConnectToAnAddressThatNeverAnswersIsBoundedAndBlocksNoOtherLink
     // answer has passed through them, none is on its way.
     const std::size_t answers = link->Received().size();
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    EXPECT_TRUE(link->WaitFor([&] { return link->received.size() > answers; }, kLinkWait));
+    EXPECT_TRUE(link->WaitFor([&] { return link->received.size() > answers; }, kTestWait));
     EXPECT_EQ(notified.load(), 0);
 }
 
@@ -292,8 +290,8 @@ TEST_F(LinkTest, ConnectingTwiceIsRefusedAndDisconnectTwiceIsHarmless)
     EXPECT_EQ(link->Connect(dev->Port()), -1);
     EXPECT_TRUE(link->connector.IsConnected());
     EXPECT_EQ(link->connector.Disconnect(), 0);
-    ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
-    ASSERT_TRUE(link->WaitFor([&] { return link->connector.IsStopped(); }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kTestWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->connector.IsStopped(); }, kTestWait));
     const int after = link->Disconnects();
     EXPECT_LE(after, 2) << "the posted disconnect and the aborted read";
     EXPECT_EQ(link->connector.Disconnect(), 0);
@@ -306,13 +304,13 @@ TEST_F(LinkTest, ReconnectOpensTheSameConnectionAgain)
 {
     auto link = Open();
     Connection* first = link->connector.GetConnection();
-    ASSERT_TRUE(dev->WaitForConnections(1, kLinkWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     EXPECT_EQ(link->connector.Reconnect(), 0);
-    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kTestWait));
     EXPECT_EQ(link->connector.GetConnection(), first);
     EXPECT_GE(link->Disconnects(), 1);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 5, nullptr, 0, true);
-    ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return !link->received.empty(); }, kTestWait));
     EXPECT_EQ(link->Received()[0].Int(), 7);
     EXPECT_EQ(dev->AcceptedCount(), 2) << "answered on a new TCP connection";
 }
@@ -322,17 +320,17 @@ TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
     for (bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "reset" : "orderly close");
         auto link = Open();
-        ASSERT_TRUE(dev->WaitForConnections(1, kLinkWait));
+        ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
         if (reset)
             dev->ResetConnections();
         else
             dev->CloseConnections();
-        ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
+        ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kTestWait));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(link->Disconnects(), 1) << "an empty read is not started again";
         EXPECT_EQ(link->reads, 0);
         link.reset();
-        ASSERT_TRUE(dev->WaitForConnections(0, kLinkWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
     }
 }
 
@@ -349,7 +347,7 @@ TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
     // A graceful stop: the waiting batch first, then the orderly close.
     link->builder->Flush();
     EXPECT_EQ(link->connector.Disconnect(), 0);
-    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, kLinkWait))
+    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, kTestWait))
         << dev->Record().Count();
     auto rec = dev->Record().Snapshot();
     EXPECT_EQ(rec.back().obj, 1000);
@@ -367,7 +365,7 @@ TEST_F(LinkTest, AFrameThatGoesOutAtOnceIsFinishedWhenItsFlushReturns)
         EXPECT_EQ(c->WritesPending(), 0) << "frame " << i;
         EXPECT_EQ(c->BytesPending(), 0u) << "frame " << i;
     }
-    EXPECT_EQ(ObjectsIn(peer.Read(3, kLinkWait)), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ObjectsIn(peer.Read(3, kTestWait)), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(link->Disconnects(), 0);
 }
 
@@ -385,11 +383,11 @@ TEST_F(LinkTest, FramesFlushedWhileAWriteWaitsLeaveAfterItAsOneWriteInOrder)
     // moment: hence two at most.)
     EXPECT_LE(c->WritesPending(), 2) << "after " << waiting << " frames";
 
-    const std::vector<int> objects = ObjectsIn(peer.Read(std::size_t(sent), kLinkWait));
+    const std::vector<int> objects = ObjectsIn(peer.Read(std::size_t(sent), kTestWait));
     ASSERT_EQ(objects.size(), std::size_t(sent));
     for (int i = 0; i < sent; i++)
         ASSERT_EQ(objects[std::size_t(i)], i) << "entry " << i;
-    EXPECT_TRUE(WaitUntil([&] { return c->WritesPending() == 0 && c->BytesPending() == 0; }, kLinkWait));
+    EXPECT_TRUE(WaitUntil([&] { return c->WritesPending() == 0 && c->BytesPending() == 0; }));
     EXPECT_EQ(link->Disconnects(), 0);
 }
 
@@ -404,13 +402,13 @@ TEST_F(LinkTest, BytesHeldForALostSocketNeverReachTheNextOne)
     // next one starts with none, whenever that write's failure is handled.
     link->connector.Abort();
     ASSERT_EQ(link->Connect(second.port), 0);
-    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kLinkWait));
+    ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kTestWait));
     second.Accept();
     link->builder->AddEntry(ASP_HEAD_READ, 1, 7, nullptr, 0, true);
-    const std::vector<std::uint8_t> got = second.Read(1, kLinkWait, 100);
+    const std::vector<std::uint8_t> got = second.Read(1, kTestWait, 100);
     EXPECT_EQ(ObjectsIn(got), std::vector<int>{7});
     EXPECT_EQ(got.size(), std::size_t(ASP_MIN_FRAME + ASP_ENTRY_HEAD)) << "nothing of the first link followed";
-    EXPECT_TRUE(WaitUntil([&] { return c->BytesPending() == 0; }, kLinkWait)) << c->BytesPending();
+    EXPECT_TRUE(WaitUntil([&] { return c->BytesPending() == 0; })) << c->BytesPending();
 }
 
 TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)
@@ -421,7 +419,7 @@ TEST_F(LinkTest, AWriteThatCannotStartEndsTheLink)
     shutdown(link->connector.GetSocketConnection()->GetSocket(), SHUT_WR);
     EXPECT_EQ(link->Disconnects(), 0);
     link->builder->AddEntry(ASP_HEAD_READ, 1, 3, nullptr, 0, true);
-    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
+    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kTestWait));
     link->connector.Abort();
 }
 
@@ -440,25 +438,19 @@ TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
         up = true;
     };
     ASSERT_EQ(connector.Connect(SocketConnector::MakeConnString("127.0.0.1", dev->Port())), 0);
-    ASSERT_TRUE(dev->WaitForConnections(1, kLinkWait));
-    for (int i = 0; i < 500 && !up; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    WaitUntil([&] { return up.load(); });
     dev->Push(1, 3);
-    bool logged = false;
-    for (int i = 0; i < 500 && !logged; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> g(m);
         for (const std::string& l : lines)
-            logged = logged || (l.find("Connection::OnReadComplete") != std::string::npos &&
-                                l.find("No destination stream") != std::string::npos);
-    }
-    EXPECT_TRUE(logged);
-    bool idle = false;
-    for (int i = 0; i < 500 && !idle; i++) {
-        idle = !connector.GetSocketConnection()->HasPendingIO();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(idle) << "no read was started again";
+            if (l.find("Connection::OnReadComplete") != std::string::npos &&
+                l.find("No destination stream") != std::string::npos)
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return !connector.GetSocketConnection()->HasPendingIO(); }))
+        << "no read was started again";
     connector.Disconnect();
     connector.Shutdown();
     SetLogSink(nullptr);
@@ -478,11 +470,11 @@ TEST_F(LinkTest, APeerThatReadsNothingEndsTheLinkOnceTheWaitingWritesReachTheBou
         written += block.size();
         mostPending = std::max(mostPending, c->BytesPending());
     }
-    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait)) << written << " bytes written";
+    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kTestWait)) << written << " bytes written";
     EXPECT_LE(mostPending, SocketConnection::MAX_PENDING_BYTES);
     EXPECT_LT(written, std::size_t(20) << 20);
     // The failed writes gave their memory back.
-    EXPECT_TRUE(link->WaitFor([&] { return c->BytesPending() == 0; }, kLinkWait)) << c->BytesPending();
+    EXPECT_TRUE(link->WaitFor([&] { return c->BytesPending() == 0; }, kTestWait)) << c->BytesPending();
 }
 
 TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
@@ -505,11 +497,9 @@ TEST_F(LinkTest, AnOrderlyDisconnectOnTheGuiThreadDoesNotHoldIt)
     PostToGui([&] { served = true; });
     pump.RunPending();
     EXPECT_TRUE(served);
-    const auto end = TestDeadline(kLinkWait);
-    while (link->connector.IsConnected() && std::chrono::steady_clock::now() < end) {
+    EXPECT_TRUE(WaitUntil([&] {
         pump.AdvanceTime(5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_FALSE(link->connector.IsConnected());
-    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kLinkWait));
+        return !link->connector.IsConnected();
+    }));
+    EXPECT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kTestWait));
 }

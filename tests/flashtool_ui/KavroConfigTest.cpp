@@ -40,12 +40,6 @@ struct Prompts : FwUpdatePrompts {
     void ShowMessage(const std::string& text) override { shown.push_back(text); }
 };
 
-// Runs the event loop until pred holds or the time is up (real time, generous).
-bool Until(const std::function<bool()>& pred, int ms = 20000)
-{
-    return RunEventsUntil(pred, ms);
-}
-
 struct Window {
     ScriptedFwLink* link = new ScriptedFwLink;
     Prompts prompts;
@@ -59,7 +53,7 @@ struct Window {
     {
         QTest::mouseClick(w.CONNECT, Qt::LeftButton);
         ASSERT_EQ(w.CONNECT->text(), "Close");
-        ASSERT_TRUE(Until([&] { return w.Online->IsOnline(); }));
+        ASSERT_TRUE(WaitUntil([&] { return w.Online->IsOnline(); }));
     }
     // A value from the device, delivered on a thread of its own as the link does.
     void Receive(int cls, int obj, std::vector<int> v)
@@ -105,7 +99,7 @@ TEST(KavroConfig, ShowsTheIdentityAndFollowsTheLink)
     t.Receive(1, 12, {(1 << 16) | 3});
     t.Receive(1, 13, {(12 << 24) | (3 << 16) | 2017});
     t.Receive(9, 9, PackName16("LIBRARY-NAME-16C"));
-    ASSERT_TRUE(Until([&] { return !t.w.OEMLIBNAME->text().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !t.w.OEMLIBNAME->text().isEmpty(); }));
     EXPECT_EQ(t.w.DSPMODSERIAL->text(), "00000815");
     EXPECT_EQ(t.w.KENNUNG->currentText(), "2 BOOTLOADER");
     EXPECT_EQ(t.w.MODE->text(), "FFFFFFFFh");
@@ -115,7 +109,7 @@ TEST(KavroConfig, ShowsTheIdentityAndFollowsTheLink)
 
     // The device closes the link.
     std::thread([&] { t.w.Session().OnConChange(2); }).join();
-    ASSERT_TRUE(Until([&] { return !t.w.Online->IsOnline(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !t.w.Online->IsOnline(); }));
     EXPECT_EQ(t.w.CONNECT->text(), "Connect");
 }
 
@@ -143,7 +137,7 @@ TEST(KavroConfig, InstallsWhileTheWindowKeepsRunning)
     EXPECT_TRUE(t.link->Writes().empty());
 
     t.Receive(1, 3, {1});
-    ASSERT_TRUE(Until([&] { return t.w.Session().IsAnswered(); }));
+    ASSERT_TRUE(WaitUntil([&] { return t.w.Session().IsAnswered(); }));
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -151,7 +145,7 @@ TEST(KavroConfig, InstallsWhileTheWindowKeepsRunning)
     QTest::mouseClick(t.w.UPDATEFIRMWARE, Qt::LeftButton);
     EXPECT_TRUE(t.prompts.shown.empty());
     EXPECT_FALSE(t.w.UPDATEFIRMWARE->isEnabled());
-    ASSERT_TRUE(Until([&] { return t.w.statusBar()->currentMessage() == "Firmwareupdate OK"; }));
+    ASSERT_TRUE(WaitUntil([&] { return t.w.statusBar()->currentMessage() == "Firmwareupdate OK"; }));
     // The end is told in a box too, not only for two seconds in the status line.
     EXPECT_EQ(t.prompts.shown, (std::vector<std::string>{"Firmwareupdate OK"}));
     tick.stop();
@@ -185,7 +179,7 @@ TEST(KavroConfig, RefusesUnreadableConfigurationsAndBadImages)
     Window t;
     t.Connect();
     t.Receive(1, 2, {0});
-    ASSERT_TRUE(Until([&] { return t.w.Session().IsAnswered(); }));
+    ASSERT_TRUE(WaitUntil([&] { return t.w.Session().IsAnswered(); }));
 
     t.prompts.chosen = (dir / "broken.cfg").string();
     QTest::mouseClick(t.w.UPDATEFIRMWARE, Qt::LeftButton);
@@ -218,7 +212,7 @@ TEST(KavroConfig, ThePortFieldShowsItsLargestPortWholeAndTheIdentifiersMatchTheC
     if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
         t.w.EDITPORT->setValue(2000);
         t.w.show();
-        QTest::qWait(200);
+        ReadyForShot(&t.w);
         t.w.grab().save(QString::fromLocal8Bit(dir) + "/flashtool.png");
     }
 
@@ -234,7 +228,7 @@ TEST(KavroConfig, EveryCaptionShowsWholeBesideTheFieldItNames)
 {
     Window t;
     t.w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    ASSERT_TRUE(WaitExposed(&t.w));
     const std::vector<std::string> problems = textfit::Problems(t.w);
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     auto captionBeside = [&](QWidget* field) {

@@ -95,7 +95,10 @@ TEST(GuiStepWait, AStepRunsOnceOrIsDroppedForGood)
             gui.pump.reset(); // the queued step goes with it, unrun
         }
         if (c.ran)
-            EXPECT_TRUE(gui.pump->RunUntil([&] { return worker.Ended(); }, 10000));
+            EXPECT_TRUE(WaitUntil([&] {
+                gui.pump->RunPending();
+                return worker.Ended();
+            }));
         else // the worker goes on without the GUI thread doing anything
             EXPECT_TRUE(WaitUntil([&] { return worker.Ended(); }));
         ASSERT_TRUE(worker.Ended());
@@ -119,7 +122,10 @@ TEST(GuiStepWait, AStartedStepIsWaitedForToItsEnd)
         // Closing wakes the waiter; it must go on waiting for this step.
         endedWhileRunning = WaitUntil([&] { return worker.Ended(); }, 100);
     });
-    ASSERT_TRUE(pump.RunUntil([&] { return worker.Ended(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] {
+        pump.RunPending();
+        return worker.Ended();
+    }));
     EXPECT_TRUE(worker.result.get());
     EXPECT_EQ(worker.runs.load(), 1);
     EXPECT_FALSE(endedWhileRunning);

@@ -11,7 +11,7 @@
 namespace {
 void PumpUntil(const std::function<bool()>& done, int ms)
 {
-    RunEventsUntil(done, ms);
+    WaitUntil(done, ms);
 }
 } // namespace
 

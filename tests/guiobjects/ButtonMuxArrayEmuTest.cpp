@@ -111,7 +111,7 @@ TEST_F(ButtonsOnEmulator, AMultiplexerWritesItsPairAndShowsAPushedPair)
     Tick();
     EXPECT_EQ(mux->button->GetData(), QVariant(6));
     EXPECT_EQ(mux->button->GetText(), "All B");
-    pump.RunUntil([] { return false; }, 250);
+    EXPECT_TRUE(Drained());
     EXPECT_TRUE(Writes().empty()) << "a pushed pair is not written back";
 }
 
@@ -129,7 +129,7 @@ TEST_F(ButtonsOnEmulator, ATableFollowsAPushedRowAndWritesTheRowAUserClicks)
     ASSERT_TRUE(ModelHolds(5, 10, 4));
     Tick();
     EXPECT_EQ(presets->currentRow(), 4);
-    pump.RunUntil([] { return false; }, 250);
+    EXPECT_TRUE(Drained());
     EXPECT_TRUE(Writes().empty()) << "a received row is not echoed";
 
     // The handler shapes and fills the tables of its parameter.
@@ -167,7 +167,7 @@ TEST_F(ButtonsOnEmulator, ATableFollowsAPushedRowAndWritesTheRowAUserClicks)
         row->addWidget(nstate, 0, Qt::AlignTop);
         window.resize(740, 230);
         window.show();
-        QTest::qWait(150);
+        ReadyForShot(&window);
         window.grab().save(QString::fromUtf8(dir) + "/buttons-mux-array-emu.png");
         screen.setParent(nullptr);
     }

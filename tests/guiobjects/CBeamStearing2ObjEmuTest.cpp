@@ -4,6 +4,7 @@
 // arrive at the device as entries, and a cursor area arrives as four floats.
 
 #include "../devices/LineArrayFixture.h"
+#include "TestEvents.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kWait = 10000;
 constexpr int TYPE = 99;
 
 // A control beside the beam view, on the element count (14,26).
@@ -71,11 +71,11 @@ protected:
         handler = u.h.get();
         vorn.push_back(std::move(u));
         ASSERT_EQ(handler->GetLink().Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return handler->IsConnected(); }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return handler->IsConnected(); }));
         pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
+        ASSERT_EQ(handler->Wait(kTestWait), 1);
         pump.RunPending();
-        ASSERT_TRUE(pump.RunUntil([&] { return IntOf(ID, 60001, 43) == 1; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return IntOf(ID, 60001, 43) == 1; }));
         pump.RunPending();
 
         RegisterControlObjects(creators);
@@ -130,12 +130,10 @@ protected:
     // Received values reach the screens with the live-data tick.
     bool Until(const std::function<bool()>& pred)
     {
-        return pump.RunUntil(
-            [&] {
-                handler->PopulateLiveData();
-                return pred();
-            },
-            kWait);
+        return WaitUntil([&] {
+            handler->PopulateLiveData();
+            return pred();
+        });
     }
 
     static constexpr int ID = 100;
@@ -223,7 +221,7 @@ TEST_F(CBeamStearing2ObjOnEmulator, ScreenshotWhenAsked)
     for (auto& [key, o] : screen->objects)
         if (o->GetTypeName() == "IMAGE")
             o->SetZoom(0.5f);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(WaitExposed(screen.get()));
     QCoreApplication::sendPostedEvents();
     QTest::mouseClick(beam, Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseClick(beam, Qt::RightButton, {}, QPoint(520, 180));

@@ -3,6 +3,7 @@
 // description, copied for a device and written back.
 
 #include "ControlFixture.h"
+#include "TestEvents.h"
 #include "guiobjects/CDropListObj.h"
 #include "guiobjects/CGroup.h"
 #include "guiobjects/CGroupScroller.h"
@@ -63,7 +64,7 @@ TEST(CGroupScrollerTest, AFillingViewNeverScrollsWhateverItsChildren)
     s.show();
     // Shown, and the layout requests the showing posted are served: the
     // scroll bars are what the view settled on.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s));
+    ASSERT_TRUE(WaitExposed(&s));
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(s.horizontalScrollBar()->isVisible());
     EXPECT_FALSE(s.verticalScrollBar()->isVisible());
@@ -134,7 +135,7 @@ TEST(CSplitTest, PositionsInTenThousandthsSizeTheQtPanesAndFollowResizes)
     s.show();
     auto check = [&](int width) {
         s.resize(width, 100);
-        QTest::qWait(1);
+        QCoreApplication::sendPostedEvents();
         const int total = width - 2 * 4;
         const QList<int> sizes = s.sizes();
         ASSERT_EQ(sizes.size(), 3);

@@ -45,8 +45,8 @@ TEST_F(DropListOnEmulator, AChoiceWritesItsBitsOverTheDevicesOtherBitsOnce)
     EXPECT_EQ(field->currentText(), "off");
     dev->Record().Clear();
     field->activated(1);
-    ASSERT_TRUE(pump.RunUntil([&] { return !WritesTo(1, 6).empty(); }, kWait));
-    pump.RunUntil([] { return false; }, 200);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesTo(1, 6).empty(); }));
+    EXPECT_TRUE(Drained());
     Tick();
     EXPECT_EQ(WritesTo(1, 6), std::vector<int>{0x1F}) << "one write, the other bits kept";
     EXPECT_EQ(dev->Objects().GetInts(1, 6), std::vector<int>{0x1F});
@@ -71,7 +71,7 @@ TEST_F(DropListOnEmulator, TheModuleHandlerRefillsTheListWithTheDevicesPresetNam
     EXPECT_EQ(presets->GetEntryLabel(2), "3:Warm Hall");
     EXPECT_EQ(presets->GetKey(2), 3);
     EXPECT_EQ(presets->currentText(), "3:Warm Hall") << "the value shown before the refill";
-    pump.RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(Drained());
     int writes = 0;
     for (const auto& e : dev->Record().Snapshot())
         writes += e.Command() == ASP_CMD_WRITE;
@@ -124,13 +124,11 @@ protected:
     // Runs the GUI thread, virtual time included, until pred holds.
     bool Settles(const std::function<bool()>& pred)
     {
-        return pump.RunUntil(
-            [&] {
-                pump.AdvanceTime(50);
-                handler->PopulateLiveData();
-                return pred();
-            },
-            kWait);
+        return WaitUntil([&] {
+            pump.AdvanceTime(50);
+            handler->PopulateLiveData();
+            return pred();
+        });
     }
 };
 
@@ -175,9 +173,9 @@ TEST_F(PresetOnEmulator, ShowsTheDevicesSlotsAndReadsThemAgainAfterAStore)
         screen->setWindowTitle("Split screen on an emulated module");
         screen->resize(620, 260);
         screen->show();
-        QTest::qWait(100);
+        ReadyForShot(screen.get());
         presets->showPopup();
-        QTest::qWait(200);
+        ReadyForShot(presets->view()->window());
         QPixmap shot = screen->grab();
         if (QWidget* popup = presets->view() ? presets->view()->window() : nullptr; popup && popup->isVisible()) {
             QPixmap all(shot.width(), std::max(shot.height(), popup->y() - screen->y() + popup->height()));

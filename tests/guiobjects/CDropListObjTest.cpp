@@ -6,6 +6,7 @@
 #include "guiobjects/CDropListObj.h"
 #include "ControlFixture.h"
 #include "StubObjects.h"
+#include "TestEvents.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/DeviceScreens.h"
 #include "model/ValueRegistry.h"
@@ -242,7 +243,7 @@ TEST_F(CDropListObjTest, APressOnTheValueAreaTakesTheFocusAndOpensTheList)
     Bind(o, DropRecord(kInt, {{"AddVal", "1/one/"}}));
     o.setGeometry(0, 0, 120, 24);
     top.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    ASSERT_TRUE(WaitExposed(&top));
     QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(10, 12));
     EXPECT_TRUE(o.view()->isVisible()) << "the list did not open";
     o.hidePopup();

@@ -4,6 +4,7 @@
 // and a later change of the device's rate show at once.
 
 #include "ModuleScreenFixture.h"
+#include "TestEvents.h"
 
 #include "guiobjects/CDelay2Obj.h"
 #include "guiobjects/CDelayObj.h"
@@ -48,7 +49,7 @@ protected:
     {
         screen->show();
         QApplication::setActiveWindow(screen.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        ASSERT_TRUE(WaitActive(screen.get()));
     }
     void TypeAndEnter(QLineEdit& field, const QString& text)
     {
@@ -102,7 +103,7 @@ TEST_F(CEditDelayOnEmulator, DelaysCountAtTheDevicesRateFromTheStartAndFollowALa
     ASSERT_TRUE(Until([&] { return delay->text() == "1.25"; })) << delay->text().toStdString();
     EXPECT_EQ(delay2->text(), "1.00 ms");
     EXPECT_EQ(delay->step, 96.0f);
-    pump.RunUntil([] { return false; }, 250);
+    EXPECT_TRUE(Drained());
     EXPECT_EQ(WritesTo(DELAY_CLS, DELAY_OBJ), std::vector<int>{120});
     EXPECT_TRUE(WritesTo(DELAY_CLS, DELAY2_OBJ).empty());
     EXPECT_TRUE(WritesTo(RATE_CLS, RATE_OBJ).empty());

@@ -4,6 +4,7 @@
 #include "guiobjects/CEditObj.h"
 #include "ControlFixture.h"
 #include "ImageSetFixture.h"
+#include "TestEvents.h"
 #include "controls/engine/DelayUnits.h"
 #include "guiobjects/CDelay2Obj.h"
 #include "guiobjects/CDelayObj.h"
@@ -86,7 +87,7 @@ struct EditFixture : ControlFixture {
         o.show();
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(WaitActive(&window));
         return o;
     }
     void Leave() { other->setFocus(); }
@@ -828,7 +829,7 @@ TEST_F(CEditObjTest, AScreenOfEditsAndDelaysShowsEveryForm)
     }
     EXPECT_EQ(fields[1].w->findChild<QToolButton*>("SpinInc")->isVisible(), true);
     if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
-        QTest::qWait(100);
+        ReadyForShot(&shot);
         shot.grab().save(QString::fromUtf8(dir) + "/edit-and-delay-objects.png");
     }
 }

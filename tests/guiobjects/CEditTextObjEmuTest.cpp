@@ -3,6 +3,7 @@
 // reaches the device as its name object, an unchanged field sends nothing.
 
 #include "ModuleScreenFixture.h"
+#include "TestEvents.h"
 #include "guiobjects/CEditTextObj.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ protected:
         ASSERT_NE(edit, nullptr);
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(WaitActive(&window));
         dev->Record().Clear();
     }
     void TearDown() override
@@ -84,11 +85,8 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
-    // Long enough for a write to have left in its batch.
-    void Settle()
-    {
-        pump.RunUntil([] { return false; }, 300);
-    }
+    // Until a write made so far has reached the device.
+    void Settle() { EXPECT_TRUE(Drained()); }
 
     QWidget window;
     CFactory* screen = nullptr;
@@ -113,7 +111,7 @@ TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSends
 
     Type("Stage L");
     QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !NameWrites().empty(); }));
     Settle();
     auto w = NameWrites();
     ASSERT_EQ(w.size(), 1u) << "one write entry";
@@ -125,12 +123,10 @@ TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSends
     // The device renames itself; the field follows and leaving it keeps the new name.
     dev->Objects().SetText(9, 8, "Remote");
     dev->Push(9, 8);
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            Tick();
-            return edit->text() == "Remote";
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        Tick();
+        return edit->text() == "Remote";
+    }));
     dev->Record().Clear();
     edit->setFocus();
     window.setFocus();
@@ -141,7 +137,7 @@ TEST_F(CEditTextObjOnEmulator, AnEditedNameReachesTheDeviceAndAClickThroughSends
     // The empty text empties the name.
     Type("");
     window.setFocus();
-    ASSERT_TRUE(pump.RunUntil([&] { return !NameWrites().empty(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !NameWrites().empty(); }));
     Settle();
     EXPECT_EQ(NameWrites().size(), 1u);
     EXPECT_EQ(DeviceName(), "");

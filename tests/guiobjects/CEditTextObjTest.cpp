@@ -2,6 +2,7 @@
 
 #include "guiobjects/CEditTextObj.h"
 #include "ControlFixture.h"
+#include "TestEvents.h"
 #include "controls/MyEditDoubleSpin.h"
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ObjectTypeMap.h"
@@ -62,7 +63,7 @@ struct CEditTextObjTest : ControlFixture {
         o.show();
         window.show();
         QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(WaitActive(&window));
         return o;
     }
     void Leave() { other->setFocus(); }
@@ -465,7 +466,7 @@ TEST_F(CEditTextObjTest, BesideASpinFieldAtTwoZoomsTheFontAndTheButtonsScale)
     }
     EXPECT_EQ(texts[0]->text(), "Drevo");
     if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
-        QTest::qWait(100);
+        ReadyForShot(&shot);
         shot.grab().save(QString::fromUtf8(dir) + "/edittext-and-spin-zoom.png");
     }
 }

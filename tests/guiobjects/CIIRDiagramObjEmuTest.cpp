@@ -95,7 +95,7 @@ TEST_F(CIIRDiagramObjOnEmulator, PushedBandsMoveTheCurvesAndADragSendsOnlyItsFin
     EXPECT_FLOAT_EQ(eq->GetQ(id3), 2.0f);
     EXPECT_EQ(eq->GetType(id5), bandmag::IIR_HISHELV);
     EXPECT_FLOAT_EQ(eq->GetGain(id5), 4.5f);
-    pump.RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(Drained());
     EXPECT_EQ(AllWrites(), 0) << "received values never go back to the device";
 
     // Drag band 3's handle up and to the right in several steps.
@@ -110,15 +110,15 @@ TEST_F(CIIRDiagramObjOnEmulator, PushedBandsMoveTheCurvesAndADragSendsOnlyItsFin
     std::vector<int> held;
     ASSERT_TRUE(dispatcher.GetValues<int>(DEV, K(EQ, 23), held));
     EXPECT_GT(held.at(0), 400) << "the model follows the drag";
-    pump.RunUntil([] { return false; }, 300);
+    EXPECT_TRUE(Drained());
     Tick();
     EXPECT_EQ(AllWrites(), 0) << "nothing is sent while the button is held";
 
     QTest::mouseRelease(eq, Qt::LeftButton, {}, at + QPoint(80, -64));
     const int freq = TruncScaled(eq->GetFreq(id3), 1);
     const int gain = TruncScaled(eq->GetGain(id3), 10);
-    ASSERT_TRUE(pump.RunUntil([&] { return !WritesTo(23).empty() && !WritesTo(24).empty(); }, kWait));
-    pump.RunUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesTo(23).empty() && !WritesTo(24).empty(); }));
+    EXPECT_TRUE(Drained());
     Tick();
     EXPECT_EQ(WritesTo(23), std::vector<int>{freq}) << "one write, the final frequency";
     EXPECT_EQ(WritesTo(24), std::vector<int>{gain}) << "one write, the final gain in tenths";
@@ -129,7 +129,7 @@ TEST_F(CIIRDiagramObjOnEmulator, PushedBandsMoveTheCurvesAndADragSendsOnlyItsFin
 
     if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
         screen.setWindowTitle("IIR diagram on an emulated Vorn24: bands 1, 4 and 6, band 4 dragged");
-        QTest::qWait(100);
+        ReadyForShot(&screen);
         screen.grab().save(QString::fromUtf8(dir) + "/iir-diagram-emu.png");
     }
 }

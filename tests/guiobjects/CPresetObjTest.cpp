@@ -5,8 +5,9 @@
 
 #include "guiobjects/CPresetObj.h"
 #include "ControlFixture.h"
-#include "foundation/ManualGuiPump.h"
+#include "TestEvents.h"
 #include "TestGuiPump.h"
+#include "foundation/ManualGuiPump.h"
 #include "guiobjects/ObjectTypeMap.h"
 
 #include <QAbstractItemView>
@@ -168,7 +169,7 @@ TEST_F(CPresetObjTest, AChoiceWritesTheSlotNumberAndAClickOnTheValueAreaOpensThe
     BindPreset(o);
     o.setGeometry(0, 0, 200, 24);
     top.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    ASSERT_TRUE(WaitExposed(&top));
     handler.entries.clear();
 
     o.activated(6); // slot 7 from the list

@@ -126,7 +126,7 @@ TEST_F(CTransparentButtonObjTest, HoldingItWritesAgainOnEveryRepeat)
     b->show();
     handler.entries.clear();
     QTest::mousePress(b.get(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(handler.entries.size() >= 3u, TestWaitInt(5000));
+    ASSERT_TRUE(WaitUntil([&] { return handler.entries.size() >= 3u; }));
     QTest::mouseRelease(b.get(), Qt::LeftButton);
     for (const WriteEntry& e : handler.entries)
         EXPECT_EQ(e.values, std::vector<double>{3});

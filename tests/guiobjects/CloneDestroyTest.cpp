@@ -3,6 +3,7 @@
 
 #include "ControlFixture.h"
 #include "StubObjects.h"
+#include "TestEvents.h"
 
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/ObjectTypeMap.h"
@@ -299,7 +300,7 @@ TEST_F(Screens, OneTemplateOnTwoDevicesSideBySide)
     EXPECT_FALSE(Find<CButtonOptionObj<int>>(*a, "o")->isChecked());
     if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {
         window.show();
-        QTest::qWait(100);
+        ReadyForShot(&window);
         window.grab().save(QString::fromUtf8(dir) + "/template-two-devices.png");
     }
     a->setParent(nullptr);

@@ -74,13 +74,13 @@ TEST_F(ControlOnEmulator, PushedValuesShowAtTheNextTickAndAClickWritesOnceWithTh
     Tick();
     EXPECT_TRUE(gainOption->isChecked()) << "1.0 dB is the option's on value";
     // Received values never go back to the device.
-    pump.RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(Drained());
     EXPECT_EQ(AllWrites(), 0);
 
     QTest::mouseClick(modeOption, Qt::LeftButton);
     // Writes leave in batches, a moment after they are made.
-    ASSERT_TRUE(pump.RunUntil([&] { return !WritesTo(1, 6).empty(); }, kWait));
-    pump.RunUntil([] { return false; }, 200);
+    ASSERT_TRUE(WaitUntil([&] { return !WritesTo(1, 6).empty(); }));
+    EXPECT_TRUE(Drained());
     Tick();
     EXPECT_EQ(WritesTo(1, 6), std::vector<int>{1}) << "exactly one write entry";
     EXPECT_EQ(dev->Objects().GetInts(1, 6), std::vector<int>{1});
@@ -92,7 +92,7 @@ TEST_F(ControlOnEmulator, PushedValuesShowAtTheNextTickAndAClickWritesOnceWithTh
         screen.SetErrorMark(0);
         Find<CLabelObj<spec_dataobj::temp>>(screen, "temp")->SetErrorMark(DF_ERROR);
         screen.show();
-        QTest::qWait(100);
+        ReadyForShot(&screen);
         screen.grab().save(QString::fromUtf8(dir) + "/control-objects-emu.png");
     }
 }
@@ -172,12 +172,12 @@ protected:
         ui.devices[s.devId] = s.handler.get();
         ComClass scan(pool);
         ASSERT_EQ(scan.Connect(0, "127.0.0.1", s.dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
         ASSERT_EQ(s.handler->GetLink().PickConnection(scan), 0);
         s.handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
         pump.RunPending();
-        ASSERT_EQ(s.handler->Wait(kWait), 1);
+        ASSERT_EQ(s.handler->Wait(kTestWait), 1);
     }
     // A copy of the template bound to one device, as the program opens one.
     std::unique_ptr<CFactory> NewScreen(int devId)
@@ -188,6 +188,16 @@ protected:
         s->RetargetDevice(devId);
         return s;
     }
+    // What the program has made so far has reached both devices (see
+    // ModuleOnEmulator::Drained).
+    bool Drained()
+    {
+        pump.RunPending();
+        bool all = true;
+        for (Side* s : {&a, &b})
+            all = s->handler->Wait(TestWaitInt(kTestWait)) == 1 && all;
+        return all;
+    }
     void Tick()
     {
         pump.RunPending();
@@ -197,12 +207,10 @@ protected:
     }
     bool ModelHolds(int devId, int cls, int obj, int v)
     {
-        return pump.RunUntil(
-            [&] {
-                std::vector<int> got;
-                return dispatcher.GetValues<int>(devId, K(cls, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
+        return WaitUntil([&] {
+            std::vector<int> got;
+            return dispatcher.GetValues<int>(devId, K(cls, obj), got) && !got.empty() && got[0] == v;
+        });
     }
     static int Writes(dspemu::EmuDevice* dev, int cls, int obj)
     {
@@ -256,8 +264,8 @@ TEST_F(TwoDevicesOnEmulator, EachCopyOfOneTemplateFollowsAndWritesOnlyItsOwnDevi
     // An option click on A's screen writes only to A.
     const std::vector<int> modeOnB = b.dev->Objects().GetInts(1, 6);
     QTest::mouseClick(Find<CButtonOptionObj<int>>(*a.screen, "mode"), Qt::LeftButton);
-    ASSERT_TRUE(pump.RunUntil([&] { return Writes(a.dev, 1, 6) > 0; }, kWait));
-    pump.RunUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitUntil([&] { return Writes(a.dev, 1, 6) > 0; }));
+    EXPECT_TRUE(Drained());
     Tick();
     EXPECT_EQ(Writes(a.dev, 1, 6), 1);
     EXPECT_EQ(a.dev->Objects().GetInts(1, 6), std::vector<int>{1});
@@ -278,7 +286,7 @@ TEST_F(TwoDevicesOnEmulator, EachCopyOfOneTemplateFollowsAndWritesOnlyItsOwnDevi
         b.screen->setGeometry(500, 0, 720, 345);
         b.screen->Zoom(1.5f, 1.5f);
         window.show();
-        QTest::qWait(100);
+        ReadyForShot(&window);
         window.grab().save(QString::fromUtf8(dir) + "/template-two-emulated-devices.png");
         a.screen->setParent(nullptr);
         b.screen->setParent(nullptr);

@@ -4,6 +4,7 @@
 // their maximum; a value typed beyond it is clamped before it is sent.
 
 #include "ModuleScreenFixture.h"
+#include "TestEvents.h"
 
 #include "guiobjects/CDelayObj.h"
 #include "guiobjects/CSliderObjs.h"
@@ -53,7 +54,7 @@ TEST_F(DeviceMaximumOnEmulator, TheReportedLongestDelayBecomesTheMaximumOfTheDel
     // The new limit holds for what the user enters.
     screen->show();
     QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    ASSERT_TRUE(WaitActive(screen.get()));
     dev->Record().Clear();
     delay->setFocus();
     delay->selectAll();

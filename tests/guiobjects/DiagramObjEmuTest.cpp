@@ -64,7 +64,7 @@ protected:
 
     void Settle()
     {
-        pump.RunUntil([] { return false; }, 300);
+        EXPECT_TRUE(Drained());
         Tick();
     }
     // Write entries per (class, object) since the record was cleared.
@@ -154,7 +154,7 @@ TEST_F(CXOVDiagramObjOnEmulator, PushedSlopesMoveTheCurvesAndADragEndsInOneWrite
     Settle();
     EXPECT_TRUE(Writes().empty()) << "nothing is sent while the button is held";
     QTest::mouseRelease(&c, Qt::LeftButton, {}, at + QPoint(48, 0));
-    ASSERT_TRUE(pump.RunUntil([&] { return Writes().count({60, 11}) != 0; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Writes().count({60, 11}) != 0; }));
     Settle();
     const auto w = Writes();
     for (const auto& [key, values] : w)
@@ -197,7 +197,7 @@ TEST_F(CLimExpDiagramObjOnEmulator, PushedCurvesMoveAndADraggedRatioIsSentOnceAs
     Settle();
     EXPECT_TRUE(Writes().empty());
     QTest::mouseRelease(&c, Qt::LeftButton, {}, at + QPoint(0, 24));
-    ASSERT_TRUE(pump.RunUntil([&] { return Writes().count({28, 16}) != 0; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Writes().count({28, 16}) != 0; }));
     Settle();
     const auto w = Writes();
     for (const auto& [key, values] : w)
@@ -222,13 +222,11 @@ TEST_F(CFIRDiagramObjOnEmulator, PushedResponsesAndCoefficientsRedrawAndAPointDr
     std::fill(coefs.begin(), coefs.begin() + 16, 1.0f / 16.0f);
     dev->Objects().SetFloats(40, 100, coefs);
     dev->Push(40, 100);
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            std::vector<float> got;
-            return dispatcher.GetValues<float>(DEV, K(40, 101), got) && got.size() == 512 &&
-                   dispatcher.GetValues<float>(DEV, K(40, 100), got) && got.size() == 1024 && got[15] == 1.0f / 16.0f;
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::vector<float> got;
+        return dispatcher.GetValues<float>(DEV, K(40, 101), got) && got.size() == 512 &&
+               dispatcher.GetValues<float>(DEV, K(40, 100), got) && got.size() == 1024 && got[15] == 1.0f / 16.0f;
+    }));
     Tick();
     const auto& pts = c.GetGraph(fir->ResponseId())->points;
     ASSERT_EQ(pts.size(), 512u);
@@ -262,7 +260,7 @@ TEST_F(CFIRDiagramObjOnEmulator, PushedResponsesAndCoefficientsRedrawAndAPointDr
     Settle();
     EXPECT_TRUE(Writes().empty()) << "nothing leaves while the point is held";
     QTest::mouseRelease(&c, Qt::LeftButton, {}, at + QPoint(0, 20));
-    ASSERT_TRUE(pump.RunUntil([&] { return Writes().count({40, 101}) != 0; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Writes().count({40, 101}) != 0; }));
     Settle();
     const auto w = Writes();
     EXPECT_EQ(w.size(), 1u);
@@ -315,7 +313,7 @@ TEST_F(CXOVDiagramObjOnEmulator, ScreenOfAllFourWithDeviceValuesAndAHandleMidDra
     EXPECT_LT(c.GetFreq(14), 3000.0f);
     Shot("diagrams-mid-drag.png");
     QTest::mouseRelease(&c, Qt::LeftButton, {}, at + QPoint(-40, 40));
-    ASSERT_TRUE(pump.RunUntil([&] { return Writes().count({60, 15}) != 0; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return Writes().count({60, 15}) != 0; }));
     Settle();
     for (const auto& [key, values] : Writes())
         EXPECT_EQ(values.size(), 1u) << key.first << "/" << key.second;

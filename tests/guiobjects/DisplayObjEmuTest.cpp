@@ -98,17 +98,12 @@ protected:
     bool PushUntil(int cls, int obj, const std::function<bool()>& pred)
     {
         dev->Push(cls, obj);
-        return pump.RunUntil(
-            [&] {
-                Publish();
-                return pred();
-            },
-            kWait);
+        return WaitUntil([&] {
+            Publish();
+            return pred();
+        });
     }
-    void Quiet()
-    {
-        pump.RunUntil([] { return false; }, 250);
-    }
+    void Quiet() { EXPECT_TRUE(Drained()); }
     std::vector<std::uint8_t> DeviceBytes(int cls, int obj)
     {
         auto v = dev->Objects().Get(cls, obj);
@@ -286,7 +281,7 @@ TEST_F(DisplayObjectsScreenEmuTest, OneScreenHoldsEveryDisplayClassShowingTheDev
             PushUntil(9, 8, [&] { return Find<CStaticObj<char>>(screen, "name label")->text() == "Stage Left"; }));
         screen.setWindowTitle("Display objects on an emulated device");
         screen.show();
-        QTest::qWait(200);
+        ReadyForShot(&screen);
         screen.grab().save(QString::fromUtf8(dir) + "/display-objects-emu.png");
     }
 }

@@ -1,4 +1,5 @@
 #include "TestDir.h"
+#include "TestEvents.h"
 #include "TestObjects.h"
 #include "guiobjects/ErrorDlgC.h"
 #include "guiobjects/ErrorList.h"
@@ -45,7 +46,7 @@ struct ErrorMark : ::testing::Test {
         obj->RegisterAll();
         obj->GetCtrl()->setParent(&window);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(WaitExposed(&window));
     }
 
     void AddError(uint32_t dev, uint16_t id, uint16_t sid, int errorId, std::string text)

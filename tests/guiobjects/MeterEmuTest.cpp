@@ -102,37 +102,33 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
         // Publish ticks run as the program's timer runs them: every tenth asks
         // for the output meters, and the device sends its dynamic-EQ block.
         int ticks = 0;
-        ASSERT_TRUE(pump.RunUntil(
-            [&] {
-                Tick();
-                if (++ticks % 10 == 0)
-                    dev->Push(48, 104);
-                return Model(8, 12) != prev12 && Block() != prevBlock;
-            },
-            kWait))
-            << "the device's levels did not move, round " << round;
+        ASSERT_TRUE(WaitUntil([&] {
+            Tick();
+            if (++ticks % 10 == 0)
+                dev->Push(48, 104);
+            return Model(8, 12) != prev12 && Block() != prevBlock;
+        })) << "the device's levels did not move, round "
+            << round;
         prev12 = Model(8, 12);
         prevBlock = Block();
-        ASSERT_TRUE(pump.RunUntil(
-            [&] {
-                handler->PublishPendingKeys();
-                const std::vector<int> m12 = Model(8, 12), m15 = Model(8, 15);
-                const std::vector<float> block = Block();
-                if (m12.empty() || m15.empty() || block.size() != 12)
-                    return false;
-                bool same = out1->GetData() == m12[0] && bar->GetData() == m15[0] && led->GetData() == m12[0];
-                // The bridge's segment meters show the step each value reached.
-                for (int i = 0; i < 6; ++i) {
-                    CMeter ref(-30.0, 30.0);
-                    ref.SetStepMode(true).SetEqualSteps(true).SetSteps(bridge->Level(i).GetSteps());
-                    ref.SetValue(block[i]);
-                    same = same && bridge->Level(i).GetStepIndex() == ref.GetStepIndex() &&
-                           bridge2->Level(i).GetData() == static_cast<double>(block[i]);
-                }
-                return same;
-            },
-            kWait))
-            << "round " << round;
+        ASSERT_TRUE(WaitUntil([&] {
+            handler->PublishPendingKeys();
+            const std::vector<int> m12 = Model(8, 12), m15 = Model(8, 15);
+            const std::vector<float> block = Block();
+            if (m12.empty() || m15.empty() || block.size() != 12)
+                return false;
+            bool same = out1->GetData() == m12[0] && bar->GetData() == m15[0] && led->GetData() == m12[0];
+            // The bridge's segment meters show the step each value reached.
+            for (int i = 0; i < 6; ++i) {
+                CMeter ref(-30.0, 30.0);
+                ref.SetStepMode(true).SetEqualSteps(true).SetSteps(bridge->Level(i).GetSteps());
+                ref.SetValue(block[i]);
+                same = same && bridge->Level(i).GetStepIndex() == ref.GetStepIndex() &&
+                       bridge2->Level(i).GetData() == static_cast<double>(block[i]);
+            }
+            return same;
+        })) << "round "
+            << round;
         seen1.push_back(out1->GetData());
         seenBridge.push_back(bridge2->Level(0).GetData());
     }
@@ -141,7 +137,7 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
     std::sort(seenBridge.begin(), seenBridge.end());
     EXPECT_NE(seen1.front(), seen1.back()) << "the device's meter moved and the meter followed";
     EXPECT_NE(seenBridge.front(), seenBridge.back()) << "the level block moved and the bridge followed";
-    pump.RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(Drained());
     EXPECT_EQ(Writes(-1, -1), 0) << "received levels never produce a write";
 
     // One key step on the fader: exactly one write of its new value.
@@ -149,8 +145,8 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
     QTest::keyClick(fader, Qt::Key_Up);
     const int after = fader->GetData();
     ASSERT_NE(after, before);
-    ASSERT_TRUE(pump.RunUntil([&] { return Writes(8, 2) > 0; }, kWait));
-    pump.RunUntil([] { return false; }, 300);
+    ASSERT_TRUE(WaitUntil([&] { return Writes(8, 2) > 0; }));
+    EXPECT_TRUE(Drained());
     Tick();
     EXPECT_EQ(Writes(8, 2), 1);
     EXPECT_EQ(Writes(-1, -1), 1);
@@ -199,8 +195,7 @@ TEST_F(MeterObjectsOnEmulator, LevelsFollowAtThePublishTickAndOnlyTheSliderWrite
         for (int t = 0; t < 40; ++t) {
             Tick();
             dev->Push(48, 104);
-            pump.RunUntil([] { return false; }, 25);
-            QTest::qWait(5);
+            ReadyForShot(&window);
         }
         ticker.Stop();
         window.grab().save(QString::fromUtf8(dir) + "/meters-emu.png");

@@ -5,6 +5,7 @@
 // handler and one screen copied from a template.
 
 #include "../devices/VornFixture.h"
+#include "TestEvents.h"
 #include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
@@ -20,7 +21,6 @@
 #include <string>
 #include <vector>
 
-constexpr int kWait = 10000;
 constexpr int DEV = 5, TYPE = 112;
 
 // A control 24 pixels high.
@@ -106,12 +106,12 @@ protected:
         ui.devices[DEV] = handler.get();
         ComClass scan(pool);
         ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
         ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
         handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(pump.RunUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
         pump.RunPending();
-        ASSERT_EQ(handler->Wait(kWait), 1);
+        ASSERT_EQ(handler->Wait(kTestWait), 1);
     }
     // Reads the document's screens and copies the first one, sized w x h, onto
     // the module. Call through ASSERT_NO_FATAL_FAILURE.
@@ -138,6 +138,15 @@ protected:
         SetGuiLocalLoop(nullptr);
     }
 
+    // What the program has made so far has reached the device: its posted
+    // work ran and the device answered a fence read queued after it (a device
+    // answers in order). A test looks after this that nothing more is written.
+    bool Drained()
+    {
+        pump.RunPending();
+        return handler->Wait(TestWaitInt(kTestWait)) == 1;
+    }
+
     // Every write the device received, in order, with its values.
     struct Write {
         int cls, obj;
@@ -156,11 +165,11 @@ protected:
             }
         return out;
     }
-    // Waits until n writes arrived, then a little longer for any surplus.
+    // Waits until n writes arrived and for whatever else is on its way.
     std::vector<Write> WaitWrites(size_t n)
     {
-        pump.RunUntil([&] { return Writes().size() >= n; }, kWait);
-        pump.RunUntil([] { return false; }, 250);
+        WaitUntil([&] { return Writes().size() >= n; });
+        EXPECT_TRUE(Drained());
         return Writes();
     }
 
@@ -232,12 +241,10 @@ protected:
     }
     bool Until(const std::function<bool()>& pred)
     {
-        return pump.RunUntil(
-            [&] {
-                handler->PopulateLiveData();
-                return pred();
-            },
-            kWait);
+        return WaitUntil([&] {
+            handler->PopulateLiveData();
+            return pred();
+        });
     }
     bool ModelHolds(int cls, int obj, int v)
     {
@@ -287,12 +294,10 @@ protected:
     // Waits until the model holds the pushed value (it arrives on a transport thread).
     template <class E = int> bool ModelHolds(int cls, int obj, E v)
     {
-        return pump.RunUntil(
-            [&] {
-                std::vector<E> got;
-                return dispatcher.GetValues<E>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
+        return WaitUntil([&] {
+            std::vector<E> got;
+            return dispatcher.GetValues<E>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
+        });
     }
 
     CFactory screen;

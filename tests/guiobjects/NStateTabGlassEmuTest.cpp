@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(ModelHolds(cls, obj, v));
         Tick();
     }
-    void Quiet() { pump.RunUntil([] { return false; }, 250); }
+    void Quiet() { EXPECT_TRUE(Drained()); }
 };
 
 using CTabControlObjEmuTest = NStateTabGlassOnEmulator;
@@ -106,10 +106,10 @@ TEST_F(CTabControlObjEmuTest, ATabClickWritesThePagesKeyAndAPushedKeyRevealsTheN
         Push(8, 43, 1);
         screen.setWindowTitle("Tabs and an n-state button on an emulated device");
         screen.show();
-        QTest::qWait(150);
+        ReadyForShot(&screen);
         screen.grab().save(QString::fromUtf8(dir) + "/tab-nstate-emu.png");
         Push(8, 44, 2);
-        QTest::qWait(150);
+        ReadyForShot(&screen);
         screen.grab().save(QString::fromUtf8(dir) + "/tab-nested-emu.png");
     }
 }

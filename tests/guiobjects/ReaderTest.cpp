@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
-#include "foundation/ManualGuiPump.h"
+#include "TestEvents.h"
 #include "TestGuiPump.h"
+#include "foundation/ManualGuiPump.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "guiobjects/GuiXml.h"
 
@@ -321,7 +322,7 @@ TEST_F(Reader, AWorkerHandsTheDocumentToTheManualPumpAndWaits)
     const std::thread::id gui = std::this_thread::get_id();
     std::atomic<int> result{1};
     std::jthread worker([&] { result = map.ParseXMLOnGuiThread(Doc(Label("a") + Label("b")), 1, 0, "w.xml"); });
-    ASSERT_TRUE(pump.RunUntil([&] { return result != 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return result != 1; }));
     worker.join();
     EXPECT_EQ(result, 0);
     ASSERT_EQ(map.GetCount(), 1);
@@ -337,10 +338,7 @@ TEST_F(Reader, AWorkerHandsTheDocumentToTheQtServiceAndWaits)
     QtGuiThread service;
     std::atomic<int> result{1};
     std::jthread worker([&] { result = map.ParseXMLOnGuiThread(Doc(Label("a")), 1, 0, ""); });
-    for (int i = 0; i < 2000 && result == 1; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WaitUntil([&] { return result != 1; });
     worker.join();
     EXPECT_EQ(result, 0);
     ASSERT_EQ(map.GetCount(), 1);

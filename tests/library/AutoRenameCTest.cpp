@@ -13,7 +13,6 @@
 namespace autorename {
 
 using emumodules::kType;
-using emumodules::kWait;
 
 enum Kind { V, R };
 
@@ -310,7 +309,7 @@ TEST_F(AutoRenameTest, NewNamesReachTheDevicesAsNameWrites)
     const int v = AddVirtual(kType, "AMP");
     ASSERT_TRUE(sys.SetDeviceName(a, "AMP"));
     ASSERT_TRUE(sys.SetDeviceName(b, "AMP"));
-    ASSERT_TRUE(pump.RunUntil([&] { return NameWritten(*first, "AMP") && NameWritten(*second, "AMP"); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return NameWritten(*first, "AMP") && NameWritten(*second, "AMP"); }));
     first->Record().Clear();
     second->Record().Clear();
 
@@ -318,14 +317,12 @@ TEST_F(AutoRenameTest, NewNamesReachTheDevicesAsNameWrites)
     renamer.GetSettings().mode = AutoRenameC::MODE_REAL_ONLY;
     ASSERT_TRUE(renamer.AreDeviceNamesOk(false));
     EXPECT_EQ(Names({a, b, v}), (std::vector<std::string>{"AMP", "AMP#0", "AMP"}));
-    EXPECT_TRUE(pump.RunUntil([&] { return NameWritten(*second, "AMP#0"); }, kWait))
+    EXPECT_TRUE(WaitUntil([&] { return NameWritten(*second, "AMP#0"); }))
         << "the renamed device did not receive its new name";
-    EXPECT_TRUE(pump.RunUntil(
-        [&] {
-            const auto o = second->Objects().Get(9, 8);
-            return o && std::string(o->bytes.begin(), o->bytes.end()).rfind(std::string("AMP#0") + '\0', 0) == 0;
-        },
-        kWait));
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto o = second->Objects().Get(9, 8);
+        return o && std::string(o->bytes.begin(), o->bytes.end()).rfind(std::string("AMP#0") + '\0', 0) == 0;
+    }));
     const std::vector<dspemu::RecordedEntry> es = first->Record().Snapshot();
     EXPECT_TRUE(std::none_of(es.begin(), es.end(), [](const dspemu::RecordedEntry& e) {
         return e.cls == 9 && e.obj == 8 && e.Command() == ASP_CMD_WRITE;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kFwLinkWait = 5000; // generous: the machine is shared
-
 struct Heard {
     std::mutex m;
     std::condition_variable cv;
@@ -22,7 +20,7 @@ struct Heard {
     bool Wait(const std::function<bool()>& pred)
     {
         std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, TestWaitMs(kFwLinkWait), pred);
+        return cv.wait_for(g, TestWaitMs(kTestWait), pred);
     }
     void Bind(FwLink& link)
     {
@@ -59,7 +57,7 @@ TEST(ComFwLink, ALostLinkIsReplacedByTheNextConnectAndKeepsReporting)
     EXPECT_EQ(link.Host(), "127.0.0.1");
 
     // The connect completes before the emulator has taken the connection.
-    ASSERT_TRUE(dev->WaitForConnections(1, kFwLinkWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     dev->CloseConnections();
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 2; }));
     EXPECT_EQ(heard.changes[1], FwLink::CON_LOST);

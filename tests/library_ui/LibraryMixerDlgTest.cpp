@@ -4,6 +4,7 @@
 // the selector, help, and closing, which leaves the mixer empty.
 
 #include "library/ui/LibraryMixerDlg.h"
+#include "TestEvents.h"
 
 #include "model/ObjectKey.h"
 
@@ -109,7 +110,7 @@ protected:
         mixer->NewPresetLibraries();
         mixer->NewSpeakerLibraries();
         dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        ASSERT_TRUE(WaitExposed(dlg.get()));
     }
 
     // An auxiliary library of the main preset type with some named slots.

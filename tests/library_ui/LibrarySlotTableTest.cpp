@@ -4,6 +4,7 @@
 // boxes and question of the editor.
 
 #include "library/ui/LibrarySlotTable.h"
+#include "TestEvents.h"
 #include "library/ui/QtLibraryPrompts.h"
 
 #include "foundation/CryptClass2.h"
@@ -182,7 +183,7 @@ TEST_F(LibrarySlotTableTest, FilesDroppedOnARowFillItAndTheRowsBelow)
     LibrarySlotTable t(editor, LIB_PRESET);
     t.resize(800, 4000);
     t.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    ASSERT_TRUE(WaitExposed(&t));
     QMimeData mime;
     QList<QUrl> urls;
     for (const char* n : {"a.cprs", "b.cprs", "c.cprs"})

@@ -37,7 +37,6 @@ namespace updaterc {
 namespace fs = std::filesystem;
 
 constexpr int kMaker = 7;
-constexpr int kWait = 15000;
 const std::string kKey = "VEXMORNVeltano Sample";
 
 void WriteLibrary(const fs::path& dir, const std::string& product, int type, const std::string& title,
@@ -125,7 +124,7 @@ protected:
     void TearDown() override
     {
         updater.reset();
-        sys.SetCloseDelayMs(kWait);
+        sys.SetCloseDelayMs(kTestWait);
         sys.GUI_DeviceClose();
         SetGuiLocalLoop(nullptr);
         scans.scans.clear();
@@ -163,12 +162,12 @@ protected:
     {
         auto scan = std::make_unique<ScanC>(pool);
         DeviceInfo info;
-        if (scan->Scan(d.Address(), d.Port(), info, kWait) != 0)
+        if (scan->Scan(d.Address(), d.Port(), info, kTestWait) != 0)
             return -1;
         scans.scans["ETHER:" + d.Address()] = std::move(scan);
         sys.AddPhysicalDevice(info);
         CDeviceHandler* h = sys.FindDeviceByAddress("ETHER:" + d.Address());
-        if (!h || !pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kWait))
+        if (!h || !WaitUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }))
             return -1;
         return h->GetDevId();
     }
@@ -192,7 +191,7 @@ protected:
             ASSERT_GT(id, 0);
         ASSERT_GT(virtualId, 0);
         // The libraries the handlers read have arrived in their records.
-        ASSERT_TRUE(pump.RunUntil([this] { return sys.FindDevice(ids[0])->GetInfo().LibNumber == 3; }, kWait));
+        ASSERT_TRUE(WaitUntil([this] { return sys.FindDevice(ids[0])->GetInfo().LibNumber == 3; }));
     }
 
     QTableWidget& Tab() { return *updater->tab; }
@@ -381,7 +380,7 @@ TEST_F(UpdaterTest, EnterInTheGridRenamesTheDeviceOnlyToAFreeNewName)
     QApplication::processEvents();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sys.FindDevice(ids[1])->GetInfo().UserName, "AmpB");
-    pump.RunUntil([] { return false; }, 200);
+    WaitUntil([] { return false; }, 200);
     EXPECT_EQ(NameFrames(1), before);
 
     // The name of another device: refused, the cell shows the device's name again.
@@ -406,8 +405,7 @@ TEST_F(UpdaterTest, EnterInTheGridRenamesTheDeviceOnlyToAFreeNewName)
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(Cell(1, UpdaterC::COL_NAME), "Stage Left");
-    EXPECT_TRUE(pump.RunUntil([&] { return EmulatedName(1) == "Stage Left"; }, kWait))
-        << "the device holds " << EmulatedName(1);
+    EXPECT_TRUE(WaitUntil([&] { return EmulatedName(1) == "Stage Left"; })) << "the device holds " << EmulatedName(1);
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_GT(NameFrames(1), before);
     EXPECT_EQ(EmulatedName(0), "AmpA");
@@ -531,11 +529,7 @@ TEST_F(UpdaterTest, ADeviceGoneBeforeItsDumpIsSkippedAndFailsTheRun)
     pump.RunPending();
     ASSERT_EQ(sys.FindDevice(gone), nullptr);
     std::thread job([&] { updater->UpdateThread({gone}, false); });
-    const auto end = TestDeadline(kWait);
-    while (!shownFinal.load() && std::chrono::steady_clock::now() < end) {
-        QApplication::processEvents();
-        pump.RunPending();
-    }
+    WaitUntil([&] { return shownFinal.load(); });
     QApplication::processEvents();
     ASSERT_TRUE(shownFinal.load());
     CProgressCtrl* bar = updater->ProgressOf(gone);

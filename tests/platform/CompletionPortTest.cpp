@@ -24,7 +24,6 @@ namespace {
 
 // Generous: the machine is shared and loaded; a completion that is due comes
 // far sooner, one that is not due must not come at all.
-constexpr int kWaitMs = 5000;
 
 struct SocketPair {
     int a = -1, b = -1;
@@ -55,16 +54,16 @@ TEST(CompletionPort, PostedCompletionsComeBackInOrderWithKeyAndRecord)
     EXPECT_EQ(port.Post(12, 8, &o2), 0);
     EXPECT_EQ(port.Post(0, 0, nullptr), 0);
 
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.key, 7u);
     EXPECT_EQ(s.overlapped, &o1);
     EXPECT_EQ(s.bytes, 0u);
-    s = port.Wait(kWaitMs);
+    s = port.Wait(kTestWait);
     EXPECT_EQ(s.key, 8u);
     EXPECT_EQ(s.overlapped, &o2);
     EXPECT_EQ(s.bytes, 12u);
-    s = port.Wait(kWaitMs);
+    s = port.Wait(kTestWait);
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.key, 0u);
     EXPECT_EQ(s.overlapped, nullptr);
@@ -100,7 +99,7 @@ TEST(CompletionPort, ReadWaitsForDataThenCompletesWithTheBytes)
     EXPECT_EQ(port.Wait(50).error, kWaitTimeout); // nothing arrived yet
 
     ASSERT_EQ(write(sp.b, "hello", 5), 5);
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.key, 5u);
     EXPECT_EQ(s.overlapped, &o);
@@ -119,7 +118,7 @@ TEST(CompletionPort, ImmediateSuccessStillDeliversOneCompletion)
     IoStart r = OverlappedRead(sp.a, buf, sizeof buf, &o);
     ASSERT_EQ(r.kind, IoStart::Done);
     EXPECT_EQ(r.bytes, 3u);
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.bytes, 3u);
     EXPECT_EQ(port.Wait(0).error, kWaitTimeout);
@@ -135,7 +134,7 @@ TEST(CompletionPort, PeerCloseCompletesAPendingReadWithZeroBytes)
     ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &o).kind, IoStart::Pending);
     close(sp.b);
     sp.b = -1;
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.overlapped, &o);
     EXPECT_EQ(s.bytes, 0u);
@@ -151,7 +150,7 @@ TEST(CompletionPort, ClosingTheSocketFailsItsPendingOperations)
     ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &o).kind, IoStart::Pending);
     EXPECT_EQ(CloseSocket(sp.a), 0);
     sp.a = -1;
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.overlapped, &o);
     EXPECT_EQ(s.key, 3u);
@@ -191,14 +190,14 @@ TEST(CompletionPort, ANumberReusedAfterAPlainCloseCanBeAssociatedAgain)
     // Closed without CloseSocket, and the number handed to another socket.
     ASSERT_EQ(dup2(second.a, first.a), first.a);
     EXPECT_EQ(port.Associate(first.a, 2), 0);
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     EXPECT_FALSE(s.ok); // the old socket's read can never finish: failed, not lost
     EXPECT_EQ(s.overlapped, &o);
     EXPECT_EQ(s.error, kOperationAborted);
 
     ASSERT_EQ(write(second.b, "z", 1), 1);
     ASSERT_EQ(OverlappedRead(first.a, buf, sizeof buf, &o).kind, IoStart::Done);
-    s = port.Wait(kWaitMs);
+    s = port.Wait(kTestWait);
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.key, 2u);
 }
@@ -232,7 +231,7 @@ TEST(CompletionPort, AWriteAskedToReturnQueuesNothingWhenItGoesOutAtOnceAndCompl
             total += size_t(n);
         }
     });
-    CompletionStatus s = port.Wait(kWaitMs);
+    CompletionStatus s = port.Wait(kTestWait);
     reader.join();
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.overlapped, &later);
@@ -260,8 +259,8 @@ TEST(CompletionPort, LargeWritesCompleteInOrderWhenThePeerDrainsThem)
             received.append(buf, size_t(n));
         }
     });
-    CompletionStatus s1 = port.Wait(kWaitMs);
-    CompletionStatus s2 = port.Wait(kWaitMs);
+    CompletionStatus s1 = port.Wait(kTestWait);
+    CompletionStatus s2 = port.Wait(kTestWait);
     reader.join();
     EXPECT_EQ(s1.overlapped, &o1);
     EXPECT_EQ(s1.bytes, first.size());
@@ -286,7 +285,7 @@ TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenThei
 
     // Bytes from the peer: the read completes, the write still waits.
     ASSERT_EQ(write(sp.b, "ping", 4), 4);
-    CompletionStatus got = port.Wait(kWaitMs);
+    CompletionStatus got = port.Wait(kTestWait);
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.overlapped, &r);
     EXPECT_EQ(got.bytes, 4u);
@@ -299,7 +298,7 @@ TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenThei
     std::thread reader([&] {
         // Bounded: a write that never moves on must fail the test, not hang it.
         std::vector<char> in(65536);
-        const auto end = TestDeadline(kWaitMs);
+        const auto end = TestDeadline(kTestWait);
         while (drained < big.size() && std::chrono::steady_clock::now() < end) {
             pollfd p{sp.b, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0)
@@ -310,7 +309,7 @@ TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenThei
             drained += std::size_t(n);
         }
     });
-    got = port.Wait(kWaitMs);
+    got = port.Wait(kTestWait);
     reader.join();
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.overlapped, &w);
@@ -319,7 +318,7 @@ TEST(CompletionPort, AWaitingReadAndAWaitingWriteOnOneSocketEachCompleteWhenThei
 
     // And the second read still completes with the next bytes.
     ASSERT_EQ(write(sp.b, "pong!", 5), 5);
-    got = port.Wait(kWaitMs);
+    got = port.Wait(kTestWait);
     ASSERT_TRUE(got.ok);
     EXPECT_EQ(got.overlapped, &r2);
     EXPECT_EQ(got.bytes, 5u);
@@ -362,7 +361,7 @@ TEST(CompletionPort, ConcurrentWritesOnOneSocketNeverInterleave)
         w.join();
     int completed = 0;
     for (; completed < int(blocks.size()); ++completed) {
-        CompletionStatus s = port.Wait(kWaitMs);
+        CompletionStatus s = port.Wait(kTestWait);
         if (!s.ok || s.bytes != kBlock)
             break;
     }
@@ -393,7 +392,7 @@ TEST(CompletionPort, AReadAfterADrainingReadCompletesWithTheNextBytes)
         Overlapped o1, o2;
         ASSERT_EQ(OverlappedRead(sp.a, buf, sizeof buf, &o1).kind, IoStart::Pending);
         ASSERT_EQ(write(sp.b, "first", 5), 5);
-        CompletionStatus s = port.Wait(kWaitMs);
+        CompletionStatus s = port.Wait(kTestWait);
         ASSERT_TRUE(s.ok);
         EXPECT_EQ(s.overlapped, &o1);
         EXPECT_EQ(s.bytes, 5u);
@@ -406,7 +405,7 @@ TEST(CompletionPort, AReadAfterADrainingReadCompletesWithTheNextBytes)
         if (!dataFirst) {
             ASSERT_EQ(write(sp.b, "next", 4), 4);
         }
-        s = port.Wait(kWaitMs);
+        s = port.Wait(kTestWait);
         ASSERT_TRUE(s.ok);
         EXPECT_EQ(s.overlapped, &o2);
         EXPECT_EQ(s.bytes, 4u);
@@ -525,8 +524,7 @@ TEST(CompletionPort, ManySocketsAndWaitersLoseAndDoubleNothing)
         for (auto& t : writers)
             t.join();
         poster.join();
-        for (int spins = 0; done.load() < kPairs && spins < kWaitMs; ++spins)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return done.load() >= kPairs; });
         // Posts are taken by then or soon after: stop the waiters after them.
         w.Stop();
         EXPECT_EQ(done.load(), kPairs);
@@ -579,8 +577,7 @@ TEST(CompletionPort, ASocketClosedWhileItsReadinessIsHandledCompletesItsReadOnce
         EXPECT_EQ(CloseSocket(sp.a), 0);
         sp.a = -1;
     }
-    for (int spins = 0; aborted + withBytes + wrong < kRounds && spins < kWaitMs; ++spins)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return aborted + withBytes + wrong >= kRounds; });
     w.Stop();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(aborted + withBytes, kRounds);
@@ -642,21 +639,21 @@ TEST(CompletionPort, TheEndBehindTheLastBytesReachesTheNextRead)
         close(b);
         if (!c.readFirst) {
             // Both are there before the read starts (loopback delivers at once).
-            for (int spins = 0; spins < kWaitMs; ++spins) {
+            for (int spins = 0; spins < kTestWait; ++spins) {
                 pollfd p{a, POLLIN | POLLRDHUP, 0};
                 if (poll(&p, 1, 1) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
                     break;
             }
             ASSERT_NE(OverlappedRead(a, buf, sizeof buf, &o1).kind, IoStart::Failed);
         }
-        CompletionStatus s = port.Wait(kWaitMs);
+        CompletionStatus s = port.Wait(kTestWait);
         ASSERT_EQ(s.overlapped, &o1);
         // A reset may discard the bytes; an orderly close never does.
         if (s.ok && s.bytes > 0) {
             EXPECT_EQ(std::string(buf, s.bytes), "last");
             const IoStart r = OverlappedRead(a, buf, sizeof buf, &o2);
             if (r.kind != IoStart::Failed) {
-                s = port.Wait(kWaitMs);
+                s = port.Wait(kTestWait);
                 ASSERT_EQ(s.overlapped, &o2);
             } else {
                 s = CompletionStatus{};

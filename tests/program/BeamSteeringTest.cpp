@@ -160,7 +160,7 @@ protected:
 
     bool Connect(Orvilla3& w)
     {
-        return ConnectDevices(w) && RunEventsUntil([&] { return PagesPopulated(w, addresses); });
+        return ConnectDevices(w) && WaitUntil([&] { return PagesPopulated(w, addresses); });
     }
 };
 
@@ -199,7 +199,7 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
             // A tilt of a straight array: delays only, every element at full level.
             TypeInto(spread, "0");
             TypeInto(tilt, "12");
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 return std::fabs(ArrayOf(d, 0).tilt - 12) < 1e-4 && DelaysOff(d, 0, ArrayOf(d, 0)).empty();
             })) << DelaysOff(d, 0, ArrayOf(d, 0));
             EXPECT_EQ(Outputs(d, 0, start.count).second, std::vector<int>(static_cast<std::size_t>(start.count), 0));
@@ -207,7 +207,7 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
             // A spread without tilt: the arc's delays and a shading.
             TypeInto(tilt, "0");
             TypeInto(spread, "20");
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 const Geometry g = ArrayOf(d, 0);
                 return std::fabs(g.spread - 20) < 1e-4 && std::fabs(g.tilt) < 1e-4 && DelaysOff(d, 0, g).empty() &&
                        GainsNotShaded(Outputs(d, 0, g.count).second).empty();
@@ -216,13 +216,13 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
 
             // Both, then fewer elements.
             TypeInto(tilt, "-8");
-            ASSERT_TRUE(RunEventsUntil([&] { return DelaysOff(d, 0, ArrayOf(d, 0)).empty(); }))
+            ASSERT_TRUE(WaitUntil([&] { return DelaysOff(d, 0, ArrayOf(d, 0)).empty(); }))
                 << DelaysOff(d, 0, ArrayOf(d, 0));
             const Geometry second = ArrayOf(d, 1);
             const std::size_t mark = d.Record().Snapshot().size();
             TypeInto(elements, QString::number(f.fewer));
             const int rest = start.count - f.fewer;
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 const Geometry g = ArrayOf(d, 0);
                 return g.count == f.fewer && std::fabs(g.length - f.fewer * pitch) < 1e-4 &&
                        DelaysOff(d, 0, g).empty() && GainsNotShaded(Outputs(d, 0, g.count).second).empty();
@@ -231,7 +231,7 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
                 << GainsNotShaded(Outputs(d, 0, f.fewer).second);
             if (f.columnShared) {
                 // The rest of the column is the second array, steered as its own.
-                EXPECT_TRUE(RunEventsUntil([&] {
+                EXPECT_TRUE(WaitUntil([&] {
                     const Geometry g = ArrayOf(d, 1);
                     return g.count == rest && std::fabs(g.length - rest * pitch) < 1e-4 &&
                            DelaysOff(d, f.fewer, g).empty();
@@ -240,7 +240,7 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
             } else {
                 const auto silent = std::make_pair(std::vector<int>(static_cast<std::size_t>(rest), 0),
                                                    std::vector<int>(static_cast<std::size_t>(rest), kSilent));
-                EXPECT_TRUE(RunEventsUntil([&] { return Outputs(d, f.fewer, rest) == silent; }))
+                EXPECT_TRUE(WaitUntil([&] { return Outputs(d, f.fewer, rest) == silent; }))
                     << "the outputs that left the array hold delays " << List(Outputs(d, f.fewer, rest).first)
                     << " and gains " << List(Outputs(d, f.fewer, rest).second);
                 // The second array and its elements' objects are left alone.
@@ -258,7 +258,7 @@ TEST_F(BeamSteeringTest, TheElementsGetTheArraysGeometryAndTheOnesThatLeftAreSil
 
             // The view draws what the device was sent and names the outputs it sets.
             const int driven = f.columnShared ? start.count : f.fewer;
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 const BeamArray* a = view->GetArray(0);
                 return a && a->elementCount == f.fewer && std::fabs(a->length - ArrayOf(d, 0).length) < 1e-4 &&
                        std::fabs(a->tilt + 8 * std::numbers::pi / 180) < 1e-4 &&
@@ -292,7 +292,7 @@ TEST_F(BeamSteeringTest, TheViewShowsItsScalesTheArrayAndTheLevelAlongAListening
                     << c->objectName().toStdString() << " reaches out of its holder";
             }
             const int count = ArrayOf(*devices[k], 0).count;
-            ASSERT_TRUE(RunEventsUntil([&] {
+            ASSERT_TRUE(WaitUntil([&] {
                 const BeamArray* a = view->GetArray(0);
                 return a && a->elementCount == count;
             }));
@@ -348,7 +348,7 @@ TEST_F(BeamSteeringTest, ShotOfTheBeamViewWhenAsked)
                     area->ensureWidgetVisible(view, 0, 0);
                     break;
                 }
-            RunEventsUntil([] { return false; }, 1500); // the map is drawn
+            ReadyForShot(view);
             auto named = [&](const QString& part) {
                 QString file = QString::fromLocal8Bit(shot);
                 file.insert(file.lastIndexOf('.'), part + "-" + QString::fromLatin1(kFamilies[k].name));

@@ -63,7 +63,7 @@ TEST_F(ClosingTest, ExitAfterASpeakerEditNamesOnlyTheEditedDeviceWhileTheWindowI
     const int result = RunProgram([&](Orvilla3& w) {
         main = &w;
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         editedId = DeviceIdAt(w, kSpeakerEditedAt);
         untouchedId = DeviceIdAt(w, kSpeakerUntouchedAt);
         EXPECT_TRUE(w.GetSpeakerChangedDevices().empty()) << "connecting is no edit of the user's";
@@ -72,7 +72,7 @@ TEST_F(ClosingTest, ExitAfterASpeakerEditNamesOnlyTheEditedDeviceWhileTheWindowI
         CBase* fir = Control(PageScreen(w, editedId), "Out 1 load FIR");
         ASSERT_NE(fir, nullptr);
         QTest::mouseClick(fir->GetCtrl(), Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             const std::vector<float> taps = edited.Objects().GetFloats(40, 100);
             return taps.size() >= 2 && taps[0] == 0.5f && taps[1] == 0.25f;
         })) << "the filter did not reach the device";
@@ -80,7 +80,7 @@ TEST_F(ClosingTest, ExitAfterASpeakerEditNamesOnlyTheEditedDeviceWhileTheWindowI
         // Exit by its key; "No" to the store question.
         reader.start();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        ASSERT_TRUE(WaitActive(&w));
         QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_FALSE(w.isVisible()) << "the key did not end the program";
     });
@@ -106,7 +106,7 @@ TEST_F(ClosingTest, ClosingAfterAddAllAsksToStoreTheSystemAndYesStoresIt)
         ASSERT_TRUE(AddAllByAutoScan(w));
         prompts.asked.clear();
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        ASSERT_TRUE(WaitActive(&w));
         QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
         closed = !w.isVisible();
     });

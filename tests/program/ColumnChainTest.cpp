@@ -65,22 +65,23 @@ TEST_F(ColumnChainTest, TheFirstUnitLinksTheSecondAndTakesItAlongWhicheverJoinsF
             EXPECT_EQ(second->GetCompanionDevice(), head->GetDevId());
             // The second unit, once read, tells the first that it follows it.
             int extraUnit = 0;
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 extraUnit = 0;
                 head->GetObjectValueI32(60001, 60, extraUnit);
                 return extraUnit == 1;
-            })) << "the first unit's extra-unit signal is " << extraUnit;
+            })) << "the first unit's extra-unit signal is "
+                << extraUnit;
 
             // Disconnecting the first unit disconnects the chain.
             ChooseOnTile(w, head->GetDevId(), "Disconnect");
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 return !IsOnlineAt(w, kHead) && !IsOnlineAt(w, kSecond) && devices[1]->ConnectionCount() == 0;
-            })) << "second unit online: " << IsOnlineAt(w, kSecond)
-                << ", its connections: " << devices[1]->ConnectionCount();
+            })) << "second unit online: "
+                << IsOnlineAt(w, kSecond) << ", its connections: " << devices[1]->ConnectionCount();
 
             // Reconnecting it brings both back.
             ChooseOnTile(w, head->GetDevId(), "Reconnect");
-            EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, kHead) && IsOnlineAt(w, kSecond); }))
+            EXPECT_TRUE(WaitUntil([&] { return IsOnlineAt(w, kHead) && IsOnlineAt(w, kSecond); }))
                 << "first unit online: " << IsOnlineAt(w, kHead) << ", second: " << IsOnlineAt(w, kSecond);
         });
         EXPECT_EQ(result, 0);

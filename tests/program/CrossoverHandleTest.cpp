@@ -73,7 +73,7 @@ TEST_F(CrossoverHandleTest, AHandleSendsTheFrequencyItShowsAndNoSlopeGain)
         ASSERT_TRUE(xov && shownHz) << "the manufacturer's page shows no crossover";
         XOverDiagram& c = *xov->Control();
         BringForward(&c);
-        ASSERT_TRUE(RunEventsUntil([&] { return c.isVisible() && c.GetType(10) == slopemag::BWHP24; }))
+        ASSERT_TRUE(WaitUntil([&] { return c.isVisible() && c.GetType(10) == slopemag::BWHP24; }))
             << "visible " << c.isVisible() << ", slope type " << c.GetType(10);
         const int gain = Held(dev, 60, 12);
 
@@ -93,9 +93,9 @@ TEST_F(CrossoverHandleTest, AHandleSendsTheFrequencyItShowsAndNoSlopeGain)
                 MoveHeld(c, at += d.step);
             QTest::mouseRelease(&c, Qt::LeftButton, {}, at);
             const int shown = static_cast<int>(std::trunc(c.GetFreq(10)));
-            EXPECT_TRUE(RunEventsUntil([&] { return Held(dev, 60, 11) == shown; }))
+            EXPECT_TRUE(WaitUntil([&] { return Held(dev, 60, 11) == shown; }))
                 << "the page shows " << shown << " Hz, the device holds " << Held(dev, 60, 11);
-            EXPECT_TRUE(RunEventsUntil([&] { return shownHz->text() == QString::number(shown); }))
+            EXPECT_TRUE(WaitUntil([&] { return shownHz->text() == QString::number(shown); }))
                 << shownHz->text().toStdString();
             EXPECT_EQ(c.GetGain(10), 0.0f) << "the handle left the frequency axis";
             EXPECT_EQ(WritesTo(dev, mark, 60, 12), 0) << "a slope gain was written";

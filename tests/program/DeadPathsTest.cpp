@@ -139,8 +139,7 @@ TEST_F(DeadPathsTest, EditInTheDevicesOwnMenuRenamesTheDeviceOnTheDevice)
         EXPECT_TRUE(addressLocked);
         EXPECT_EQ(h->GetInfo().UserName, "Stage_Left");
         EXPECT_EQ(h->GetInfo().Con.GetText(), address);
-        EXPECT_TRUE(RunEventsUntil([&] { return NameOnDevice(*devices[0]) == "Stage_Left"; }))
-            << NameOnDevice(*devices[0]);
+        EXPECT_TRUE(WaitUntil([&] { return NameOnDevice(*devices[0]) == "Stage_Left"; })) << NameOnDevice(*devices[0]);
     });
     EXPECT_EQ(result, 0);
 }
@@ -254,18 +253,19 @@ TEST_F(DeadPathsTest, TheLongestOutputDelayADeviceReportsLimitsTheDelayOnItsPage
         // The device reports a shorter longest output delay (class 24, object 2).
         devices[0]->Objects().SetInts(24, 2, {4800});
         devices[0]->Push(24, 2);
-        ASSERT_TRUE(RunEventsUntil([&] { return delay->GetMax() == 4800; })) << delay->GetMax();
+        ASSERT_TRUE(WaitUntil([&] { return delay->GetMax() == 4800; })) << delay->GetMax();
 
         // What the user types beyond it reaches the device as the limit.
         QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(WaitActive(&w));
         delay->setFocus();
         delay->selectAll();
         QTest::keyClick(delay, Qt::Key_Delete);
         QTest::keyClicks(delay, "900");
         QTest::keyClick(delay, Qt::Key_Return);
-        EXPECT_TRUE(RunEventsUntil([&] { return devices[0]->Objects().GetInts(24, 14) == std::vector<int>{4800}; }))
-            << ::testing::PrintToString(devices[0]->Objects().GetInts(24, 14)) << ", shown " << delay->text().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return devices[0]->Objects().GetInts(24, 14) == std::vector<int>{4800}; }))
+            << ::testing::PrintToString(devices[0]->Objects().GetInts(24, 14)) << ", shown "
+            << delay->text().toStdString();
     });
     EXPECT_EQ(result, 0);
 }
@@ -295,7 +295,7 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
         dev.Objects().SetInts(SPECIAL_CLS, SPECIAL_OBJ, {17});
         dev.Push(PLAIN_CLS, PLAIN_OBJ);
         dev.Push(SPECIAL_CLS, SPECIAL_OBJ);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             std::vector<int> v;
             const auto id = static_cast<std::uint32_t>(DeviceAt(w, "127.0.72.93")->GetDevId());
             return w.DeviceSystem::GetDispatcher().GetValues<int>(id, PLAIN_CLS | (PLAIN_OBJ << 16), v) && !v.empty() && v[0] == 100;
@@ -325,10 +325,10 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
                         return true;
                 return false;
             };
-            ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && !offline(); }))
+            ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && !offline(); }))
                 << "the offline device was not merged";
             ASSERT_EQ(w.GetLastMergeResult().merged, 1);
-            ASSERT_TRUE(RunEventsUntil([&] { return OnDevice(dev, PLAIN_CLS, PLAIN_OBJ) == 100; }))
+            ASSERT_TRUE(WaitUntil([&] { return OnDevice(dev, PLAIN_CLS, PLAIN_OBJ) == 100; }))
                 << OnDevice(dev, PLAIN_CLS, PLAIN_OBJ);
             // The merge window, closed by its button.
             for (QWidget* win : ShownWindows())
@@ -340,7 +340,7 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
 
         // The manufacturer setting is off: the special mode word stays as the device has it.
         ASSERT_NO_FATAL_FAILURE(sendPrepared());
-        RunEventsUntil([] { return false; }, 300);
+        ASSERT_TRUE(Delivered(w, dev.Address()));
         EXPECT_EQ(OnDevice(dev, SPECIAL_CLS, SPECIAL_OBJ), 99);
 
         // Admin > Settings: "Include Setting special Parameters " on.
@@ -354,7 +354,7 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
             return true;
         });
         ASSERT_NO_FATAL_FAILURE(sendPrepared());
-        EXPECT_TRUE(RunEventsUntil([&] { return OnDevice(dev, SPECIAL_CLS, SPECIAL_OBJ) == 17; }))
+        EXPECT_TRUE(WaitUntil([&] { return OnDevice(dev, SPECIAL_CLS, SPECIAL_OBJ) == 17; }))
             << OnDevice(dev, SPECIAL_CLS, SPECIAL_OBJ);
     });
     EXPECT_EQ(result, 0);

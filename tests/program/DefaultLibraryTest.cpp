@@ -164,11 +164,11 @@ protected:
         EXPECT_EQ(fs::path(openedIn), h.GetLibraryFolder());
         if (!yes)
             return;
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             return FirstInt(dev->Library()->SlotValue(1, cls, obj)) == 11 &&
                    FirstInt(dev->Library()->SlotValue(3, cls, obj)) == 33;
-        })) << FirstInt(dev->Library()->SlotValue(1, cls, obj)) << " "
-            << FirstInt(dev->Library()->SlotValue(3, cls, obj));
+        })) << FirstInt(dev->Library()->SlotValue(1, cls, obj))
+            << " " << FirstInt(dev->Library()->SlotValue(3, cls, obj));
     }
 
     // A device of the type at the address, connected as the user connects
@@ -222,7 +222,7 @@ TEST_F(DefaultLibraryTest, AfterALibraryImportThePageShowsNoLock)
                 raised.push_back(e.Int(0));
         EXPECT_NE(std::find(raised.begin(), raised.end(), 1), raised.end()) << "the transfer never raised (10,9)";
         // Connecting wrote 0: the value the transfer found.
-        EXPECT_TRUE(RunEventsUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 0; }))
+        EXPECT_TRUE(WaitUntil([&] { return FirstInt(devices[0]->Objects().Get(10, 9)) == 0; }))
             << "the transfer left (10,9) at " << FirstInt(devices[0]->Objects().Get(10, 9));
 
         QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();

@@ -39,9 +39,8 @@ protected:
     // a bound that leaves room for a loaded machine.
     void ExpectBackByItself(Orvilla3& w, const std::string& address)
     {
-        EXPECT_TRUE(RunEventsUntil([&] { return std::chrono::steady_clock::now() >= backAt; }, 60000));
-        EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, address); }))
-            << address << " did not come back by itself";
+        EXPECT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() >= backAt; }, kTestWaitLong));
+        EXPECT_TRUE(WaitUntil([&] { return IsOnlineAt(w, address); })) << address << " did not come back by itself";
     }
 
     std::chrono::steady_clock::time_point backAt;
@@ -55,7 +54,7 @@ TEST_F(DeviceComesBackTest, ADeviceThatWentAwayForAWhileIsReconnected)
         ASSERT_TRUE(ConnectDevices(w));
         AwayFromNow(*devices[0]);
         devices[0]->ResetConnections();
-        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, address); })) << "the loss was not noticed";
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, address); })) << "the loss was not noticed";
         ExpectBackByItself(w, address);
     });
     EXPECT_EQ(result, 0);
@@ -110,7 +109,7 @@ TEST_F(DeviceComesBackTest, ADeviceRestartingAfterItsFirmwareUpdateIsReconnected
         });
         user.start();
         update->trigger();
-        ASSERT_TRUE(RunEventsUntil([&] { return !told.empty(); }, 120000)) << "the update told no outcome";
+        ASSERT_TRUE(WaitUntil([&] { return !told.empty(); }, kTestWaitLong)) << "the update told no outcome";
         user.stop();
         ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
         const std::string outcome = told[0];

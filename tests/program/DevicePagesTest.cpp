@@ -55,7 +55,7 @@ protected:
     // each has its populated page.
     bool ConnectAll(Orvilla3& w)
     {
-        return ConnectDevices(w) && RunEventsUntil([&] { return PagesPopulated(w, addresses); });
+        return ConnectDevices(w) && WaitUntil([&] { return PagesPopulated(w, addresses); });
     }
 
     static int First(dspemu::EmuDevice& d, int cls, int obj)
@@ -67,7 +67,7 @@ protected:
     // Waits until the device holds a value of the object other than `before`.
     static bool Changes(dspemu::EmuDevice& d, int cls, int obj, int before)
     {
-        return RunEventsUntil([&] { return First(d, cls, obj) != before; }, 10000);
+        return WaitUntil([&] { return First(d, cls, obj) != before; });
     }
 
     // A meter's shown value: bars and needle meters alike; NaN for neither.
@@ -86,7 +86,7 @@ protected:
     static bool Moves(CBase* meter)
     {
         const double first = Shown(meter);
-        return !std::isnan(first) && RunEventsUntil([&] { return Shown(meter) != first; }, 30000);
+        return !std::isnan(first) && WaitUntil([&] { return Shown(meter) != first; });
     }
 };
 
@@ -135,19 +135,16 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
             CBase* eq = Control(page, "Out 1 EQ 1 gain");
             ASSERT_NE(eq, nullptr);
             TypeInto(eq, "-4.5");
-            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == -45; }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return First(dev, 80, 12) == -45; }))
                 << "the device holds " << First(dev, 80, 12);
             // ... and shows it with its unit, not a format pattern.
             QLineEdit* eqField = qobject_cast<QLineEdit*>(eq->GetCtrl()) ? qobject_cast<QLineEdit*>(eq->GetCtrl())
                                                                          : eq->GetCtrl()->findChild<QLineEdit*>();
             ASSERT_NE(eqField, nullptr);
-            EXPECT_TRUE(RunEventsUntil(
-                [&] {
-                    const QString t = eqField->text();
-                    return t.contains("-4.5") && t.endsWith("dB") && !t.contains('%');
-                },
-                10000))
-                << eqField->text().toStdString();
+            EXPECT_TRUE(WaitUntil([&] {
+                const QString t = eqField->text();
+                return t.contains("-4.5") && t.endsWith("dB") && !t.contains('%');
+            })) << eqField->text().toStdString();
 
             // Delay: any new number reaches the device as samples.
             CBase* delay = Control(page, "Out 1 delay");
@@ -162,8 +159,7 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
             ASSERT_NE(dB, nullptr);
             dev.Objects().SetInts(26, 20, {-123});
             dev.Push(26, 20);
-            EXPECT_TRUE(RunEventsUntil([&] { return dB->text().contains("-12.3"); }, 10000))
-                << dB->text().toStdString();
+            EXPECT_TRUE(WaitUntil([&] { return dB->text().contains("-12.3"); })) << dB->text().toStdString();
 
             // A level meter of the page moves with the device's levels: the
             // column array meters its input, the others their outputs.
@@ -193,7 +189,7 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
             ASSERT_TRUE(bridge && bridge->IsRunning());
             ran = true;
             // The bridge builds the cells it shows once its showing is over.
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 for (int id : metered)
                     if (w.GetScreenMap()->IsPending(id, 1))
                         return false;
@@ -263,10 +259,14 @@ TEST_F(DevicePagesTest, ACrossoverChoiceReachesTheDeviceAsTheSlopeTheListNames)
             for (int i = 1; i < combo->count(); ++i) {
                 const std::string entry = combo->itemText(i).toStdString();
                 SCOPED_TRACE(entry);
+                // The value before the choice, read once the choice before it
+                // has arrived: a value read after the key press may already be
+                // the new one.
+                ASSERT_TRUE(Delivered(w, dev.Address()));
+                const int before = First(dev, 60, c.sid);
                 QTest::keyClick(combo, Qt::Key_Down);
                 ASSERT_EQ(combo->currentIndex(), i);
-                const int before = First(dev, 60, c.sid);
-                EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 60, c.sid) != before; }, 10000));
+                EXPECT_TRUE(WaitUntil([&] { return First(dev, 60, c.sid) != before; }));
                 const int code = First(dev, 60, c.sid);
                 ASSERT_TRUE(slopemag::IsSlopeType(code)) << code;
                 const std::string drawn = slopemag::SlopeTypeName(code);
@@ -326,28 +326,25 @@ TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypa
             taps.resize(std::min<size_t>(taps.size(), 3));
             return taps;
         };
-        EXPECT_TRUE(RunEventsUntil([&] { return leading() == std::vector<float>{0.5f, 0.25f, -0.125f}; }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return leading() == std::vector<float>{0.5f, 0.25f, -0.125f}; }));
         auto nameOf = [&] {
             const auto o = dev.Objects().Get(9, 200);
             return o ? std::string(o->bytes.begin(), std::find(o->bytes.begin(), o->bytes.end(), 0)) : std::string();
         };
-        EXPECT_TRUE(RunEventsUntil([&] { return nameOf() == "taps"; }, 10000)) << "the filter's name: " << nameOf();
+        EXPECT_TRUE(WaitUntil([&] { return nameOf() == "taps"; })) << "the filter's name: " << nameOf();
         // The page names the filter the output runs.
         auto* shownName = dynamic_cast<CTextObj<char>*>(Control(page, "Out 1 FIR name"));
         ASSERT_NE(shownName, nullptr);
         auto shown = [&] { return shownName->text.section(QChar(0), 0, 0).toStdString(); };
-        EXPECT_TRUE(RunEventsUntil([&] { return shown() == "taps"; }, 10000)) << "the page names " << shown();
+        EXPECT_TRUE(WaitUntil([&] { return shown() == "taps"; })) << "the page names " << shown();
 
         button("Out 1 bypass FIR")->click();
-        EXPECT_TRUE(RunEventsUntil(
-            [&] {
-                const std::vector<float> taps = dev.Objects().GetFloats(40, 100);
-                return !taps.empty() && taps.front() == 1.0f &&
-                       std::all_of(taps.begin() + 1, taps.end(), [](float t) { return t == 0.0f; });
-            },
-            10000))
-            << "bypass is one tap of 1";
-        EXPECT_TRUE(RunEventsUntil([&] { return nameOf() == "bypass" && shown() == "bypass"; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::vector<float> taps = dev.Objects().GetFloats(40, 100);
+            return !taps.empty() && taps.front() == 1.0f &&
+                   std::all_of(taps.begin() + 1, taps.end(), [](float t) { return t == 0.0f; });
+        })) << "bypass is one tap of 1";
+        EXPECT_TRUE(WaitUntil([&] { return nameOf() == "bypass" && shown() == "bypass"; }))
             << "the device names " << nameOf() << ", the page " << shown();
 
         closer.Start();
@@ -398,9 +395,9 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
         };
         for (const Entry& e : entries) {
             TypeInto(eq, e.typed);
-            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 80, 12) == e.tenths; }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return First(dev, 80, 12) == e.tenths; }))
                 << e.typed << ": the device holds " << First(dev, 80, 12);
-            EXPECT_TRUE(RunEventsUntil([&] { return eqEdit->text().startsWith(e.shown); }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return eqEdit->text().startsWith(e.shown); }))
                 << e.typed << ": the field shows " << eqEdit->text().toStdString();
         }
 
@@ -420,20 +417,17 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
         ASSERT_NE(dB, nullptr);
         dev.Objects().SetInts(26, 20, {-123});
         dev.Push(26, 20);
-        EXPECT_TRUE(RunEventsUntil([&] { return dB->text().contains("-12.3"); }, 10000)) << dB->text().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return dB->text().contains("-12.3"); })) << dB->text().toStdString();
 
         // The coefficient file, written with dots, reaches the device whole.
         CBase* load = Control(page, "Out 1 load FIR");
         ASSERT_NE(load, nullptr);
         qobject_cast<QAbstractButton*>(load->GetCtrl())->click();
-        EXPECT_TRUE(RunEventsUntil(
-            [&] {
-                std::vector<float> taps = dev.Objects().GetFloats(40, 100);
-                taps.resize(std::min<size_t>(taps.size(), 3));
-                return taps == std::vector<float>{0.5f, 0.25f, -0.125f};
-            },
-            10000))
-            << "the file's taps do not lead the device's coefficients";
+        EXPECT_TRUE(WaitUntil([&] {
+            std::vector<float> taps = dev.Objects().GetFloats(40, 100);
+            taps.resize(std::min<size_t>(taps.size(), 3));
+            return taps == std::vector<float>{0.5f, 0.25f, -0.125f};
+        })) << "the file's taps do not lead the device's coefficients";
         closer.Start();
     });
 }
@@ -466,20 +460,18 @@ TEST_F(DevicePagesTest, WithTheEmulatorsDefaultsAPagesMetersAndStatusValuesChang
                 const QString heat = textOf("heatsink"), fan = textOf("fan");
                 ASSERT_FALSE(heat.isEmpty());
                 ASSERT_FALSE(fan.isEmpty());
-                EXPECT_TRUE(RunEventsUntil([&] { return bar->GetData() != shown; }, 1500))
+                EXPECT_TRUE(WaitUntil([&] { return bar->GetData() != shown; }, 1500))
                     << level << " stands at " << shown;
-                EXPECT_TRUE(RunEventsUntil([&] { return textOf("heatsink") != heat; }, 1500))
+                EXPECT_TRUE(WaitUntil([&] { return textOf("heatsink") != heat; }, 1500))
                     << "heatsink stands at " << heat.toStdString();
-                EXPECT_TRUE(RunEventsUntil([&] { return textOf("fan") != fan; }, 1500))
+                EXPECT_TRUE(WaitUntil([&] { return textOf("fan") != fan; }, 1500))
                     << "fan stands at " << fan.toStdString();
             }
-            EXPECT_TRUE(RunEventsUntil(
-                [&] {
-                    const auto& e = bar->GetElements();
-                    return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
-                },
-                5000))
-                << level << " lights no segment at " << bar->GetData();
+            EXPECT_TRUE(WaitUntil([&] {
+                const auto& e = bar->GetElements();
+                return std::any_of(e.begin(), e.end(), [&](const CBar::Element& s) { return bar->IsLit(s); });
+            })) << level
+                << " lights no segment at " << bar->GetData();
         }
     });
 }
@@ -633,7 +625,7 @@ TEST_P(DevicePagesAtResolutionTest, EachFamilysPageAndBridgeCellKeepsItsControls
                 const int id = IdAt(w, d->Address());
                 auto* cell = qobject_cast<QScrollArea*>(w.GetDevicePanes()->MonitorCell(id));
                 ASSERT_NE(cell, nullptr);
-                EXPECT_TRUE(RunEventsUntil([&] { return cell->isVisible(); }));
+                EXPECT_TRUE(WaitUntil([&] { return cell->isVisible(); }));
                 EXPECT_FALSE(cell->horizontalScrollBar()->isVisible()) << "the cell scrolls sideways";
                 EXPECT_FALSE(cell->verticalScrollBar()->isVisible()) << "the cell scrolls up and down";
                 CFactory* screen = CellScreen(w, id);
@@ -659,7 +651,7 @@ TEST_P(DevicePagesAtResolutionTest, EachFamilysPageAndBridgeCellKeepsItsControls
                 w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
                 CFactory* page = PageScreen(w, id);
                 ASSERT_NE(page, nullptr);
-                RunEventsUntil([] { return false; }, 800); // meters and values settle
+                ReadyForShot(&w);
                 const QString name =
                     base + "-" + GetParam().testName + "-" + QString::fromStdString(d->Objects().GetText(9, 7));
                 w.grab().save(name + ".png", "PNG");
@@ -710,12 +702,12 @@ TEST_F(DevicePagesTest, EachFamilysManufacturerSectionsKeepTheirControlsWithinTh
             for (TabBarCtrl* tabs : sections)
                 for (int i = 0; i < tabs->GetCount(); ++i) {
                     tabs->Bar().setCurrentIndex(i);
-                    RunEventsUntil([&] { return tabs->GetPage(i) && tabs->GetPage(i)->isVisible(); }, 2000);
+                    WaitUntil([&] { return tabs->GetPage(i) && tabs->GetPage(i)->isVisible(); }, 2000);
                     SCOPED_TRACE(tabs->Bar().tabText(i).toStdString());
                     for (const std::string& f : LayoutFaults(*page))
                         ADD_FAILURE() << f;
                     if (!base.isEmpty()) {
-                        RunEventsUntil([] { return false; }, 300);
+                        ReadyForShot(page);
                         page->grab().save(
                             base + "-" + QString::fromStdString(model) + "-" + tabs->Bar().tabText(i) + ".png", "PNG");
                     }
@@ -736,7 +728,7 @@ TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectAll(w));
         w.GUI_SelectDevice(IdAt(w, addresses.front()), false);
-        RunEventsUntil([] { return false; }, 1500); // meters and values settle
+        ReadyForShot(&w);
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
     });
 }
@@ -765,15 +757,15 @@ TEST_F(DevicePagesTest, ShotOfEachFamilysPageAndTheMeterBridgeWhenAsked)
         for (dspemu::EmuDevice* d : devices) {
             const int id = IdAt(w, d->Address());
             w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
-            RunEventsUntil([] { return false; }, 1500);
+            ReadyForShot(&w);
             const QString model = QString::fromStdString(d->Objects().GetText(9, 7));
             EXPECT_TRUE(w.grab().save(base + "-" + model + ".png", "PNG"));
             EXPECT_TRUE(PageScreen(w, id)->grab().save(base + "-" + model + "-page.png", "PNG"));
         }
         QTimer::singleShot(0, [&] {
-            RunEventsUntil([] { return false; }, 1500);
             MeterBridgeWindow* bridge = w.GetMeterBridgeWindow();
             ASSERT_NE(bridge, nullptr);
+            ReadyForShot(bridge);
             EXPECT_TRUE(bridge->grab().save(base + "-bridge.png", "PNG"));
             bridge->reject();
         });

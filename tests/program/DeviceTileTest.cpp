@@ -176,10 +176,11 @@ TEST_F(DeviceTileTest, TheTilesNameReadsOnTheFillOfEveryState)
             DeviceCtrl* tile = w.GetDevicePanes()->TileOf(h->GetDevId());
             ASSERT_NE(tile, nullptr);
             PaintedName name;
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 name = ReadPaintedName(*tile, c.state);
                 return name.fill == c.fill && name.textPixels > 0;
-            })) << "fill " << name.fill.name().toStdString() << ", name pixels " << name.textPixels;
+            })) << "fill "
+                << name.fill.name().toStdString() << ", name pixels " << name.textPixels;
             const double contrast = ContrastRatio(name.text, name.fill);
             EXPECT_GE(contrast, kReadableContrast)
                 << "name " << name.text.name().toStdString() << " on " << name.fill.name().toStdString();
@@ -288,7 +289,7 @@ TEST_F(DeviceTileTest, ARightClickSelectsTheTileAndAnEntryOfItsMenuOpensNoOtherM
             EXPECT_TRUE(tile->IsSelected()) << "the clicked tile is not the selected one";
             const std::string& other = *c.device == a ? b : a;
             EXPECT_FALSE(tileAt(other)->IsSelected());
-            EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, *c.device) == c.onlineAfter; }));
+            EXPECT_TRUE(WaitUntil([&] { return IsOnlineAt(w, *c.device) == c.onlineAfter; }));
         }
     });
     EXPECT_EQ(result, 0);
@@ -330,10 +331,10 @@ TEST_F(DeviceTileTest, EveryFamilysTileMenuOffersWhatItsDeviceSupports)
                     << entry << " missing: " << ::testing::PrintToString(seen);
             // Disconnected from its menu, the device is offered its reconnection.
             menuOf(a, "Disconnect");
-            EXPECT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, a); }));
+            EXPECT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, a); }));
             const std::vector<std::string> away = menuOf(a, "Reconnect");
             EXPECT_NE(std::find(away.begin(), away.end(), "Reconnect"), away.end()) << ::testing::PrintToString(away);
-            EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, a); })) << "Reconnect did not bring it back";
+            EXPECT_TRUE(WaitUntil([&] { return IsOnlineAt(w, a); })) << "Reconnect did not bring it back";
         }
     });
     EXPECT_EQ(result, 0);
@@ -357,7 +358,7 @@ TEST_F(DeviceTileTest, TheListsSelectedRowFollowsTheChosenTab)
             const int tab = w.GetDevicePanes()->TabIndex(id);
             ASSERT_GE(tab, 0);
             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-            ASSERT_TRUE(RunEventsUntil([&] { return w.GetDevicePanes()->GetCurrentPage() == id; }));
+            ASSERT_TRUE(WaitUntil([&] { return w.GetDevicePanes()->GetCurrentPage() == id; }));
             QTreeWidgetItem* row = tree->currentItem();
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row, NodeOf(*tree, *w.GetDevicePanes()->TileOf(id)))

@@ -97,14 +97,14 @@ TEST_F(DeviceObjectsProgram, DevicesOnTheSheetShowPicturesAnnouncementsAndNames)
 
         // The device announces itself: an orange silhouette, then its picture again.
         ASSERT_TRUE(responder.SendNotifyMac(ampDev));
-        EXPECT_TRUE(RunEventsUntil([&] { return amp && amp->notifying; }));
+        EXPECT_TRUE(WaitUntil([&] { return amp && amp->notifying; }));
         const QImage shown = amp->grab().toImage();
         EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), QColor(255, 135, 0).rgb());
-        EXPECT_TRUE(RunEventsUntil([&] { return amp && !amp->notifying; }));
+        EXPECT_TRUE(WaitUntil([&] { return amp && !amp->notifying; }));
 
         // A rename is written into the device, cut to 16 bytes; the object keeps it whole.
         amp->SetName("Left side amplifier");
-        EXPECT_TRUE(RunEventsUntil([&] { return !Writes(ampDev, ampMark, 9, 8).empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !Writes(ampDev, ampMark, 9, 8).empty(); }));
         const auto names = Writes(ampDev, ampMark, 9, 8);
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(Bytes(names[0]), "Left side amplif");
@@ -114,11 +114,11 @@ TEST_F(DeviceObjectsProgram, DevicesOnTheSheetShowPicturesAnnouncementsAndNames)
         const std::size_t pushMark = boxDev.Record().Snapshot().size();
         ASSERT_TRUE(boxDev.Objects().SetText(9, 8, "Column A"));
         boxDev.Push(9, 8);
-        EXPECT_TRUE(RunEventsUntil([&] { return box && box->GetName() == "Column A"; }));
+        EXPECT_TRUE(WaitUntil([&] { return box && box->GetName() == "Column A"; }));
         EXPECT_EQ(box->Caption().GetName(), "Column A");
         // A later write shows everything before it has arrived.
         box->Signal();
-        EXPECT_TRUE(RunEventsUntil([&] { return !Writes(boxDev, pushMark, 7, 10).empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !Writes(boxDev, pushMark, 7, 10).empty(); }));
         EXPECT_TRUE(Writes(boxDev, pushMark, 9, 8).empty());
 
         // "ShowName" false hides the caption.
@@ -147,7 +147,7 @@ TEST_F(DeviceObjectsProgram, ViewParametersGoIntoTheDeviceAndComeBackOnReconnect
         w.GetSystemViewItems()->AddDeviceAt(h->GetInfo(), params);
         const std::size_t mark = dev.Record().Snapshot().size();
         EXPECT_EQ(h->StoreParameters(), 1);
-        EXPECT_TRUE(RunEventsUntil([&] { return !Writes(dev, mark, 5, 12).empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !Writes(dev, mark, 5, 12).empty(); }));
         const auto stored = Writes(dev, mark, 16, 1);
         ASSERT_FALSE(stored.empty());
         std::vector<int> got;
@@ -162,7 +162,7 @@ TEST_F(DeviceObjectsProgram, ViewParametersGoIntoTheDeviceAndComeBackOnReconnect
         ASSERT_TRUE(ConnectDevices(w));
         CDeviceHandler* h = w.FindDevice(DeviceAt(w, kAmpAt)->GetDevId());
         ASSERT_NE(h, nullptr);
-        EXPECT_TRUE(RunEventsUntil([&] { return h->GetGroupList() == params; }));
+        EXPECT_TRUE(WaitUntil([&] { return h->GetGroupList() == params; }));
         QPointer<DeviceObjectCtrl> amp = Place(w, *h);
         ASSERT_TRUE(amp);
         amp->SetGUIParameter(h->GetGroupList());

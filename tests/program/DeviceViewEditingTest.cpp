@@ -181,7 +181,7 @@ TEST_F(DeviceViewEditingTest, AStoredSystemPlacesItsDevicesOnTheSheetAgain)
         // onto the found one) with its object. (Its place travels in the
         // device's view object, which this device type's object list lacks.)
         DCtrl* obj = nullptr;
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             for (const QPointer<DCtrl>& p : editor->objects)
                 if (p && p->GetDevId() != -1)
                     obj = p;

@@ -63,7 +63,7 @@ TEST_F(DeviceViewEditorTest, TheEditorIsDockedInTheMainWindowAndZoomsFromItsOthe
         list->setFloating(true);
         list->show();
         list->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+        ASSERT_TRUE(WaitActive(list));
         editor->UpdateZoomFloor(300, 300);
         QTest::keyClick(list, Qt::Key_F4, Qt::ControlModifier);
         EXPECT_EQ(editor->GetZoom(), 2.0);

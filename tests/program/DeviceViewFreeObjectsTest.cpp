@@ -136,7 +136,7 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         prompts.openFile = home / "shared.dsy";
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
         // The texts, the picture, the rack, and the object of the system's device.
-        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }))
+        ASSERT_TRUE(WaitUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }))
             << editor->objects.size() << " objects, " << w.GetDeviceCount() << " devices; "
             << (prompts.warned.empty() ? std::string() : prompts.warned.back());
         auto* label = ObjectOf<BeschriftungCtrl>(*editor, 0);
@@ -178,11 +178,11 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         // Loaded once more, the view is the same, not doubled.
         prompts.openFile = home / "again.dsy";
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
-        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }));
+        ASSERT_TRUE(WaitUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }));
         EXPECT_EQ(editor->ToXml(), element);
 
         ASSERT_TRUE(ClickMenu(w, "System", "Clear System"));
-        EXPECT_TRUE(RunEventsUntil([&] { return editor->objects.empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return editor->objects.empty(); }));
         EXPECT_EQ(editor->ItemsGrid().rowCount(), 0);
     });
 }
@@ -256,7 +256,7 @@ TEST_F(DeviceViewBoundsTest, TheMostObjectsAViewHoldsAreShownScrolledAndZoomedAn
         ASSERT_TRUE(Export(w));
         constexpr int most = DeviceViewItems::MAX_VIEW_OBJECTS;
         ASSERT_TRUE(Import(w, "most.dsy", LabelGrid(most)));
-        ASSERT_TRUE(RunEventsUntil([&] { return editor->objects.size() == most; }, 120000))
+        ASSERT_TRUE(WaitUntil([&] { return editor->objects.size() == most; }, kTestWaitLong))
             << editor->objects.size() << " objects; " << (prompts.shown.empty() ? "" : prompts.shown.back());
         EXPECT_EQ(editor->ItemsGrid().rowCount(), most);
 
@@ -279,7 +279,7 @@ TEST_F(DeviceViewBoundsTest, TheMostObjectsAViewHoldsAreShownScrolledAndZoomedAn
 
         const std::size_t shownBefore = prompts.shown.size();
         ASSERT_TRUE(Import(w, "more.dsy", LabelGrid(most + 1)));
-        ASSERT_TRUE(RunEventsUntil([&] { return prompts.shown.size() > shownBefore; }));
+        ASSERT_TRUE(WaitUntil([&] { return prompts.shown.size() > shownBefore; }));
         EXPECT_EQ(prompts.shown.back(), "Error on loading system file");
         EXPECT_EQ(editor->objects.size(), most) << "the current system stays";
         ASSERT_FALSE(editor->objects.empty());
@@ -309,7 +309,7 @@ TEST_F(DeviceViewBoundsTest, PicturesPastTheViewsPixelBudgetAreLeftOutByNameAndT
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(Export(w));
         ASSERT_TRUE(Import(w, "pictures.dsy", view));
-        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 5; }, 60000))
+        ASSERT_TRUE(WaitUntil([&] { return FreeObjects(*editor).size() == 5; }, kTestWaitLong))
             << (prompts.shown.empty() ? "" : prompts.shown.back());
         std::vector<QSize> sizes;
         for (int i = 0; i < 4; ++i) {
@@ -366,7 +366,7 @@ TEST_F(DeviceViewBoundsTest, PicturesUpToTheViewsBudgetAreStoredAndReadBackWhole
         {
             BoxAnswer told;
             EXPECT_FALSE(DropPictureFile(*editor, smallFile, QPoint(int(1 * s), int(6 * s))));
-            ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+            ASSERT_TRUE(WaitUntil([&] { return told.answered; })) << "the refusal was silent";
             EXPECT_EQ(told.text, refusal);
             EXPECT_EQ(FreeObjects(*editor).size(), 3u);
         }
@@ -379,7 +379,7 @@ TEST_F(DeviceViewBoundsTest, PicturesUpToTheViewsBudgetAreStoredAndReadBackWhole
             BoxAnswer told;
             sheet::TypeInto(sheet::RowEditor<QWidget>(editor->PropsWindow(), "Filename")->findChild<QLineEdit*>(),
                             QString::fromStdString(smallFile.string()));
-            ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+            ASSERT_TRUE(WaitUntil([&] { return told.answered; })) << "the refusal was silent";
             EXPECT_EQ(told.text, refusal);
             EXPECT_TRUE(empty->picture.isNull());
         }
@@ -391,10 +391,14 @@ TEST_F(DeviceViewBoundsTest, PicturesUpToTheViewsBudgetAreStoredAndReadBackWhole
             before.emplace_back(o);
         prompts.openFile = home / "pictures.dsy";
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
-        ASSERT_TRUE(RunEventsUntil([&] {
-            return std::none_of(before.begin(), before.end(), [](const QPointer<DCtrl>& p) { return !p.isNull(); }) &&
-                   FreeObjects(*editor).size() == 4;
-        }, 60000)) << (prompts.shown.empty() ? "" : prompts.shown.back());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::none_of(before.begin(), before.end(),
+                                    [](const QPointer<DCtrl>& p) { return !p.isNull(); }) &&
+                       FreeObjects(*editor).size() == 4;
+            },
+            kTestWaitLong))
+            << (prompts.shown.empty() ? "" : prompts.shown.back());
         std::vector<QSize> sizes;
         for (int i = 0; i < 4; ++i)
             sizes.push_back(ObjectOf<BildCtrl>(*editor, i) ? ObjectOf<BildCtrl>(*editor, i)->picture.size() : QSize(-9, -9));
@@ -417,7 +421,7 @@ TEST_F(DeviceViewBoundsTest, TheEditorAddsObjectsUpToTheMostAFileKeepsAndTheStor
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(Export(w));
         ASSERT_TRUE(Import(w, "almost.dsy", LabelGrid(most - 1)));
-        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == most - 1; }, 120000))
+        ASSERT_TRUE(WaitUntil([&] { return FreeObjects(*editor).size() == most - 1; }, kTestWaitLong))
             << FreeObjects(*editor).size() << " objects; " << (prompts.shown.empty() ? "" : prompts.shown.back());
         const float s = editor->Canvas().scale;
         const QPoint at(int(5 * s), int(5 * s));
@@ -437,7 +441,7 @@ TEST_F(DeviceViewBoundsTest, TheEditorAddsObjectsUpToTheMostAFileKeepsAndTheStor
             SCOPED_TRACE(way.way);
             BoxAnswer told;
             way.add();
-            ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+            ASSERT_TRUE(WaitUntil([&] { return told.answered; })) << "the refusal was silent";
             EXPECT_EQ(told.text, Orvilla3Test1::kViewFull.arg(most).toStdString());
             EXPECT_EQ(FreeObjects(*editor).size(), most);
         }
@@ -446,7 +450,7 @@ TEST_F(DeviceViewBoundsTest, TheEditorAddsObjectsUpToTheMostAFileKeepsAndTheStor
         const QPointer<DCtrl> first = FreeObjects(*editor).front();
         prompts.openFile = home / "empty.dsy";
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
-        ASSERT_TRUE(RunEventsUntil([&] { return first.isNull() && FreeObjects(*editor).size() == most; }, 120000))
+        ASSERT_TRUE(WaitUntil([&] { return first.isNull() && FreeObjects(*editor).size() == most; }, kTestWaitLong))
             << FreeObjects(*editor).size() << " objects; " << (prompts.shown.empty() ? "" : prompts.shown.back());
         auto* last = ObjectOf<BeschriftungCtrl>(*editor, most - 1);
         ASSERT_NE(last, nullptr);
@@ -467,7 +471,7 @@ TEST_F(DeviceViewBoundsTest, AFileThatIsNoPictureGivenForAPictureIsRefusedWithAM
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(Export(w));
         ASSERT_TRUE(Import(w, "picture.dsy", view));
-        ASSERT_TRUE(RunEventsUntil([&] { return FreeObjects(*editor).size() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return FreeObjects(*editor).size() == 1; }));
         auto* picture = ObjectOf<BildCtrl>(*editor, 0);
         ASSERT_NE(picture, nullptr);
         DParentCtrl::Selection selected{picture};
@@ -484,7 +488,7 @@ TEST_F(DeviceViewBoundsTest, AFileThatIsNoPictureGivenForAPictureIsRefusedWithAM
         field->selectAll();
         QTest::keyClicks(field, notes);
         QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(RunEventsUntil([&] { return told.answered; }, 5000)) << "the refusal was silent";
+        ASSERT_TRUE(WaitUntil([&] { return told.answered; })) << "the refusal was silent";
         EXPECT_EQ(told.text, PropertiesWindow::kNotAPicture.arg(notes).toStdString());
         EXPECT_EQ(picture->GetFilename(), "logo.png");
         EXPECT_EQ(picture->picture.convertToFormat(QImage::Format_RGB32), Logo());

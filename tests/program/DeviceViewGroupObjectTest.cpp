@@ -84,7 +84,7 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
 
         for (dspemu::EmuDevice* dev : devices) {
             std::vector<std::int32_t> t;
-            ASSERT_TRUE(RunEventsUntil([&] {
+            ASSERT_TRUE(WaitUntil([&] {
                 t = dev->Objects().GetInts(16, 10);
                 return t.size() == 30 && t[0] == uid.Word(0) && t[16] == 200;
             })) << "the device stored no table entry for the group";
@@ -148,7 +148,7 @@ TEST_F(DeviceViewGroupObjectTest, ShotOfAGroupBesideTwoAmplifiersInGroupingModeW
         if (QDockWidget* pane = w.FindPane("NewGroupManager"))
             pane->raise();
         editor->SetZoom(2.0);
-        RunEventsUntil([&] { return editor->isVisible(); });
+        WaitUntil([&] { return editor->isVisible(); });
         EXPECT_TRUE(editor->Canvas().grab(QRect(0, 0, 900, 420)).save(QString::fromLocal8Bit(shot), "PNG")) << shot;
     });
 }

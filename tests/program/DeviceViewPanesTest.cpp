@@ -130,7 +130,7 @@ TEST_F(DeviceViewPanesTest, TheButtonsOfASelectedGroupObjectTakeTheUsersClicks)
         ShowSheet(editor);
         // "Large": the group's screen at the size it was drawn for.
         editor.ToolbarAction("Large")->trigger();
-        ASSERT_TRUE(RunEventsUntil([&] { return !canvas.visibleRegion().isEmpty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !canvas.visibleRegion().isEmpty(); }));
         const QPoint seen = canvas.visibleRegion().boundingRect().topLeft();
         ASSERT_TRUE(ChooseFromAddMenu(editor, seen + QPoint(20, 20), {"Add Group", "Add DefaultGroup"}));
         auto* group = qobject_cast<DGroup*>(editor.objects.back().data());
@@ -164,10 +164,10 @@ TEST_F(DeviceViewPanesTest, TheButtonsOfASelectedGroupObjectTakeTheUsersClicks)
         for (const auto& c : cases) {
             const int before = valueOf(c.sid) & 1;
             ASSERT_TRUE(click(c.button)) << c.button << " is not on the sheet";
-            EXPECT_TRUE(RunEventsUntil([&] { return (valueOf(c.sid) & 1) != before; })) << c.button;
+            EXPECT_TRUE(WaitUntil([&] { return (valueOf(c.sid) & 1) != before; })) << c.button;
         }
         // The group's grouping switch puts the sheet into grouping mode.
-        EXPECT_TRUE(RunEventsUntil([&] { return editor.InfoField().text() == "grouping"; }));
+        EXPECT_TRUE(WaitUntil([&] { return editor.InfoField().text() == "grouping"; }));
         EXPECT_EQ(canvas.selection.size(), 1u) << "the group stays selected";
     });
     EXPECT_EQ(result, 0);

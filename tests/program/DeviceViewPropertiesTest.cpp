@@ -97,18 +97,18 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_EQ(pane.FindRow("Merge Device"), -1) << "a found device is merged onto nothing";
         std::size_t mark = first.Record().Snapshot().size();
         TypeInto(RowEditor<QLineEdit>(pane, "Name"), "FOH Left");
-        ASSERT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 9, 8).empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !Writes(first, mark, 9, 8).empty(); }));
         const auto named = Writes(first, mark, 9, 8).back();
         EXPECT_EQ(std::string(named.payload.begin(), named.payload.end()).substr(0, 8), "FOH Left");
         // The program takes the name from the device's answer, which may come
         // after the emulator has stored the write.
-        EXPECT_TRUE(RunEventsUntil([&] { return w.FindDevice(a)->GetInfo().UserName == "FOH Left"; }))
+        EXPECT_TRUE(WaitUntil([&] { return w.FindDevice(a)->GetInfo().UserName == "FOH Left"; }))
             << w.FindDevice(a)->GetInfo().UserName;
-        EXPECT_TRUE(RunEventsUntil([&] { return first.Objects().GetText(9, 8).rfind("FOH Left", 0) == 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return first.Objects().GetText(9, 8).rfind("FOH Left", 0) == 0; }));
         // "Signaling" tells the device to show itself.
         mark = first.Record().Snapshot().size();
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Signaling"), Qt::LeftButton);
-        EXPECT_TRUE(RunEventsUntil([&] { return !Writes(first, mark, 7, 10).empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !Writes(first, mark, 7, 10).empty(); }));
 
         // Both devices: the rows they share; "Left" lines them up, each at its own height.
         Select(*editor, {objA, objB});
@@ -134,7 +134,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         mark = second.Record().Snapshot().size();
         const std::size_t markFirst = first.Record().Snapshot().size();
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Signaling"), Qt::LeftButton);
-        EXPECT_TRUE(RunEventsUntil(
+        EXPECT_TRUE(WaitUntil(
             [&] { return !Writes(first, markFirst, 7, 10).empty() && !Writes(second, mark, 7, 10).empty(); }));
 
         // A planned device of the same type, added from the sheet's "Add"
@@ -157,7 +157,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         ASSERT_GE(pane.FindRow("Merge Device"), 0);
         EXPECT_FALSE(w.IsMergerOpen());
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
-        EXPECT_TRUE(RunEventsUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
+        EXPECT_TRUE(WaitUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
         if (MergerC* m = w.GetMerger())
             m->CloseIfOpen();
 
@@ -198,7 +198,7 @@ TEST_F(DeviceViewPropertiesTest, ANameTakenBackWithEscapeStaysUnsentWhenTheUserC
 
         // Typed, taken back, and the field left by a click into another row.
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        ASSERT_TRUE(WaitActive(&w));
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, "Stage Left");
@@ -211,7 +211,7 @@ TEST_F(DeviceViewPropertiesTest, ANameTakenBackWithEscapeStaysUnsentWhenTheUserC
 
         // A name then confirmed reaches the device alone.
         TypeInto(name, "FOH");
-        ASSERT_TRUE(RunEventsUntil([&] { return !Writes(dev, mark, 9, 8).empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !Writes(dev, mark, 9, 8).empty(); }));
         for (const dspemu::RecordedEntry& e : Writes(dev, mark, 9, 8))
             EXPECT_EQ(std::string(e.payload.begin(), e.payload.end()).substr(0, 4), std::string("FOH\0", 4))
                 << "the device received a name the user took back";

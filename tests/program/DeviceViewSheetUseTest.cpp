@@ -45,7 +45,7 @@ protected:
         w.resize(1600, 1000);
         w.show();
         ShowSheet(editor);
-        ASSERT_TRUE(RunEventsUntil([&] { return editor.Canvas().isVisible() && editor.ItemsGrid().isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return editor.Canvas().isVisible() && editor.ItemsGrid().isVisible(); }));
     }
     // A mouse button pressed and released at a point of the area, delivered
     // to the topmost widget there that takes the mouse (a selection frame
@@ -65,8 +65,7 @@ protected:
     {
         PressAt(area, at, Qt::RightButton);
         QMenu* menu = nullptr;
-        RunEventsUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-                       5000);
+        WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
         return menu;
     }
     static QStringList Texts(const QMenu& menu)
@@ -431,7 +430,7 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         PropertiesWindow& pane = editor.PropsWindow();
         ASSERT_GE(pane.FindRow("Merge Device"), 0);
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
         MergerC& m = *w.GetMerger();
         QTableWidget& v = *m.virtualtab;
         QTableWidget& p = *m.physicaltab;
@@ -447,12 +446,12 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualItemRect(v.item(vr, MergerC::COL_INDEX)).center());
         QTest::mouseClick(qobject_cast<QPushButton*>(p.cellWidget(pr, MergerC::COL_BUTTON)), Qt::LeftButton);
         QTest::mouseClick(m.merge, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && w.FindDevice(plannedId) == nullptr; }))
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.FindDevice(plannedId) == nullptr; }))
             << "the planned device was not merged";
         ReceiveConfigC& r = w.GetReceiveConfig();
-        if (RunEventsUntil([&] { return r.ok->isVisible(); }, 5000))
+        if (WaitUntil([&] { return r.ok->isVisible(); }))
             QTest::mouseClick(r.ok, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMouseIgnored(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); }));
 
         // The device the plan went onto, as the sheet shows it selected.
         DCtrl* merged = editor.FindObjectByDevId(real);
@@ -468,7 +467,7 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
                     shown.push_back(o);
             return selected == shown;
         };
-        EXPECT_TRUE(RunEventsUntil(shows, 5000)) << "the pane and the sheet disagree on what is selected";
+        EXPECT_TRUE(WaitUntil(shows)) << "the pane and the sheet disagree on what is selected";
         // Nothing selected on the sheet (the pane shows the sheet), then the
         // device chosen in the device list: the sheet selects its object, and
         // the pane shows it.
@@ -482,7 +481,7 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
                 tile = t;
         ASSERT_NE(tile, nullptr);
         QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 8));
-        EXPECT_TRUE(RunEventsUntil(shows, 5000));
+        EXPECT_TRUE(WaitUntil(shows));
         ASSERT_EQ(editor.Canvas().selection.size(), 1u);
         EXPECT_EQ(editor.Canvas().selection[0].data(), merged);
         EXPECT_NE(pane.FindRow("Type"), -1) << "the pane shows the sheet, not the device";
@@ -510,7 +509,7 @@ TEST_F(DeviceViewSheetUseTest, ShotsOfTheEditorZoomedAndArrangedWhenAsked)
         for (const QPointF at : {QPointF(0.5, 0.5), QPointF(0.5, 1.2), QPointF(0.5, 1.9)})
             ASSERT_TRUE(ChooseFromAddMenu(editor, (at * canvas.scale).toPoint(), {"Add Controller/Amps", "Vorn24"}));
         auto shot = [&](const char* what) {
-            RunEventsUntil([] { return false; }, 300);
+            ReadyForShot(&w);
             EXPECT_TRUE(w.grab().save(QString::fromStdString(prefix + what + ".png"), "PNG")) << what;
         };
         shot("group");

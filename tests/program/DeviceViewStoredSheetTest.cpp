@@ -72,7 +72,7 @@ TEST_F(DeviceViewStoredSheetTest, AnImportedSheetShowsCaptionsLocksAndBoxesAtOnc
         Orvilla3Test1& editor = *w.GetViewEditor();
         PropertiesWindow& pane = editor.PropsWindow();
         QTest::mouseClick(editor.Toolbar().widgetForAction(editor.ToolbarAction("Import from System")), Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return BoxesIn3D(editor) == 2; })) << "the devices are placed";
+        ASSERT_TRUE(WaitUntil([&] { return BoxesIn3D(editor) == 2; })) << "the devices are placed";
 
         // A picture named by the user, a locked group and a rack from a stored view.
         const float s = editor.Canvas().scale;
@@ -114,12 +114,12 @@ TEST_F(DeviceViewStoredSheetTest, AnImportedSheetShowsCaptionsLocksAndBoxesAtOnc
         PropertiesWindow& pane = editor.PropsWindow();
         prompts.openFile = home / "stage.dsy";
         QTest::mouseClick(ToolbarButton(w, "Import System"), Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return ObjectsOf<DGroup>(editor).size() == 1 && ObjectsOf<BildCtrl>(editor).size() == 1 &&
                    ObjectsOf<RackCtrl>(editor).size() == 1;
         }));
         // The devices' and the rack's boxes, with no further step of the user's.
-        EXPECT_TRUE(RunEventsUntil([&] { return BoxesIn3D(editor) == 3; })) << BoxesIn3D(editor);
+        EXPECT_TRUE(WaitUntil([&] { return BoxesIn3D(editor) == 3; })) << BoxesIn3D(editor);
 
         BildCtrl* picture = ObjectsOf<BildCtrl>(editor)[0];
         EXPECT_EQ(picture->GetName(), "Stage plan");

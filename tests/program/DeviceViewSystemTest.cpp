@@ -116,7 +116,7 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
         ASSERT_TRUE(ConnectDevices(w));
         Orvilla3Test1& editor = *w.GetViewEditor();
         EXPECT_FALSE(ImportFromSystem(editor, false)) << "new devices hold no group table to ask about";
-        ASSERT_TRUE(RunEventsUntil([&] { return Live(editor, "").size() == 3; })) << "the devices are placed";
+        ASSERT_TRUE(WaitUntil([&] { return Live(editor, "").size() == 3; })) << "the devices are placed";
         std::map<std::string, int> deviceOf;
         for (DCtrl* o : Live(editor, "")) {
             const CDeviceHandler* h = w.FindDevice(o->GetDevId());
@@ -146,10 +146,8 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
         QWidget* import = ToolbarButton(w, "Import System");
         ASSERT_NE(import, nullptr);
         QTest::mouseClick(import, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] {
-            return Live(editor, "").size() == 3 && Live(editor, "GroupCtrl").size() == 2;
-        })) << Live(editor, "").size()
-            << " devices, " << Live(editor, "GroupCtrl").size() << " groups";
+        ASSERT_TRUE(WaitUntil([&] { return Live(editor, "").size() == 3 && Live(editor, "GroupCtrl").size() == 2; }))
+            << Live(editor, "").size() << " devices, " << Live(editor, "GroupCtrl").size() << " groups";
         std::map<std::string, int> deviceOf;
         for (DCtrl* o : Live(editor, "")) {
             const CDeviceHandler* h = w.FindDevice(o->GetDevId());
@@ -196,7 +194,7 @@ TEST_F(DeviceViewSystemTest, AGroupTableOnAFoundDeviceIsRebuiltOnYesAndLeftOnNo)
         ASSERT_NE(g, nullptr);
         uid = g->Record().uid;
         QTest::mouseClick(ToolbarButton(w, "Store Device Param"), Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             const auto t = dev.Objects().GetInts(16, 10);
             return t.size() == 30 && t[0] == uid.Word(0);
         })) << "the device stored no group table";

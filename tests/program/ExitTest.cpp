@@ -113,7 +113,7 @@ TEST_F(ExitTest, ClosingWhileEverythingIsBusyLeavesNothingOfTheWindowToRun)
         QWidget* store = ToolbarButton(w, "Store Device Param");
         ASSERT_NE(store, nullptr);
         QTest::mouseClick(store, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return w.GetTempStatus() && w.GetTempStatus()->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return w.GetTempStatus() && w.GetTempStatus()->isVisible(); }));
         // A job of the pool tests the links between the devices, handing
         // steps to the GUI thread and waiting for the devices' answers.
         QTreeWidget* tree = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
@@ -126,7 +126,7 @@ TEST_F(ExitTest, ClosingWhileEverythingIsBusyLeavesNothingOfTheWindowToRun)
     ASSERT_TRUE(connected);
     EXPECT_EQ(g_MainWindow.load(), nullptr);
     EXPECT_EQ(gui.Armed(), 0u) << "time callbacks of the program are still armed after its end";
-    EXPECT_TRUE(RunEventsUntil([&] { return gui.Posted() == 0; })) << gui.Posted() << " posts never ran";
+    EXPECT_TRUE(WaitUntil([&] { return gui.Posted() == 0; })) << gui.Posted() << " posts never ran";
 }
 
 } // namespace

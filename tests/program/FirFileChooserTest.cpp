@@ -53,7 +53,7 @@ TEST_F(FirFileChooserTest, APathTypedIntoTheChooserLeavesTheKeyboardToTheWindowF
     closer.Start();
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         CFactory* page = PageScreen(w, DeviceIdAt(w, kChooserAt));
         CBase* load = Control(page, "Out 1 load FIR");
         CBase* delay = Control(page, "Out 1 delay");
@@ -61,7 +61,7 @@ TEST_F(FirFileChooserTest, APathTypedIntoTheChooserLeavesTheKeyboardToTheWindowF
         auto* field = qobject_cast<QLineEdit*>(delay->GetCtrl());
         ASSERT_NE(field, nullptr);
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        ASSERT_TRUE(WaitActive(&w));
 
         // The file's name typed into the chooser's name field (the chooser
         // shows the program folder), its completion list open, and taken
@@ -78,7 +78,7 @@ TEST_F(FirFileChooserTest, APathTypedIntoTheChooserLeavesTheKeyboardToTheWindowF
                 QTest::keyClick(name, Qt::Key_Return);
             });
         ASSERT_TRUE(chooser) << "the load opened no file chooser";
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const std::vector<float> taps = dev.Objects().GetFloats(40, 100);
             return taps.size() >= 3 && taps[0] == 0.5f && taps[1] == 0.25f && taps[2] == -0.125f;
         })) << "the typed file was not loaded";
@@ -90,7 +90,7 @@ TEST_F(FirFileChooserTest, APathTypedIntoTheChooserLeavesTheKeyboardToTheWindowF
         field->selectAll();
         TypeKeys(field->window()->windowHandle(), "10");
         QTest::keyClick(field->window()->windowHandle(), Qt::Key_Return);
-        EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 24, 14) == 960; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return First(dev, 24, 14) == 960; }))
             << "the device holds " << First(dev, 24, 14) << " samples";
         EXPECT_EQ(field->text().toStdString(), "10.00");
     });

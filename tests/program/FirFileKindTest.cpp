@@ -65,7 +65,7 @@ TEST_F(FirFileKindTest, TheFileIsReadAsWhatItHoldsAndARefusedOneNamesTheLineAndT
     closer.Start();
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         CBase* load = Control(PageScreen(w, DeviceIdAt(w, kFirKindAt)), "Out 1 load FIR");
         ASSERT_NE(load, nullptr);
         const FirKindCase* now = nullptr;
@@ -82,7 +82,7 @@ TEST_F(FirFileKindTest, TheFileIsReadAsWhatItHoldsAndARefusedOneNamesTheLineAndT
             prompts.shown.clear();
             QTest::mouseClick(load->GetCtrl(), Qt::LeftButton);
             if (!c.taps.empty()) {
-                EXPECT_TRUE(RunEventsUntil([&] {
+                EXPECT_TRUE(WaitUntil([&] {
                     const std::vector<float> t = dev.Objects().GetFloats(40, 100);
                     bool named = false;
                     for (const auto& e : dev.Record().Snapshot())

@@ -93,7 +93,7 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         // A band dragged up and to the right, as a hand drags it: the
         // handles of the bands not yet used lie on one another, and the
         // press takes the topmost, one of those the members carry.
-        ASSERT_TRUE(RunEventsUntil([&] { return eq->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return eq->isVisible(); }));
         const int first = CIIRDiagramObj::FilterId(kFirstBand);
         PixelPoint h;
         eq->ToPixel(DiagramPoint(eq->GetFreq(first), eq->GetGain(first)), h, false);
@@ -117,7 +117,7 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         EXPECT_TRUE(std::any_of(curve.begin(), curve.end(), [](const DiagramPoint& p) { return p.y > 0.5f; }))
             << "the group's curve stays flat";
         auto membersHold = [&](int mode, int f, int gn) {
-            return RunEventsUntil([&] {
+            return WaitUntil([&] {
                 for (auto [dev, band] : {std::pair{devices[0], bandA}, std::pair{devices[1], bandB}})
                     if (Held(*dev, band[0]) != mode || Held(*dev, band[1]) != f || Held(*dev, band[2]) != gn)
                         return false;

@@ -202,17 +202,17 @@ TEST_F(HeldValuesTest, ConnectingReconnectingClosingAndRestartingChangeNothingTh
     TakeHeld();
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         FromDeviceList(w, "Disconnect All");
-        ASSERT_TRUE(RunEventsUntil([&] { return AllOnline(w, false); })) << "Disconnect All left devices online";
+        ASSERT_TRUE(WaitUntil([&] { return AllOnline(w, false); })) << "Disconnect All left devices online";
         FromDeviceList(w, "Reconnect All");
-        ASSERT_TRUE(RunEventsUntil([&] { return AllOnline(w, true); })) << "Reconnect All left devices offline";
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return AllOnline(w, true); })) << "Reconnect All left devices offline";
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
     });
     ExpectNothingChanged("after connect, Disconnect All, Reconnect All and close");
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
     });
     ExpectNothingChanged("after a restart and Add All");
     ExpectHoldingWhatItHeld();
@@ -231,7 +231,7 @@ TEST_F(HeldValuesTest, ABeamTheUserSetIsNotRewrittenAtTheNextStart)
     const Case cases[] = {{99, 6}, {125, 4}};
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         for (const Case& c : cases) {
             const std::size_t k = std::find(types_.begin(), types_.end(), c.type) - types_.begin();
             ASSERT_LT(k, devices.size());
@@ -243,17 +243,18 @@ TEST_F(HeldValuesTest, ABeamTheUserSetIsNotRewrittenAtTheNextStart)
             ASSERT_NE(count, nullptr);
             const std::vector<std::int32_t> gains = d.Objects().GetInts(26, 10);
             TypeInto(count, QString::number(c.elements));
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 return d.Objects().GetInts(14, 16) == std::vector<std::int32_t>{c.elements} &&
                        d.Objects().GetInts(26, 10) != gains;
-            })) << "the device holds " << d.Objects().GetInts(14, 16).front() << " elements";
+            })) << "the device holds "
+                << d.Objects().GetInts(14, 16).front() << " elements";
         }
     });
     TakeHeld();
     const std::vector<std::size_t> marks = Marks();
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
     });
     ExpectNothingChanged("after a restart and Add All", marks);
     ExpectHoldingWhatItHeld();

@@ -63,7 +63,7 @@ TEST_F(HierarchyScanProgramTest, TheHierarchyScanMutesTheDevicesGivesTheirMutesB
         CDeviceHandler* muting = w.FindDevice(h->GetDevId());
         muting->SetLocalValueI32(ObjectKey::Key(22, 11), 1, 0, false);
         muting->SendWriteI32(22, 11, 1);
-        ASSERT_TRUE(RunEventsUntil([&] { return head.Objects().GetInts(22, 11) == std::vector<std::int32_t>{1}; }));
+        ASSERT_TRUE(WaitUntil([&] { return head.Objects().GetInts(22, 11) == std::vector<std::int32_t>{1}; }));
 
         // Runs the scan from the pop-up and waits for its result and for the
         // writes that give the mutes back (`restored` per device).
@@ -74,10 +74,10 @@ TEST_F(HierarchyScanProgramTest, TheHierarchyScanMutesTheDevicesGivesTheirMutesB
             prompts.answers[kScanQuestion] = true;
             ChooseFromPopup([tree] { Q_EMIT tree->customContextMenuRequested(QPoint(5, 5)); },
                             EntryNamed("Scan Hierarchy"));
-            EXPECT_TRUE(RunEventsUntil([&] { return !prompts.shown.empty() && w.GetWorker().Unfinished() == 0; }))
+            EXPECT_TRUE(WaitUntil([&] { return !prompts.shown.empty() && w.GetWorker().Unfinished() == 0; }))
                 << "the scan showed no result";
             for (const auto& [d, inputs] : restored)
-                EXPECT_TRUE(RunEventsUntil([&, d = d, inputs = inputs] {
+                EXPECT_TRUE(WaitUntil([&, d = d, inputs = inputs] {
                     for (size_t i = 0; i < inputs; ++i)
                         if (Writes(*d, 22, 10 + static_cast<int>(i)).size() < 2)
                             return false;

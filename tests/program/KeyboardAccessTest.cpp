@@ -24,7 +24,7 @@ bool Activate(QWidget& w)
 {
     w.activateWindow();
     w.raise();
-    return QTest::qWaitForWindowActive(&w, 5000);
+    return WaitActive(&w);
 }
 
 // WCAG contrast ratio of two colours.
@@ -117,17 +117,17 @@ TEST_F(KeyboardAccessTest, EveryMenuEntryHasItsOwnAltLetterAndTheLettersOpenAndR
         ASSERT_FALSE(title.isNull());
         for (bool shownBefore : {true, false}) {
             QTest::keyClick(&w, KeyOf(title), Qt::AltModifier);
-            ASSERT_TRUE(RunEventsUntil([&] { return windows->isVisible(); }, 5000)) << "Alt+" << title.toLatin1();
+            ASSERT_TRUE(WaitUntil([&] { return windows->isVisible(); })) << "Alt+" << title.toLatin1();
             QAction* pane = Entry(*windows, "DeviceList");
             ASSERT_NE(pane, nullptr);
             EXPECT_EQ(pane->isChecked(), shownBefore);
             const QChar letter = Mnemonic(pane->text());
             ASSERT_FALSE(letter.isNull());
             QTest::keyClick(windows, KeyOf(letter));
-            EXPECT_TRUE(RunEventsUntil([&] { return !windows->isVisible(); }, 5000));
+            EXPECT_TRUE(WaitUntil([&] { return !windows->isVisible(); }));
             QDockWidget* dock = w.FindPane("DeviceList");
             ASSERT_NE(dock, nullptr);
-            EXPECT_TRUE(RunEventsUntil([&] { return dock->isVisible() != shownBefore; }, 5000))
+            EXPECT_TRUE(WaitUntil([&] { return dock->isVisible() != shownBefore; }))
                 << "the entry's letter toggled the pane";
         }
     });
@@ -160,7 +160,7 @@ TEST_F(KeyboardAccessTest, EntriesWithTheirPlatformKeysShowThemAndTheKeysRunThem
         // The user cancels the file chooser the export opens.
         prompts.saveAs.clear();
         QTest::keySequence(&w, save->shortcut());
-        EXPECT_TRUE(RunEventsUntil([&] { return ran.count() == 1; }, 5000)) << "the key ran the entry";
+        EXPECT_TRUE(WaitUntil([&] { return ran.count() == 1; })) << "the key ran the entry";
         EXPECT_NE(std::find(prompts.asked.begin(), prompts.asked.end(), "Export System"), prompts.asked.end())
             << "the export asked for its file";
     });
@@ -174,11 +174,11 @@ TEST_F(KeyboardAccessTest, TheButtonWithTheKeyboardShowsAMarkReadableOnItsFace)
             ASSERT_TRUE(Activate(d));
             QPushButton* button = d.open[0];
             d.SYSTEMNAME[0]->setFocus();
-            ASSERT_TRUE(RunEventsUntil([&] { return d.SYSTEMNAME[0]->hasFocus(); }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return d.SYSTEMNAME[0]->hasFocus(); }));
             const QImage plain = button->grab().toImage();
             // Tab from the path field gives the keyboard to its "Open".
             QTest::keyClick(d.SYSTEMNAME[0], Qt::Key_Tab);
-            ASSERT_TRUE(RunEventsUntil([&] { return button->hasFocus(); }, 5000));
+            ASSERT_TRUE(WaitUntil([&] { return button->hasFocus(); }));
             const QImage focused = button->grab().toImage();
             SaveShot(plain, "focus-button-plain.png");
             SaveShot(focused, "focus-button-focused.png");

@@ -250,7 +250,7 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
             {
                 BoxAnswer box;
                 ASSERT_TRUE(Pick(presetDevices, otherName));
-                EXPECT_TRUE(RunEventsUntil([&] { return box.answered; }, 5000));
+                EXPECT_TRUE(WaitUntil([&] { return box.answered; }));
                 EXPECT_EQ(box.text, kTypeMessage);
             }
             EXPECT_EQ(Column(*m.Array(false, false), 1), std::vector<std::string>(presetCount + 1));
@@ -277,7 +277,7 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
             EXPECT_EQ(m.presetDevice->Info_Dev_IP->text().toStdString(), kSpeakerDevice);
             // The main side is untouched, and the device runs its preset as before.
             EXPECT_EQ(Column(*m.Array(false, true), 1), std::vector<std::string>(presetCount + 1));
-            EXPECT_TRUE(RunEventsUntil([&] { return Live(dev, 5, 10) == 2; }, 10000)) << Live(dev, 5, 10);
+            EXPECT_TRUE(WaitUntil([&] { return Live(dev, 5, 10) == 2; })) << Live(dev, 5, 10);
             EXPECT_EQ(Live(dev, probe.cls, probe.obj), PresetValue(2));
 
             // The speaker tab lists only the device that keeps speakers.
@@ -296,8 +296,7 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
             EXPECT_EQ(Column(*m.Array(true, false), 0).front(), std::to_string(firstSpeaker));
             EXPECT_EQ(m.speakerRight->Info_Lib_Name->text().toStdString(), info.TypeName);
             EXPECT_EQ(m.speakerDevice->Info_Dev_IP->text().toStdString(), kSpeakerDevice);
-            EXPECT_TRUE(RunEventsUntil([&] { return Live(dev, 5, 14) == firstSpeaker + 1; }, 10000))
-                << Live(dev, 5, 14);
+            EXPECT_TRUE(WaitUntil([&] { return Live(dev, 5, 14) == firstSpeaker + 1; })) << Live(dev, 5, 14);
             EXPECT_EQ(Live(dev, 80, 12), SpeakerValue(1));
             m.close->click();
         }));

@@ -78,8 +78,8 @@ TEST_F(LongJobsTest, ARunningScanStopsFromItsDialogAndCloseStaysUsable)
 
             // Started: the same button now stops it, and Close still works.
             QTest::mouseClick(scan, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return scan->text() == "Stop Scanning"; }));
-            ASSERT_TRUE(RunEventsUntil([&] { return progress->maximum() == kHosts; }));
+            ASSERT_TRUE(WaitUntil([&] { return scan->text() == "Stop Scanning"; }));
+            ASSERT_TRUE(WaitUntil([&] { return progress->maximum() == kHosts; }));
             EXPECT_TRUE(dialog.isEnabled());
             EXPECT_TRUE(scan->isEnabled());
             EXPECT_TRUE(close->isEnabled());
@@ -87,14 +87,14 @@ TEST_F(LongJobsTest, ARunningScanStopsFromItsDialogAndCloseStaysUsable)
 
             // Stopped: the scan ends long before it has taken every address.
             QTest::mouseClick(scan, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return scan->text() == "Start Scanning" && scan->isEnabled(); }))
+            ASSERT_TRUE(WaitUntil([&] { return scan->text() == "Start Scanning" && scan->isEnabled(); }))
                 << "the scan did not stop";
             EXPECT_LT(progress->value(), progress->maximum());
             EXPECT_TRUE(fromEdit->isEnabled());
 
             // Started again and closed while it runs: the dialog goes at once.
             QTest::mouseClick(scan, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return scan->text() == "Stop Scanning"; }));
+            ASSERT_TRUE(WaitUntil([&] { return scan->text() == "Stop Scanning"; }));
             QTest::mouseClick(close, Qt::LeftButton);
             EXPECT_FALSE(dialog.isVisible()) << "Close left the dialog of a running scan open";
         });

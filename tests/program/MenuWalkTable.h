@@ -168,7 +168,7 @@ protected:
             return true;
         };
         // The fast scan adds what discovery has heard: the devices are heard first.
-        const bool heard = RunEventsUntil([&] {
+        const bool heard = WaitUntil([&] {
             std::vector<PingListEntry> found;
             w.GetDiscovery().GetPingList(found, false);
             for (int n = 2; n <= 5; ++n) {
@@ -186,11 +186,11 @@ protected:
                 return;
             }
             QTest::mouseClick(autoscan, Qt::LeftButton);
-            RunEventsUntil([&] { return allOnline() || !dialog.isVisible(); });
+            WaitUntil([&] { return allOnline() || !dialog.isVisible(); });
             if (auto* close = dialog.findChild<QPushButton*>("close"); close && dialog.isVisible())
                 QTest::mouseClick(close, Qt::LeftButton);
         });
-        const bool online = RunEventsUntil(allOnline);
+        const bool online = WaitUntil(allOnline);
         EXPECT_TRUE(online) << "Autoscan did not connect every device";
         return online;
     }
@@ -225,7 +225,7 @@ public:
             return RunPopup(r.entry, answer);
         if (where == "Toolbar") {
             // A click reaches the window only while no long operation holds the mouse.
-            EXPECT_TRUE(RunEventsUntil([&] { return !w.IsMouseIgnored(); })) << "the window ignores the mouse";
+            EXPECT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); })) << "the window ignores the mouse";
             QToolBar* bar = w.GetToolBar();
             QAction* a = bar ? Button(*bar, r.entry) : nullptr;
             EXPECT_NE(a, nullptr) << r.entry;
@@ -343,7 +343,7 @@ public:
     }
     bool EveryDeviceWasWritten(const std::function<bool(const dspemu::RecordedEntry&)>& pred = {})
     {
-        return RunEventsUntil([&] {
+        return WaitUntil([&] {
             for (int n = 2; n <= 5; ++n) {
                 bool any = false;
                 for (const auto& e : Since(n))
@@ -529,7 +529,7 @@ inline void RunsTheModeDialog(Walk& k, const Row& r)
 inline void DisconnectsAndReconnectsAll(Walk& k, const Row& r)
 {
     k.Run(r);
-    ASSERT_TRUE(RunEventsUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (int n = 2; n <= 5; ++n)
             if (k.Online(n))
                 return false;
@@ -539,7 +539,7 @@ inline void DisconnectsAndReconnectsAll(Walk& k, const Row& r)
     Row again = r;
     again.entry = "Reconnect All";
     k.Run(again);
-    EXPECT_TRUE(RunEventsUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         for (int n = 2; n <= 5; ++n)
             if (!k.Online(n))
                 return false;
@@ -558,8 +558,8 @@ inline void RemovesAll(Walk& k, const Row& r)
     k.prompts.asked.clear();
     k.Run(r);
     EXPECT_EQ(k.prompts.asked, std::vector<std::string>{"Remove All Devices ?"});
-    EXPECT_TRUE(RunEventsUntil([&] { return k.RealDevices() == 0; })) << k.RealDevices() << " devices left";
-    EXPECT_TRUE(RunEventsUntil([&] { return !k.w.IsMouseIgnored(); })) << "the removal did not end";
+    EXPECT_TRUE(WaitUntil([&] { return k.RealDevices() == 0; })) << k.RealDevices() << " devices left";
+    EXPECT_TRUE(WaitUntil([&] { return !k.w.IsMouseIgnored(); })) << "the removal did not end";
 }
 
 inline void AddsAVirtualDevice(Walk& k, const Row&)
@@ -574,7 +574,7 @@ inline void AddsAVirtualDevice(Walk& k, const Row&)
 inline void ClosesTheProgram(Walk& k, const Row& r)
 {
     k.Run(r);
-    EXPECT_TRUE(RunEventsUntil([&] { return !k.w.isVisible(); })) << r.where << " > " << r.entry;
+    EXPECT_TRUE(WaitUntil([&] { return !k.w.isVisible(); })) << r.where << " > " << r.entry;
 }
 
 // The receive-configuration window of the merge, closed by its button once done.
@@ -590,13 +590,13 @@ inline void MergesTheSystem(Walk& k, const Row& r)
             opened = true;
             if (LookAtShownWindows())
                 LookAtShownWindows()(*win);
-            ASSERT_TRUE(RunEventsUntil([&] { return !k.w.IsMergeRunning(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !k.w.IsMergeRunning(); }));
             for (QPushButton* b : win->findChildren<QPushButton*>())
                 if (b->isVisible())
                     QTest::mouseClick(b, Qt::LeftButton);
         }
     EXPECT_TRUE(opened) << "no merge window";
-    EXPECT_TRUE(RunEventsUntil([&] { return !k.w.IsMouseIgnored(); })) << "the window still ignores the mouse";
+    EXPECT_TRUE(WaitUntil([&] { return !k.w.IsMouseIgnored(); })) << "the window still ignores the mouse";
 }
 
 // The device's own menu: the entries that talk to the device.
@@ -604,7 +604,7 @@ inline void ReloadsTheDevice(Walk& k, const Row& r)
 {
     k.Mark();
     k.Run(r);
-    EXPECT_TRUE(RunEventsUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         for (const auto& e : k.Since(kSelected))
             if (e.Command() == ASP_CMD_READ)
                 return true;
@@ -616,12 +616,13 @@ inline void WritesTheDevice(Walk& k, const Row& r)
 {
     k.Mark();
     k.Run(r);
-    EXPECT_TRUE(RunEventsUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         for (const auto& e : k.Since(kSelected))
             if (e.Command() == ASP_CMD_WRITE)
                 return true;
         return false;
-    })) << r.entry << " wrote nothing to the device";
+    })) << r.entry
+        << " wrote nothing to the device";
 }
 
 // A submenu whose entries each open the handler's file chooser.
@@ -653,20 +654,20 @@ inline auto SubmenuOfFileChoosers(const char* where)
 inline void DisconnectsTheDeviceAndOffersReconnect(Walk& k, const Row& r)
 {
     k.Run(r);
-    ASSERT_TRUE(RunEventsUntil([&] { return !k.Online(kSelected); })) << "the device stayed online";
+    ASSERT_TRUE(WaitUntil([&] { return !k.Online(kSelected); })) << "the device stayed online";
     QMenu* device = k.MenuOf("Device");
     ASSERT_NE(device, nullptr);
     QAction* reconnect = Entry(*device, "Reconnect");
     ASSERT_NE(reconnect, nullptr) << "an offline device offers no Reconnect";
     RunAnswering([reconnect] { reconnect->trigger(); });
-    EXPECT_TRUE(RunEventsUntil([&] { return k.Online(kSelected); })) << "Reconnect left the device offline";
+    EXPECT_TRUE(WaitUntil([&] { return k.Online(kSelected); })) << "Reconnect left the device offline";
 }
 
 inline void RemovesTheDevice(Walk& k, const Row& r)
 {
     const int id = k.Handler(kSelected) ? k.Handler(kSelected)->GetDevId() : -1;
     k.Run(r);
-    EXPECT_TRUE(RunEventsUntil([&] { return k.w.FindDevice(id) == nullptr; })) << "the device is still there";
+    EXPECT_TRUE(WaitUntil([&] { return k.w.FindDevice(id) == nullptr; })) << "the device is still there";
 }
 
 // The table, in the order of the menus. Kinds and levels as the Parts give

@@ -63,7 +63,7 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
             devices[i]->Push(5, 11);
             const CDeviceHandler* h = DeviceAt(w, addresses[i]);
             ASSERT_NE(h, nullptr);
-            ASSERT_TRUE(RunEventsUntil([&] { return ModelInts(w, h->GetDevId(), 5, 11) == std::vector<int>{3}; }))
+            ASSERT_TRUE(WaitUntil([&] { return ModelInts(w, h->GetDevId(), 5, 11) == std::vector<int>{3}; }))
                 << addresses[i] << " did not tell the program";
         }
         std::vector<std::size_t> marks;
@@ -72,7 +72,7 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
         QWidget* send = ToolbarButton(w, "Send Config to Network");
         ASSERT_NE(send, nullptr);
         QTest::mouseClick(send, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && OfflineCount(w) == 0; }))
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && OfflineCount(w) == 0; }))
             << OfflineCount(w) << " devices were not merged";
 
         for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -84,11 +84,11 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
             for (const std::vector<int>* sent : {&loads, &current})
                 for (int v : *sent)
                     EXPECT_EQ(v, 1) << "the device was set to another preset";
-            EXPECT_TRUE(RunEventsUntil([&] { return d.Objects().GetInts(5, 10) == std::vector<int>{1}; }))
+            EXPECT_TRUE(WaitUntil([&] { return d.Objects().GetInts(5, 10) == std::vector<int>{1}; }))
                 << "the device does not run preset 1";
             const CDeviceHandler* h = DeviceAt(w, addresses[i]);
             ASSERT_NE(h, nullptr);
-            EXPECT_TRUE(RunEventsUntil([&] { return ModelInts(w, h->GetDevId(), 5, 10) == std::vector<int>{1}; }))
+            EXPECT_TRUE(WaitUntil([&] { return ModelInts(w, h->GetDevId(), 5, 10) == std::vector<int>{1}; }))
                 << "the program shows another current preset";
         }
     });

@@ -81,7 +81,7 @@ TEST_F(NamedLayoutsTest, AnArrangementSavedFromTheWindowsMenuIsRestoredAfterARes
         QAction* stage = Entry(*layouts, "stage");
         ASSERT_NE(stage, nullptr) << ::testing::PrintToString(Describe(*layouts));
         stage->trigger();
-        EXPECT_TRUE(RunEventsUntil([&] { return !groups->isVisible(); })) << "\"stage\" restored no arrangement";
+        EXPECT_TRUE(WaitUntil([&] { return !groups->isVisible(); })) << "\"stage\" restored no arrangement";
 
         windows = WindowsMenu(w);
         QMenu* remove = Sub(*windows, "Remove Layout");

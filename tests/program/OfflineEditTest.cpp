@@ -51,8 +51,8 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
         gone.refuse = true;
         dev.SetScenario(gone);
         dev.ResetConnections();
-        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, at); })) << "the device stayed online";
-        ASSERT_TRUE(RunEventsUntil([&] { return h->GetReconnectTries() == 0 && !h->IsReconnectRunning(); }))
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, at); })) << "the device stayed online";
+        ASSERT_TRUE(WaitUntil([&] { return h->GetReconnectTries() == 0 && !h->IsReconnectRunning(); }))
             << "the program keeps its first attempts";
 
         // On its offline page the user turns In 1 down.
@@ -65,10 +65,10 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
         // Back on the network: the program finds it by itself.
         const std::size_t mark = dev.Record().Snapshot().size();
         dev.SetScenario({});
-        ASSERT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, at); })) << "the device was not reconnected";
-        EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 100, 10) == edited; }))
+        ASSERT_TRUE(WaitUntil([&] { return IsOnlineAt(w, at); })) << "the device was not reconnected";
+        EXPECT_TRUE(WaitUntil([&] { return First(dev, 100, 10) == edited; }))
             << "the device holds " << First(dev, 100, 10) << ", the page was set to " << edited;
-        EXPECT_TRUE(RunEventsUntil([&] { return Shown(w, id, 100, 10) == First(dev, 100, 10); }))
+        EXPECT_TRUE(WaitUntil([&] { return Shown(w, id, 100, 10) == First(dev, 100, 10); }))
             << "the page shows " << Shown(w, id, 100, 10) << ", the device holds " << First(dev, 100, 10);
         const auto all = dev.Record().Snapshot();
         for (std::size_t i = mark; i < all.size(); ++i)

@@ -63,7 +63,7 @@ TEST_F(OfflinePagesTest, AnOfflineDevicesTabAndPageSayItIsOfflineAndShowNoMeasur
         }
 
         // Online: the plain name, no notice, the measured values shown.
-        EXPECT_TRUE(RunEventsUntil([&] { return tabs->tabText(tab) == title; })) << tabs->tabText(tab).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return tabs->tabText(tab) == title; })) << tabs->tabText(tab).toStdString();
         EXPECT_TRUE(!Notice(page) || Notice(page)->isHidden());
         EXPECT_FALSE(mains->GetCtrl()->isHidden());
         EXPECT_FALSE(heatsink->GetCtrl()->isHidden());
@@ -73,8 +73,8 @@ TEST_F(OfflinePagesTest, AnOfflineDevicesTabAndPageSayItIsOfflineAndShowNoMeasur
         gone.refuse = true;
         devices[0]->SetScenario(gone);
         devices[0]->ResetConnections();
-        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, kAddress); })) << "the device stayed online";
-        ASSERT_TRUE(RunEventsUntil([&] { return tabs->tabText(tab) == title + " (offline)"; }))
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, kAddress); })) << "the device stayed online";
+        ASSERT_TRUE(WaitUntil([&] { return tabs->tabText(tab) == title + " (offline)"; }))
             << tabs->tabText(tab).toStdString();
         QLabel* notice = Notice(page);
         ASSERT_NE(notice, nullptr) << "the page does not say the device is offline";
@@ -99,8 +99,8 @@ TEST_F(OfflinePagesTest, AnOfflineDevicesTabAndPageSayItIsOfflineAndShowNoMeasur
         QAction* reconnect = MenuPath(*w.menuBar(), {"File", "Device", "Reconnect"});
         ASSERT_NE(reconnect, nullptr);
         RunAnswering([reconnect] { reconnect->trigger(); });
-        ASSERT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, kAddress); })) << "Reconnect left the device offline";
-        EXPECT_TRUE(RunEventsUntil([&] { return tabs->tabText(tab) == title && notice->isHidden(); }))
+        ASSERT_TRUE(WaitUntil([&] { return IsOnlineAt(w, kAddress); })) << "Reconnect left the device offline";
+        EXPECT_TRUE(WaitUntil([&] { return tabs->tabText(tab) == title && notice->isHidden(); }))
             << tabs->tabText(tab).toStdString();
         EXPECT_FALSE(mains->GetCtrl()->isHidden());
         EXPECT_FALSE(heatsink->GetCtrl()->isHidden());

@@ -65,7 +65,7 @@ protected:
             return std::find_if(writes.begin(), writes.end(),
                                 [](const dspemu::RecordedEntry& e) { return e.cls == 22 && e.obj == 14; });
         };
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const auto writes = Writes(d);
             return firstMute(writes) != writes.end();
         })) << "the mute did not reach the device";
@@ -93,7 +93,7 @@ TEST_F(PageInputTest, TheWheelOverAPageScrollsItAndChangesNoFieldItPasses)
         // A window lower than the pages, so that each page scrolls.
         w.resize(1200, 620);
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         for (dspemu::EmuDevice* d : devices) {
             SCOPED_TRACE(d->Address());
             CFactory* screen = BringPage(w, *d);
@@ -133,7 +133,7 @@ TEST_F(PageInputTest, AClickOpensThePresetListAndOnlyAChosenEntryLoadsAPreset)
     ASSERT_TRUE(StartDevices(OneOfEachFamily(kPageNet)));
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         int lists = 0;
         for (dspemu::EmuDevice* d : devices) {
             CFactory* screen = BringPage(w, *d);
@@ -148,7 +148,7 @@ TEST_F(PageInputTest, AClickOpensThePresetListAndOnlyAChosenEntryLoadsAPreset)
             SCOPED_TRACE(d->Address());
             auto* list = qobject_cast<QComboBox*>(presets->GetCtrl());
             ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(RunEventsUntil([&] { return list->count() >= 3; })) << list->count() << " entries";
+            ASSERT_TRUE(WaitUntil([&] { return list->count() >= 3; })) << list->count() << " entries";
             auto* page = qobject_cast<QScrollArea*>(w.GetDevicePanes()->DeviceTabs()->currentWidget());
             ASSERT_NE(page, nullptr);
             page->ensureWidgetVisible(list);
@@ -156,13 +156,13 @@ TEST_F(PageInputTest, AClickOpensThePresetListAndOnlyAChosenEntryLoadsAPreset)
             // A click on the list's text, as the window system delivers it.
             const QPoint at = list->mapTo(list->window(), QPoint(20, list->height() / 2));
             QTest::mouseClick(list->window()->windowHandle(), Qt::LeftButton, {}, at);
-            ASSERT_TRUE(RunEventsUntil([&] { return list->view()->isVisible(); })) << "the click opened no list";
+            ASSERT_TRUE(WaitUntil([&] { return list->view()->isVisible(); })) << "the click opened no list";
             // The third entry chosen in the open list with the keys.
             QAbstractItemView* view = list->view();
             const int slot = list->itemData(2).toInt();
             for (Qt::Key k : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
                 QTest::keyClick(view, k);
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 const auto writes = Writes(*d);
                 return !writes.empty() && writes.back().cls == 5 && writes.back().obj == 10;
             })) << "the chosen preset was not loaded";
@@ -181,7 +181,7 @@ TEST_F(PageInputTest, LeavingAFieldWhoseTextTheUserDidNotChangeSendsNothing)
     ASSERT_TRUE(StartDevices(OneOfEachFamily(kPageNet)));
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         for (dspemu::EmuDevice* d : devices) {
             SCOPED_TRACE(d->Address());
             CFactory* screen = BringPage(w, *d);

@@ -74,8 +74,7 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         QTabWidget* tabs = panes->DeviceTabs();
         const int front = panes->TabKey(tabs->currentIndex());
         ASSERT_GT(front, 0);
-        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(front, 0); }))
-            << "the page in front was not built";
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(front, 0); })) << "the page in front was not built";
         EXPECT_GT(BindingsOf(ScreenInTab(w, front), front).bound, 0);
         // Every other page and every bridge cell waits for its first sight.
         for (int id : w.GetDeviceIds()) {
@@ -94,14 +93,14 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         dev.Objects().SetInts(26, 20, {-123});
         dev.Push(26, 20);
         const CDeviceHandler* h = w.FindDevice(unseen);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             int v = 0;
             return h->GetObjectValueI32(26, 20, v) == 0 && v == -123;
         })) << "the program's model did not take the device's gain";
         ASSERT_TRUE(screens->IsPending(unseen, 0));
 
         ClickTab(w, unseen);
-        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(unseen, 0); }))
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(unseen, 0); }))
             << "the page the user brought forward was not built";
         CFactory* page = ScreenInTab(w, unseen);
         auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
@@ -111,7 +110,7 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         // before the page existed.
         auto* presets = dynamic_cast<CArrayCtrlObj<int>*>(Control(page, "preset table"));
         ASSERT_NE(presets, nullptr);
-        EXPECT_TRUE(RunEventsUntil([&] { return presets->rowCount() >= 3 && presets->GetCell(0, 0) == "1"; }))
+        EXPECT_TRUE(WaitUntil([&] { return presets->rowCount() >= 3 && presets->GetCell(0, 0) == "1"; }))
             << presets->rowCount() << " rows";
         // Seen once, it is kept: the next look finds the same screen.
         ClickTab(w, front);
@@ -132,10 +131,10 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         refuse.refuse = true;
         devices[k]->SetScenario(refuse);
         devices[k]->ResetConnections();
-        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, gone); })) << "the device stayed online";
-        ASSERT_TRUE(RunEventsUntil([&] { return tabs->tabText(panes->TabIndex(off)).endsWith(" (offline)"); }));
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, gone); })) << "the device stayed online";
+        ASSERT_TRUE(WaitUntil([&] { return tabs->tabText(panes->TabIndex(off)).endsWith(" (offline)"); }));
         ClickTab(w, off);
-        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(off, 0); }));
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(off, 0); }));
         CFactory* offPage = ScreenInTab(w, off);
         int meters = 0;
         const std::set<std::string> meterTypes = {"ANALOGMETER", "BARGRAPH",    "BARLED",      "DEVICEMETER",
@@ -158,13 +157,13 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
             QMessageBox box(QMessageBox::Information, "Veltano", "A modal window", QMessageBox::Ok, &w);
             box.setWindowModality(Qt::ApplicationModal);
             box.show();
-            ASSERT_TRUE(RunEventsUntil([&] { return inFront.blocked > 0; }));
+            ASSERT_TRUE(WaitUntil([&] { return inFront.blocked > 0; }));
             box.close();
         }
-        ASSERT_TRUE(RunEventsUntil([&] { return inFront.unblocked > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return inFront.unblocked > 0; }));
         EXPECT_EQ(behind.blocked + behind.unblocked, 0);
         ClickTab(w, unseen);
-        ASSERT_TRUE(RunEventsUntil([&] { return dB->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return dB->isVisible(); }));
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
         EXPECT_TRUE(dB->isEnabled());
     });
@@ -188,12 +187,11 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
         const int a = DeviceIdAt(w, addresses[0]);
         dspemu::EmuDevice& dev = *devices[0];
         ClickTab(w, a);
-        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(a, 0); }));
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(a, 0); }));
         CFactory* page = ScreenInTab(w, a);
         auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
         ASSERT_NE(area, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return area->verticalScrollBar()->maximum() > 0; }))
-            << "the page does not scroll";
+        ASSERT_TRUE(WaitUntil([&] { return area->verticalScrollBar()->maximum() > 0; })) << "the page does not scroll";
 
         // The user types into a field and, without Enter, goes on to the
         // other pages by their tabs.
@@ -204,7 +202,7 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
         ASSERT_NE(field, nullptr);
         w.activateWindow();
         field->setFocus();
-        ASSERT_TRUE(RunEventsUntil([&] { return field->hasFocus(); })) << "the field took no focus";
+        ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); })) << "the field took no focus";
         field->selectAll();
         QTest::keyClicks(field, "-4.5");
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
@@ -214,12 +212,12 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
             ClickTab(w, id);
             if (scrolled < 0)
                 scrolled = area->verticalScrollBar()->value();
-            ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(id, 0); }));
+            ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(id, 0); }));
         }
         ASSERT_GT(scrolled, 0);
-        ASSERT_TRUE(RunEventsUntil([&] { return screens->IsPending(a, 0); })) << "the page out of sight was kept built";
+        ASSERT_TRUE(WaitUntil([&] { return screens->IsPending(a, 0); })) << "the page out of sight was kept built";
         EXPECT_TRUE(ScreenInTab(w, a)->objects.empty());
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const std::vector<std::int32_t> v = dev.Objects().GetInts(80, 12);
             return !v.empty() && v.front() == -45;
         })) << "the value typed did not reach the device";
@@ -228,13 +226,13 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
         dev.Objects().SetInts(26, 20, {-123});
         dev.Push(26, 20);
         const CDeviceHandler* h = w.FindDevice(a);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             int v = 0;
             return h->GetObjectValueI32(26, 20, v) == 0 && v == -123;
         }));
 
         ClickTab(w, a);
-        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(a, 0); })) << "the page was not built again";
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(a, 0); })) << "the page was not built again";
         EXPECT_EQ(ScreenInTab(w, a), page);
         auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
         ASSERT_NE(dB, nullptr);
@@ -245,9 +243,9 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
                                                        : qobject_cast<QLineEdit*>(eq->GetCtrl());
         ASSERT_NE(field, nullptr);
         EXPECT_TRUE(field->text().contains("-4.5")) << field->text().toStdString();
-        EXPECT_TRUE(RunEventsUntil([&] { return area->verticalScrollBar()->value() == scrolled; }))
+        EXPECT_TRUE(WaitUntil([&] { return area->verticalScrollBar()->value() == scrolled; }))
             << area->verticalScrollBar()->value() << " instead of " << scrolled;
-        EXPECT_TRUE(RunEventsUntil([&] { return field->hasFocus(); })) << "the field lost the page's focus";
+        EXPECT_TRUE(WaitUntil([&] { return field->hasFocus(); })) << "the field lost the page's focus";
     });
 }
 

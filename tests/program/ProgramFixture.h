@@ -53,20 +53,11 @@
 
 namespace program {
 
-// Generous: the machine may be loaded, and a device's connect sequence reads
-// every object of its type.
-inline constexpr int kWait = 30000;
-
 // The program's own questions, as tests answer them, and the sample
 // installation's debug password.
 inline constexpr const char* kStoreQuestion = "Do you want to store the system?";
 inline constexpr const char* kUpdateQuestion = "One or more devices need Preset, Speaker or Firmware Update.";
 inline constexpr const char* kDebugPassword = "sample-debug";
-
-// Serves the program's events until pred holds or the bound (scaled for the
-// run) has passed.
-using ::RunEventsUntil;
-static_assert(kWait == 30000, "RunEventsUntil's default bound is the fixture's");
 
 // The user's answers to the message boxes: recorded; questions answered by
 // `answer` (per text when listed in `answers`).
@@ -344,6 +335,16 @@ inline const CDeviceHandler* DeviceAt(Orvilla3& w, const std::string& address)
     return nullptr;
 }
 
+// What the program has sent the device at address so far has arrived: the
+// device answered its handler's fence read, queued after it (a device answers
+// in order). A test looks after this that something was not sent.
+inline bool Delivered(Orvilla3& w, const std::string& address)
+{
+    const CDeviceHandler* h = DeviceAt(w, address);
+    CDeviceHandler* handler = h ? w.FindDevice(h->GetDevId()) : nullptr;
+    return handler && handler->Wait(TestWaitInt(kTestWait)) == 1;
+}
+
 inline bool IsOnlineAt(Orvilla3& w, const std::string& address)
 {
     const CDeviceHandler* h = DeviceAt(w, address);
@@ -460,7 +461,7 @@ protected:
     // every started device is online. False (with a failure) when a step fails.
     bool AddAllByAutoScan(Orvilla3& w, const std::function<void(QDialog&)>& listed = {})
     {
-        const bool heard = RunEventsUntil([&] {
+        const bool heard = WaitUntil([&] {
             std::vector<PingListEntry> found;
             w.GetDiscovery().GetPingList(found, false);
             return found.size() >= addresses.size();
@@ -475,7 +476,7 @@ protected:
                 return;
             }
             QTest::mouseClick(autoScan, Qt::LeftButton);
-            if (!RunEventsUntil([&] { return addAll->isVisible() && dialog.isEnabled(); })) {
+            if (!WaitUntil([&] { return addAll->isVisible() && dialog.isEnabled(); })) {
                 ADD_FAILURE() << "Auto Scan listed no device";
                 return;
             }
@@ -505,7 +506,7 @@ protected:
             from->setText(QString::fromStdString(first));
             to->setText(QString::fromStdString(last));
             QTest::mouseClick(scan, Qt::LeftButton);
-            if (!RunEventsUntil([&] { return addAll->isVisible() && dialog.isEnabled(); })) {
+            if (!WaitUntil([&] { return addAll->isVisible() && dialog.isEnabled(); })) {
                 ADD_FAILURE() << "the scan listed no device";
                 return;
             }
@@ -536,7 +537,7 @@ protected:
     // window takes input again (the creation of the devices has ended).
     bool WaitOnline(Orvilla3& w, const std::vector<std::string>& at)
     {
-        const bool online = RunEventsUntil([&] {
+        const bool online = WaitUntil([&] {
             return w.isEnabled() &&
                    std::all_of(at.begin(), at.end(), [&](const std::string& a) { return IsOnlineAt(w, a); });
         });
@@ -549,7 +550,7 @@ protected:
     // The start-up load of the installed files has ended.
     static bool WaitLoaded(Orvilla3& w)
     {
-        const bool done = RunEventsUntil([&w] { return w.GetWorker().Unfinished() == 0; }, 120000);
+        const bool done = WaitUntil([&w] { return w.GetWorker().Unfinished() == 0; }, kTestWaitLong);
         EXPECT_TRUE(done) << "the installed files were not loaded";
         return done;
     }

@@ -179,7 +179,7 @@ TEST_F(RenameMergeTest, NewDevicesTakeTheDefaultNameAndTheAutoRenamerSeparatesDe
         EXPECT_EQ((aFirst ? a : b)->GetInfo().UserName, "AMP");
         EXPECT_EQ(NameOf(w, first), "Stage0");
         EXPECT_EQ(NameOf(w, second), "Stage1");
-        EXPECT_TRUE(RunEventsUntil([&] { return NameOnDevice(renamed) == "AMP#0"; })) << NameOnDevice(renamed);
+        EXPECT_TRUE(WaitUntil([&] { return NameOnDevice(renamed) == "AMP#0"; })) << NameOnDevice(renamed);
         EXPECT_EQ(NameWrites(renamed), std::vector<std::string>{"AMP#0"});
         EXPECT_TRUE(NameWrites(kept).empty());
         EXPECT_EQ(NameOnDevice(kept), "AMP");
@@ -236,23 +236,23 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
             EXPECT_EQ(add->text().toStdString(), "Remove");
         }
         QTest::mouseClick(m->merge, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return !w.IsMergeRunning() && w.FindDevice(left) == nullptr && w.FindDevice(right) == nullptr;
         })) << "the planned devices were not merged";
         EXPECT_EQ(w.GetLastMergeResult().merged, 2);
         EXPECT_EQ(NameOf(w, real13), "Stage L");
         EXPECT_EQ(NameOf(w, real12), "Stage R");
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             return NameOnDevice(*devices[1]) == "Stage L" && NameOnDevice(*devices[0]) == "Stage R";
         })) << NameOnDevice(*devices[1])
             << " / " << NameOnDevice(*devices[0]);
 
         // The merge window's "Close" closes the merger too.
         ReceiveConfigC& r = w.GetReceiveConfig();
-        ASSERT_TRUE(RunEventsUntil([&] { return r.ok->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return r.ok->isVisible(); }));
         QTest::mouseClick(r.ok, Qt::LeftButton);
-        EXPECT_TRUE(RunEventsUntil([&] { return !m->isVisible() && !w.IsMergerOpen(); }));
-        EXPECT_TRUE(RunEventsUntil([&] { return !w.IsMouseIgnored(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !m->isVisible() && !w.IsMergerOpen(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); }));
     });
     EXPECT_EQ(result, 0);
 }

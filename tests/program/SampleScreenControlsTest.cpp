@@ -73,17 +73,16 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              auto* mux = dynamic_cast<CMux2to2Obj<int>*>(c);
              ASSERT_NE(mux, nullptr);
              // The device's pair (In 1 to Out 1, In 2 to Out 2) shows as its state.
-             EXPECT_TRUE(RunEventsUntil([&] { return mux->button->GetText() == "In 1 | In 2"; }, 10000))
+             EXPECT_TRUE(WaitUntil([&] { return mux->button->GetText() == "In 1 | In 2"; }))
                  << mux->button->GetText().toStdString();
              QTest::mouseClick(mux->button, Qt::LeftButton);
-             EXPECT_TRUE(RunEventsUntil(
-                 [&] { return First(s.dev, 27, 10) == 256 && First(s.dev, 27, 11) == 1; }, 10000))
+             EXPECT_TRUE(WaitUntil([&] { return First(s.dev, 27, 10) == 256 && First(s.dev, 27, 11) == 1; }))
                  << First(s.dev, 27, 10) << ", " << First(s.dev, 27, 11);
              s.dev.Objects().SetInts(27, 10, {257});
              s.dev.Objects().SetInts(27, 11, {257});
              s.dev.Push(27, 10);
              s.dev.Push(27, 11);
-             EXPECT_TRUE(RunEventsUntil([&] { return mux->button->GetText() == "Sum | Sum"; }, 10000))
+             EXPECT_TRUE(WaitUntil([&] { return mux->button->GetText() == "Sum | Sum"; }))
                  << mux->button->GetText().toStdString();
          }},
         {"Out 2 delay",
@@ -94,26 +93,24 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              // One metre of sound travel at the device's rate, as the nearest whole sample.
              const int samples = static_cast<int>(std::lround(delay->GetSampleRate() * 1.0 / 343.0));
              TypeInto(c, "1");
-             EXPECT_TRUE(RunEventsUntil([&] { return First(s.dev, 24, 15) == samples; }, 10000))
+             EXPECT_TRUE(WaitUntil([&] { return First(s.dev, 24, 15) == samples; }))
                  << "the device holds " << First(s.dev, 24, 15) << " for " << samples;
              // The step is a tenth of a millisecond, whatever unit shows.
              EXPECT_EQ(delay->step, static_cast<float>(std::trunc(delay->GetSampleRate() / 10000.0)));
              const int pushed = static_cast<int>(delay->GetSampleRate()) / 100; // 3.43 m
              s.dev.Objects().SetInts(24, 15, {pushed});
              s.dev.Push(24, 15);
-             EXPECT_TRUE(RunEventsUntil([&] { return delay->text() == "3.43 m"; }, 10000))
-                 << delay->text().toStdString();
+             EXPECT_TRUE(WaitUntil([&] { return delay->text() == "3.43 m"; })) << delay->text().toStdString();
          }},
         {"preset table",
          [](Scene& s, CBase* c) {
              auto* table = dynamic_cast<CArrayCtrlObj<int>*>(c);
              ASSERT_NE(table, nullptr);
-             ASSERT_TRUE(RunEventsUntil([&] { return table->rowCount() >= 3; }, 10000))
-                 << "the handler lists the device's presets";
+             ASSERT_TRUE(WaitUntil([&] { return table->rowCount() >= 3; })) << "the handler lists the device's presets";
              EXPECT_EQ(table->GetCell(0, 0), "1");
              s.dev.Objects().SetText(9, 11, "Evening");
              s.dev.Push(9, 11);
-             EXPECT_TRUE(RunEventsUntil([&] { return table->GetCell(1, 1) == "Evening"; }, 10000))
+             EXPECT_TRUE(WaitUntil([&] { return table->GetCell(1, 1) == "Evening"; }))
                  << table->GetCell(1, 1).toStdString();
              // The chosen row is the table's parameter, kept by the program.
              auto held = [&] {
@@ -123,9 +120,9 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              };
              const QPoint row2 = table->visualRect(table->model()->index(2, 0)).center();
              QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row2);
-             EXPECT_TRUE(RunEventsUntil([&] { return held() == 2; }, 10000)) << held();
+             EXPECT_TRUE(WaitUntil([&] { return held() == 2; })) << held();
              QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, row2);
-             EXPECT_TRUE(RunEventsUntil([&] { return held() == -1; }, 10000)) << "no row: " << held();
+             EXPECT_TRUE(WaitUntil([&] { return held() == -1; })) << "no row: " << held();
          }},
         {"picture",
          [](Scene&, CBase* c) {
@@ -156,7 +153,7 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
                  editor->GetBitmap(b);
                  return i < b.size() ? b[i] : 0u;
              };
-             EXPECT_TRUE(RunEventsUntil([&] { return editorWord(1) != 0; }, 10000)) << "the device's icon shows";
+             EXPECT_TRUE(WaitUntil([&] { return editorWord(1) != 0; })) << "the device's icon shows";
              // The user paints a pixel of the second row and sends the icon.
              const int pitch = editor->GetUnit() + 1;
              const QPoint cell(editor->GetOriginX() + pitch * 3 + pitch / 2,
@@ -167,13 +164,10 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              ASSERT_NE(send, nullptr);
              EXPECT_EQ(send->text(), "send");
              send->click();
-             EXPECT_TRUE(RunEventsUntil(
-                 [&] {
-                     const auto held = s.dev.Objects().GetInts(71, 10);
-                     return held.size() == 17 && static_cast<std::uint32_t>(held[2]) == editorWord(2);
-                 },
-                 10000))
-                 << "the device holds the drawn row";
+             EXPECT_TRUE(WaitUntil([&] {
+                 const auto held = s.dev.Objects().GetInts(71, 10);
+                 return held.size() == 17 && static_cast<std::uint32_t>(held[2]) == editorWord(2);
+             })) << "the device holds the drawn row";
          }},
         {"routing and icon",
          [](Scene&, CBase* c) {
@@ -185,7 +179,7 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              ASSERT_NE(handle, nullptr);
              const QPoint mid(handle->width() / 2, handle->height() / 2);
              Drag(handle, mid, mid + QPoint(60, 0));
-             EXPECT_TRUE(RunEventsUntil([&] { return split->widget(0)->width() > before; }, 5000))
+             EXPECT_TRUE(WaitUntil([&] { return split->widget(0)->width() > before; }))
                  << before << " -> " << split->widget(0)->width();
              EXPECT_GT(split->GetPos(0), pos) << "the kept position follows the drag";
          }},
@@ -194,15 +188,14 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              auto* scroller = dynamic_cast<CGroupScroller*>(c);
              ASSERT_NE(scroller, nullptr);
              QScrollBar* bar = scroller->horizontalScrollBar();
-             ASSERT_TRUE(RunEventsUntil([&] { return bar->maximum() > 0; }, 5000))
-                 << "the strip is wider than its view";
+             ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; })) << "the strip is wider than its view";
              // Scrolling to the right brings the icon editor into view.
              CBase* icon = Control(s.page, "device icon");
              ASSERT_NE(icon, nullptr);
              auto left = [&] { return icon->GetCtrl()->mapTo(scroller, QPoint(0, 0)).x(); };
              const int before = left();
              bar->setValue(bar->maximum());
-             EXPECT_TRUE(RunEventsUntil([&] { return left() < before; }, 5000)) << before << " -> " << left();
+             EXPECT_TRUE(WaitUntil([&] { return left() < before; })) << before << " -> " << left();
              EXPECT_LT(left() + 560, scroller->viewport()->width() + 40) << "the editor lies in view";
          }},
     };
@@ -212,7 +205,7 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
         ASSERT_NE(h, nullptr);
         const int id = h->GetDevId();
         CFactory* page = nullptr;
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             page = PageScreen(w, id);
             return page && BindingsOf(page, id).bound > 0;
         })) << "the device's page";
@@ -230,7 +223,7 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
         if (const char* shot = std::getenv("VELTANO_SHOT"); shot && *shot) {
             if (auto* more = dynamic_cast<CGroupScroller*>(Control(page, "more")))
                 more->horizontalScrollBar()->setValue(0);
-            RunEventsUntil([] { return false; }, 300);
+            ReadyForShot(page);
             EXPECT_TRUE(page->grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
         }
     });

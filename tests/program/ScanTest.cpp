@@ -119,7 +119,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& item)
 // Discovery has heard every device at these addresses.
 bool WaitDiscovered(Orvilla3& w, const std::vector<std::string>& at)
 {
-    const bool heard = RunEventsUntil([&] {
+    const bool heard = WaitUntil([&] {
         const std::vector<std::string> found = FoundAddresses(w, false);
         return std::all_of(at.begin(), at.end(), [&](const std::string& a) { return Contains(found, a); });
     });
@@ -221,7 +221,7 @@ TEST_F(ScanTest, AddSelectedAddsTheChosenDevicesAndLetsTheOthersGo)
             Child<QLineEdit>(d, "IPTO")->setText(QString::fromStdString(addresses.back()));
             QTest::mouseClick(Child<QPushButton>(d, "scan"), Qt::LeftButton);
             auto* addSelected = Child<QPushButton>(d, "addSelectedBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addSelected->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addSelected->isVisible() && d.isEnabled(); }));
             QTableWidget* list = Child<QTableWidget>(d, "scanlist");
             ASSERT_EQ(list->rowCount(), 4);
             // The user picks the rows of the chosen devices, the second with Ctrl held.
@@ -241,7 +241,7 @@ TEST_F(ScanTest, AddSelectedAddsTheChosenDevicesAndLetsTheOthersGo)
         EXPECT_EQ(w.GetDeviceIds().size(), chosen.size());
         // The scans of the devices left out are closed.
         for (std::size_t i : {0u, 2u})
-            EXPECT_TRUE(RunEventsUntil([&] { return devices[i]->ConnectionCount() == 0; })) << addresses[i];
+            EXPECT_TRUE(WaitUntil([&] { return devices[i]->ConnectionCount() == 0; })) << addresses[i];
     });
 }
 
@@ -342,10 +342,10 @@ TEST_F(ScanTest, ARangeScanDropsThePeersItDidNotIdentifyWhenItEnds)
             Child<QLineEdit>(d, "IPTO")->setText(QString::fromStdString(floodAt));
             QTest::mouseClick(Child<QPushButton>(d, "scan"), Qt::LeftButton);
             auto* addSelected = Child<QPushButton>(d, "addSelectedBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addSelected->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addSelected->isVisible() && d.isEnabled(); }));
             EXPECT_TRUE(flood.Connected()) << "the scan never reached the flooding peer";
             EXPECT_EQ(Listed(Child<QTableWidget>(d, "scanlist")), std::vector<std::string>{device.address});
-            EXPECT_TRUE(RunEventsUntil([&] { return flood.Dropped(); }))
+            EXPECT_TRUE(WaitUntil([&] { return flood.Dropped(); }))
                 << "the scan ended and still holds the peer it did not identify";
             EXPECT_EQ(devices[0]->ConnectionCount(), 1) << "the found device lost the scan's link";
             QTest::mouseClick(Child<QPushButton>(d, "close"), Qt::LeftButton);
@@ -367,7 +367,7 @@ TEST_F(ScanTest, TheRangeScanOffersTheRangeOfTheLastRunAndKeepsTheOneTypedForThe
             EXPECT_EQ(Child<QLineEdit>(d, "IPTO")->text(), "127.1.77.5");
             QTest::mouseClick(Child<QPushButton>(d, "scan"), Qt::LeftButton);
             auto* addAll = Child<QPushButton>(d, "addAllBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
             EXPECT_EQ(Child<QLabel>(d, "scanneddev")->text(), "4");
             QTest::mouseClick(addAll, Qt::LeftButton);
         });
@@ -399,7 +399,7 @@ TEST_F(ScanTest, AutoScanAddsTheDevicesDiscoveryFoundAndThenOffersNoneOfThemAgai
             // No range is typed: the devices discovery heard are scanned.
             QTest::mouseClick(Child<QPushButton>(d, "udpscan"), Qt::LeftButton);
             auto* addAll = Child<QPushButton>(d, "addAllBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
             const std::vector<std::string> listed = Listed(Child<QTableWidget>(d, "scanlist"));
             for (const std::string& a : addresses)
                 EXPECT_TRUE(Contains(listed, a)) << a;
@@ -441,7 +441,7 @@ TEST_F(ScanTest, AddAllShowsTheDevicesInBatchesAndEndsWithEveryPageTitledAndTheL
         WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
             QTest::mouseClick(Child<QPushButton>(d, "udpscan"), Qt::LeftButton);
             auto* addAll = Child<QPushButton>(d, "addAllBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
             QObject::connect(panes->DeviceTabs(), &QTabWidget::currentChanged, &d, [&] { ++frontChanges; });
             QTest::mouseClick(addAll, Qt::LeftButton);
         });
@@ -451,7 +451,7 @@ TEST_F(ScanTest, AddAllShowsTheDevicesInBatchesAndEndsWithEveryPageTitledAndTheL
         QTabWidget* tabs = panes->DeviceTabs();
         // The pages say "(offline)" until the watch of their state has seen
         // the device online.
-        RunEventsUntil([&] {
+        WaitUntil([&] {
             return std::all_of(addresses.begin(), addresses.end(), [&](const std::string& a) {
                 const CDeviceHandler* h = DeviceAt(w, a);
                 const int tab = h ? panes->TabIndex(h->GetDevId()) : -1;
@@ -488,7 +488,7 @@ TEST_F(ScanTest, TheLiteLayoutsFastScanAddsTheDevicesDiscoveryFound)
             EXPECT_GE(NumberIn(log, "Fastscan detects (\\d+) devices"), 4) << log.toStdString();
             QTest::mouseClick(Child<QPushButton>(d, "AUTOSCAN"), Qt::LeftButton);
             // The dialog closes by itself once the scan has ended.
-            closedItself = RunEventsUntil([&] { return !d.isVisible(); });
+            closedItself = WaitUntil([&] { return !d.isVisible(); });
             const QString after = Child<QPlainTextEdit>(d, "log")->toPlainText();
             EXPECT_GE(NumberIn(after, "(\\d+) devices connected"), 4) << after.toStdString();
         });
@@ -505,7 +505,7 @@ TEST_F(ScanTest, TheNetworkViewListsTheDevicesOnTheLoopbackNetworkAsValid)
         UDPDeviceListC* view = w.GetNetworkView();
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->isVisible());
-        const bool listed = RunEventsUntil([&] {
+        const bool listed = WaitUntil([&] {
             return std::all_of(addresses.begin(), addresses.end(),
                                [&](const std::string& a) { return Validity(w, a) == "Valid"; });
         });
@@ -523,7 +523,7 @@ TEST_F(ScanTest, TheNetworkViewListsTheDevicesOnTheLoopbackNetworkAsValid)
         WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
             QTest::mouseClick(Child<QPushButton>(d, "udpscan"), Qt::LeftButton);
             auto* addAll = Child<QPushButton>(d, "addAllBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
             QTest::mouseClick(addAll, Qt::LeftButton);
         });
         if (!othersInvalid) {
@@ -547,7 +547,7 @@ TEST_F(ScanTest, ADeviceOutsideTheComputersNetworksIsListedInvalidMovedInByAutoA
     RunProgram([&](Orvilla3& w) {
         UDPDeviceListC* view = w.GetNetworkView();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return Validity(w, outside) == "Invalid" && Validity(w, inside) == "Valid"; }))
+        ASSERT_TRUE(WaitUntil([&] { return Validity(w, outside) == "Invalid" && Validity(w, inside) == "Valid"; }))
             << outside << " " << Validity(w, outside) << ", " << inside << " " << Validity(w, inside);
         // Discovery keeps the device outside out of its table of found devices.
         ASSERT_TRUE(WaitDiscovered(w, {inside}));
@@ -560,7 +560,7 @@ TEST_F(ScanTest, ADeviceOutsideTheComputersNetworksIsListedInvalidMovedInByAutoA
                 EXPECT_GE(Number(Child<QLabel>(d, "newupdevice")), 1);
                 QTest::mouseClick(Child<QPushButton>(d, "udpscan"), Qt::LeftButton);
                 // "Ok" ends the dialog and opens the network view.
-                RunEventsUntil([&] { return invalid.answered && !d.isVisible(); });
+                WaitUntil([&] { return invalid.answered && !d.isVisible(); });
             });
             EXPECT_TRUE(invalid.answered);
             EXPECT_TRUE(invalid.enabled) << "the question could not be answered";
@@ -570,7 +570,7 @@ TEST_F(ScanTest, ADeviceOutsideTheComputersNetworksIsListedInvalidMovedInByAutoA
                       1)
                 << invalid.text;
         }
-        ASSERT_TRUE(RunEventsUntil([&] { return view->isVisible(); })) << "the network view did not open";
+        ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); })) << "the network view did not open";
 
         // "Auto " moves every invalid device: never one that is not this test's.
         if (!InvalidOthers(w, {outside}).empty())
@@ -593,13 +593,13 @@ TEST_F(ScanTest, ADeviceOutsideTheComputersNetworksIsListedInvalidMovedInByAutoA
         });
         poll.start();
         QTest::mouseClick(autoIp, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return report.answered; }));
+        ASSERT_TRUE(WaitUntil([&] { return report.answered; }));
         EXPECT_TRUE(confirmed);
         EXPECT_EQ(report.title, "Group IP Change");
         EXPECT_EQ(report.text, "IP is changed on 1 devices successfuly. \n");
         // The computer's own address is never given out.
         EXPECT_EQ(responder.AddressOf(*moved), "127.1.78.2");
-        EXPECT_TRUE(RunEventsUntil([&] { return Validity(w, "127.1.78.2") == "Valid"; }));
+        EXPECT_TRUE(WaitUntil([&] { return Validity(w, "127.1.78.2") == "Valid"; }));
         view->close();
 
         // Discovery hears it at its new address: "Auto Scan" connects both.
@@ -608,7 +608,7 @@ TEST_F(ScanTest, ADeviceOutsideTheComputersNetworksIsListedInvalidMovedInByAutoA
             EXPECT_GE(Number(Child<QLabel>(d, "newupdevice")), 2);
             QTest::mouseClick(Child<QPushButton>(d, "udpscan"), Qt::LeftButton);
             auto* addAll = Child<QPushButton>(d, "addAllBt");
-            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
+            ASSERT_TRUE(WaitUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
             const std::vector<std::string> listed = Listed(Child<QTableWidget>(d, "scanlist"));
             EXPECT_TRUE(Contains(listed, "127.1.78.2"));
             EXPECT_TRUE(Contains(listed, inside));
@@ -633,7 +633,7 @@ TEST_F(ScanTest, ADeviceWhoseAddressChangedIsReachedAtItsNewAddressAfterDisconne
         ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Network View"));
         UDPDeviceListC* view = w.GetNetworkView();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return !NetworkViewRow(w, from).empty(); })) << from << " is not listed";
+        ASSERT_TRUE(WaitUntil([&] { return !NetworkViewRow(w, from).empty(); })) << from << " is not listed";
         QTableView* table = view->DeviceTable();
         int row = -1;
         for (int r = 0; r < table->model()->rowCount(); ++r)
@@ -656,12 +656,12 @@ TEST_F(ScanTest, ADeviceWhoseAddressChangedIsReachedAtItsNewAddressAfterDisconne
         });
         poll.start();
         auto cell = [&] { return table->visualRect(table->model()->index(row, NetworkDeviceModel::ColIp)); };
-        ASSERT_TRUE(RunEventsUntil([&] { return !cell().isEmpty() && table->viewport()->rect().contains(cell()); }))
+        ASSERT_TRUE(WaitUntil([&] { return !cell().isEmpty() && table->viewport()->rect().contains(cell()); }))
             << "the row is not shown";
         // A double click as the window system delivers it: a click, then the second press as a double click.
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell().center());
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell().center());
-        ASSERT_TRUE(RunEventsUntil([&] { return report.answered; }, 60000))
+        ASSERT_TRUE(WaitUntil([&] { return report.answered; }, kTestWaitLong))
             << "no report of the change" << (typed ? "" : ": the change dialog did not open");
         EXPECT_TRUE(typed);
         EXPECT_EQ(report.text, "IP is changed to " + to + " ");
@@ -684,10 +684,10 @@ TEST_F(ScanTest, ADeviceWhoseAddressChangedIsReachedAtItsNewAddressAfterDisconne
 
         // Disconnect and Reconnect from the tile's menu: online again, at the new address.
         ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Disconnect"));
-        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, to); })) << "still online after Disconnect";
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, to); })) << "still online after Disconnect";
         const int accepted = dev->AcceptedCount();
         ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Reconnect"));
-        EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, to); })) << "not online at " << to;
+        EXPECT_TRUE(WaitUntil([&] { return IsOnlineAt(w, to); })) << "not online at " << to;
         EXPECT_EQ(dev->AcceptedCount(), accepted + 1) << "the device took no new connection";
     });
 }

@@ -45,7 +45,7 @@ protected:
     // Connects the started devices and waits until each has its page.
     bool ConnectWithPages(Orvilla3& w)
     {
-        return ConnectDevices(w) && RunEventsUntil([&] { return PagesPopulated(w, addresses); });
+        return ConnectDevices(w) && WaitUntil([&] { return PagesPopulated(w, addresses); });
     }
 
     static std::vector<float> Floats(dspemu::EmuDevice& d, int cls, int obj) { return d.Objects().GetFloats(cls, obj); }
@@ -142,30 +142,25 @@ TEST_F(ScreenControlsTest, BeamSteeringOnTheArraysUserScreenShowsTheDeviceAndWri
             // The device reports a tilt: the view's first array and its field show it.
             dev.Objects().SetFloats(14, 12, {12.5f});
             dev.Push(14, 12);
-            EXPECT_TRUE(RunEventsUntil(
-                [&] {
-                    const BeamArray* a = view.GetArray(0);
-                    return a && std::fabs(a->tilt - 12.5f * kRadian) < 1e-4f;
-                },
-                10000))
-                << "the view's tilt stays " << (view.GetArray(0) ? view.GetArray(0)->tilt / kRadian : NAN);
+            EXPECT_TRUE(WaitUntil([&] {
+                const BeamArray* a = view.GetArray(0);
+                return a && std::fabs(a->tilt - 12.5f * kRadian) < 1e-4f;
+            })) << "the view's tilt stays "
+                << (view.GetArray(0) ? view.GetArray(0)->tilt / kRadian : NAN);
             CBase* tilt = Control(page, "Array 1 tilt");
             ASSERT_NE(tilt, nullptr);
-            EXPECT_TRUE(RunEventsUntil([&] { return FieldText(tilt).startsWith("12.5"); }, 10000))
-                << FieldText(tilt).toStdString();
+            EXPECT_TRUE(WaitUntil([&] { return FieldText(tilt).startsWith("12.5"); })) << FieldText(tilt).toStdString();
 
             // A spread typed in its field reaches the device and the view.
             CBase* spread = Control(page, "Array 1 spread");
             ASSERT_NE(spread, nullptr);
             TypeInto(spread, "20");
-            EXPECT_TRUE(RunEventsUntil([&] { return Near(Floats(dev, 14, 13), {20.0f}); }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return Near(Floats(dev, 14, 13), {20.0f}); }))
                 << "the device holds " << (Floats(dev, 14, 13).empty() ? NAN : Floats(dev, 14, 13)[0]);
-            EXPECT_TRUE(RunEventsUntil(
-                [&] {
-                    const BeamArray* a = view.GetArray(0);
-                    return a && std::fabs(a->spread - 20.0f * kRadian) < 1e-4f;
-                },
-                10000));
+            EXPECT_TRUE(WaitUntil([&] {
+                const BeamArray* a = view.GetArray(0);
+                return a && std::fabs(a->spread - 20.0f * kRadian) < 1e-4f;
+            }));
 
             // The cursors, a left and a right click on the level map, make the
             // listening area each button stores.
@@ -182,7 +177,7 @@ TEST_F(ScreenControlsTest, BeamSteeringOnTheArraysUserScreenShowsTheDeviceAndWri
                 QAbstractButton* store = ButtonOf(page, a.button);
                 ASSERT_NE(store, nullptr);
                 store->click();
-                EXPECT_TRUE(RunEventsUntil([&] { return Near(Floats(dev, 15, a.sid), marked); }, 10000))
+                EXPECT_TRUE(WaitUntil([&] { return Near(Floats(dev, 15, a.sid), marked); }))
                     << "the device's area is not the cursors'";
             }
         }
@@ -221,7 +216,7 @@ TEST_F(ScreenControlsTest, TheModulesFirDiagramAndViewerShowTheDeviceAndADragged
                 m.resize(std::min(m.size(), response.size()));
                 return m;
             };
-            EXPECT_TRUE(RunEventsUntil([&] { return fir->SampleRate() == 48000 && leading() == response; }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return fir->SampleRate() == 48000 && leading() == response; }))
                 << "rate " << fir->SampleRate() << ", " << fir->Magnitudes().size() << " magnitudes";
 
             // Band 1, switched on by the device, dragged up and to the right;
@@ -231,14 +226,14 @@ TEST_F(ScreenControlsTest, TheModulesFirDiagramAndViewerShowTheDeviceAndADragged
             dev.Objects().SetInts(40, 10, {bandmag::IIR_PEAKEQ});
             dev.Push(40, 10);
             IIRDiagram& c = *fir->Control();
-            ASSERT_TRUE(RunEventsUntil([&] { return c.isVisible() && c.GetType(10) == bandmag::IIR_PEAKEQ; }, 10000))
+            ASSERT_TRUE(WaitUntil([&] { return c.isVisible() && c.GetType(10) == bandmag::IIR_PEAKEQ; }))
                 << "band 1's type " << c.GetType(10);
             PixelPoint h;
             c.ToPixel(DiagramPoint(c.GetFreq(10), c.GetGain(10)), h, false);
             Drag(c, QPoint(h.x, h.y), QPoint(8, -6));
             const int freq = static_cast<int>(std::trunc(c.GetFreq(10)));
             EXPECT_GT(c.GetGain(10), 0.0f) << "the drag did not move the handle";
-            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 40, 11) == freq && First(dev, 40, 12) > 0; }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return First(dev, 40, 11) == freq && First(dev, 40, 12) > 0; }))
                 << "the page shows " << freq << " Hz, the device holds " << First(dev, 40, 11) << " Hz, gain "
                 << First(dev, 40, 12);
 
@@ -254,7 +249,7 @@ TEST_F(ScreenControlsTest, TheModulesFirDiagramAndViewerShowTheDeviceAndADragged
                         return &g;
                 return nullptr;
             };
-            EXPECT_TRUE(RunEventsUntil([&] { return fft() && fft()->points.size() == 512; }, 10000))
+            EXPECT_TRUE(WaitUntil([&] { return fft() && fft()->points.size() == 512; }))
                 << (fft() ? fft()->points.size() : 0) << " points";
             if (const DiagramGraph* g = fft())
                 EXPECT_TRUE(std::all_of(g->points.begin(), g->points.end(), [](const DiagramPoint& p) {
@@ -308,11 +303,11 @@ TEST_F(ScreenControlsTest, EveryFamilysUserScreenCopiesAnOutputsBlockAndPastesIt
                 ASSERT_NE(First(dev, cls2, c.out2), c.value);
                 dev.Objects().SetInts(c.cls, c.out1, {c.value});
                 dev.Push(c.cls, c.out1);
-                ASSERT_TRUE(RunEventsUntil([&] { return Held(w, id, c.cls, c.out1) == c.value; }, 10000))
+                ASSERT_TRUE(WaitUntil([&] { return Held(w, id, c.cls, c.out1) == c.value; }))
                     << "the program holds " << Held(w, id, c.cls, c.out1);
                 copy->click();
                 paste->click();
-                EXPECT_TRUE(RunEventsUntil([&] { return First(dev, cls2, c.out2) == c.value; }, 10000))
+                EXPECT_TRUE(WaitUntil([&] { return First(dev, cls2, c.out2) == c.value; }))
                     << "output 2 holds " << First(dev, cls2, c.out2);
                 EXPECT_EQ(Held(w, id, cls2, c.out2), c.value) << "the program shows another value";
             }
@@ -340,7 +335,7 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
             dev.Objects().SetInts(cls, obj, v);
             dev.Push(cls, obj);
         };
-        auto until = [](const std::function<bool()>& pred) { return RunEventsUntil(pred, 10000); };
+        auto until = [](const std::function<bool()>& pred) { return WaitUntil(pred); };
 
         struct Case {
             const char* control;
@@ -422,7 +417,7 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
             SCOPED_TRACE(c.control);
             CBase* o = Control(page, c.control);
             ASSERT_NE(o, nullptr) << "the user's screen lacks the control";
-            ASSERT_TRUE(RunEventsUntil([&] { return o->GetCtrl()->isVisible(); }, 10000));
+            ASSERT_TRUE(WaitUntil([&] { return o->GetCtrl()->isVisible(); }));
             EXPECT_TRUE(c.shows(o)) << "the device's value does not show";
             if (c.sends)
                 EXPECT_TRUE(c.sends(o)) << "the user's change does not reach the device";
@@ -444,11 +439,10 @@ TEST_F(ScreenControlsTest, TheDebugScreensHexFieldWritesTheTypedModeWordAndItsTa
         auto* hex = dynamic_cast<CEditHexObj*>(Control(page, "mode word"));
         ASSERT_NE(hex, nullptr) << "the debug screen has no hex field";
         TypeInto(hex, "1A2B");
-        EXPECT_TRUE(RunEventsUntil([&] { return First(dev, 1, 6) == 0x1A2B; }, 10000))
-            << "the device holds " << First(dev, 1, 6);
+        EXPECT_TRUE(WaitUntil([&] { return First(dev, 1, 6) == 0x1A2B; })) << "the device holds " << First(dev, 1, 6);
         dev.Objects().SetInts(1, 6, {0xBEEF});
         dev.Push(1, 6);
-        EXPECT_TRUE(RunEventsUntil([&] { return FieldText(hex).compare("BEEF", Qt::CaseInsensitive) == 0; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return FieldText(hex).compare("BEEF", Qt::CaseInsensitive) == 0; }))
             << FieldText(hex).toStdString();
 
         auto* view = dynamic_cast<CValueTableCtrlOb<int>*>(Control(page, "view params"));
@@ -456,15 +450,13 @@ TEST_F(ScreenControlsTest, TheDebugScreensHexFieldWritesTheTypedModeWordAndItsTa
         const std::vector<int> params = {40, 30, 20, 10};
         dev.Objects().SetInts(16, 1, params);
         dev.Push(16, 1);
-        EXPECT_TRUE(RunEventsUntil(
-            [&] {
-                for (int r = 0; r < 4; ++r)
-                    if (view->CellText(r, 1) != QString::number(params[static_cast<size_t>(r)]))
-                        return false;
-                return true;
-            },
-            10000))
-            << "the first row shows " << view->CellText(0, 1).toStdString();
+        EXPECT_TRUE(WaitUntil([&] {
+            for (int r = 0; r < 4; ++r)
+                if (view->CellText(r, 1) != QString::number(params[static_cast<size_t>(r)]))
+                    return false;
+            return true;
+        })) << "the first row shows "
+            << view->CellText(0, 1).toStdString();
     });
 }
 
@@ -483,7 +475,7 @@ TEST_F(ScreenControlsTest, ShotOfEachFamilysUserScreenWhenAsked)
             w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
             CFactory* page = PageScreen(w, id);
             ASSERT_NE(page, nullptr);
-            RunEventsUntil([] { return false; }, 800); // values and meters settle
+            ReadyForShot(page);
             QString file = QString::fromLocal8Bit(shot);
             file.insert(file.lastIndexOf('.'), "-" + QString::fromStdString(d->Address()));
             EXPECT_TRUE(page->grab().save(file, "PNG")) << file.toStdString();

@@ -132,7 +132,7 @@ inline void SelectByTile(Orvilla3& w, int id)
         QApplication::sendEvent(tile, &release);
     };
     click();
-    ASSERT_TRUE(RunEventsUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         if (w.GetSelectedDevice() != id)
             click();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

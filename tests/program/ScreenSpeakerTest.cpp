@@ -38,7 +38,7 @@ protected:
         if (!ConnectDevices(w))
             return nullptr;
         CFactory* page = nullptr;
-        RunEventsUntil([&] {
+        WaitUntil([&] {
             const int id = IdOfDevice(w);
             page = id > 0 ? PageScreen(w, id) : nullptr;
             return BindingsOf(page, id).bound > 0;
@@ -89,7 +89,7 @@ TEST_F(ScreenSpeakerTest, ASpeakerChosenAndAssignedOnThePageIsLoadedIntoTheOutpu
         auto* list = qobject_cast<QComboBox*>(choice->GetCtrl());
         ASSERT_NE(list, nullptr);
         const QString entry = QString("%1:Cabinet-12").arg(kSlot);
-        ASSERT_TRUE(RunEventsUntil([&] { return list->findText(entry) >= 0; }, 10000))
+        ASSERT_TRUE(WaitUntil([&] { return list->findText(entry) >= 0; }))
             << "the speaker choice does not list " << entry.toStdString() << " (" << list->count() << " entries)";
         const int index = list->findText(entry);
         list->setCurrentIndex(index);
@@ -99,11 +99,11 @@ TEST_F(ScreenSpeakerTest, ASpeakerChosenAndAssignedOnThePageIsLoadedIntoTheOutpu
         ASSERT_NE(assign, nullptr);
         QTest::mouseClick(assign, Qt::LeftButton);
 
-        EXPECT_TRUE(RunEventsUntil([&] { return OnDevice(dev, 5, 14) == kSlot; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return OnDevice(dev, 5, 14) == kSlot; }))
             << "output 1's speaker on the device: " << OnDevice(dev, 5, 14);
-        EXPECT_TRUE(RunEventsUntil([&] { return OnDevice(dev, 80, 12) == -75; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return OnDevice(dev, 80, 12) == -75; }))
             << "the device did not load the speaker's processing: " << OnDevice(dev, 80, 12);
-        EXPECT_TRUE(RunEventsUntil([&] { return eqText->text().contains("-7.5"); }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return eqText->text().contains("-7.5"); }))
             << "the page shows " << eqText->text().toStdString();
         EXPECT_EQ(list->currentText(), entry) << "the choice keeps the assigned speaker";
     });

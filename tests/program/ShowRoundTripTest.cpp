@@ -419,7 +419,7 @@ protected:
         }
         panes->DeviceTabs()->setCurrentIndex(panes->TabIndex(id));
         CFactory* page = nullptr;
-        const bool bound = RunEventsUntil([&] {
+        const bool bound = WaitUntil([&] {
             page = PageScreen(w, id);
             return page && BindingsOf(page, id).bound > 0;
         });
@@ -560,7 +560,7 @@ protected:
                 }
                 return any;
             };
-            if (!RunEventsUntil(changed, kGestureMs)) {
+            if (!WaitUntil(changed, kGestureMs)) {
                 std::ostringstream why;
                 for (const Key& k : keys)
                     why << " (" << k.first << "," << k.second << ") program "
@@ -753,7 +753,7 @@ protected:
         }
         // The pages follow the devices' values within one wait, all together.
         auto same = [](const Look& l) { return SameShown(Shown(l.control), l.want); };
-        RunEventsUntil([&] { return std::all_of(looks.begin(), looks.end(), same); }, kPageMs);
+        WaitUntil([&] { return std::all_of(looks.begin(), looks.end(), same); }, kPageMs);
         for (const Look& l : looks)
             if (!same(l))
                 outOfStep.push_back(l.label + ": shows " + Shown(l.control) + " where the device's value showed " +
@@ -786,7 +786,7 @@ protected:
         std::vector<std::size_t> seen(devices.size(), 0);
         auto lastWrite = std::chrono::steady_clock::now();
         auto lastLook = lastWrite - std::chrono::hours(1);
-        const bool settled = RunEventsUntil([&] {
+        const bool settled = WaitUntil([&] {
             const auto now = std::chrono::steady_clock::now();
             if (now - lastLook < std::chrono::milliseconds(100))
                 return false;
@@ -885,7 +885,7 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
 
         if (trip == Trip::ReconnectAndRestart) {
             ASSERT_TRUE(ChooseFromContextMenu(list, {"Disconnect All"}));
-            ASSERT_TRUE(RunEventsUntil([&] { return AllOffline(w); })) << "Disconnect All left devices online";
+            ASSERT_TRUE(WaitUntil([&] { return AllOffline(w); })) << "Disconnect All left devices online";
             ASSERT_TRUE(ChooseFromContextMenu(list, {"Reconnect All"}));
             Settle(w);
             CheckAll(w, "Disconnect All, Reconnect All", marks, held);
@@ -901,7 +901,7 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
                 d->SetScenario(gone);
                 d->ResetConnections();
             }
-            ASSERT_TRUE(RunEventsUntil([&] { return AllOffline(w); })) << "devices stayed online";
+            ASSERT_TRUE(WaitUntil([&] { return AllOffline(w); })) << "devices stayed online";
             settings.clear();
             auto model = [&](std::size_t d) {
                 Held m;
@@ -924,7 +924,7 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
             Mark(marks, held);
             for (dspemu::EmuDevice* d : devices)
                 d->SetScenario({});
-            const bool back = RunEventsUntil(
+            const bool back = WaitUntil(
                 [&] {
                     return std::all_of(addresses.begin(), addresses.end(),
                                        [&](const std::string& a) { return IsOnlineAt(w, a); });
@@ -957,12 +957,12 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
             Settle(w);
             Mark(marks, held);
             ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
-            ASSERT_TRUE(RunEventsUntil([&] { return PlannedCount(w) == devices.size(); }))
+            ASSERT_TRUE(WaitUntil([&] { return PlannedCount(w) == devices.size(); }))
                 << PlannedCount(w) << " of the stored devices came back";
             QWidget* send = ToolbarButton(w, "Send Config to Network");
             ASSERT_NE(send, nullptr);
             QTest::mouseClick(send, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && PlannedCount(w) == 0; }))
+            ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && PlannedCount(w) == 0; }))
                 << PlannedCount(w) << " stored devices were not merged";
             Settle(w);
             CheckAll(w, "Import System, Send Config to Network onto devices out of the box", marks, held, true);

@@ -30,7 +30,7 @@ using StartupTest = ProgramTest;
 
 // What a companion tool of the build said on its error stream when started
 // on the installation, up to its complaint about the settings file (then it
-// is ended as the user would close its box), its end, or kWait.
+// is ended as the user would close its box), its end, or kTestWait.
 struct ToolStart {
     std::string said;
     bool stopped = false;
@@ -64,7 +64,7 @@ ToolStart StartTool(const std::string& tool, const std::filesystem::path& home)
         ::_exit(127);
     }
     ::close(fds[1]);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestWait);
     const std::string complaint = "ToolSettingsServe: ";
     const std::string last = "start the program again.";
     for (;;) {

@@ -77,7 +77,7 @@ TEST_P(StoredShowMergeTest, TheStoredShowReachesAFactoryFreshDeviceWholeAndNothi
         TypeInto(eq, "-4.5");
         TypeInto(delay, "2");
         qobject_cast<QAbstractButton*>(mute->GetCtrl())->click();
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return First(dev, 26, 10) > gain && First(dev, 80, 12) == -45 && First(dev, 24, 14) > 0 &&
                    First(dev, 22, 14) == 1;
         })) << "the page's values did not reach the device";
@@ -103,11 +103,11 @@ TEST_P(StoredShowMergeTest, TheStoredShowReachesAFactoryFreshDeviceWholeAndNothi
         QWidget* send = ToolbarButton(w, "Send Config to Network");
         ASSERT_NE(send, nullptr);
         QTest::mouseClick(send, Qt::LeftButton);
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && w.GetLastMergeResult().merged == 1; }))
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.GetLastMergeResult().merged == 1; }))
             << "the stored device was not merged";
         for (const Held& h : show) {
             const int userSet = set[{h.cls, h.obj}];
-            EXPECT_TRUE(RunEventsUntil([&] { return First(dev, h.cls, h.obj) == userSet; }))
+            EXPECT_TRUE(WaitUntil([&] { return First(dev, h.cls, h.obj) == userSet; }))
                 << "(" << h.cls << "," << h.obj << ") holds " << First(dev, h.cls, h.obj) << ", the user set "
                 << userSet;
         }

@@ -71,7 +71,7 @@ ChooserSeen Choosing(const QString& typed, const std::string& listedName, const 
         seen.suffix = d->defaultSuffix().toStdString();
         seen.folder = QDir(d->directory()).canonicalPath().toStdString();
         if (!listedName.empty())
-            RunEventsUntil([&] { return Has(ListedFiles(*d), listedName); }, 10000);
+            WaitUntil([&] { return Has(ListedFiles(*d), listedName); });
         seen.listed = ListedFiles(*d);
         EXPECT_NE(d->findChild<QLineEdit*>("fileNameEdit"), nullptr) << "the chooser has no name field";
         QPointer<QFileDialog> chooser(d);

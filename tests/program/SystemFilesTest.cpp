@@ -254,14 +254,14 @@ protected:
     {
         if (!Lite())
             return ConnectDevices(w);
-        if (!RunEventsUntil([&] { return w.GetDiscovery().GetPingCount() >= addresses.size(); })) {
+        if (!WaitUntil([&] { return w.GetDiscovery().GetPingCount() >= addresses.size(); })) {
             ADD_FAILURE() << "discovery heard " << w.GetDiscovery().GetPingCount() << " devices";
             return false;
         }
         WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
             if (auto* scan = d.findChild<QPushButton*>("AUTOSCAN"))
                 QTest::mouseClick(scan, Qt::LeftButton);
-            RunEventsUntil([&] { return !d.isVisible(); });
+            WaitUntil([&] { return !d.isVisible(); });
         });
         return WaitOnline(w, addresses);
     }
@@ -381,7 +381,7 @@ TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
             const auto v = d->Objects().GetInts(100, 21);
             return v.empty() ? -1 : v[0];
         };
-        EXPECT_TRUE(RunEventsUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
+        EXPECT_TRUE(WaitUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
             << "the group's mute did not reach both devices";
         // An output mute on the first module's meter-bridge cell reaches it.
         ASSERT_TRUE(Click(CellScreen(w, d112), "Out 1 mute"));
@@ -389,7 +389,7 @@ TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
             const auto v = emu112->Objects().GetInts(22, 14);
             return v.empty() ? -1 : v[0];
         };
-        EXPECT_TRUE(RunEventsUntil([&] { return outMute() == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return outMute() == 1; }));
 
         ExportClearImport(w, [&] {
             EXPECT_EQ(StatusText(w), "Parameter stored on devices") << "every device answered its store";
@@ -416,11 +416,11 @@ TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
 
         // Sent to the network, the loaded system goes onto the real devices again.
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
         const int merged = FindGroupByName(w, "Stage");
         ASSERT_GT(merged, 0);
         EXPECT_EQ(MembersOf(w, merged), Sorted({d112, d120})) << "the real devices are the group's members";
-        EXPECT_TRUE(RunEventsUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
+        EXPECT_TRUE(WaitUntil([&] { return slotMute(emu112) == 1 && slotMute(emu120) == 1; }))
             << "the merged group's mute is in both devices again";
         EXPECT_EQ(outMute(), 1);
         EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
@@ -467,27 +467,27 @@ TEST_P(FoundSystemTest, AShortcutRecalledAndSentBringsTheStoredShowBackOntoTheDe
                 dev.Objects().SetInts(s.cls, s.obj, {s.value});
                 dev.Push(s.cls, s.obj);
             }
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 return Ints(w, id, 60, 11) == std::vector<int>{hpFreq} &&
                        Ints(w, id, 28, 10) == std::vector<int>{threshold};
             })) << "the program did not hear the device's values";
         };
         set("-4.5", "2", 150, -100);
-        ASSERT_TRUE(RunEventsUntil([&] { return held(80, 12) == -45 && held(24, 14) > 0; }))
+        ASSERT_TRUE(WaitUntil([&] { return held(80, 12) == -45 && held(24, 14) > 0; }))
             << "the page's values did not reach the device";
         const std::vector<Setting> show = {
             {80, 12, held(80, 12)}, {24, 14, held(24, 14)}, {60, 11, 150}, {28, 10, -100}};
         ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
 
         set("3", "7", 400, -200);
-        ASSERT_TRUE(RunEventsUntil([&] { return held(80, 12) == 30 && held(24, 14) != show[1].value; }));
+        ASSERT_TRUE(WaitUntil([&] { return held(80, 12) == 30 && held(24, 14) != show[1].value; }));
 
         ASSERT_TRUE(ClickToolbar(w, "Import System 3"));
         ASSERT_NE(LoadedAt(w, "127.0.72.3"), nullptr) << "the shortcut loaded no device";
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network")) << "the layout offers no way to send the system";
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
         for (const Setting& s : show)
-            EXPECT_TRUE(RunEventsUntil([&] { return held(s.cls, s.obj) == s.value; }))
+            EXPECT_TRUE(WaitUntil([&] { return held(s.cls, s.obj) == s.value; }))
                 << "(" << s.cls << "," << s.obj << ") holds " << held(s.cls, s.obj) << ", stored " << s.value;
         EXPECT_EQ(w.GetLastMergeResult().merged, 1);
         EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
@@ -510,7 +510,7 @@ std::vector<std::string> WritesSince(dspemu::EmuDevice& d, std::size_t from)
 // the program sent before `since` has arrived (one connection keeps order).
 bool HeardAfter(dspemu::EmuDevice& d, std::chrono::steady_clock::time_point since, std::chrono::milliseconds after)
 {
-    return RunEventsUntil([&] {
+    return WaitUntil([&] {
         const auto all = d.Record().Snapshot();
         return !all.empty() && all.back().time > since + after;
     });
@@ -537,7 +537,7 @@ TEST_P(FoundSystemTest, AShortcutLoadedChangesNoDeviceUntilItIsSent)
             const auto v = d->Objects().GetInts(100, 21);
             return v.empty() ? -1 : v[0];
         };
-        ASSERT_TRUE(RunEventsUntil([&] { return slotMute(devices[0]) == 1 && slotMute(devices[1]) == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return slotMute(devices[0]) == 1 && slotMute(devices[1]) == 1; }));
         ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
         const auto exported = std::chrono::steady_clock::now();
         for (dspemu::EmuDevice* d : devices)
@@ -561,11 +561,11 @@ TEST_P(FoundSystemTest, AShortcutLoadedChangesNoDeviceUntilItIsSent)
         }
 
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
         const int merged = FindGroupByName(w, "Stage");
         ASSERT_GT(merged, 0);
         EXPECT_EQ(MembersOf(w, merged), Sorted({a, b})) << "sent, the loaded group is the devices' again";
-        EXPECT_TRUE(RunEventsUntil([&] { return slotMute(devices[0]) == 1 && slotMute(devices[1]) == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return slotMute(devices[0]) == 1 && slotMute(devices[1]) == 1; }));
     });
 }
 
@@ -599,12 +599,12 @@ TEST_F(OfflineMergeTest, AnOfflineDeviceIsMergedOntoItsRealDeviceOnceThatIsFound
 
         ASSERT_TRUE(ConnectDevices(w));
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(RunEventsUntil([&] { return !w.IsMergeRunning() && w.FindDevice(offline) == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.FindDevice(offline) == nullptr; }));
         ASSERT_EQ(w.GetDeviceCount(), 1);
         const CDeviceHandler& real = w.GetDevice(0);
         EXPECT_TRUE(real.IsRealDevice());
         EXPECT_NE(PageScreen(w, real.GetDevId()), nullptr);
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const auto v = emu112->Objects().GetInts(22, 14);
             return !v.empty() && v[0] == 1;
         })) << "the offline value went to the real device";

@@ -162,7 +162,7 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         ASSERT_NE(merger, nullptr);
         merger->trigger();
         MergerC* window = nullptr;
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* m = qobject_cast<MergerC*>(top); m && m->isVisible())
                     window = m;

@@ -24,7 +24,7 @@ TEST_P(TypedDelayTest, ATypedDelayReachesTheDeviceAsTheNearestSampleAndReadsBack
     ModalCloser closer("Speaker Changed");
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         struct Entry {
             const char* typed;
             int samples; // at the devices' 96 kHz
@@ -47,10 +47,11 @@ TEST_P(TypedDelayTest, ATypedDelayReachesTheDeviceAsTheNearestSampleAndReadsBack
                 if (comma)
                     typed.replace('.', ',');
                 TypeInto(delay, typed);
-                EXPECT_TRUE(RunEventsUntil(
-                    [&] { return d->Objects().GetInts(24, 14) == std::vector<std::int32_t>{e.samples}; }, 10000))
-                    << e.typed << " ms: the device holds " << d->Objects().GetInts(24, 14).front() << " samples";
-                EXPECT_TRUE(RunEventsUntil([&] { return field->text().startsWith(e.shown); }, 10000))
+                EXPECT_TRUE(WaitUntil([&] {
+                    return d->Objects().GetInts(24, 14) == std::vector<std::int32_t>{e.samples};
+                })) << e.typed
+                    << " ms: the device holds " << d->Objects().GetInts(24, 14).front() << " samples";
+                EXPECT_TRUE(WaitUntil([&] { return field->text().startsWith(e.shown); }))
                     << e.typed << " ms: the page shows " << field->text().toStdString();
             }
         }

@@ -169,7 +169,7 @@ protected:
     {
         QTest::mouseClick(u.all, Qt::LeftButton);
         QTest::mouseClick(u.upfirm, Qt::LeftButton);
-        EXPECT_TRUE(RunEventsUntil([&] { return watch.Saw("Exit Updater") && !u.IsRunActive(); }, 120000))
+        EXPECT_TRUE(WaitUntil([&] { return watch.Saw("Exit Updater") && !u.IsRunActive(); }, kTestWaitLong))
             << "the run did not end";
     }
 
@@ -220,7 +220,7 @@ TEST_F(UpdaterFirmwareTest, FifteenMarkedModulesAreProgrammedAtMostElevenAtOnceA
                 EXPECT_EQ(bar.colour, ok ? green : red) << At(n);
             }
             // After the questions the grid is built again.
-            EXPECT_TRUE(RunEventsUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 auto* bar = qobject_cast<CProgressCtrl*>(u.tab->cellWidget(0, UpdaterC::COL_PROGRESS));
                 return bar && bar->GetText().isEmpty();
             }));
@@ -239,7 +239,7 @@ TEST_F(UpdaterFirmwareTest, FifteenMarkedModulesAreProgrammedAtMostElevenAtOnceA
             }
             // The run closed the connections; none is left open.
             EXPECT_FALSE(DeviceAt(w, At(n))->IsConnected()) << At(n);
-            EXPECT_TRUE(devices[std::size_t(n - 2)]->WaitForConnections(0, kWait)) << At(n);
+            EXPECT_TRUE(devices[std::size_t(n - 2)]->WaitForConnections(0, kTestWait)) << At(n);
         }
         EXPECT_EQ(flashes[At(17)]->Commits(), 0);
         EXPECT_LE(emu.PeakUpdateSessions(), 11);
@@ -267,16 +267,16 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
             RunWatch watch(w, u);
             // Nothing marked: nothing to update.
             QTest::mouseClick(u.upfirm, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return watch.boxes.size() == 1; }));
+            ASSERT_TRUE(WaitUntil([&] { return watch.boxes.size() == 1; }));
             EXPECT_EQ(watch.boxes[0], std::make_pair(std::string("Firmware Update"), std::string(kNone)));
 
             // "Cancel": the devices stay connected and nothing is sent.
             watch.accept["Firmware Update"] = false;
             QTest::mouseClick(u.all, Qt::LeftButton);
             QTest::mouseClick(u.upfirm, Qt::LeftButton);
-            ASSERT_TRUE(RunEventsUntil([&] { return watch.boxes.size() == 2; }));
+            ASSERT_TRUE(WaitUntil([&] { return watch.boxes.size() == 2; }));
             EXPECT_EQ(watch.boxes[1].second, kAsk);
-            RunEventsUntil([] { return false; }, 300);
+            WaitUntil([] { return false; }, 300);
             EXPECT_FALSE(u.IsRunActive());
             for (int n : {2, 3})
                 EXPECT_TRUE(DeviceAt(w, At(n))->IsConnected()) << At(n);
@@ -292,7 +292,7 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
             EXPECT_EQ(watch.atEnd[At(3)].text, "OK");
             // "No" keeps the window open, its grid built again.
             EXPECT_TRUE(u.isVisible());
-            EXPECT_TRUE(RunEventsUntil([&] { return u.tab->rowCount() == 2 && u.MarkedDeviceIds().empty(); }));
+            EXPECT_TRUE(WaitUntil([&] { return u.tab->rowCount() == 2 && u.MarkedDeviceIds().empty(); }));
         }));
         for (int n : {2, 3}) {
             EXPECT_EQ(flashes[At(n)]->Image(), Padded(image)) << At(n);

@@ -182,7 +182,7 @@ public:
             whenShown(s);
         messages.push_back(s);
         // The box stays open a moment, as a user reads it.
-        RunEventsUntil([] { return false; }, holdMs);
+        WaitUntil([] { return false; }, holdMs);
     }
     std::function<void(Shown&)> whenShown;
     std::vector<Shown> messages;
@@ -255,7 +255,7 @@ protected:
                 };
                 QTest::mouseClick(speaker ? u->upspeaker : u->uplib, Qt::LeftButton);
                 EXPECT_TRUE(
-                    RunEventsUntil([&] { return recording.messages.size() > before && !u->IsRunActive(); }, 120000))
+                    WaitUntil([&] { return recording.messages.size() > before && !u->IsRunActive(); }, kTestWaitLong))
                     << "the run showed no final message";
                 sample.stop();
                 recording.whenShown = nullptr;
@@ -290,12 +290,12 @@ TEST_F(UpdaterLibraryProgramTest, LibraryWritesEveryMarkedDeviceAtOnceAndTellsTh
         // The second input muted at the device, which tells the program.
         plain.Objects().SetInts(22, 11, {1});
         plain.Push(22, 11);
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             int v = 0;
             return DeviceAt(w, At(2))->GetObjectValueI32(22, 11, v) == 0 && v == 1;
         })) << "the program did not take the device's mute";
         // Polls have begun everywhere before the run.
-        ASSERT_TRUE(RunEventsUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             return std::all_of(devices.begin(), devices.end(), [](dspemu::EmuDevice* d) {
                 return PollReadsIn(*d, {std::chrono::steady_clock::time_point{}, std::chrono::steady_clock::now()}) > 0;
             });
@@ -324,8 +324,7 @@ TEST_F(UpdaterLibraryProgramTest, LibraryWritesEveryMarkedDeviceAtOnceAndTellsTh
         // The devices.
         const auto stage = [&](dspemu::EmuDevice& d) { return TextIn(d, 9, 9); };
         for (dspemu::EmuDevice* d : {&plain, devices[1], &busy})
-            EXPECT_TRUE(RunEventsUntil([&] { return stage(*d) == "Stage07"; }, 5000))
-                << d->Address() << " " << stage(*d);
+            EXPECT_TRUE(WaitUntil([&] { return stage(*d) == "Stage07"; })) << d->Address() << " " << stage(*d);
         EXPECT_EQ(stage(refusing), "empty");
         for (auto [d, type] : {std::pair{&plain, 112}, {devices[1], 120}, {&busy, 112}, {&refusing, 125}}) {
             const Marker& m = markers[type];
@@ -371,7 +370,7 @@ TEST_F(UpdaterLibraryProgramTest, LibraryWritesEveryMarkedDeviceAtOnceAndTellsTh
         for (dspemu::EmuDevice* d : devices)
             EXPECT_EQ(PollReadsIn(*d, run), 0) << d->Address();
         const auto after = std::chrono::steady_clock::now();
-        EXPECT_TRUE(RunEventsUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             return PollReadsIn(plain, {after, std::chrono::steady_clock::now()}) > 0;
         })) << "the periodic reads did not resume";
     });
@@ -416,8 +415,7 @@ TEST_F(UpdaterLibraryProgramTest, SpeakerFailsTheLateDeviceAndLeavesOutTypesWith
         EXPECT_EQ(end.text, "Speaker Library update does not Completed successfully for one or more devices.");
         EXPECT_EQ(end.bars.at(At(12)), (Bar{kEntries, kEntries, "OK"}));
         EXPECT_EQ(end.bars.at(At(13)), (Bar{1, kEntries, "ERROR"}));
-        EXPECT_TRUE(RunEventsUntil([&] { return TextIn(*devices[0], 9, 6) == "Stage07"; }, 5000))
-            << TextIn(*devices[0], 9, 6);
+        EXPECT_TRUE(WaitUntil([&] { return TextIn(*devices[0], 9, 6) == "Stage07"; })) << TextIn(*devices[0], 9, 6);
         EXPECT_EQ(TextIn(late, 9, 6), "empty");
         for (const auto& [slot, value] : marker.bySlot) {
             const auto held = devices[0]->Library()->SlotValue(slot, marker.cls, marker.obj);
@@ -452,7 +450,7 @@ TEST_F(UpdaterLibraryProgramTest, AMarkedDeviceThatIsOfflineIsReportedNotPassedO
         gone.refuse = true;
         away.SetScenario(gone);
         away.ResetConnections();
-        ASSERT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, At(23)); })) << "the program still shows it online";
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, At(23)); })) << "the program still shows it online";
 
         RunUpdate(w, false);
         ASSERT_FALSE(recording.messages.empty());
@@ -463,7 +461,7 @@ TEST_F(UpdaterLibraryProgramTest, AMarkedDeviceThatIsOfflineIsReportedNotPassedO
         EXPECT_EQ(end.bars.at(At(22)), (Bar{kEntries, kEntries, "OK"}));
         ASSERT_EQ(end.bars.count(At(23)), 1u) << "the offline device has no row";
         EXPECT_EQ(end.bars.at(At(23)).text, "SKIPPED (offline)");
-        EXPECT_TRUE(RunEventsUntil([&] { return TextIn(*devices[0], 9, 9) == "Stage07"; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return TextIn(*devices[0], 9, 9) == "Stage07"; }));
         EXPECT_NE(TextIn(away, 9, 9), "Stage07");
     });
 }

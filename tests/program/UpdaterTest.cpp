@@ -160,14 +160,14 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
             if (const char* dir = std::getenv("VELTANO_SHOT_DIR");
                 dir && QGuiApplication::platformName() != "offscreen") {
                 u->resize(1000, 640);
-                RunEventsUntil([] { return false; }, 400);
+                ReadyForShot(u);
                 u->grab().save(QString::fromLocal8Bit(dir) + "/updater.png");
             }
             u->reject();
         });
         poll.start();
         ASSERT_TRUE(ConnectDevices(w));
-        EXPECT_TRUE(RunEventsUntil([&] { return opened; })) << "the updater did not open after the scan";
+        EXPECT_TRUE(WaitUntil([&] { return opened; })) << "the updater did not open after the scan";
         poll.stop();
         EXPECT_NE(std::find(prompts.asked.begin(), prompts.asked.end(), kUpdateQuestion), prompts.asked.end());
 
@@ -188,7 +188,7 @@ TEST_F(UpdaterProgramTest, TheQuestionAfterTheScanOpensTheUpdaterWithEveryDevice
             EXPECT_EQ(r.fw, want.fw) << r.ip;
             EXPECT_EQ(afterOldLib[At(want.n)].marked, want.markedByOldLib) << r.ip;
         }
-        EXPECT_TRUE(RunEventsUntil([&] { return NameIn(*devices[0]) == "Stage Left"; }))
+        EXPECT_TRUE(WaitUntil([&] { return NameIn(*devices[0]) == "Stage Left"; }))
             << "the device holds " << NameIn(*devices[0]);
         EXPECT_EQ(DeviceAt(w, At(2))->GetInfo().UserName, "Stage Left");
 

@@ -146,7 +146,7 @@ TEST_P(UserFiltersTest, AFilterSetOnTheUserPageIsHeardAndDrawn)
         auto* diagram = dynamic_cast<FilterDiagramBase*>(diagramObject->GetCtrl());
         ASSERT_NE(diagram, nullptr);
         BringForward(diagram);
-        ASSERT_TRUE(RunEventsUntil([&] { return diagram->isVisible() && Drawn(*diagram, k.band); }));
+        ASSERT_TRUE(WaitUntil([&] { return diagram->isVisible() && Drawn(*diagram, k.band); }));
         const float bentAt = BendsAt(*diagram, k.band);
         if (k.curve == Curve::Band)
             EXPECT_LT(Deepest(*diagram, k.band), 0.01f) << "the curve of a band that is off is not flat";
@@ -197,15 +197,15 @@ TEST_P(UserFiltersTest, AFilterSetOnTheUserPageIsHeardAndDrawn)
         }
 
         if (typeObj >= 0)
-            EXPECT_TRUE(RunEventsUntil([&] { return Held(dev, k.cls, typeObj) == k.onType; }))
+            EXPECT_TRUE(WaitUntil([&] { return Held(dev, k.cls, typeObj) == k.onType; }))
                 << "the band's type at the device is " << Held(dev, k.cls, typeObj);
-        EXPECT_TRUE(RunEventsUntil([&] { return Wrote(dev, mark, k.cls, valueObj, want); }))
+        EXPECT_TRUE(WaitUntil([&] { return Wrote(dev, mark, k.cls, valueObj, want); }))
             << "the device holds " << Held(dev, k.cls, valueObj) << ", not " << want;
         if (k.curve == Curve::Band) {
-            EXPECT_TRUE(RunEventsUntil([&] { return Deepest(*diagram, band) > 1.0f; })) << "the curve stays flat";
+            EXPECT_TRUE(WaitUntil([&] { return Deepest(*diagram, band) > 1.0f; })) << "the curve stays flat";
         } else {
             const float threshold = static_cast<float>(want) / 10.0f;
-            EXPECT_TRUE(RunEventsUntil([&] { return std::fabs(BendsAt(*diagram, band) - threshold) < 1.0f; }))
+            EXPECT_TRUE(WaitUntil([&] { return std::fabs(BendsAt(*diagram, band) - threshold) < 1.0f; }))
                 << "the curve bends at " << BendsAt(*diagram, band) << " dB, the threshold is " << threshold
                 << " dB (it bent at " << bentAt << " dB before)";
         }
@@ -215,7 +215,7 @@ TEST_P(UserFiltersTest, AFilterSetOnTheUserPageIsHeardAndDrawn)
                 auto* list = qobject_cast<QComboBox*>(o->GetCtrl());
                 if (!list || o->init.id != k.cls || o->init.sid != typeObj)
                     continue;
-                EXPECT_TRUE(RunEventsUntil([&] { return list->currentData().toInt() == k.onType; }))
+                EXPECT_TRUE(WaitUntil([&] { return list->currentData().toInt() == k.onType; }))
                     << o->init.name << " shows " << list->currentText().toStdString();
             }
         }

@@ -33,7 +33,7 @@ void PlaceMainWindow(Orvilla3& w)
 {
     w.showNormal();
     w.setGeometry(kMainAt);
-    ASSERT_TRUE(RunEventsUntil([&] { return w.geometry() == kMainAt; }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return w.geometry() == kMainAt; }))
         << "the main window stays at " << w.geometry().x() << "," << w.geometry().y();
 }
 
@@ -66,7 +66,7 @@ TEST_F(WindowPlacementTest, TheNetworkViewAndTheMergerOpenCentredOnTheMainWindow
         ASSERT_TRUE(merger->isVisible());
         ExpectCentredOn(merger->frameGeometry(), w, "the merger");
         if (const char* dir = std::getenv("VELTANO_SHOT_DIR"); dir && QGuiApplication::platformName() != "offscreen") {
-            RunEventsUntil([] { return false; }, 400);
+            ReadyForShot(&w);
             w.screen()->grabWindow(0).save(QString::fromLocal8Bit(dir) + "/centred-windows.png");
         }
 
@@ -89,7 +89,7 @@ TEST_F(WindowPlacementTest, TheUpdateQuestionAfterTheScanOpensCentredOnTheMainWi
         PlaceMainWindow(w);
         BoxAnswer question(false);
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return question.answered; })) << "no update question was asked";
+        ASSERT_TRUE(WaitUntil([&] { return question.answered; })) << "no update question was asked";
         EXPECT_EQ(question.text, kUpdateQuestion);
         ExpectCentredOn(question.frame, w, "the update question");
     });
@@ -110,9 +110,9 @@ TEST_F(WindowPlacementTest, TheDefaultSplitGivesTheListItsTilesAndThePagesTheirR
     RunProgram([&](Orvilla3& w) {
         w.showNormal();
         w.setGeometry(QRect(0, 0, 1920, 1080));
-        ASSERT_TRUE(RunEventsUntil([&] { return w.width() == 1920; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return w.width() == 1920; }));
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         QDockWidget* list = w.FindPane("DeviceList");
         ASSERT_NE(list, nullptr);
         QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
@@ -127,7 +127,7 @@ TEST_F(WindowPlacementTest, TheDefaultSplitGivesTheListItsTilesAndThePagesTheirR
         // least size, 300 x 200); not half the window.
         const int room = std::max(tilesRight + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40,
                                   list->minimumSizeHint().width());
-        EXPECT_TRUE(RunEventsUntil([&] { return list->width() <= room; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return list->width() <= room; }))
             << "the device list takes " << list->width() << " px for tiles ending at " << tilesRight;
         QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
         for (const std::string& a : addresses) {

@@ -25,12 +25,7 @@ protected:
 
     dspemu::EmuDevice* Emulate(const std::string& address) { return emumodules::Emulate(emu, address); }
     // Found by a scan and added; its id once the device is online, or -1.
-    int Connect(dspemu::EmuDevice& d)
-    {
-        return emumodules::Connect(sys, pool, scan, d, [this](const std::function<bool()>& pred, int ms) {
-            return pump.RunUntil(pred, ms);
-        });
-    }
+    int Connect(dspemu::EmuDevice& d) { return emumodules::Connect(sys, pool, scan, d); }
 
     ScanLinks scan;
     dspemu::Emulator emu;

@@ -11,7 +11,6 @@
 namespace {
 
 using emumodules::kType;
-using emumodules::kWait;
 
 class HierarchyScanEmuTest : public EmuSystemTest {
 };
@@ -45,15 +44,15 @@ TEST_F(HierarchyScanEmuTest, RecordsComeBackPerDeviceInHandlerOrder)
     }
     // The third module's link goes away before the scan: its record is not read.
     handlers[2]->ChangeDeviceState(CDS_DISCONNECT, 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return !handlers[2]->IsConnected(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !handlers[2]->IsConnected(); }));
 
     sys.HoldRemovals();
     sys.GUI_RemoveDevice(handlers[0]->GetDevId(), true);
     auto scan = std::async(std::launch::async, [&] {
-        return ScanModeRecords(handlers, 77, std::chrono::milliseconds(50), std::chrono::milliseconds(kWait));
+        return ScanModeRecords(handlers, 77, std::chrono::milliseconds(50), std::chrono::milliseconds(kTestWait));
     });
     ASSERT_TRUE(
-        pump.RunUntil([&] { return scan.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 4 * kWait));
+        WaitUntil([&] { return scan.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, kTestWaitLong));
     const std::vector<HierarchyRecord> records = scan.get();
     ASSERT_EQ(records.size(), 3u);
     const bool present[] = {true, true, false};
@@ -74,7 +73,7 @@ TEST_F(HierarchyScanEmuTest, RecordsComeBackPerDeviceInHandlerOrder)
     const int removed = handlers[0]->GetDevId();
     EXPECT_NE(sys.FindDevice(removed), nullptr);
     sys.ReleaseRemovals();
-    EXPECT_TRUE(pump.RunUntil([&] { return sys.FindDevice(removed) == nullptr; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return sys.FindDevice(removed) == nullptr; }));
 }
 
 TEST(HierarchyTokenTest, StaysWithinOneTo16777214)

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDeviceWait = 15000; // generous: the machine is shared
 constexpr int kMaker = 7;
 
 class PhysicalTest : public SystemTest {
@@ -44,7 +43,7 @@ protected:
         auto link = std::make_unique<ComClass>(pool);
         ASSERT_EQ(link->Connect(0, d.Address(), d.Port()), 0);
         ComClass* l = link.get();
-        ASSERT_TRUE(pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, kDeviceWait));
+        ASSERT_TRUE(WaitUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }));
         scan.links["ETHER:" + d.Address()] = std::move(link);
     }
     // The record the identification scan makes of a device.
@@ -60,7 +59,7 @@ protected:
     }
     bool WaitOnline(CDeviceHandler* h)
     {
-        return h && pump.RunUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }, kDeviceWait);
+        return h && WaitUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; });
     }
 
     ScanLinks scan;
@@ -226,7 +225,7 @@ TEST_F(PhysicalTest, ABlockCopiedOnOneDevicePastesIntoAnotherDevicesChannel)
         const uint32_t key = ObjectKey::Make(61, static_cast<uint16_t>(obj));
         sys.GetDispatcher().SetValue<int>(devA, &key, {v}, 0, nullptr);
     }
-    ASSERT_TRUE(pump.RunUntil([&] { return a->Objects().GetInts(61, 15) == std::vector<std::int32_t>{8000}; }, kDeviceWait));
+    ASSERT_TRUE(WaitUntil([&] { return a->Objects().GetInts(61, 15) == std::vector<std::int32_t>{8000}; }));
     b->Record().Clear();
 
     // Copied from output 2 (channel 1), pasted into output 3 (channel 2) of the second device.
@@ -240,7 +239,7 @@ TEST_F(PhysicalTest, ABlockCopiedOnOneDevicePastesIntoAnotherDevicesChannel)
                     got[e.obj] = e.Int(0);
             return got == values;
         },
-        kDeviceWait));
+        kTestWait));
     for (const auto& e : b->Record().Snapshot())
         EXPECT_NE(e.cls, 61) << "the source channel's objects of the target are not written";
     EXPECT_EQ(b->Objects().GetInts(62, 15), std::vector<std::int32_t>{8000});

@@ -15,7 +15,6 @@
 namespace {
 
 using emumodules::kType;
-using emumodules::kWait;
 
 bool IsWrite(const dspemu::RecordedEntry& e, int cls, int obj)
 {
@@ -30,7 +29,7 @@ protected:
             [&](const std::vector<dspemu::RecordedEntry>& es) {
                 return std::any_of(es.begin(), es.end(), [&](const auto& e) { return IsWrite(e, cls, obj); });
             },
-            kWait);
+            kTestWait);
     }
 };
 
@@ -50,10 +49,10 @@ TEST_F(SystemEmuTest, AConnectedDeviceIsRemovedOnceItsLinkHasClosed)
     ASSERT_NE(h, nullptr) << "still registered until the disconnect is reported";
     EXPECT_TRUE(h->removePending);
     EXPECT_TRUE(Members(g).empty()) << "but out of its groups at once";
-    ASSERT_TRUE(pump.RunUntil([&] { return sys.FindDevice(id) == nullptr; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return sys.FindDevice(id) == nullptr; }));
     EXPECT_FALSE(panes.HasNode(id));
     EXPECT_FALSE(HasList(id));
-    EXPECT_TRUE(pump.RunUntil([&] { return d->ConnectionCount() == 0; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return d->ConnectionCount() == 0; }));
 }
 
 TEST_F(SystemEmuTest, ARealDeviceTakenOutKeepsItsLinkAndStoresItsTable)
@@ -85,12 +84,10 @@ TEST_F(SystemEmuTest, ARealDeviceTakenOutKeepsItsLinkAndStoresItsTable)
     ASSERT_TRUE(WaitWrite(*keep, 16, 10));
     ASSERT_TRUE(WaitWrite(*reset, 16, 10));
     // The table as the devices now hold it: the group kept, or cleared.
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            const auto k = keep->Objects().GetInts(16, 10), z = reset->Objects().GetInts(16, 10);
-            return !k.empty() && !z.empty() && k[0] == r.uid.Word(0) && GroupTableEntry::IsEmptyIdWord(z[0]);
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto k = keep->Objects().GetInts(16, 10), z = reset->Objects().GetInts(16, 10);
+        return !k.empty() && !z.empty() && k[0] == r.uid.Word(0) && GroupTableEntry::IsEmptyIdWord(z[0]);
+    }));
 }
 
 TEST_F(SystemEmuTest, ANewNameReachesTheDevice)
@@ -102,12 +99,10 @@ TEST_F(SystemEmuTest, ANewNameReachesTheDevice)
     d->Record().Clear();
     ASSERT_TRUE(sys.SetDeviceName(id, "Stage_L"));
     ASSERT_TRUE(WaitWrite(*d, 9, 8));
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            auto v = d->Objects().Get(9, 8);
-            return v && std::string(v->bytes.begin(), v->bytes.end()).rfind("Stage_L", 0) == 0;
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto v = d->Objects().Get(9, 8);
+        return v && std::string(v->bytes.begin(), v->bytes.end()).rfind("Stage_L", 0) == 0;
+    }));
 }
 
 TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
@@ -129,7 +124,7 @@ TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
     EXPECT_EQ(sys.GetDeviceCount(), 0);
     EXPECT_FALSE(HasList(a));
     EXPECT_FALSE(HasList(b));
-    EXPECT_TRUE(pump.RunUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }, kWait));
+    EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
 }
 
 TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
@@ -203,7 +198,7 @@ TEST_F(SystemEmuTest, TheStoreIsReportedOnlyWhenEveryDeviceHasStored)
     // A device that lost its link has not stored.
     sys.status.clear();
     sys.FindDevice(ids[1])->ChangeDeviceState(CDS_DISCONNECT, 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return !sys.FindDevice(ids[1])->IsConnected(); }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !sys.FindDevice(ids[1])->IsConnected(); }));
     sys.StoreDeviceParam();
     EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter not stored on 1 of 2 devices/5000"});
 }
@@ -247,8 +242,8 @@ TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
         for (auto [cls, obj] : {std::pair{16, 2}, {16, 10}, {100, 1}, {100, 2}, {101, 1}, {101, 2}})
             link.Read(cls, obj, false);
         link.Read(0, 999, true);
-        ASSERT_TRUE(pump.RunUntil(
-            [&] { return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0); }, kWait));
+        ASSERT_TRUE(
+            WaitUntil([&] { return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0); }));
     }
     ASSERT_EQ(sys.RestoreGroups(false), 0);
     ASSERT_EQ(editor.groupControls.size(), 1u);
@@ -432,20 +427,18 @@ TEST_F(MergeEmuTest, AnOfflineSystemSavedLoadedAndMergedOntoEmulatedDevices)
     ASSERT_EQ(virtuals.size(), 2u);
 
     ASSERT_TRUE(sys.StartMerge(found, virtuals, nullptr));
-    ASSERT_TRUE(pump.RunUntil(
-        [&] {
-            pump.AdvanceTime(DeviceSystem::MERGE_STEP_MS);
-            return !sys.IsMergeRunning();
-        },
-        kWait));
+    ASSERT_TRUE(WaitUntil([&] {
+        pump.AdvanceTime(DeviceSystem::MERGE_STEP_MS);
+        return !sys.IsMergeRunning();
+    }));
     EXPECT_EQ(sys.GetLastMergeResult().merged, 2);
     EXPECT_EQ(sys.GetLastMergeResult().notMerged, 0);
     for (dspemu::EmuDevice* d : emus) {
         EXPECT_TRUE(WaitWrite(*d, 6, 10));
-        EXPECT_TRUE(pump.RunUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{0}; }, kWait))
+        EXPECT_TRUE(WaitUntil([&] { return d->Objects().GetInts(6, 10) == std::vector<std::int32_t>{0}; }))
             << "the emulator holds the offline value";
     }
     EXPECT_EQ(Members(g), real) << "the group follows the real devices";
-    EXPECT_TRUE(pump.RunUntil([&] { return !sys.FindDevice(virt[0]) && !sys.FindDevice(virt[1]); }, kWait))
+    EXPECT_TRUE(WaitUntil([&] { return !sys.FindDevice(virt[0]) && !sys.FindDevice(virt[1]); }))
         << "the virtual devices are gone";
 }

@@ -351,7 +351,7 @@ TEST_F(ViewItemsTest, ASystemFileKeepsEveryDeviceWithItsAddressSerialParametersA
     const int loaded = found.GetDevId();
     ASSERT_EQ(sys.MergeDevice(loaded, real), 0);
     EXPECT_GE(view.FindByDevId(real), 0);
-    ASSERT_TRUE(pump.RunUntil([&] { return sys.FindDevice(loaded) == nullptr; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return sys.FindDevice(loaded) == nullptr; }));
     const std::string after = sys.SaveSystemXML(true);
     EXPECT_EQ(count(after, "DeviceName=\"Found\""), 1u);
     EXPECT_EQ(count(after, "DeviceName=\"Planned\""), 1u);

@@ -3,13 +3,14 @@
 // the device system fills them, and what a user's choice in them selects.
 
 #include "../system/SystemFixture.h"
+#include "TestEvents.h"
 #include "TestGuiPump.h"
+#include "controls/ColumnList.h"
 #include "devices/ui/DeviceCtrl.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
 #include "system/ui/DevicePanesWidget.h"
-#include "controls/ColumnList.h"
 #include "system/ui/MeterBridgeList.h"
 
 #include <QDir>
@@ -128,7 +129,7 @@ TEST_F(PanesTest, ATileClickAndATabChoiceSelectTheDevice)
     const int a = Add(112, 6, "One");
     const int b = Add(120, 7, "Two");
     panes->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    ASSERT_TRUE(WaitExposed(panes.get()));
 
     DeviceCtrl* ta = panes->TileOf(a);
     ASSERT_NE(ta, nullptr);
@@ -264,7 +265,7 @@ TEST_F(PanesTest, TwoFoundModulesAndAVirtualDevice)
         auto link = std::make_unique<ComClass>(pool);
         ASSERT_EQ(link->Connect(0, devs[i]->Address(), devs[i]->Port()), 0);
         ComClass* l = link.get();
-        ASSERT_TRUE(pump.RunUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }, 15000));
+        ASSERT_TRUE(WaitUntil([l] { return l->GetState() == ComClass::ST_CONNECTED; }));
         scan.links["ETHER:" + devs[i]->Address()] = std::move(link);
         DeviceInfo info;
         info.DevName = modules[i].product;
@@ -277,17 +278,15 @@ TEST_F(PanesTest, TwoFoundModulesAndAVirtualDevice)
     }
     for (int id : ids) {
         CDeviceHandler* h = sys.FindDevice(id);
-        ASSERT_TRUE(pump.RunUntil(
-            [&] {
-                QCoreApplication::processEvents();
-                return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
-            },
-            15000));
+        ASSERT_TRUE(WaitUntil([&] {
+            QCoreApplication::processEvents();
+            return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
+        }));
     }
     const int virt = Add(114, 0, "Spare", true);
     sys.GUI_SelectDevice(ids[0], false);
     panes->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    ASSERT_TRUE(WaitExposed(panes.get()));
     for (int i = 0; i < 20; ++i) {
         pump.RunPending();
         QCoreApplication::processEvents();
@@ -342,7 +341,7 @@ TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarIn
     std::vector<std::pair<int, bool>> told;
     panes->SetOfflineSink([&](int devId, bool offline) { told.emplace_back(devId, offline); });
     panes->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    ASSERT_TRUE(WaitExposed(panes.get()));
     QCoreApplication::processEvents();
     QTabBar* bar = Tabs().tabBar();
     const QRect barPlace = bar->geometry();
@@ -382,7 +381,7 @@ TEST_F(PanesTest, DevicesThatChangeStateTogetherAreMarkedTogetherWithTheTabBarIn
 
     // With the keyboard on the tab bar, the marking leaves the focus there.
     panes->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panes.get()));
+    ASSERT_TRUE(WaitActive(panes.get()));
     bar->setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(bar->hasFocus());
@@ -404,7 +403,7 @@ TEST_F(PanesTest, ClosingEveryDeviceAtOnceLeavesThePlaceholderAndTheBarShownAndC
     for (int i = 0; i < 5; ++i)
         ids.push_back(Add(112, 0, "Box" + std::to_string(i), true));
     panes->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panes.get()));
+    ASSERT_TRUE(WaitExposed(panes.get()));
     panes->SetCurrentPage(ids[3]);
     QSignalSpy changed(&Tabs(), &QTabWidget::currentChanged);
 

@@ -4,6 +4,7 @@
 
 #include "system/ui/GroupTabBar.h"
 #include "../system/GroupFixture.h"
+#include "TestEvents.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -72,7 +73,7 @@ TEST_F(GroupTabBarTest, OnlyTheUsersChoiceIsAnnounced)
     const int a = AddGroup("A");
     const int b = AddGroup("B");
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(WaitExposed(&bar));
     QSignalSpy spy(&bar, &GroupTabBar::groupSelected);
     sys.GUI_SelectGroup(a, false);
     EXPECT_EQ(spy.count(), 0);
