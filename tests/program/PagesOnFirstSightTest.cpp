@@ -294,9 +294,9 @@ TEST_F(PagesOnFirstSightTest, APageBroughtForwardIsDrawnBeforeThePagesThatLeftSi
             ASSERT_NE(screen, nullptr);
             screen->installEventFilter(&paint);
             ClickTab(w, id);
-            ASSERT_TRUE(RunEventsUntil([&] { return paint.painted && !screens->IsPending(id, 0); }))
+            ASSERT_TRUE(WaitUntil([&] { return paint.painted && !screens->IsPending(id, 0); }))
                 << "the page of device " << id << " was not drawn built";
-            ASSERT_TRUE(RunEventsUntil([&] { return built().size() <= size_t(MainScreenMap::kKeptPages); }))
+            ASSERT_TRUE(WaitUntil([&] { return built().size() <= size_t(MainScreenMap::kKeptPages); }))
                 << "the pages out of sight were kept built";
             screen->removeEventFilter(&paint);
             for (int gone : before) {
