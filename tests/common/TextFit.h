@@ -284,10 +284,13 @@ struct Finder {
             return;
         const QFontMetrics fm(v.font());
         const int margin = 2 * (v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1);
-        const int rows = std::min(m->rowCount(), 200);
+        // The rows the view shows: those below its root (a file chooser's
+        // folder), the model's top rows in most views.
+        const QModelIndex root = v.rootIndex();
+        const int rows = std::min(m->rowCount(root), 200);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < m->columnCount(); ++c) {
-                const QModelIndex i = m->index(r, c);
+            for (int c = 0; c < m->columnCount(root); ++c) {
+                const QModelIndex i = m->index(r, c, root);
                 const QRect cell = v.visualRect(i);
                 if (cell.isEmpty() || v.indexWidget(i))
                     continue;
@@ -441,15 +444,17 @@ struct Finder {
 
     void Title(const QWidget& window)
     {
-        if (window.windowTitle().isEmpty())
+        // A window without a title of its own shows the program's name there.
+        const QString title =
+            window.windowTitle().isEmpty() ? QCoreApplication::applicationName() : window.windowTitle();
+        if (title.isEmpty())
             return;
         QFont f = QApplication::font("QMdiSubWindowTitleBar");
         f.setBold(true);
-        const int need = QFontMetrics(f).horizontalAdvance(window.windowTitle()) + kTitleBarChrome;
+        const int need = QFontMetrics(f).horizontalAdvance(title) + kTitleBarChrome;
         if (need > window.width())
-            found.push_back("the window's title \"" + window.windowTitle().toStdString() + "\": needs " +
-                            std::to_string(need) + " px wide with the title bar's buttons, has " +
-                            std::to_string(window.width()));
+            found.push_back("the window's title \"" + title.toStdString() + "\": needs " + std::to_string(need) +
+                            " px wide with the title bar's buttons, has " + std::to_string(window.width()));
     }
 };
 

@@ -1,0 +1,69 @@
+// The handles of every diagram on the pages of each family of the sample
+// installation, as the user first sees them: each square the user can grab
+// lies whole inside its plot, none half over the frame.
+#include "ScreenHelpers.h"
+
+#include "controls/CDiagram.h"
+
+namespace program {
+namespace {
+
+// The families of the sample installation, one device each.
+const std::vector<EmuSpec> kHandleFamilies = {{"127.1.97.2", 99},  {"127.1.97.3", 106}, {"127.1.97.4", 125},
+                                              {"127.1.97.5", 112}, {"127.1.97.6", 114}, {"127.1.97.7", 118},
+                                              {"127.1.97.8", 126}, {"127.1.97.9", 120}, {"127.1.97.10", 121}};
+
+// One line for each drawn handle square of the diagram that reaches beyond
+// its plot.
+std::vector<std::string> HandlesOutside(CDiagram& d, const std::string& where)
+{
+    std::vector<std::string> out;
+    const PixelRect plot = d.ComputePlotRect(d.size());
+    for (const auto& [id, g] : d.graphs) {
+        const int s = g.handlesize;
+        if (!g.visible || s < 1)
+            continue;
+        for (std::size_t k = 0; k < g.points.size(); ++k) {
+            const DiagramPoint& p = g.points[k];
+            PixelPoint px;
+            if (!(p.flags & DiagramPoint::Handle) || !d.InRange(p) || d.ToPixel(plot, p, px, false) != 0)
+                continue;
+            const int left = px.x - s / 2, top = px.y - s / 2;
+            if (left < plot.left || top < plot.top || left + s > plot.right || top + s > plot.bottom)
+                out.push_back(where + " " + d.metaObject()->className() + " graph " + std::to_string(id) + " point " +
+                              std::to_string(k) + " at (" + std::to_string(px.x) + "," + std::to_string(px.y) +
+                              ") in a plot of x " + std::to_string(plot.left) + ".." + std::to_string(plot.right) +
+                              ", y " + std::to_string(plot.top) + ".." + std::to_string(plot.bottom));
+        }
+    }
+    return out;
+}
+
+class DiagramHandlesTest : public ProgramTest {};
+
+} // namespace
+
+TEST_F(DiagramHandlesTest, EveryHandleOfEveryPageDiagramLiesWholeInsideItsPlot)
+{
+    ASSERT_TRUE(StartDevices(kHandleFamilies));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        std::vector<std::string> outside;
+        int diagrams = 0;
+        for (const EmuSpec& s : kHandleFamilies) {
+            CFactory* page = PageScreen(w, DeviceIdAt(w, s.address));
+            ASSERT_NE(page, nullptr) << s.address;
+            for (CDiagram* d : page->findChildren<CDiagram*>()) {
+                ++diagrams;
+                for (const std::string& o : HandlesOutside(*d, std::to_string(s.type)))
+                    outside.push_back(o);
+            }
+        }
+        EXPECT_GT(diagrams, 0);
+        EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace program
