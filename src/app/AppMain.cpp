@@ -4,18 +4,17 @@
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
-#include "devices/GuiLocalLoop.h"
-#include "devices/ui/QtGuiLocalLoop.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/GuiThread.h"
+#include "foundation/AtomicFile.h"
 #include "foundation/Log.h"
 #include "foundation/SecretSettings.h"
-#include "foundation/ui/ChooserColumns.h"
+#include "platform/ProgramDir.h"
 #include "foundation/ui/ProgressWindow.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "foundation/ui/WindowCentring.h"
+#include "devices/GuiLocalLoop.h"
+#include "devices/ui/QtGuiLocalLoop.h"
 #include "model/ValueRegistry.h"
-#include "platform/ProgramDir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -90,7 +89,6 @@ int GuiMainFn_(StartupEnv env)
     // serving its events, so the window paints and the jobs waiting for a
     // step on this thread are answered (the main window's end waits for them).
     InstallQtGuiLocalLoop();
-    InstallChooserColumnFit();
     struct LocalLoopEnd {
         ~LocalLoopEnd() { SetGuiLocalLoop(nullptr); }
     } localLoopEnd;

@@ -284,13 +284,10 @@ struct Finder {
             return;
         const QFontMetrics fm(v.font());
         const int margin = 2 * (v.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &v) + 1);
-        // The rows the view shows: those below its root (a file chooser's
-        // folder), the model's top rows in most views.
-        const QModelIndex root = v.rootIndex();
-        const int rows = std::min(m->rowCount(root), 200);
+        const int rows = std::min(m->rowCount(), 200);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < m->columnCount(root); ++c) {
-                const QModelIndex i = m->index(r, c, root);
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
                 const QRect cell = v.visualRect(i);
                 if (cell.isEmpty() || v.indexWidget(i))
                     continue;

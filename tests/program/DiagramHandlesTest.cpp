@@ -1,9 +1,17 @@
 // The handles of every diagram on the pages of each family of the sample
 // installation, as the user first sees them: each square the user can grab
-// lies whole inside its plot, none half over the frame.
+// lies whole inside its plot, none half over the frame. A group's equaliser
+// shows the range its members' bands take, its handles apart and inside.
+#include "GroupHelpers.h"
 #include "ScreenHelpers.h"
 
 #include "controls/CDiagram.h"
+#include "guiobjects/CIIRDiagramObj.h"
+#include "system/ui/GroupTabBar.h"
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <set>
 
 namespace program {
 namespace {
@@ -62,6 +70,58 @@ TEST_F(DiagramHandlesTest, EveryHandleOfEveryPageDiagramLiesWholeInsideItsPlot)
         }
         EXPECT_GT(diagrams, 0);
         EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DiagramHandlesTest, AGroupsEqualiserShowsItsMembersRangeWithItsHandlesApartAndInside)
+{
+    const std::vector<EmuSpec> members = {{"127.1.97.20", 112}, {"127.1.97.21", 112}};
+    ASSERT_TRUE(StartDevices(members));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        const int a = DeviceIdAt(w, members[0].address), b = DeviceIdAt(w, members[1].address);
+        const int g = MakeGroup(w, "Stage", {a, b});
+        ASSERT_GT(g, 0);
+        auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        tabs->setCurrentIndex(tabs->TabIndex(g));
+        CFactory* screen = w.FindDeviceView(g);
+        auto* eq = dynamic_cast<CIIRDiagramObj*>(Control(screen, "group EQ"));
+        ASSERT_NE(eq, nullptr);
+        auto* show = qobject_cast<QAbstractButton*>(Control(screen, "show bands")->GetCtrl());
+        ASSERT_NE(show, nullptr);
+        show->click();
+        ASSERT_TRUE(RunEventsUntil([&] { return eq->isVisible(); }));
+        QCoreApplication::processEvents();
+
+        // The member's own equaliser, built from its band objects, spans what
+        // its bands take: the group's spans the same.
+        const auto pageEqs = PageScreen(w, a)->findChildren<CIIRDiagramObj*>();
+        ASSERT_FALSE(pageEqs.empty());
+        const CIIRDiagramObj& member = *pageEqs.front();
+        for (int k : {DiagramAxes::XMIN, DiagramAxes::XMAX, DiagramAxes::YMAX, DiagramAxes::YMIN})
+            EXPECT_EQ(eq->range[k], member.range[k]) << "bound " << k << " of the group's range";
+
+        EXPECT_TRUE(HandlesOutside(*eq, "group").empty()) << ::testing::PrintToString(HandlesOutside(*eq, "group"));
+        // Each band's handle stands on a place of its own.
+        const PixelRect plot = eq->ComputePlotRect(eq->size());
+        std::set<std::pair<int, int>> places;
+        int handles = 0;
+        for (const auto& [id, graph] : eq->graphs) {
+            if (!graph.visible || graph.handlesize < 1)
+                continue;
+            for (const DiagramPoint& p : graph.points) {
+                PixelPoint px;
+                if (!(p.flags & DiagramPoint::Handle) || eq->ToPixel(plot, p, px, false) != 0)
+                    continue;
+                ++handles;
+                places.insert({px.x, px.y});
+            }
+        }
+        EXPECT_GT(handles, 1);
+        EXPECT_EQ(static_cast<int>(places.size()), handles) << "handles lie on one another";
     });
     EXPECT_EQ(result, 0);
 }

@@ -3,13 +3,11 @@
 // and leaves the keyboard to the main window, where the next value typed
 // into a field and taken with Enter reaches the device.
 #include "ScreenHelpers.h"
-#include "TextFit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QTest>
-#include <QTreeView>
 #include <QWindow>
 
 #include <fstream>
@@ -128,14 +126,6 @@ TEST_F(FirFileChooserTest, TheChooserOpensWhereTheLastFileWasChosenAlsoAfterARes
                 auto* chooser = qobject_cast<QFileDialog*>(&d);
                 ASSERT_NE(chooser, nullptr);
                 shown = QDir(chooser->directory()).canonicalPath().toStdString();
-                // Its list shows the sizes and dates of what it lists whole.
-                auto* list = chooser->findChild<QTreeView*>("treeView");
-                ASSERT_NE(list, nullptr);
-                ASSERT_TRUE(RunEventsUntil([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 10000));
-                QCoreApplication::processEvents();
-                textfit::Finder cut;
-                cut.Cells(*list);
-                EXPECT_TRUE(cut.found.empty()) << ::testing::PrintToString(cut.found);
                 auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
                 ASSERT_NE(name, nullptr);
                 if (path.empty())

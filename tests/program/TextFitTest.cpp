@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QPixmap>
+#include <QTableWidget>
 
 #include <cctype>
 #include <cstdlib>
@@ -154,6 +155,13 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         QCoreApplication::processEvents();
         auto* properties = editor.findChild<QDockWidget*>("Properties");
         ASSERT_NE(properties, nullptr);
+        auto* rows = properties->findChild<QTableWidget*>("PropertiesGrid");
+        ASSERT_NE(rows, nullptr);
+        const QList<QTableWidgetItem*> biquads = rows->findItems("Number of biquads", Qt::MatchExactly);
+        ASSERT_FALSE(biquads.isEmpty()) << "the group's pane shows no biquad count";
+        // A label as long as half the pane is measured here, not by the rule for long values.
+        const int need = QFontMetrics(rows->font()).horizontalAdvance(biquads.front()->text()) + 2;
+        EXPECT_LE(need, rows->visualItemRect(biquads.front()).width()) << "the label \"Number of biquads\" is cut";
         look("EditorGroup", *properties);
         // A picture object without its picture says so within its frame.
         ASSERT_TRUE(sheet::ChooseFromAddMenu(editor, at(8.0, 1.0), {"Add Primitives", "Add Bitmap"}));

@@ -1,11 +1,10 @@
 // The module configuration tool: one window over one module link.
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
-#include "foundation/ui/ChooserColumns.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "foundation/ui/ToolStartCheck.h"
-#include "foundation/ui/TypedNumber.h"
 #include "foundation/ui/WindowCentring.h"
+#include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
@@ -21,7 +20,6 @@ int main(int argc, char** argv)
     // Numbers show with the dot, as the module's own texts and the program's do.
     TypedNumber::UseProgramLocale();
     QtGuiThread gui;
-    InstallChooserColumnFit();
     if (!ToolSettingsServe())
         return 1;
     // The transport lives for the whole run; its threads are joined when it goes,

@@ -1,10 +1,9 @@
 // The flashing tool: one window over one module link.
 #include "flashtool/ui/KavroConfig.h"
-#include "foundation/ui/ChooserColumns.h"
 #include "foundation/ui/QtGuiThread.h"
 #include "foundation/ui/ToolStartCheck.h"
-#include "foundation/ui/TypedNumber.h"
 #include "foundation/ui/WindowCentring.h"
+#include "foundation/ui/TypedNumber.h"
 #include "platform/ProgramDir.h"
 
 #include <QApplication>
@@ -19,7 +18,6 @@ int main(int argc, char** argv)
     // Numbers show with the dot, as the module's own texts and the program's do.
     TypedNumber::UseProgramLocale();
     QtGuiThread gui;
-    InstallChooserColumnFit();
     if (!ToolSettingsServe())
         return 1;
     int rc;
