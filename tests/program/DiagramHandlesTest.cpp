@@ -6,6 +6,7 @@
 #include "ScreenHelpers.h"
 
 #include "controls/CDiagram.h"
+#include "controls/LimExpAgcDiagram.h"
 #include "guiobjects/CIIRDiagramObj.h"
 #include "system/ui/GroupTabBar.h"
 
@@ -66,6 +67,16 @@ TEST_F(DiagramHandlesTest, EveryHandleOfEveryPageDiagramLiesWholeInsideItsPlot)
                 ++diagrams;
                 for (const std::string& o : HandlesOutside(*d, std::to_string(s.type)))
                     outside.push_back(o);
+                // A dynamics curve gives more output for more input across
+                // the whole plot, the margin around the limits included.
+                if (qobject_cast<LimExpAgcDiagram*>(d))
+                    for (const auto& [id, g] : d->graphs)
+                        for (std::size_t k = 1; g.visible && g.points.size() > 3 && k < g.points.size(); ++k)
+                            if (g.points[k].y < g.points[k - 1].y - 0.01f) {
+                                outside.push_back(std::to_string(s.type) + " limiter curve " + std::to_string(id) +
+                                                  " falls at input " + std::to_string(g.points[k].x));
+                                break;
+                            }
             }
         }
         EXPECT_GT(diagrams, 0);
