@@ -1069,8 +1069,8 @@ protected:
     void TakeKeyboardBack(QWidget* active);
     // Children of the window (Qt deletes them with it).
     class ProductManagerC* productManagerDlg = nullptr;
-    // Where the FIR file chooser was left, for its next opening.
-    QString firFileFolder;
+    // The file type the FIR file chooser was left on, for its next opening
+    // in this run; its folder is kept with the settings (fileSelFolders).
     QString firFileFilter;
     std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -27,9 +28,14 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     // A selector of its own each time, gone when it ends: a kept one keeps
     // its completion list, which its folder reader may still open after the
     // selector closed, and that list then takes every key and click meant for
-    // the main window. The run remembers the folder and the type instead.
-    QFileDialog dialog(this, "Load FIR-Filter",
-                       firFileFolder.isEmpty() ? QString::fromStdString(programFolder.string()) : firFileFolder);
+    // the main window. The run remembers the type instead, and the settings
+    // keep the folder across restarts: the first of the file dialogs'
+    // folders is where the last coefficient file was chosen.
+    std::filesystem::path folder = programFolder;
+    std::error_code ec;
+    if (!fileSelFolders.empty() && std::filesystem::is_directory(fileSelFolders.front(), ec))
+        folder = fileSelFolders.front();
+    QFileDialog dialog(this, "Load FIR-Filter", QString::fromStdString(folder.string()));
     QStringList filters;
     for (const FirFileType& t : FirFileTypes())
         filters << QString("%1 (%2)").arg(t.label, t.pattern);
@@ -41,7 +47,10 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     dialog.setDefaultSuffix("fir");
     const QPointer<QWidget> before = QApplication::activeWindow();
     const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    firFileFolder = dialog.directory().absolutePath();
+    // A path typed whole leaves the dialog's own folder where it was.
+    RememberFileFolder(
+        (accepted ? QFileInfo(dialog.selectedFiles().first()).absolutePath() : dialog.directory().absolutePath())
+            .toStdString());
     firFileFilter = dialog.selectedNameFilter();
     TakeKeyboardBack(before);
     if (!accepted)

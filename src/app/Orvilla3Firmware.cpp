@@ -13,7 +13,7 @@
 #include "foundation/Log.h"
 #include "library/FwUpdateBase.h"
 #include "library/ui/QtFwPrompts.h"
-
+#include "model/LibraryFolder.h"
 
 #include <condition_variable>
 #include <thread>
@@ -51,14 +51,28 @@ void Orvilla3::UpdateSingleFirmware(int devId)
         FwPrompts().ShowMessage(kAlreadyRunning);
         return;
     }
+    if (!FindDevice(devId))
+        return;
     FwUpdateJob job;
     {
         // Only for loading: the configuration's own checks and messages.
         FwUpdateBase loader(transportPool);
         loader.Prompts = &FwPrompts();
+        // The chooser names the device it updates and opens on the image
+        // that the installation keeps for it, not wherever another device's
+        // file was last chosen.
+        const DeviceInfo& info = FindDevice(devId)->GetInfo();
+        const std::string name = info.UserName.empty() ? info.DevName : info.UserName;
+        loader.ChooserTitle = "Firmware config file for " + (name.empty() ? info.Con.GetIP() : name);
+        const std::filesystem::path folder = programFolder / FirmwareFolderName;
+        const FirmwareImage* image = libraryInfo.FindFirmware(GetDspTypeName(info.Type));
+        if (!image)
+            image = libraryInfo.FindFirmware(info.Name);
+        loader.ChooserStart = (image ? folder / std::filesystem::path(image->CfgFile).filename() : folder).string();
         if (loader.LoadFirmwareConfig(job, "") != 0)
             return;
     }
+    // The choice ran a local event loop, in which the device may have gone.
     CDeviceHandler* h = FindDevice(devId);
     if (!h)
         return;

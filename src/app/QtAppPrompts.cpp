@@ -3,26 +3,8 @@
 #include "foundation/ui/LeastSize.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpacerItem>
-
-namespace {
-
-// A box whose text is short would be narrower than its title, which the
-// title bar then cuts: the box keeps room for the title.
-void KeepRoomForTitle(QMessageBox& box)
-{
-    const int need = TitleBarWidth(box);
-    // QMessageBox sizes itself when shown and ignores a minimum width; a
-    // spacer across its grid is what its own layout honours.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-}
-
-} // namespace
 
 std::unique_ptr<QMessageBox> QtAppPrompts::MakeBox(Kind kind, const std::string& text, const std::string& title,
                                                    const std::string& accept, const std::string& reject)

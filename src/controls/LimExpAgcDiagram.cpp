@@ -204,6 +204,20 @@ int LimExpAgcDiagram::Compute(int index, DiagramGraph* record, DiagramPoint* fir
     if (record->type != DYNEQ && record->type != RMSLIM)
         return FilterDiagramBase::Compute(index, record, first, last, keyflags, clear, false);
     AddInterpolation(record->points, c->points);
+    // The plot may reach past the threshold limits (room for the handles):
+    // there the curve goes on as its end segments do, unity below the
+    // lowest threshold, instead of dropping to 0.
+    const std::vector<DiagramPoint>& r = record->points;
+    if (r.size() >= 3) {
+        const DiagramPoint &lo = r.front(), &knee = r[r.size() - 2], &hi = r.back();
+        const float slope = hi.x > knee.x ? (hi.y - knee.y) / (hi.x - knee.x) : 0.0f;
+        for (DiagramPoint& p : c->points) {
+            if (p.x < lo.x)
+                p.y = lo.y + (p.x - lo.x);
+            else if (p.x > hi.x)
+                p.y = hi.y + (p.x - hi.x) * slope;
+        }
+    }
     InvalidateCache();
     if (notify)
         Notify(id, 0, keyflags & K_MOUSELEFT);

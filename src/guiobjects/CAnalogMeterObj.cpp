@@ -3,6 +3,8 @@
 template <class T> CAnalogMeterObj<T>::CAnalogMeterObj()
 {
     meter = this;
+    // Set with the mouse only: it takes no keys, so the Tab key passes it by.
+    this->setFocusPolicy(Qt::ClickFocus);
     meter->SetMin(minimum);
     meter->SetMax(maximum);
     meter->WhenAction = [this] { OnMeterAction(); };

@@ -29,7 +29,12 @@ public:
     using U = ElementOf<T>;
     using VT = ValueTraits<T>;
 
-    CBarGraphObj() { bar = this; }
+    CBarGraphObj()
+    {
+        bar = this;
+        // It only shows a level: the keyboard passes it by.
+        this->setFocusPolicy(Qt::NoFocus);
+    }
     // Silenced before its own members and bases go (see CControlObj).
     ~CBarGraphObj() override { this->StopDispatch(); }
 

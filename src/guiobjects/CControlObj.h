@@ -31,8 +31,10 @@ public:
 
     CControlObj() : CBaseT<X>(), CDispatchObject<U>(static_cast<CDispatchObject0*>(static_cast<CBase*>(this)))
     {
-        // Never the first focus of a screen.
-        X::setFocusPolicy(Qt::ClickFocus);
+        // A click or the Tab key gives a control the keyboard, as a user
+        // going through a page with Tab expects; the wheel does not, so a
+        // page scrolled past a control leaves it as it was.
+        X::setFocusPolicy(Qt::StrongFocus);
     }
     // The receiver and value parts are destroyed before CBaseT's destructor
     // would stop notifications, so a call in flight could land in a half-gone

@@ -5,6 +5,7 @@
 #include "guiobjects/GuiXml.h"
 #include "guiobjects/ObjectParams.h"
 #include "guiobjects/ObjectTypeMap.h"
+#include "guiobjects/PageFocusMark.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectList.h"
@@ -106,6 +107,7 @@ int ScaleTruncated(int value, double scale)
 CFactory::CFactory() : creators_(&ObjectCreatorRegistry::Global())
 {
     type = -1;
+    PageFocusMark::Install();
 }
 
 CFactory::~CFactory()

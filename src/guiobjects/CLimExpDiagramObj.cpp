@@ -54,8 +54,13 @@ void CLimExpDiagramObj::SetLimits(float tlo, float thi, float rlo, float rhi)
 
 void CLimExpDiagramObj::SetVisibleRange(bool asDefault)
 {
+    // The end handle always stands on the upper threshold limit, and the
+    // threshold handle reaches both: a margin around the limits keeps their
+    // squares whole inside the plot instead of half over its frame.
+    constexpr float kHandleMargin = 0.05f;
     const float lo = control->minthreshold, hi = control->maxthreshold;
-    const float r[4] = {lo, hi, hi, lo};
+    const float m = (hi - lo) * kHandleMargin;
+    const float r[4] = {lo - m, hi + m, hi + m, lo - m};
     control->SetRange(r, asDefault);
 }
 

@@ -13,7 +13,12 @@ public:
     using U = ElementOf<T>;
     using VT = ValueTraits<T>;
 
-    CMeterBridgeObj() { bridge = this; }
+    CMeterBridgeObj()
+    {
+        bridge = this;
+        // It only shows levels: the keyboard passes it by.
+        this->setFocusPolicy(Qt::NoFocus);
+    }
     // Silenced before its own members and bases go (see CControlObj).
     ~CMeterBridgeObj() override { this->StopDispatch(); }
 

@@ -65,7 +65,7 @@ int FwUpdateBase::LoadFirmwareConfig(FwUpdateJob& job, const std::string& config
     if (path.empty()) {
         if (!Prompts)
             return -3;
-        path = Prompts->ChooseConfigFile(LastConfigDir());
+        path = Prompts->ChooseConfigFile(ChooserStart.empty() ? LastConfigDir() : ChooserStart, ChooserTitle);
         if (path.empty())
             return -3;
         std::lock_guard<std::mutex> g(g_dirLock);

@@ -45,8 +45,10 @@ struct FwUpdateTimings {
 class FwUpdatePrompts {
 public:
     virtual ~FwUpdatePrompts() = default;
-    // The configuration file the user chose, starting in startDir; empty when cancelled.
-    virtual std::string ChooseConfigFile(const std::string& startDir) = 0;
+    // The configuration file the user chose, starting at start (a folder, or
+    // a file offered as the choice), under a title that says what is chosen;
+    // empty when cancelled.
+    virtual std::string ChooseConfigFile(const std::string& start, const std::string& title) = 0;
     virtual void ShowMessage(const std::string& text) = 0;
 };
 
@@ -72,6 +74,10 @@ public:
     FwUpdateTimings Timings;
     int Port = PORT;
     FwUpdatePrompts* Prompts = nullptr;
+    // Where the chooser of an empty path starts (a folder, or the file it
+    // offers) and its title; with no start, the folder last chosen in.
+    std::string ChooserStart;
+    std::string ChooserTitle = "Firmware config files";
     // The module's identity is always read. When the hardware check is not
     // asked for and the module's hardware version differs from the image's,
     // this decides (deviceHardware, imageHardware; any thread): true goes on.

@@ -23,7 +23,7 @@ public:
     std::string chosen;
     std::vector<std::string> shown;
     int choices = 0;
-    std::string ChooseConfigFile(const std::string&) override
+    std::string ChooseConfigFile(const std::string&, const std::string&) override
     {
         ++choices;
         return chosen;

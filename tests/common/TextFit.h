@@ -441,15 +441,17 @@ struct Finder {
 
     void Title(const QWidget& window)
     {
-        if (window.windowTitle().isEmpty())
+        // A window without a title of its own shows the program's name there.
+        const QString title =
+            window.windowTitle().isEmpty() ? QCoreApplication::applicationName() : window.windowTitle();
+        if (title.isEmpty())
             return;
         QFont f = QApplication::font("QMdiSubWindowTitleBar");
         f.setBold(true);
-        const int need = QFontMetrics(f).horizontalAdvance(window.windowTitle()) + kTitleBarChrome;
+        const int need = QFontMetrics(f).horizontalAdvance(title) + kTitleBarChrome;
         if (need > window.width())
-            found.push_back("the window's title \"" + window.windowTitle().toStdString() + "\": needs " +
-                            std::to_string(need) + " px wide with the title bar's buttons, has " +
-                            std::to_string(window.width()));
+            found.push_back("the window's title \"" + title.toStdString() + "\": needs " + std::to_string(need) +
+                            " px wide with the title bar's buttons, has " + std::to_string(window.width()));
     }
 };
 

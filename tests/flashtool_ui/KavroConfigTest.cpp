@@ -36,7 +36,7 @@ namespace {
 struct Prompts : FwUpdatePrompts {
     std::string chosen;
     std::vector<std::string> shown;
-    std::string ChooseConfigFile(const std::string&) override { return chosen; }
+    std::string ChooseConfigFile(const std::string&, const std::string&) override { return chosen; }
     void ShowMessage(const std::string& text) override { shown.push_back(text); }
 };
 

@@ -78,10 +78,13 @@ TEST_F(CLimExpDiagramObjTest, LimitsComeFromTheThresholdAndFloatRatioObjects)
     EXPECT_EQ(c.maxratio, 1.0f);
     float r[4];
     c.GetRange(r[0], r[1], r[2], r[3]);
-    EXPECT_EQ(r[0], -120.0f);
-    EXPECT_EQ(r[1], 20.0f);
-    EXPECT_EQ(r[2], -120.0f);
-    EXPECT_EQ(r[3], 20.0f);
+    // The plot shows the limits with the same room around them on both
+    // axes, so a handle on a limit lies whole inside it.
+    const float m = -120.0f - r[0];
+    EXPECT_GT(m, 0.0f);
+    EXPECT_FLOAT_EQ(r[1], 20.0f + m);
+    EXPECT_FLOAT_EQ(r[2], -120.0f - m);
+    EXPECT_FLOAT_EQ(r[3], 20.0f + m);
 
     d.SetObjectList(kDev2, List());
     CLimExpDiagramObj x;
@@ -89,8 +92,9 @@ TEST_F(CLimExpDiagramObjTest, LimitsComeFromTheThresholdAndFloatRatioObjects)
     EXPECT_EQ(x.Control()->minthreshold, -100.0f);
     EXPECT_EQ(x.Control()->maxthreshold, 20.0f);
     x.Control()->GetRange(r[0], r[1], r[2], r[3]);
-    EXPECT_EQ(r[0], -100.0f);
-    EXPECT_EQ(r[1], 20.0f);
+    const float m2 = -100.0f - r[0];
+    EXPECT_GT(m2, 0.0f);
+    EXPECT_FLOAT_EQ(r[1], 20.0f + m2);
     // Only the float ratio gives a range; the whole-number one is shown but adds none.
     EXPECT_EQ(x.Control()->minratio, 0.0f);
     EXPECT_EQ(x.Control()->maxratio, 1.0f);

@@ -30,6 +30,15 @@ void SetGroupInt(Orvilla3& w, int groupid, int cls, int obj, int value)
     w.DeviceSystem::GetDispatcher().SetValue<int>(static_cast<std::uint32_t>(groupid), &key, std::vector<int>{value}, 0, nullptr);
 }
 
+int GroupInt(Orvilla3& w, int groupid, int cls, int obj)
+{
+    std::vector<int> v;
+    w.DeviceSystem::GetDispatcher().GetValues<int>(
+        static_cast<std::uint32_t>(groupid),
+        ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
+    return v.empty() ? INT32_MIN : v.front();
+}
+
 using DeviceViewGroupObjectTest = ProgramTest;
 
 TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactlyItsPackedValues)
@@ -93,8 +102,13 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
             EXPECT_EQ(static_cast<std::uint32_t>(t[17]),
                       60000u | (1u << 16) | (static_cast<std::uint32_t>(-1000) << 21));
             EXPECT_EQ(t[18], 1000);
-            for (int i = 19; i <= 28; ++i)
-                EXPECT_EQ(t[static_cast<std::size_t>(i)], 1000) << "band words of missing bands, int " << i;
+            // Bands 6 to 9, never set: each its group's own frequency (an
+            // octave apart) and Q, then the unused words.
+            for (int i = 19; i <= 28; ++i) {
+                const int band = 6 + (i - 19) / 2;
+                const int held = i % 2 == 1 && band <= 9 ? GroupInt(w, gid, 62010, 10 + 4 * band + 1) : 1000;
+                EXPECT_EQ(t[static_cast<std::size_t>(i)], held) << "band words of missing bands, int " << i;
+            }
             // The object's four view words: place in millimetres, locked, caption shown.
             EXPECT_EQ(t[10], (1250 << 16) | 2500);
             EXPECT_EQ(t[11], 3);

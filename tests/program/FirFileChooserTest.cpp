@@ -5,6 +5,7 @@
 #include "ScreenHelpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTest>
 #include <QWindow>
@@ -94,6 +95,58 @@ TEST_F(FirFileChooserTest, APathTypedIntoTheChooserLeavesTheKeyboardToTheWindowF
             << "the device holds " << First(dev, 24, 14) << " samples";
         EXPECT_EQ(field->text().toStdString(), "10.00");
     });
+}
+
+TEST_F(FirFileChooserTest, TheChooserOpensWhereTheLastFileWasChosenAlsoAfterARestart)
+{
+    ASSERT_TRUE(StartDevices({{kChooserAt, 112}}));
+    // The user's coefficient files in a folder of their own.
+    const std::filesystem::path folder = home / "coefficients";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "taps.fir";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (double tap : {0.5, 0.25})
+            out.write(reinterpret_cast<const char*>(&tap), sizeof tap);
+    }
+    ModalCloser closer("Speaker Changed");
+    closer.Start();
+    // The folder the chooser shows as it opens, then answered with path (none: cancelled).
+    const auto choose = [&](Orvilla3& w, const std::filesystem::path& path) {
+        std::string shown;
+        EXPECT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        CBase* load = Control(PageScreen(w, DeviceIdAt(w, kChooserAt)), "Out 1 load FIR");
+        if (!load) {
+            ADD_FAILURE() << "no load button";
+            return shown;
+        }
+        WithModal(
+            w, [&] { QTest::mouseClick(load->GetCtrl(), Qt::LeftButton); },
+            [&](QDialog& d) {
+                auto* chooser = qobject_cast<QFileDialog*>(&d);
+                ASSERT_NE(chooser, nullptr);
+                shown = QDir(chooser->directory()).canonicalPath().toStdString();
+                auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                if (path.empty())
+                    return;
+                name->setText(QString::fromStdString(path.string()));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+        return shown;
+    };
+    const std::string programFolder = std::filesystem::canonical(home).string();
+    EXPECT_EQ(RunProgram([&](Orvilla3& w) {
+                  ASSERT_TRUE(ConnectDevices(w));
+                  EXPECT_EQ(choose(w, file), programFolder) << "the first opening";
+                  EXPECT_EQ(choose(w, {}), std::filesystem::canonical(folder).string()) << "in the same run";
+              }),
+              0);
+    EXPECT_EQ(RunProgram([&](Orvilla3& w) {
+                  ASSERT_TRUE(ConnectDevices(w));
+                  EXPECT_EQ(choose(w, {}), std::filesystem::canonical(folder).string()) << "after a restart";
+              }),
+              0);
 }
 
 } // namespace program

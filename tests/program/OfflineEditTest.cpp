@@ -19,7 +19,7 @@ int First(dspemu::EmuDevice& d, int cls, int obj)
     return v.empty() ? INT32_MIN : v[0];
 }
 
-int Shown(Orvilla3& w, int devId, int cls, int obj)
+int ShownOnPage(Orvilla3& w, int devId, int cls, int obj)
 {
     std::vector<int> v;
     static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
@@ -43,7 +43,7 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
         ASSERT_NE(gain, nullptr);
         w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
         const int before = First(dev, 100, 10);
-        ASSERT_EQ(Shown(w, id, 100, 10), before);
+        ASSERT_EQ(ShownOnPage(w, id, 100, 10), before);
 
         // The device vanishes, and stays away past the program's first,
         // quick attempts to reach it again.
@@ -59,7 +59,7 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
         gain->GetCtrl()->setFocus();
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(gain->GetCtrl(), Qt::Key_Down);
-        const int edited = Shown(w, id, 100, 10);
+        const int edited = ShownOnPage(w, id, 100, 10);
         ASSERT_LT(edited, before) << "the fader did not move";
 
         // Back on the network: the program finds it by itself.
@@ -68,8 +68,8 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
         ASSERT_TRUE(WaitUntil([&] { return IsOnlineAt(w, at); })) << "the device was not reconnected";
         EXPECT_TRUE(WaitUntil([&] { return First(dev, 100, 10) == edited; }))
             << "the device holds " << First(dev, 100, 10) << ", the page was set to " << edited;
-        EXPECT_TRUE(WaitUntil([&] { return Shown(w, id, 100, 10) == First(dev, 100, 10); }))
-            << "the page shows " << Shown(w, id, 100, 10) << ", the device holds " << First(dev, 100, 10);
+        EXPECT_TRUE(WaitUntil([&] { return ShownOnPage(w, id, 100, 10) == First(dev, 100, 10); }))
+            << "the page shows " << ShownOnPage(w, id, 100, 10) << ", the device holds " << First(dev, 100, 10);
         const auto all = dev.Record().Snapshot();
         for (std::size_t i = mark; i < all.size(); ++i)
             if (all[i].Command() == ASP_CMD_WRITE && all[i].cls == 5)

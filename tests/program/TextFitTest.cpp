@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QPixmap>
+#include <QTableWidget>
 
 #include <cctype>
 #include <cstdlib>
@@ -145,6 +146,39 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         editor.Canvas().SelectObjects(&one);
         QCoreApplication::processEvents();
         look("Editor", w);
+        // A group selected: the property pane lists the group's own rows,
+        // each label whole.
+        const auto at = [s](double x, double y) { return QPoint(static_cast<int>(x * s), static_cast<int>(y * s)); };
+        ASSERT_TRUE(sheet::ChooseFromAddMenu(editor, at(1.0, 6.0), {"Add Group", "Add DefaultGroup"}));
+        DParentCtrl::Selection group{editor.objects.back()};
+        editor.Canvas().SelectObjects(&group);
+        QCoreApplication::processEvents();
+        auto* properties = editor.findChild<QDockWidget*>("Properties");
+        ASSERT_NE(properties, nullptr);
+        auto* rows = properties->findChild<QTableWidget*>("PropertiesGrid");
+        ASSERT_NE(rows, nullptr);
+        const QList<QTableWidgetItem*> biquads = rows->findItems("Number of biquads", Qt::MatchExactly);
+        ASSERT_FALSE(biquads.isEmpty()) << "the group's pane shows no biquad count";
+        // A label as long as half the pane is measured here, not by the rule for long values.
+        const int need = QFontMetrics(rows->font()).horizontalAdvance(biquads.front()->text()) + 2;
+        EXPECT_LE(need, rows->visualItemRect(biquads.front()).width()) << "the label \"Number of biquads\" is cut";
+        look("EditorGroup", *properties);
+        // A picture object without its picture says so within its frame.
+        ASSERT_TRUE(sheet::ChooseFromAddMenu(editor, at(8.0, 1.0), {"Add Primitives", "Add Bitmap"}));
+        QWidget* picture = editor.objects.back();
+        ASSERT_NE(picture, nullptr);
+        const QImage shown = picture->grab().toImage();
+        int over = 0;
+        const auto bright = [&](int x, int y) {
+            const QRgb c = shown.pixel(x, y);
+            return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+        };
+        for (int y = 0; y < shown.height(); ++y)
+            over += bright(shown.width() - 1, y);
+        for (int x = 0; x < shown.width(); ++x)
+            over += bright(x, shown.height() - 1);
+        EXPECT_EQ(over, 0) << "the picture object's words run over its " << shown.width() << " x " << shown.height()
+                           << " px frame";
         // Every column of the editor's Items pane lies within the pane.
         QHeaderView& heading = *editor.ItemsGrid().horizontalHeader();
         for (int c = 0; c < heading.count(); ++c)
@@ -177,7 +211,7 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         window->CloseIfOpen();
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(looked, (std::vector<std::string>{"ScanResults", "Editor", "Merger"}));
+    EXPECT_EQ(looked, (std::vector<std::string>{"ScanResults", "Editor", "EditorGroup", "Merger"}));
     EXPECT_TRUE(found.empty()) << found.size() << " texts do not fit:\n" << Listed(found);
 }
 

@@ -123,7 +123,9 @@ TEST_F(ViewItemsTest, AGroupMadeThroughTheManagementIsShownAndLendsItsValuesToTh
         EXPECT_EQ(GroupTableEntry::P1(e.bands[0]), 2500);
         EXPECT_EQ(GroupTableEntry::P2(e.bands[0]), -60);
         EXPECT_EQ(GroupTableEntry::P3(e.bands[1]), 1400);
-        EXPECT_EQ(GroupTableEntry::P1(e.bands[2]), 1000) << "a band the group never set keeps its default";
+        // Band 6's frequency, (62010, 35), which the group never set.
+        EXPECT_EQ(GroupTableEntry::P1(e.bands[2]), Ints(g, 62010, 35).front())
+            << "a band the group never set keeps the group's default";
     }
 
     // The group control's XML carries the group's record.

@@ -278,6 +278,15 @@ def level_objects(channels, extra=()):
     return out
 
 
+# What an equaliser band of a device takes: frequency in Hz, gain in tenths of
+# a dB, Q in thousandths. A group's bands drive its members' bands, so they
+# take the same.
+IIR_FREQ, IIR_GAIN, IIR_Q = (20, 20000), (-150, 150), (100, 20000)
+# Where a group's ten bands start: an octave apart across the audio band, so
+# that each handle of the group's equaliser can be seen and grabbed.
+GROUP_BAND_FREQS = [31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000]
+
+
 def iir_bands(cls, bands, ch, inp, flags, mark, label):
     out = []
     for b in range(bands):
@@ -285,12 +294,12 @@ def iir_bands(cls, bands, ch, inp, flags, mark, label):
         common = dict(flags=flags, mark=mark, inp=inp, ch=ch, inc_id=1)
         out += [
             Obj(cls, o, f"{label}Eq{b + 1}Mode", fn="iirmode", hi=12, **common),
-            Obj(cls, o + 1, f"{label}Eq{b + 1}Freq", fn="iirfreq", lo=20, hi=20000,
-                default=1000, **common),
-            Obj(cls, o + 2, f"{label}Eq{b + 1}Gain", dtype="gain", fn="iirgain", lo=-150,
-                hi=150, **common),
-            Obj(cls, o + 3, f"{label}Eq{b + 1}Q", dtype="quali", fn="iirquali", lo=100,
-                hi=20000, default=1000, **common),
+            Obj(cls, o + 1, f"{label}Eq{b + 1}Freq", fn="iirfreq", lo=IIR_FREQ[0],
+                hi=IIR_FREQ[1], default=1000, **common),
+            Obj(cls, o + 2, f"{label}Eq{b + 1}Gain", dtype="gain", fn="iirgain",
+                lo=IIR_GAIN[0], hi=IIR_GAIN[1], **common),
+            Obj(cls, o + 3, f"{label}Eq{b + 1}Q", dtype="quali", fn="iirquali",
+                lo=IIR_Q[0], hi=IIR_Q[1], default=1000, **common),
         ]
     return out
 
@@ -823,11 +832,11 @@ def group_objects():
         objs += [
             Obj(62010, o, f"Band{n}Mode", flags=GROUPPAR, mark=GROUPING, fn="iirmode", hi=31),
             Obj(62010, o + 1, f"Band{n}Freq", flags=GROUPPAR, mark=GROUPING, fn="iirfreq",
-                lo=20, hi=60000, default=1000),
+                lo=IIR_FREQ[0], hi=IIR_FREQ[1], default=GROUP_BAND_FREQS[n]),
             Obj(62010, o + 2, f"Band{n}Gain", dtype="gain", flags=GROUPPAR, mark=GROUPING,
-                fn="iirgain", lo=-1000, hi=1000),
+                fn="iirgain", lo=IIR_GAIN[0], hi=IIR_GAIN[1]),
             Obj(62010, o + 3, f"Band{n}Q", dtype="quali", flags=GROUPPAR, mark=GROUPING,
-                fn="iirquali", lo=100, hi=200000, default=1000),
+                fn="iirquali", lo=IIR_Q[0], hi=IIR_Q[1], default=1000),
         ]
     for i in range(4):
         objs.append(text_obj(61032, 10 + i, f"GroupName{i + 1}"))

@@ -80,3 +80,13 @@ bool UserSettings::StoreSettings(const std::filesystem::path& file, std::string*
     return StoreFramedFile(
         file, [&](FramedStream& s) { copy.Serialize(s); }, error);
 }
+
+void UserSettings::RememberFileFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    std::erase(fileSelFolders, folder);
+    fileSelFolders.insert(fileSelFolders.begin(), folder);
+    if (fileSelFolders.size() > RememberedFolders)
+        fileSelFolders.resize(RememberedFolders);
+}

@@ -57,8 +57,13 @@ public:
 
     bool operator==(const UserSettings&) const = default;
 
-    // File dialogs of the main window.
+    // File dialogs of the main window: the folders they were left in, the
+    // latest first.
     std::vector<std::string> fileSelFolders;
+    // Puts folder first among fileSelFolders (once), keeping the latest
+    // RememberedFolders; an empty folder changes nothing.
+    void RememberFileFolder(const std::string& folder);
+    static constexpr std::size_t RememberedFolders = 16;
     std::vector<std::string> fileSelHistory;
     // "Enable &Automatic System Update".
     OptionValue autoUpdate = OptionValue::Unset;

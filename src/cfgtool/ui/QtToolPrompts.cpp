@@ -1,5 +1,7 @@
 #include "cfgtool/ui/QtToolPrompts.h"
 
+#include "foundation/ui/LeastSize.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -31,6 +33,7 @@ void QtToolPrompts::ShowMessage(const std::string& text)
 {
     QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(text), QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
+    KeepRoomForTitle(box);
     box.exec();
 }
 
@@ -39,5 +42,6 @@ bool QtToolPrompts::AskYesNo(const std::string& text)
     QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
                     parent_);
     box.setTextFormat(Qt::PlainText);
+    KeepRoomForTitle(box);
     return box.exec() == QMessageBox::Yes;
 }

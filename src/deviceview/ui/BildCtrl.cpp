@@ -3,6 +3,7 @@
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "deviceview/ui/PictureCodec.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <pugixml.hpp>
@@ -140,10 +141,25 @@ void BildCtrl::paintEvent(QPaintEvent*)
         return;
     }
     p.fillRect(all, QColor(128, 128, 128));
+    // The words, as large as the object lets them be whole (a picture
+    // object is often small on the sheet); where even small letters do not
+    // fit, the crossed box every picture program shows for a missing picture.
+    const QString text = "no image";
+    const QRect room = all.adjusted(2, 1, -2, -1);
     QFont f("Sans Serif");
     f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(12);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(all, Qt::AlignLeft | Qt::AlignTop, "no image");
+    for (int size = 12; size >= 7; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(text) <= room.width() && fm.height() <= room.height()) {
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(room, Qt::AlignLeft | Qt::AlignTop, text);
+            return;
+        }
+    }
+    p.setPen(QColor(80, 80, 80));
+    p.drawRect(all.adjusted(0, 0, -1, -1));
+    p.drawLine(all.topLeft(), all.bottomRight());
+    p.drawLine(all.bottomLeft(), all.topRight());
 }

@@ -413,16 +413,19 @@ void PropertiesWindow::SetObjects(const Selection* selection)
     if (objects.empty()) {
         for (int kind : PropertyRows::SheetKinds)
             AddRow(kind, nullptr);
-        return;
+    } else {
+        const bool several = objects.size() >= 2;
+        for (const QPointer<DCtrl>& o : objects) {
+            Watch(o);
+            CollectKinds(o, several);
+        }
+        DCtrl* first = objects.front();
+        for (const PropertyEntry& k : std::vector<PropertyEntry>(kinds))
+            AddRow(k.kind, first);
     }
-    const bool several = objects.size() >= 2;
-    for (const QPointer<DCtrl>& o : objects) {
-        Watch(o);
-        CollectKinds(o, several);
-    }
-    DCtrl* first = objects.front();
-    for (const PropertyEntry& k : std::vector<PropertyEntry>(kinds))
-        AddRow(k.kind, first);
+    // Each kind of object brings its own labels ("Number of biquads" of a
+    // group): the label column takes the longest, the values the rest.
+    grid->resizeColumnToContents(COL_TYPE);
 }
 
 void PropertiesWindow::CollectKinds(DCtrl* object, bool several)

@@ -203,7 +203,7 @@ void KavroConfig::OnUpdateFirmware()
 {
     if (session_->IsInstalling())
         return;
-    const std::string path = prompts_->ChooseConfigFile(lastDir_);
+    const std::string path = prompts_->ChooseConfigFile(lastDir_, "Firmware config file to install");
     if (path.empty())
         return;
     const std::filesystem::path dir = std::filesystem::path(path).parent_path();

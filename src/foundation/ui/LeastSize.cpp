@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
 #include <QWidget>
 
 void KeepLeastSize(QWidget& window, QSize least)
@@ -26,5 +29,16 @@ int TitleBarWidth(const QWidget& window)
     constexpr int chrome = 110;
     QFont f = QApplication::font("QMdiSubWindowTitleBar");
     f.setBold(true);
-    return QFontMetrics(f).horizontalAdvance(window.windowTitle()) + chrome;
+    const QString title = window.windowTitle().isEmpty() ? QApplication::applicationName() : window.windowTitle();
+    return QFontMetrics(f).horizontalAdvance(title) + chrome;
+}
+
+void KeepRoomForTitle(QMessageBox& box)
+{
+    const int need = TitleBarWidth(box);
+    // QMessageBox sizes itself when shown and ignores a minimum width; a
+    // spacer across its grid is what its own layout honours.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }

@@ -6,6 +6,7 @@
 
 #include <QSize>
 
+class QMessageBox;
 class QWidget;
 
 // Sets window's least size to the larger of least and what its layout needs
@@ -13,5 +14,11 @@ class QWidget;
 void KeepLeastSize(QWidget& window, QSize least);
 
 // The width a window needs so that a window system's title bar shows its
-// whole title beside the bar's icon and buttons.
+// whole title beside the bar's icon and buttons (the program's name when the
+// window has no title of its own).
 int TitleBarWidth(const QWidget& window);
+
+// A box whose text is short would be narrower than its title, which the
+// title bar then cuts: the box keeps room for the title. Run once the title
+// is set.
+void KeepRoomForTitle(QMessageBox& box);

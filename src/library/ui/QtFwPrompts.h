@@ -10,7 +10,7 @@ class QWidget;
 class QtFwPrompts : public FwUpdatePrompts {
 public:
     explicit QtFwPrompts(QWidget* parent) : parent_(parent) {}
-    std::string ChooseConfigFile(const std::string& startDir) override;
+    std::string ChooseConfigFile(const std::string& start, const std::string& title) override;
     void ShowMessage(const std::string& text) override;
 
 private:

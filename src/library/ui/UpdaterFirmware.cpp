@@ -42,7 +42,7 @@ std::string Upper(std::string s)
 class PostedLoaderPrompts : public FwUpdatePrompts {
 public:
     explicit PostedLoaderPrompts(std::function<void(const std::string&)> show) : show_(std::move(show)) {}
-    std::string ChooseConfigFile(const std::string&) override { return {}; }
+    std::string ChooseConfigFile(const std::string&, const std::string&) override { return {}; }
     void ShowMessage(const std::string& text) override { show_(text); }
 
 private:
