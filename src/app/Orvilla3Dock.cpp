@@ -120,7 +120,7 @@ void Orvilla3::BuildDockPanes()
                                   DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
     });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
-    if (!liteMode) {
+    if (!settings.liteMode) {
         groupPane = new QWidget;
         groupPane->setObjectName("GroupView");
         auto* layout = new QVBoxLayout(groupPane);
@@ -146,7 +146,7 @@ void Orvilla3::BuildDockPanes()
     }
     for (int i = 0; i < 4; ++i) {
         const PaneSpec& p = Panes[i];
-        if (!p.always && liteMode)
+        if (!p.always && settings.liteMode)
             continue;
         auto* dock = new QDockWidget(tr(p.name), this);
         // The arrangement is saved and restored by these names: never change them.

@@ -52,8 +52,8 @@ void Orvilla3::InitLibrary()
         products.push_back({productNames[i].Type, productNames[i].ProductName});
     LibraryAccess access;
     access.manufacturer = IsManufacturerMode();
-    access.userCanEditPresetLibrary = userCanEditPresetLibrary;
-    access.userCanEditSpeakerLibrary = userCanEditSpeakerLibrary;
+    access.userCanEditPresetLibrary = settings.userCanEditPresetLibrary;
+    access.userCanEditSpeakerLibrary = settings.userCanEditSpeakerLibrary;
     access.isSuperUserType = [](const std::string& name) { return Orvilla3::IsSuperUserType(name); };
     auto lists = std::make_shared<const LibraryTypeLists>(BuildLibraryTypeLists(products, access));
 

@@ -41,10 +41,8 @@ namespace {
 
 class SetupMain : public Orvilla3 {
 public:
-    using Orvilla3::hideToolbar;
     using Orvilla3::initDone;
     using Orvilla3::initTrace;
-    using Orvilla3::liteMode;
     using Orvilla3::Orvilla3;
     using Orvilla3::programStyle;
     using Orvilla3::statusText;
@@ -69,7 +67,7 @@ public:
     SetupMain& Make(bool lite = false)
     {
         w = std::make_unique<SetupMain>(prompts);
-        w->liteMode = lite;
+        w->Settings().liteMode = lite;
         return *w;
     }
     SetupMain& Open(bool lite = false)
@@ -273,8 +271,8 @@ TEST(Orvilla3InitTest, InitRunsItsStepsInOrderAndSetsInitDoneLast)
         ProgramDirScope dir("init_order");
         RecordingPrompts prompts;
         SetupMain w(prompts);
-        w.liteMode = c.lite;
-        w.hideToolbar = c.hideToolbar ? OptionValue::On : OptionValue::Off;
+        w.Settings().liteMode = c.lite;
+        w.Settings().hideToolbar = c.hideToolbar ? OptionValue::On : OptionValue::Off;
         EXPECT_EQ(w.Init(), 0);
         const std::vector<std::string> order = {
             "style",   "deEncrypter", "menu",      "toolbar", "toolbarFilled", "statusbar",       "chooser",
@@ -284,8 +282,8 @@ TEST(Orvilla3InitTest, InitRunsItsStepsInOrderAndSetsInitDoneLast)
         EXPECT_TRUE(w.initDone);
 
         // The toolbar is built, and hidden only by the setting.
-        ASSERT_NE(w.GetToolBar(), nullptr);
-        EXPECT_EQ(w.GetToolBar()->isHidden(), c.hideToolbar);
+        ASSERT_NE(w.Toolbar().GetToolBar(), nullptr);
+        EXPECT_EQ(w.Toolbar().GetToolBar()->isHidden(), c.hideToolbar);
         EXPECT_EQ(w.windowTitle().endsWith(" - LITE"), c.lite);
 
         SystemFileChooser* chooser = w.GetSystemFileChooser();

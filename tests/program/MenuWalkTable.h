@@ -226,7 +226,7 @@ public:
         if (where == "Toolbar") {
             // A click reaches the window only while no long operation holds the mouse.
             EXPECT_TRUE(RunEventsUntil([&] { return !w.IsMouseIgnored(); })) << "the window ignores the mouse";
-            QToolBar* bar = w.GetToolBar();
+            QToolBar* bar = w.Toolbar().GetToolBar();
             QAction* a = bar ? Button(*bar, r.entry) : nullptr;
             EXPECT_NE(a, nullptr) << r.entry;
             if (!a)
@@ -581,7 +581,7 @@ inline void ClosesTheProgram(Walk& k, const Row& r)
 inline void MergesTheSystem(Walk& k, const Row& r)
 {
     bool opened = false;
-    QToolBar* bar = k.w.GetToolBar();
+    QToolBar* bar = k.w.Toolbar().GetToolBar();
     QAction* a = Button(*bar, r.entry);
     ASSERT_NE(a, nullptr);
     QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);

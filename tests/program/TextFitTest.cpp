@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QPixmap>
+#include <QTableWidget>
 
 #include <cctype>
 #include <cstdlib>
