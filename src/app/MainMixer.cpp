@@ -4,26 +4,13 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "library/LibraryMixer.h"
 #include "library/ui/LibraryMixerDlg.h"
+#include "library/ui/QtLibraryPrompts.h"
 
 #include <QPushButton>
 
 #include <functional>
 #include <utility>
 #include <vector>
-
-namespace {
-
-// A status style of the library prompts (255 red, 65280 green: red in the
-// low byte) as the status bar's 0xRRGGBB; -1 plain.
-std::uint32_t MixerStatusColour(int style)
-{
-    if (style < 0)
-        return 0xffffffffu;
-    const auto s = static_cast<std::uint32_t>(style);
-    return (s & 0xffu) << 16 | (s & 0xff00u) | (s >> 16 & 0xffu);
-}
-
-} // namespace
 
 MainMixer::MainMixer(Orvilla3& main_) : main(main_) {}
 
@@ -34,7 +21,9 @@ void MainMixer::InitLibraryMixer()
     if (libraryMixer)
         return;
     libraryMixerDlg = std::make_unique<LibraryMixerDlg>(
-        [this](const std::string& text, int ms, int style) { main.SetStatus(text, ms, MixerStatusColour(style)); },
+        [this](const std::string& text, int ms, int style) {
+            main.SetStatus(text, ms, QtLibraryPrompts::StatusRgb(style));
+        },
         &main);
     LibraryContext context;
     context.isDebugMode = [] { return Orvilla3::IsDebugMode(); };

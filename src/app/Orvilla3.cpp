@@ -59,6 +59,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
     mixer = std::make_unique<MainMixer>(*this);
+    dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
     // already and hands it the devices' notify requests.
@@ -184,7 +185,7 @@ void Orvilla3::StoreSettingsAndLayout()
     // The dock layout is written whole or not at all; a layout that could
     // not be written asks nothing of the user (the next start shows the
     // arrangement stored before), so it is only logged.
-    if (!StoreDockLayout(&error))
+    if (!dock->StoreDockLayout(&error))
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
 }
 

@@ -32,6 +32,7 @@
 // from pool threads and post what touches windows to the GUI thread. The
 // static access queries only read the login flags and answer on any thread.
 
+#include "app/MainDock.h"
 #include "app/MainMixer.h"
 #include "app/MainToolbar.h"
 #include "app/ProgramStyle.h"
@@ -214,41 +215,15 @@ public:
     // Makes StandardFont the application's font and tells the screens'
     // objects the scale it carries, which their zoom must not repeat.
     static void ApplyStandardFont(double screenScale);
-    // The dock panes by their stable object names, in registration order:
-    // "DeviceList", "DevManager", then outside the lite layout "GroupManager"
-    // and "NewGroupManager".
-    static std::vector<std::string> PaneNames(bool lite);
-    // The pane of that name once DockInit built it, else null.
-    QDockWidget* FindPane(const std::string& name) const;
-    // Registers the panes (once) and docks every one at the left, in order.
+    // Makes the panes' contents and hands them to the dock part (once).
     void BuildDockPanes();
-    void DockAllLeft();
-    // The installed default arrangement: the device list at the left, the
-    // managers tabbed beside it with the device manager in front.
-    void ArrangeDefaultLayout();
-    // In the default arrangement the device list is as wide as its tiles
-    // need and the pages take the rest; a width the user set is kept.
-    void FitDeviceList();
-    // Named arrangements (the Windows menu's; "default" among them).
-    void SaveNamedLayout(const std::string& name);
-    bool RestoreNamedLayout(const std::string& name);
-    // False when there is none of that name.
-    bool RemoveNamedLayout(const std::string& name);
-    std::vector<std::string> NamedLayouts() const;
-    // The Windows menu's "Save Layout...": asks for a name, keeps the current
-    // arrangement under it and writes the dock file at once.
-    void SaveLayoutAs();
-    // "Remove Layout": forgets the arrangement and writes the dock file at once.
-    void RemoveLayout(const std::string& name);
-    // The dock file's content for the current arrangement and the named ones.
-    QByteArray DockLayoutBytes() const;
+    // The dock panes and their arrangements (the Windows menu's layouts).
+    MainDock& Dock() { return *dock; }
     // The editor callbacks as bound by Init (empty before; null while there is no editor).
     const ViewEditorCallbacks* GetViewEditorCallbacks() const;
     // ---- Device view editor: the pane "NewGroupManager" and its dock file
     // The editor (made by Init or the dock panes, whichever runs first), or null.
     Orvilla3Test1* GetViewEditor() const { return viewEditor; }
-    // The editor's dock file beside the program.
-    static constexpr const char* EditorLayoutFileName = "docklayout2.dat";
     // ---- end device view editor
     UDPDeviceListC* GetNetworkView() const { return networkView.get(); }
     SystemFileChooser* GetSystemFileChooser() const { return systemFileChooser.get(); }
@@ -827,14 +802,9 @@ protected:
     // ---- Device view editor: owned by its pane (or, in the Lite layout, by
     // the window, hidden); its named arrangements, "default" always among them.
     Orvilla3Test1* viewEditor = nullptr;
-    std::vector<std::pair<std::string, QByteArray>> editorLayouts;
     void EnsureViewEditor();
-    bool RestoreEditorLayout();
-    bool StoreEditorLayout();
     // ---- end device view editor
-    std::vector<QDockWidget*> dockPanes;
-    // The named arrangements of the dock file.
-    std::vector<std::pair<std::string, QByteArray>> namedLayouts;
+    std::unique_ptr<MainDock> dock;
     bool dockInitDone = false;
     // The monitor screens of the devices (the meter bridge shows them).
     CtrlColumnList::ColumnList* monitorList = nullptr;
@@ -868,13 +838,6 @@ protected:
     std::unique_ptr<ProgressWindow> progressWindow;
     int progressPos = 0;
     int progressTotal = 0;
-    // Writes the dock file whole (destructor, only when initDone).
-    bool StoreDockLayout(std::string* error);
-    bool RestoreDockLayout();
-    // FitDeviceList's state: on while the default arrangement holds, the
-    // width it gave the list (-1 none yet).
-    bool fitDeviceList = false;
-    int fittedListWidth = -1;
     void SetTitleAndIcons();
 
     // ---- System-wide operations and system files ----------------------------

@@ -243,7 +243,7 @@ void Orvilla3::DefaultLayout()
     // A window without a layout of that name keeps its arrangement; the
     // device view editor's panes go back to their own "default" with it.
     const std::string name = tr("default").toStdString();
-    if (!RestoreNamedLayout(name))
+    if (!dock->RestoreNamedLayout(name))
         LogAt(LOG_DEBUG, "Orvilla3::DefaultLayout: no layout named " + name);
 }
 

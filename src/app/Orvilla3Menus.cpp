@@ -176,21 +176,21 @@ void Orvilla3::MainMenu(QMenuBar& bar)
                 return;
             }
             // Windows: the dock panes, then the named arrangements.
-            for (QDockWidget* pane : dockPanes)
+            for (QDockWidget* pane : dock->Panes())
                 menu->addAction(pane->toggleViewAction());
             menu->addSeparator();
             QMenu* layouts = menu->addMenu("Layouts");
-            for (const std::string& name : NamedLayouts())
+            for (const std::string& name : dock->NamedLayouts())
                 connect(layouts->addAction(LiteralMenuText(QString::fromStdString(name))), &QAction::triggered, this,
-                        [this, name] { RestoreNamedLayout(name); });
-            connect(menu->addAction("Save Layout..."), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+                        [this, name] { dock->RestoreNamedLayout(name); });
+            connect(menu->addAction("Save Layout..."), &QAction::triggered, this, [this] { dock->SaveLayoutAs(); });
             // "default" stays: it is the arrangement "Default Layout" returns
             // to, and the dock file would bring it back as the current one.
             QMenu* remove = menu->addMenu("Remove Layout");
-            for (const std::string& name : NamedLayouts())
+            for (const std::string& name : dock->NamedLayouts())
                 if (name != tr("default").toStdString())
                     connect(remove->addAction(LiteralMenuText(QString::fromStdString(name))), &QAction::triggered, this,
-                            [this, name] { RemoveLayout(name); });
+                            [this, name] { dock->RemoveLayout(name); });
             remove->setEnabled(!remove->isEmpty());
             GiveMnemonics(*menu);
         };

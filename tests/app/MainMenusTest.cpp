@@ -94,7 +94,7 @@ TEST_F(MainMenusTest, EachMenuFillsWithTheRulesWhenItOpensAndItsEntriesRunTheirC
     Texts names;
     for (QAction* a : layouts->actions())
         names.push_back(MenuText(a));
-    EXPECT_EQ(names, main.NamedLayouts());
+    EXPECT_EQ(names, main.Dock().NamedLayouts());
 
     // The language submenu: English, checked, the only one.
     QMenu* language = Sub(*BarMenu(bar, "Settings"), "Language");

@@ -145,7 +145,7 @@ TEST_F(DeviceViewGroupObjectTest, ShotOfAGroupBesideTwoAmplifiersInGroupingModeW
         ASSERT_EQ(editor->Canvas().GetMode(), 1);
         w.resize(1600, 1000);
         w.show();
-        if (QDockWidget* pane = w.FindPane("NewGroupManager"))
+        if (QDockWidget* pane = w.Dock().FindPane("NewGroupManager"))
             pane->raise();
         editor->SetZoom(2.0);
         RunEventsUntil([&] { return editor->isVisible(); });

@@ -125,7 +125,7 @@ TEST_F(KeyboardAccessTest, EveryMenuEntryHasItsOwnAltLetterAndTheLettersOpenAndR
             ASSERT_FALSE(letter.isNull());
             QTest::keyClick(windows, KeyOf(letter));
             EXPECT_TRUE(RunEventsUntil([&] { return !windows->isVisible(); }, 5000));
-            QDockWidget* dock = w.FindPane("DeviceList");
+            QDockWidget* dock = w.Dock().FindPane("DeviceList");
             ASSERT_NE(dock, nullptr);
             EXPECT_TRUE(RunEventsUntil([&] { return dock->isVisible() != shownBefore; }, 5000))
                 << "the entry's letter toggled the pane";

@@ -149,7 +149,7 @@ protected:
         EXPECT_EQ(level->IsManufacturer(), (c.bit & MAN) != 0);
         EXPECT_EQ(level->IsSuperUser(), c.bit == SUPERUSER);
         EXPECT_EQ(level->IsDebug(), c.bit == DEBUG);
-        EXPECT_EQ(w.FindPane("GroupManager") == nullptr, c.lite);
+        EXPECT_EQ(w.Dock().FindPane("GroupManager") == nullptr, c.lite);
         if (!(c.lite ? ConnectByAutoscan(w) : ConnectDevices(w)))
             return false;
         EXPECT_EQ(w.GetDeviceCount(), 4);
@@ -364,7 +364,7 @@ public:
         SelectByTile(w, h->GetDevId());
     }
 
-    QDockWidget* Pane(const std::string& name) { return w.FindPane(name); }
+    QDockWidget* Pane(const std::string& name) { return w.Dock().FindPane(name); }
 
     Orvilla3& w;
     const WalkConfig& c;
