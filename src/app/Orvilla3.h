@@ -73,6 +73,7 @@
 #include <vector>
 
 class ConnString;
+class EditObjectListC;
 class DeviceInfo;
 class QMenu;
 class QMenuBar;
@@ -487,8 +488,6 @@ public:
     void InitObjectListEditor();
     // Sends the value of the editor's cursor row to the device; unused is not read.
     void ChangeObjectCB(int devId, int unused);
-    // The object-list editor (null until InitObjectListEditor ran).
-    class EditObjectListC* GetObjectListEditor() const { return editObjectList; }
 
     // ---- Speaker manager -------------------------------------------------
     // Opens the speaker manager for the device with a channel preselected
@@ -644,7 +643,6 @@ public:
     // The discovery object's run flag and thread count.
     Discovery& GetDiscovery() { return discovery; }
     MyCoWork::CoWork& GetWorker() { return worker; }
-    bool IsInitDone() const { return initDone; }
     // The id of the repeating main timer (OnTimer), which the closing sequence removes.
     const void* MainTimerId() const { return this; }
     const std::filesystem::path& GetProgramFolder() const { return programFolder; }
@@ -1004,7 +1002,6 @@ public:
     // The name of a new device without name and connection: the renamer's
     // fresh name, from the user's default device name.
     bool MakeUniqueName(std::string& name) const override;
-    AutoRenameC* GetAutoRenamer() const { return autoRenamer.get(); }
     // The merger dialog once InitMergeWindow built it, else null.
     MergerC* GetMerger() const { return merger; }
 
