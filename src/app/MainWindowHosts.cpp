@@ -50,12 +50,12 @@ bool MainHandlerUi::IsSuperUserDevice(int devId) const
 
 bool MainHandlerUi::UserCanEditPresetLibrary() const
 {
-    return main_.userCanEditPresetLibrary;
+    return main_.Settings().userCanEditPresetLibrary;
 }
 
 bool MainHandlerUi::UserCanEditSpeakerLibrary() const
 {
-    return main_.userCanEditSpeakerLibrary;
+    return main_.Settings().userCanEditSpeakerLibrary;
 }
 
 bool MainHandlerUi::IsKnownProduct(const std::string& model) const
@@ -130,12 +130,12 @@ bool MainTileHost::IsKnownProduct(const std::string& model) const
 
 bool MainTileHost::UserCanEditPresetLibrary() const
 {
-    return main_.userCanEditPresetLibrary;
+    return main_.Settings().userCanEditPresetLibrary;
 }
 
 bool MainTileHost::UserCanEditSpeakerLibrary() const
 {
-    return main_.userCanEditSpeakerLibrary;
+    return main_.Settings().userCanEditSpeakerLibrary;
 }
 
 bool MainTileHost::IsDeviceSelected(int devId) const

@@ -7,26 +7,25 @@
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
 #include "app/ViewEditorCallbacks.h"
-#include "discovery/ui/EasyScanC.h"
-#include "discovery/ui/ScanDialog2C.h"
-#include "discovery/ui/IpChangeDialogs.h"
-#include "discovery/ui/UDPDeviceListC.h"
-#include "foundation/GuiThread.h"
-#include "foundation/ui/ProgressWindow.h"
-#include "foundation/ui/TypedNumber.h"
 #include "app/core/PasswordDlg2C.h"
 #include "devices/CDeviceHandler.h"
+#include "devices/GuiLocalLoop.h"
+#include "deviceview/ui/Orvilla3Test1.h"
+#include "discovery/ui/EasyScanC.h"
+#include "discovery/ui/IpChangeDialogs.h"
+#include "discovery/ui/ScanDialog2C.h"
+#include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
-#include "foundation/FramedStream.h"
-#include "devices/GuiLocalLoop.h"
+#include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/ProgressWindow.h"
+#include "foundation/ui/TypedNumber.h"
 #include "guiobjects/ControlObjects.h"
 #include "library/AutoRenameC.h"
 #include "library/ui/AutoRenameDlg.h"
 #include "library/ui/UpdaterC.h"
 #include "platform/ProgramDir.h"
-#include "deviceview/ui/Orvilla3Test1.h"
 #include "system/SystemViewItems.h"
 
 #include <QCloseEvent>
@@ -50,20 +49,6 @@ Orvilla3::ThreadWaitBounds threadWaitBounds;
 
 constexpr const char* ConfigFileName = "config.bin";
 
-// A file name taken from an installed file may not leave the folder it is
-// looked up in: its last component only, and never "", "." or "..".
-std::string SafeFileName(const std::string& name)
-{
-    const auto cut = name.find_last_of("/\\");
-    std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
-    if (last.empty() || last == "." || last == "..")
-        return {};
-    for (unsigned char c : last)
-        if (c < 0x20 || c == 0x7f)
-            return {};
-    return last;
-}
-
 } // namespace
 
 Orvilla3::Orvilla3(AppPrompts& prompts_)
@@ -73,6 +58,9 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // Texts, numbers and dates of the program are English (United States).
     TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
+    mixer = std::make_unique<MainMixer>(*this);
+    dock = std::make_unique<MainDock>(*this, prompts, programFolder);
+    toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
     // already and hands it the devices' notify requests.
     discovery.SetDeviceSystem(this);
@@ -83,7 +71,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     SetProductTable(&productNames);
     // The dialogs that take the main window as owner are built with it as parent.
     // The settings of the last run; a missing or broken file leaves the defaults.
-    LoadSettings(programFolder / ConfigFileName);
+    settings.LoadSettings(programFolder / ConfigFileName);
     versionDlg = std::make_unique<VersionDlgC>(this);
     // Every handler made from now on asks this window for its dialogs, levels and lookups.
     handlerUi = std::make_unique<MainHandlerUi>(*this);
@@ -102,7 +90,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
         });
     // Every device added from now on is named by the renamer, which reads the
     // user's default device name at each use.
-    autoRenamer = std::make_unique<AutoRenameC>(*this, defaultDeviceName);
+    autoRenamer = std::make_unique<AutoRenameC>(*this, settings.defaultDeviceName);
     autoRenamer->SetDialog([this](AutoRenameC::Settings& s) {
         return AutoRenameDlg::Run(this, s, [this](QDialog& d) { return ExecDialog(d); });
     });
@@ -187,7 +175,7 @@ Orvilla3::~Orvilla3()
 void Orvilla3::StoreSettingsAndLayout()
 {
     std::string error;
-    if (!StoreSettings(programFolder / ConfigFileName, &error)) {
+    if (!settings.StoreSettings(programFolder / ConfigFileName, &error)) {
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
         if (storeFailure)
             storeFailure(error);
@@ -197,13 +185,8 @@ void Orvilla3::StoreSettingsAndLayout()
     // The dock layout is written whole or not at all; a layout that could
     // not be written asks nothing of the user (the next start shows the
     // arrangement stored before), so it is only logged.
-    if (!StoreDockLayout(&error))
+    if (!dock->StoreDockLayout(&error))
         LogAt(LOG_WARNING, "~Orvilla3: " + error);
-}
-
-void Orvilla3::Serialize(FramedStream& s)
-{
-    UserSettings::Serialize(s);
 }
 
 void Orvilla3::SetThreadWaitBounds(const ThreadWaitBounds& bounds)
@@ -261,19 +244,6 @@ bool Orvilla3::IsSuperUserDevice(int devId)
         return false;
     const auto& types = main->superUserTypes;
     return std::find(types.begin(), types.end(), handler->GetInfo().TypeName) != types.end();
-}
-
-QImage Orvilla3::LoadToolbarImage(const std::string& fileName) const
-{
-    const std::string name = SafeFileName(fileName);
-    if (name.empty())
-        return {};
-    for (const auto& path : {programFolder / name, programFolder / "Grafik" / name}) {
-        QImage image;
-        if (image.load(QString::fromStdString(path.string())))
-            return image;
-    }
-    return {};
 }
 
 int Orvilla3::CryptData(std::string& out, const std::string& in, const std::string& key)

@@ -13,7 +13,6 @@
 //   CDispatchObject<int>, <char>, <float>
 //                         typed receivers of value changes (the main window
 //                         follows every value once the dock panes exist)
-//   UserSettings          the settings kept in config.bin, by their names
 //
 // Host interfaces of the layers below, and what serves each:
 //   HandlerHost, LineArrayHost   the DeviceSystem base (device handlers' host)
@@ -33,26 +32,27 @@
 // from pool threads and post what touches windows to the GUI thread. The
 // static access queries only read the login flags and answer on any thread.
 
-#include "app/core/AppPrompts.h"
+#include "app/MainDock.h"
+#include "app/MainMixer.h"
+#include "app/MainToolbar.h"
 #include "app/ProgramStyle.h"
 #include "app/SystemOpsServices.h"
+#include "app/core/AppPrompts.h"
 #include "app/core/ProductNames.h"
 #include "app/core/UserSettings.h"
 #include "discovery/Discovery.h"
 #include "discovery/ui/ScanDialogServices.h"
-#include "library/ui/LibraryInfoDlg.h"
-#include "library/LibraryMixer.h"
-#include "library/ui/LibraryMixerDlg.h"
 #include "foundation/CoWork.h"
 #include "foundation/GuiThread.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ui/DeEncrypter.h"
 #include "guiobjects/DeviceControlMap.h"
+#include "guiobjects/DeviceScreens.h"
+#include "library/ui/LibraryInfoDlg.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 #include "model/DeviceObjectMap.h"
-#include "guiobjects/DeviceScreens.h"
 #include "system/DeviceSystem.h"
 
 #include <QByteArray>
@@ -73,8 +73,8 @@
 #include <vector>
 
 class ConnString;
+class EditObjectListC;
 class DeviceInfo;
-class FramedStream;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -130,8 +130,7 @@ class Orvilla3 : public QMainWindow,
                  public CDispatchObject0,
                  public CDispatchObject<int>,
                  public CDispatchObject<char>,
-                 public CDispatchObject<float>,
-                 public UserSettings {
+                 public CDispatchObject<float> {
     Q_OBJECT
 public:
     // Bounds of the wait for the UDP threads at destruction: `steps` polls
@@ -159,8 +158,6 @@ public:
     static bool IsKnownProduct(const std::string& productName);
     // The cached image of that file while g_MainWindow is set, else empty.
     static QImage GetImage(const std::string& fileName);
-    // The image file in programFolder, else in its folder "Grafik"; empty when neither loads.
-    QImage LoadToolbarImage(const std::string& fileName) const;
     // Adds to the device view every device and group it does not show yet (device view editor).
     void SyncDeviceView();
 
@@ -194,52 +191,16 @@ public:
     void CloseProgress();
 
     // ---- User settings file -----------------------------------------------
-    // Reads or writes the fields of config.bin (UserSettings); one operation
-    // for both directions.
-    virtual void Serialize(FramedStream& s);
+    // The settings kept in config.bin: read when the window is made, written
+    // when it goes (only after Init).
+    UserSettings& Settings() { return settings; }
+    const UserSettings& Settings() const { return settings; }
 
     // ---- Main window initialisation, dock panes, timer, toolbar -------------
     int Init();
     virtual void DockInit();
     void OnTimer();
     void SetStatus(const std::string& text, int ms, std::uint32_t rgb);
-    void MainToolBar(QToolBar& bar);
-    void DefaultToolBar(QToolBar& bar);
-    // Reads a toolbar file (a relative name lies in programFolder) and
-    // appends its buttons to the toolbar entries: their count, or -1 after an
-    // XML error, which the warning box tells; entries read before it stay.
-    int ParseXMLToolbar(const std::string& fileName);
-    // The codes of the toolbar file's keywords; a keyword is the code's name.
-    enum ToolbarCode {
-        TB_IMPORTSYS,
-        TB_EXPORTSYS,
-        TB_RFN,
-        TB_SCAN,
-        TB_STN,
-        TB_METER,
-        TB_DEFAULT,
-        TB_IMPORTSYS1,
-        TB_IMPORTSYS2,
-        TB_IMPORTSYS3,
-        TB_IMPORTSYS4,
-        TB_IMPORTSYS5,
-        TB_IMPORTSYS6,
-        TB_IMPORTSYS7,
-        TB_IMPORTSYS8,
-        TB_MUTE,
-        TB_UNMUTE,
-        TB_STOREDEVICE,
-        TB_SEPARATOR,
-        TB_EXIT,
-        TB_COUNT
-    };
-    // One button of the toolbar file, in file order.
-    struct ToolbarEntry {
-        int code = 0;
-        std::string label;
-        QImage image; // null for a separator
-    };
-    const std::vector<ToolbarEntry>& GetToolbarEntries() const { return toolbarEntries; }
     // What a toolbar button of that code runs (a click on it calls this).
     virtual void RunToolbarCode(int code);
     // The discovery ports of a manufacturer id: 3000 + id (at least 3000),
@@ -255,45 +216,21 @@ public:
     // Makes StandardFont the application's font and tells the screens'
     // objects the scale it carries, which their zoom must not repeat.
     static void ApplyStandardFont(double screenScale);
-    // The dock panes by their stable object names, in registration order:
-    // "DeviceList", "DevManager", then outside the lite layout "GroupManager"
-    // and "NewGroupManager".
-    static std::vector<std::string> PaneNames(bool lite);
-    // The pane of that name once DockInit built it, else null.
-    QDockWidget* FindPane(const std::string& name) const;
-    // Registers the panes (once) and docks every one at the left, in order.
+    // Makes the panes' contents and hands them to the dock part (once).
     void BuildDockPanes();
-    void DockAllLeft();
-    // The installed default arrangement: the device list at the left, the
-    // managers tabbed beside it with the device manager in front.
-    void ArrangeDefaultLayout();
-    // In the default arrangement the device list is as wide as its tiles
-    // need and the pages take the rest; a width the user set is kept.
-    void FitDeviceList();
-    // Named arrangements (the Windows menu's; "default" among them).
-    void SaveNamedLayout(const std::string& name);
-    bool RestoreNamedLayout(const std::string& name);
-    // False when there is none of that name.
-    bool RemoveNamedLayout(const std::string& name);
-    std::vector<std::string> NamedLayouts() const;
-    // The Windows menu's "Save Layout...": asks for a name, keeps the current
-    // arrangement under it and writes the dock file at once.
-    void SaveLayoutAs();
-    // "Remove Layout": forgets the arrangement and writes the dock file at once.
-    void RemoveLayout(const std::string& name);
-    // The dock file's content for the current arrangement and the named ones.
-    QByteArray DockLayoutBytes() const;
+    // The dock panes and their arrangements (the Windows menu's layouts).
+    MainDock& Dock() { return *dock; }
     // The editor callbacks as bound by Init (empty before; null while there is no editor).
     const ViewEditorCallbacks* GetViewEditorCallbacks() const;
     // ---- Device view editor: the pane "NewGroupManager" and its dock file
     // The editor (made by Init or the dock panes, whichever runs first), or null.
     Orvilla3Test1* GetViewEditor() const { return viewEditor; }
-    // The editor's dock file beside the program.
-    static constexpr const char* EditorLayoutFileName = "docklayout2.dat";
     // ---- end device view editor
     UDPDeviceListC* GetNetworkView() const { return networkView.get(); }
     SystemFileChooser* GetSystemFileChooser() const { return systemFileChooser.get(); }
-    QToolBar* GetToolBar() const { return toolBar; }
+    // The toolbar (made with the window, its bar by Init).
+    MainToolbar& Toolbar() { return *toolbar; }
+    const MainToolbar& Toolbar() const { return *toolbar; }
     TempStatusField* GetTempStatus() const { return tempStatus; }
     CtrlColumnList::ColumnList* GetMonitorList() const { return monitorList; }
     // The main window's progress window (null until a progress was shown).
@@ -551,8 +488,6 @@ public:
     void InitObjectListEditor();
     // Sends the value of the editor's cursor row to the device; unused is not read.
     void ChangeObjectCB(int devId, int unused);
-    // The object-list editor (null until InitObjectListEditor ran).
-    class EditObjectListC* GetObjectListEditor() const { return editObjectList; }
 
     // ---- Speaker manager -------------------------------------------------
     // Opens the speaker manager for the device with a channel preselected
@@ -662,109 +597,19 @@ public:
     DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
     // ---- Library mixer ---------------------------------------------------
-    // The mixer's state and operations are those of `libraryMixer`, built by
-    // InitLibraryMixer with its window; the operations below forward to it
-    // (and do nothing, or answer -1 or false, before it is built).
-    void InitLibraryMixer();
+    // Tools > "Library Mixer" (built by InitWindows, opened from the menu).
+    MainMixer& Mixer() { return *mixer; }
     // The merge window's set-up (layout, size, title), run by InitWindows.
     void InitMergeWindow();
-    void OpenLibraryMixer();
-    void CloseLibraryMixer();
-    void CloseLibMixerHelp();
-    void ResetLibraryMixer();
-    void FillLibTypeLists();
-    void FillPresetDeviceList();
-    void FillSpeakerDeviceList();
-    void ShowLibraryInMixer(const DeviceObjectMap& library, bool main, bool speaker);
-    void NewPresetLibraries();
-    void NewSpeakerLibraries();
-    void RenamePresetLibMixer();
-    void RenameSpeakerLibMixer();
-    void SetMixerPresetLib(bool main);
-    void SetMixerSpeakerLib(bool main);
-    int GetPresetLibrarySize(int typeId) const;
-    int GetSpeakerLibrarySize(int typeId) const;
-    bool LibMixerPresetMatches(const std::string& typeName, int typeId) const;
-    bool LibMixerSpeakerMatches(const std::string& typeName, int typeId) const;
-    void ClearSelectedPresets();
-    void ClearSelectedSpeakers();
-    bool CheckPresetLibForExport();
-    bool CheckSpeakerLibForExport();
-    void ExportPresetLibMixer();
-    void ExportSpeakerLibMixer();
-    void ImportLibraryFileLibMixer(bool main, bool speaker);
-    void ImportPresetFileLibMixer();
-    void ImportSpeakerFileLibMixer();
-    int ImportPresetLibMixerCB(const std::string& library, bool main, bool speaker);
-    int ReadPresetFileForLib(const std::string& path, int slot);
-    int ReadSpeakerFileForLib(const std::string& path, int slot);
-    int ReadPresetLibFileForLib(const std::string& path, bool main);
-    int ReadSpeakerLibFileForLib(const std::string& path, bool main);
-    int ReadSettingFileForLib(const std::string& path);
-    void LibMixerDeviceDropCB();
-    void LibMixerPresetDeviceDropCB();
-    void LibMixerSpeakerDeviceDropCB();
-    MixerDrag DragPresetMixerLeft() const;
-    MixerDrag DragPresetMixerRight() const;
-    MixerDrag DragSpeakerMixerLeft() const;
-    MixerDrag DragSpeakerMixerRight() const;
-    bool DnDInsertPresetMixerLeft(int row, const MixerDrop& drop, bool release);
-    bool DnDInsertPresetMixerRight(int row, const MixerDrop& drop, bool release);
-    bool DnDInsertSpeakerMixerLeft(int row, const MixerDrop& drop, bool release);
-    bool DnDInsertSpeakerMixerRight(int row, const MixerDrop& drop, bool release);
-    // Rows dragged onto the main list: their slot numbers and names in row order.
-    void WriteDropPresetMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
-                                  bool fromMain);
-    void WriteDropSpeakerMixerLeft(const std::vector<int>& numbers, const std::vector<std::string>& names, int row,
-                                   bool fromMain);
-    // What the mixer's imports take from the main window: the product table
-    // and the progress display (run by InitLibraryMixer).
-    void InitLibraryMixerImport();
-    // The lists' drags and drops, "Export" and "Delete Selected" of both
-    // tabs (run by InitLibraryMixer).
-    void InitLibraryMixerAssembly();
-    // The mixer's libraries and what its window shows (null before
-    // InitLibraryMixer).
-    const LibraryMixer* GetLibraryMixer() const { return libraryMixer.get(); }
-
-    // ---- Held by the DeviceSystem base ------------------------------------
-    // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
-    // GetVirtualDeviceInfos, HasAssignedSpeaker, HasSpeakerChanges, SetMuteAll,
-    // ChangeGroupValueOnDevices, BroadcastNotifyVector, FindGroupHandler,
-    // AddDeviceByMenu, AddPhysicalDevice, GUI_AddDevice, ScanBus, CreateDevGUI,
-    // DeviceInit,
-    // GUI_AddDeviceControl, GUI_SelectDevice, SetMon, ShowDevicePane,
-    // ShowDeviceInPane, GUI_DeviceClose, GUI_RemoveDevice, RemoveDevice,
-    // RemoveDeviceFromSystem, RemoveItemsFromSystem, SetDeviceName,
-    // StoreDeviceParam, RefreshLiveDataMode, RefreshLiveDataThread,
-    // DevicesToXML, ParseXML, ParseXML0, SaveSystemXML, SystemToXML,
-    // FindDeviceAndMerge, GetVirtualDeviceInfos, MergeDevice, Group_SetValue,
-    // AddDeviceToGroup, AddGroupByMenu, AddNewBarEntry, ChangeDevIdInGroups,
-    // CheckForGrouping, ClearGroups, CreateGroupGUI, FindGroupIndex,
-    // GUI_AddGroup, GUI_RemoveGroup, GUI_SelectGroup,
-    // GroupInit, GroupCommand, ForwardGroupValue, MakeGroupName,
-    // RemoveDeviceFromGroup, RestoreGroups, UpdateGroupValuesFromTable,
-    // CheckDeviceName, IsDeviceInGroup, InvertDirection; members `devices`
-    // (the handler list), `selectedDevice` (selectedDeviceId), the device
-    // tree, tab controls, screen collections and meter-bridge column list,
-    // the live-data counter and mode, the group type templates and zoom
-    // factors of new group screens, and `treeUpdates` (also called
-    // notificationsOn).
-    //
-    // ---- Held by `discovery` ----------------------------------------------
-    // UDPReceiveThread, UDPSendThread, ParseUdpRequest, UpdatePingList,
-    // GetPingEntry, GetPingList, WhenUdpRequest, SendChangeIP, SendNotify,
-    // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread2,
-    // CreateRealDevicesCB, AskUpdate, NeedsUpdate, ShowNetworkView; members
-    // `pingList`, `invalidIpCount`, `udpRun` (also called runFlag) and the UDP
-    // thread count `udpThreadCount` (also called workerCount), both on the
-    // discovery object.
 
     // ---- The device view while the program has no view editor -------------
     // The program's own view items (which devices and groups are part of the
     // system, with their view records) serve the device system, the system
     // files and the clearing. ComposeMainWindow sets them up once, before Init.
     void UseSystemViewItems();
+    // Devices and groups get their screens from the installed GUI
+    // descriptions through the window's screen map (ComposeMainWindow).
+    void UseInstalledScreens();
     SystemViewItems* GetSystemViewItems() const { return systemViewItems.get(); }
     // ---- Free objects of the device view (texts, pictures, racks)
     // The editor shows the free objects of loaded systems and writes them
@@ -798,7 +643,6 @@ public:
     // The discovery object's run flag and thread count.
     Discovery& GetDiscovery() { return discovery; }
     MyCoWork::CoWork& GetWorker() { return worker; }
-    bool IsInitDone() const { return initDone; }
     // The id of the repeating main timer (OnTimer), which the closing sequence removes.
     const void* MainTimerId() const { return this; }
     const std::filesystem::path& GetProgramFolder() const { return programFolder; }
@@ -824,13 +668,12 @@ public:
     void OpenVirtualDeviceDialog(int devId) override;
     // The manufacturer setting "Include Setting special Parameters ": a merge
     // copies the settings marked special only while it is on.
-    bool IsMergeSpecialParameters() const override { return mergeSpecialParameters; }
+    bool IsMergeSpecialParameters() const override { return settings.mergeSpecialParameters; }
 
     // ---- A changed access level ---------------------------------------------
     // After the Settings menu's "User Mode": the menu bar, the toolbar where
     // the level decides it, and the title follow the level now in force.
     void FollowAccessLevel();
-    void FollowAccessLevelInToolBar();
 
 signals:
     void shown();
@@ -851,28 +694,14 @@ protected:
     // first, so no job outlives a member it uses).
 
     AppPrompts& prompts;
+    UserSettings settings;
 
-    // The library mixer: its four libraries (mainPresetLibrary,
-    // secondPresetLibrary, mainSpeakerLibrary, secondSpeakerLibrary), main
-    // types and shown state, then its window, which is bound to it and so
-    // goes first.
-    std::unique_ptr<LibraryMixer> libraryMixer;
-    std::unique_ptr<LibraryMixerDlg> libraryMixerDlg;
-    // Where the mixer's device panes find the system's devices and read
-    // their libraries (set on the mixer by InitLibraryMixer).
-    std::unique_ptr<MixerDeviceSource> mixerDevices;
-    void InitMixerDevices();
+    // The library mixer and its window.
+    std::unique_ptr<MainMixer> mixer;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
     std::vector<std::string> superUserTypes;
-
-    // The settings, progress-and-wait, object-list editor, meter bridge,
-    // speaker manager, library mixer, product manager and placeholder
-    // dialogs; the file selector's folders and history are in UserSettings.
-
-    // The value dispatcher with all parameter lists is the DeviceSystem's
-    // (GetDispatcher), which the handlers file their lists in.
 
     // The four screen collections; of them, the templates read
     // from the installed GUI descriptions, which GetTemplateFactory and
@@ -904,9 +733,6 @@ protected:
     // UDP discovery with its run flag `udpRun` and thread count `udpThreadCount`.
     Discovery discovery;
 
-    // Library, merge, updater and renamer dialogs, version window, scan
-    // dialogs and network view, receive configuration, speaker manager.
-
     // The version and progress window.
     std::unique_ptr<VersionDlgC> versionDlg;
     // Set by the loading job: the object list of device 0 in the dispatcher.
@@ -926,14 +752,7 @@ protected:
     // Folder of the installation (the program directory).
     std::filesystem::path programFolder;
 
-    // The toolbar file's buttons: filled once by ParseXMLToolbar, read by MainToolBar.
-    std::vector<ToolbarEntry> toolbarEntries;
-    // How the toolbar was last built: from the built-in list (the file could
-    // not be read), and as the fixed bar of the level at that time.
-    bool toolbarBuiltIn = false;
-    bool toolbarFixed = false;
-    // Menu bar, tool bar and their entries; status bar, device tree, tab
-    // controls, monitor list; device-view editor; the two UDP threads.
+    std::unique_ptr<MainToolbar> toolbar;
 
     // The transport's completion-port pool; Init makes it run 4 workers.
     // Every device link of the DeviceSystem runs on it.
@@ -954,11 +773,6 @@ protected:
     int monitorItemHeight = 160;
     int monitorColumns = 6;
 
-    // defaultDeviceName, runInWorker, liteMode, changeIpAddress,
-    // userCanEditSpeakerLibrary, userCanEditPresetLibrary,
-    // mergeSpecialParameters, informUpdateRequired, informDevicesSameName and
-    // debugLevel: in UserSettings.
-
     // Set by Init as its last step; settings are stored at destruction only then.
     bool initDone = false;
     // The user answered the store question while the window was closing.
@@ -972,7 +786,6 @@ protected:
     // ---- Main window initialisation, dock panes, timer ---------------------
     // Init's steps in the order they ran (the tests read it).
     std::vector<std::string> initTrace;
-    QToolBar* toolBar = nullptr;
     // The status bar's permanent text and its temporary coloured field.
     QLabel* statusText = nullptr;
     TempStatusField* tempStatus = nullptr;
@@ -987,14 +800,9 @@ protected:
     // ---- Device view editor: owned by its pane (or, in the Lite layout, by
     // the window, hidden); its named arrangements, "default" always among them.
     Orvilla3Test1* viewEditor = nullptr;
-    std::vector<std::pair<std::string, QByteArray>> editorLayouts;
     void EnsureViewEditor();
-    bool RestoreEditorLayout();
-    bool StoreEditorLayout();
     // ---- end device view editor
-    std::vector<QDockWidget*> dockPanes;
-    // The named arrangements of the dock file.
-    std::vector<std::pair<std::string, QByteArray>> namedLayouts;
+    std::unique_ptr<MainDock> dock;
     bool dockInitDone = false;
     // The monitor screens of the devices (the meter bridge shows them).
     CtrlColumnList::ColumnList* monitorList = nullptr;
@@ -1022,19 +830,12 @@ protected:
             settings.scanLastAddress = to;
         }
         UserSettings& settings;
-    } scanRange{*this};
+    } scanRange{settings};
     // Set by ShowProgressPercent, cleared by CloseProgress: the timer steps the bar.
     bool progressCycling = false;
     std::unique_ptr<ProgressWindow> progressWindow;
     int progressPos = 0;
     int progressTotal = 0;
-    // Writes the dock file whole (destructor, only when initDone).
-    bool StoreDockLayout(std::string* error);
-    bool RestoreDockLayout();
-    // FitDeviceList's state: on while the default arrangement holds, the
-    // width it gave the list (-1 none yet).
-    bool fitDeviceList = false;
-    int fittedListWidth = -1;
     void SetTitleAndIcons();
 
     // ---- System-wide operations and system files ----------------------------
@@ -1201,7 +1002,6 @@ public:
     // The name of a new device without name and connection: the renamer's
     // fresh name, from the user's default device name.
     bool MakeUniqueName(std::string& name) const override;
-    AutoRenameC* GetAutoRenamer() const { return autoRenamer.get(); }
     // The merger dialog once InitMergeWindow built it, else null.
     MergerC* GetMerger() const { return merger; }
 

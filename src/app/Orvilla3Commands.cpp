@@ -243,7 +243,7 @@ void Orvilla3::DefaultLayout()
     // A window without a layout of that name keeps its arrangement; the
     // device view editor's panes go back to their own "default" with it.
     const std::string name = tr("default").toStdString();
-    if (!RestoreNamedLayout(name))
+    if (!dock->RestoreNamedLayout(name))
         LogAt(LOG_DEBUG, "Orvilla3::DefaultLayout: no layout named " + name);
 }
 
@@ -370,4 +370,56 @@ std::vector<int> Orvilla3::GetViewItemsOfDevice(int devId) const
     // Handlers ask while they store, also when no main window exists.
     Orvilla3* main = g_MainWindow.load();
     return main ? main->GetViewGuiParams(devId) : std::vector<int>{};
+}
+
+void Orvilla3::RunToolbarCode(int code)
+{
+    switch (code) {
+    case MainToolbar::TB_IMPORTSYS:
+        ImportExportSystem(false);
+        break;
+    case MainToolbar::TB_EXPORTSYS:
+        ImportExportSystem(true);
+        break;
+    case MainToolbar::TB_RFN:
+        ReceiveConfigFromNetwork();
+        break;
+    case MainToolbar::TB_SCAN:
+        ScanNetworkCB();
+        break;
+    case MainToolbar::TB_STN:
+        SendConfigToNetwork();
+        break;
+    case MainToolbar::TB_METER:
+        MeterBridge();
+        break;
+    case MainToolbar::TB_DEFAULT:
+        DefaultLayout();
+        break;
+    case MainToolbar::TB_IMPORTSYS1:
+    case MainToolbar::TB_IMPORTSYS2:
+    case MainToolbar::TB_IMPORTSYS3:
+    case MainToolbar::TB_IMPORTSYS4:
+    case MainToolbar::TB_IMPORTSYS5:
+    case MainToolbar::TB_IMPORTSYS6:
+    case MainToolbar::TB_IMPORTSYS7:
+    case MainToolbar::TB_IMPORTSYS8:
+        OpenSystemSlot(code - MainToolbar::TB_IMPORTSYS1 + 1);
+        break;
+    case MainToolbar::TB_MUTE:
+        SetMuteAll(true);
+        break;
+    case MainToolbar::TB_UNMUTE:
+        SetMuteAll(false);
+        break;
+    case MainToolbar::TB_STOREDEVICE:
+        StoreDeviceParam();
+        break;
+    // Closing the window ends its event loop; the closing sequence follows.
+    case MainToolbar::TB_EXIT:
+        close();
+        break;
+    default:
+        break;
+    }
 }

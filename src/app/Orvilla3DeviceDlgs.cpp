@@ -98,7 +98,7 @@ void Orvilla3::FillObjectListEditor(int devId)
     // transport threads write the live list meanwhile.
     const std::unique_ptr<ObjectList> list =
         DeviceSystem::GetDispatcher().CopyObjectList(static_cast<std::uint32_t>(devId));
-    editObjectList->FillRows(MakeObjectRows(list.get(), mergeSpecialParameters));
+    editObjectList->FillRows(MakeObjectRows(list.get(), settings.mergeSpecialParameters));
 }
 
 void Orvilla3::EditObjectsDlg(int devId, int)

@@ -8,7 +8,6 @@
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 #include "guiobjects/FontScale.h"
 
-#include "app/DockLayoutFile.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
@@ -24,48 +23,23 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
-constexpr const char* DockLayoutFileName = "docklayout.dat";
-constexpr const char* DockLayoutDefaultFileName = "docklayoutDefault.dat";
-// The tile column before any device is listed (the width of a tile), and the
-// room left beside the tiles.
-constexpr int kLeastTileColumn = 120;
-constexpr int kListSlack = 8;
-// The version of the window state in the dock files.
-constexpr int DockStateVersion = 5;
 constexpr int TimerFirstMs = 50;
 constexpr int TimerPeriodMs = 100;
-
-struct PaneSpec {
-    const char* name;
-    int width;
-    int height;
-    bool always;
-};
-constexpr PaneSpec Panes[] = {
-    {"DeviceList", 300, 200, true},
-    {"DevManager", 600, 300, true},
-    {"GroupManager", 600, 300, false},
-    {"NewGroupManager", 800, 500, false},
-};
 
 // Second-beam selectors reach the device views through the main window.
 class MainScreensOwner : public DeviceScreensOwner {
@@ -79,26 +53,9 @@ private:
 
 } // namespace
 
-std::vector<std::string> Orvilla3::PaneNames(bool lite)
-{
-    std::vector<std::string> out;
-    for (const PaneSpec& p : Panes)
-        if (p.always || !lite)
-            out.emplace_back(p.name);
-    return out;
-}
-
-QDockWidget* Orvilla3::FindPane(const std::string& name) const
-{
-    for (QDockWidget* d : dockPanes)
-        if (d->objectName().toStdString() == name)
-            return d;
-    return nullptr;
-}
-
 void Orvilla3::BuildDockPanes()
 {
-    if (!dockPanes.empty())
+    if (dock->HasPanes())
         return;
     // The device tree and tabs; the panes widget keeps the meter columns.
     devicePanes = new DevicePanesWidget(*this, tileHost.get(), tilePrompts.get(), this);
@@ -120,7 +77,7 @@ void Orvilla3::BuildDockPanes()
                                   DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
     });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
-    if (!liteMode) {
+    if (!settings.liteMode) {
         groupPane = new QWidget;
         groupPane->setObjectName("GroupView");
         auto* layout = new QVBoxLayout(groupPane);
@@ -144,234 +101,23 @@ void Orvilla3::BuildDockPanes()
         content[3] = viewEditor;
         viewEditor->show();
     }
-    for (int i = 0; i < 4; ++i) {
-        const PaneSpec& p = Panes[i];
-        if (!p.always && liteMode)
-            continue;
-        auto* dock = new QDockWidget(tr(p.name), this);
-        // The arrangement is saved and restored by these names: never change them.
-        dock->setObjectName(p.name);
-        content[i]->setMinimumSize(p.width, p.height);
-        dock->setWidget(content[i]);
-        dockPanes.push_back(dock);
-    }
+    dock->SetDeviceTree(devicePanes->DeviceTree());
+    dock->BuildPanes(content);
     // After the tree has laid out the new row.
     connect(devicePanes, &DevicePanesWidget::tilesChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { FitDeviceList(); }); });
+            [this] { QTimer::singleShot(0, this, [this] { dock->FitDeviceList(); }); });
     connect(devicePanes, &DevicePanesWidget::paneRequested, this, [this](int pane) {
-        if (QDockWidget* d = FindPane(pane == 1 ? "DevManager" : "GroupManager")) {
+        if (QDockWidget* d = dock->FindPane(pane == 1 ? "DevManager" : "GroupManager")) {
             d->show();
             d->raise();
         }
-    });
-    DockAllLeft();
-}
-
-void Orvilla3::DockAllLeft()
-{
-    for (QDockWidget* d : dockPanes) {
-        removeDockWidget(d);
-        d->setFloating(false);
-        addDockWidget(Qt::LeftDockWidgetArea, d, Qt::Vertical);
-        d->show();
-    }
-}
-
-void Orvilla3::ArrangeDefaultLayout()
-{
-    DockAllLeft();
-    QDockWidget* manager = FindPane("DevManager");
-    if (!manager)
-        return;
-    removeDockWidget(manager);
-    addDockWidget(Qt::RightDockWidgetArea, manager);
-    manager->show();
-    for (const char* name : {"GroupManager", "NewGroupManager"})
-        if (QDockWidget* d = FindPane(name)) {
-            removeDockWidget(d);
-            tabifyDockWidget(manager, d);
-            d->show();
-        }
-    manager->raise();
-    if (QDockWidget* list = FindPane("DeviceList"))
-        resizeDocks({list, manager}, {300, 900}, Qt::Horizontal);
-    fitDeviceList = true;
-    fittedListWidth = -1;
-    FitDeviceList();
-}
-
-void Orvilla3::FitDeviceList()
-{
-    QDockWidget* list = FindPane("DeviceList");
-    QTreeWidget* tree = devicePanes ? devicePanes->DeviceTree() : nullptr;
-    if (!fitDeviceList || !list || !tree || list->isFloating() || !list->isVisible() ||
-        dockWidgetArea(list) != Qt::LeftDockWidgetArea)
-        return;
-    // The user moved the separator since: the width is theirs.
-    if (fittedListWidth >= 0 && std::abs(list->width() - fittedListWidth) > 2) {
-        fitDeviceList = false;
-        return;
-    }
-    // The icon column, the widest tile, the tree's frame and a scroll bar's
-    // room, and the dock's own margins around the tree.
-    const QAbstractItemView& view = *tree;
-    const int tiles = view.sizeHintForColumn(0) + std::max(view.sizeHintForColumn(1), kLeastTileColumn);
-    const int need = tiles + tree->indentation() + 2 * tree->frameWidth() +
-                     tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) +
-                     (list->width() - tree->width()) + kListSlack;
-    const int width = std::max(need, list->minimumSizeHint().width());
-    // Without a central widget the pane beside the list takes the rest: both
-    // are given, or the window keeps sharing the width between them.
-    QList<QDockWidget*> docks{list};
-    QList<int> widths{width};
-    for (QDockWidget* d : dockPanes)
-        if (d != list && !d->isFloating() && d->isVisible() && dockWidgetArea(d) == Qt::RightDockWidgetArea) {
-            docks << d;
-            widths << std::max(1, this->width() - width);
-            break;
-        }
-    resizeDocks(docks, widths, Qt::Horizontal);
-    // The width as laid out, once the layout has taken the change.
-    fittedListWidth = -1;
-    QTimer::singleShot(0, this, [this] {
-        if (QDockWidget* l = FindPane("DeviceList"); l && fitDeviceList)
-            fittedListWidth = l->width();
     });
 }
 
 void Orvilla3::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    // A window that grows or shrinks keeps the list at its tiles' width.
-    if (fitDeviceList) {
-        fittedListWidth = -1;
-        QTimer::singleShot(0, this, [this] { FitDeviceList(); });
-    }
-}
-
-bool Orvilla3::RestoreDockLayout()
-{
-    namedLayouts.clear();
-    for (const char* name : {DockLayoutFileName, DockLayoutDefaultFileName}) {
-        DockLayoutFile file;
-        if (!file.Load(programFolder / name))
-            continue;
-        // A state that Qt refuses leaves the window as it was; the panes are
-        // docked left again all the same, so no half-restored arrangement stays.
-        if (!restoreState(file.current, DockStateVersion)) {
-            LogAt(LOG_WARNING, std::string("Orvilla3::DockInit: ERROR damaged dock layout ") + name);
-            DockAllLeft();
-            continue;
-        }
-        for (const auto& [n, state] : file.named)
-            namedLayouts.emplace_back(n.toStdString(), state);
-        // The installed arrangement (the user has kept none of their own).
-        fitDeviceList = std::string(name) == DockLayoutDefaultFileName;
-        fittedListWidth = -1;
-        return true;
-    }
-    DockAllLeft();
-    return false;
-}
-
-QByteArray Orvilla3::DockLayoutBytes() const
-{
-    DockLayoutFile file;
-    file.current = saveState(DockStateVersion);
-    for (const auto& [name, state] : namedLayouts)
-        file.Set(QString::fromStdString(name), state);
-    if (file.Find("default").isNull())
-        file.Set("default", file.current);
-    return file.Encode();
-}
-
-bool Orvilla3::StoreDockLayout(std::string* error)
-{
-    StoreEditorLayout();
-    DockLayoutFile file;
-    file.Decode(DockLayoutBytes());
-    return file.Save(programFolder / DockLayoutFileName, error);
-}
-
-void Orvilla3::SaveNamedLayout(const std::string& name)
-{
-    // The editor's panes are part of the arrangement the user names.
-    if (viewEditor && FindPane("NewGroupManager")) {
-        const QByteArray editorState = viewEditor->SaveDockState();
-        auto it = std::find_if(editorLayouts.begin(), editorLayouts.end(),
-                               [&](const auto& e) { return e.first == name; });
-        if (it != editorLayouts.end())
-            it->second = editorState;
-        else
-            editorLayouts.emplace_back(name, editorState);
-    }
-    const QByteArray state = saveState(DockStateVersion);
-    for (auto& [n, s] : namedLayouts)
-        if (n == name) {
-            s = state;
-            return;
-        }
-    namedLayouts.emplace_back(name, state);
-}
-
-bool Orvilla3::RestoreNamedLayout(const std::string& name)
-{
-    if (viewEditor && FindPane("NewGroupManager"))
-        for (const auto& [n, s] : editorLayouts)
-            if (n == name) {
-                viewEditor->RestoreDockState(s);
-                break;
-            }
-    for (const auto& [n, s] : namedLayouts)
-        if (n == name) {
-            if (!restoreState(s, DockStateVersion))
-                return false;
-            // The default arrangement fits the list to its tiles again.
-            fitDeviceList = name == "default";
-            fittedListWidth = -1;
-            FitDeviceList();
-            return true;
-        }
-    return false;
-}
-
-bool Orvilla3::RemoveNamedLayout(const std::string& name)
-{
-    std::erase_if(editorLayouts, [&](const auto& e) { return e.first == name; });
-    return std::erase_if(namedLayouts, [&](const auto& e) { return e.first == name; }) > 0;
-}
-
-void Orvilla3::SaveLayoutAs()
-{
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(this, tr("Save Layout"), tr("Layout name:"), QLineEdit::Normal, QString(), &ok)
-            .simplified();
-    if (!ok || text.isEmpty())
-        return;
-    SaveNamedLayout(text.toStdString());
-    // Written now, not only at the end of the run: a named arrangement is
-    // the user's work and must not hang on a clean exit.
-    std::string error;
-    if (!StoreDockLayout(&error))
-        prompts.Warning(error);
-}
-
-void Orvilla3::RemoveLayout(const std::string& name)
-{
-    if (!RemoveNamedLayout(name))
-        return;
-    std::string error;
-    if (!StoreDockLayout(&error))
-        prompts.Warning(error);
-}
-
-std::vector<std::string> Orvilla3::NamedLayouts() const
-{
-    std::vector<std::string> out;
-    for (const auto& [n, s] : namedLayouts)
-        out.push_back(n);
-    return out;
+    dock->WindowResized();
 }
 
 QFont Orvilla3::StandardFont(double screenScale)
@@ -422,10 +168,10 @@ void Orvilla3::DockInit()
     if (groupTabs)
         GroupInit();
 
-    RestoreDockLayout();
-    RestoreEditorLayout();
+    dock->RestoreDockLayout();
+    dock->RestoreEditorLayout();
     // Once the window has its size.
-    QTimer::singleShot(0, this, [this] { FitDeviceList(); });
+    QTimer::singleShot(0, this, [this] { dock->FitDeviceList(); });
 
     // Every value of every device reaches the main window; subscribed before
     // the dispatcher is attached, so no value slips through in between.
@@ -603,56 +349,5 @@ void Orvilla3::EnsureViewEditor()
     // stays a hidden child of the window, which destroys it.
     viewEditor = new Orvilla3Test1(&DeviceSystem::GetDispatcher(), this);
     viewEditor->hide();
-    editorLayouts.clear();
-    editorLayouts.emplace_back("default", viewEditor->InitialDockState());
-}
-
-bool Orvilla3::RestoreEditorLayout()
-{
-    if (!viewEditor || !FindPane("NewGroupManager"))
-        return false;
-    const std::filesystem::path path = programFolder / EditorLayoutFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return false;
-    DockLayoutFile file;
-    // A damaged file leaves the panes as the editor docked them.
-    if (!file.Load(path)) {
-        LogAt(LOG_WARNING, std::string("Orvilla3Test1::DockInit: ERROR damaged dock layout ") + EditorLayoutFileName);
-        return false;
-    }
-    if (!viewEditor->RestoreDockState(file.current)) {
-        LogAt(LOG_WARNING, std::string("Orvilla3Test1::DockInit: ERROR damaged dock layout ") + EditorLayoutFileName);
-        viewEditor->RestoreDockState(viewEditor->InitialDockState());
-        return false;
-    }
-    for (const auto& [n, state] : file.named) {
-        const std::string name = n.toStdString();
-        auto it = std::find_if(editorLayouts.begin(), editorLayouts.end(),
-                               [&](const auto& e) { return e.first == name; });
-        if (it != editorLayouts.end())
-            it->second = state;
-        else
-            editorLayouts.emplace_back(name, state);
-    }
-    return true;
-}
-
-bool Orvilla3::StoreEditorLayout()
-{
-    // Without its pane (the Lite layout) the editor has no arrangement to keep.
-    if (!viewEditor || !FindPane("NewGroupManager"))
-        return false;
-    DockLayoutFile file;
-    file.current = viewEditor->SaveDockState();
-    for (const auto& [name, state] : editorLayouts)
-        file.Set(QString::fromStdString(name), state);
-    std::string error;
-    // A file that cannot be written is left as it was; the window's own
-    // layout file reports write failures to the user.
-    if (!file.Save(programFolder / EditorLayoutFileName, &error)) {
-        LogAt(LOG_WARNING, "Orvilla3Test1: " + error);
-        return false;
-    }
-    return true;
+    dock->SetViewEditor(viewEditor);
 }

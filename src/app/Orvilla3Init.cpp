@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QToolBar>
 
 #include <set>
 
@@ -114,7 +113,7 @@ std::string Orvilla3::GetTitle() const
         name = "Veltano";
     // The suffixes need the login; without one there is no level to show.
     const bool login = g_LoginDlg.load() != nullptr;
-    return name + TitleSuffixes(login && IsManufacturerMode(), login && IsDebugMode(), liteMode);
+    return name + TitleSuffixes(login && IsManufacturerMode(), login && IsDebugMode(), settings.liteMode);
 }
 
 void Orvilla3::SetTitleAndIcons()
@@ -149,18 +148,9 @@ int Orvilla3::Init()
     MainMenu(*menuBar());
     step("menu");
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName("MainToolBar");
-    toolBar->setMovable(false);
-    addToolBar(Qt::TopToolBarArea, toolBar);
+    toolbar->Create(settings.hideToolbar == OptionValue::On);
     step("toolbar");
-    if (hideToolbar == OptionValue::On)
-        toolBar->hide();
-    // The toolbar is filled once, here.
-    if (ParseXMLToolbar(liteMode ? "toolbar_lite.xml" : "toolbar.xml") < 0)
-        DefaultToolBar(*toolBar);
-    else
-        MainToolBar(*toolBar);
+    toolbar->Fill(settings.liteMode ? "toolbar_lite.xml" : "toolbar.xml");
     step("toolbarFilled");
 
     statusText = new QLabel(statusBar());
@@ -188,7 +178,7 @@ int Orvilla3::Init()
     // starts before the threads do.
     const int manufacturerId = g_ManufacturerId.load();
     NetworkViewSetup setup;
-    setup.lite = liteMode;
+    setup.lite = settings.liteMode;
     setup.manufacturerId = manufacturerId;
     setup.isManufacturerMode = [] { return IsManufacturerMode(); };
     networkView = std::make_unique<UDPDeviceListC>(discovery, std::move(setup));
@@ -229,7 +219,7 @@ int Orvilla3::Init()
 
     // ---- The device view: the docked editor shows the system; the Lite
     // layout has no editor pane, the system's own items stand in for it.
-    if (liteMode)
+    if (settings.liteMode)
         UseEditorForFreeObjects();
     else
         UseEditorAsDeviceView();

@@ -8,24 +8,11 @@
 #include "foundation/Log.h"
 #include "library/LibraryTypeLists.h"
 #include "library/ui/LibraryDialogC.h"
+#include "library/ui/QtLibraryPrompts.h"
 
 #include <chrono>
 #include <future>
 #include <memory>
-
-namespace {
-
-// A status style of the editor (255 red, 65280 green: red in the low byte)
-// as the status bar's 0xRRGGBB; -1 plain.
-std::uint32_t StatusColour(int style)
-{
-    if (style < 0)
-        return 0xffffffffu;
-    const auto s = static_cast<std::uint32_t>(style);
-    return (s & 0xffu) << 16 | (s & 0xff00u) | (s >> 16 & 0xffu);
-}
-
-} // namespace
 
 LibraryDialogC& Orvilla3::GetLibraryDialog()
 {
@@ -40,7 +27,10 @@ LibraryDialogC& Orvilla3::GetLibraryDialog()
         context.templates = [this] { return &DeviceSystem::GetDispatcher().templates; };
         libraryDialog = new LibraryDialogC(
             std::move(context),
-            [this](const std::string& text, int ms, int style) { SetStatus(text, ms, StatusColour(style)); }, this);
+            [this](const std::string& text, int ms, int style) {
+                SetStatus(text, ms, QtLibraryPrompts::StatusRgb(style));
+            },
+            this);
     }
     return *libraryDialog;
 }
@@ -52,8 +42,8 @@ void Orvilla3::InitLibrary()
         products.push_back({productNames[i].Type, productNames[i].ProductName});
     LibraryAccess access;
     access.manufacturer = IsManufacturerMode();
-    access.userCanEditPresetLibrary = userCanEditPresetLibrary;
-    access.userCanEditSpeakerLibrary = userCanEditSpeakerLibrary;
+    access.userCanEditPresetLibrary = settings.userCanEditPresetLibrary;
+    access.userCanEditSpeakerLibrary = settings.userCanEditSpeakerLibrary;
     access.isSuperUserType = [](const std::string& name) { return Orvilla3::IsSuperUserType(name); };
     auto lists = std::make_shared<const LibraryTypeLists>(BuildLibraryTypeLists(products, access));
 

@@ -94,10 +94,10 @@ MenuState Orvilla3::GetMenuState(int devId) const
     MenuState s;
     s.manufacturer = IsManufacturerMode();
     s.debug = IsDebugMode();
-    s.lite = liteMode;
-    s.systemEditable = systemEditable == OptionValue::On;
-    s.userCanEditPresetLibrary = userCanEditPresetLibrary;
-    s.userCanEditSpeakerLibrary = userCanEditSpeakerLibrary;
+    s.lite = settings.liteMode;
+    s.systemEditable = settings.systemEditable == OptionValue::On;
+    s.userCanEditPresetLibrary = settings.userCanEditPresetLibrary;
+    s.userCanEditSpeakerLibrary = settings.userCanEditSpeakerLibrary;
     const int selected = GetSelectedDevice();
     s.deviceSelected = selected != -1 && FindDevice(selected) != nullptr;
     for (int id : GetDeviceIds())
@@ -176,21 +176,21 @@ void Orvilla3::MainMenu(QMenuBar& bar)
                 return;
             }
             // Windows: the dock panes, then the named arrangements.
-            for (QDockWidget* pane : dockPanes)
+            for (QDockWidget* pane : dock->Panes())
                 menu->addAction(pane->toggleViewAction());
             menu->addSeparator();
             QMenu* layouts = menu->addMenu("Layouts");
-            for (const std::string& name : NamedLayouts())
+            for (const std::string& name : dock->NamedLayouts())
                 connect(layouts->addAction(LiteralMenuText(QString::fromStdString(name))), &QAction::triggered, this,
-                        [this, name] { RestoreNamedLayout(name); });
-            connect(menu->addAction("Save Layout..."), &QAction::triggered, this, [this] { SaveLayoutAs(); });
+                        [this, name] { dock->RestoreNamedLayout(name); });
+            connect(menu->addAction("Save Layout..."), &QAction::triggered, this, [this] { dock->SaveLayoutAs(); });
             // "default" stays: it is the arrangement "Default Layout" returns
             // to, and the dock file would bring it back as the current one.
             QMenu* remove = menu->addMenu("Remove Layout");
-            for (const std::string& name : NamedLayouts())
+            for (const std::string& name : dock->NamedLayouts())
                 if (name != tr("default").toStdString())
                     connect(remove->addAction(LiteralMenuText(QString::fromStdString(name))), &QAction::triggered, this,
-                            [this, name] { RemoveLayout(name); });
+                            [this, name] { dock->RemoveLayout(name); });
             remove->setEnabled(!remove->isEmpty());
             GiveMnemonics(*menu);
         };
@@ -290,7 +290,7 @@ void Orvilla3::FollowAccessLevel()
     // built from the old one is built again now rather than at the next
     // start, so no menu offers what the level no longer allows.
     MainMenu(*menuBar());
-    FollowAccessLevelInToolBar();
+    toolbar->FollowAccessLevel();
     setWindowTitle(QString::fromStdString(GetTitle()));
 }
 
@@ -361,7 +361,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Edit Library")
         EditLibrary();
     else if (text == "Library Mixer")
-        OpenLibraryMixer();
+        mixer->OpenLibraryMixer();
     else if (text == "Auto Renamer")
         RunAutoRenamer();
     else if (text == "User Settings")

@@ -3,6 +3,7 @@
 // question. Reading, deciphering and the checked load are the device
 // system's; a load replaces the running system only when its text passed.
 
+#include "app/MainScreenMap.h"
 #include "app/Orvilla3.h"
 #include "app/SystemOpsServices.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -44,6 +45,11 @@ void Orvilla3::UseSystemViewItems()
     systemViewClearing = std::make_unique<SystemViewClearing>(*systemViewItems);
     SetViewItems(systemViewItems.get());
     SetDeviceViewEditor(systemViewClearing.get());
+}
+
+void Orvilla3::UseInstalledScreens()
+{
+    SetScreenMap(screenMap.get());
 }
 
 void Orvilla3::UseInstallationFileKey()
@@ -138,9 +144,9 @@ int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams
 
 void Orvilla3::OpenSystemSlot(int slot)
 {
-    if (slot < 1 || slot > kSlotCount || slot > static_cast<int>(systemSlots.size()))
+    if (slot < 1 || slot > kSlotCount || slot > static_cast<int>(settings.systemSlots.size()))
         return;
-    const std::string& file = systemSlots[static_cast<std::size_t>(slot - 1)];
+    const std::string& file = settings.systemSlots[static_cast<std::size_t>(slot - 1)];
     if (file.empty()) {
         prompts.Information("Empty Slot");
         return;
@@ -158,7 +164,7 @@ void Orvilla3::OpenSystemSlot(int slot)
     SetPlanOnlyClear(false);
     if (loaded != 0)
         return;
-    if (autoUpdate == OptionValue::On)
+    if (settings.autoUpdate == OptionValue::On)
         SendLoadedSystemToNetwork();
 }
 

@@ -334,7 +334,7 @@ void Orvilla3::BuildScanDialogs()
 void Orvilla3::ScanNetworkCB()
 {
     BuildScanDialogs();
-    if (liteMode) {
+    if (settings.liteMode) {
         fastScanDlg->Execute();
         return;
     }

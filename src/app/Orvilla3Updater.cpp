@@ -52,12 +52,12 @@ void Orvilla3::AskUpdate()
     services.message = [this](const QString& title, const QString& text, bool) {
         return prompts.AskChoice(title.toStdString(), text.toStdString(), "Update", "Cancel");
     };
-    ::AskUpdate(services, this, informUpdateRequired, infos, libraryInfo, GetUpdater());
+    ::AskUpdate(services, this, settings.informUpdateRequired, infos, libraryInfo, GetUpdater());
 }
 
 void Orvilla3::ScanCreationEnded()
 {
-    if (!informUpdateRequired && !informDevicesSameName)
+    if (!settings.informUpdateRequired && !settings.informDevicesSameName)
         return;
     // After the progress window's "done", not inside the scan's own step.
     PostToWindow([this] { AskUpdate(); });

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolBar>
 
 namespace {
 
@@ -66,8 +65,8 @@ void Orvilla3::InitWindows()
 
     // Missing shortcut entries are added empty; extra ones read from an
     // older file are kept.
-    if (systemSlots.size() < 8)
-        systemSlots.resize(8);
+    if (settings.systemSlots.size() < 8)
+        settings.systemSlots.resize(8);
 
     SystemSettingsC& sys = *systemSettingsWindow;
     Size(sys, 508, 432, "System Shortcuts");
@@ -104,7 +103,7 @@ void Orvilla3::InitWindows()
 
     InitObjectListEditor();
     InitProductManager();
-    InitLibraryMixer();
+    mixer->InitLibraryMixer();
     InitMergeWindow();
 }
 
@@ -119,13 +118,7 @@ void Orvilla3::CloseManuSettingsCB()
     if (!manuSettingsWindow)
         return;
     manuSettingsWindow->reject();
-    if (!toolBar)
-        return;
-    const bool hide = manuSettingsWindow->HideToolbar->isChecked();
-    if (hide && !toolBar->isHidden())
-        toolBar->hide();
-    else if (!hide && toolBar->isHidden())
-        toolBar->show();
+    toolbar->SetHidden(manuSettingsWindow->HideToolbar->isChecked());
 }
 
 void Orvilla3::EncryptDlg()
@@ -148,8 +141,8 @@ void Orvilla3::UserSettingsDlg()
     if (!userSettingsWindow)
         InitWindows();
     UserSettingsC& d = *userSettingsWindow;
-    d.defaultdevicename->setText(QString::fromStdString(defaultDeviceName));
-    d.OrvillaLite->setChecked(liteMode);
+    d.defaultdevicename->setText(QString::fromStdString(settings.defaultDeviceName));
+    d.OrvillaLite->setChecked(settings.liteMode);
     // The switch shows the resolution the screens have now; keeping it
     // changes nothing, as choosing none did.
     d.SetScreenScaleChoice(UserSettingsC::ChoiceOfScale(GetScreenScale()));
@@ -160,12 +153,12 @@ void Orvilla3::UserSettingsDlg()
     const std::string name = d.defaultdevicename->text().toStdString();
     // An empty name is marked in the field and not taken: new devices need one.
     if (!name.empty())
-        defaultDeviceName = name.substr(0, 14);
+        settings.defaultDeviceName = name.substr(0, 14);
     // The panes, toolbar and screens of the other layout are built at the
     // start only: the new choice is kept for the next start and said so.
-    if (d.OrvillaLite->isChecked() != liteMode)
+    if (d.OrvillaLite->isChecked() != settings.liteMode)
         prompts.Information(kLiteAfterRestart);
-    liteMode = d.OrvillaLite->isChecked();
+    settings.liteMode = d.OrvillaLite->isChecked();
     maxRetries = d.MaxRetries->value();
     automaticReconnect = d.AutomaticReconnect->isChecked();
 
@@ -202,15 +195,15 @@ void Orvilla3::ManuSettingsDlg()
     if (!manuSettingsWindow)
         InitWindows();
     ManuSettingsC& d = *manuSettingsWindow;
-    d.UserCanEditSpeakerLibrary->setChecked(userCanEditSpeakerLibrary);
-    d.UserCanEditPresetLibrary->setChecked(userCanEditPresetLibrary);
-    d.MergeSpecialParameters->setChecked(mergeSpecialParameters);
-    d.InformUpdateRequired->setChecked(informUpdateRequired);
-    d.InformDevicesSameName->setChecked(informDevicesSameName);
-    d.SYSTEMEDITABLE->setChecked(IsOn(systemEditable));
-    d.HideToolbar->setChecked(IsOn(hideToolbar));
+    d.UserCanEditSpeakerLibrary->setChecked(settings.userCanEditSpeakerLibrary);
+    d.UserCanEditPresetLibrary->setChecked(settings.userCanEditPresetLibrary);
+    d.MergeSpecialParameters->setChecked(settings.mergeSpecialParameters);
+    d.InformUpdateRequired->setChecked(settings.informUpdateRequired);
+    d.InformDevicesSameName->setChecked(settings.informDevicesSameName);
+    d.SYSTEMEDITABLE->setChecked(IsOn(settings.systemEditable));
+    d.HideToolbar->setChecked(IsOn(settings.hideToolbar));
     d.ClearFirmware->setChecked(clearFirmware);
-    d.debuglevel->setCurrentIndex(DebugLevelIndex(debugLevel));
+    d.debuglevel->setCurrentIndex(DebugLevelIndex(settings.debugLevel));
     d.ClearPassword();
 
     ExecDialog(d);
@@ -223,18 +216,18 @@ void Orvilla3::ManuSettingsDlg()
             login->SetSuperUserPassword(password);
     }
     d.ClearPassword();
-    userCanEditSpeakerLibrary = d.UserCanEditSpeakerLibrary->isChecked();
-    userCanEditPresetLibrary = d.UserCanEditPresetLibrary->isChecked();
-    mergeSpecialParameters = d.MergeSpecialParameters->isChecked();
-    informUpdateRequired = d.InformUpdateRequired->isChecked();
-    informDevicesSameName = d.InformDevicesSameName->isChecked();
-    systemEditable = FromBox(*d.SYSTEMEDITABLE, systemEditable);
-    hideToolbar = FromBox(*d.HideToolbar, hideToolbar);
+    settings.userCanEditSpeakerLibrary = d.UserCanEditSpeakerLibrary->isChecked();
+    settings.userCanEditPresetLibrary = d.UserCanEditPresetLibrary->isChecked();
+    settings.mergeSpecialParameters = d.MergeSpecialParameters->isChecked();
+    settings.informUpdateRequired = d.InformUpdateRequired->isChecked();
+    settings.informDevicesSameName = d.InformDevicesSameName->isChecked();
+    settings.systemEditable = FromBox(*d.SYSTEMEDITABLE, settings.systemEditable);
+    settings.hideToolbar = FromBox(*d.HideToolbar, settings.hideToolbar);
     clearFirmware = d.ClearFirmware->isChecked();
     const QVariant key = d.debuglevel->currentData();
     if (key.isValid())
-        debugLevel = key.toInt();
-    g_DebugLevel = debugLevel;
+        settings.debugLevel = key.toInt();
+    g_DebugLevel = settings.debugLevel;
 }
 
 void Orvilla3::SystemSettingsDlg()
@@ -243,21 +236,22 @@ void Orvilla3::SystemSettingsDlg()
         InitWindows();
     SystemSettingsC& d = *systemSettingsWindow;
     for (int k = 0; k < 8; ++k)
-        d.SYSTEMNAME[k]->setText(QString::fromStdString(k < int(systemSlots.size()) ? systemSlots[k] : ""));
-    d.AUTOUPDATE->setChecked(IsOn(autoUpdate));
+        d.SYSTEMNAME[k]->setText(
+            QString::fromStdString(k < int(settings.systemSlots.size()) ? settings.systemSlots[k] : ""));
+    d.AUTOUPDATE->setChecked(IsOn(settings.autoUpdate));
     d.KeepShownPaths();
 
     const int result = ExecDialog(d);
 
     // The option lives in its control, whatever the ending; the paths are
     // taken only from "Close", the close box drops them.
-    autoUpdate = FromBox(*d.AUTOUPDATE, autoUpdate);
+    settings.autoUpdate = FromBox(*d.AUTOUPDATE, settings.autoUpdate);
     if (result != QDialog::Accepted)
         return;
-    if (systemSlots.size() < 8)
-        systemSlots.resize(8);
+    if (settings.systemSlots.size() < 8)
+        settings.systemSlots.resize(8);
     for (int k = 0; k < 8; ++k)
-        systemSlots[k] = d.SYSTEMNAME[k]->text().toStdString();
+        settings.systemSlots[k] = d.SYSTEMNAME[k]->text().toStdString();
 }
 
 void Orvilla3::SystemLoadDlg(int slot)

@@ -7,7 +7,7 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
 {
     auto main = std::make_unique<Orvilla3>(prompts);
     // Devices and groups get their screens from the installed GUI descriptions.
-    main->SetScreenMap(main->GetScreenMap());
+    main->UseInstalledScreens();
     // Which devices and groups make up the system, until a view editor does.
     main->UseSystemViewItems();
     // The firmware update waits as long as the installation says.

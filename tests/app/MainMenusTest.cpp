@@ -49,7 +49,7 @@ TEST_F(MainMenusTest, TheBarFollowsLevelAndLayoutAndIsRebuiltWhole)
     QMenuBar bar;
     for (const Case& c : cases) {
         SetLevel(c.flags);
-        main.liteMode = c.lite;
+        main.Settings().liteMode = c.lite;
         main.MainMenu(bar);
         EXPECT_EQ(BarTitles(bar), c.expected) << c.flags << c.lite;
     }
@@ -94,7 +94,7 @@ TEST_F(MainMenusTest, EachMenuFillsWithTheRulesWhenItOpensAndItsEntriesRunTheirC
     Texts names;
     for (QAction* a : layouts->actions())
         names.push_back(MenuText(a));
-    EXPECT_EQ(names, main.NamedLayouts());
+    EXPECT_EQ(names, main.Dock().NamedLayouts());
 
     // The language submenu: English, checked, the only one.
     QMenu* language = Sub(*BarMenu(bar, "Settings"), "Language");
@@ -139,7 +139,7 @@ TEST_F(MainMenusTest, EntriesFollowTheStateAtOpeningNotAtBuilding)
     ASSERT_TRUE(system && file);
     Open(*system);
     EXPECT_EQ(Entry(*system, "Edit System Shortcuts"), nullptr);
-    main.systemEditable = OptionValue::On;
+    main.Settings().systemEditable = OptionValue::On;
     Open(*system);
     EXPECT_NE(Entry(*system, "Edit System Shortcuts"), nullptr);
 
@@ -215,8 +215,8 @@ TEST_F(MainMenusTest, DeviceMenuLibraryEntriesNeedTheLevelNotOnlyTheProductFlag)
         {"user level, flagged product", 0, none},
         {"SuperUser only requested", PasswordDlg2C::SUPERUSER_REQUESTED, none},
     };
-    main.userCanEditPresetLibrary = false;
-    main.userCanEditSpeakerLibrary = false;
+    main.Settings().userCanEditPresetLibrary = false;
+    main.Settings().userCanEditSpeakerLibrary = false;
     for (const Case& c : cases) {
         SetLevel(c.flags);
         QMenu menu;
@@ -233,7 +233,7 @@ TEST_F(MainMenusTest, LibraryEntriesAreRefusedWhereTheyRunOnceTheLevelIsGone)
     const int id = AddDevice("Front");
     ASSERT_GT(id, 0);
     SetLevel(PasswordDlg2C::MANUFACTURER_ACTIVE);
-    main.userCanEditPresetLibrary = false;
+    main.Settings().userCanEditPresetLibrary = false;
     main.passOn = true;
     QMenu menu;
     main.DeviceMenu(id, menu);

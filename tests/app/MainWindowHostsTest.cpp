@@ -25,8 +25,8 @@ TEST_F(MainWindowHostsTest, HandlersAskTheWindowAndTilesAreAnsweredFromTheSystem
     EXPECT_EQ(ui->FindDevice(b), main.FindDevice(b));
     EXPECT_EQ(ui->FindDevice(9999), nullptr);
     EXPECT_EQ(ui->GetProgramFolder(), main.GetProgramFolder());
-    main.userCanEditSpeakerLibrary = true;
-    main.userCanEditPresetLibrary = false;
+    main.Settings().userCanEditSpeakerLibrary = true;
+    main.Settings().userCanEditPresetLibrary = false;
     EXPECT_TRUE(ui->UserCanEditSpeakerLibrary());
     EXPECT_FALSE(ui->UserCanEditPresetLibrary());
 

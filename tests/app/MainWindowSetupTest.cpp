@@ -41,10 +41,8 @@ namespace {
 
 class SetupMain : public Orvilla3 {
 public:
-    using Orvilla3::hideToolbar;
     using Orvilla3::initDone;
     using Orvilla3::initTrace;
-    using Orvilla3::liteMode;
     using Orvilla3::Orvilla3;
     using Orvilla3::programStyle;
     using Orvilla3::statusText;
@@ -69,7 +67,7 @@ public:
     SetupMain& Make(bool lite = false)
     {
         w = std::make_unique<SetupMain>(prompts);
-        w->liteMode = lite;
+        w->Settings().liteMode = lite;
         return *w;
     }
     SetupMain& Open(bool lite = false)
@@ -99,7 +97,7 @@ public:
 
 Qt::DockWidgetArea AreaOf(SetupMain& w, const char* pane)
 {
-    QDockWidget* d = w.FindPane(pane);
+    QDockWidget* d = w.Dock().FindPane(pane);
     return d ? w.dockWidgetArea(d) : Qt::NoDockWidgetArea;
 }
 
@@ -108,11 +106,11 @@ QByteArray LayoutWith(Qt::DockWidgetArea area)
 {
     OpenedMain m("dock_source");
     SetupMain& w = m.Open();
-    QDockWidget* d = w.FindPane("DevManager");
+    QDockWidget* d = w.Dock().FindPane("DevManager");
     w.removeDockWidget(d);
     w.addDockWidget(area, d);
     d->show();
-    return w.DockLayoutBytes();
+    return w.Dock().DockLayoutBytes();
 }
 
 } // namespace
@@ -273,8 +271,8 @@ TEST(Orvilla3InitTest, InitRunsItsStepsInOrderAndSetsInitDoneLast)
         ProgramDirScope dir("init_order");
         RecordingPrompts prompts;
         SetupMain w(prompts);
-        w.liteMode = c.lite;
-        w.hideToolbar = c.hideToolbar ? OptionValue::On : OptionValue::Off;
+        w.Settings().liteMode = c.lite;
+        w.Settings().hideToolbar = c.hideToolbar ? OptionValue::On : OptionValue::Off;
         EXPECT_EQ(w.Init(), 0);
         const std::vector<std::string> order = {
             "style",   "deEncrypter", "menu",      "toolbar", "toolbarFilled", "statusbar",       "chooser",
@@ -284,8 +282,8 @@ TEST(Orvilla3InitTest, InitRunsItsStepsInOrderAndSetsInitDoneLast)
         EXPECT_TRUE(w.initDone);
 
         // The toolbar is built, and hidden only by the setting.
-        ASSERT_NE(w.GetToolBar(), nullptr);
-        EXPECT_EQ(w.GetToolBar()->isHidden(), c.hideToolbar);
+        ASSERT_NE(w.Toolbar().GetToolBar(), nullptr);
+        EXPECT_EQ(w.Toolbar().GetToolBar()->isHidden(), c.hideToolbar);
         EXPECT_EQ(w.windowTitle().endsWith(" - LITE"), c.lite);
 
         SystemFileChooser* chooser = w.GetSystemFileChooser();
@@ -319,19 +317,19 @@ TEST(Orvilla3DockTest, PanesHaveStableNamesAndDockLeftWithoutLayoutFiles)
     for (const auto& c : cases) {
         OpenedMain m("dock_names");
         SetupMain& w = m.Open(c.lite);
-        EXPECT_EQ(Orvilla3::PaneNames(c.lite), c.names);
+        EXPECT_EQ(MainDock::PaneNames(c.lite), c.names);
         // The device view editor's own panes dock inside the editor.
         const auto docks = w.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly);
         EXPECT_EQ(docks.size(), static_cast<qsizetype>(c.names.size()));
         for (const std::string& name : c.names) {
-            QDockWidget* d = w.FindPane(name);
+            QDockWidget* d = w.Dock().FindPane(name);
             ASSERT_NE(d, nullptr) << name;
             EXPECT_EQ(d->objectName().toStdString(), name);
             EXPECT_EQ(w.dockWidgetArea(d), Qt::LeftDockWidgetArea) << name;
             EXPECT_FALSE(d->isFloating());
             EXPECT_TRUE(w.tabifiedDockWidgets(d).isEmpty()) << name;
         }
-        EXPECT_EQ(w.FindPane("GroupManager") == nullptr, c.lite);
+        EXPECT_EQ(w.Dock().FindPane("GroupManager") == nullptr, c.lite);
     }
 }
 
@@ -340,12 +338,12 @@ TEST(Orvilla3DockTest, ArrangementAndNamedLayoutsSurviveARestart)
     OpenedMain m("dock_roundtrip");
     {
         SetupMain& w = m.Open();
-        QDockWidget* d = w.FindPane("DevManager");
+        QDockWidget* d = w.Dock().FindPane("DevManager");
         w.removeDockWidget(d);
         w.addDockWidget(Qt::RightDockWidgetArea, d);
         d->show();
-        w.tabifyDockWidget(d, w.FindPane("GroupManager"));
-        w.SaveNamedLayout("mine");
+        w.tabifyDockWidget(d, w.Dock().FindPane("GroupManager"));
+        w.Dock().SaveNamedLayout("mine");
         m.CloseStored();
     }
     DockLayoutFile file;
@@ -357,19 +355,19 @@ TEST(Orvilla3DockTest, ArrangementAndNamedLayoutsSurviveARestart)
     EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea);
     EXPECT_EQ(AreaOf(w, "GroupManager"), Qt::RightDockWidgetArea);
     EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(w.tabifiedDockWidgets(w.FindPane("DevManager")).size(), 1);
-    const auto named = w.NamedLayouts();
+    EXPECT_EQ(w.tabifiedDockWidgets(w.Dock().FindPane("DevManager")).size(), 1);
+    const auto named = w.Dock().NamedLayouts();
     EXPECT_NE(std::find(named.begin(), named.end(), "mine"), named.end());
 
     // A named arrangement brings its places back.
-    QDockWidget* list = w.FindPane("DeviceList");
+    QDockWidget* list = w.Dock().FindPane("DeviceList");
     w.removeDockWidget(list);
     w.addDockWidget(Qt::BottomDockWidgetArea, list);
     list->show();
     EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::BottomDockWidgetArea);
-    EXPECT_TRUE(w.RestoreNamedLayout("mine"));
+    EXPECT_TRUE(w.Dock().RestoreNamedLayout("mine"));
     EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea);
-    EXPECT_FALSE(w.RestoreNamedLayout("unknown"));
+    EXPECT_FALSE(w.Dock().RestoreNamedLayout("unknown"));
 }
 
 TEST(Orvilla3DockTest, TheArrangementIsWrittenOnlyAfterACompleteSetUp)
@@ -417,8 +415,8 @@ TEST(Orvilla3DockTest, LayoutFilesAreTriedInOrderAndDamagedOnesFallBack)
             WriteBytes(m.File("docklayoutDefault.dat"), c.def);
         SetupMain& w = m.Open();
         EXPECT_EQ(AreaOf(w, "DevManager"), c.manager) << c.what;
-        for (const std::string& name : Orvilla3::PaneNames(false)) {
-            QDockWidget* d = w.FindPane(name);
+        for (const std::string& name : MainDock::PaneNames(false)) {
+            QDockWidget* d = w.Dock().FindPane(name);
             EXPECT_FALSE(d->isHidden()) << c.what << " " << name;
             EXPECT_NE(w.dockWidgetArea(d), Qt::NoDockWidgetArea) << c.what << " " << name;
         }
@@ -676,9 +674,9 @@ TEST(Orvilla3DockTest, TheInstalledDefaultArrangementPlacesEveryPane)
         SetupMain& w = m.Open(lite);
         EXPECT_EQ(AreaOf(w, "DeviceList"), Qt::LeftDockWidgetArea) << lite;
         EXPECT_EQ(AreaOf(w, "DevManager"), Qt::RightDockWidgetArea) << lite;
-        EXPECT_FALSE(w.FindPane("DevManager")->isHidden()) << lite;
-        EXPECT_EQ(w.tabifiedDockWidgets(w.FindPane("DevManager")).size(), lite ? 0 : 2);
-        const auto named = w.NamedLayouts();
+        EXPECT_FALSE(w.Dock().FindPane("DevManager")->isHidden()) << lite;
+        EXPECT_EQ(w.tabifiedDockWidgets(w.Dock().FindPane("DevManager")).size(), lite ? 0 : 2);
+        const auto named = w.Dock().NamedLayouts();
         EXPECT_NE(std::find(named.begin(), named.end(), "default"), named.end());
     }
 }
@@ -703,7 +701,7 @@ TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
     EXPECT_EQ(monitors->GetMode(), 2);
     EXPECT_TRUE(w.GetLiveDataMode());
 
-    auto* tree = w.FindPane("DeviceList")->findChild<QTreeWidget*>("DeviceTree");
+    auto* tree = w.Dock().FindPane("DeviceList")->findChild<QTreeWidget*>("DeviceTree");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->headerItem()->text(tree->columnCount() - 1), "Interfaces");
 

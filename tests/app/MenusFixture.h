@@ -25,23 +25,10 @@
 
 class MenuMain : public Orvilla3 {
 public:
-    using Orvilla3::autoUpdate;
     using Orvilla3::clearFirmware;
-    using Orvilla3::debugLevel;
-    using Orvilla3::defaultDeviceName;
     using Orvilla3::deviceViews;
-    using Orvilla3::hideToolbar;
-    using Orvilla3::informDevicesSameName;
-    using Orvilla3::informUpdateRequired;
-    using Orvilla3::liteMode;
-    using Orvilla3::mergeSpecialParameters;
     using Orvilla3::Orvilla3;
     using Orvilla3::superUserTypes;
-    using Orvilla3::systemEditable;
-    using Orvilla3::systemSlots;
-    using Orvilla3::toolBar;
-    using Orvilla3::userCanEditPresetLibrary;
-    using Orvilla3::userCanEditSpeakerLibrary;
 
     void MenuCommand(const std::string& text, int devId) override
     {

@@ -289,7 +289,7 @@ TEST_F(Orvilla3CommandsTest, LanguageRebuildsTheMenuBar)
 TEST_F(Orvilla3CommandsTest, DefaultLayoutRestoresTheNamedArrangementOnly)
 {
     OpenWindow();
-    QDockWidget* manager = main.FindPane("DevManager");
+    QDockWidget* manager = main.Dock().FindPane("DevManager");
     ASSERT_NE(manager, nullptr);
     auto moveTo = [&](Qt::DockWidgetArea area) {
         main.removeDockWidget(manager);
@@ -302,7 +302,7 @@ TEST_F(Orvilla3CommandsTest, DefaultLayoutRestoresTheNamedArrangementOnly)
     EXPECT_EQ(main.dockWidgetArea(manager), Qt::BottomDockWidgetArea);
 
     moveTo(Qt::RightDockWidgetArea);
-    main.SaveNamedLayout("default");
+    main.Dock().SaveNamedLayout("default");
     moveTo(Qt::BottomDockWidgetArea);
     main.DefaultLayout();
     EXPECT_EQ(main.dockWidgetArea(manager), Qt::RightDockWidgetArea);

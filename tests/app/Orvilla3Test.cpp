@@ -23,20 +23,9 @@ namespace {
 // Opens what a test needs to see of the main window.
 class TestMain : public Orvilla3 {
 public:
-    using Orvilla3::changeIpAddress;
-    using Orvilla3::debugLevel;
-    using Orvilla3::defaultDeviceName;
-    using Orvilla3::informDevicesSameName;
-    using Orvilla3::informUpdateRequired;
     using Orvilla3::initDone;
-    using Orvilla3::liteMode;
-    using Orvilla3::mergeSpecialParameters;
     using Orvilla3::Orvilla3;
-    using Orvilla3::runInWorker;
     using Orvilla3::superUserTypes;
-    using Orvilla3::systemSlots;
-    using Orvilla3::userCanEditPresetLibrary;
-    using Orvilla3::userCanEditSpeakerLibrary;
 };
 
 // Short bounds for the UDP-thread wait, restored afterwards.
@@ -93,17 +82,17 @@ TEST(Orvilla3, WithoutConfigFileTheWindowOpensWithTheDefaults)
     ProgramDirScope home("main_defaults");
     RecordingPrompts prompts;
     TestMain w(prompts);
-    EXPECT_EQ(w.defaultDeviceName, "DEVICE");
-    EXPECT_FALSE(w.liteMode);
-    EXPECT_TRUE(w.userCanEditPresetLibrary);
-    EXPECT_FALSE(w.userCanEditSpeakerLibrary);
-    EXPECT_TRUE(w.informUpdateRequired);
-    EXPECT_FALSE(w.informDevicesSameName);
-    EXPECT_FALSE(w.mergeSpecialParameters);
-    EXPECT_FALSE(w.runInWorker);
-    EXPECT_EQ(w.debugLevel, 4);
-    EXPECT_EQ(w.changeIpAddress, "192.168.10.20");
-    EXPECT_TRUE(w.systemSlots.empty());
+    EXPECT_EQ(w.Settings().defaultDeviceName, "DEVICE");
+    EXPECT_FALSE(w.Settings().liteMode);
+    EXPECT_TRUE(w.Settings().userCanEditPresetLibrary);
+    EXPECT_FALSE(w.Settings().userCanEditSpeakerLibrary);
+    EXPECT_TRUE(w.Settings().informUpdateRequired);
+    EXPECT_FALSE(w.Settings().informDevicesSameName);
+    EXPECT_FALSE(w.Settings().mergeSpecialParameters);
+    EXPECT_FALSE(w.Settings().runInWorker);
+    EXPECT_EQ(w.Settings().debugLevel, 4);
+    EXPECT_EQ(w.Settings().changeIpAddress, "192.168.10.20");
+    EXPECT_TRUE(w.Settings().systemSlots.empty());
     EXPECT_FALSE(w.initDone);
     EXPECT_EQ(w.GetDiscovery().udpRun.load(), 0);
     EXPECT_EQ(w.GetProgramFolder(), home.dir);
@@ -183,7 +172,7 @@ TEST(Orvilla3, AJobQueuedAtCloseFinishesBeforeTheMembersItUsesAreGone)
     w->GetWorker().Do([&, raw] {
         started = true;
         std::this_thread::sleep_for(200ms);
-        raw->systemSlots.push_back("written by a late job"); // a member of the window
+        raw->Settings().systemSlots.push_back("written by a late job"); // a member of the window
         log.Add("job done");
         done = true;
     });
@@ -264,14 +253,14 @@ TEST(Orvilla3, ToolbarImagesComeFromTheProgramFolderOrItsGraphicsFolder)
 
     RecordingPrompts prompts;
     TestMain w(prompts);
-    EXPECT_EQ(w.LoadToolbarImage("both.png").size(), QSize(4, 4));
-    EXPECT_EQ(w.LoadToolbarImage("sub.png").size(), QSize(2, 2));
-    EXPECT_TRUE(w.LoadToolbarImage("missing.png").isNull());
+    EXPECT_EQ(w.Toolbar().LoadToolbarImage("both.png").size(), QSize(4, 4));
+    EXPECT_EQ(w.Toolbar().LoadToolbarImage("sub.png").size(), QSize(2, 2));
+    EXPECT_TRUE(w.Toolbar().LoadToolbarImage("missing.png").isNull());
     // A name from an installed file never leaves the folder.
-    EXPECT_EQ(w.LoadToolbarImage("../main_images_outside/both.png").size(), QSize(4, 4));
-    EXPECT_TRUE(w.LoadToolbarImage("../" + outside.filename().string() + "/secret.png").isNull());
-    EXPECT_TRUE(w.LoadToolbarImage("..").isNull());
-    EXPECT_TRUE(w.LoadToolbarImage("").isNull());
+    EXPECT_EQ(w.Toolbar().LoadToolbarImage("../main_images_outside/both.png").size(), QSize(4, 4));
+    EXPECT_TRUE(w.Toolbar().LoadToolbarImage("../" + outside.filename().string() + "/secret.png").isNull());
+    EXPECT_TRUE(w.Toolbar().LoadToolbarImage("..").isNull());
+    EXPECT_TRUE(w.Toolbar().LoadToolbarImage("").isNull());
 }
 
 TEST(Orvilla3, FileCipherRoundTripsAndRefusesAShortKey)

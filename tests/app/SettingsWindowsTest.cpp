@@ -28,7 +28,7 @@ class SettingsWindowsTest : public MenusFixture {
 protected:
     SettingsWindowsTest()
     {
-        main.systemSlots = {"a.dsy", "b.dsy", "c.dsy"};
+        main.Settings().systemSlots = {"a.dsy", "b.dsy", "c.dsy"};
         main.InitWindows();
     }
     UserSettingsC& User() { return *main.GetUserSettingsWindow(); }
@@ -62,7 +62,7 @@ std::vector<QRect> Rects(CFactory& screen)
 
 TEST_F(SettingsWindowsTest, SetUpGivesTitlesSizesEightSlotsAndTheStartValues)
 {
-    EXPECT_EQ(main.systemSlots, (Texts{"a.dsy", "b.dsy", "c.dsy", "", "", "", "", ""}));
+    EXPECT_EQ(main.Settings().systemSlots, (Texts{"a.dsy", "b.dsy", "c.dsy", "", "", "", "", ""}));
     struct Case {
         QDialog* d;
         const char* title;
@@ -128,7 +128,7 @@ TEST_F(SettingsWindowsTest, TheSettingsWindowsOpenLargeEnoughToReadEveryField)
 
 TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheHandlers)
 {
-    main.defaultDeviceName = "DEVICE";
+    main.Settings().defaultDeviceName = "DEVICE";
     for (int ending : {QDialog::Rejected, QDialog::Accepted}) {
         const int retries = ending == QDialog::Accepted ? 5 : 7;
         main.onDialog = [&](QDialog& d) {
@@ -143,13 +143,13 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
         };
         main.UserSettingsDlg();
         EXPECT_EQ(main.GetScreenScale(), 1.0) << "no resolution chosen: the scale stays";
-        EXPECT_EQ(main.defaultDeviceName, "Stage");
-        EXPECT_TRUE(main.liteMode);
+        EXPECT_EQ(main.Settings().defaultDeviceName, "Stage");
+        EXPECT_TRUE(main.Settings().liteMode);
         const HandlerHost& host = main;
         EXPECT_EQ(host.GetMaxRetries(), retries);
         EXPECT_FALSE(host.IsAutomaticReconnect());
-        main.defaultDeviceName = "DEVICE";
-        main.liteMode = false;
+        main.Settings().defaultDeviceName = "DEVICE";
+        main.Settings().liteMode = false;
         User().AutomaticReconnect->setChecked(true);
         EXPECT_TRUE(host.IsAutomaticReconnect());
     }
@@ -164,7 +164,7 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
 
 TEST_F(SettingsWindowsTest, DefaultDeviceNameIsBoundedAndNeverEmpty)
 {
-    main.defaultDeviceName = "DEVICE";
+    main.Settings().defaultDeviceName = "DEVICE";
     main.onDialog = [&](QDialog&) {
         QLineEdit& f = *User().defaultdevicename;
         f.clear();
@@ -176,19 +176,19 @@ TEST_F(SettingsWindowsTest, DefaultDeviceNameIsBoundedAndNeverEmpty)
         return QDialog::Rejected;
     };
     main.UserSettingsDlg();
-    EXPECT_EQ(main.defaultDeviceName, "DEVICE");
+    EXPECT_EQ(main.Settings().defaultDeviceName, "DEVICE");
 }
 
 TEST_F(SettingsWindowsTest, ManufacturerSettingsRoundTripWithoutChangesAndTakeTheDebugLevelByKey)
 {
     for (int level = 0; level <= 7; ++level) {
-        main.debugLevel = level;
+        main.Settings().debugLevel = level;
         main.onDialog = [&](QDialog&) {
             EXPECT_EQ(Manu().debuglevel->currentData().toInt(), level);
             return QDialog::Rejected;
         };
         main.ManuSettingsDlg();
-        EXPECT_EQ(main.debugLevel, level) << "opening and closing changes nothing";
+        EXPECT_EQ(main.Settings().debugLevel, level) << "opening and closing changes nothing";
         EXPECT_EQ(g_DebugLevel.load(), level);
     }
     main.onDialog = [&](QDialog&) {
@@ -196,45 +196,49 @@ TEST_F(SettingsWindowsTest, ManufacturerSettingsRoundTripWithoutChangesAndTakeTh
         return QDialog::Rejected;
     };
     main.ManuSettingsDlg();
-    EXPECT_EQ(main.debugLevel, 5);
+    EXPECT_EQ(main.Settings().debugLevel, 5);
 }
 
 TEST_F(SettingsWindowsTest, ManufacturerOptionsGoToTheirMembersAndBack)
 {
-    using Member = bool MenuMain::*;
+    using Member = bool& (*)(MenuMain&);
     struct Case {
         QCheckBox* ManuSettingsC::*box;
         Member member;
     } cases[] = {
-        {&ManuSettingsC::UserCanEditSpeakerLibrary, &MenuMain::userCanEditSpeakerLibrary},
-        {&ManuSettingsC::UserCanEditPresetLibrary, &MenuMain::userCanEditPresetLibrary},
-        {&ManuSettingsC::MergeSpecialParameters, &MenuMain::mergeSpecialParameters},
-        {&ManuSettingsC::InformUpdateRequired, &MenuMain::informUpdateRequired},
-        {&ManuSettingsC::InformDevicesSameName, &MenuMain::informDevicesSameName},
-        {&ManuSettingsC::ClearFirmware, &MenuMain::clearFirmware},
+        {&ManuSettingsC::UserCanEditSpeakerLibrary,
+         [](MenuMain& m) -> bool& { return m.Settings().userCanEditSpeakerLibrary; }},
+        {&ManuSettingsC::UserCanEditPresetLibrary,
+         [](MenuMain& m) -> bool& { return m.Settings().userCanEditPresetLibrary; }},
+        {&ManuSettingsC::MergeSpecialParameters,
+         [](MenuMain& m) -> bool& { return m.Settings().mergeSpecialParameters; }},
+        {&ManuSettingsC::InformUpdateRequired, [](MenuMain& m) -> bool& { return m.Settings().informUpdateRequired; }},
+        {&ManuSettingsC::InformDevicesSameName,
+         [](MenuMain& m) -> bool& { return m.Settings().informDevicesSameName; }},
+        {&ManuSettingsC::ClearFirmware, [](MenuMain& m) -> bool& { return m.clearFirmware; }},
     };
     for (const Case& c : cases) {
         for (bool start : {false, true}) {
-            main.*c.member = start;
+            c.member(main) = start;
             main.onDialog = [&](QDialog&) {
                 EXPECT_EQ((Manu().*c.box)->isChecked(), start);
                 (Manu().*c.box)->setChecked(!start);
                 return QDialog::Rejected;
             };
             main.ManuSettingsDlg();
-            EXPECT_EQ(main.*c.member, !start) << (Manu().*c.box)->objectName().toStdString();
+            EXPECT_EQ(c.member(main), !start) << (Manu().*c.box)->objectName().toStdString();
         }
     }
-    main.systemEditable = OptionValue::Unset;
+    main.Settings().systemEditable = OptionValue::Unset;
     main.onDialog = [&](QDialog&) { return QDialog::Rejected; };
     main.ManuSettingsDlg();
-    EXPECT_EQ(main.systemEditable, OptionValue::Unset) << "an untouched option stays unset";
+    EXPECT_EQ(main.Settings().systemEditable, OptionValue::Unset) << "an untouched option stays unset";
     main.onDialog = [&](QDialog&) {
         Manu().SYSTEMEDITABLE->setChecked(true);
         return QDialog::Rejected;
     };
     main.ManuSettingsDlg();
-    EXPECT_EQ(main.systemEditable, OptionValue::On);
+    EXPECT_EQ(main.Settings().systemEditable, OptionValue::On);
 }
 
 TEST_F(SettingsWindowsTest, TheSuperUserPasswordIsStoredHashedOnlyWhenConfirmedAndShort)
@@ -282,16 +286,15 @@ TEST_F(SettingsWindowsTest, TheSuperUserPasswordIsStoredHashedOnlyWhenConfirmedA
 
 TEST_F(SettingsWindowsTest, CloseHidesOrShowsTheToolbarByTheOption)
 {
-    main.toolBar = new QToolBar(&main);
-    main.addToolBar(main.toolBar);
+    QToolBar& bar = main.Toolbar().Create(false);
     Manu().HideToolbar->setChecked(true);
     main.CloseManuSettingsCB();
-    EXPECT_TRUE(main.toolBar->isHidden());
+    EXPECT_TRUE(bar.isHidden());
     main.CloseManuSettingsCB();
-    EXPECT_TRUE(main.toolBar->isHidden());
+    EXPECT_TRUE(bar.isHidden());
     Manu().HideToolbar->setChecked(false);
     main.CloseManuSettingsCB();
-    EXPECT_FALSE(main.toolBar->isHidden());
+    EXPECT_FALSE(bar.isHidden());
 
     // The "Close" button of the running dialog does the same.
     main.onDialog = [&](QDialog&) {
@@ -300,13 +303,13 @@ TEST_F(SettingsWindowsTest, CloseHidesOrShowsTheToolbarByTheOption)
         return QDialog::Rejected;
     };
     main.ManuSettingsDlg();
-    EXPECT_TRUE(main.toolBar->isHidden());
-    EXPECT_EQ(main.hideToolbar, OptionValue::On);
+    EXPECT_TRUE(bar.isHidden());
+    EXPECT_EQ(main.Settings().hideToolbar, OptionValue::On);
 }
 
 TEST_F(SettingsWindowsTest, ShortcutPathsAreTakenOnlyFromCloseAndOpenFillsItsRow)
 {
-    const Texts before = main.systemSlots;
+    const Texts before = main.Settings().systemSlots;
     for (int ending : {QDialog::Rejected, QDialog::Accepted}) {
         main.onDialog = [&](QDialog&) {
             EXPECT_EQ(Sys().SYSTEMNAME[1]->text(), "b.dsy");
@@ -315,12 +318,12 @@ TEST_F(SettingsWindowsTest, ShortcutPathsAreTakenOnlyFromCloseAndOpenFillsItsRow
             return ending;
         };
         main.SystemSettingsDlg();
-        EXPECT_EQ(main.autoUpdate, OptionValue::On);
+        EXPECT_EQ(main.Settings().autoUpdate, OptionValue::On);
         if (ending == QDialog::Rejected) {
-            EXPECT_EQ(main.systemSlots, before) << "the close box drops the edits";
+            EXPECT_EQ(main.Settings().systemSlots, before) << "the close box drops the edits";
         }
     }
-    EXPECT_EQ(main.systemSlots[1], "new.dsy");
+    EXPECT_EQ(main.Settings().systemSlots[1], "new.dsy");
 
     chooser.file = "/show/night.dsy";
     QTest::mouseClick(Sys().open[4], Qt::LeftButton);

@@ -159,11 +159,8 @@ public:
 
 class OpsMain : public Orvilla3 {
 public:
-    using Orvilla3::autoUpdate;
-    using Orvilla3::liteMode;
     using Orvilla3::Orvilla3;
     using Orvilla3::productNames;
-    using Orvilla3::systemSlots;
     using Orvilla3::transportPool;
 
     // Recorded from any thread.

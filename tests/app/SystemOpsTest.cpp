@@ -97,7 +97,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
     AddShown("A");
     std::string error;
     ASSERT_TRUE(main.ExportSystemFile(good, &error)) << error;
-    main.systemSlots = {good.string(), "", (home.dir / "missing.dsy").string()};
+    main.Settings().systemSlots = {good.string(), "", (home.dir / "missing.dsy").string()};
     struct Case {
         const char* name;
         std::function<void()> run;
@@ -110,7 +110,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         {"slot with automatic update",
          [&] {
              // The merge that sends the slot to the network gives the mouse back when it ends.
-             main.autoUpdate = OptionValue::On, main.OpenSystemSlot(1);
+             main.Settings().autoUpdate = OptionValue::On, main.OpenSystemSlot(1);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
         {"empty slot", [&] { main.OpenSystemSlot(2); }},
@@ -380,7 +380,7 @@ TEST_F(SystemOpsTest, TheAddDeviceMenuListsEveryProductOfEachTemplateButType99)
 TEST_F(SystemOpsTest, ScanNetworkOpensTheFastScanInTheLiteLayoutElseTheRangeScan)
 {
     for (bool lite : {true, false}) {
-        main.liteMode = lite;
+        main.Settings().liteMode = lite;
         std::string opened;
         QTimer::singleShot(0, [&] {
             QWidget* w = QApplication::activeModalWidget();
@@ -506,15 +506,15 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
     std::string error;
     ASSERT_TRUE(main.ExportSystemFile(file, &error)) << error;
     main.ClearSystemThread(0);
-    main.systemSlots = {file.string(),
-                        "",
-                        (home.dir / "gone.dsy").string(),
-                        file.string(),
-                        file.string(),
-                        file.string(),
-                        file.string(),
-                        file.string(),
-                        file.string()};
+    main.Settings().systemSlots = {file.string(),
+                                   "",
+                                   (home.dir / "gone.dsy").string(),
+                                   file.string(),
+                                   file.string(),
+                                   file.string(),
+                                   file.string(),
+                                   file.string(),
+                                   file.string()};
     struct Case {
         int slot;
         OptionValue autoUpdate;
@@ -536,7 +536,7 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
         prompts.shown.clear();
         editor.calls.clear();
         main.sentToNetwork = 0;
-        main.autoUpdate = c.autoUpdate;
+        main.Settings().autoUpdate = c.autoUpdate;
         main.OpenSystemSlot(c.slot);
         EXPECT_EQ(prompts.shown, c.shown) << c.slot;
         EXPECT_EQ(DeviceNames(), c.devices) << c.slot;

@@ -143,8 +143,8 @@ TEST_F(UpdaterEntryTest, TheQuestionAfterAScansCreationOpensTheUpdaterOnUpdate)
     };
     for (const Case& c : {Case{true, false, true, true, true}, Case{true, true, false, true, false},
                           Case{false, true, true, false, false}, Case{false, false, true, false, false}}) {
-        main.informUpdateRequired = c.informUpdate;
-        main.informDevicesSameName = c.informSameName;
+        main.Settings().informUpdateRequired = c.informUpdate;
+        main.Settings().informDevicesSameName = c.informSameName;
         prompts.answer = c.answer;
         prompts.asked.clear();
         opened.clear();
@@ -165,7 +165,7 @@ TEST_F(UpdaterEntryTest, NoQuestionWhenEveryDeviceIsCurrent)
     ASSERT_GT(ConnectWithLibrary("127.1.76.121", 1), 0);
     EXPECT_FALSE(main.NeedsUpdate());
     prompts.answer = true;
-    main.informUpdateRequired = true;
+    main.Settings().informUpdateRequired = true;
     main.ScanServices().devicesCreated();
     WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(prompts.asked.empty());

@@ -151,7 +151,7 @@ TEST(UserSettings, TheMainWindowReadsAtConstructionAndWritesOnlyAfterInitialisat
     RecordingPrompts prompts;
     {
         Orvilla3 w(prompts);
-        EXPECT_EQ(static_cast<const UserSettings&>(w), Changed());
+        EXPECT_EQ(w.Settings(), Changed());
         // The read debug level waits for the manufacturer settings.
         EXPECT_EQ(g_DebugLevel.load(), debugBefore);
     }
@@ -165,8 +165,8 @@ TEST(UserSettings, TheMainWindowReadsAtConstructionAndWritesOnlyAfterInitialisat
     {
         Initialised w(prompts);
         w.Finish();
-        w.defaultDeviceName = "FOH";
-        w.runInWorker = true;
+        w.Settings().defaultDeviceName = "FOH";
+        w.Settings().runInWorker = true;
     }
     UserSettings read;
     ASSERT_TRUE(read.LoadSettings(home.dir / "config.bin"));

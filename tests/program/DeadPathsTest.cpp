@@ -313,7 +313,7 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
             dev.Push(SPECIAL_CLS, SPECIAL_OBJ);
             prompts.openFile = file;
             RunBarEntry(w, "File", "Import System");
-            QToolBar* bar = w.GetToolBar();
+            QToolBar* bar = w.Toolbar().GetToolBar();
             QAction* send = Button(*bar, "Send Config to Network");
             ASSERT_NE(send, nullptr);
             QTest::mouseClick(bar->widgetForAction(send), Qt::LeftButton);

@@ -207,7 +207,7 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
             QTest::mouseClick(select->GetCtrl(), Qt::LeftButton);
         });
         QAction* meter = nullptr;
-        for (QAction* a : w.GetToolBar()->actions())
+        for (QAction* a : w.Toolbar().GetToolBar()->actions())
             if (a->text() == "Meter Bridge")
                 meter = a;
         ASSERT_NE(meter, nullptr);

@@ -32,7 +32,7 @@ protected:
 
 Orvilla3Test1* DockedEditor(Orvilla3& w)
 {
-    QDockWidget* pane = w.FindPane("NewGroupManager");
+    QDockWidget* pane = w.Dock().FindPane("NewGroupManager");
     return pane ? qobject_cast<Orvilla3Test1*>(pane->widget()) : nullptr;
 }
 

@@ -24,7 +24,7 @@ using DeviceViewEditorTest = ProgramTest;
 // The editor's pane and the editor in it, as the user finds them.
 Orvilla3Test1* DockedEditor(Orvilla3& w)
 {
-    QDockWidget* pane = w.FindPane("NewGroupManager");
+    QDockWidget* pane = w.Dock().FindPane("NewGroupManager");
     if (!pane)
         return nullptr;
     return qobject_cast<Orvilla3Test1*>(pane->widget());
@@ -52,13 +52,13 @@ TEST_F(DeviceViewEditorTest, TheEditorIsDockedInTheMainWindowAndZoomsFromItsOthe
         EXPECT_EQ(state, 12);
 
         // The user shows the editor's pane.
-        QDockWidget* pane = w.FindPane("NewGroupManager");
+        QDockWidget* pane = w.Dock().FindPane("NewGroupManager");
         pane->show();
         pane->raise();
         EXPECT_EQ(editor->GetZoom(), 1.0);
 
         // Another window of the program: the device list torn off the main window.
-        QDockWidget* list = w.FindPane("DeviceList");
+        QDockWidget* list = w.Dock().FindPane("DeviceList");
         ASSERT_NE(list, nullptr);
         list->setFloating(true);
         list->show();
@@ -73,8 +73,8 @@ TEST_F(DeviceViewEditorTest, TheEditorIsDockedInTheMainWindowAndZoomsFromItsOthe
         EXPECT_EQ(editor->GetZoom(), 0.5);
 
         // The editor's pane tabbed behind another: the keys still act.
-        w.tabifyDockWidget(w.FindPane("DevManager"), pane);
-        w.FindPane("DevManager")->raise();
+        w.tabifyDockWidget(w.Dock().FindPane("DevManager"), pane);
+        w.Dock().FindPane("DevManager")->raise();
         QTest::keyClick(list, Qt::Key_F6, Qt::ControlModifier);
         EXPECT_EQ(editor->GetZoom(), 8.0);
         list->setFloating(false);
@@ -148,7 +148,7 @@ TEST_F(DeviceViewEditorTest, TheLiteLayoutHasNoEditorPaneAndLeavesItsFileAlone)
     std::string error;
     ASSERT_TRUE(settings.StoreSettings(home / "config.bin", &error)) << error;
     RunProgram([&](Orvilla3& w) {
-        EXPECT_EQ(w.FindPane("NewGroupManager"), nullptr);
+        EXPECT_EQ(w.Dock().FindPane("NewGroupManager"), nullptr);
         EXPECT_EQ(DockedEditor(w), nullptr);
     });
     EXPECT_FALSE(std::filesystem::exists(file));

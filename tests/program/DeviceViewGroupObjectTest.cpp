@@ -159,7 +159,7 @@ TEST_F(DeviceViewGroupObjectTest, ShotOfAGroupBesideTwoAmplifiersInGroupingModeW
         ASSERT_EQ(editor->Canvas().GetMode(), 1);
         w.resize(1600, 1000);
         w.show();
-        if (QDockWidget* pane = w.FindPane("NewGroupManager"))
+        if (QDockWidget* pane = w.Dock().FindPane("NewGroupManager"))
             pane->raise();
         editor->SetZoom(2.0);
         WaitUntil([&] { return editor->isVisible(); });

@@ -57,7 +57,7 @@ TEST_F(DiagramHandlesTest, EveryHandleOfEveryPageDiagramLiesWholeInsideItsPlot)
     ASSERT_TRUE(StartDevices(kHandleFamilies));
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         std::vector<std::string> outside;
         int diagrams = 0;
         for (const EmuSpec& s : kHandleFamilies) {
@@ -91,7 +91,7 @@ TEST_F(DiagramHandlesTest, AGroupsEqualiserShowsItsMembersRangeWithItsHandlesApa
     ASSERT_TRUE(StartDevices(members));
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         const int a = DeviceIdAt(w, members[0].address), b = DeviceIdAt(w, members[1].address);
         const int g = MakeGroup(w, "Stage", {a, b});
         ASSERT_GT(g, 0);
@@ -104,7 +104,7 @@ TEST_F(DiagramHandlesTest, AGroupsEqualiserShowsItsMembersRangeWithItsHandlesApa
         auto* show = qobject_cast<QAbstractButton*>(Control(screen, "show bands")->GetCtrl());
         ASSERT_NE(show, nullptr);
         show->click();
-        ASSERT_TRUE(RunEventsUntil([&] { return eq->isVisible(); }));
+        ASSERT_TRUE(WaitUntil([&] { return eq->isVisible(); }));
         QCoreApplication::processEvents();
 
         // The member's own equaliser, built from its band objects, spans what

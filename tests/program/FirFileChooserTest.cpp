@@ -114,7 +114,7 @@ TEST_F(FirFileChooserTest, TheChooserOpensWhereTheLastFileWasChosenAlsoAfterARes
     // The folder the chooser shows as it opens, then answered with path (none: cancelled).
     const auto choose = [&](Orvilla3& w, const std::filesystem::path& path) {
         std::string shown;
-        EXPECT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        EXPECT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         CBase* load = Control(PageScreen(w, DeviceIdAt(w, kChooserAt)), "Out 1 load FIR");
         if (!load) {
             ADD_FAILURE() << "no load button";

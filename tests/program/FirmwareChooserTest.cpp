@@ -71,7 +71,7 @@ protected:
         });
         user.start();
         update->trigger();
-        EXPECT_TRUE(RunEventsUntil([&] { return chosen && (answer.empty() || !told.empty()); }, 120000))
+        EXPECT_TRUE(WaitUntil([&] { return chosen && (answer.empty() || !told.empty()); }, 120000))
             << "the update of " << address << " ended without its chooser or outcome";
         user.stop();
         return seen;

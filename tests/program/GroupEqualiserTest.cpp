@@ -77,7 +77,7 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
                 static_cast<std::uint32_t>(g), ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
             return v.empty() ? INT32_MIN : v[0];
         };
-        auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+        auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
         ASSERT_NE(tabs, nullptr);
         tabs->setCurrentIndex(tabs->TabIndex(g));
         CFactory* screen = w.FindDeviceView(g);

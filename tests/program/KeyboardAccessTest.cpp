@@ -125,7 +125,7 @@ TEST_F(KeyboardAccessTest, EveryMenuEntryHasItsOwnAltLetterAndTheLettersOpenAndR
             ASSERT_FALSE(letter.isNull());
             QTest::keyClick(windows, KeyOf(letter));
             EXPECT_TRUE(WaitUntil([&] { return !windows->isVisible(); }));
-            QDockWidget* dock = w.FindPane("DeviceList");
+            QDockWidget* dock = w.Dock().FindPane("DeviceList");
             ASSERT_NE(dock, nullptr);
             EXPECT_TRUE(WaitUntil([&] { return dock->isVisible() != shownBefore; }))
                 << "the entry's letter toggled the pane";

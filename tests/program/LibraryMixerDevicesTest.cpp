@@ -116,7 +116,7 @@ TEST_F(LibraryMixerDevicesTest, UserLevelListsEveryTypeForPresetsNoneForSpeakers
                 EXPECT_EQ(m.presetLeft->selectPresetLibType->currentIndex(), 0) << opening;
                 EXPECT_EQ(m.speakerLeft->selectSpeakerLibType->count(), 0) << opening;
                 // Empty libraries of the first type on both preset sides.
-                const int slotCount = w.GetLibraryMixer()->GetPresetLibrarySize(firstType);
+                const int slotCount = w.Mixer().GetLibraryMixer()->GetPresetLibrarySize(firstType);
                 ASSERT_GT(slotCount, 0);
                 for (bool main : {true, false}) {
                     EXPECT_EQ(Column(*m.Array(false, main), 1), std::vector<std::string>(slotCount)) << opening;
@@ -133,7 +133,7 @@ TEST_F(LibraryMixerDevicesTest, UserLevelListsEveryTypeForPresetsNoneForSpeakers
                 m.QDialog::close();
             });
             ASSERT_TRUE(opened) << opening;
-            EXPECT_EQ(w.GetLibraryMixer()->mainPresetType.id, -1) << "the closing did not reset the mixer";
+            EXPECT_EQ(w.Mixer().GetLibraryMixer()->mainPresetType.id, -1) << "the closing did not reset the mixer";
         }
     });
     EXPECT_EQ(result, 0);
@@ -234,7 +234,7 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
         ASSERT_NE(info.UserName, otherName);
 
         ASSERT_TRUE(WithMixer(w, [&](LibraryMixerDlg& m) {
-            const LibraryMixer& mixer = *w.GetLibraryMixer();
+            const LibraryMixer& mixer = *w.Mixer().GetLibraryMixer();
             ASSERT_TRUE(Pick(*m.presetLeft->selectPresetLibType, info.DevName));
             QComboBox& presetDevices = *m.presetDevice->SelectPresetDeviceRight;
             // Listed in the order the devices joined, which two devices
@@ -300,7 +300,7 @@ TEST_F(MixerDeviceReadTest, ChoosingARealDeviceReadsItsLibrariesIntoTheAuxiliary
             EXPECT_EQ(Live(dev, 80, 12), SpeakerValue(1));
             m.close->click();
         }));
-        EXPECT_EQ(w.GetLibraryMixer()->secondPresetLibrary.GetCount(), 0);
+        EXPECT_EQ(w.Mixer().GetLibraryMixer()->secondPresetLibrary.GetCount(), 0);
     });
     EXPECT_EQ(result, 0);
 }

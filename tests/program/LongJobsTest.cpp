@@ -118,7 +118,7 @@ TEST_F(LongJobsTest, TheStoreQuestionComesWhileTheWindowIsUpAndCancelKeepsThePro
         ASSERT_TRUE(ConnectDevices(w));
         // The device's tile dragged onto the device view's sheet: the system
         // now holds something worth storing.
-        QDockWidget* pane = w.FindPane("NewGroupManager");
+        QDockWidget* pane = w.Dock().FindPane("NewGroupManager");
         auto* editor = pane ? qobject_cast<Orvilla3Test1*>(pane->widget()) : nullptr;
         ASSERT_NE(editor, nullptr);
         const CDeviceHandler* h = DeviceAt(w, "127.0.79.2");

@@ -149,7 +149,7 @@ protected:
         EXPECT_EQ(level->IsManufacturer(), (c.bit & MAN) != 0);
         EXPECT_EQ(level->IsSuperUser(), c.bit == SUPERUSER);
         EXPECT_EQ(level->IsDebug(), c.bit == DEBUG);
-        EXPECT_EQ(w.FindPane("GroupManager") == nullptr, c.lite);
+        EXPECT_EQ(w.Dock().FindPane("GroupManager") == nullptr, c.lite);
         if (!(c.lite ? ConnectByAutoscan(w) : ConnectDevices(w)))
             return false;
         EXPECT_EQ(w.GetDeviceCount(), 4);
@@ -226,7 +226,7 @@ public:
         if (where == "Toolbar") {
             // A click reaches the window only while no long operation holds the mouse.
             EXPECT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); })) << "the window ignores the mouse";
-            QToolBar* bar = w.GetToolBar();
+            QToolBar* bar = w.Toolbar().GetToolBar();
             QAction* a = bar ? Button(*bar, r.entry) : nullptr;
             EXPECT_NE(a, nullptr) << r.entry;
             if (!a)
@@ -364,7 +364,7 @@ public:
         SelectByTile(w, h->GetDevId());
     }
 
-    QDockWidget* Pane(const std::string& name) { return w.FindPane(name); }
+    QDockWidget* Pane(const std::string& name) { return w.Dock().FindPane(name); }
 
     Orvilla3& w;
     const WalkConfig& c;
@@ -581,7 +581,7 @@ inline void ClosesTheProgram(Walk& k, const Row& r)
 inline void MergesTheSystem(Walk& k, const Row& r)
 {
     bool opened = false;
-    QToolBar* bar = k.w.GetToolBar();
+    QToolBar* bar = k.w.Toolbar().GetToolBar();
     QAction* a = Button(*bar, r.entry);
     ASSERT_NE(a, nullptr);
     QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);

@@ -46,7 +46,7 @@ TEST_P(MenuWalkTest, EveryEntryDoesWhatTheTableSays)
             EXPECT_EQ(Actual(*menu), expected) << m << " at " << c.name;
         }
         EXPECT_EQ(k.DescribePopup(), Expected("DeviceList", c.bit)) << "device list at " << c.name;
-        EXPECT_EQ(Describe(*w.GetToolBar()), Expected("Toolbar", c.bit)) << "toolbar at " << c.name;
+        EXPECT_EQ(Describe(*w.Toolbar().GetToolBar()), Expected("Toolbar", c.bit)) << "toolbar at " << c.name;
 
         // Each entry does what the table says; those that change the system
         // for the others come last, and one of the exits ends the walk.

@@ -39,7 +39,7 @@ TEST_F(NamedLayoutsTest, AnArrangementSavedFromTheWindowsMenuIsRestoredAfterARes
     // First run: the group pane hidden, the arrangement saved as "stage",
     // the pane shown again before the end.
     int result = RunProgram([&](Orvilla3& w) {
-        QDockWidget* groups = w.FindPane("GroupManager");
+        QDockWidget* groups = w.Dock().FindPane("GroupManager");
         ASSERT_NE(groups, nullptr);
         groups->hide();
         QMenu* windows = WindowsMenu(w);
@@ -71,7 +71,7 @@ TEST_F(NamedLayoutsTest, AnArrangementSavedFromTheWindowsMenuIsRestoredAfterARes
     // Second run: the pane is back, "stage" is listed and hides it again;
     // then "stage" is removed.
     result = RunProgram([&](Orvilla3& w) {
-        QDockWidget* groups = w.FindPane("GroupManager");
+        QDockWidget* groups = w.Dock().FindPane("GroupManager");
         ASSERT_NE(groups, nullptr);
         EXPECT_TRUE(groups->isVisible());
         QMenu* windows = WindowsMenu(w);

@@ -41,7 +41,7 @@ TEST_F(PageFocusTest, EveryControlTheTabKeyReachesOnAPageShowsThatItHasTheKeyboa
     ASSERT_TRUE(StartDevices(OneOfEachFamily("127.1.98.")));
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
         std::vector<std::string> unmarked;

@@ -203,7 +203,7 @@ inline std::vector<EmuSpec> OneOfEachFamily(const std::string& net = "127.0.70."
 // The toolbar button of the main window with that text, or null.
 inline QWidget* ToolbarButton(Orvilla3& w, const QString& text)
 {
-    QToolBar* bar = w.GetToolBar();
+    QToolBar* bar = w.Toolbar().GetToolBar();
     if (!bar)
         return nullptr;
     for (QAction* a : bar->actions())

@@ -315,7 +315,7 @@ TEST_F(StartupTest, AHostileConfigFileHasItsListsCutAndIsWrittenBackCut)
     std::ofstream(home / "config.bin", std::ios::binary) << bytes;
 
     std::size_t folders = 0;
-    RunProgram([&](Orvilla3& w) { folders = w.fileSelFolders.size(); });
+    RunProgram([&](Orvilla3& w) { folders = w.Settings().fileSelFolders.size(); });
     EXPECT_EQ(folders, UserSettings::MaxListEntries);
     UserSettings back;
     ASSERT_TRUE(back.LoadSettings(home / "config.bin"));

@@ -215,7 +215,7 @@ protected:
         if (exported)
             exported();
         if (Lite()) {
-            EXPECT_EQ(w.FindPane("GroupManager"), nullptr);
+            EXPECT_EQ(w.Dock().FindPane("GroupManager"), nullptr);
             EXPECT_EQ(OpenMenu(w, {"System"}), nullptr) << "the lite layout has no System menu";
         } else {
             ASSERT_TRUE(ClickMenu(w, {"System"}, "Clear System"));
@@ -229,7 +229,7 @@ protected:
     {
         if (Lite())
             return;
-        auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+        auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
         ASSERT_NE(tabs, nullptr);
         ASSERT_GE(tabs->TabIndex(groupid), 0) << "the group is listed in the group pane";
         EXPECT_EQ(tabs->tabText(tabs->TabIndex(groupid)).toStdString(), name);
@@ -371,7 +371,7 @@ TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
         ASSERT_GT(g, 0);
         ASSERT_NE(w.FindDeviceView(g), nullptr);
         if (!Lite()) {
-            auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+            auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
             ASSERT_NE(tabs, nullptr);
             tabs->setCurrentIndex(tabs->TabIndex(g));
             EXPECT_EQ(w.GetGroupScreenArea()->widget(), w.FindDeviceView(g)) << "the group's page shows its screen";

@@ -133,7 +133,7 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
         ASSERT_TRUE(AddAllByAutoScan(w, [&](QDialog& dialog) { look("ScanResults", dialog); }));
 
         // The editor's panes with planned devices on the sheet, one selected.
-        QDockWidget* pane = w.FindPane("NewGroupManager");
+        QDockWidget* pane = w.Dock().FindPane("NewGroupManager");
         ASSERT_NE(pane, nullptr);
         pane->raise();
         Orvilla3Test1& editor = *w.GetViewEditor();
@@ -186,7 +186,7 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
                 EXPECT_LE(heading.sectionViewportPosition(c) + heading.sectionSize(c), heading.viewport()->width())
                     << "the Items pane's column \"" << editor.ItemsGrid().horizontalHeaderItem(c)->text().toStdString()
                     << "\" lies beyond its view";
-        w.FindPane("DevManager")->raise();
+        w.Dock().FindPane("DevManager")->raise();
 
         // The Merger with the planned devices and the real ones.
         QMenu* tools = BarMenu(*w.menuBar(), "Tools");

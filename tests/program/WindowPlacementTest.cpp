@@ -113,7 +113,7 @@ TEST_F(WindowPlacementTest, TheDefaultSplitGivesTheListItsTilesAndThePagesTheirR
         ASSERT_TRUE(WaitUntil([&] { return w.width() == 1920; }));
         ASSERT_TRUE(ConnectDevices(w));
         ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
-        QDockWidget* list = w.FindPane("DeviceList");
+        QDockWidget* list = w.Dock().FindPane("DeviceList");
         ASSERT_NE(list, nullptr);
         QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
         // The right edge of the widest tile, in the pane.

@@ -71,7 +71,7 @@ double RunJob(int pauseMs, int& notices, int& screens)
     const double ms = Ms(Clock::now() - t0);
     if (!shots.isEmpty() && pauseMs > 0) {
         VersionDlgC* d = w.GetVersionDlg();
-        QImage about = w.LoadToolbarImage("logo.png");
+        QImage about = w.Toolbar().LoadToolbarImage("logo.png");
         d->Fill(about);
         QTimer::singleShot(300, d, [d, shots] {
             d->grab().save(shots + "/version_about.png");

@@ -233,7 +233,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
     std::sort(pageCpuMs.begin(), pageCpuMs.end());
     double bridgeMs = -1;
     QAction* meter = nullptr;
-    for (QAction* a : w.GetToolBar()->actions())
+    for (QAction* a : w.Toolbar().GetToolBar()->actions())
         if (a->text() == "Meter Bridge")
             meter = a;
     if (meter) {

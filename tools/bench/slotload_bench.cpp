@@ -63,7 +63,6 @@ struct Editor : DeviceViewEditorOps, DeviceViewItems {
 class BenchMain : public Orvilla3 {
 public:
     using Orvilla3::Orvilla3;
-    using Orvilla3::systemSlots;
 };
 
 } // namespace
@@ -129,7 +128,7 @@ int main(int argc, char** argv)
         }
         std::string plain;
         main.ReadSystemFile(file, plain);
-        main.systemSlots = {file.string()};
+        main.Settings().systemSlots = {file.string()};
         main.SetSystemOpPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                                 std::chrono::milliseconds(0)});
 

@@ -45,11 +45,11 @@ QByteArray MakeDefault(SilentPrompts& prompts)
     LayoutWindow w(prompts);
     w.resize(Width, Height);
     w.BuildDockPanes();
-    w.ArrangeDefaultLayout();
+    w.Dock().ArrangeDefaultLayout();
     w.show();
     QApplication::processEvents();
-    w.SaveNamedLayout("default");
-    return w.DockLayoutBytes();
+    w.Dock().SaveNamedLayout("default");
+    return w.Dock().DockLayoutBytes();
 }
 
 int Check(SilentPrompts& prompts, const std::string& path, const QByteArray& expected)
@@ -66,8 +66,8 @@ int Check(SilentPrompts& prompts, const std::string& path, const QByteArray& exp
         std::cerr << "mkdocklayout: " << path << " holds a state the window refuses\n";
         return 1;
     }
-    for (const std::string& name : Orvilla3::PaneNames(false)) {
-        QDockWidget* d = w.FindPane(name);
+    for (const std::string& name : MainDock::PaneNames(false)) {
+        QDockWidget* d = w.Dock().FindPane(name);
         if (!d || w.dockWidgetArea(d) == Qt::NoDockWidgetArea) {
             std::cerr << "mkdocklayout: pane " << name << " is not placed by " << path << "\n";
             return 1;

@@ -5,6 +5,7 @@
 
 #include "library/LibraryPrompts.h"
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -13,6 +14,15 @@ class QtLibraryPrompts : public LibraryPrompts {
 public:
     using StatusFn = std::function<void(const std::string& text, int ms, int style)>;
     QtLibraryPrompts(QWidget* parent, StatusFn status) : parent_(parent), status_(std::move(status)) {}
+    // A status style (255 red, 65280 green: red in the low byte) as a status
+    // bar's 0xRRGGBB; 0xffffffff for -1, plain.
+    static std::uint32_t StatusRgb(int style)
+    {
+        if (style < 0)
+            return 0xffffffffu;
+        const auto s = static_cast<std::uint32_t>(style);
+        return (s & 0xffu) << 16 | (s & 0xff00u) | (s >> 16 & 0xffu);
+    }
 
     void Exclamation(const std::string& text) override;
     void PromptOK(const std::string& text) override;

@@ -1,9 +1,7 @@
-// The main window's toolbar: the installation's toolbar file, the built-in
-// bar that replaces it when the file cannot be read, and the fixed bar of
-// one installation identity.
-
+#include "app/MainToolbar.h"
 #include "app/Orvilla2Img.h"
 #include "app/Orvilla3.h"
+#include "app/core/AppPrompts.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/Log.h"
 
@@ -11,9 +9,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QIcon>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QToolBar>
 #include <QXmlStreamReader>
+
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Keyword {
 };
 
 // By code.
-const Keyword kKeywords[Orvilla3::TB_COUNT] = {
+const Keyword kKeywords[MainToolbar::TB_COUNT] = {
     {"TB_IMPORTSYS", "LoadSys", "Import System"},
     {"TB_EXPORTSYS", "StoreSys", "Export System"},
     {"TB_RFN", "RFN", "Receive Config from Network"},
@@ -55,12 +56,12 @@ const Keyword kKeywords[Orvilla3::TB_COUNT] = {
 };
 
 // The order in which a tag is compared with the keywords.
-const int kCompareOrder[Orvilla3::TB_COUNT] = {
-    Orvilla3::TB_SEPARATOR,  Orvilla3::TB_IMPORTSYS,  Orvilla3::TB_EXPORTSYS,   Orvilla3::TB_RFN,
-    Orvilla3::TB_SCAN,       Orvilla3::TB_STN,        Orvilla3::TB_METER,       Orvilla3::TB_DEFAULT,
-    Orvilla3::TB_IMPORTSYS1, Orvilla3::TB_IMPORTSYS2, Orvilla3::TB_IMPORTSYS3,  Orvilla3::TB_IMPORTSYS4,
-    Orvilla3::TB_IMPORTSYS5, Orvilla3::TB_IMPORTSYS6, Orvilla3::TB_IMPORTSYS7,  Orvilla3::TB_IMPORTSYS8,
-    Orvilla3::TB_MUTE,       Orvilla3::TB_UNMUTE,     Orvilla3::TB_STOREDEVICE, Orvilla3::TB_EXIT,
+const int kCompareOrder[MainToolbar::TB_COUNT] = {
+    MainToolbar::TB_SEPARATOR,  MainToolbar::TB_IMPORTSYS,  MainToolbar::TB_EXPORTSYS,   MainToolbar::TB_RFN,
+    MainToolbar::TB_SCAN,       MainToolbar::TB_STN,        MainToolbar::TB_METER,       MainToolbar::TB_DEFAULT,
+    MainToolbar::TB_IMPORTSYS1, MainToolbar::TB_IMPORTSYS2, MainToolbar::TB_IMPORTSYS3,  MainToolbar::TB_IMPORTSYS4,
+    MainToolbar::TB_IMPORTSYS5, MainToolbar::TB_IMPORTSYS6, MainToolbar::TB_IMPORTSYS7,  MainToolbar::TB_IMPORTSYS8,
+    MainToolbar::TB_MUTE,       MainToolbar::TB_UNMUTE,     MainToolbar::TB_STOREDEVICE, MainToolbar::TB_EXIT,
 };
 
 int CodeOfTag(QStringView tag)
@@ -76,11 +77,86 @@ QIcon IconOf(const QImage& image)
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
+// A file name taken from an installed file may not leave the folder it is
+// looked up in: its last component only, and never "", "." or "..".
+std::string SafeFileName(const std::string& name)
+{
+    const auto cut = name.find_last_of("/\\");
+    std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (last.empty() || last == "." || last == "..")
+        return {};
+    for (unsigned char c : last)
+        if (c < 0x20 || c == 0x7f)
+            return {};
+    return last;
+}
+
+QString Translated(const char* text)
+{
+    return QCoreApplication::translate("Orvilla3", text);
+}
+
+bool UsesFixedBar()
+{
+    return g_ManufacturerId.load() == FixedBarManufacturerId && !Orvilla3::IsManufacturerMode();
+}
+
 } // namespace
 
-int Orvilla3::ParseXMLToolbar(const std::string& fileName)
+MainToolbar::MainToolbar(QMainWindow& window_, AppPrompts& prompts_, std::filesystem::path folder_,
+                         std::function<void(int)> run_)
+    : window(window_), prompts(prompts_), folder(std::move(folder_)), run(std::move(run_))
 {
-    const std::filesystem::path path = programFolder / std::filesystem::path(fileName);
+}
+
+QToolBar& MainToolbar::Create(bool hide)
+{
+    if (!bar) {
+        bar = new QToolBar(&window);
+        bar->setObjectName("MainToolBar");
+        bar->setMovable(false);
+        window.addToolBar(Qt::TopToolBarArea, bar);
+    }
+    if (hide)
+        bar->hide();
+    return *bar;
+}
+
+void MainToolbar::Fill(const std::string& fileName)
+{
+    // The toolbar is filled once, here.
+    if (ParseXMLToolbar(fileName) < 0)
+        DefaultToolBar(*bar);
+    else
+        MainToolBar(*bar);
+}
+
+void MainToolbar::SetHidden(bool hide)
+{
+    if (!bar)
+        return;
+    if (hide && !bar->isHidden())
+        bar->hide();
+    else if (!hide && bar->isHidden())
+        bar->show();
+}
+
+QImage MainToolbar::LoadToolbarImage(const std::string& fileName) const
+{
+    const std::string name = SafeFileName(fileName);
+    if (name.empty())
+        return {};
+    for (const auto& path : {folder / name, folder / "Grafik" / name}) {
+        QImage image;
+        if (image.load(QString::fromStdString(path.string())))
+            return image;
+    }
+    return {};
+}
+
+int MainToolbar::ParseXMLToolbar(const std::string& fileName)
+{
+    const std::filesystem::path path = folder / std::filesystem::path(fileName);
     auto fail = [this](const QString& message) {
         const std::string text = "Orvilla3::ParseXMLToolbar: XML error: " + message.toStdString();
         LogAt(LOG_WARNING, text);
@@ -135,74 +211,59 @@ int Orvilla3::ParseXMLToolbar(const std::string& fileName)
             if (entry.image.isNull())
                 entry.image = Orvilla2Img::Get(kKeywords[code].image);
         }
-        toolbarEntries.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
     if (reader.hasError())
         return fail(parserError());
-    return static_cast<int>(toolbarEntries.size());
+    return static_cast<int>(entries.size());
 }
-
-namespace {
 
 // A button whose text is also its tip; its code is kept as the action's data.
-QAction* AddButton(QToolBar& bar, const QString& text, const QImage& image, int code, Orvilla3* main)
+void MainToolbar::AddButton(QToolBar& to, const QString& text, const QImage& image, int code)
 {
-    QAction* action = bar.addAction(IconOf(image), text);
+    QAction* action = to.addAction(IconOf(image), text);
     action->setToolTip(text);
     action->setData(code);
-    QObject::connect(action, &QAction::triggered, main, [main, code] { main->RunToolbarCode(code); });
-    return action;
-}
-
-QString Translated(const char* text)
-{
-    return QCoreApplication::translate("Orvilla3", text);
-}
-
-bool UsesFixedBar()
-{
-    return g_ManufacturerId.load() == FixedBarManufacturerId && !Orvilla3::IsManufacturerMode();
+    QObject::connect(action, &QAction::triggered, &window, [this, code] { run(code); });
 }
 
 // The same five buttons whatever the file says; their texts stay untranslated.
-void FixedBar(QToolBar& bar, Orvilla3* main)
+void MainToolbar::FixedBar(QToolBar& to)
 {
     auto button = [&](int code) {
-        AddButton(bar, QString::fromLatin1(kKeywords[code].label), Orvilla2Img::Get(kKeywords[code].image), code, main);
+        AddButton(to, QString::fromLatin1(kKeywords[code].label), Orvilla2Img::Get(kKeywords[code].image), code);
     };
-    button(Orvilla3::TB_SCAN);
-    bar.addSeparator();
-    button(Orvilla3::TB_METER);
-    bar.addSeparator();
-    button(Orvilla3::TB_MUTE);
-    button(Orvilla3::TB_UNMUTE);
-    bar.addSeparator();
-    button(Orvilla3::TB_EXIT);
+    button(TB_SCAN);
+    to.addSeparator();
+    button(TB_METER);
+    to.addSeparator();
+    button(TB_MUTE);
+    button(TB_UNMUTE);
+    to.addSeparator();
+    button(TB_EXIT);
 }
 
-} // namespace
-
-void Orvilla3::MainToolBar(QToolBar& bar)
+void MainToolbar::MainToolBar(QToolBar& to)
 {
-    toolbarFixed = UsesFixedBar();
-    if (toolbarFixed) {
-        FixedBar(bar, this);
+    fixed = UsesFixedBar();
+    if (fixed) {
+        FixedBar(to);
         return;
     }
-    for (const ToolbarEntry& entry : toolbarEntries) {
+    for (const ToolbarEntry& entry : entries) {
         if (entry.code == TB_SEPARATOR)
-            bar.addSeparator();
+            to.addSeparator();
         else if (entry.code >= 0 && entry.code < TB_COUNT)
-            AddButton(bar, Translated(entry.label.c_str()), entry.image, entry.code, this);
+            AddButton(to, Translated(entry.label.c_str()), entry.image, entry.code);
     }
 }
 
-void Orvilla3::DefaultToolBar(QToolBar& bar)
+void MainToolbar::DefaultToolBar(QToolBar& to)
 {
-    toolbarBuiltIn = true;
-    toolbarFixed = UsesFixedBar();
-    if (toolbarFixed) {
-        FixedBar(bar, this);
+    builtIn = true;
+    fixed = UsesFixedBar();
+    if (fixed) {
+        FixedBar(to);
         return;
     }
     static const int kBuiltIn[] = {
@@ -213,75 +274,23 @@ void Orvilla3::DefaultToolBar(QToolBar& bar)
     };
     for (int code : kBuiltIn) {
         if (code == TB_SEPARATOR)
-            bar.addSeparator();
+            to.addSeparator();
         else
-            AddButton(bar, Translated(kKeywords[code].label), Orvilla2Img::Get(kKeywords[code].image), code, this);
+            AddButton(to, Translated(kKeywords[code].label), Orvilla2Img::Get(kKeywords[code].image), code);
     }
 }
 
-void Orvilla3::FollowAccessLevelInToolBar()
+void MainToolbar::FollowAccessLevel()
 {
     // Only the fixed bar of one installation depends on the level.
-    if (!toolBar || UsesFixedBar() == toolbarFixed)
+    if (!bar || UsesFixedBar() == fixed)
         return;
-    for (QAction* a : toolBar->actions()) {
-        toolBar->removeAction(a);
+    for (QAction* a : bar->actions()) {
+        bar->removeAction(a);
         a->deleteLater();
     }
-    if (toolbarBuiltIn)
-        DefaultToolBar(*toolBar);
+    if (builtIn)
+        DefaultToolBar(*bar);
     else
-        MainToolBar(*toolBar);
-}
-
-void Orvilla3::RunToolbarCode(int code)
-{
-    switch (code) {
-    case TB_IMPORTSYS:
-        ImportExportSystem(false);
-        break;
-    case TB_EXPORTSYS:
-        ImportExportSystem(true);
-        break;
-    case TB_RFN:
-        ReceiveConfigFromNetwork();
-        break;
-    case TB_SCAN:
-        ScanNetworkCB();
-        break;
-    case TB_STN:
-        SendConfigToNetwork();
-        break;
-    case TB_METER:
-        MeterBridge();
-        break;
-    case TB_DEFAULT:
-        DefaultLayout();
-        break;
-    case TB_IMPORTSYS1:
-    case TB_IMPORTSYS2:
-    case TB_IMPORTSYS3:
-    case TB_IMPORTSYS4:
-    case TB_IMPORTSYS5:
-    case TB_IMPORTSYS6:
-    case TB_IMPORTSYS7:
-    case TB_IMPORTSYS8:
-        OpenSystemSlot(code - TB_IMPORTSYS1 + 1);
-        break;
-    case TB_MUTE:
-        SetMuteAll(true);
-        break;
-    case TB_UNMUTE:
-        SetMuteAll(false);
-        break;
-    case TB_STOREDEVICE:
-        StoreDeviceParam();
-        break;
-    // Closing the window ends its event loop; the closing sequence follows.
-    case TB_EXIT:
-        close();
-        break;
-    default:
-        break;
-    }
+        MainToolBar(*bar);
 }

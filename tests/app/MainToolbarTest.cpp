@@ -40,7 +40,6 @@ public:
     }
     std::vector<int> ran;
     bool passOn = false;
-    using Orvilla3::toolBar;
 };
 
 void WriteFile(const fs::path& path, const std::string& content)
@@ -60,7 +59,7 @@ void WriteImage(const fs::path& path, int size, Qt::GlobalColor colour)
 std::vector<int> Codes(const Orvilla3& w)
 {
     std::vector<int> codes;
-    for (const auto& e : w.GetToolbarEntries())
+    for (const auto& e : w.Toolbar().GetToolbarEntries())
         codes.push_back(e.code);
     return codes;
 }
@@ -68,7 +67,7 @@ std::vector<int> Codes(const Orvilla3& w)
 std::vector<std::string> Labels(const Orvilla3& w)
 {
     std::vector<std::string> labels;
-    for (const auto& e : w.GetToolbarEntries())
+    for (const auto& e : w.Toolbar().GetToolbarEntries())
         labels.push_back(e.label);
     return labels;
 }
@@ -197,7 +196,7 @@ TEST(Orvilla3ToolbarFile, ParsingAppendsTheKnownElementsOrTellsTheError)
             WriteFile(home.dir / "toolbar.xml", *c.content);
         RecordingPrompts prompts;
         ToolbarMain w(prompts);
-        EXPECT_EQ(w.ParseXMLToolbar("toolbar.xml"), c.result);
+        EXPECT_EQ(w.Toolbar().ParseXMLToolbar("toolbar.xml"), c.result);
         EXPECT_EQ(Codes(w), c.codes);
         EXPECT_EQ(Labels(w), c.labels);
         EXPECT_TRUE(prompts.shown.empty());
@@ -218,8 +217,8 @@ TEST(Orvilla3ToolbarFile, EntriesOfAnEarlierFileStayWhenALaterOneFails)
     WriteFile(home.dir / "bad.xml", "<toolbar_user><TB_MUTE/><TB_UNMUTE");
     RecordingPrompts prompts;
     ToolbarMain w(prompts);
-    EXPECT_EQ(w.ParseXMLToolbar((home.dir / "good.xml").string()), 4); // an absolute name is taken as it is
-    EXPECT_EQ(w.ParseXMLToolbar("bad.xml"), -1);
+    EXPECT_EQ(w.Toolbar().ParseXMLToolbar((home.dir / "good.xml").string()), 4); // an absolute name is taken as it is
+    EXPECT_EQ(w.Toolbar().ParseXMLToolbar("bad.xml"), -1);
     EXPECT_EQ(Codes(w), (std::vector<int>{0, 18, 3, 19, 15}));
     EXPECT_EQ(prompts.warned.size(), 1u);
 }
@@ -255,8 +254,8 @@ TEST(Orvilla3ToolbarFile, AButtonImageComesFromTheProgramFolderThenGrafikThenThe
                   "<toolbar_user><TB_SCAN" + attr + "/><TB_SEPARATOR" + attr + "/></toolbar_user>");
         RecordingPrompts prompts;
         ToolbarMain w(prompts);
-        ASSERT_EQ(w.ParseXMLToolbar("toolbar.xml"), 2);
-        const QImage image = w.GetToolbarEntries()[0].image;
+        ASSERT_EQ(w.Toolbar().ParseXMLToolbar("toolbar.xml"), 2);
+        const QImage image = w.Toolbar().GetToolbarEntries()[0].image;
         switch (c.expected) {
         case PROGRAM:
             EXPECT_EQ(image.size(), QSize(5, 5));
@@ -268,7 +267,7 @@ TEST(Orvilla3ToolbarFile, AButtonImageComesFromTheProgramFolderThenGrafikThenThe
             EXPECT_TRUE(SamePixels(image, Orvilla2Img::Get("NetScn")));
             break;
         }
-        EXPECT_TRUE(w.GetToolbarEntries()[1].image.isNull()); // a separator has none
+        EXPECT_TRUE(w.Toolbar().GetToolbarEntries()[1].image.isNull()); // a separator has none
         EXPECT_TRUE(prompts.warned.empty());
     }
 }
@@ -323,12 +322,12 @@ TEST(Orvilla3ToolbarBars, TheButtonsFollowTheFileTheBuiltInListOrTheFixedBar)
         LoginScope login(c.manufacturerId, c.manufacturerLevel);
         RecordingPrompts prompts;
         ToolbarMain w(prompts);
-        ASSERT_EQ(w.ParseXMLToolbar("toolbar.xml"), 4);
+        ASSERT_EQ(w.Toolbar().ParseXMLToolbar("toolbar.xml"), 4);
         QToolBar bar;
         if (c.builtInBar)
-            w.DefaultToolBar(bar);
+            w.Toolbar().DefaultToolBar(bar);
         else
-            w.MainToolBar(bar);
+            w.Toolbar().MainToolBar(bar);
         EXPECT_EQ(Describe(bar), c.expected);
     }
 }
@@ -345,31 +344,31 @@ TEST(Orvilla3ToolbarBars, AChangedLevelRebuildsTheBarOnlyWhereTheLevelDecidesIt)
         LoginScope login(id, false);
         RecordingPrompts prompts;
         ToolbarMain w(prompts);
-        ASSERT_EQ(w.ParseXMLToolbar("toolbar.xml"), 4);
-        w.toolBar = w.addToolBar("main");
-        w.MainToolBar(*w.toolBar);
+        ASSERT_EQ(w.Toolbar().ParseXMLToolbar("toolbar.xml"), 4);
+        QToolBar& bar = w.Toolbar().Create(false);
+        w.Toolbar().MainToolBar(bar);
         const std::vector<std::string>& user = id == 29 ? fixed : fromFile;
-        EXPECT_EQ(Describe(*w.toolBar), user);
-        const QList<QAction*> before = w.toolBar->actions();
+        EXPECT_EQ(Describe(bar), user);
+        const QList<QAction*> before = bar.actions();
 
         g_LoginDlg.load()->flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
         w.FollowAccessLevel();
-        EXPECT_EQ(Describe(*w.toolBar), fromFile);
+        EXPECT_EQ(Describe(bar), fromFile);
         if (id != 29) {
-            EXPECT_EQ(w.toolBar->actions(), before) << "a bar the level does not decide stays as it is";
+            EXPECT_EQ(bar.actions(), before) << "a bar the level does not decide stays as it is";
         }
 
         g_LoginDlg.load()->flags = 0;
         w.FollowAccessLevel();
-        EXPECT_EQ(Describe(*w.toolBar), user);
+        EXPECT_EQ(Describe(bar), user);
         // The rebuilt buttons run their codes.
         QAction* scan = nullptr;
-        for (QAction* a : w.toolBar->actions())
-            if (a->data().toInt() == Orvilla3::TB_SCAN)
+        for (QAction* a : bar.actions())
+            if (a->data().toInt() == MainToolbar::TB_SCAN)
                 scan = a;
         ASSERT_NE(scan, nullptr);
         scan->trigger();
-        EXPECT_EQ(w.ran, std::vector<int>{Orvilla3::TB_SCAN});
+        EXPECT_EQ(w.ran, std::vector<int>{MainToolbar::TB_SCAN});
     }
 }
 
@@ -379,7 +378,7 @@ TEST(Orvilla3ToolbarBars, EveryButtonClickRunsItsCodeAndExitClosesTheWindow)
     RecordingPrompts prompts;
     ToolbarMain w(prompts);
     QToolBar* bar = w.addToolBar("main");
-    w.DefaultToolBar(*bar);
+    w.Toolbar().DefaultToolBar(*bar);
     w.resize(2400, 200); // every button on the bar, none in its overflow menu
     w.show();
     ASSERT_TRUE(WaitExposed(&w));
@@ -390,7 +389,7 @@ TEST(Orvilla3ToolbarBars, EveryButtonClickRunsItsCodeAndExitClosesTheWindow)
         if (a->isSeparator())
             continue;
         const int code = a->data().toInt();
-        if (code == Orvilla3::TB_EXIT) {
+        if (code == MainToolbar::TB_EXIT) {
             exitAction = a;
             continue;
         }
@@ -408,7 +407,7 @@ TEST(Orvilla3ToolbarBars, EveryButtonClickRunsItsCodeAndExitClosesTheWindow)
     QSignalSpy closed(&w, &Orvilla3::closed);
     w.passOn = true;
     QTest::mouseClick(bar->widgetForAction(exitAction), Qt::LeftButton);
-    EXPECT_EQ(w.ran.back(), Orvilla3::TB_EXIT);
+    EXPECT_EQ(w.ran.back(), MainToolbar::TB_EXIT);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompts.shown.empty());
@@ -428,10 +427,10 @@ TEST(Orvilla3ToolbarInstallation, AStartOnACopyOfTheSampleInstallationShowsNoBox
     for (const Case c : {Case{"toolbar.xml", 26}, Case{"toolbar_lite.xml", 15}}) {
         SCOPED_TRACE(c.file);
         ToolbarMain fresh(prompts);
-        const int count = fresh.ParseXMLToolbar(c.file);
+        const int count = fresh.Toolbar().ParseXMLToolbar(c.file);
         EXPECT_EQ(count, c.buttons);
-        for (const auto& e : fresh.GetToolbarEntries()) {
-            if (e.code == Orvilla3::TB_SEPARATOR)
+        for (const auto& e : fresh.Toolbar().GetToolbarEntries()) {
+            if (e.code == MainToolbar::TB_SEPARATOR)
                 continue;
             EXPECT_FALSE(e.label.empty()) << e.code;
             EXPECT_FALSE(e.image.isNull()) << e.code;
