@@ -344,7 +344,7 @@ int Orvilla3::ImportGUIs(int& step, int total)
         if (flags == 0)
             continue;
         std::string text;
-        if (flags & 0x1000) {
+        if (flags & GUI_PARSE_CIPHERED) {
             if (CryptData(text, content, g_GuiFileKey) != 0)
                 text.clear();
         } else {

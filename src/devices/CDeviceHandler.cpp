@@ -1,13 +1,14 @@
 #include "devices/CDeviceHandler.h"
 
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
 #include "devices/HandlerText.h"
 #include "devices/IntObjectRoute.h"
 #include "devices/MuteStates.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ValueConversions.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint16_t CLS_INTERNAL = 60001;
 constexpr uint16_t CLS_SPEAKERS = 61006;
 constexpr uint32_t MARK_SPKLIB = 0x400; // flag-word bit of speaker-library members
 
@@ -353,12 +353,12 @@ int CDeviceHandler::InitDevice(const std::string& name, bool send, bool)
     SetDeviceName(name);
     const std::vector<char> block = NameBlock(name);
     const bool gui = IsGuiThread();
-    const uint32_t skip = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    const uint32_t skip = gui ? 0 : DF_SKIP_OBJECT;
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
-    const uint32_t nameKey = Key(9, 8), copyKey = Key(CLS_INTERNAL, 15);
+    const uint32_t nameKey = Key(9, 8), copyKey = InternalObject::Key(InternalObject::NAME_COPY);
     if (dispatcher_) {
         if (send) {
-            const uint32_t f = HandlerFlags::FORCE | skip;
+            const uint32_t f = DF_FORCE | skip;
             dispatcher_->SetValue<char>(devId, &nameKey, block, f, nullptr);
             dispatcher_->SetValue<char>(devId, &copyKey, block, f, this);
         } else {
@@ -376,14 +376,13 @@ int CDeviceHandler::InitDevice(const std::string& name, bool send, bool)
 int CDeviceHandler::SetDeviceTypeName(const std::string& text)
 {
     const bool gui = IsGuiThread();
-    const int skip = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    const int skip = gui ? 0 : DF_SKIP_OBJECT;
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
     const uint32_t typeKey = Key(9, 7), storeKey = Key(5, 12);
     if (!dispatcher_)
         return 0;
-    dispatcher_->SetValue<char>(devId, &typeKey, NameBlock(text), HandlerFlags::FILL | HandlerFlags::FORCE | skip,
-                                nullptr);
-    dispatcher_->SetValue<int>(devId, &storeKey, std::vector<int>{0}, HandlerFlags::FORCE | skip, nullptr);
+    dispatcher_->SetValue<char>(devId, &typeKey, NameBlock(text), DF_FILL | DF_FORCE | skip, nullptr);
+    dispatcher_->SetValue<int>(devId, &storeKey, std::vector<int>{0}, DF_FORCE | skip, nullptr);
     return 0;
 }
 
@@ -400,7 +399,7 @@ void CDeviceHandler::BroadcastNotify(uint32_t macLow, uint32_t macHigh)
         return;
     LogAt(LOG_DEBUG, "CDeviceHandler::BroadcastNotify: 1");
     notifyCountdown_ = 2000;
-    SetLocalValueI32(Key(60000, 255), 1, HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(Key(60000, 255), 1, DF_STORE_ONLY, false);
 
     if (!host_)
         return;
@@ -450,7 +449,7 @@ void CDeviceHandler::HighlightTick()
     }
     host_->SetTreeRowHighlight(row, false);
     highlightCountdown_ = 0;
-    SetLocalValueI32(Key(60000, 255), 0, HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(Key(60000, 255), 0, DF_STORE_ONLY, false);
 }
 
 void CDeviceHandler::BroadcastNotify(const std::string& macText)
@@ -468,7 +467,7 @@ void CDeviceHandler::BroadcastNotify(const std::string& macText)
         return;
     LogAt(LOG_DEBUG, "CDeviceHandler::BroadcastNotify: 1");
     notifyCountdown_ = 2000;
-    SetLocalValueI32(Key(60000, 255), 1, HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(Key(60000, 255), 1, DF_STORE_ONLY, false);
 }
 
 int CDeviceHandler::SetChannelLibraryName(int devId, int channel, int n)
@@ -492,7 +491,7 @@ int CDeviceHandler::AssignSpeaker(int channel)
 {
     int n = 0;
     GetObjectValueI32(CLS_SPEAKERS, 10 + channel, n);
-    SetLocalValueI32(Key(5, 14 + channel), n, HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(Key(5, 14 + channel), n, DF_STORE_ONLY, false);
     SendWriteI32(5, 14 + channel, n);
     {
         std::lock_guard<std::mutex> lock(speakerLock_);
@@ -502,7 +501,7 @@ int CDeviceHandler::AssignSpeaker(int channel)
     if (IsRealDevice())
         CControl(6, 0, 0);
     else
-        SetLocalValueI32(Key(5, 100 + channel), n, HandlerFlags::NOT_USER, false);
+        SetLocalValueI32(Key(5, 100 + channel), n, DF_STORE_ONLY, false);
     return 0;
 }
 
@@ -516,7 +515,7 @@ void CDeviceHandler::UpdatePresetList(int)
         GetObjectText(static_cast<uint32_t>(GetDevId()), 9, n + 9, text);
         list.emplace_back(n, Str(n) + ":" + ObjectCharsToString(text));
     }
-    ChangeDropList(Key(CLS_INTERNAL, 21), list, true);
+    ChangeDropList(InternalObject::Key(InternalObject::PRESET_CHOSEN), list, true);
 }
 
 void CDeviceHandler::UpdateSpeakerList(int)
@@ -597,7 +596,7 @@ int CDeviceHandler::GetChannelState(int channel)
 void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
 {
     // A stored show copied back is no edit of the speaker's settings.
-    if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED | HandlerFlags::STORED))
+    if (flags & (DF_STORE_ONLY | DF_RECEIVED | DF_STORED))
         return;
     if (!(object.GetFlagWord() & MARK_SPKLIB))
         return;
@@ -609,9 +608,9 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
 
 void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
 {
-    if (flags & (HandlerFlags::NOT_USER | HandlerFlags::RECEIVED))
+    if (flags & (DF_STORE_ONLY | DF_RECEIVED))
         return;
-    if ((flags & HandlerFlags::DERIVED) && !SendsDerivedOfflineEdits())
+    if ((flags & DF_DERIVED) && !SendsDerivedOfflineEdits())
         return;
     // Before the device was first heard, the page shows no value of it yet.
     if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load() || IsConnected())
@@ -731,7 +730,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     if (cls == 34) {
-        if (object.GetCount() == 4 && !(flags & HandlerFlags::NOT_USER))
+        if (object.GetCount() == 4 && !(flags & DF_STORE_ONLY))
             SendWriteI32(34, obj, PackBytes(object.data)[0]);
         return;
     }
@@ -740,10 +739,10 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
         const std::string text = ObjectCharsToString(object.data);
         const int p = GetPresetCount();
         if (n <= p) {
-            ChangeArrayCtrl(Key(CLS_INTERNAL, 100), n - 1, 1, text);
+            ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), n - 1, 1, text);
             UpdatePresetList(1);
         } else if (n <= p + GetSpeakerCount()) {
-            ChangeArrayCtrl(Key(CLS_INTERNAL, 110), n - p - 1, 1, text);
+            ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), n - p - 1, 1, text);
             for (int c = 0; c < GetOutputCount(); ++c) {
                 int entry = 0;
                 if (GetObjectValueI32(5, 100 + c, entry) == 0 && entry == n)
@@ -987,7 +986,7 @@ int CDeviceHandler::StoreFromReceive(
 {
     if (IsGuiThread())
         LogAt(LOG_NOTE, "CDeviceHandler::DeviceData_Change: Achtung Aufruf sollte nicht aus Mainthread sein");
-    uint32_t flags = baseFlags | (mode & 1 ? HandlerFlags::FORCE : 0);
+    uint32_t flags = baseFlags | (mode & 1 ? DF_FORCE : 0);
     CDispatchObject0* sender = (mode & 2) ? nullptr : this;
     int r = dispatcher_ ? set(*dispatcher_, static_cast<uint32_t>(GetDevId()), &key, flags, sender) : -1;
     QueueKey(key);
@@ -995,10 +994,8 @@ int CDeviceHandler::StoreFromReceive(
 }
 
 namespace {
-constexpr uint32_t RECEIVED_NUMBERS = HandlerFlags::SKIP_OBJECT_SUBSCRIBERS | HandlerFlags::RECEIVED |
-                                      HandlerFlags::NOT_USER;
-constexpr uint32_t RECEIVED_BYTES = HandlerFlags::FILL | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS |
-                                    HandlerFlags::RECEIVED | HandlerFlags::DERIVED | HandlerFlags::NOT_USER;
+constexpr uint32_t RECEIVED_NUMBERS = DF_SKIP_OBJECT | DF_RECEIVED | DF_STORE_ONLY;
+constexpr uint32_t RECEIVED_BYTES = DF_FILL | DF_SKIP_OBJECT | DF_RECEIVED | DF_DERIVED | DF_STORE_ONLY;
 } // namespace
 
 int CDeviceHandler::DeviceData_Change(uint32_t key, const std::vector<int>& values, int mode)
@@ -1043,7 +1040,7 @@ void CDeviceHandler::PublishPendingKeys()
     const std::vector<uint32_t> keys = pendingKeys_.TakeAll();
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
     for (uint32_t k : keys)
-        dispatcher_->PublishObject(devId, &k, OM_KEEP, 0x30100, nullptr);
+        dispatcher_->PublishObject(devId, &k, OM_KEEP, DF_OBJECT_ONLY | DF_NO_STORE | DF_STORE_ONLY, nullptr);
 }
 
 // --- model setters and accessors ---------------------------------------------
@@ -1053,7 +1050,7 @@ uint32_t CDeviceHandler::SetterFlags(uint32_t key, int flags)
     uint32_t f = static_cast<uint32_t>(flags);
     if (!IsGuiThread()) {
         QueueKey(key);
-        f |= HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+        f |= DF_SKIP_OBJECT;
     }
     return f;
 }
@@ -1112,12 +1109,12 @@ int CDeviceHandler::SetDeviceString(uint32_t devId, uint32_t key, const std::str
 
 int CDeviceHandler::DispatchObject(const ObjectO& obj)
 {
-    return DispatchWithFlags(obj, HandlerFlags::FORCE);
+    return DispatchWithFlags(obj, DF_FORCE);
 }
 
 int CDeviceHandler::DispatchStoredObject(const ObjectO& obj)
 {
-    return DispatchWithFlags(obj, HandlerFlags::FORCE | HandlerFlags::RECEIVED);
+    return DispatchWithFlags(obj, DF_FORCE | DF_RECEIVED);
 }
 
 namespace {
@@ -1167,8 +1164,7 @@ void CDeviceHandler::KeepStoredValues(const std::vector<const ObjectO*>& stored)
     for (const ObjectO* o : changed) {
         // Not the handler's own change and not from the user: no family
         // sends it on or derives anything from it; the controls hear it.
-        const uint32_t flags =
-            SetterFlags(o->GetKey(), HandlerFlags::FORCE | HandlerFlags::LOCAL | HandlerFlags::RECEIVED);
+        const uint32_t flags = SetterFlags(o->GetKey(), DF_FORCE | DF_LOCAL | DF_RECEIVED);
         SetBack<int>(*dispatcher_, devId, *o, flags, self);
         SetBack<float>(*dispatcher_, devId, *o, flags, self);
         SetBack<char>(*dispatcher_, devId, *o, flags, self);
@@ -1202,13 +1198,13 @@ int CDeviceHandler::ChangeCopyObject(uint32_t key, const ObjectList& list)
     const uint32_t devId = static_cast<uint32_t>(GetDevId());
     if (!dispatcher_)
         return -1;
-    const uint32_t flags = SetterFlags(key, HandlerFlags::FORCE | HandlerFlags::STORED);
+    const uint32_t flags = SetterFlags(key, DF_FORCE | DF_STORED);
     if (auto* i = dynamic_cast<const ObjectT<int>*>(o))
         return dispatcher_->SetValue<int>(devId, &key, i->data, flags, nullptr);
     if (auto* f = dynamic_cast<const ObjectT<float>*>(o))
         return dispatcher_->SetValue<float>(devId, &key, f->data, flags, nullptr);
     if (auto* c = dynamic_cast<const ObjectT<char>*>(o))
-        return dispatcher_->SetValue<char>(devId, &key, c->data, flags | HandlerFlags::FILL, nullptr);
+        return dispatcher_->SetValue<char>(devId, &key, c->data, flags | DF_FILL, nullptr);
     LogAt(LOG_WARNING, "CDeviceHandler::ChangeCopyObject: ERROR unkown type devid=" + Str(GetDevId()) + " Object=(" +
                            Str(o->id) + "," + Str(o->sid) + ")");
     return -1;
@@ -1219,8 +1215,7 @@ int CDeviceHandler::ApplyObjectMode(const ObjectO& obj, int mode)
     if (!dispatcher_)
         return -1;
     const uint32_t key = obj.GetKey();
-    return dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &key, mode,
-                                      HandlerFlags::FORCE | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, nullptr)
+    return dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &key, mode, DF_FORCE | DF_SKIP_OBJECT, nullptr)
                ? 0
                : -1;
 }

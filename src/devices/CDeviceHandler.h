@@ -549,7 +549,7 @@ public:
     std::vector<uint32_t> GroupHeldBandKeys() const;
     // Takes over the group slots and records of another handler (a merge).
     void CopyGroupMemberships(const CDeviceHandler& other);
-    // The preset a stored system ran, (60001, 20) of an offline device's list,
+    // The preset a stored system ran, InternalObject::PRESET of an offline device's list,
     // or 0. When it names one, the list's current preset (5, 10) becomes that
     // preset: a merge sends (5, 10) after loading the stored preset, and the
     // offline device's own (5, 10) is not part of the system file (it reads 0),

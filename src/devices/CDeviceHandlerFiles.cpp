@@ -7,11 +7,11 @@
 
 #include "devices/CDeviceHandler.h"
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
 #include "devices/ObjectWordBits.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/Log.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectXml.h"
 
 #include <chrono>
@@ -461,7 +461,7 @@ int CDeviceHandler::LoadOL(ObjectList& list)
 
 void CDeviceHandler::LoadSpeaker(int speaker, int channel)
 {
-    SetLocalValueI32(ObjectKey::Make(5, static_cast<uint16_t>(14 + channel)), speaker, HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(ObjectKey::Make(5, static_cast<uint16_t>(14 + channel)), speaker, DF_STORE_ONLY, false);
     SendWriteI32(5, 14 + channel, speaker);
     if (HasSpeakerSupport())
         ResetSpeakerChangeCount(channel);

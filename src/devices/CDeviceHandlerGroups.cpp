@@ -3,9 +3,9 @@
 // written into the slots, and the group table kept in the device.
 
 #include "devices/CDeviceHandler.h"
-#include "devices/HandlerFlags.h"
 #include "devices/GroupTable.h"
 #include "foundation/Log.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kForce = HandlerFlags::FORCE;
 // A device that claims more entries than this is not believed.
 constexpr int kMaxTableEntries = 100;
 // Group slot ids live at (100 + c, 1 .. 10); the slot count a device reports
@@ -107,7 +106,7 @@ int CDeviceHandler::JoinChannel(int record, int channel, int slot)
     g.channels.insert(channel);
     for (int k = 0; k < 3; ++k)
         g.lists[k].push_back({gs.valueKeys[k], channel, s, 0});
-    WriteGroupIdWords(gs.idKey, g.id, kForce);
+    WriteGroupIdWords(gs.idKey, g.id, DF_FORCE);
     std::vector<int> marked;
     const int r = groupAllocation_.ReserveBandSlots(channel, g.id, g.BandCount(), &marked);
     for (std::size_t k = 0; k < marked.size(); ++k) {
@@ -127,15 +126,15 @@ void CDeviceHandler::ReleaseChannel(const DUID& id, int channel)
     for (const GroupSlot& s : ch.groupSlots) {
         if (s.IsFree() || !(s.id == id))
             continue;
-        WriteGroupIdWords(s.idKey, DUID(), kForce);
+        WriteGroupIdWords(s.idKey, DUID(), DF_FORCE);
         for (uint32_t k : s.valueKeys)
-            SetLocalValueI32(k, 0, kForce, false);
+            SetLocalValueI32(k, 0, DF_FORCE, false);
     }
     for (const BandSlot& b : ch.bands) {
         if (b.IsFree() || !(b.id == id))
             continue;
         for (int p = 0; p < 4; ++p)
-            SetLocalValueI32(b.keys[p], kDefaultBand[p], kForce, false);
+            SetLocalValueI32(b.keys[p], kDefaultBand[p], DF_FORCE, false);
     }
     groupAllocation_.Release(channel, id);
 }
@@ -249,7 +248,7 @@ int CDeviceHandler::SetGroupValue(const DUID& id, int kind, int band, int value)
         const int offset = kOffset[kind - 5];
         for (const GroupObjectEntry& e : g.lists[CGroupInfo::BANDS])
             if (e.groupBand == band)
-                SetLocalValueI32(KeyPlus(e.key, offset), value, kForce, false);
+                SetLocalValueI32(KeyPlus(e.key, offset), value, DF_FORCE, false);
     }
     return r;
 }
@@ -309,13 +308,13 @@ int CDeviceHandler::ClearGroups(bool resetDevice)
         for (int c = 0; c < groupAllocation_.GetChannelCount(); ++c) {
             const ChannelGroupSlots& ch = groupAllocation_.Channel(c);
             for (const GroupSlot& s : ch.groupSlots) {
-                WriteGroupIdWords(s.idKey, DUID(), kForce);
+                WriteGroupIdWords(s.idKey, DUID(), DF_FORCE);
                 for (uint32_t k : s.valueKeys)
-                    SetLocalValueI32(k, 0, kForce, false);
+                    SetLocalValueI32(k, 0, DF_FORCE, false);
             }
             for (const BandSlot& b : ch.bands)
                 for (int p = 0; p < 4; ++p)
-                    SetLocalValueI32(b.keys[p], kDefaultBand[p], kForce, false);
+                    SetLocalValueI32(b.keys[p], kDefaultBand[p], DF_FORCE, false);
         }
     groupAllocation_.Reset();
     return 0;

@@ -9,13 +9,14 @@
 
 #include "devices/CDeviceHandler.h"
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
 #include "devices/ObjectWordBits.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/LibraryFolder.h"
 #include "model/ObjectXml.h"
 #include "model/SlotDescriptor.h"
@@ -122,7 +123,7 @@ void CDeviceHandler::ChangeDeviceStateOnGui(int state, int arg)
 
 void CDeviceHandler::WriteLibraryName(bool speaker, const std::string& text)
 {
-    SetLocalChars(Key(9, speaker ? 6 : 9), StringToChars(text, 16), HandlerFlags::FILL, false);
+    SetLocalChars(Key(9, speaker ? 6 : 9), StringToChars(text, 16), DF_FILL, false);
 }
 
 std::string CDeviceHandler::LibraryNumberedName(const DeviceObjectMap& library)
@@ -170,8 +171,7 @@ int CDeviceHandler::GetFlashWriteEnable() const
 void CDeviceHandler::SetFlashWriteEnable(int value)
 {
     SendWriteI32(10, 9, value);
-    SetLocalValueI32(Key(10, 9), value,
-                     HandlerFlags::NOT_USER | (IsGuiThread() ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS), false);
+    SetLocalValueI32(Key(10, 9), value, DF_STORE_ONLY | (IsGuiThread() ? 0 : DF_SKIP_OBJECT), false);
 }
 
 std::filesystem::path CDeviceHandler::GetLibraryFolder() const
@@ -195,7 +195,7 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
         return -1;
     }
     const bool gui = IsGuiThread();
-    const int queued = gui ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS;
+    const int queued = gui ? 0 : DF_SKIP_OBJECT;
     // A band slot that a group holds carries the group's band: a library
     // entry leaves it alone, so the stored presets keep it and the preset
     // loaded after the transfer does not take the group's equaliser off this
@@ -228,15 +228,14 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
             const uint32_t key = value->GetKey();
             auto* t = dynamic_cast<ObjectT<int>*>(value.get());
             if (t) {
-                d->SetValue<int>(static_cast<uint32_t>(GetDevId()), &key, t->data,
-                                 HandlerFlags::NOT_USER | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, this);
+                d->SetValue<int>(static_cast<uint32_t>(GetDevId()), &key, t->data, DF_STORE_ONLY | DF_SKIP_OBJECT,
+                                 this);
                 QueueKey(key);
             }
         }
     }
     if (slot >= 1) {
-        SetLocalChars(Key(9, slot + 9), StringToChars(entry.name2, 16), HandlerFlags::FILL | HandlerFlags::NOT_USER | queued,
-                      true);
+        SetLocalChars(Key(9, slot + 9), StringToChars(entry.name2, 16), DF_FILL | DF_STORE_ONLY | queued, true);
         SendWrite(9, slot + 9, StringToChars(entry.name2, 16));
     }
     SetFlashWriteEnable(1);
@@ -244,11 +243,11 @@ int CDeviceHandler::DumpLibraryToDevice(int slot, const ObjectList& entry, bool 
     auto command = [&](int pause) {
         if (speaker) {
             Sleep(pause * libraryPauseScale);
-            SetLocalValueI32(Key(5, 13), slot, HandlerFlags::NOT_USER | queued, true);
+            SetLocalValueI32(Key(5, 13), slot, DF_STORE_ONLY | queued, true);
             SendWriteI32(5, 13, slot);
             Sleep(pause * libraryPauseScale);
         } else {
-            SetLocalValueI32(Key(5, 12), slot, HandlerFlags::NOT_USER | queued, true);
+            SetLocalValueI32(Key(5, 12), slot, DF_STORE_ONLY | queued, true);
             SendWriteI32(5, 12, slot);
         }
     };
@@ -417,7 +416,7 @@ int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
         for (int i = 0; i < count && !failed; ++i) {
             const int n = GetPresetCount() + 1 + i;
             progress.SetProgress(i + 1, total, Format("Exporting Speaker  %d  from Device", n));
-            SetLocalValueI32(Key(5, 14), n, HandlerFlags::NOT_USER, false);
+            SetLocalValueI32(Key(5, 14), n, DF_STORE_ONLY, false);
             SendWriteI32(5, 14, n);
             CControl(6, 0, 0);
             if (Wait(STORE_WAIT_MS) < 0) {
@@ -451,7 +450,7 @@ int CDeviceHandler::ReadSpeakerLibraryFromDevice(DeviceObjectMap& library)
         }
         // Output channel 0 gets its former speaker back, also after a failure.
         progress.SetProgress(total, total, "Loading Initial Speaker");
-        SetLocalValueI32(Key(5, 14), actual, HandlerFlags::NOT_USER, false);
+        SetLocalValueI32(Key(5, 14), actual, DF_STORE_ONLY, false);
         SendWriteI32(5, 14, actual);
         CControl(6, 0, 0);
         if (Wait(STORE_WAIT_MS) < 0) {
@@ -738,9 +737,9 @@ void CDeviceHandler::GetPresetNameFromLibrary()
             const ObjectList& e = (*lib)[i];
             const int n = SlotOf(e);
             if (n >= 1 && n <= GetPresetCount()) {
-                SetLocalString(Key(9, n + 9), e.name2, HandlerFlags::FILL, false);
-                ChangeArrayCtrl(Key(60001, 100), n - 1, 0, std::to_string(n));
-                ChangeArrayCtrl(Key(60001, 100), n - 1, 1, e.name2);
+                SetLocalString(Key(9, n + 9), e.name2, DF_FILL, false);
+                ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), n - 1, 0, std::to_string(n));
+                ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), n - 1, 1, e.name2);
             } else if (n == 0) {
                 LogAt(LOG_DEBUG, "CDeviceHandler::GetPresetNameFromLibrary: Preset 0");
             } else {
@@ -748,8 +747,8 @@ void CDeviceHandler::GetPresetNameFromLibrary()
             }
         }
     }
-    SetLocalValueI32(Key(60001, 20), 0, HandlerFlags::NOT_USER | (IsGuiThread() ? 0 : HandlerFlags::SKIP_OBJECT_SUBSCRIBERS),
-                     false);
+    SetLocalValueI32(InternalObject::Key(InternalObject::PRESET), 0,
+                     DF_STORE_ONLY | (IsGuiThread() ? 0 : DF_SKIP_OBJECT), false);
     ChangeDeviceState(CDS_LOADPRESET, 0);
 }
 
@@ -763,9 +762,9 @@ void CDeviceHandler::GetSpeakerNameFromLibrary()
         const int n = SlotOf(e);
         const int idx = n - GetPresetCount();
         if (n >= 0 && idx >= 1 && idx <= GetSpeakerCount()) {
-            SetLocalString(Key(9, n + 9), e.name2, HandlerFlags::FILL, false);
-            ChangeArrayCtrl(Key(60001, 110), idx - 1, 0, std::to_string(n));
-            ChangeArrayCtrl(Key(60001, 110), idx - 1, 1, e.name2);
+            SetLocalString(Key(9, n + 9), e.name2, DF_FILL, false);
+            ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), idx - 1, 0, std::to_string(n));
+            ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), idx - 1, 1, e.name2);
         } else {
             LogAt(LOG_WARNING, "CDeviceHandler::GetSpeakerNameFromLibrary: ERROR PresetNr=" + std::to_string(n) +
                                    " idx=" + std::to_string(idx) + " Max=" + std::to_string(GetSpeakerCount()));

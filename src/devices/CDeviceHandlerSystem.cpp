@@ -2,10 +2,11 @@
 // a real one, device groups and the DSP block clipboard.
 
 #include "devices/CDeviceHandler.h"
-#include "devices/HandlerFlags.h"
 #include "devices/HandlerText.h"
 #include "devices/ObjectWordBits.h"
 #include "foundation/Log.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectXml.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ std::string CDeviceHandler::ExportSystem()
         // time).
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
-            if (o.GetKey() == Key(60001, 20))
+            if (o.GetKey() == InternalObject::Key(InternalObject::PRESET))
                 continue;
             if (o.Matches(SYSTEM_OBJECTS)) {
                 ExportSystemTest(o, true);
@@ -119,7 +120,7 @@ int CDeviceHandler::ReadSystemElement(const pugi::xml_node& device, const std::s
             // The last preset is a virtual object of the program's own class:
             // it is taken whatever its marks say, the device's values only
             // when the file set them.
-            if (o.GetKey() == Key(60001, 20)) {
+            if (o.GetKey() == InternalObject::Key(InternalObject::PRESET)) {
                 DispatchStoredObject(o);
                 stored.push_back(&o);
                 if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && !t->data.empty())
@@ -192,7 +193,8 @@ bool CDeviceHandler::NeedsStoredPresetLoad(int storedPreset)
 int CDeviceHandler::TakeStoredPreset(ObjectList& list)
 {
     int p = 0;
-    if (const ObjectT<int>* last = list.FindT<int>(Key(60001, 20)); last && last->GetCount() > 0)
+    if (const ObjectT<int>* last = list.FindT<int>(InternalObject::Key(InternalObject::PRESET));
+        last && last->GetCount() > 0)
         p = last->data[0];
     if (p == 0)
         return 0;
@@ -242,7 +244,7 @@ int CDeviceHandler::DoGroup(uint32_t devId, int mode, int c, uint32_t flags)
         sum = std::min(sum, max);
     }
     sum = std::clamp<long long>(sum, INT32_MIN, INT32_MAX);
-    SetDeviceValueI32(devId, target, static_cast<int>(sum), static_cast<int>(flags | HandlerFlags::NOT_USER), false);
+    SetDeviceValueI32(devId, target, static_cast<int>(sum), static_cast<int>(flags | DF_STORE_ONLY), false);
     return 0;
 }
 
@@ -259,11 +261,11 @@ int CDeviceHandler::ClearGroupParam(int)
             if ((*copy)[i].GetFlagWord() & ObjectWordBits::GROUPING)
                 grouping.push_back(copy->GetKey(i));
     for (uint32_t key : grouping)
-        d->PublishObject(devId, &key, OM_DEF, HandlerFlags::FORCE | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, nullptr);
+        d->PublishObject(devId, &key, OM_DEF, DF_FORCE | DF_SKIP_OBJECT, nullptr);
     for (int o = 30; o <= 68; ++o)
         for (int cls = 50; cls <= 53; ++cls) {
             const uint32_t key = Key(cls, o);
-            d->PublishObject(devId, &key, OM_DEF, HandlerFlags::FORCE, nullptr);
+            d->PublishObject(devId, &key, OM_DEF, DF_FORCE, nullptr);
         }
     return 0;
 }

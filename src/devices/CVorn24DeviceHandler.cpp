@@ -1,11 +1,12 @@
 #include "devices/CVorn24DeviceHandler.h"
 
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
 #include "devices/HandlerText.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
 #include "model/ValueConversions.h"
@@ -47,9 +48,37 @@ int DelayObjectBound(int count)
 
 using HandlerText::Attr;
 
-constexpr int kNotUser = HandlerFlags::NOT_USER;
-constexpr uint32_t kTextFlags = 0x2000100;     // fill, not from the user
-constexpr uint32_t kReceivedText = 0x2100500;  // fill, force, derived, not from the user
+// What a change of an int object sets off besides its write, by class and
+// object number. A change runs every step whose ranges hold it, in the order
+// of the table; the internal classes reach only their own step, and no object
+// above class 1000 is mirrored.
+enum class ChangeStep {
+    UNPACK_MODE_WORD,
+    MODE_WORD_COMMAND,
+    LIMITER, // the family's limiter classes
+    SPEAKER_TEST,
+    INPUT_DELAY_COUNT,
+    INPUT_GROUP, // inputs the device has, objects 10 up with a unit digit up to 5
+    LEVELS,
+    INPUT_LINK, // while an input link is switched on
+};
+struct ChangeRoute {
+    int firstClass, lastClass;
+    int firstObject, lastObject;
+    ChangeStep step;
+};
+constexpr int kAnyObject = 0xFFFF;
+constexpr ChangeRoute kChangeRoutes[] = {
+    {7, 7, 70, 72, ChangeStep::UNPACK_MODE_WORD},
+    {61008, 61008, 0, kAnyObject, ChangeStep::MODE_WORD_COMMAND},
+    {0, InternalObject::FIRST_CLASS - 1, 0, kAnyObject, ChangeStep::LIMITER},
+    {InternalObject::LAST_CLASS + 1, 0xFFFF, 0, kAnyObject, ChangeStep::LIMITER},
+    {21, 21, 39, 39, ChangeStep::SPEAKER_TEST},
+    {100, 100, 0, 0, ChangeStep::INPUT_DELAY_COUNT},
+    {100, 199, 10, kAnyObject, ChangeStep::INPUT_GROUP},
+    {8, 8, 0, kAnyObject, ChangeStep::LEVELS},
+    {0, 1000, 0, kAnyObject, ChangeStep::INPUT_LINK},
+};
 
 } // namespace
 
@@ -136,12 +165,12 @@ int CVorn24DeviceHandler::Direct(int cls, int obj, int value)
 
 void CVorn24DeviceHandler::ShowOnline(bool on)
 {
-    SetLocalValueI32(Key(60001, 43), on ? 1 : 0, kNotUser, false);
+    SetLocalValueI32(InternalObject::Key(InternalObject::ONLINE), on ? 1 : 0, DF_STORE_ONLY, false);
 }
 
 void CVorn24DeviceHandler::ShowAddress()
 {
-    SetLocalString(Key(60001, 45), GetInfo().Con.GetIP(), 0x2000100, false);
+    SetLocalString(InternalObject::Key(InternalObject::ADDRESS), GetInfo().Con.GetIP(), DF_FILL | DF_STORE_ONLY, false);
 }
 
 void CVorn24DeviceHandler::RebuildLists()
@@ -230,7 +259,7 @@ int CVorn24DeviceHandler::ChangeDeviceState(int state, int arg)
         return 0;
     case CDS_LOADPRESET:
         Log(LOG_INFO, "ChangeDeviceState:CDS_LOADPRESET: " + devid);
-        SetLocalValueI32(Key(5, 10), arg, kNotUser, false);
+        SetLocalValueI32(Key(5, 10), arg, DF_STORE_ONLY, false);
         SendWriteI32(5, 10, arg);
         return 0;
     case CDS_LOADOUTPRESET: {
@@ -380,7 +409,7 @@ void CVorn24DeviceHandler::PopulateLiveData()
         }
         if (done) {
             SetNotifyCountdown(0);
-            SetLocalValueI32(Key(60000, 255), 0, kNotUser, false);
+            SetLocalValueI32(Key(60000, 255), 0, DF_STORE_ONLY, false);
         }
     }
     const int tries = GetReconnectTries();
@@ -393,7 +422,7 @@ void CVorn24DeviceHandler::PopulateLiveData()
 CVorn24DeviceHandler::LinkState CVorn24DeviceHandler::ReadLinks(uint32_t devId, uint32_t flags) const
 {
     LinkState k;
-    if (flags & 0x300)
+    if (flags & (DF_STORE_ONLY | DF_NO_LINK))
         return k;
     GetObjectValueI32(devId, 61003, 10, k.first);
     return k;
@@ -405,37 +434,46 @@ void CVorn24DeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>& ob
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
     const LinkState links = ReadLinks(devId, flags);
 
-    if (id < 1000 && !(flags & kNotUser)) {
+    if (id < 1000 && !(flags & DF_STORE_ONLY)) {
         const bool skip = id == 20 || ((id == 22 || id == 24) && sid < 14);
         if (!skip)
             CDeviceHandler::SendWrite(id, sid, object.data);
     }
     if (object.GetCount() > 0 && object.GetKey() == Key(62001, 10))
         CDeviceHandler::SendWrite(7, 10, object.data);
-    if (id == 7 && sid >= 70 && sid <= 72)
-        UnpackModeWord(devId, sid, v);
-    if (id >= 60001 && id <= 61020) {
-        if (id == 61008)
+    for (const ChangeRoute& route : kChangeRoutes) {
+        if (id < route.firstClass || id > route.lastClass || sid < route.firstObject || sid > route.lastObject)
+            continue;
+        switch (route.step) {
+        case ChangeStep::UNPACK_MODE_WORD:
+            UnpackModeWord(devId, sid, v);
+            break;
+        case ChangeStep::MODE_WORD_COMMAND:
             ModeWordCommand(devId, sid, v);
-        return;
+            break;
+        case ChangeStep::LIMITER:
+            if (IsLimiterClass(id))
+                UpdateLimiterObjects(id, sid, v, static_cast<int>(flags), sid >= 90);
+            break;
+        case ChangeStep::SPEAKER_TEST:
+            SpeakerTest(object.data);
+            break;
+        case ChangeStep::INPUT_DELAY_COUNT:
+            inputDelayCount_ = v;
+            break;
+        case ChangeStep::INPUT_GROUP:
+            if (id < 100 + InputChannels() && sid % 10 <= 5)
+                DoGroup(devId, sid / 10, id - 100, flags);
+            break;
+        case ChangeStep::LEVELS:
+            UpdateLevelObjects(8, sid, v, static_cast<int>(flags), 4);
+            break;
+        case ChangeStep::INPUT_LINK:
+            if (links.first != 0 || links.second != 0)
+                MirrorInputLink(links, object, flags);
+            break;
+        }
     }
-    if (IsLimiterClass(id))
-        UpdateLimiterObjects(id, sid, v, static_cast<int>(flags), sid >= 90);
-    if (id > 1000)
-        return;
-    if (id == 21 && sid == 39)
-        SpeakerTest(object.data);
-    if (id == 100 && sid == 0)
-        inputDelayCount_ = v;
-    if (id >= 100 && id < 100 + InputChannels()) {
-        const int q = sid / 10, r = sid % 10;
-        if (r <= 5 && q != 0)
-            DoGroup(devId, q, id - 100, flags);
-    }
-    if (id == 8)
-        UpdateLevelObjects(8, sid, v, static_cast<int>(flags), 4);
-    if (links.first != 0 || links.second != 0)
-        MirrorInputLink(links, object, flags);
 }
 
 bool CVorn24DeviceHandler::MirrorPair(int a, int b, int c, int d, ObjectT<int>& object)
@@ -449,8 +487,8 @@ bool CVorn24DeviceHandler::MirrorPair(int a, int b, int c, int d, ObjectT<int>& 
     else
         return id == a || id == b || id == c || id == d;
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
-    // 0x300: the copy is neither written again nor mirrored back.
-    SetLocalValueI32(Key(partner, sid), v, 0x300, false);
+    // The copy is neither written again nor mirrored back.
+    SetLocalValueI32(Key(partner, sid), v, DF_STORE_ONLY | DF_NO_LINK, false);
     SendWriteI32(partner, sid, v);
     return true;
 }
@@ -459,7 +497,7 @@ void CVorn24DeviceHandler::MirrorInputLink(const LinkState& links, ObjectT<int>&
 {
     if (links.first == 0)
         return;
-    if (flags & HandlerFlags::DERIVED) {
+    if (flags & DF_DERIVED) {
         LogAt(LOG_WARNING, "CVorn24DeviceHandler::DeviceObjectCallback: ERROR not from device");
         return;
     }
@@ -469,7 +507,7 @@ void CVorn24DeviceHandler::MirrorInputLink(const LinkState& links, ObjectT<int>&
 void CVorn24DeviceHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags)
 {
     const int id = object.id, sid = object.sid;
-    if (id < 1000 && !(flags & kNotUser)) {
+    if (id < 1000 && !(flags & DF_STORE_ONLY)) {
         Log(LOG_DEBUG, "SendWrite: Obj(" + Str(id) + "," + Str(sid) + ")");
         CDeviceHandler::SendWrite(id, sid, object.data);
     }
@@ -482,7 +520,8 @@ void CVorn24DeviceHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t f
         auxVector = object.data;
     }
     if (id == 9 && sid >= 10 && sid <= 33)
-        SetLocalString(Key(60001, 28), ObjectCharsToString(object.data), kTextFlags, false);
+        SetLocalString(InternalObject::Key(InternalObject::PRESET_SHOWN), ObjectCharsToString(object.data),
+                       DF_FILL | DF_STORE_ONLY, false);
 }
 
 void CVorn24DeviceHandler::TextIntoRecord(int sid, const std::vector<char>& bytes)
@@ -509,7 +548,7 @@ void CVorn24DeviceHandler::TextIntoRecord(int sid, const std::vector<char>& byte
 
 void CVorn24DeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
 {
-    if (object.id < 1000 && !(flags & kNotUser))
+    if (object.id < 1000 && !(flags & DF_STORE_ONLY))
         SendWriteFloat(object.id, object.sid, object.data);
 }
 
@@ -521,11 +560,12 @@ void CVorn24DeviceHandler::UnpackModeWord(uint32_t devId, int sid, int word)
     if (sid == 70 || sid == 71) {
         const int first = sid == 70 ? 14 : 18;
         for (int i = 0; i < 4; ++i)
-            SetDeviceValueI32(devId, Key(61008, first + i), static_cast<int>((w >> (8 * i)) & 0xFF), kNotUser, true);
+            SetDeviceValueI32(devId, Key(61008, first + i), static_cast<int>((w >> (8 * i)) & 0xFF), DF_STORE_ONLY,
+                              true);
         return;
     }
     for (int i = 0; i < 5; ++i)
-        SetDeviceValueI32(devId, Key(61008, 22 + i), static_cast<int>((w >> (6 * i)) & 0x3F), kNotUser, true);
+        SetDeviceValueI32(devId, Key(61008, 22 + i), static_cast<int>((w >> (6 * i)) & 0x3F), DF_STORE_ONLY, true);
 }
 
 void CVorn24DeviceHandler::ModeWordCommand(uint32_t devId, int sid, int v)
@@ -551,7 +591,7 @@ void CVorn24DeviceHandler::ModeWordCommand(uint32_t devId, int sid, int v)
         // v mod 256 (or 64) as the field's bits, also for negative values.
         const uint32_t field = static_cast<uint32_t>(v) & mask;
         const uint32_t w = (static_cast<uint32_t>(word) & ~(mask << shift)) | (field << shift);
-        SetLocalValueI32(Key(7, cls), static_cast<int>(w), HandlerFlags::FORCE, false);
+        SetLocalValueI32(Key(7, cls), static_cast<int>(w), DF_FORCE, false);
         return;
     }
     ModeClipboard& clip = Clipboard();
@@ -578,7 +618,7 @@ void CVorn24DeviceHandler::ModeWordCommand(uint32_t devId, int sid, int v)
             std::copy(std::begin(clip.words), std::end(clip.words), words);
         }
         for (int i = 0; i < 4; ++i)
-            SetLocalValueI32(Key(7, 70 + i), words[i], HandlerFlags::FORCE, false);
+            SetLocalValueI32(Key(7, 70 + i), words[i], DF_FORCE, false);
         break;
     }
     default:
@@ -602,8 +642,8 @@ void CVorn24DeviceHandler::SpeakerTest(const std::vector<int>& values)
                              " active=" + Str(active));
         if (active == 0)
             state = 0;
-        SetLocalValues(Key(60006, 100 + c), {state}, kNotUser, true);
-        SetLocalValues(Key(60006, 200 + c), {res}, kNotUser, true);
+        SetLocalValues(Key(60006, 100 + c), {state}, DF_STORE_ONLY, true);
+        SetLocalValues(Key(60006, 200 + c), {res}, DF_STORE_ONLY, true);
     }
 }
 
@@ -661,7 +701,7 @@ void CVorn24DeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>& v
         return;
     }
     if (cls == 9) {
-        SetLocalString(Key(9, obj), IntsToString(values, 16), kReceivedText, false);
+        SetLocalString(Key(9, obj), IntsToString(values, 16), DF_FILL | DF_FORCE | DF_LOCAL, false);
         return;
     }
     if (cls == 34) {
@@ -701,7 +741,7 @@ void CVorn24DeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>& v
     }
     if (cls == 5) {
         if (obj == 11)
-            DeviceData_Change(Key(60001, 20), values, 3);
+            DeviceData_Change(InternalObject::Key(InternalObject::PRESET), values, 3);
         const int stored = obj >= 100 && obj <= 103 ? 14 + (obj - 100) : obj;
         DeviceData_Change(Key(5, stored), values, 1);
         ResetSpeakerCountFor(stored);
@@ -798,15 +838,15 @@ void CVorn24DeviceHandler::RefreshChannelNames(int full)
     // screen can take.
     const int presets = std::clamp(GetPresetCount(), 0, 1000);
     const int speakers = std::clamp(GetSpeakerCount(), 0, 1000);
-    ChangeArrayCtrl(Key(60001, 100), presets, 2);
+    ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), presets, 2);
     for (int i = 0; i < presets; ++i) {
-        ChangeArrayCtrl(Key(60001, 100), i, 0, Str(i + 1));
-        ChangeArrayCtrl(Key(60001, 100), i, 1, "--------");
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), i, 0, Str(i + 1));
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), i, 1, "--------");
     }
-    ChangeArrayCtrl(Key(60001, 110), speakers, 2);
+    ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), speakers, 2);
     for (int i = 0; i < speakers; ++i) {
-        ChangeArrayCtrl(Key(60001, 110), i, 0, Str(presets + i + 1));
-        ChangeArrayCtrl(Key(60001, 110), i, 1, "--------");
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), i, 0, Str(presets + i + 1));
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), i, 1, "--------");
     }
     if (full) {
         GetPresetNameFromLibrary();
@@ -845,7 +885,7 @@ std::map<int, std::string> CVorn24DeviceHandler::GetLibraryEntryName() const
 
 void CVorn24DeviceHandler::SetPresetText(int k, const std::vector<char>& bytes)
 {
-    SetLocalChars(Key(60001, k), bytes, kTextFlags, false);
+    SetLocalChars(InternalObject::Key(static_cast<uint16_t>(k)), bytes, DF_FILL | DF_STORE_ONLY, false);
 }
 
 int CVorn24DeviceHandler::LoadPreset(int n)
@@ -864,14 +904,14 @@ int CVorn24DeviceHandler::LoadPreset(int n)
         presetAux = n;
     }
     ApplyLibraryPreset(n);
-    SetLocalValueI32(Key(60001, 20), n, kTextFlags, false);
-    SetLocalValueI32(Key(5, 11), n, 0x100100, false);
+    SetLocalValueI32(InternalObject::Key(InternalObject::PRESET), n, DF_FILL | DF_STORE_ONLY, false);
+    SetLocalValueI32(Key(5, 11), n, DF_FORCE | DF_STORE_ONLY, false);
     std::vector<char> text;
     if (n >= 1)
         GetObjectText(DevKey(), 9, n + 9, text);
     else if (n == 0)
         text = Placeholder();
-    SetPresetText(28, text);
+    SetPresetText(InternalObject::PRESET_SHOWN, text);
     return 0;
 }
 
@@ -885,10 +925,10 @@ void CVorn24DeviceHandler::ObjectCallback(int n)
             presetAux = n;
             auxVector = text;
         }
-        SetPresetText(28, text);
+        SetPresetText(InternalObject::PRESET_SHOWN, text);
     }
     if (!IsRealDevice() && n == 0) {
-        SetPresetText(28, Placeholder());
+        SetPresetText(InternalObject::PRESET_SHOWN, Placeholder());
         std::lock_guard<std::mutex> g(presetLock_);
         presetAux = 0;
         return;
@@ -903,9 +943,9 @@ void CVorn24DeviceHandler::UpdatePresetName(int n)
     if (n > 0 && n <= GetPresetCount()) {
         std::vector<char> text;
         GetObjectText(DevKey(), 9, n + 9, text);
-        SetPresetText(22, text);
+        SetPresetText(InternalObject::PRESET_NAME, text);
     } else if (!IsRealDevice() && n == 0) {
-        SetPresetText(22, Placeholder());
+        SetPresetText(InternalObject::PRESET_NAME, Placeholder());
     }
 }
 
@@ -914,8 +954,8 @@ int CVorn24DeviceHandler::Rename(int n)
     if (n > 0)
         presetSlot = n;
     std::vector<char> name;
-    GetObjectText(DevKey(), 60001, 22, name);
-    GetObjectValueI32(60001, 21, n);
+    GetObjectText(DevKey(), InternalObject::CLASS, InternalObject::PRESET_NAME, name);
+    GetObjectValueI32(InternalObject::CLASS, InternalObject::PRESET_CHOSEN, n);
     presetSlot = n;
     if (n > 0) {
         if (UpToZero(name).empty()) {
@@ -923,11 +963,11 @@ int CVorn24DeviceHandler::Rename(int n)
                 ui->ShowMessage("", "no empty name allowed", "OK");
             return 0;
         }
-        SetLocalChars(Key(9, n + 9), name, kTextFlags, false);
+        SetLocalChars(Key(9, n + 9), name, DF_FILL | DF_STORE_ONLY, false);
         CDeviceHandler::SendWrite(9, n + 9, name);
     }
-    SetPresetText(28, name);
-    SetLocalValueI32(Key(5, 12), presetSlot, kNotUser, false);
+    SetPresetText(InternalObject::PRESET_SHOWN, name);
+    SetLocalValueI32(Key(5, 12), presetSlot, DF_STORE_ONLY, false);
     SendWriteI32(5, 12, presetSlot);
     SendWriteI32(5, 12, 0);
     if (!IsRealDevice()) {
@@ -935,7 +975,7 @@ int CVorn24DeviceHandler::Rename(int n)
             std::lock_guard<std::mutex> g(presetLock_);
             presetAux = presetSlot;
         }
-        SetLocalValueI32(Key(60001, 20), presetSlot, kNotUser, false);
+        SetLocalValueI32(InternalObject::Key(InternalObject::PRESET), presetSlot, DF_STORE_ONLY, false);
     }
     return 0;
 }
@@ -944,12 +984,12 @@ int CVorn24DeviceHandler::WriteLibraryName(int channel, int n, const std::string
 {
     const std::vector<char> block = StringToChars(name, 16);
     if (!IsRealDevice()) {
-        SetLocalChars(Key(9, n + 9), block, kNotUser, false);
+        SetLocalChars(Key(9, n + 9), block, DF_STORE_ONLY, false);
         return 0;
     }
-    SetLocalChars(Key(9, n + 9), block, kTextFlags, false);
+    SetLocalChars(Key(9, n + 9), block, DF_FILL | DF_STORE_ONLY, false);
     CDeviceHandler::SendWrite(9, n + 9, block);
-    SetLocalValueI32(Key(5, 12), n, kNotUser, false);
+    SetLocalValueI32(Key(5, 12), n, DF_STORE_ONLY, false);
     SendWriteI32(5, 12, 0);
     SendWriteI32(5, 30 + channel, n);
     ChangeDeviceState(CDS_RELOAD, 0);
@@ -1101,7 +1141,7 @@ std::string CVorn24DeviceHandler::ExportSystemElement(bool withSlots)
         // one pass, where taking each of the others out re-indexed the list.
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
-            if (o.GetKey() != Key(60001, 20))
+            if (o.GetKey() != InternalObject::Key(InternalObject::PRESET))
                 ExportSystemTest(o, o.Matches(SYSTEM_OBJECTS));
         }
         objects = WriteDeviceXML(*copy, SYSTEM_OBJECTS, false, false);
@@ -1136,7 +1176,7 @@ int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
         std::vector<const ObjectO*> stored;
         for (int i = 0; i < copy->GetCount(); ++i) {
             const ObjectO& o = (*copy)[i];
-            if (o.GetKey() == Key(60001, 20)) {
+            if (o.GetKey() == InternalObject::Key(InternalObject::PRESET)) {
                 if (auto* t = dynamic_cast<const ObjectT<int>*>(&o); t && t->GetCount() > 0)
                     Log(LOG_DEBUG, "ParseSystemXML: LastPreset=" + Str(t->data[0]));
                 DispatchStoredObject(o);
@@ -1160,7 +1200,7 @@ int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
 void CVorn24DeviceHandler::SetMuteAll(bool on)
 {
     for (int i = 0; i < InputChannels(); ++i) {
-        SetLocalValueI32(Key(22, 10 + i), on ? 1 : 0, 0x300, false);
+        SetLocalValueI32(Key(22, 10 + i), on ? 1 : 0, DF_STORE_ONLY | DF_NO_LINK, false);
         SendWriteI32(22, 10 + i, on ? 1 : 0);
     }
 }

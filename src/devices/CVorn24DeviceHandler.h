@@ -97,7 +97,7 @@ protected:
     int InputChannels() const { return inputs_; }
 
     // The link switches in force for a change: both 0 for changes a handler
-    // or the device made (flags 0x100 or 0x200).
+    // or the device made (DF_STORE_ONLY or DF_NO_LINK).
     struct LinkState {
         int first = 0;
         int second = 0;

@@ -1,8 +1,8 @@
 #include "devices/CVorn44DeviceHandler.h"
 
-#include "devices/HandlerFlags.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 namespace {
@@ -32,7 +32,7 @@ CVorn24DeviceHandler::ModeClipboard& CVorn44DeviceHandler::Clipboard() const
 CVorn24DeviceHandler::LinkState CVorn44DeviceHandler::ReadLinks(uint32_t devId, uint32_t flags) const
 {
     LinkState k;
-    if (flags & 0x300)
+    if (flags & (DF_STORE_ONLY | DF_NO_LINK))
         return k;
     GetObjectValueI32(devId, 61003, 10, k.first);
     GetObjectValueI32(devId, 61003, 11, k.second);
@@ -42,7 +42,7 @@ CVorn24DeviceHandler::LinkState CVorn44DeviceHandler::ReadLinks(uint32_t devId, 
 void CVorn44DeviceHandler::MirrorInputLink(const LinkState& links, ObjectT<int>& object, uint32_t flags)
 {
     if (links.first != 0) {
-        if (flags & HandlerFlags::DERIVED) {
+        if (flags & DF_DERIVED) {
             LogAt(LOG_WARNING, "CVorn24DeviceHandler::DeviceObjectCallback: ERROR not from device");
             return;
         }
@@ -51,7 +51,7 @@ void CVorn44DeviceHandler::MirrorInputLink(const LinkState& links, ObjectT<int>&
             return;
     }
     if (links.second != 0) {
-        if (flags & HandlerFlags::DERIVED) {
+        if (flags & DF_DERIVED) {
             LogAt(LOG_WARNING, "VORN3DeviceHandler::DeviceObjectCallback: ERROR not from device");
             return;
         }

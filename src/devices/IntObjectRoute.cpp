@@ -1,5 +1,7 @@
 #include "devices/IntObjectRoute.h"
 
+#include "model/InternalObjects.h"
+
 namespace {
 
 IntObjectRoute Command(IntAction a, int arg = 0)
@@ -33,28 +35,29 @@ int BlockKindOfClass(int cls)
 
 IntObjectRoute RouteIntObject(int cls, int obj)
 {
-    if (cls < 60001 || cls > 61020)
+    if (!InternalObject::IsInternalClass(cls))
         return {};
 
-    if (cls == 60001) {
+    if (cls == InternalObject::CLASS) {
+        using namespace InternalObject;
         switch (obj) {
-        case 20:
+        case PRESET:
             return Command(IntAction::OBJECT_CALLBACK);
-        case 21:
+        case PRESET_CHOSEN:
             return Command(IntAction::UPDATE_PRESET_NAME);
-        case 30:
+        case STORE_PARAMETERS:
             return Command(IntAction::STORE_PARAMETERS);
-        case 40:
+        case LOAD_PRESET:
             return Command(IntAction::LOAD_PRESET, -1);
-        case 41:
+        case RENAME_PRESET:
             return Command(IntAction::RENAME, -1);
         default:
             break;
         }
-        if (obj >= 120 && obj <= 127)
-            return Command(IntAction::LOAD_PRESET, obj - 119);
-        if (obj >= 140 && obj <= 147)
-            return Command(IntAction::RENAME, obj - 139);
+        if (obj >= LOAD_PRESET_1 && obj < LOAD_PRESET_1 + PRESET_COMMANDS)
+            return Command(IntAction::LOAD_PRESET, obj - LOAD_PRESET_1 + 1);
+        if (obj >= RENAME_PRESET_1 && obj < RENAME_PRESET_1 + PRESET_COMMANDS)
+            return Command(IntAction::RENAME, obj - RENAME_PRESET_1 + 1);
         return {};
     }
 

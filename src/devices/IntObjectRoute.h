@@ -1,6 +1,6 @@
 #pragma once
 // Where a change of an int object of the handler's device goes before the
-// family sees it. Objects of the internal classes 60001 to 61020 never reach a
+// family sees it. Objects of the internal classes (InternalObject) never reach a
 // device: some are commands that call a handler operation, some are block
 // commands of a channel, and the rest of a few classes are only shown.
 

@@ -1,6 +1,6 @@
 #include "devices/LevelLimiterCalc.h"
 
-#include "devices/HandlerFlags.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
@@ -96,19 +96,18 @@ int LevelLimiterCalc::ChannelGain(int c) const
 
 void LevelLimiterCalc::UpdateDeviceLevelDiff()
 {
-    Write(8, 2, Saturate(int64_t(Read(8, 1, 0)) - Read(8, 4, 0)), HandlerFlags::LOCAL);
+    Write(8, 2, Saturate(int64_t(Read(8, 1, 0)) - Read(8, 4, 0)), DF_LOCAL);
 }
 
 void LevelLimiterCalc::UpdateChannelLevelDiff(int c)
 {
-    Write(8, LevelObj(c, 2), Saturate(int64_t(Read(8, LevelObj(c, 0), 0)) - Read(8, LevelObj(c, 1), 0)),
-          HandlerFlags::LOCAL);
+    Write(8, LevelObj(c, 2), Saturate(int64_t(Read(8, LevelObj(c, 0), 0)) - Read(8, LevelObj(c, 1), 0)), DF_LOCAL);
 }
 
 void LevelLimiterCalc::UpdateChannelLevelSum(int c)
 {
     int64_t sum = int64_t(ChannelGain(c)) - Read(8, 4, 0) + Read(8, LevelObj(c, 1), 0);
-    Write(8, LevelObj(c, 7), Saturate(sum), HandlerFlags::LOCAL);
+    Write(8, LevelObj(c, 7), Saturate(sum), DF_LOCAL);
 }
 
 void LevelLimiterCalc::ApplyAmpType(int c, int code)
@@ -116,9 +115,9 @@ void LevelLimiterCalc::ApplyAmpType(int c, int code)
     int gain = 0, voltage = 0;
     if (!AmpType(code, gain, voltage))
         return;
-    Write(8, LevelObj(c, 4), gain, HandlerFlags::NOT_USER);
+    Write(8, LevelObj(c, 4), gain, DF_STORE_ONLY);
     v_.SendWriteI32(8, LevelObj(c, 4), gain);
-    Write(8, LevelObj(c, 5), voltage, HandlerFlags::NOT_USER);
+    Write(8, LevelObj(c, 5), voltage, DF_STORE_ONLY);
     v_.SendWriteI32(8, LevelObj(c, 5), voltage);
 }
 
@@ -146,21 +145,21 @@ void LevelLimiterCalc::UpdateLevelObjects(int cls, int obj, int value, int flags
             const double rms = voltage * 0.1 * 1.29032 * 0.707;
             const int headroom = rms > 0 ? Trunc(200.0 * std::log10(rms)) : FLOOR_LEVEL;
             const int limit = Saturate(int64_t(headroom) - gain);
-            Write(8, LevelObj(c, 1), std::min(Read(8, LevelObj(c, 0), 0), limit), HandlerFlags::DERIVED);
+            Write(8, LevelObj(c, 1), std::min(Read(8, LevelObj(c, 0), 0), limit), DF_DERIVED);
         } else if (r == 1) {
-            Write(LIMITER_VIEW, 19 + 10 * c, 1, HandlerFlags::LOCAL);
-            Write(LIMITER_VIEW, 99 + 10 * c, 1, HandlerFlags::LOCAL);
+            Write(LIMITER_VIEW, 19 + 10 * c, 1, DF_LOCAL);
+            Write(LIMITER_VIEW, 99 + 10 * c, 1, DF_LOCAL);
             UpdateChannelLevelDiff(c);
             UpdateChannelLevelSum(c);
         } else if (r == 4) {
             UpdateChannelLevelSum(c);
         }
     } else if (r == 1) {
-        Write(LIMITER_VIEW, 19 + 10 * c, 1, HandlerFlags::LOCAL);
-        Write(LIMITER_VIEW, 99 + 10 * c, 1, HandlerFlags::LOCAL);
+        Write(LIMITER_VIEW, 19 + 10 * c, 1, DF_LOCAL);
+        Write(LIMITER_VIEW, 99 + 10 * c, 1, DF_LOCAL);
         UpdateChannelLevelDiff(c);
     }
-    if (r == 9 && !(flags & (HandlerFlags::RECEIVED | HandlerFlags::STORED)))
+    if (r == 9 && !(flags & (DF_RECEIVED | DF_STORED)))
         ApplyAmpType(c, value);
 }
 
@@ -180,27 +179,27 @@ void LevelLimiterCalc::CalcLimiterPower(int level, int c)
 {
     const int deviceChannel = c < 8 ? c : c - 8;
     const double u10 = 10.0 * 0.775 * std::pow(10.0, 0.005 * level);
-    Write(LIMITER_VIEW, 12 + 10 * c, Trunc(u10), HandlerFlags::LOCAL);
+    Write(LIMITER_VIEW, 12 + 10 * c, Trunc(u10), DF_LOCAL);
     const int z = Impedance(deviceChannel);
-    Write(LIMITER_VIEW, 13 + 10 * c, z > 0 ? Trunc(u10 * u10 / z) : 0, HandlerFlags::LOCAL);
+    Write(LIMITER_VIEW, 13 + 10 * c, z > 0 ? Trunc(u10 * u10 / z) : 0, DF_LOCAL);
 }
 
 void LevelLimiterCalc::WriteDeviceValues(int level, int c, int deviceChannel, bool second)
 {
     const int d = GetOutputParams(level, deviceChannel, second);
-    Write(LIMITER_VIEW, 10 + 10 * c, d, HandlerFlags::LOCAL);
+    Write(LIMITER_VIEW, 10 + 10 * c, d, DF_LOCAL);
     for (int cls : {28, 29})
         if (v_.HasObject(cls, 10 + 10 * c))
-            Write(cls, 10 + 10 * c, d, HandlerFlags::LOCAL);
+            Write(cls, 10 + 10 * c, d, DF_LOCAL);
 }
 
 void LevelLimiterCalc::FromVoltage(int voltage, int c, int deviceChannel, bool second)
 {
     const int level = VoltageToLevel(voltage);
-    Write(LIMITER_VIEW, 11 + 10 * c, level, HandlerFlags::LOCAL);
+    Write(LIMITER_VIEW, 11 + 10 * c, level, DF_LOCAL);
     for (int cls : {28, 29})
         if (v_.HasObject(cls, 19 + 10 * c))
-            Write(cls, 19 + 10 * c, level, HandlerFlags::DERIVED);
+            Write(cls, 19 + 10 * c, level, DF_DERIVED);
     WriteDeviceValues(level, c, deviceChannel, second);
 }
 
@@ -213,22 +212,22 @@ void LevelLimiterCalc::UpdateLimiterObjects(int cls, int obj, int value, int fla
     const int dc = obj < 90 ? c : c - 8;
 
     if (cls == LIMITER_VIEW) {
-        if ((flags & HandlerFlags::DERIVED) && r != 9)
+        if ((flags & DF_DERIVED) && r != 9)
             return;
         switch (r) {
         case 1:
-            Write(LIMITER_VIEW, 19 + 10 * c, value, HandlerFlags::DERIVED);
+            Write(LIMITER_VIEW, 19 + 10 * c, value, DF_DERIVED);
             CalcLimiterPower(value, c);
             WriteDeviceValues(value, c, dc, second);
             break;
         case 2:
-            Write(LIMITER_VIEW, 13 + 10 * c, PowerOf(value, Impedance(dc)), HandlerFlags::LOCAL);
+            Write(LIMITER_VIEW, 13 + 10 * c, PowerOf(value, Impedance(dc)), DF_LOCAL);
             FromVoltage(value, c, dc, second);
             break;
         case 3: {
             const double zp = double(Impedance(dc)) * value;
             const int voltage = zp > 0 ? Trunc(std::sqrt(zp)) : 0;
-            Write(LIMITER_VIEW, 12 + 10 * c, voltage, HandlerFlags::LOCAL);
+            Write(LIMITER_VIEW, 12 + 10 * c, voltage, DF_LOCAL);
             FromVoltage(voltage, c, dc, second);
             break;
         }
@@ -237,17 +236,17 @@ void LevelLimiterCalc::UpdateLimiterObjects(int cls, int obj, int value, int fla
                 int level = 0;
                 if (v_.GetObjectValueI32(lim, 19 + 10 * c, level) == 0) {
                     const int d = GetOutputParams(level, dc, second);
-                    Write(LIMITER_VIEW, 10 + 10 * c, d, HandlerFlags::LOCAL);
-                    Write(lim, 10 + 10 * c, d, HandlerFlags::LOCAL);
+                    Write(LIMITER_VIEW, 10 + 10 * c, d, DF_LOCAL);
+                    Write(lim, 10 + 10 * c, d, DF_LOCAL);
                 }
             }
             break;
         case 0: {
             const int level = GetInputParams(value, dc, second);
-            Write(LIMITER_VIEW, 11 + 10 * c, level, HandlerFlags::LOCAL);
+            Write(LIMITER_VIEW, 11 + 10 * c, level, DF_LOCAL);
             for (int lim : {28, 29})
                 if (v_.HasObject(lim, 19 + 10 * c))
-                    Write(lim, 19 + 10 * c, level, HandlerFlags::LOCAL);
+                    Write(lim, 19 + 10 * c, level, DF_LOCAL);
             CalcLimiterPower(level, c);
             break;
         }
@@ -258,19 +257,19 @@ void LevelLimiterCalc::UpdateLimiterObjects(int cls, int obj, int value, int fla
     }
 
     if (cls == 28 || cls == 29) {
-        if (flags & HandlerFlags::DERIVED)
+        if (flags & DF_DERIVED)
             return;
         if (r == 9) {
-            Write(LIMITER_VIEW, 11 + 10 * c, value, HandlerFlags::LOCAL);
+            Write(LIMITER_VIEW, 11 + 10 * c, value, DF_LOCAL);
             CalcLimiterPower(value, c);
             const int d = GetOutputParams(value, dc, second);
-            Write(LIMITER_VIEW, 10 + 10 * c, d, HandlerFlags::LOCAL);
-            Write(cls, 10 + 10 * c, d, HandlerFlags::LOCAL);
+            Write(LIMITER_VIEW, 10 + 10 * c, d, DF_LOCAL);
+            Write(cls, 10 + 10 * c, d, DF_LOCAL);
         } else if (r == 0) {
             const int level = GetInputParams(value, dc, second);
-            Write(LIMITER_VIEW, 11 + 10 * c, level, HandlerFlags::LOCAL);
-            if (!(flags & HandlerFlags::NOT_USER))
-                Write(cls, 19 + 10 * c, level, HandlerFlags::DERIVED);
+            Write(LIMITER_VIEW, 11 + 10 * c, level, DF_LOCAL);
+            if (!(flags & DF_STORE_ONLY))
+                Write(cls, 19 + 10 * c, level, DF_DERIVED);
             CalcLimiterPower(level, c);
         }
         return;
@@ -281,7 +280,7 @@ void LevelLimiterCalc::UpdateLimiterObjects(int cls, int obj, int value, int fla
         const int z = value >= 10 ? value : 0;
         const int u = Read(LIMITER_VIEW, 12 + 10 * c, 10);
         const int u2 = Read(LIMITER_VIEW, 92 + 10 * c, u);
-        Write(LIMITER_VIEW, 13 + 10 * c, PowerOf(u, z), HandlerFlags::LOCAL);
-        Write(LIMITER_VIEW, 93 + 10 * c, PowerOf(u2, z), HandlerFlags::LOCAL);
+        Write(LIMITER_VIEW, 13 + 10 * c, PowerOf(u, z), DF_LOCAL);
+        Write(LIMITER_VIEW, 93 + 10 * c, PowerOf(u2, z), DF_LOCAL);
     }
 }

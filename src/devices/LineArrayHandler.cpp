@@ -3,10 +3,11 @@
 #include "devices/GlcConfiguration.h"
 #include "devices/GlcWriter.h"
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
 #include "model/ValueConversions.h"
@@ -17,7 +18,7 @@ namespace {
 
 using ObjectKey::Key;
 
-constexpr int TEXT_LOCAL = HandlerFlags::FILL | HandlerFlags::NOT_USER; // 0x2000100
+constexpr int TEXT_LOCAL = DF_FILL | DF_STORE_ONLY; // 0x2000100
 const char* const PLACEHOLDER = "-------------";
 
 } // namespace
@@ -89,9 +90,9 @@ void LineArrayHandler::ObjectCallback(int n)
     if (n >= 1 && n <= GetPresetCount()) {
         presetAux = n;
         auxVector = PresetNameBytes(n);
-        SetLocalChars(Key(60001, 28), auxVector, TEXT_LOCAL, false);
+        SetLocalChars(InternalObject::Key(InternalObject::PRESET_SHOWN), auxVector, TEXT_LOCAL, false);
     } else if (n == 0 && !IsRealDevice()) {
-        SetLocalChars(Key(60001, 28), Block16(PLACEHOLDER), TEXT_LOCAL, false);
+        SetLocalChars(InternalObject::Key(InternalObject::PRESET_SHOWN), Block16(PLACEHOLDER), TEXT_LOCAL, false);
         presetAux = 0;
     } else if (n < 0) {
         LogAt(LOG_WARNING, "KavroDeviceHandler::ObjectCallback: Invalid Preset Nr: " + std::to_string(n));
@@ -102,9 +103,9 @@ void LineArrayHandler::UpdatePresetName(int n)
 {
     presetSlot = n;
     if (n > 0 && n <= GetPresetCount())
-        SetLocalChars(Key(60001, 22), PresetNameBytes(n), TEXT_LOCAL, false);
+        SetLocalChars(InternalObject::Key(InternalObject::PRESET_NAME), PresetNameBytes(n), TEXT_LOCAL, false);
     else if (n == 0 && !IsRealDevice())
-        SetLocalChars(Key(60001, 22), Block16(PLACEHOLDER), TEXT_LOCAL, false);
+        SetLocalChars(InternalObject::Key(InternalObject::PRESET_NAME), Block16(PLACEHOLDER), TEXT_LOCAL, false);
 }
 
 int LineArrayHandler::LoadPreset(int n)
@@ -120,23 +121,23 @@ int LineArrayHandler::LoadPreset(int n)
     }
     presetAux = n;
     ApplyLibraryPreset(n);
-    SetLocalValueI32(Key(60001, 20), n, TEXT_LOCAL, false);
-    SetLocalValueI32(Key(5, 11), n, HandlerFlags::FORCE | HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(InternalObject::Key(InternalObject::PRESET), n, TEXT_LOCAL, false);
+    SetLocalValueI32(Key(5, 11), n, DF_FORCE | DF_STORE_ONLY, false);
     std::vector<char> name;
     if (n >= 1)
         name = PresetNameBytes(n);
     else if (n == 0)
         name = Block16(PLACEHOLDER);
-    SetLocalChars(Key(60001, 28), name, TEXT_LOCAL, false);
+    SetLocalChars(InternalObject::Key(InternalObject::PRESET_SHOWN), name, TEXT_LOCAL, false);
     return 0;
 }
 
 int LineArrayHandler::Rename(int n)
 {
     int p = n;
-    GetObjectValueI32(60001, 21, p);
+    GetObjectValueI32(InternalObject::CLASS, InternalObject::PRESET_CHOSEN, p);
     std::vector<char> name;
-    GetObjectText(static_cast<uint32_t>(GetDevId()), 60001, 22, name);
+    GetObjectText(static_cast<uint32_t>(GetDevId()), InternalObject::CLASS, InternalObject::PRESET_NAME, name);
     presetSlot = p;
     if (p > 0) {
         if (CharsToString(name).empty()) {
@@ -147,13 +148,13 @@ int LineArrayHandler::Rename(int n)
         SetLocalChars(Key(9, p + 9), name, TEXT_LOCAL, false);
         SendWrite(9, p + 9, name);
     }
-    SetLocalChars(Key(60001, 28), name, TEXT_LOCAL, false);
-    SetLocalValueI32(Key(5, 12), p, HandlerFlags::NOT_USER, false);
+    SetLocalChars(InternalObject::Key(InternalObject::PRESET_SHOWN), name, TEXT_LOCAL, false);
+    SetLocalValueI32(Key(5, 12), p, DF_STORE_ONLY, false);
     SendWriteI32(5, 12, p);
     SendWriteI32(5, 12, 0);
     if (!IsRealDevice()) {
         presetAux = p;
-        SetLocalValueI32(Key(60001, 20), p, HandlerFlags::NOT_USER, false);
+        SetLocalValueI32(InternalObject::Key(InternalObject::PRESET), p, DF_STORE_ONLY, false);
     }
     return 0;
 }
@@ -199,7 +200,7 @@ int LineArrayHandler::CountError(int cls, int obj, int code)
 void LineArrayHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags)
 {
     const int cls = object.id, obj = object.sid;
-    if (cls < 1000 && !(flags & HandlerFlags::NOT_USER))
+    if (cls < 1000 && !(flags & DF_STORE_ONLY))
         SendWrite(cls, obj, object.data);
     if (cls != 9)
         return;
@@ -221,7 +222,7 @@ void LineArrayHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags
         });
     } else if (obj >= 10 && obj <= 33 && obj - 9 == presetAux) {
         auxVector = bytes;
-        SetLocalChars(Key(60001, 28), bytes, TEXT_LOCAL, false);
+        SetLocalChars(InternalObject::Key(InternalObject::PRESET_SHOWN), bytes, TEXT_LOCAL, false);
     }
 }
 
@@ -229,12 +230,12 @@ void LineArrayHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags
 
 void LineArrayHandler::StoreAddressText()
 {
-    SetLocalString(Key(60001, 45), info_.Con.GetIP(), HandlerFlags::NOT_USER | HandlerFlags::FILL, false);
+    SetLocalString(InternalObject::Key(InternalObject::ADDRESS), info_.Con.GetIP(), DF_STORE_ONLY | DF_FILL, false);
 }
 
 void LineArrayHandler::SetOnlineObject(int v)
 {
-    SetLocalValueI32(Key(60001, 43), v, HandlerFlags::NOT_USER, false);
+    SetLocalValueI32(InternalObject::Key(InternalObject::ONLINE), v, DF_STORE_ONLY, false);
 }
 
 void LineArrayHandler::PostRemove(int devId, bool keep)
@@ -266,12 +267,12 @@ int LineArrayHandler::MuteAll(int v)
 {
     int r = 0;
     for (int i = 0; i < 2; ++i) {
-        SetLocalValueI32(Key(100 + i, 20), v, HandlerFlags::NOT_USER | 0x200, false);
+        SetLocalValueI32(Key(100 + i, 20), v, DF_STORE_ONLY | DF_NO_LINK, false);
         r = SendWriteI32(100 + i, 20, v);
     }
     if (v == 0)
         for (int i = 0; i < BlockOutputCount(); ++i) {
-            SetLocalValueI32(Key(22, 14 + i), 0, HandlerFlags::NOT_USER | 0x200, false);
+            SetLocalValueI32(Key(22, 14 + i), 0, DF_STORE_ONLY | DF_NO_LINK, false);
             r = SendWriteI32(22, 14 + i, 0);
         }
     return r;
@@ -578,12 +579,12 @@ int LineArrayHandler::CommonDeviceState(int state, int arg)
         return 0;
     case CDS_LOADPRESET:
         LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_LOADPRESET:" + Dev());
-        SetLocalValueI32(Key(5, 10), arg, HandlerFlags::NOT_USER, false);
+        SetLocalValueI32(Key(5, 10), arg, DF_STORE_ONLY, false);
         SendWriteI32(5, 10, arg);
         return 0;
     case CDS_LOADOUTPRESET: {
         LogAt(LOG_DEBUG, className_ + "::ChangeDeviceState:CDS_LOADOUTPRESET:" + Dev());
-        SetLocalValueI32(Key(5, 9), arg, HandlerFlags::NOT_USER, false);
+        SetLocalValueI32(Key(5, 9), arg, DF_STORE_ONLY, false);
         SendWriteI32(5, 9, arg);
         const int r = Wait(1000);
         if (r >= 0) {
@@ -628,15 +629,16 @@ void LineArrayHandler::FillPresetAndSpeakerLists()
         speakerCount = v;
     if (GetObjectValueI32(100, 0, v) == 0)
         inputDelayCount = v;
-    ChangeArrayCtrl(Key(60001, 100), GetPresetCount(), 2);
+    ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), GetPresetCount(), 2);
     for (int i = 0; i < GetPresetCount(); ++i) {
-        ChangeArrayCtrl(Key(60001, 100), i, 0, std::to_string(i + 1));
-        ChangeArrayCtrl(Key(60001, 100), i, 1, "--------");
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), i, 0, std::to_string(i + 1));
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::PRESET_LIST), i, 1, "--------");
     }
-    ChangeArrayCtrl(Key(60001, 110), GetSpeakerCount(), 2);
+    ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), GetSpeakerCount(), 2);
     for (int i = 0; i < GetSpeakerCount(); ++i) {
-        ChangeArrayCtrl(Key(60001, 110), i, 0, std::to_string(GetPresetCount() + i + 1));
-        ChangeArrayCtrl(Key(60001, 110), i, 1, "--------");
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), i, 0,
+                        std::to_string(GetPresetCount() + i + 1));
+        ChangeArrayCtrl(InternalObject::Key(InternalObject::SPEAKER_LIST), i, 1, "--------");
     }
 }
 
@@ -660,7 +662,7 @@ void LineArrayHandler::OnStatusWord(int obj, const std::vector<int>& values)
 void LineArrayHandler::OnPresetWord(int obj, const std::vector<int>& values)
 {
     if (obj == 11) {
-        DeviceData_Change(Key(60001, 20), values, 3);
+        DeviceData_Change(InternalObject::Key(InternalObject::PRESET), values, 3);
         DeviceData_Change(Key(5, 11), values, 1);
     } else if (obj >= 100 && obj <= 107) {
         DeviceData_Change(Key(5, obj - 86), values, 1);
@@ -725,7 +727,7 @@ void LineArrayHandler::GroupInputObject(uint32_t devId, int cls, int obj, int v,
 
 void LineArrayHandler::MirrorLinkedChannel(int cls, int obj, int v, uint32_t flags)
 {
-    if (flags & HandlerFlags::DERIVED)
+    if (flags & DF_DERIVED)
         return;
     int other = -1;
     if ((cls == 50 || cls == 51) && obj >= 10 && obj <= 29)
@@ -733,7 +735,7 @@ void LineArrayHandler::MirrorLinkedChannel(int cls, int obj, int v, uint32_t fla
     else if ((cls == 100 || cls == 101) && obj % 10 == 0)
         other = cls == 100 ? 101 : 100;
     if (other >= 0) {
-        SetLocalValueI32(Key(other, obj), v, HandlerFlags::NOT_USER | 0x200, false);
+        SetLocalValueI32(Key(other, obj), v, DF_STORE_ONLY | DF_NO_LINK, false);
         SendWriteI32(other, obj, v);
     }
 }

@@ -13,8 +13,8 @@
 
 #include "beam/CBeamCtrl2.h"
 #include "devices/CDeviceHandler.h"
-#include "devices/HandlerFlags.h"
 #include "devices/LineArrayHost.h"
+#include "model/DispatchFlags.h"
 
 #include <functional>
 #include <mutex>
@@ -98,7 +98,7 @@ protected:
     void ResetDefault(int cls, int obj);
     // The mute sequence of both families: inputs always, outputs when unmuting.
     int MuteAll(int v);
-    // The connection's address as the device's (60001,45) text.
+    // The connection's address as the device's InternalObject::ADDRESS text.
     void StoreAddressText();
     void SetOnlineObject(int v);
     // Posts a device removal to the GUI thread.
@@ -161,9 +161,9 @@ protected:
     // does a stored show copied back: it brings its outputs' values itself.
     bool DrivesOutputs(uint32_t flags) const
     {
-        if (flags & HandlerFlags::STORED)
+        if (flags & DF_STORED)
             return false;
-        return !(flags & HandlerFlags::NOT_USER) || !IsRealDevice();
+        return !(flags & DF_STORE_ONLY) || !IsRealDevice();
     }
     std::string Dev() const { return std::to_string(GetDevId()); }
 

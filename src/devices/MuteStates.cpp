@@ -1,7 +1,7 @@
 #include "devices/MuteStates.h"
 
 #include "devices/CDeviceHandler.h"
-#include "devices/HandlerFlags.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 MuteStates ReadMuteStates(const CDeviceHandler& h)
@@ -21,7 +21,7 @@ MuteStates ReadMuteStates(const CDeviceHandler& h)
 void RestoreMuteStates(CDeviceHandler& h, const MuteStates& states)
 {
     for (const auto& [key, values] : states) {
-        h.SetLocalValues(key, values, HandlerFlags::NOT_USER, true);
+        h.SetLocalValues(key, values, DF_STORE_ONLY, true);
         h.SendWrite(ObjectKey::Id(key), ObjectKey::Sid(key), values);
     }
 }

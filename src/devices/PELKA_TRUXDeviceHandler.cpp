@@ -1,11 +1,12 @@
 #include "devices/PELKA_TRUXDeviceHandler.h"
 
 #include "devices/GlcConfiguration.h"
-#include "devices/HandlerFlags.h"
 #include "devices/HandlerText.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ const std::string kTruxName = "PELKA_TRUXDeviceHandler";
 
 // Live values are polled by one handler at a time (GUI thread only).
 int g_truxPollCountdown = 100;
-
-constexpr int kTruxStoreOnly = HandlerFlags::NOT_USER;                        // 0x100
-constexpr int NO_GAINS = HandlerFlags::RECEIVED;                              // 0x800: no gain recomputation
-constexpr int SEND_DERIVED = HandlerFlags::DERIVED;                           // 0x400
-constexpr int STORE_DERIVED = HandlerFlags::DERIVED | HandlerFlags::NOT_USER; // 0x500
 
 // The element pitch of the column's boxes, metres.
 constexpr float ELEMENT_PITCH = 0.1075f;
@@ -105,7 +101,8 @@ bool PELKA_TRUXDeviceHandler::FindLinkedUnit()
 void PELKA_TRUXDeviceHandler::SignalCompanion()
 {
     if (GetExtraUnitCount() != 0 && companion_.load() > 0)
-        SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), Key(60001, 60), 1, kTruxStoreOnly, false);
+        SetDeviceValueI32(static_cast<uint32_t>(companion_.load()), InternalObject::Key(InternalObject::COMPANION), 1,
+                          DF_STORE_ONLY, false);
 }
 
 void PELKA_TRUXDeviceHandler::SetLinkedDevice(bool on)
@@ -154,8 +151,8 @@ void PELKA_TRUXDeviceHandler::CheckArrayCounts(int cls, int obj)
     GetObjectValueI32(14, 16, a0);
     GetObjectValueI32(14, 26, a1);
     if (a0 + a1 > ColumnCount()) {
-        SetLocalValueI32(Key(14, 16), 0, SEND_DERIVED, false);
-        SetLocalValueI32(Key(14, 26), 0, SEND_DERIVED, false);
+        SetLocalValueI32(Key(14, 16), 0, DF_DERIVED, false);
+        SetLocalValueI32(Key(14, 26), 0, DF_DERIVED, false);
     }
 }
 
@@ -185,20 +182,20 @@ void PELKA_TRUXDeviceHandler::SplitColumn(int cls, int obj, int v)
             a1 = std::max(t - v, 0);
         }
         // The lengths first: each count change recomputes the beam from them.
-        SetLocalFloats(Key(14, 17), {static_cast<float>(a0) * ELEMENT_PITCH}, SEND_DERIVED, false);
-        SetLocalFloats(Key(14, 27), {static_cast<float>(a1) * ELEMENT_PITCH}, SEND_DERIVED, false);
+        SetLocalFloats(Key(14, 17), {static_cast<float>(a0) * ELEMENT_PITCH}, DF_DERIVED, false);
+        SetLocalFloats(Key(14, 27), {static_cast<float>(a1) * ELEMENT_PITCH}, DF_DERIVED, false);
         if (a0 != v)
-            SetLocalValueI32(Key(14, 16), a0, SEND_DERIVED, false);
-        SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
+            SetLocalValueI32(Key(14, 16), a0, DF_DERIVED, false);
+        SetLocalValueI32(Key(14, 26), a1, DF_DERIVED, false);
         CheckArrayCounts(14, 16);
     } else if (cls == 14 && obj == 26) {
         int a0 = 0;
         GetObjectValueI32(14, 16, a0);
         const int room = t - a0;
         const int a1 = room <= 0 ? 0 : std::min(v, room);
-        SetLocalFloats(Key(14, 27), {static_cast<float>(a1) * ELEMENT_PITCH}, SEND_DERIVED, false);
+        SetLocalFloats(Key(14, 27), {static_cast<float>(a1) * ELEMENT_PITCH}, DF_DERIVED, false);
         if (a1 != v)
-            SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
+            SetLocalValueI32(Key(14, 26), a1, DF_DERIVED, false);
         CheckArrayCounts(14, 26);
     }
 }
@@ -218,11 +215,11 @@ void PELKA_TRUXDeviceHandler::UpdateBoxTotals(int linkedId)
         c += lc;
     }
     if (boxHeight != h) {
-        SetLocalValueI32(Key(15, 20), h, STORE_DERIVED, false);
+        SetLocalValueI32(Key(15, 20), h, DF_LOCAL, false);
         SendWriteI32(15, 20, h);
     }
     if (boxCount != c) {
-        SetLocalValueI32(Key(15, 21), c, STORE_DERIVED, false);
+        SetLocalValueI32(Key(15, 21), c, DF_LOCAL, false);
         SendWriteI32(15, 21, c);
     }
 }
@@ -272,11 +269,11 @@ void PELKA_TRUXDeviceHandler::ApplyBeamGains()
         before = std::exchange(drivenElements_, static_cast<int>(elements.size()));
     }
     auto store = [this](int e, int gain, int delay) {
-        SetLocalValueI32(Key(26, 10 * (e + 1)), gain, SEND_DERIVED, false);
+        SetLocalValueI32(Key(26, 10 * (e + 1)), gain, DF_DERIVED, false);
         // Only the column's own outputs have a delay; its further elements
         // are gains alone.
         if (e < BlockOutputCount())
-            SetLocalValueI32(Key(24, 14 + e), delay, SEND_DERIVED, false);
+            SetLocalValueI32(Key(24, 14 + e), delay, DF_DERIVED, false);
     };
     for (size_t e = 0; e < elements.size(); ++e)
         store(static_cast<int>(e), elements[e].gain, elements[e].delay);
@@ -440,20 +437,21 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     const std::vector<int>& values = object.data;
     const int v = values.empty() ? 0 : values[0];
     int link = 0;
-    if (!(flags & (HandlerFlags::NOT_USER | 0x200)))
+    if (!(flags & (DF_STORE_ONLY | DF_NO_LINK)))
         GetObjectValueI32(devId, 61003, 10, link);
-    if (cls < 1000 && !(flags & HandlerFlags::NOT_USER)) {
+    if (cls < 1000 && !(flags & DF_STORE_ONLY)) {
         SendUserWrite(cls, obj, values);
     }
     if (cls == 62001 && obj == 10 && !values.empty())
         SendWrite(7, 10, values);
-    if (cls == 60001 && obj == 45 && GetExtraUnitCount() == 0 && info_.ChainPos == 1 && info_.Followers != 0 &&
-        laHost_ && IsGuiThread()) {
+    if (ObjectKey::Key(cls, obj) == InternalObject::Key(InternalObject::ADDRESS) && GetExtraUnitCount() == 0 &&
+        info_.ChainPos == 1 && info_.Followers != 0 && laHost_ && IsGuiThread()) {
         const int id = linkedUnit_.load();
         CDeviceHandler* h = id >= 0 ? laHost_->FindDevice(id) : nullptr;
         laHost_->SetLinkMark(GetDevId(), h && h->GetConState() != DeviceLink::CONNECTING);
     }
-    if (cls == 60001 && obj == 60 && v == 2 && GetExtraUnitCount() == 0) {
+    if (ObjectKey::Key(cls, obj) == InternalObject::Key(InternalObject::COMPANION) && v == 2 &&
+        GetExtraUnitCount() == 0) {
         int p1 = 0;
         GetObjectValueI32(15, 1, p1);
         if (info_.DevName == "Trux8.4" || info_.DevName == "Trux8.2") {
@@ -462,7 +460,7 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
             UpdateBoxTotals(-1);
         }
         if (info_.ChainPos != p1) {
-            SetLocalValueI32(Key(15, 1), info_.ChainPos, STORE_DERIVED, false);
+            SetLocalValueI32(Key(15, 1), info_.ChainPos, DF_LOCAL, false);
             SendWriteI32(15, 1, info_.ChainPos);
         }
     }
@@ -470,13 +468,12 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         UpdateLimiterObjects(cls, obj, v, static_cast<int>(flags), obj >= 90);
     // A direct change of the user's (not one derived from it, nor a stored
     // show copied back, which holds both arrays already) splits the column.
-    if (cls == 14 && !(flags & (HandlerFlags::NOT_USER | HandlerFlags::DERIVED | HandlerFlags::STORED)) &&
-        !values.empty())
+    if (cls == 14 && !(flags & (DF_STORE_ONLY | DF_DERIVED | DF_STORED)) && !values.empty())
         SplitColumn(cls, obj, v);
     // Only the user's beam recomputes the element gains: they land on the
     // output gains the user's faders show.
     if (cls == 14 && (obj == 16 || obj == 26 || obj == 18 || obj == 28) && GetExtraUnitCount() == 0 &&
-        !(flags & NO_GAINS) && DrivesOutputs(flags))
+        !(flags & DF_RECEIVED) && DrivesOutputs(flags))
         ApplyBeamGains();
     if (cls > 1000)
         return;
@@ -492,8 +489,8 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
                                      " active=" + Str(active));
                 if (active == 0)
                     st = 0;
-                SetLocalValues(Key(60006, 100 + ch), {st}, kTruxStoreOnly, true);
-                SetLocalValues(Key(60006, 200 + ch), {resistance}, kTruxStoreOnly, true);
+                SetLocalValues(Key(60006, 100 + ch), {st}, DF_STORE_ONLY, true);
+                SetLocalValues(Key(60006, 200 + ch), {resistance}, DF_STORE_ONLY, true);
             }
         }
     }
@@ -506,9 +503,9 @@ void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
 {
     const int cls = object.id, obj = object.sid;
     if (cls == 14 && (obj == 12 || obj == 22 || obj == 13 || obj == 23) && GetExtraUnitCount() == 0 &&
-        !(flags & NO_GAINS) && DrivesOutputs(flags))
+        !(flags & DF_RECEIVED) && DrivesOutputs(flags))
         ApplyBeamGains();
-    if (cls < 1000 && !(flags & HandlerFlags::NOT_USER))
+    if (cls < 1000 && !(flags & DF_STORE_ONLY))
         SendWriteFloat(cls, obj, object.data);
 }
 
@@ -542,7 +539,7 @@ int PELKA_TRUXDeviceHandler::SendWriteFloat(int cls, int obj, const std::vector<
         if (auto* d = GetDispatcherBase()) {
             const uint32_t key = Key(cls, obj);
             d->SetValue<float>(static_cast<uint32_t>(id), &key, values,
-                               IsGuiThread() ? 0u : static_cast<uint32_t>(HandlerFlags::SKIP_OBJECT_SUBSCRIBERS), this);
+                               IsGuiThread() ? 0u : static_cast<uint32_t>(DF_SKIP_OBJECT), this);
         }
     if (!IsConnected())
         return 0;
@@ -587,14 +584,14 @@ void PELKA_TRUXDeviceHandler::RefreshChannelNames(int x)
             ResetDefault(61034, 10 + 10 * i);
             ResetDefault(61034, 90 + 10 * i);
         }
-        SetLocalValueI32(Key(15, 21), 8, STORE_DERIVED, false);
+        SetLocalValueI32(Key(15, 21), 8, DF_LOCAL, false);
         FillSpeakerCountList(0, 8);
         FillSpeakerCountList(1, 4);
         // A device's arrays' counts are its own; these only bound them. A
         // planned column starts as one array of the model's eight.
         if (!IsRealDevice()) {
-            SetLocalValueI32(Key(14, 16), 8, STORE_DERIVED, false);
-            SetLocalValueI32(Key(14, 26), 0, STORE_DERIVED, false);
+            SetLocalValueI32(Key(14, 16), 8, DF_LOCAL, false);
+            SetLocalValueI32(Key(14, 26), 0, DF_LOCAL, false);
         }
         SetObjectMax(14, 16, 8);
         SetObjectMax(14, 26, 8);

@@ -2,11 +2,12 @@
 
 #include "devices/GlcConfiguration.h"
 #include "devices/GlcWriter.h"
-#include "devices/HandlerFlags.h"
 #include "devices/HandlerText.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ValueConversions.h"
 
@@ -33,8 +34,6 @@ struct ForwardScope {
 // Live values are polled by one handler at a time, once per 100 ticks summed
 // over every handler of the family (GUI thread only).
 int g_farskPollCountdown = 100;
-
-constexpr int kFarskStoreOnly = HandlerFlags::NOT_USER; // 0x100
 
 } // namespace
 
@@ -161,7 +160,7 @@ void VORN3FARSKDeviceHandler::MapBeamResult(int cls, int obj, const std::vector<
             return;
     }
     ForwardScope scope;
-    SetDeviceValues(static_cast<uint32_t>(target), key, values, HandlerFlags::DERIVED, false);
+    SetDeviceValues(static_cast<uint32_t>(target), key, values, DF_DERIVED, false);
 }
 
 bool VORN3FARSKDeviceHandler::FilterWrite(int cls, int obj, const std::vector<int>& values)
@@ -330,7 +329,7 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send, int changed)
     for (int a = 0; a < 2; ++a) {
         const Result& r = results[a];
         const bool drive = send && (changed < 0 || changed == a);
-        const int flags = drive ? HandlerFlags::DERIVED : HandlerFlags::LOCAL;
+        const int flags = drive ? DF_DERIVED : DF_LOCAL;
         for (int e = 0; e < r.count; ++e) {
             const size_t i = static_cast<size_t>(e);
             // Below four elements the engine gives no per-element values.
@@ -419,7 +418,7 @@ int VORN3FARSKDeviceHandler::ChangeDeviceState(int state, int arg)
     };
     auto extraUnit = [this] {
         if (Follows())
-            SetLocalValueI32(Key(60001, 60), 1, kFarskStoreOnly, false);
+            SetLocalValueI32(InternalObject::Key(InternalObject::COMPANION), 1, DF_STORE_ONLY, false);
     };
     switch (state) {
     case CDS_CONNECTED:
@@ -468,28 +467,26 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     const std::vector<int>& values = object.data;
     const int v = values.empty() ? 0 : values[0];
     int link = 0;
-    if (!(flags & (0x200 | HandlerFlags::NOT_USER)))
+    if (!(flags & (DF_NO_LINK | DF_STORE_ONLY)))
         GetObjectValueI32(61003, 10, link);
     const bool beamTrigger =
         cls == 14 && (obj == 14 || obj == 16 || obj == 18 || obj == 24 || obj == 26 || obj == 28 || obj == 29);
     // A count the user picked gives its array the length of that many
     // elements; the other array keeps its own.
-    const bool stored = (flags & HandlerFlags::STORED) != 0;
-    if (cls == 14 && (obj == 16 || obj == 26) && !values.empty() && !(flags & HandlerFlags::NOT_USER) && !stored &&
-        !Follows())
-        SetLocalFloats(Key(14, obj + 1), {static_cast<float>(std::max(v, 0)) * ELEMENT_PITCH}, HandlerFlags::DERIVED,
-                       false);
+    const bool stored = (flags & DF_STORED) != 0;
+    if (cls == 14 && (obj == 16 || obj == 26) && !values.empty() && !(flags & DF_STORE_ONLY) && !stored && !Follows())
+        SetLocalFloats(Key(14, obj + 1), {static_cast<float>(std::max(v, 0)) * ELEMENT_PITCH}, DF_DERIVED, false);
     if (beamTrigger && !Follows())
         ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1);
     const bool beam = cls >= 61050 && cls <= 61052;
-    if ((cls < 1000 || beam) && !(flags & HandlerFlags::NOT_USER)) {
+    if ((cls < 1000 || beam) && !(flags & DF_STORE_ONLY)) {
         SendUserWrite(cls, obj, values);
     }
     if (values.empty())
         return;
     if (cls == 62001 && obj == 10)
         SendWrite(7, 10, values);
-    if (cls == 60001 && obj == 45)
+    if (ObjectKey::Key(cls, obj) == InternalObject::Key(InternalObject::ADDRESS))
         UpdateLinkMark();
     if (cls == 25 || cls == 28 || cls == 29 || cls == 61034)
         UpdateLimiterObjects(cls, obj, v, static_cast<int>(flags), obj >= 90);
@@ -506,8 +503,8 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
                                  " active=" + Str(active));
             if (active == 0)
                 st = 0;
-            SetLocalValueI32(Key(60006, 100 + ch), st, kFarskStoreOnly, false);
-            SetLocalValueI32(Key(60006, 200 + ch), result, kFarskStoreOnly, false);
+            SetLocalValueI32(Key(60006, 100 + ch), st, DF_STORE_ONLY, false);
+            SetLocalValueI32(Key(60006, 200 + ch), result, DF_STORE_ONLY, false);
         }
     }
     GroupInputObject(devId, cls, obj, v, flags);
@@ -536,7 +533,7 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
             break;
         }
     }
-    if ((cls < 1000 || (cls >= 61050 && cls <= 61052)) && !(flags & HandlerFlags::NOT_USER))
+    if ((cls < 1000 || (cls >= 61050 && cls <= 61052)) && !(flags & DF_STORE_ONLY))
         SendWriteFloat(cls, obj, object.data);
 }
 
@@ -574,9 +571,8 @@ int VORN3FARSKDeviceHandler::SendWriteFloat(int cls, int obj, const std::vector<
         for (int i = 0; i < LinkedCount(); ++i)
             if (const int id = linked[static_cast<size_t>(i)]; id >= 0 && id != GetDevId())
                 if (auto* d = GetDispatcherBase())
-                    d->SetValue<float>(
-                        static_cast<uint32_t>(id), &key, values,
-                        IsGuiThread() ? 0u : static_cast<uint32_t>(HandlerFlags::SKIP_OBJECT_SUBSCRIBERS), this);
+                    d->SetValue<float>(static_cast<uint32_t>(id), &key, values,
+                                       IsGuiThread() ? 0u : static_cast<uint32_t>(DF_SKIP_OBJECT), this);
     }
     if (!IsConnected())
         return 0;
@@ -705,10 +701,10 @@ void VORN3FARSKDeviceHandler::RefreshChannelNames(int x)
             ResetDefault(61034, 90 + 10 * i);
         }
         const int count = ModelElementCount(info_.DevName);
-        constexpr int forced = HandlerFlags::FORCE | HandlerFlags::DERIVED | HandlerFlags::NOT_USER;
+        constexpr int forced = DF_FORCE | DF_DERIVED | DF_STORE_ONLY;
         SetLocalValueI32(Key(15, 21), count, forced, false);
         if (count < 8)
-            SetLocalValueI32(Key(15, 21), count, HandlerFlags::DERIVED | HandlerFlags::NOT_USER, false);
+            SetLocalValueI32(Key(15, 21), count, DF_DERIVED | DF_STORE_ONLY, false);
         SetLocalValueI32(Key(15, 20), count * 100, forced, false);
         SetSpeakerCountList(0, count);
         SetSpeakerCountList(1, count);

@@ -15,7 +15,7 @@ template <class T> void CAnalogMeterObj<T>::OnDispatch(uint32_t devId, ObjectT<U
     (void)devId;
     // The dial has bounds of its own by the same names: the object's are meant.
     this->SetErrorMark(flags);
-    if (flags & DF_UPDATE_RANGE) {
+    if (flags & DF_REFRESH) {
         CObjectBase<T>& range = *this;
         range.SetMin(VT::FromRaw(object.min()));
         range.SetMax(VT::FromRaw(object.max()));

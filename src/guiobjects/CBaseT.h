@@ -7,14 +7,12 @@
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/LogPos.h"
 #include "guiobjects/MyInfoLabel.h"
+#include "model/DispatchFlags.h"
 
 #include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
-
-// The dispatch flag that marks a value in error.
-constexpr uint32_t DF_ERROR = 0x80000;
 
 // The picture of the error mark, inside the installation's picture folder.
 inline constexpr const char* ERROR_MARK_IMAGE = "Grafik/warning2.png";

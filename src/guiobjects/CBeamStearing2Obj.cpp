@@ -1,9 +1,10 @@
 #include "guiobjects/CBeamStearing2Obj.h"
 
-#include "devices/HandlerFlags.h"
 #include "foundation/Log.h"
 #include "guiobjects/ObjectParams.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/LengthUnit.h"
 #include "model/ObjectKey.h"
 
@@ -28,7 +29,6 @@ float MetresToProgramUnit(float metres)
 {
     return ProgramInFeet() ? static_cast<float>(MetersToFeet(metres)) : metres;
 }
-constexpr uint32_t DF_RANGE = 0x400000;
 // A value the device reported, a handler derived, or the view pulled for its
 // first look is the device's own: the view follows it and writes nothing
 // back; so is a stored show copied back whole, which holds what the view
@@ -36,7 +36,7 @@ constexpr uint32_t DF_RANGE = 0x400000;
 // objects.
 bool FromUser(uint32_t flags)
 {
-    return !(flags & (HandlerFlags::NOT_USER | HandlerFlags::STORED | DF_RANGE));
+    return !(flags & (DF_STORE_ONLY | DF_STORED | DF_REFRESH));
 }
 } // namespace
 
@@ -82,7 +82,7 @@ bool CBeamStearing2Obj::Init(uint32_t devId, const CInit& record)
         own.push_back(sid);
     for (uint16_t sid : own)
         AddSubscription(devId, static_cast<uint16_t>(init.id), sid);
-    AddSubscription(devId, SIGNAL_CLASS, AREA_SIGNAL);
+    AddSubscription(devId, InternalObject::CLASS, InternalObject::BEAM_AREA);
     Refresh();
     return true;
 }
@@ -107,10 +107,10 @@ bool CBeamStearing2Obj::Refresh()
         objects.push_back(d->CopyObject(s.devId, s.Key()));
     for (size_t i = 0; i < objects.size(); ++i)
         if (objects[i] && typeid(*objects[i]) == typeid(ObjectT<int>))
-            OnDispatch(subs[i].devId, static_cast<ObjectT<int>&>(*objects[i]), DF_RANGE);
+            OnDispatch(subs[i].devId, static_cast<ObjectT<int>&>(*objects[i]), DF_REFRESH);
     for (size_t i = 0; i < objects.size(); ++i)
         if (objects[i] && typeid(*objects[i]) == typeid(ObjectT<float>))
-            OnDispatch(subs[i].devId, static_cast<ObjectT<float>&>(*objects[i]), DF_RANGE);
+            OnDispatch(subs[i].devId, static_cast<ObjectT<float>&>(*objects[i]), DF_REFRESH);
     return true;
 }
 
@@ -244,7 +244,7 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
         }
         return;
     }
-    if (object.id == SIGNAL_CLASS && object.sid == AREA_SIGNAL) {
+    if (object.GetKey() == InternalObject::Key(InternalObject::BEAM_AREA)) {
         AreaFromCursors(devId, v);
         return;
     }

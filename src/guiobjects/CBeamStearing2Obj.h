@@ -17,6 +17,7 @@
 #include "guiobjects/CBaseT.h"
 #include "guiobjects/CObjectBase.h"
 #include "model/CDispatchObject.h"
+#include "model/InternalObjects.h"
 
 #include <cstdint>
 #include <string>
@@ -30,8 +31,6 @@ class CBeamStearing2Obj : public CBaseT<CBeamCtrl2View>,
 public:
     static constexpr uint16_t BEAM_CLASS = 14;
     static constexpr uint16_t SITE_CLASS = 15;
-    static constexpr uint16_t SIGNAL_CLASS = 60001;
-    static constexpr uint16_t AREA_SIGNAL = 80;
 
     CBeamStearing2Obj();
     ~CBeamStearing2Obj() override;

@@ -16,12 +16,10 @@
 #include "model/CDispatchObject.h"
 
 #include "foundation/Log.h"
+#include "model/DispatchFlags.h"
 
 #include <type_traits>
 #include <typeinfo>
-
-// A received change asks the object to take over the data object's limits.
-constexpr uint32_t DF_UPDATE_RANGE = 0x400000;
 
 template <class X, class T>
 class CControlObj : public CBaseT<X>, public CDispatchObject<ElementOf<T>>, public CObjectBase<T> {
@@ -68,7 +66,7 @@ public:
             std::unique_ptr<ObjectO> o = d->CopyObject(s.devId, s.Key());
             if (!o || typeid(*o) != typeid(ObjectT<U>))
                 continue;
-            this->OnDispatch(s.devId, static_cast<ObjectT<U>&>(*o), DF_UPDATE_RANGE);
+            this->OnDispatch(s.devId, static_cast<ObjectT<U>&>(*o), DF_REFRESH);
         }
         return 0;
     }
@@ -79,7 +77,7 @@ protected:
     void TakeMarkAndRange(ObjectT<U>& object, uint32_t flags)
     {
         this->SetErrorMark(flags);
-        if (flags & DF_UPDATE_RANGE) {
+        if (flags & DF_REFRESH) {
             // Through the value interface: a control may have limits of its own.
             CObjectBase<T>& value = *this;
             value.SetMin(VT::FromRaw(object.min()));

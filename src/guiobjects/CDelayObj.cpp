@@ -3,17 +3,13 @@
 #include "controls/FieldWheel.h"
 #include "controls/engine/DelayUnits.h"
 #include "guiobjects/LogPos.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Delay data objects of the devices' internal signal blocks: never shown here.
-constexpr uint16_t INTERNAL_SIGNAL_ID = 60001;
-} // namespace
 
 template <class T> CDelayObj<T>::CDelayObj() : CDelayObj(false) {}
 
@@ -183,7 +179,8 @@ template <class T> void CDelayObj<T>::OnDispatch(uint32_t devId, ObjectT<U>& obj
                 Reexpress();
         return;
     }
-    if (object.id == INTERNAL_SIGNAL_ID)
+    // Delay data objects of the devices' internal signal blocks: never shown here.
+    if (object.id == InternalObject::CLASS)
         return;
     this->TakeMarkAndRange(object, flags);
     U raw{};

@@ -15,18 +15,10 @@
 #include "devices/CDeviceHandler.h"
 #include "guiobjects/CControlObj.h"
 #include "guiobjects/FocusableDropList.h"
+#include "model/DispatchFlags.h"
 
 #include <cstdint>
 #include <string>
-
-// The flags word of a drop list's write of one element.
-constexpr uint32_t DF_DROPLIST_WRITE = 0x80000000u;
-// The flags words that rebuild a drop list from its parameter.
-constexpr uint32_t DF_LIST_CLEAR = 1;
-constexpr uint32_t DF_LIST_APPEND = 2;
-// Enable bits of every other flags word.
-constexpr uint32_t DF_DISABLE = 0x2;
-constexpr uint32_t DF_ENABLE = 0x8;
 
 // The parameter of a second-beam selector.
 constexpr uint16_t SECOND_BEAM_CLASS = 14;

@@ -6,6 +6,7 @@
 #include "controls/engine/DelayUnits.h"
 #include "guiobjects/ImageCache.h"
 #include "guiobjects/ParseColor.h"
+#include "model/DispatchFlags.h"
 #include "model/IdRelationTable.h"
 #include "model/LengthUnit.h"
 #include "model/ValueRegistry.h"
@@ -18,14 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
-
-namespace {
-
-// The update flags that switch the field off and on (both: on).
-constexpr uint32_t DF_DISABLE_EDIT = 0x2;
-constexpr uint32_t DF_ENABLE_EDIT = 0x8;
-
-} // namespace
 
 template <class T> CEditObj<T>::CEditObj()
 {
@@ -195,9 +188,9 @@ template <class T> void CEditObj<T>::OnDispatch(uint32_t devId, ObjectT<U>& obje
 {
     (void)devId;
     this->TakeMarkAndRange(object, flags);
-    if (flags & DF_DISABLE_EDIT)
+    if (flags & DF_DISABLE)
         this->setEnabled(false);
-    if (flags & DF_ENABLE_EDIT)
+    if (flags & DF_ENABLE)
         this->setEnabled(true);
     U raw{};
     if (!this->ElementAt(object, raw))

@@ -51,7 +51,7 @@ void CEditTextObj::ShowText(const std::vector<char>& bytes)
 void CEditTextObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
 {
     (void)devId;
-    if (flags & DF_UPDATE_RANGE) {
+    if (flags & DF_REFRESH) {
         SetMin(static_cast<char>(object.min()));
         SetMax(static_cast<char>(object.max()));
     }
@@ -129,6 +129,7 @@ bool CEditTextObj::SendText()
     }
     edit->setModified(false);
     shownText_ = edit->text();
-    d->SetValue<char>(s.devId, &key, bytes, SEND_FLAGS, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
+    // The data object takes the text with the fill rule.
+    d->SetValue<char>(s.devId, &key, bytes, DF_FILL, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
     return true;
 }

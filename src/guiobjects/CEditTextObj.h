@@ -18,9 +18,6 @@
 
 class CEditTextObj : public CControlObj<MyEditString, char> {
 public:
-    // The flags of the write: the data object takes the text with the fill rule.
-    static constexpr uint32_t SEND_FLAGS = 0x2000000;
-
     CEditTextObj();
     // Silenced before its own members and bases go (see CControlObj).
     ~CEditTextObj() override { this->StopDispatch(); }

@@ -7,6 +7,7 @@
 #include "guiobjects/ValueType.h"
 #include "model/BandSwitchOn.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@ namespace {
 constexpr float kMinFreq = 20.0f, kMaxFreq = 80000.0f;
 constexpr float kMinGain = -20.0f, kMaxGain = 20.0f;
 constexpr float kMinQ = 0.05f, kMaxQ = 100.0f;
-
-// The writes of a drag in progress stop at the object subscribers: the model
-// and the other controls follow the handle, the device hears only the release.
-constexpr uint32_t kDragging = DF_OBJECT_ONLY;
-// A refresh asks the receivers to take over the data objects' limits.
-constexpr uint32_t kRefresh = 0x400000;
 
 constexpr int kNarrowWidth = 100;
 
@@ -335,11 +330,11 @@ bool CIIRDiagramObj::Refresh()
         if (!o)
             continue;
         if (auto* i = dynamic_cast<ObjectT<int>*>(o.get()))
-            OnDispatch(s.devId, *i, kRefresh);
+            OnDispatch(s.devId, *i, DF_REFRESH);
         else if (auto* f = dynamic_cast<ObjectT<float>*>(o.get()))
-            OnDispatch(s.devId, *f, kRefresh);
+            OnDispatch(s.devId, *f, DF_REFRESH);
         else if (auto* c = dynamic_cast<ObjectT<char>*>(o.get()))
-            OnDispatch(s.devId, *c, kRefresh);
+            OnDispatch(s.devId, *c, DF_REFRESH);
     }
     IIRDiagramCtrl::Refresh();
     return true;
@@ -458,7 +453,9 @@ void CIIRDiagramObj::Write(int objectNumber, int value, bool dragging)
     if (!d || !HasSubscription() || IsReadOnly())
         return;
     const uint32_t key = ObjectKey::Make(init.id, static_cast<uint16_t>(objectNumber));
-    d->SetValue<int>(subscriptions.front().devId, &key, {value}, dragging ? kDragging : 0u,
+    // The writes of a drag in progress stop at the object subscribers: the model
+    // and the other controls follow the handle, the device hears only the release.
+    d->SetValue<int>(subscriptions.front().devId, &key, {value}, dragging ? DF_OBJECT_ONLY : 0u,
                      static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
 }
 

@@ -193,7 +193,7 @@ void CLimExpDiagramObj::ParamChangeCB(int id, int code, uint32_t button)
     else
         dragged_.erase({id, code});
     const DispatchSubscription& first = subscriptions.front();
-    const uint32_t flags = button ? DIAGRAM_DRAG_FLAGS : 0u;
+    const uint32_t flags = button ? DF_OBJECT_ONLY : 0u;
     auto* self = static_cast<CDispatchObject0*>(static_cast<CBase*>(this));
     if (code == 2) {
         const int value = static_cast<int>(std::trunc(static_cast<double>(control->GetThreshold(id)) * 10.0));

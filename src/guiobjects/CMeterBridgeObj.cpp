@@ -21,7 +21,7 @@ template <class T> void CMeterBridgeObj<T>::OnDispatch(uint32_t devId, ObjectT<U
 {
     (void)devId;
     this->SetErrorMark(flags);
-    if (flags & DF_UPDATE_RANGE) {
+    if (flags & DF_REFRESH) {
         const double lo = VT::Shown(VT::FromRaw(object.min()));
         const double hi = VT::Shown(VT::FromRaw(object.max()));
         bridge->Scale().SetRange(lo, hi);

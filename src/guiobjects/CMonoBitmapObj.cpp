@@ -96,7 +96,7 @@ bool CMonoBitmapObj::Refresh()
     for (const DispatchSubscription& s : subs) {
         std::unique_ptr<ObjectO> o = d->CopyObject(s.devId, s.Key());
         if (auto* ints = dynamic_cast<ObjectT<int>*>(o.get()); ints && typeid(*o) == typeid(ObjectT<int>))
-            OnDispatch(s.devId, *ints, 0x400000);
+            OnDispatch(s.devId, *ints, DF_REFRESH);
     }
     return true;
 }
@@ -128,7 +128,7 @@ void CMonoBitmapObj::OnChange(bool send)
     std::vector<int> values(words.begin(), words.end());
     const DispatchSubscription s = subs.front();
     const uint32_t key = s.Key();
-    d->SetValue<int>(s.devId, &key, values, send ? 0u : DF_BITMAP_EDIT, Owner(this));
+    d->SetValue<int>(s.devId, &key, values, send ? 0u : DF_STORE_ONLY, Owner(this));
 }
 
 void CMonoBitmapObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags)

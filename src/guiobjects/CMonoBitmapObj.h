@@ -3,9 +3,9 @@
 // stored as the whole value of one integer data object: a header word
 // (0x4D30 mark, width, height) followed by the picture's row words.
 //
-// Every edit stores the picture at once with the flag 0x100; the editor's
-// "send" stores it with flags 0. A value with a wrong mark or too few words is
-// not shown. "BitmapSize" takes sides of 1..255 (the header holds 8 bits
+// Every edit stores the picture at once, store-only (DF_STORE_ONLY: the
+// handler does not send it); the editor's "send" stores it with flags 0. A
+// value with a wrong mark or too few words is not shown. "BitmapSize" takes sides of 1..255 (the header holds 8 bits
 // each); "UNIT" 1..19 sets the pixel size, "MENU" 0/1 hides or shows the
 // editor's buttons; other values are ignored with a log line.
 
@@ -13,12 +13,10 @@
 #include "guiobjects/CBaseT.h"
 #include "guiobjects/CObjectBase.h"
 #include "model/CDispatchObject.h"
+#include "model/DispatchFlags.h"
 
 #include <cstdint>
 #include <string>
-
-// The flag of a store made by an ordinary edit.
-constexpr uint32_t DF_BITMAP_EDIT = 0x100;
 
 class CMonoBitmapObj : public CBaseT<MyDrawControl>,
                        public CDispatchObject<int>,
@@ -47,7 +45,7 @@ public:
     void SetReadOnly(bool ro) override;
     bool IsReadOnly() const override { return !IsEditable(); }
 
-    // The editor's change event: store the picture (send: flags 0, edit: 0x100).
+    // The editor's change event: store the picture (send: flags 0, edit: store-only).
     void OnChange(bool send);
 
 private:

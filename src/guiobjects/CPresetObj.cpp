@@ -1,6 +1,7 @@
 #include "guiobjects/CPresetObj.h"
 
 #include "foundation/GuiThread.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 #include "model/ValueConversions.h"
 
@@ -93,7 +94,7 @@ void CPresetObj::ReadSlots()
     const uint32_t dev = DeviceId();
     for (uint16_t sid : {SLOT_TABLE, ACTIVE}) {
         const uint32_t key = ObjectKey::Make(LIB_CLASS, sid);
-        d->PublishObject(dev, &key, 4, 1, Owner(this));
+        d->PublishObject(dev, &key, 4, DF_PRESET_READ, Owner(this));
     }
 }
 
@@ -131,7 +132,7 @@ void CPresetObj::UpdateName(uint32_t devId, uint16_t sid, const ObjectT<char>* d
     } else if (!data) {
         if (CDispatchBase* d = GetDispatcher()) {
             const uint32_t key = ObjectKey::Make(NAME_CLASS, sid);
-            d->PublishObject(devId, &key, 4, 1, Owner(this));
+            d->PublishObject(devId, &key, 4, DF_PRESET_READ, Owner(this));
         }
     } else {
         name = ObjectCharsToString(data->data);
@@ -177,7 +178,7 @@ void CPresetObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags
             ShowValue(object.data[0]);
     } else if (object.sid == STORED || object.sid == DELETED) {
         // A refresh pulls these too; only a change from the device re-reads.
-        if (flags == DF_UPDATE_RANGE)
+        if (flags == DF_REFRESH)
             return;
         SetTimeCallback(
             REREAD_DELAY_MS, [this] { ReadSlots(); }, this);

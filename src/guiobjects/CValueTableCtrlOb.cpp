@@ -62,7 +62,7 @@ template <class T> void CValueTableCtrlOb<T>::SetCell(int row, int column, const
 template <class T> void CValueTableCtrlOb<T>::OnDispatch(uint32_t devId, ObjectT<U>& object, uint32_t flags)
 {
     (void)devId;
-    if (flags & DF_UPDATE_RANGE) {
+    if (flags & DF_REFRESH) {
         this->SetMin(ValueTraits<T>::FromRaw(object.min()));
         this->SetMax(ValueTraits<T>::FromRaw(object.max()));
     }

@@ -29,11 +29,11 @@ void PullDiagramValues(CDispatchObject0& owner, CDispatchObject<int>& ints, CDis
             if (!o)
                 continue;
             if (pass == 0 && typeid(*o) == typeid(ObjectT<int>))
-                ints.OnDispatch(s.devId, static_cast<ObjectT<int>&>(*o), DIAGRAM_PULL_FLAGS);
+                ints.OnDispatch(s.devId, static_cast<ObjectT<int>&>(*o), DF_REFRESH);
             else if (pass == 1 && typeid(*o) == typeid(ObjectT<float>))
-                floats.OnDispatch(s.devId, static_cast<ObjectT<float>&>(*o), DIAGRAM_PULL_FLAGS);
+                floats.OnDispatch(s.devId, static_cast<ObjectT<float>&>(*o), DF_REFRESH);
             else if (pass == 2 && typeid(*o) == typeid(ObjectT<char>))
-                chars.OnDispatch(s.devId, static_cast<ObjectT<char>&>(*o), DIAGRAM_PULL_FLAGS);
+                chars.OnDispatch(s.devId, static_cast<ObjectT<char>&>(*o), DF_REFRESH);
         }
     }
 }
@@ -214,5 +214,5 @@ void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::v
     const DispatchSubscription& first = subscriptions.front();
     const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
     SwitchBandOnForUser(*d, first.devId, key);
-    d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u, &owner);
+    d->SetValue<int>(first.devId, &key, {value}, button ? DF_OBJECT_ONLY : 0u, &owner);
 }

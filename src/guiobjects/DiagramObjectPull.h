@@ -7,6 +7,7 @@
 
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
+#include "model/DispatchFlags.h"
 
 #include <QColor>
 
@@ -20,13 +21,6 @@ class ObjectList;
 #include <vector>
 
 struct CInit;
-
-// The flag with which pulled values arrive: take over the data object's range.
-constexpr uint32_t DIAGRAM_PULL_FLAGS = 0x400000;
-// The dispatch flag of a value written while a handle is still dragged: only
-// the screen's other objects of the same parameter follow, the device handler
-// hears nothing.
-constexpr uint32_t DIAGRAM_DRAG_FLAGS = 0x10000;
 
 // Integer, float and byte-string data objects in three passes, in that order,
 // each subscription looked up in its own device's list (a copy taken under the

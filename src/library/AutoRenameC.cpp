@@ -2,6 +2,7 @@
 
 #include "devices/CDeviceHandler.h"
 #include "foundation/Log.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "system/DeviceSystem.h"
 
@@ -11,8 +12,6 @@
 namespace {
 
 // The name object every handler writes when it takes a name.
-constexpr std::uint16_t NAME_CLASS = 60001;
-constexpr std::uint16_t NAME_OBJECT = 15;
 // Index digits beyond nine never help (no registry holds 10^9 devices) and
 // would overflow the count of candidates.
 constexpr int DIGITS_MAX = 9;
@@ -28,7 +27,7 @@ bool ReadNameObject(DeviceSystem& sys, int devId, std::string& out)
 {
     std::vector<char> chars;
     if (!sys.GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(devId),
-                                             ObjectKey::Make(NAME_CLASS, NAME_OBJECT), chars))
+                                             InternalObject::Key(InternalObject::NAME_COPY), chars))
         return false;
     const auto end = std::find(chars.begin(), chars.end(), '\0');
     out.assign(chars.begin(), end);

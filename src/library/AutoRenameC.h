@@ -5,7 +5,7 @@
 // add an index); as a command (Execute, the "Auto Renamer" dialog) it renames
 // every device whose name is empty or borne by another device.
 //
-// A name counts as borne by a device when its name object (60001,15) holds
+// A name counts as borne by a device when its name copy (InternalObject::NAME_COPY) holds
 // it: the handler writes that object the moment it takes a name, so a name
 // given a moment ago counts at once. Names compare exactly (case matters).
 //

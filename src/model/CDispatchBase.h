@@ -15,6 +15,7 @@
 
 #include "model/CDispatchObject0.h"
 #include "model/DeviceObjectMap.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
 #include "model/OrderedMap.h"
@@ -26,18 +27,6 @@
 #include <vector>
 
 template <class T> class CDispatchObject;
-
-// Bits of the dispatch flag word that the dispatcher acts on. Every other bit
-// passes through to the subscribers unchanged.
-enum DispatchFlag : uint32_t {
-    DF_OBJECT_ONLY = 0x10000,      // after the object subscribers, stop
-    DF_NO_STORE = 0x20000,         // the model keeps its values; subscribers get a temporary copy
-    DF_ONLY_SENDER = 0x40000,      // in every set, only the sender is called
-    DF_FORCE = 0x100000,           // store or publish even when not writeable (readable)
-    DF_SKIP_OBJECT = 0x200000,     // the object subscribers are neither looked up nor called
-    DF_NOT_IN_MODEL = 0x1000000,   // set by the dispatcher: a temporary object outside the model
-    DF_FILL = 0x2000000,           // store with the fill rule of Set
-};
 
 // What a control's error display lists for one subscribed object. The
 // dispatcher only keeps the list.

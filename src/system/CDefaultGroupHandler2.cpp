@@ -3,6 +3,7 @@
 #include "devices/CDeviceHandler.h"
 #include "foundation/Log.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 namespace {
@@ -11,9 +12,6 @@ using ObjectKey::Key;
 
 // Kind of band parameter j (P0 mode, P1 frequency, P2 gain, P3 quality).
 constexpr int kBandKind[4] = {5, 8, 6, 7};
-constexpr uint32_t kForce = 0x100000;
-// Force, do not store, skip the object subscribers.
-constexpr uint32_t kUpdateFlags = 0x320000;
 
 } // namespace
 
@@ -45,7 +43,7 @@ int CDefaultGroupHandler2::OnIntValue(uint32_t, ObjectT<int>& object, uint32_t)
             if (CDispatchBase* d = Dispatcher())
                 for (int m : std::vector<int>(members_)) {
                     const uint32_t key = Key(7, 10);
-                    d->SetValue<int>(static_cast<uint32_t>(m), &key, object.data, 0x200, this);
+                    d->SetValue<int>(static_cast<uint32_t>(m), &key, object.data, DF_NO_LINK, this);
                 }
             break;
         case 6:
@@ -103,11 +101,12 @@ int CDefaultGroupHandler2::SwitchBand(int key, int cls, int band, bool on)
     GroupScreen* screen = Host() ? Host()->FindGroupScreen(key) : nullptr;
     if (!screen)
         return -1;
-    static constexpr uint32_t kHidden[4] = {6, 6, 2, 2};
+    static constexpr uint32_t kHidden[4] = {DF_DISABLE | DF_BAND_HIDDEN, DF_DISABLE | DF_BAND_HIDDEN, DF_DISABLE,
+                                            DF_DISABLE};
     if (CDispatchBase* d = Dispatcher())
         for (int j = 0; j < 4; ++j) {
             const uint32_t objKey = Key(cls, 4 * band + 10 + j);
-            d->PublishIntObject(static_cast<uint32_t>(key), &objKey, 4, on ? 8u : kHidden[j], this);
+            d->PublishIntObject(static_cast<uint32_t>(key), &objKey, 4, on ? DF_ENABLE.bits : kHidden[j], this);
         }
     for (GroupBandDiagram* diagram : screen->GetIIRDiagrams(cls)) {
         if (on && !diagram->HasBand(band))
@@ -122,7 +121,7 @@ void CDefaultGroupHandler2::SetName(const std::string& name)
 {
     CGroupHandler2::SetName(name);
     for (int obj = 10; obj <= 13; ++obj)
-        SetGroupChars(61032, obj, name, 0x100010);
+        SetGroupChars(61032, obj, name, DF_FORCE | DF_GROUP_NAME);
 }
 
 void CDefaultGroupHandler2::SetMemberObjects(int devId, uint32_t flags, bool fanOut)
@@ -157,12 +156,12 @@ void CDefaultGroupHandler2::SetMemberObjects(int devId, uint32_t flags, bool fan
 
 void CDefaultGroupHandler2::SyncDevice(int devId)
 {
-    SetMemberObjects(devId, kForce, true);
+    SetMemberObjects(devId, DF_FORCE, true);
 }
 
 void CDefaultGroupHandler2::UpdateGroup(int devId)
 {
     LogAt(LOG_DEBUG, "CDefaultGroupHandler::UpdateGroup: [" + std::to_string(GetGroupId()) +
                          " ] GroupId=" + std::to_string(devId));
-    SetMemberObjects(devId, kUpdateFlags, false);
+    SetMemberObjects(devId, DF_FORCE | DF_NO_STORE | DF_SKIP_OBJECT, false);
 }

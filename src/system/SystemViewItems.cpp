@@ -5,6 +5,7 @@
 #include "devices/GroupValuePacking.h"
 #include "foundation/Log.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 #include "system/DeviceSystem.h"
 #include "system/NewBar_Group.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int kRestoredType = 1103;
 constexpr const char* kViewRestoredTypeName = "Group1CH";
 constexpr std::uint32_t kOneChannelMode = 0x2871;
-constexpr std::uint32_t kViewForce = 0x100000;
 
 using ObjectKey::Key;
 
@@ -318,7 +318,7 @@ void SystemViewItems::CreateGroupControl(const GroupInfo& info, const pugi::xml_
         g.SetShown(groupObjectView_->ShowGroup(info.groupid, record, element, gui));
     if (element) {
         const std::uint32_t key = Key(GroupValuePacking::GROUP_CLASS, GroupValuePacking::BAND_LAYOUT);
-        dispatcher_.SetValue<int>(static_cast<std::uint32_t>(info.groupid), &key, std::vector<int>{5}, kViewForce,
+        dispatcher_.SetValue<int>(static_cast<std::uint32_t>(info.groupid), &key, std::vector<int>{5}, DF_FORCE,
                                   nullptr);
     }
 }

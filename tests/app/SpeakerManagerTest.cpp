@@ -2,8 +2,8 @@
 // against virtual devices of the speaker model (type 114: 24 presets, 72
 // speakers, 4 outputs); the windows are driven while they are open.
 
-#include "devices/HandlerFlags.h"
 #include "library/ui/SpeakerManagerC.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
@@ -102,7 +102,7 @@ protected:
     {
         const uint32_t k = ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
         main.DeviceSystem::GetDispatcher().SetValue<int>(static_cast<uint32_t>(devId), &k, std::vector<int>{value},
-                                                         HandlerFlags::FORCE | HandlerFlags::NOT_USER, nullptr);
+                                                         DF_FORCE | DF_STORE_ONLY, nullptr);
     }
     // A user's change of a speaker parameter of output channel ch.
     void EditSpeakerParameter(int devId, int ch)

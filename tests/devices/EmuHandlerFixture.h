@@ -52,7 +52,7 @@ public:
         case CDS_RECONNECT:
             return CControl(3, 0, 0);
         case CDS_LOADPRESET:
-            SetLocalValueI32(K(5, 10), arg, HandlerFlags::NOT_USER, true);
+            SetLocalValueI32(K(5, 10), arg, DF_STORE_ONLY, true);
             return SendWriteI32(5, 10, arg);
         default:
             return 0;
@@ -61,7 +61,7 @@ public:
     void SetMuteAll(bool on) override
     {
         for (uint32_t k : GetMuteKeys()) {
-            SetLocalValueI32(k, on ? 1 : 0, HandlerFlags::NOT_USER, true);
+            SetLocalValueI32(k, on ? 1 : 0, DF_STORE_ONLY, true);
             SendWriteI32(ObjectKey::Id(k), ObjectKey::Sid(k), on ? 1 : 0);
         }
     }
@@ -75,19 +75,19 @@ public:
     void PopulateLiveData() override { PublishPendingKeys(); }
     void SendFloatObject(uint32_t, ObjectT<float>& o, uint32_t flags) override
     {
-        if (!(flags & HandlerFlags::NOT_USER))
+        if (!(flags & DF_STORE_ONLY))
             SendWriteFloat(o.id, o.sid, o.data);
     }
     void SendWrite(uint32_t, ObjectT<char>& o, uint32_t flags) override
     {
-        if (!(flags & HandlerFlags::NOT_USER))
+        if (!(flags & DF_STORE_ONLY))
             CDeviceHandler::SendWrite(o.id, o.sid, o.data);
     }
     using CDeviceHandler::SendWrite;
     void DeviceObjectCallback(uint32_t, ObjectT<int>& o, uint32_t flags) override
     {
         // What the device or a handler produced is never sent back.
-        if (!(flags & HandlerFlags::NOT_USER) && o.id < 60000)
+        if (!(flags & DF_STORE_ONLY) && o.id < 60000)
             CDeviceHandler::SendWrite(o.id, o.sid, o.data);
     }
     void RefreshPage(int, int) override {}

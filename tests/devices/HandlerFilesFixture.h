@@ -286,8 +286,7 @@ protected:
     void SetValue(int cls, int obj, int value, int devId = DEV)
     {
         const uint32_t key = K(cls, obj);
-        dispatcher.SetValue<int>(static_cast<uint32_t>(devId), &key, std::vector<int>{value}, HandlerFlags::NOT_USER,
-                                 nullptr);
+        dispatcher.SetValue<int>(static_cast<uint32_t>(devId), &key, std::vector<int>{value}, DF_STORE_ONLY, nullptr);
     }
     static std::string ReadFile(const std::filesystem::path& p)
     {

@@ -3,15 +3,15 @@
 // family stores what it receives and sends what the user changes, as every
 // family does, and records the states and commands it is given.
 
+#include "ScriptedLink.h"
+#include "TestGuiPump.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
 #include "foundation/Log.h"
 #include "foundation/ManualGuiPump.h"
-#include "TestGuiPump.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
-#include "ScriptedLink.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ public:
     void SetMuteAll(bool on) override
     {
         for (uint32_t k : GetMuteKeys()) {
-            SetLocalValueI32(k, on ? 1 : 0, HandlerFlags::NOT_USER, true);
+            SetLocalValueI32(k, on ? 1 : 0, DF_STORE_ONLY, true);
             SendWriteI32(ObjectKey::Id(k), ObjectKey::Sid(k), on ? 1 : 0);
         }
     }
@@ -145,13 +145,13 @@ public:
     void PopulateLiveData() override { PublishPendingKeys(); }
     void SendFloatObject(uint32_t, ObjectT<float>& o, uint32_t flags) override
     {
-        if (!(flags & HandlerFlags::NOT_USER))
+        if (!(flags & DF_STORE_ONLY))
             SendWriteFloat(o.id, o.sid, o.data);
     }
     void SendWrite(uint32_t, ObjectT<char>& o, uint32_t flags) override
     {
         Note("text " + std::to_string(o.id) + "/" + std::to_string(o.sid));
-        if (!(flags & HandlerFlags::NOT_USER))
+        if (!(flags & DF_STORE_ONLY))
             CDeviceHandler::SendWrite(o.id, o.sid, o.data);
     }
     using CDeviceHandler::SendWrite;
@@ -159,7 +159,7 @@ public:
     {
         Note("object " + std::to_string(o.id) + "/" + std::to_string(o.sid));
         // The families never send back what the device or a handler produced.
-        if (!(flags & HandlerFlags::NOT_USER) && o.id < 60000)
+        if (!(flags & DF_STORE_ONLY) && o.id < 60000)
             CDeviceHandler::SendWrite(o.id, o.sid, o.data);
     }
     void RefreshPage(int kind, int c) override { Note("RefreshPage " + std::to_string(kind) + " " + std::to_string(c)); }

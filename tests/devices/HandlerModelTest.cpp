@@ -187,7 +187,7 @@ TEST_F(LibraryTest, AssignSpeakerOnRealAndVirtualDevices)
 {
     handler->SetSpeakerSupport(true, 4);
     Connect();
-    handler->SetLocalValueI32(K(61006, 11), 4, HandlerFlags::NOT_USER, true); // "Sub" chosen for channel 1
+    handler->SetLocalValueI32(K(61006, 11), 4, DF_STORE_ONLY, true); // "Sub" chosen for channel 1
     link->ClearSent();
     EXPECT_EQ(handler->AssignSpeaker(1), 0);
     int v = 0;
@@ -202,7 +202,7 @@ TEST_F(LibraryTest, AssignSpeakerOnRealAndVirtualDevices)
     EXPECT_EQ(w.back().obj, 103);
 
     handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, true);
-    handler->SetLocalValueI32(K(61006, 12), 5, HandlerFlags::NOT_USER, true);
+    handler->SetLocalValueI32(K(61006, 12), 5, DF_STORE_ONLY, true);
     handler->AssignSpeaker(2);
     handler->GetObjectValueI32(DEV, 5, 102, v);
     EXPECT_EQ(v, 5);
@@ -222,7 +222,7 @@ TEST_F(LibraryTest, UserChangesOfSpeakerMembersAreCountedPerChannel)
     }
     handler->SetLocalValueI32(K(40, 1), 1, 0, false);
     handler->SetLocalValueI32(K(40, 1), 2, 0, false);
-    handler->SetLocalValueI32(K(40, 1), 3, HandlerFlags::NOT_USER, false); // not the user's
+    handler->SetLocalValueI32(K(40, 1), 3, DF_STORE_ONLY, false);          // not the user's
     handler->SetLocalValueI32(K(2, 5), 3, 0, false);                       // not a member
     EXPECT_EQ(handler->GetSpeakerChangeCounts(), (std::vector<int>{0, 0, 2, 0}));
     handler->AssignSpeaker(2);
@@ -297,8 +297,8 @@ TEST_F(HandlerTest, DeviceTypeNameIsStoredAndSentEvenToReadOnlyObjects)
 
 TEST_F(LibraryTest, VirtualDeviceShowsTheLibraryNamesOfItsChannels)
 {
-    handler->SetLocalValueI32(K(5, 100), 3, HandlerFlags::NOT_USER, true);
-    handler->SetLocalValueI32(K(5, 102), 9, HandlerFlags::NOT_USER, true); // beyond the library
+    handler->SetLocalValueI32(K(5, 100), 3, DF_STORE_ONLY, true);
+    handler->SetLocalValueI32(K(5, 102), 9, DF_STORE_ONLY, true); // beyond the library
     handler->RefreshChannelNames(0);
     EXPECT_TRUE(handler->channelNamesReady);
     EXPECT_EQ(Text(61006, 100), "") << "a real device keeps what it reads";

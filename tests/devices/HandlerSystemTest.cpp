@@ -154,12 +154,12 @@ TEST_F(FilesTest, GroupAssignmentsTablesAndClearing)
     for (int i = 0; i < 29; ++i)
         t[29] += t[static_cast<size_t>(i)];
     const uint32_t key = K(16, 10);
-    dispatcher.SetValue<int>(DEV, &key, t, HandlerFlags::NOT_USER, nullptr);
+    dispatcher.SetValue<int>(DEV, &key, t, DF_STORE_ONLY, nullptr);
     EXPECT_FALSE(handler->HasGroupTable()); // count 0: no table held
     SetValue(16, 2, 1);
     EXPECT_TRUE(handler->HasGroupTable());
     t[29] += 1; // a broken checksum is no entry
-    dispatcher.SetValue<int>(DEV, &key, t, HandlerFlags::NOT_USER, nullptr);
+    dispatcher.SetValue<int>(DEV, &key, t, DF_STORE_ONLY, nullptr);
     EXPECT_FALSE(handler->HasGroupTable());
 
     handler->InitGroupSlots(2, 5, 10, 10);

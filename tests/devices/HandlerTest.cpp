@@ -227,7 +227,7 @@ TEST_F(HandlerTest, WriteRouting)
     // Four-byte objects of class 34 go out as one int, first byte lowest; other sizes not at all.
     handler->SetLocalChars(K(34, 1), {0x01, 0x02, 0x03, 0x04}, 0, false);
     handler->SetLocalChars(K(34, 2), {0x01, 0x02, 0x03}, 0, false);
-    handler->SetLocalChars(K(34, 1), {0x05, 0x06, 0x07, 0x08}, HandlerFlags::NOT_USER, false);
+    handler->SetLocalChars(K(34, 1), {0x05, 0x06, 0x07, 0x08}, DF_STORE_ONLY, false);
     auto w = link->Writes();
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].cls, 34);
@@ -309,7 +309,7 @@ TEST_F(HandlerTest, StandbyRestoresTheMutesSetBeforeIt)
 {
     handler->withMutes = true;
     Connect();
-    handler->SetLocalValueI32(K(3, 11), 1, HandlerFlags::NOT_USER, true); // channel 1 muted by the user
+    handler->SetLocalValueI32(K(3, 11), 1, DF_STORE_ONLY, true); // channel 1 muted by the user
     link->ClearSent();
 
     handler->SetStandby(true);

@@ -1,5 +1,5 @@
-#include "devices/HandlerFlags.h"
 #include "devices/LevelLimiterCalc.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ TEST(LevelLimiterCalc, AmplifierTypeTable)
         // Channel 2 owns 40..49: gain in 44, voltage in 45; model first, then the device.
         EXPECT_EQ(v.stores[0].obj, 44);
         EXPECT_EQ(v.stores[0].value, c.gain) << "code " << c.code;
-        EXPECT_EQ(v.stores[0].flags, HandlerFlags::NOT_USER);
+        EXPECT_EQ(v.stores[0].flags, DF_STORE_ONLY);
         EXPECT_EQ(v.stores[1].obj, 45);
         EXPECT_EQ(v.stores[1].value, c.voltage) << "code " << c.code;
         ASSERT_EQ(v.sends.size(), 2u);
@@ -119,7 +119,7 @@ TEST(LevelLimiterCalc, LevelDifferencesAndSums)
     EXPECT_EQ(StoredValue(v, 8, 32), 105);
     EXPECT_EQ(StoredValue(v, 8, 37), 260 - 30 + 15 + 60);
     for (const auto& s : v.stores)
-        EXPECT_EQ(s.flags, HandlerFlags::LOCAL);
+        EXPECT_EQ(s.flags, DF_LOCAL);
 }
 
 TEST(LevelLimiterCalc, LevelObjectsDependOnRealOrVirtualDevice)
@@ -140,7 +140,7 @@ TEST(LevelLimiterCalc, LevelObjectsDependOnRealOrVirtualDevice)
         {true, 3, 0, {}},
         // amplifier type entered by the user, and the same value received
         {true, 39, 0, {{8, 34}, {8, 35}}},
-        {true, 39, HandlerFlags::RECEIVED, {}},
+        {true, 39, DF_RECEIVED, {}},
     };
     for (const Case& c : cases) {
         MapValues v;
@@ -161,7 +161,7 @@ TEST(LevelLimiterCalc, VirtualAmplifierLimitIsGuardedAgainstZeroVoltage)
     v.values[{8, 20}] = 500;
     LevelLimiterCalc(v).UpdateLevelObjects(8, 26, 0, 0, 1);
     EXPECT_EQ(StoredValue(v, 8, 21), 112);
-    EXPECT_EQ(v.Last(8, 21)->flags, HandlerFlags::DERIVED);
+    EXPECT_EQ(v.Last(8, 21)->flags, DF_DERIVED);
 
     // A level below the limit stays.
     MapValues low;
@@ -198,7 +198,7 @@ TEST(LevelLimiterCalc, LevelEnteredInLimiterViewSetsOnlyItsViewObjects)
     LevelLimiterCalc(v).UpdateLimiterObjects(61034, 11, 0, 0, false);
     EXPECT_EQ(v.StoredKeys(), (std::vector<Key>{{61034, 19}, {61034, 12}, {61034, 13}, {61034, 10}}));
     EXPECT_EQ(StoredValue(v, 61034, 19), 0);
-    EXPECT_EQ(v.Last(61034, 19)->flags, HandlerFlags::DERIVED);
+    EXPECT_EQ(v.Last(61034, 19)->flags, DF_DERIVED);
     EXPECT_EQ(StoredValue(v, 61034, 12), 7);  // 0.775 V
     EXPECT_EQ(StoredValue(v, 61034, 13), 0);  // 0.075 W into 8 ohm
     EXPECT_EQ(StoredValue(v, 61034, 10), 0);
@@ -228,7 +228,7 @@ TEST(LevelLimiterCalc, LimiterViewConversions)
         EXPECT_EQ(StoredValue(v, 61034, 23), 250);
         EXPECT_EQ(StoredValue(v, 61034, 21), 222);
         EXPECT_EQ(StoredValue(v, 28, 29), 222);
-        EXPECT_EQ(v.Last(28, 29)->flags, HandlerFlags::DERIVED);
+        EXPECT_EQ(v.Last(28, 29)->flags, DF_DERIVED);
         EXPECT_EQ(StoredValue(v, 29, 20), 222);
     }
     {
@@ -249,11 +249,11 @@ TEST(LevelLimiterCalc, LimiterViewConversions)
     {
         // Derived changes of the view are ignored, except the re-read (x9).
         MapValues v = device();
-        LevelLimiterCalc(v).UpdateLimiterObjects(61034, 21, 200, HandlerFlags::DERIVED, false);
+        LevelLimiterCalc(v).UpdateLimiterObjects(61034, 21, 200, DF_DERIVED, false);
         EXPECT_TRUE(v.stores.empty());
         v.values[{28, 29}] = 100;
         v.values[{29, 29}] = 50;
-        LevelLimiterCalc(v).UpdateLimiterObjects(61034, 29, 0, HandlerFlags::DERIVED, false);
+        LevelLimiterCalc(v).UpdateLimiterObjects(61034, 29, 0, DF_DERIVED, false);
         EXPECT_EQ(StoredValue(v, 28, 20), 100);
         EXPECT_EQ(StoredValue(v, 29, 20), 50);
         EXPECT_EQ(StoredValue(v, 61034, 20), 50);
@@ -275,11 +275,11 @@ TEST(LevelLimiterCalc, LimiterThresholdObjects)
     calc.UpdateLimiterObjects(28, 10, 40, 0, false);
     EXPECT_EQ(StoredValue(v, 28, 19), 40);
     v.stores.clear();
-    calc.UpdateLimiterObjects(28, 10, 40, HandlerFlags::NOT_USER, false);
+    calc.UpdateLimiterObjects(28, 10, 40, DF_STORE_ONLY, false);
     EXPECT_EQ(v.Last(28, 19), nullptr);
     EXPECT_EQ(StoredValue(v, 61034, 11), 40);
     v.stores.clear();
-    calc.UpdateLimiterObjects(29, 19, 100, HandlerFlags::DERIVED, false);
+    calc.UpdateLimiterObjects(29, 19, 100, DF_DERIVED, false);
     EXPECT_TRUE(v.stores.empty());
 }
 

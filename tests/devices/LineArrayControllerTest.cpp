@@ -525,15 +525,15 @@ TEST_F(LineArrayTest, RenameAndPresetNames)
     // Choosing an entry shows its name; the user then empties it.
     const uint32_t nameKey = K(60001, 22);
     Preset(D, 60001, 21, 3);
-    dispatcher.SetValue<char>(static_cast<uint32_t>(D), &nameKey, std::vector<char>(16, 0),
-                              HandlerFlags::FORCE | HandlerFlags::NOT_USER, nullptr);
+    dispatcher.SetValue<char>(static_cast<uint32_t>(D), &nameKey, std::vector<char>(16, 0), DF_FORCE | DF_STORE_ONLY,
+                              nullptr);
     EXPECT_EQ(h.Rename(0), 0);
     EXPECT_TRUE(l.Writes().empty());
     EXPECT_EQ(ui.messages, std::vector<std::string>{"no empty name allowed"});
 
     Preset(D, 60001, 21, 0);
-    dispatcher.SetValue<char>(static_cast<uint32_t>(D), &nameKey, std::vector<char>(16, 0),
-                              HandlerFlags::FORCE | HandlerFlags::NOT_USER, nullptr);
+    dispatcher.SetValue<char>(static_cast<uint32_t>(D), &nameKey, std::vector<char>(16, 0), DF_FORCE | DF_STORE_ONLY,
+                              nullptr);
     EXPECT_EQ(h.Rename(0), 0);
     EXPECT_EQ(WritesTo(l, 5, 12), (std::vector<std::vector<int>>{{0}, {0}}));
 

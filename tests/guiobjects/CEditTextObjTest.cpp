@@ -131,7 +131,7 @@ TEST_F(CEditTextObjTest, AnEditedTextIsWrittenOnceWhenTheFieldLosesTheFocus)
     auto w = WritesTo(kName);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].values, Bytes("abc")) << "the bytes, without a terminating zero";
-    EXPECT_EQ(w[0].flags & CEditTextObj::SEND_FLAGS, CEditTextObj::SEND_FLAGS);
+    EXPECT_EQ(w[0].flags & DF_FILL, DF_FILL.bits);
     std::vector<char> stored;
     ASSERT_TRUE(d.GetValues<char>(kDev, kName, stored));
     EXPECT_EQ(stored, (std::vector<char>{'a', 'b', 'c'}));

@@ -143,7 +143,7 @@ TEST_F(CMonoBitmapObjTest, AnEditStoresTheWholePictureWithFlag100AndSendWithFlag
     std::vector<double> cleared(17, 0.0);
     cleared[0] = 0x4D302010;
     EXPECT_EQ(w[0].values, cleared);
-    EXPECT_EQ(w[0].flags, DF_BITMAP_EDIT);
+    EXPECT_EQ(w[0].flags, DF_STORE_ONLY);
     EXPECT_EQ(w[1].values, cleared);
     EXPECT_EQ(w[1].flags, 0u);
     std::vector<int> model;

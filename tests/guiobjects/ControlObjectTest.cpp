@@ -558,7 +558,7 @@ TEST_F(OptionTest, TheRangeFlagSetsMinimumThenMaximumAndOnlyThatFlagTouchesTheRa
     o.calls.clear();
     Publish<int>(kGain, {5});
     EXPECT_TRUE(o.calls.empty());
-    Publish<int>(kGain, {5}, kDev, DF_UPDATE_RANGE);
+    Publish<int>(kGain, {5}, kDev, DF_REFRESH);
     EXPECT_EQ(o.calls, (std::vector<std::string>{"min -1000", "max 1000"}));
 }
 

@@ -97,7 +97,7 @@ std::vector<Case> Cases()
     // The full form as written with every occurrence of each `from` made its
     // `to`: the objects' children in the writers' order and form up to
     // there, in another form from there on.
-    const std::string full = WriteObjectList(sample, kAll, true, false);
+    const std::string full = WriteObjectList(sample, kAllFlags, true, false);
     auto written = [&](std::initializer_list<std::pair<std::string, std::string>> changes) {
         std::string text = full;
         for (const auto& [from, to] : changes) {

@@ -3,9 +3,9 @@
 
 #include "SystemFixture.h"
 #include "devices/CVorn44DeviceHandler.h"
-#include "devices/HandlerFlags.h"
 #include "devices/PELKA_TRUXDeviceHandler.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
+#include "model/DispatchFlags.h"
 #include "system/SystemIds.h"
 
 #include <thread>
@@ -297,8 +297,8 @@ TEST_F(SystemTest, SpeakerAssignmentsAndChangesAreAnsweredPerDevice)
     const int withTable = AddVirtual(114);
     for (int id : {noTable, withTable}) {
         const uint32_t k = ObjectKey::Make(5, 15);
-        sys.GetDispatcher().SetValue<int>(static_cast<uint32_t>(id), &k, std::vector<int>{3},
-                                          HandlerFlags::FORCE | HandlerFlags::NOT_USER, nullptr);
+        sys.GetDispatcher().SetValue<int>(static_cast<uint32_t>(id), &k, std::vector<int>{3}, DF_FORCE | DF_STORE_ONLY,
+                                          nullptr);
     }
     EXPECT_FALSE(sys.HasAssignedSpeaker(noTable));
     EXPECT_TRUE(sys.HasAssignedSpeaker(withTable));

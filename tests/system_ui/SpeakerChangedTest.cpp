@@ -3,7 +3,7 @@
 
 #include "../system/SystemFixture.h"
 #include "TestGuiPump.h"
-#include "devices/HandlerFlags.h"
+#include "model/DispatchFlags.h"
 #include "system/ui/DeviceSpeakerChangedC.h"
 
 #include "HeadingChecks.h"

@@ -11,15 +11,15 @@
 //
 // Usage: handler_bench [seconds] (default 10)
 
+#include "NullHandlerHost.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/ComClassLink.h"
 #include "devices/GuiLocalLoop.h"
-#include "devices/HandlerFlags.h"
-#include "NullHandlerHost.h"
 #include "dspemu/Emulator.h"
 #include "foundation/IOCPPool.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectT.h"
 

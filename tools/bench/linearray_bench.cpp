@@ -6,13 +6,13 @@
 //
 // Usage: linearray_bench [data-folder]   (default: $VELTANO_HOME or ./data)
 
-#include "devices/HandlerFlags.h"
-#include "devices/LineArrayHost.h"
 #include "NullHandlerHost.h"
+#include "devices/LineArrayHost.h"
 #include "devices/VORN3FARSKDeviceHandler.h"
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
 
@@ -134,13 +134,11 @@ int main(int argc, char** argv)
     const uint32_t dev = 100;
     auto set = [&](int cls, int obj, int v) {
         const uint32_t k = Key(cls, obj);
-        dispatcher.SetValue<int>(dev, &k, std::vector<int>{v}, HandlerFlags::FORCE | HandlerFlags::NOT_USER | 0x200,
-                                 nullptr);
+        dispatcher.SetValue<int>(dev, &k, std::vector<int>{v}, DF_FORCE | DF_STORE_ONLY | 0x200, nullptr);
     };
     auto setF = [&](int cls, int obj, float v) {
         const uint32_t k = Key(cls, obj);
-        dispatcher.SetValue<float>(dev, &k, std::vector<float>{v}, HandlerFlags::FORCE | HandlerFlags::NOT_USER | 0x200,
-                                   nullptr);
+        dispatcher.SetValue<float>(dev, &k, std::vector<float>{v}, DF_FORCE | DF_STORE_ONLY | 0x200, nullptr);
     };
     set(15, 21, kElements);
     set(14, 16, kElements);

@@ -274,8 +274,8 @@ std::vector<int> DGroup::GetGuiParams()
 void DGroup::SetGUIParameter(const std::vector<int>& params)
 {
     const int flags = params.size() == 4 ? params[1] : 0;
-    SetLocked((flags & 1) != 0);
-    SetShowName((flags & 2) != 0);
+    SetLocked((flags & DeviceObjectGeometry::FLAG_LOCKED) != 0);
+    SetShowName((flags & DeviceObjectGeometry::FLAG_CAPTION) != 0);
 }
 
 // ---- Own operations --------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "devices/GroupInfoGui.h"
 #include "foundation/Log.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ValueConversions.h"
 #include "system/NewBar_Group.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-// Written as the user's own change: the handler sends it to the device.
-constexpr std::uint32_t FORCE = 0x100000;
 constexpr std::uint16_t ALL = 0xFFFF;
 
 // The picture's shape filled with one colour.
@@ -114,8 +114,8 @@ int DeviceObjectCtrl::SetCharObject(std::uint16_t id, std::uint16_t sid, const Q
     if (devId == -1)
         return 0;
     const std::uint32_t key = ObjectKey::Make(id, sid);
-    CDispatchObject<char>::SendValue(static_cast<std::uint32_t>(devId), key,
-                                     TextToChars(text.toStdString(), NameBytes), FORCE, false);
+    CDispatchObject<char>::SendValue(static_cast<std::uint32_t>(devId), key, TextToChars(text.toStdString(), NameBytes),
+                                     DF_FORCE, false);
     return 0;
 }
 
@@ -123,7 +123,7 @@ int DeviceObjectCtrl::SetIntObject(std::uint16_t id, std::uint16_t sid, const st
 {
     if (devId == -1)
         return 0;
-    CDispatchObject<int>::SendValue(static_cast<std::uint32_t>(devId), ObjectKey::Make(id, sid), values, FORCE,
+    CDispatchObject<int>::SendValue(static_cast<std::uint32_t>(devId), ObjectKey::Make(id, sid), values, DF_FORCE,
                                     false);
     return 0;
 }
@@ -150,7 +150,8 @@ void DeviceObjectCtrl::SetNameEx(const QString& text, bool write)
     if (!write || devId == -1 || !dispatcher)
         return;
     const std::string wanted = ObjectCharsToString(TextToChars(text.toStdString(), NameBytes));
-    for (const auto& [id, sid] : {std::pair{NAME_ID, NAME_SID}, std::pair{NAME_COPY_ID, NAME_COPY_SID}}) {
+    for (const auto& [id, sid] :
+         {std::pair{NAME_ID, NAME_SID}, std::pair{InternalObject::CLASS, InternalObject::NAME_COPY}}) {
         std::vector<char> held;
         const bool has = dispatcher->GetValues<char>(static_cast<std::uint32_t>(devId), ObjectKey::Make(id, sid), held);
         if (has && ObjectCharsToString(held) == wanted)

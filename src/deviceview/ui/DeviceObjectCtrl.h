@@ -20,6 +20,7 @@
 
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
+#include "model/InternalObjects.h"
 
 #include <QImage>
 #include <QPointer>
@@ -42,7 +43,6 @@ public:
     // Keys of the device objects it reads and writes.
     static constexpr std::uint16_t NOTIFY_ID = 60000, NOTIFY_SID = 255;
     static constexpr std::uint16_t NAME_ID = 9, NAME_SID = 8;
-    static constexpr std::uint16_t NAME_COPY_ID = 60001, NAME_COPY_SID = 15;
     static constexpr std::uint16_t SIGNAL_ID = 7, SIGNAL_SID = 10;
     // Names travel in 16 bytes.
     static constexpr int NameBytes = 16;
