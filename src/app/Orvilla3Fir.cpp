@@ -33,8 +33,8 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     // folders is where the last coefficient file was chosen.
     std::filesystem::path folder = programFolder;
     std::error_code ec;
-    if (!fileSelFolders.empty() && std::filesystem::is_directory(fileSelFolders.front(), ec))
-        folder = fileSelFolders.front();
+    if (!settings.fileSelFolders.empty() && std::filesystem::is_directory(settings.fileSelFolders.front(), ec))
+        folder = settings.fileSelFolders.front();
     QFileDialog dialog(this, "Load FIR-Filter", QString::fromStdString(folder.string()));
     QStringList filters;
     for (const FirFileType& t : FirFileTypes())
@@ -48,7 +48,7 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     const QPointer<QWidget> before = QApplication::activeWindow();
     const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // A path typed whole leaves the dialog's own folder where it was.
-    RememberFileFolder(
+    settings.RememberFileFolder(
         (accepted ? QFileInfo(dialog.selectedFiles().first()).absolutePath() : dialog.directory().absolutePath())
             .toStdString());
     firFileFilter = dialog.selectedNameFilter();

@@ -95,7 +95,7 @@ TEST_F(DiagramHandlesTest, AGroupsEqualiserShowsItsMembersRangeWithItsHandlesApa
         const int a = DeviceIdAt(w, members[0].address), b = DeviceIdAt(w, members[1].address);
         const int g = MakeGroup(w, "Stage", {a, b});
         ASSERT_GT(g, 0);
-        auto* tabs = w.FindPane("GroupManager")->findChild<GroupTabBar*>();
+        auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
         ASSERT_NE(tabs, nullptr);
         tabs->setCurrentIndex(tabs->TabIndex(g));
         CFactory* screen = w.FindDeviceView(g);
