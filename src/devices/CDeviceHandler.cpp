@@ -1291,17 +1291,6 @@ int CDeviceHandler::ChangeCopyObject(uint32_t key, const ObjectList& list)
     return -1;
 }
 
-int CDeviceHandler::ApplyObjectMode(const ObjectO& obj, int mode)
-{
-    if (!dispatcher_)
-        return -1;
-    const uint32_t key = obj.GetKey();
-    return dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &key, mode,
-                                      HandlerFlags::FORCE | HandlerFlags::SKIP_OBJECT_SUBSCRIBERS, nullptr)
-               ? 0
-               : -1;
-}
-
 int CDeviceHandler::SendObject0(const ObjectO* obj, const ObjectList& list, int)
 {
     if (!obj || !obj->IsWriteable())

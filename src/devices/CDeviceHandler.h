@@ -185,7 +185,6 @@ public:
     virtual void BroadcastNotify(const std::string& macText);
     virtual int SetChannelLibraryName(int devId, int channel, int n);
     virtual void SetAuxList(const std::vector<int>& list) { auxList_ = list; }
-    const std::vector<int>& GetAuxList() const { return auxList_; }
     // Device ids this device stands for (the tile's information window lists them).
     virtual std::vector<int> CollectItems() const { return auxList_; }
     virtual void ObjectCallback(int value) = 0;
@@ -240,7 +239,6 @@ public:
     {
         levels_.UpdateLimiterObjects(cls, obj, value, flags, second);
     }
-    virtual int Reinit(const std::string& name) { return InitDevice(name, true, true); }
     virtual void RefreshPage(int kind, int channel) = 0;
     virtual int ReservedHook73(uint32_t, const std::vector<int>&) { return -1; }
     virtual int ReservedHook75(uint32_t, const std::vector<int>&) { return -1; }
@@ -335,7 +333,6 @@ public:
     void ReloadFromMenu() { TileAction("Reload"); }
     void RepushFromMenu() { TileAction("Repush"); }
     void RemoveFromMenu() { TileAction("Remove Device"); }
-    void RemoveFromSystemFromMenu() { TileAction("Remove from System"); }
     // The File menu's entry: the import dialog itself, so that a device
     // without a tile (a virtual one) has it too.
     void ImportDeviceSetting() { LoadDeviceSettingDlg(); }
@@ -394,7 +391,6 @@ public:
     // a loaded system holds what was saved.
     void KeepStoredValues(const std::vector<const ObjectO*>& stored);
     int ChangeCopyObject(uint32_t key, const ObjectList& list);
-    int ApplyObjectMode(const ObjectO& obj, int mode);
     int SendObject0(const ObjectO* obj, const ObjectList& list, int x);
     int GetObjectText(uint32_t devId, int cls, int obj, std::vector<char>& out) const;
     int GetObjectValueI32(uint32_t devId, int cls, int obj, int& out) const;

@@ -1183,23 +1183,3 @@ std::vector<HandlerMenuEntry> CVorn24DeviceHandler::ShowSpeakerExportMenu()
                      [this, c] { StoreSpeakerToDiskDlg(c); }, {}});
     return m;
 }
-
-std::string CVorn24DeviceHandler::DumpDevice() const
-{
-    const std::string rule = "==========================================\n";
-    const DeviceInfo& d = GetInfo();
-    std::string s = rule + "Class CDeviceHandler\n";
-    s += "Name: " + d.Name + "\n";
-    s += "UserName: " + d.UserName + "\n";
-    s += "DevName: " + d.DevName + "\n";
-    s += "LibName: " + d.LibName + " Version=" + Str(d.LibNumber) + "\n";
-    s += "Kennung: " + Str(d.Kennung) + "\n";
-    s += "Serial: " + Str(d.Serial) + "\n";
-    s += "Date: " + Str(d.Date) + "\n";
-    s += "HwVersion: " + Str(d.HwVersion) + "\n";
-    s += "SwVersion: " + Str(d.SwVersion) + "\n";
-    s += "Type: " + Str(d.Type) + "\n";
-    s += "Errors: " + Str(d.Errors) + "\n";
-    s += "Con: " + d.Con.GetText() + "\n";
-    return s + rule;
-}

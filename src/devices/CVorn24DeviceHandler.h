@@ -77,13 +77,11 @@ public:
     int SetDeviceMode(int v) override;
     int GetModeRecord(ModeRecord& out) override;
     std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() override;
-    std::string DumpDevice() const;
 
     // The next poll of each kind comes when its countdown reaches 0.
     int GetSlowCountdown() const { return GetPollCountdown(SLOW_POLL); }
     int GetFastCountdown() const { return GetPollCountdown(FAST_POLL); }
     int GetInputDelayCount() const { return inputDelayCount_.load(); }
-    int GetLibraryPresetCount() const { return libPresetCount_; }
     int GetLibrarySpeakerCount() const { return libSpeakerCount_; }
     int GetActivePresetNumber() const;
 

@@ -77,7 +77,6 @@ public:
     void UploadData();
     // The beam engine (results under the handler's beam lock).
     CBeamCtrl2& Beam() { return beam_; }
-    std::mutex& BeamLock() { return beamLock_; }
 
     // The sixteen bytes of a text, zero-padded.
     static std::vector<char> Block16(const std::string& text);
