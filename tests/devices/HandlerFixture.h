@@ -96,6 +96,8 @@ public:
     int Reconnect() override { return l_->Reconnect(); }
     void MoveTo(const std::string& host) override { l_->MoveTo(host); }
     void Kill() override { l_->Kill(); }
+    int Flush() override { return l_->Flush(); }
+    std::string Host() const override { return l_->Host(); }
 
 private:
     ScriptedLink* l_;

@@ -49,7 +49,7 @@ bool Until(const std::function<bool()>& pred, int ms = 20000)
 struct Window {
     ScriptedFwLink* link = new ScriptedFwLink;
     Prompts prompts;
-    KavroConfig w{std::unique_ptr<FwLink>(link)};
+    KavroConfig w{std::unique_ptr<DeviceLink>(link)};
     Window()
     {
         w.SetPrompts(&prompts);
