@@ -5,7 +5,9 @@
 // It owns the device's link and record, keeps the state flags, and is
 // subscribed to every object of its device in the dispatcher, so every change
 // of one of them reaches OnDispatch, which writes it to the device when the
-// family says the device takes it, and lets the family react. Values the device sends arrive on transport threads: they are stored
+// family says the device takes it, and lets the family react.
+//
+// Values the device sends arrive on transport threads: they are stored
 // without reaching the controls, their keys queued, and published to the
 // controls by the handler's 100 ms tick (PopulateLiveData) on the GUI thread.
 //
