@@ -718,8 +718,41 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
             host_->SpeakerManagerFill(static_cast<int>(devId), route.arg);
         break;
     }
-    if (route.toFamily)
+    if (route.toFamily) {
+        SendUserChange(object, flags);
         DeviceObjectCallback(devId, object, flags);
+    }
+}
+
+bool CDeviceHandler::WritesUserChange(ValueKind kind, int cls, int obj) const
+{
+    if (cls >= 1000)
+        return false;
+    return kind != ValueKind::Int || !(cls == 20 || ((cls == 22 || cls == 24) && obj < 14));
+}
+
+void CDeviceHandler::SendUserChange(ObjectT<int>& object, uint32_t flags)
+{
+    if (!(flags & DF_STORE_ONLY) && WritesUserChange(ValueKind::Int, object.id, object.sid))
+        SendWrite(object.id, object.sid, object.data);
+    // (62001, 10) is the program's copy of the device's (7, 10): every change
+    // of it is written there, whoever made it.
+    if (!object.data.empty() && object.GetKey() == Key(62001, 10))
+        SendWrite(7, 10, object.data);
+}
+
+void CDeviceHandler::SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags)
+{
+    if (!(flags & DF_STORE_ONLY) && WritesUserChange(ValueKind::Text, object.id, object.sid))
+        SendWrite(object.id, object.sid, object.data);
+    TextObjectCallback(devId, object, flags);
+}
+
+void CDeviceHandler::SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags)
+{
+    FloatObjectCallback(devId, object, flags);
+    if (!(flags & DF_STORE_ONLY) && WritesUserChange(ValueKind::Float, object.id, object.sid))
+        SendWriteFloat(object.id, object.sid, object.data);
 }
 
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
@@ -781,6 +814,50 @@ void CDeviceHandler::QueueReconnect()
 {
     reconnectRunning_ = true;
     jobs_.Do([this] { ReconnectThread(); });
+}
+
+const std::vector<CDeviceHandler::LivePoll>& CDeviceHandler::LivePolls() const
+{
+    static const std::vector<LivePoll> none;
+    return none;
+}
+
+int CDeviceHandler::GetPollCountdown(size_t i) const
+{
+    if (i < pollCountdowns_.size())
+        return pollCountdowns_[i];
+    const auto& polls = LivePolls();
+    return i < polls.size() ? polls[i].period : 0;
+}
+
+void CDeviceHandler::PopulateLiveData()
+{
+    PublishPendingKeys();
+    const std::vector<LivePoll>& polls = LivePolls();
+    if (pollCountdowns_.size() != polls.size()) {
+        pollCountdowns_.clear();
+        for (const LivePoll& p : polls)
+            pollCountdowns_.push_back(p.period);
+    }
+    // A library update keeps the device busy: the polls wait for its end,
+    // their countdowns standing still.
+    if (!(host_ && host_->IsLibraryUpdateRunning())) {
+        std::vector<size_t> due;
+        for (size_t i = 0; i < polls.size(); ++i)
+            if (--pollCountdowns_[i] <= 0) {
+                pollCountdowns_[i] = polls[i].period;
+                due.push_back(i);
+            }
+        for (size_t i : due) {
+            if (IsConnected())
+                for (const auto& [cls, obj] : polls[i].objects)
+                    link_->Read(cls, obj, false);
+            OnLivePoll(i);
+        }
+    }
+    const int tries = GetReconnectTries();
+    if (ReconnectCheck(host_ ? host_->IsAutomaticReconnect() : true))
+        LogAt(LOG_INFO, std::string(ClassName()) + "::PopulateLiveData: Try to reconnect " + std::to_string(tries));
 }
 
 bool CDeviceHandler::ReconnectCheck(bool automaticReconnect)
@@ -1208,16 +1285,6 @@ int CDeviceHandler::ChangeCopyObject(uint32_t key, const ObjectList& list)
     LogAt(LOG_WARNING, "CDeviceHandler::ChangeCopyObject: ERROR unkown type devid=" + Str(GetDevId()) + " Object=(" +
                            Str(o->id) + "," + Str(o->sid) + ")");
     return -1;
-}
-
-int CDeviceHandler::ApplyObjectMode(const ObjectO& obj, int mode)
-{
-    if (!dispatcher_)
-        return -1;
-    const uint32_t key = obj.GetKey();
-    return dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &key, mode, DF_FORCE | DF_SKIP_OBJECT, nullptr)
-               ? 0
-               : -1;
 }
 
 int CDeviceHandler::SendObject0(const ObjectO* obj, const ObjectList& list, int)

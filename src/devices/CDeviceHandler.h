@@ -4,10 +4,12 @@
 //
 // It owns the device's link and record, keeps the state flags, and is
 // subscribed to every object of its device in the dispatcher, so every change
-// of one of them reaches OnDispatch and, through the family's callbacks, the
-// device. Values the device sends arrive on transport threads: they are stored
+// of one of them reaches OnDispatch, which writes it to the device when the
+// family says the device takes it, and lets the family react.
+//
+// Values the device sends arrive on transport threads: they are stored
 // without reaching the controls, their keys queued, and published to the
-// controls by the family's 100 ms tick on the GUI thread.
+// controls by the handler's 100 ms tick (PopulateLiveData) on the GUI thread.
 //
 // Threads: construction, InitDevice, Shutdown, SetDeviceState, the tick and
 // the destructor run on the GUI thread; the link's callbacks on transport
@@ -185,7 +187,6 @@ public:
     virtual void BroadcastNotify(const std::string& macText);
     virtual int SetChannelLibraryName(int devId, int channel, int n);
     virtual void SetAuxList(const std::vector<int>& list) { auxList_ = list; }
-    const std::vector<int>& GetAuxList() const { return auxList_; }
     // Device ids this device stands for (the tile's information window lists them).
     virtual std::vector<int> CollectItems() const { return auxList_; }
     virtual void ObjectCallback(int value) = 0;
@@ -193,10 +194,44 @@ public:
     virtual int LoadPreset(int n) = 0;
     virtual int Rename(int n) = 0;
     virtual int AssignSpeaker(int channel);
-    virtual void PopulateLiveData() = 0;
-    virtual void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags) = 0;
-    virtual void SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags) = 0;
+    // The 100 ms live-data tick (GUI thread): the values the device sent since
+    // the last tick go to the controls, the family's live objects are asked
+    // for when their period is up, and once a second a lost device may get a
+    // reconnect attempt (ReconnectCheck).
+    void PopulateLiveData();
+    // What a family asks its device for on the tick: every `period` ticks,
+    // these (class, object) pairs in order.
+    struct LivePoll {
+        int period = 1;
+        std::vector<std::pair<int, int>> objects;
+    };
+    // The family's polls, in the order they are asked when due on one tick;
+    // the base has none. The same list on every call.
+    virtual const std::vector<LivePoll>& LivePolls() const;
+    // Ticks left until poll i is due (its period before the first tick).
+    int GetPollCountdown(size_t i) const;
+    // Poll i came due: after its reads, or in their place while the device
+    // is not connected.
+    virtual void OnLivePoll(size_t i) { (void)i; }
+    // The name the handler's log lines carry.
+    virtual const char* ClassName() const { return "CDeviceHandler"; }
+    // A change of one of the device's objects, as it reaches the handler: the
+    // base writes a change the user made to the device when the family says
+    // the device takes it (WritesUserChange); what else follows from the
+    // change is the family's. Floats: the family's callback runs first, so
+    // the values it derives are in place when the device hears of the change;
+    // ints and texts are written first.
+    void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags);
+    void SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags);
     virtual void DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags) = 0;
+    virtual void FloatObjectCallback(uint32_t, ObjectT<float>&, uint32_t) {}
+    virtual void TextObjectCallback(uint32_t, ObjectT<char>&, uint32_t) {}
+    enum class ValueKind { Int, Float, Text };
+    // Whether the device takes a change of (cls, obj) that the user made; the
+    // base's answer: the device's own classes (below 1000), except the int
+    // objects the device keeps to itself (class 20, the mutes and delays of
+    // classes 22 and 24 below object 14).
+    virtual bool WritesUserChange(ValueKind kind, int cls, int obj) const;
     virtual void UpdatePresetList(int x);
     virtual void UpdateSpeakerList(int x);
     virtual int GetOutputParams(int level, int c, bool half) const { return levels_.GetOutputParams(level, c, half); }
@@ -206,7 +241,6 @@ public:
     {
         levels_.UpdateLimiterObjects(cls, obj, value, flags, second);
     }
-    virtual int Reinit(const std::string& name) { return InitDevice(name, true, true); }
     virtual void RefreshPage(int kind, int channel) = 0;
     virtual int ReservedHook73(uint32_t, const std::vector<int>&) { return -1; }
     virtual int ReservedHook75(uint32_t, const std::vector<int>&) { return -1; }
@@ -255,7 +289,7 @@ public:
     // job is dropped when the handler is gone by then.
     void RunOnGuiThread(std::function<void()> job);
     void ReconnectThread();
-    // The families' once-a-second reconnect check: counts ticks and, every 10,
+    // The tick's once-a-second reconnect check: counts ticks and, every 10,
     // queues an attempt when automatic reconnect is on, the device is not
     // connected, no attempt runs and tries are left. Once the tries are spent
     // a device that was lost (not disconnected by the user) is still tried
@@ -301,7 +335,6 @@ public:
     void ReloadFromMenu() { TileAction("Reload"); }
     void RepushFromMenu() { TileAction("Repush"); }
     void RemoveFromMenu() { TileAction("Remove Device"); }
-    void RemoveFromSystemFromMenu() { TileAction("Remove from System"); }
     // The File menu's entry: the import dialog itself, so that a device
     // without a tile (a virtual one) has it too.
     void ImportDeviceSetting() { LoadDeviceSettingDlg(); }
@@ -332,8 +365,7 @@ public:
     int DeviceData_Change(uint32_t key, const std::vector<float>& values, int mode);
     int DeviceData_Change(uint32_t key, const std::vector<char>& bytes, int mode);
     int DeviceData_Change(uint32_t key, const std::string& text, int mode);
-    // The families' common first step of the tick: publish the queued keys to
-    // the controls, once each.
+    // The tick's first step: publish the queued keys to the controls, once each.
     void PublishPendingKeys();
     void QueueKey(uint32_t key) { pendingKeys_.Queue(key); }
     int GetPendingKeyCount() const { return pendingKeys_.GetCount(); }
@@ -361,7 +393,6 @@ public:
     // a loaded system holds what was saved.
     void KeepStoredValues(const std::vector<const ObjectO*>& stored);
     int ChangeCopyObject(uint32_t key, const ObjectList& list);
-    int ApplyObjectMode(const ObjectO& obj, int mode);
     int SendObject0(const ObjectO* obj, const ObjectList& list, int x);
     int GetObjectText(uint32_t devId, int cls, int obj, std::vector<char>& out) const;
     int GetObjectValueI32(uint32_t devId, int cls, int obj, int& out) const;
@@ -706,6 +737,9 @@ private:
     std::mutex commandLock_;
     std::atomic<int> notifyCountdown_{0};
     int highlightCountdown_ = 0;
+    // Ticks left of each of the family's polls (GUI thread).
+    std::vector<int> pollCountdowns_;
+    void SendUserChange(ObjectT<int>& object, uint32_t flags);
     std::atomic<bool> standby_{false};
     std::vector<std::pair<uint32_t, std::vector<int>>> muteBeforeStandby_;
     // Guards speakerSupport_ and speakerChanges_; nothing is called under it.

@@ -374,47 +374,38 @@ int CVorn24DeviceHandler::AnswersComplete()
 
 // --- tick ------------------------------------------------------------------------
 
-void CVorn24DeviceHandler::PopulateLiveData()
+const std::vector<CDeviceHandler::LivePoll>& CVorn24DeviceHandler::LivePolls() const
 {
-    PublishPendingKeys();
-    HandlerHost* host = Host();
-    bool slow = false, fast = false;
-    if (!(host && host->IsLibraryUpdateRunning())) {
-        if (--slowCountdown_ <= 0) {
-            slowCountdown_ = SLOW_PERIOD;
-            slow = true;
-        }
-        if (--fastCountdown_ <= 0) {
-            fastCountdown_ = FAST_PERIOD;
-            fast = true;
-        }
-    }
-    if (slow && IsConnected()) {
+    static const std::vector<LivePoll> polls = [] {
+        std::vector<LivePoll> p(2);
+        p[SLOW_POLL].period = SLOW_PERIOD;
         for (int o = 80; o <= 88; ++o)
-            Read(6, o);
-        Read(6, 4);
+            p[SLOW_POLL].objects.emplace_back(6, o);
+        p[SLOW_POLL].objects.emplace_back(6, 4);
+        p[FAST_POLL].period = FAST_PERIOD;
+        p[FAST_POLL].objects.emplace_back(6, 90);
+        for (int o = 12; o <= 15; ++o)
+            p[FAST_POLL].objects.emplace_back(8, o);
+        return p;
+    }();
+    return polls;
+}
+
+void CVorn24DeviceHandler::OnLivePoll(size_t i)
+{
+    if (i != FAST_POLL)
+        return;
+    int countdown = GetNotifyCountdown();
+    bool done = countdown <= 0;
+    if (!done) {
+        countdown -= 1000;
+        done = countdown <= 0;
+        SetNotifyCountdown(done ? 0 : countdown);
     }
-    if (fast) {
-        if (IsConnected()) {
-            Read(6, 90);
-            for (int o = 12; o <= 15; ++o)
-                Read(8, o);
-        }
-        int countdown = GetNotifyCountdown();
-        bool done = countdown <= 0;
-        if (!done) {
-            countdown -= 1000;
-            done = countdown <= 0;
-            SetNotifyCountdown(done ? 0 : countdown);
-        }
-        if (done) {
-            SetNotifyCountdown(0);
-            SetLocalValueI32(Key(60000, 255), 0, DF_STORE_ONLY, false);
-        }
+    if (done) {
+        SetNotifyCountdown(0);
+        SetLocalValueI32(Key(60000, 255), 0, DF_STORE_ONLY, false);
     }
-    const int tries = GetReconnectTries();
-    if (ReconnectCheck(host ? host->IsAutomaticReconnect() : true))
-        Log(LOG_INFO, "PopulateLiveData: Try to reconnect " + Str(tries));
 }
 
 // --- write filter ------------------------------------------------------------------
@@ -434,13 +425,6 @@ void CVorn24DeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>& ob
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
     const LinkState links = ReadLinks(devId, flags);
 
-    if (id < 1000 && !(flags & DF_STORE_ONLY)) {
-        const bool skip = id == 20 || ((id == 22 || id == 24) && sid < 14);
-        if (!skip)
-            CDeviceHandler::SendWrite(id, sid, object.data);
-    }
-    if (object.GetCount() > 0 && object.GetKey() == Key(62001, 10))
-        CDeviceHandler::SendWrite(7, 10, object.data);
     for (const ChangeRoute& route : kChangeRoutes) {
         if (id < route.firstClass || id > route.lastClass || sid < route.firstObject || sid > route.lastObject)
             continue;
@@ -504,13 +488,11 @@ void CVorn24DeviceHandler::MirrorInputLink(const LinkState& links, ObjectT<int>&
     MirrorPair(50, 51, 100, 101, object);
 }
 
-void CVorn24DeviceHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags)
+void CVorn24DeviceHandler::TextObjectCallback(uint32_t, ObjectT<char>& object, uint32_t flags)
 {
     const int id = object.id, sid = object.sid;
-    if (id < 1000 && !(flags & DF_STORE_ONLY)) {
+    if (id < 1000 && !(flags & DF_STORE_ONLY))
         Log(LOG_DEBUG, "SendWrite: Obj(" + Str(id) + "," + Str(sid) + ")");
-        CDeviceHandler::SendWrite(id, sid, object.data);
-    }
     if (id == 9 && (sid == 6 || sid == 8 || sid == 9))
         TextIntoRecord(sid, object.data);
     if (id == 9 && sid >= 10 && sid <= 33) {
@@ -544,12 +526,6 @@ void CVorn24DeviceHandler::TextIntoRecord(int sid, const std::vector<char>& byte
             info_.TypeNumber = number;
         }
     });
-}
-
-void CVorn24DeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
-{
-    if (object.id < 1000 && !(flags & DF_STORE_ONLY))
-        SendWriteFloat(object.id, object.sid, object.data);
 }
 
 // --- mode words ---------------------------------------------------------------------
@@ -1246,24 +1222,4 @@ std::vector<HandlerMenuEntry> CVorn24DeviceHandler::ShowSpeakerExportMenu()
         m.push_back({"Export Speaker channel " + Str(c + 1) + " to File", 20, true, false,
                      [this, c] { StoreSpeakerToDiskDlg(c); }, {}});
     return m;
-}
-
-std::string CVorn24DeviceHandler::DumpDevice() const
-{
-    const std::string rule = "==========================================\n";
-    const DeviceInfo& d = GetInfo();
-    std::string s = rule + "Class CDeviceHandler\n";
-    s += "Name: " + d.Name + "\n";
-    s += "UserName: " + d.UserName + "\n";
-    s += "DevName: " + d.DevName + "\n";
-    s += "LibName: " + d.LibName + " Version=" + Str(d.LibNumber) + "\n";
-    s += "Kennung: " + Str(d.Kennung) + "\n";
-    s += "Serial: " + Str(d.Serial) + "\n";
-    s += "Date: " + Str(d.Date) + "\n";
-    s += "HwVersion: " + Str(d.HwVersion) + "\n";
-    s += "SwVersion: " + Str(d.SwVersion) + "\n";
-    s += "Type: " + Str(d.Type) + "\n";
-    s += "Errors: " + Str(d.Errors) + "\n";
-    s += "Con: " + d.Con.GetText() + "\n";
-    return s + rule;
 }

@@ -32,13 +32,15 @@ public:
 
     // --- connection states and tick ------------------------------------
     int ChangeDeviceState(int state, int arg) override;
-    void PopulateLiveData() override;
+    // The slow poll (levels and states) every 10 s, the fast one (meters)
+    // every second; the fast one also ends the identification signal.
+    const std::vector<LivePoll>& LivePolls() const override;
+    void OnLivePoll(size_t i) override;
+    const char* ClassName() const override { return "CVorn24DeviceHandler"; }
 
-    // --- write filter ------------------------------------------------------
+    // --- reactions to changes ------------------------------------------------
     void DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
-    void SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
-    void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
-    using CDeviceHandler::SendWrite;
+    void TextObjectCallback(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
 
     // --- receive callbacks -------------------------------------------------
     void OnReadI32(int cls, int obj, const std::vector<int>& values) override;
@@ -75,25 +77,23 @@ public:
     int SetDeviceMode(int v) override;
     int GetModeRecord(ModeRecord& out) override;
     std::vector<HandlerMenuEntry> ShowSpeakerExportMenu() override;
-    std::string DumpDevice() const;
 
     // The next poll of each kind comes when its countdown reaches 0.
-    int GetSlowCountdown() const { return slowCountdown_; }
-    int GetFastCountdown() const { return fastCountdown_; }
+    int GetSlowCountdown() const { return GetPollCountdown(SLOW_POLL); }
+    int GetFastCountdown() const { return GetPollCountdown(FAST_POLL); }
     int GetInputDelayCount() const { return inputDelayCount_.load(); }
-    int GetLibraryPresetCount() const { return libPresetCount_; }
     int GetLibrarySpeakerCount() const { return libSpeakerCount_; }
     int GetActivePresetNumber() const;
 
     // Poll periods in ticks of 100 ms.
     static constexpr int SLOW_PERIOD = 100;
     static constexpr int FAST_PERIOD = 10;
+    enum : size_t { SLOW_POLL = 0, FAST_POLL = 1 };
 
 protected:
     // For the four-input modules: the same handler with `inputs` input channels.
     CVorn24DeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main, int inputs);
 
-    virtual const char* ClassName() const { return "CVorn24DeviceHandler"; }
     int InputChannels() const { return inputs_; }
 
     // The link switches in force for a change: both 0 for changes a handler
@@ -153,9 +153,6 @@ private:
     int libPresetCount_ = 24;
     int libSpeakerCount_ = 0;
     std::atomic<int> inputDelayCount_{5};
-    // Each handler polls its own device: one countdown pair per handler.
-    int slowCountdown_ = SLOW_PERIOD;
-    int fastCountdown_ = FAST_PERIOD;
     // The active preset and its name: written on the GUI thread and by
     // received preset numbers, read where received names arrive.
     mutable std::mutex presetLock_;

@@ -33,13 +33,13 @@ public:
     {
         return com_.WriteString(cls, obj, text, flush);
     }
+    int Flush() override { return com_.Flush(); }
     int Stop(bool now) override { return com_.Stop(now); }
     int Reconnect() override { return com_.Reconnect(); }
     void MoveTo(const std::string& host) override { com_.MoveTo(host); }
     void Kill() override { com_.Kill(); }
+    std::string Host() const override { return com_.GetHost(); }
     int PickConnection(ComClass& other) override { return com_.PickConnection(other); }
-
-    ComClass& GetComClass() { return com_; }
 
 private:
     void BindRegistry(ValueRegistry* registry);

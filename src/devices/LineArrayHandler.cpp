@@ -195,13 +195,11 @@ int LineArrayHandler::CountError(int cls, int obj, int code)
     return ++errorCount;
 }
 
-// --- writes of text objects ------------------------------------------------------------
+// --- reactions to text objects ---------------------------------------------------------
 
-void LineArrayHandler::SendWrite(uint32_t, ObjectT<char>& object, uint32_t flags)
+void LineArrayHandler::TextObjectCallback(uint32_t, ObjectT<char>& object, uint32_t)
 {
     const int cls = object.id, obj = object.sid;
-    if (cls < 1000 && !(flags & DF_STORE_ONLY))
-        SendWrite(cls, obj, object.data);
     if (cls != 9)
         return;
     const std::vector<char> bytes = object.data;
@@ -276,13 +274,6 @@ int LineArrayHandler::MuteAll(int v)
             r = SendWriteI32(22, 14 + i, 0);
         }
     return r;
-}
-
-void LineArrayHandler::ReconnectTick()
-{
-    const int tries = GetReconnectTries();
-    if (ReconnectCheck(AutomaticReconnect()))
-        LogAt(LOG_INFO, className_ + "::PopulateLiveData: Try to reconnect " + std::to_string(tries));
 }
 
 // --- upload and resets ---------------------------------------------------------------------
@@ -699,19 +690,15 @@ int LineArrayHandler::SaveGlcFile(const std::string& proposedName,
 
 // --- object callbacks both families share ------------------------------------------------------------
 
-void LineArrayHandler::SendUserWrite(int cls, int obj, const std::vector<int>& values)
+bool LineArrayHandler::WritesUserChange(ValueKind kind, int cls, int obj) const
 {
-    bool send = true;
-    if ((cls == 22 || cls == 24) && obj < 14)
-        send = false;
-    else if (cls == 20)
-        send = false;
-    else if (cls == 29 && obj % 10 == 0) {
+    if (!CDeviceHandler::WritesUserChange(kind, cls, obj))
+        return false;
+    if (kind == ValueKind::Int && cls == 29 && obj % 10 == 0) {
         LogAt(LOG_DEBUG, className_ + "::DeviceObjectCallback: Warning shouldnt Send Limiter Threshold in dBFs");
-        send = false;
+        return false;
     }
-    if (send)
-        SendWrite(cls, obj, values);
+    return true;
 }
 
 void LineArrayHandler::GroupInputObject(uint32_t devId, int cls, int obj, int v, uint32_t flags)

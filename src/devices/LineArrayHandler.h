@@ -60,8 +60,12 @@ public:
     void OnReadFloat(int cls, int obj, const std::vector<float>& values) override;
     void OnReadChar(int cls, int obj, const std::vector<char>& bytes) override;
     void OnAck(int cls, int obj) override;
-    using CDeviceHandler::SendWrite;
-    void SendWrite(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
+    void TextObjectCallback(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
+    // Both families hold back what the others do, and the limiter thresholds
+    // in dBFS (29, obj % 10 == 0), which the device works out itself (with a
+    // log line).
+    bool WritesUserChange(ValueKind kind, int cls, int obj) const override;
+    const char* ClassName() const override { return className_.c_str(); }
     void RefreshPage(int kind, int channel) override;
     int RefreshPageResult(int kind, int channel);
     int MergeDevice(int virtualDevId) override;
@@ -73,7 +77,6 @@ public:
     void UploadData();
     // The beam engine (results under the handler's beam lock).
     CBeamCtrl2& Beam() { return beam_; }
-    std::mutex& BeamLock() { return beamLock_; }
 
     // The sixteen bytes of a text, zero-padded.
     static std::vector<char> Block16(const std::string& text);
@@ -109,17 +112,10 @@ protected:
     // object, first byte lowest), or `otherwise`.
     int HeldOutputSum(int obj, int otherwise) const;
     int MaxRetries() const { return Host() ? Host()->GetMaxRetries() : 3; }
-    bool AutomaticReconnect() const { return Host() ? Host()->IsAutomaticReconnect() : true; }
-    bool UpdateRunning() const { return Host() && Host()->IsLibraryUpdateRunning(); }
-    void ReconnectTick();
     // The error answers of the fences: (0,999) completes the connection,
     // (0,1000) ends a wait; true when the error was one of them. `logName`
     // heads the log line.
     bool OnFenceError(int cls, int obj, const std::string& logName);
-    // Sends a user change to the device, less those both families hold
-    // back: (22|24, obj < 14), class 20 and the limiter thresholds in dBFS
-    // (29, obj % 10 == 0), the last with a log line.
-    void SendUserWrite(int cls, int obj, const std::vector<int>& values);
     // Keeps the input-delay count (100,0) and the group memberships of
     // classes 100..103 in step with a changed value.
     void GroupInputObject(uint32_t devId, int cls, int obj, int v, uint32_t flags);

@@ -21,7 +21,6 @@ using HandlerText::Str;
 const std::string kTruxName = "PELKA_TRUXDeviceHandler";
 
 // Live values are polled by one handler at a time (GUI thread only).
-int g_truxPollCountdown = 100;
 
 // The element pitch of the column's boxes, metres.
 constexpr float ELEMENT_PITCH = 0.1075f;
@@ -439,11 +438,6 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     int link = 0;
     if (!(flags & (DF_STORE_ONLY | DF_NO_LINK)))
         GetObjectValueI32(devId, 61003, 10, link);
-    if (cls < 1000 && !(flags & DF_STORE_ONLY)) {
-        SendUserWrite(cls, obj, values);
-    }
-    if (cls == 62001 && obj == 10 && !values.empty())
-        SendWrite(7, 10, values);
     if (ObjectKey::Key(cls, obj) == InternalObject::Key(InternalObject::ADDRESS) && GetExtraUnitCount() == 0 &&
         info_.ChainPos == 1 && info_.Followers != 0 && laHost_ && IsGuiThread()) {
         const int id = linkedUnit_.load();
@@ -499,14 +493,12 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         MirrorLinkedChannel(cls, obj, v, flags);
 }
 
-void PELKA_TRUXDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
+void PELKA_TRUXDeviceHandler::FloatObjectCallback(uint32_t, ObjectT<float>& object, uint32_t flags)
 {
     const int cls = object.id, obj = object.sid;
     if (cls == 14 && (obj == 12 || obj == 22 || obj == 13 || obj == 23) && GetExtraUnitCount() == 0 &&
         !(flags & DF_RECEIVED) && DrivesOutputs(flags))
         ApplyBeamGains();
-    if (cls < 1000 && !(flags & DF_STORE_ONLY))
-        SendWriteFloat(cls, obj, object.data);
 }
 
 int PELKA_TRUXDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>& values)
@@ -561,18 +553,11 @@ int PELKA_TRUXDeviceHandler::SendWrite(int cls, int obj, const std::vector<char>
 
 // --- tick, lists -------------------------------------------------------------------------------------------
 
-void PELKA_TRUXDeviceHandler::PopulateLiveData()
+const std::vector<CDeviceHandler::LivePoll>& PELKA_TRUXDeviceHandler::LivePolls() const
 {
-    PublishPendingKeys();
-    if (IsConnected() && !UpdateRunning()) {
-        if (--g_truxPollCountdown < 1) {
-            g_truxPollCountdown = 100;
-            for (int o : {81, 83, 84, 85, 86, 87, 88})
-                GetLink().Read(6, o, false);
-            GetLink().Read(8, 10, false);
-        }
-    }
-    ReconnectTick();
+    static const std::vector<LivePoll> polls = {
+        {100, {{6, 81}, {6, 83}, {6, 84}, {6, 85}, {6, 86}, {6, 87}, {6, 88}, {8, 10}}}};
+    return polls;
 }
 
 void PELKA_TRUXDeviceHandler::RefreshChannelNames(int x)

@@ -33,8 +33,9 @@ public:
     int SendWrite(int cls, int obj, const std::vector<int>& values) override;
     int SendWriteI32(int cls, int obj, int value) override;
     using LineArrayHandler::SendWrite;
-    void PopulateLiveData() override;
-    void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    // Levels and meters every 10 s.
+    const std::vector<LivePoll>& LivePolls() const override;
+    void FloatObjectCallback(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
     void DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnReadI32(int cls, int obj, const std::vector<int>& values) override;
     void OnError(int cls, int obj, int code) override;

@@ -33,7 +33,6 @@ struct ForwardScope {
 
 // Live values are polled by one handler at a time, once per 100 ticks summed
 // over every handler of the family (GUI thread only).
-int g_farskPollCountdown = 100;
 
 } // namespace
 
@@ -478,14 +477,8 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         SetLocalFloats(Key(14, obj + 1), {static_cast<float>(std::max(v, 0)) * ELEMENT_PITCH}, DF_DERIVED, false);
     if (beamTrigger && !Follows())
         ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1);
-    const bool beam = cls >= 61050 && cls <= 61052;
-    if ((cls < 1000 || beam) && !(flags & DF_STORE_ONLY)) {
-        SendUserWrite(cls, obj, values);
-    }
     if (values.empty())
         return;
-    if (cls == 62001 && obj == 10)
-        SendWrite(7, 10, values);
     if (ObjectKey::Key(cls, obj) == InternalObject::Key(InternalObject::ADDRESS))
         UpdateLinkMark();
     if (cls == 25 || cls == 28 || cls == 29 || cls == 61034)
@@ -514,7 +507,15 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         MirrorLinkedChannel(cls, obj, v, flags);
 }
 
-void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, uint32_t flags)
+bool VORN3FARSKDeviceHandler::WritesUserChange(ValueKind kind, int cls, int obj) const
+{
+    // The beam objects of the outputs are the device's as well.
+    if (kind != ValueKind::Text && cls >= 61050 && cls <= 61052)
+        return true;
+    return LineArrayHandler::WritesUserChange(kind, cls, obj);
+}
+
+void VORN3FARSKDeviceHandler::FloatObjectCallback(uint32_t, ObjectT<float>& object, uint32_t flags)
 {
     const int cls = object.id, obj = object.sid;
     if (cls == 14 && !Follows()) {
@@ -533,8 +534,6 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
             break;
         }
     }
-    if ((cls < 1000 || (cls >= 61050 && cls <= 61052)) && !(flags & DF_STORE_ONLY))
-        SendWriteFloat(cls, obj, object.data);
 }
 
 int VORN3FARSKDeviceHandler::SendWrite(int cls, int obj, const std::vector<int>& values)
@@ -675,20 +674,19 @@ void VORN3FARSKDeviceHandler::OnError(int cls, int obj, int code)
 
 // --- tick, lists ----------------------------------------------------------------------------------
 
-void VORN3FARSKDeviceHandler::PopulateLiveData()
+const std::vector<CDeviceHandler::LivePoll>& VORN3FARSKDeviceHandler::LivePolls() const
 {
-    PublishPendingKeys();
-    if (IsConnected() && !UpdateRunning()) {
-        if (--g_farskPollCountdown <= 0) {
-            g_farskPollCountdown = 100;
-            for (int o = 80; o <= 88; ++o)
-                GetLink().Read(6, o, false);
-            for (int o = 12; o <= 19; ++o)
-                GetLink().Read(8, o, false);
-            GetLink().Read(6, 4, false);
-        }
-    }
-    ReconnectTick();
+    static const std::vector<LivePoll> polls = [] {
+        LivePoll p;
+        p.period = 100;
+        for (int o = 80; o <= 88; ++o)
+            p.objects.emplace_back(6, o);
+        for (int o = 12; o <= 19; ++o)
+            p.objects.emplace_back(8, o);
+        p.objects.emplace_back(6, 4);
+        return std::vector<LivePoll>{p};
+    }();
+    return polls;
 }
 
 void VORN3FARSKDeviceHandler::RefreshChannelNames(int x)

@@ -41,8 +41,10 @@ public:
     int SendWrite(int cls, int obj, const std::vector<int>& values) override;
     int SendWriteI32(int cls, int obj, int value) override;
     using LineArrayHandler::SendWrite;
-    void PopulateLiveData() override;
-    void SendFloatObject(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    // Levels, states and meters every 10 s.
+    const std::vector<LivePoll>& LivePolls() const override;
+    void FloatObjectCallback(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    bool WritesUserChange(ValueKind kind, int cls, int obj) const override;
     void DeviceObjectCallback(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
     void OnReadI32(int cls, int obj, const std::vector<int>& values) override;
     void OnError(int cls, int obj, int code) override;

@@ -15,18 +15,23 @@ std::unique_ptr<IOCPPool> OwnPool()
 
 CAspClass::CAspClass() : pool_(OwnPool()), link_(std::make_unique<ComFwLink>(*pool_)) { Bind(); }
 
-CAspClass::CAspClass(std::unique_ptr<FwLink> link) : link_(std::move(link)) { Bind(); }
+CAspClass::CAspClass(std::unique_ptr<DeviceLink> link) : link_(std::move(link))
+{
+    Bind();
+}
 
 CAspClass::~CAspClass() { CloseLink(); }
 
 void CAspClass::Bind()
 {
-    link_->WhenConChange = [this](int c) { OnConChange(c); };
-    link_->WhenI32 = [this](int c, int o, const std::vector<int>& v) { OnMsg(c, o, v); };
-    link_->WhenFloat = [this](int c, int o, const std::vector<float>& v) { OnMsgFloat(c, o, v); };
-    link_->WhenChar = [this](int c, int o, const std::vector<char>& v) { OnMsgString(c, o, v); };
-    link_->WhenError = [this](int c, int o, int code) { OnError_CB(c, o, code); };
-    link_->WhenAck = [this](int c, int o) { OnWriteOk(c, o); };
+    DeviceLink::Callbacks cb;
+    cb.conChange = [this](int c) { OnConChange(c); };
+    cb.i32 = [this](int c, int o, const std::vector<int>& v) { OnMsg(c, o, v); };
+    cb.floats = [this](int c, int o, const std::vector<float>& v) { OnMsgFloat(c, o, v); };
+    cb.chars = [this](int c, int o, const std::vector<char>& v) { OnMsgString(c, o, v); };
+    cb.error = [this](int c, int o, int code) { OnError_CB(c, o, code); };
+    cb.ack = [this](int c, int o) { OnWriteOk(c, o); };
+    link_->Bind(std::move(cb));
 }
 
 void CAspClass::CloseLink()
@@ -39,22 +44,21 @@ int CAspClass::Connect(int kind, const std::string& host, int port)
 {
     if (kind != 0)
         return -2;
-    return link_->Connect(host, port);
+    return link_->Connect(kind, host, port);
 }
 
 void CAspClass::Disconnect(bool now) { link_->Stop(now); }
 
 bool CAspClass::IsConnected() const { return link_->IsConnected(); }
 
-int CAspClass::Request(int cls, int obj) { return link_->Read(cls, obj); }
-
-int CAspClass::Send(int cls, int obj, const std::vector<int>& values) { return link_->WriteInts(cls, obj, values); }
-
-int CAspClass::SendInt(int cls, int obj, int value) { return link_->WriteInts(cls, obj, {value}); }
-
-int CAspClass::SendIntVector(int cls, int obj, const int* words, int count)
+int CAspClass::Request(int cls, int obj)
 {
-    return link_->WriteInts(cls, obj, std::vector<int>(words, words + (count > 0 ? count : 0)));
+    return link_->Read(cls, obj, false);
+}
+
+int CAspClass::Send(int cls, int obj, const std::vector<int>& values)
+{
+    return link_->WriteInts(cls, obj, values, false);
 }
 
 void CAspClass::Flush() { link_->Flush(); }

@@ -3,8 +3,8 @@
 // link and turns the link's six callbacks into six virtual handlers. The
 // handlers run on the link's worker threads, never on the GUI thread.
 
+#include "devices/DeviceLink.h"
 #include "foundation/IOCPPool.h"
-#include "library/FwLink.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@ public:
     // Over the transport, with a completion-port pool of its own (4 workers).
     CAspClass();
     // Over the given link (tests).
-    explicit CAspClass(std::unique_ptr<FwLink> link);
+    explicit CAspClass(std::unique_ptr<DeviceLink> link);
     virtual ~CAspClass();
     CAspClass(const CAspClass&) = delete;
     CAspClass& operator=(const CAspClass&) = delete;
@@ -28,8 +28,6 @@ public:
     // Each returns the link's code: 0 queued, negative when nothing was queued.
     int Request(int cls, int obj);
     int Send(int cls, int obj, const std::vector<int>& values);
-    int SendInt(int cls, int obj, int value);
-    int SendIntVector(int cls, int obj, const int* words, int count);
     // Sends the queued entries now rather than after the batching delay.
     void Flush();
 
@@ -50,5 +48,5 @@ private:
     void Bind();
     // The pool goes after the link it serves.
     std::unique_ptr<IOCPPool> pool_;
-    std::unique_ptr<FwLink> link_;
+    std::unique_ptr<DeviceLink> link_;
 };

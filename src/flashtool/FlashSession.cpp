@@ -22,7 +22,7 @@ std::string Str(int v) { return std::to_string(v); }
 
 FlashSession::FlashSession() = default;
 
-FlashSession::FlashSession(std::unique_ptr<FwLink> link) : CAspClass(std::move(link)) {}
+FlashSession::FlashSession(std::unique_ptr<DeviceLink> link) : CAspClass(std::move(link)) {}
 
 FlashSession::~FlashSession()
 {
@@ -161,7 +161,7 @@ void FlashSession::OnWriteOk(int cls, int obj) { ack_.OnAck(cls, obj); }
 
 void FlashSession::OnConChange(int change)
 {
-    if (change == FwLink::CON_CONNECTED) {
+    if (change == DeviceLink::CON_CONNECTED) {
         ack_.Reset();
         RequestDeviceInfo();
         if (WhenOnline)

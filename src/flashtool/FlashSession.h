@@ -49,7 +49,7 @@ class FlashSession : public CAspClass {
 public:
     // Over the transport with a pool of its own.
     FlashSession();
-    explicit FlashSession(std::unique_ptr<FwLink> link);
+    explicit FlashSession(std::unique_ptr<DeviceLink> link);
     ~FlashSession() override;
 
     FlashTimings Timings;

@@ -258,11 +258,6 @@ int GetWindowsVersionClass()
     return 20;
 }
 
-bool IsWindows7OrLater()
-{
-    return true;
-}
-
 void RotatePoints(std::vector<OutlinePoint>& points, int cx, int cy, float angle)
 {
     const float c = std::cos(angle), s = std::sin(angle);

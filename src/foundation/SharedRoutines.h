@@ -73,9 +73,8 @@ std::string LoadTextFile(const std::string& path);
 
 // The system class that sizes the scans' worker pools: older, weaker systems
 // got smaller batches. Every system this suite runs on has the threads and
-// sockets of the newest class (20), so the second answer is always true.
+// sockets of the newest class (20).
 int GetWindowsVersionClass();
-bool IsWindows7OrLater();
 
 struct OutlinePoint {
     int x;

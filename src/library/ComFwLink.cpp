@@ -1,129 +1,147 @@
 #include "library/ComFwLink.h"
 
 ComFwLink::ComFwLink(IOCPPool& pool, Timer& timer, PacketBuilder<ASPPacket>::TickSource tick)
-    : pool_(pool), timer_(timer), tick_(std::move(tick)), com_(Make())
+    : pool_(pool), timer_(timer), tick_(std::move(tick)), link_(Make())
 {
 }
 
 ComFwLink::~ComFwLink()
 {
-    std::shared_ptr<ComClass> com;
+    std::shared_ptr<ComClassLink> link;
     {
         std::lock_guard<std::mutex> g(lock_);
-        com.swap(com_);
+        link.swap(link_);
     }
-    if (com)
-        com->Kill();
+    if (link)
+        link->Kill();
 }
 
-std::shared_ptr<ComClass> ComFwLink::Make()
+std::shared_ptr<ComClassLink> ComFwLink::Make()
 {
-    auto com = std::make_shared<ComClass>(pool_, timer_, tick_);
-    // The callbacks are read when they run, so an owner may bind them after
-    // construction (before Connect).
-    com->WhenConChange = [this](ComClass::_CON_CHANGE c) {
-        if (WhenConChange)
-            WhenConChange(c == ComClass::CON_CONNECTED ? CON_CONNECTED : CON_LOST);
-    };
-    com->WhenI32 = [this](int c, int o, const std::vector<int>& v) {
-        if (WhenI32)
-            WhenI32(c, o, v);
-    };
-    com->WhenFloat = [this](int c, int o, const std::vector<float>& v) {
-        if (WhenFloat)
-            WhenFloat(c, o, v);
-    };
-    com->WhenChar = [this](int c, int o, const std::vector<char>& v) {
-        if (WhenChar)
-            WhenChar(c, o, v);
-    };
-    com->WhenError = [this](int c, int o, int code) {
-        if (WhenError)
-            WhenError(c, o, code);
-    };
-    com->WhenAck = [this](int c, int o) {
-        if (WhenAck)
-            WhenAck(c, o);
-    };
-    return com;
+    auto link = std::make_shared<ComClassLink>(pool_, timer_, tick_);
+    Callbacks callbacks;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        callbacks = callbacks_;
+    }
+    link->Bind(std::move(callbacks));
+    return link;
 }
 
-std::shared_ptr<ComClass> ComFwLink::Current() const
+void ComFwLink::Renew(const std::shared_ptr<ComClassLink>& old)
+{
+    std::shared_ptr<ComClassLink> fresh = Make();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        link_ = std::move(fresh);
+    }
+    old->Kill();
+}
+
+std::shared_ptr<ComClassLink> ComFwLink::Current() const
 {
     std::lock_guard<std::mutex> g(lock_);
-    return com_;
+    return link_;
 }
 
-int ComFwLink::Connect(const std::string& host, int port)
+void ComFwLink::Bind(Callbacks callbacks)
+{
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        callbacks_ = callbacks;
+    }
+    if (std::shared_ptr<ComClassLink> link = Current())
+        link->Bind(std::move(callbacks));
+}
+
+int ComFwLink::GetState() const
+{
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->GetState() : IDLE;
+}
+
+int ComFwLink::Connect(int kind, const std::string& host, int port)
 {
     std::lock_guard<std::mutex> c(connectLock_);
-    std::shared_ptr<ComClass> com = Current();
-    if (!com)
+    std::shared_ptr<ComClassLink> link = Current();
+    if (!link)
         return ComClass::ERR_STATE;
-    const int state = com->GetState();
-    if (state == ComClass::ST_CONNECTING || state == ComClass::ST_CONNECTED)
+    const int state = link->GetState();
+    if (state == CONNECTING || state == CONNECTED)
         return ComClass::ERR_STATE;
-    if (state == ComClass::ST_LOST) {
+    if (state == LOST) {
         // A lost link cannot connect anew under another address: a fresh
-        // wrapper takes its place and the old one is taken down silently.
-        std::shared_ptr<ComClass> fresh = Make();
-        {
-            std::lock_guard<std::mutex> g(lock_);
-            com_ = fresh;
-        }
-        com->Kill();
-        com = std::move(fresh);
+        // one takes its place and the old one is taken down silently.
+        Renew(link);
+        link = Current();
     }
-    const int r = com->Connect(0, host, port);
+    const int r = link->Connect(kind, host, port);
     return r == 0 ? 0 : r == ComClass::ERR_STATE ? ComClass::ERR_STATE : ComClass::ERR_CONNECT;
 }
 
-void ComFwLink::Stop(bool now)
+int ComFwLink::Stop(bool now)
 {
     std::lock_guard<std::mutex> c(connectLock_);
-    std::shared_ptr<ComClass> com = Current();
-    if (!com)
-        return;
-    if (!now) {
-        com->Stop(false);
-        return;
-    }
-    // Silenced for good: a killed wrapper reports nothing more, so the next
+    std::shared_ptr<ComClassLink> link = Current();
+    if (!link)
+        return 0;
+    if (!now)
+        return link->Stop(false);
+    // Silenced for good: a killed link reports nothing more, so the next
     // Connect gets a fresh one.
-    std::shared_ptr<ComClass> fresh = Make();
-    {
-        std::lock_guard<std::mutex> g(lock_);
-        com_ = fresh;
-    }
-    com->Kill();
+    Renew(link);
+    return 0;
 }
 
-bool ComFwLink::IsConnected() const
+void ComFwLink::Kill()
 {
-    std::shared_ptr<ComClass> com = Current();
-    return com && com->GetState() == ComClass::ST_CONNECTED;
+    Stop(true);
 }
 
-int ComFwLink::Read(int cls, int obj)
+int ComFwLink::Read(int cls, int obj, bool flush)
 {
-    std::shared_ptr<ComClass> com = Current();
-    return com ? com->Read(cls, obj, false) : -1;
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->Read(cls, obj, flush) : -1;
 }
 
-int ComFwLink::WriteInts(int cls, int obj, const std::vector<int>& values)
+int ComFwLink::WriteInts(int cls, int obj, const std::vector<int>& values, bool flush)
 {
-    std::shared_ptr<ComClass> com = Current();
-    return com ? com->WriteInts(cls, obj, values, false) : -1;
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->WriteInts(cls, obj, values, flush) : -1;
 }
 
-void ComFwLink::Flush()
+int ComFwLink::WriteFloats(int cls, int obj, const std::vector<float>& values, bool flush)
 {
-    if (std::shared_ptr<ComClass> com = Current())
-        com->Flush();
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->WriteFloats(cls, obj, values, flush) : -1;
+}
+
+int ComFwLink::WriteString(int cls, int obj, const std::vector<char>& text, bool flush)
+{
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->WriteString(cls, obj, text, flush) : -1;
+}
+
+int ComFwLink::Flush()
+{
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->Flush() : -1;
+}
+
+int ComFwLink::Reconnect()
+{
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->Reconnect() : -1;
+}
+
+void ComFwLink::MoveTo(const std::string& host)
+{
+    if (std::shared_ptr<ComClassLink> link = Current())
+        link->MoveTo(host);
 }
 
 std::string ComFwLink::Host() const
 {
-    std::shared_ptr<ComClass> com = Current();
-    return com ? com->GetHost() : std::string();
+    std::shared_ptr<ComClassLink> link = Current();
+    return link ? link->Host() : std::string();
 }

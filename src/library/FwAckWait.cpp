@@ -55,13 +55,11 @@ void FwAckWait::OnAck(int cls, int obj)
         End(ACKED);
 }
 
-void FwAckWait::OnError(int cls, int obj, int code)
+void FwAckWait::OnError(int cls, int obj, int)
 {
     std::lock_guard<std::mutex> g(lock_);
-    if (armed_ && !done_ && cls == cls_ && obj == obj_) {
-        errorCode_ = code;
+    if (armed_ && !done_ && cls == cls_ && obj == obj_)
         End(ERROR_ENTRY);
-    }
 }
 
 void FwAckWait::OnValue(int cls, int obj)
@@ -75,7 +73,6 @@ void FwAckWait::OnLinkLost()
 {
     std::lock_guard<std::mutex> g(lock_);
     lost_ = true;
-    errorCode_ = -1;
     cv_.notify_all();
 }
 
@@ -96,18 +93,6 @@ bool FwAckWait::IsLost() const
 {
     std::lock_guard<std::mutex> g(lock_);
     return lost_;
-}
-
-bool FwAckWait::IsCancelled() const
-{
-    std::lock_guard<std::mutex> g(lock_);
-    return cancelled_;
-}
-
-int FwAckWait::ErrorCode() const
-{
-    std::lock_guard<std::mutex> g(lock_);
-    return errorCode_;
 }
 
 void FwAckWait::Update(const std::function<void()>& fn)

@@ -44,9 +44,6 @@ public:
     void Reset();
 
     bool IsLost() const;
-    bool IsCancelled() const;
-    // The code of the error entry that ended the last wait.
-    int ErrorCode() const;
 
     // For other answers a sequence waits for: run fn under the wait's lock and
     // wake the waiter; WaitUntil blocks until pred holds (checked under the
@@ -64,7 +61,6 @@ private:
     int cls_ = -1, obj_ = -1;
     Result result_ = TIMEOUT;
     bool done_ = false;
-    int errorCode_ = 0;
     bool lost_ = false;
     bool cancelled_ = false;
 };

@@ -25,12 +25,14 @@ std::string Str(int v) { return std::to_string(v); }
 
 FwUpdateBase::FwUpdateBase(IOCPPool& pool) : FwUpdateBase(std::make_unique<ComFwLink>(pool)) {}
 
-FwUpdateBase::FwUpdateBase(std::unique_ptr<FwLink> link) : link_(std::move(link))
+FwUpdateBase::FwUpdateBase(std::unique_ptr<DeviceLink> link) : link_(std::move(link))
 {
-    link_->WhenConChange = [this](int c) { OnConChange(c); };
-    link_->WhenError = [this](int c, int o, int code) { OnError(c, o, code); };
-    link_->WhenI32 = [this](int c, int o, const std::vector<int>& v) { OnReadValue(c, o, v); };
-    link_->WhenAck = [this](int c, int o) { OnWriteAck(c, o); };
+    DeviceLink::Callbacks cb;
+    cb.conChange = [this](int c) { OnConChange(c); };
+    cb.error = [this](int c, int o, int code) { OnError(c, o, code); };
+    cb.i32 = [this](int c, int o, const std::vector<int>& v) { OnReadValue(c, o, v); };
+    cb.ack = [this](int c, int o) { OnWriteAck(c, o); };
+    link_->Bind(std::move(cb));
 }
 
 FwUpdateBase::~FwUpdateBase()
@@ -114,7 +116,7 @@ int FwUpdateBase::Fail(int total)
 
 bool FwUpdateBase::Write(int cls, int obj, int value)
 {
-    if (link_->WriteInts(cls, obj, {value}) == 0)
+    if (link_->WriteInts(cls, obj, {value}, false) == 0)
         return true;
     LogAt(LOG_WARNING, "FwUpdateBase::UpdateFirmware: ERROR IP=" + address_ + " writing OBJ(" + Str(cls) + "," +
                            Str(obj) + ")");
@@ -137,7 +139,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
     Progress(1, total);
 
     wait_.Reset();
-    if (link_->Connect(address, Port) != 0) {
+    if (link_->Connect(0, address, Port) != 0) {
         LogAt(LOG_INFO, "FwUpdateBase::UpdateFirmware: ERROR Can't connect IP=" + address);
         return Fail(total);
     }
@@ -147,7 +149,8 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
     if (!Write(FwMsg::PREPARE_CLS, FwMsg::PREPARE_OBJ, 0))
         return Fail(total);
     wait_.Update([&] { answers_ = 0; });
-    if (link_->Read(FwMsg::IDENT_CLS, FwMsg::HWSW_OBJ) != 0 || link_->Read(FwMsg::IDENT_CLS, FwMsg::DATEWORD_OBJ) != 0 ||
+    if (link_->Read(FwMsg::IDENT_CLS, FwMsg::HWSW_OBJ, false) != 0 ||
+        link_->Read(FwMsg::IDENT_CLS, FwMsg::DATEWORD_OBJ, false) != 0 ||
         !wait_.WaitUntil([&] { return (answers_ & 12) == 12; }, Timings.identityWait)) {
         int bits = 0;
         wait_.Update([&] { bits = answers_; });
@@ -230,7 +233,7 @@ int FwUpdateBase::UpdateFirmware(const std::string& address, const FwUpdateJob& 
 
 int FwUpdateBase::WriteName(int cls, int obj, const char* text)
 {
-    const int r = link_->WriteInts(cls, obj, PackName16(text ? std::string_view(text) : std::string_view()));
+    const int r = link_->WriteInts(cls, obj, PackName16(text ? std::string_view(text) : std::string_view()), false);
     // Awaited: it leaves at once instead of after the batching delay.
     if (r == 0)
         link_->Flush();
@@ -246,7 +249,7 @@ int FwUpdateBase::ErasePage()
         wait_.Arm(FwMsg::HDR_CLS, FwMsg::ERASE_OBJ);
         if (EraseBoth)
             LogAt(LOG_NOTE, "FwUpdate::ErasePage: Erasing both pages");
-        if (link_->WriteInts(FwMsg::HDR_CLS, FwMsg::ERASE_OBJ, {value}) != 0) {
+        if (link_->WriteInts(FwMsg::HDR_CLS, FwMsg::ERASE_OBJ, {value}, false) != 0) {
             wait_.Wait(0);
             break;
         }
@@ -271,7 +274,7 @@ int FwUpdateBase::WritePage(int page, const int* words, int left)
         data[std::size_t(i)] = words[i];
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         wait_.Arm(cls, obj);
-        if (link_->WriteInts(cls, obj, data) != 0) {
+        if (link_->WriteInts(cls, obj, data, false) != 0) {
             wait_.Wait(0);
             LogAt(LOG_NOTE, "FwUpdateBase::WritePage: ERROR IP=" + address_ + " writing OBJ(" + Str(cls) + "," +
                                 Str(obj) + ")");
@@ -291,7 +294,7 @@ int FwUpdateBase::WritePage(int page, const int* words, int left)
 
 void FwUpdateBase::OnConChange(int change)
 {
-    if (change == FwLink::CON_CONNECTED) {
+    if (change == DeviceLink::CON_CONNECTED) {
         LogAt(LOG_DEBUG, "FwUpdateBase::OnConChange: Connect " + address_);
         wait_.Update([&] { connected_ = true; });
     } else {

@@ -10,9 +10,9 @@
 // link ends the update at once instead of running into the time-outs; a write
 // that the link cannot queue fails the update.
 
+#include "devices/DeviceLink.h"
 #include "foundation/IOCPPool.h"
 #include "library/FwAckWait.h"
-#include "library/FwLink.h"
 #include "library/FwUpdateJob.h"
 
 #include <algorithm>
@@ -61,7 +61,7 @@ public:
     // Over the transport, served by the caller's pool.
     explicit FwUpdateBase(IOCPPool& pool);
     // Over any link (tests).
-    explicit FwUpdateBase(std::unique_ptr<FwLink> link);
+    explicit FwUpdateBase(std::unique_ptr<DeviceLink> link);
     // Stops the link at once; a running update on another thread ends first.
     ~FwUpdateBase();
     FwUpdateBase(const FwUpdateBase&) = delete;
@@ -131,7 +131,7 @@ private:
     // A write that must be queued; logs and returns false when it is not.
     bool Write(int cls, int obj, int value);
 
-    std::unique_ptr<FwLink> link_;
+    std::unique_ptr<DeviceLink> link_;
     std::atomic<bool> connected_{false};
     std::atomic<int> deviceErrors_{0};
     // Identity and answer bits: written by the link, read by the update, under the wait's lock.

@@ -72,24 +72,10 @@ public:
     void UpdatePresetName(int) override {}
     int LoadPreset(int n) override { return ChangeDeviceState(CDS_LOADPRESET, n); }
     int Rename(int) override { return 0; }
-    void PopulateLiveData() override { PublishPendingKeys(); }
-    void SendFloatObject(uint32_t, ObjectT<float>& o, uint32_t flags) override
-    {
-        if (!(flags & DF_STORE_ONLY))
-            SendWriteFloat(o.id, o.sid, o.data);
-    }
-    void SendWrite(uint32_t, ObjectT<char>& o, uint32_t flags) override
-    {
-        if (!(flags & DF_STORE_ONLY))
-            CDeviceHandler::SendWrite(o.id, o.sid, o.data);
-    }
-    using CDeviceHandler::SendWrite;
-    void DeviceObjectCallback(uint32_t, ObjectT<int>& o, uint32_t flags) override
-    {
-        // What the device or a handler produced is never sent back.
-        if (!(flags & DF_STORE_ONLY) && o.id < 60000)
-            CDeviceHandler::SendWrite(o.id, o.sid, o.data);
-    }
+    // The user's changes of the device's objects go to it; what the device or
+    // a handler produced is never sent back (the base holds those back).
+    bool WritesUserChange(ValueKind kind, int cls, int) const override { return kind != ValueKind::Int || cls < 60000; }
+    void DeviceObjectCallback(uint32_t, ObjectT<int>&, uint32_t) override {}
     void RefreshPage(int, int) override {}
     void OnReadI32(int cls, int obj, const std::vector<int>& v) override
     {

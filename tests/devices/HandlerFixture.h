@@ -96,6 +96,8 @@ public:
     int Reconnect() override { return l_->Reconnect(); }
     void MoveTo(const std::string& host) override { l_->MoveTo(host); }
     void Kill() override { l_->Kill(); }
+    int Flush() override { return l_->Flush(); }
+    std::string Host() const override { return l_->Host(); }
 
 private:
     ScriptedLink* l_;
@@ -142,25 +144,16 @@ public:
         Note("Rename " + std::to_string(n));
         return 0;
     }
-    void PopulateLiveData() override { PublishPendingKeys(); }
-    void SendFloatObject(uint32_t, ObjectT<float>& o, uint32_t flags) override
-    {
-        if (!(flags & DF_STORE_ONLY))
-            SendWriteFloat(o.id, o.sid, o.data);
-    }
-    void SendWrite(uint32_t, ObjectT<char>& o, uint32_t flags) override
+    // The user's changes of the device's objects go to it; the families never
+    // send back what the device or a handler produced (the base holds those back).
+    bool WritesUserChange(ValueKind kind, int cls, int) const override { return kind != ValueKind::Int || cls < 60000; }
+    void TextObjectCallback(uint32_t, ObjectT<char>& o, uint32_t) override
     {
         Note("text " + std::to_string(o.id) + "/" + std::to_string(o.sid));
-        if (!(flags & DF_STORE_ONLY))
-            CDeviceHandler::SendWrite(o.id, o.sid, o.data);
     }
-    using CDeviceHandler::SendWrite;
-    void DeviceObjectCallback(uint32_t, ObjectT<int>& o, uint32_t flags) override
+    void DeviceObjectCallback(uint32_t, ObjectT<int>& o, uint32_t) override
     {
         Note("object " + std::to_string(o.id) + "/" + std::to_string(o.sid));
-        // The families never send back what the device or a handler produced.
-        if (!(flags & DF_STORE_ONLY) && o.id < 60000)
-            CDeviceHandler::SendWrite(o.id, o.sid, o.data);
     }
     void RefreshPage(int kind, int c) override { Note("RefreshPage " + std::to_string(kind) + " " + std::to_string(c)); }
     void OnReadI32(int cls, int obj, const std::vector<int>& v) override

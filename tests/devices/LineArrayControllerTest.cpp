@@ -608,6 +608,38 @@ TEST_F(LineArrayTest, LiveValuesArePolledOncePerHundredTicksAndReconnectsOncePer
     EXPECT_EQ(polls(), 1);
 }
 
+TEST_F(LineArrayTest, EveryLineArrayIsPolledOnItsOwnCountdownAlsoTwoOfOneFamily)
+{
+    struct Case {
+        bool firstTrux, secondTrux;
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}, Case{false, true}}) {
+        SCOPED_TRACE(std::to_string(c.firstTrux) + "+" + std::to_string(c.secondTrux));
+        auto add = [&](bool isTrux) -> std::pair<CDeviceHandler*, ScriptedLink*> {
+            if (isTrux) {
+                CDeviceHandler* h = &AddTrux();
+                return {h, trux.back().link.get()};
+            }
+            CDeviceHandler* h = &AddVorn(0, 0);
+            return {h, vorn.back().link.get()};
+        };
+        const auto a = add(c.firstTrux), b = add(c.secondTrux);
+        Online(*a.second);
+        Online(*b.second);
+        // 20 s of ticks, both handlers called in the same order each time, as the main window does.
+        for (int t = 0; t < 200; ++t) {
+            a.first->PopulateLiveData();
+            b.first->PopulateLiveData();
+        }
+        for (ScriptedLink* l : {a.second, b.second}) {
+            int levels = 0;
+            for (auto& e : l->SentEntries())
+                levels += e.op == "read" && e.cls == 6 && e.obj == 81 ? 1 : 0;
+            EXPECT_EQ(levels, 2) << (l == a.second ? "first" : "second");
+        }
+    }
+}
+
 TEST_F(LineArrayTest, PresetLoadWaitsForTheDeviceAndReportsATimeout)
 {
     VORN3FARSKDeviceHandler& h = AddVorn(0, 0);

@@ -91,6 +91,8 @@ public:
     }
     void Kill() override { killed = true; }
     void MoveTo(const std::string& host) override { movedTo = host; }
+    int Flush() override { return state != CONNECTED ? -1 : 0; }
+    std::string Host() const override { return "127.0.0.1"; }
 
     // --- the scripted far end (deliveries run on the link's thread) ---
     void GoOnline()

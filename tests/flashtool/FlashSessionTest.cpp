@@ -24,7 +24,7 @@ struct Session {
     ScriptedFwLink* link;
     FlashSession s;
 
-    Session() : link(new ScriptedFwLink), s(std::unique_ptr<FwLink>(link))
+    Session() : link(new ScriptedFwLink), s(std::unique_ptr<DeviceLink>(link))
     {
         // Scaled down, with room for a loaded machine; pacing pauses kept tiny.
         s.Timings = {1, 0, 1, 2000, 2000, 2000, 2000};

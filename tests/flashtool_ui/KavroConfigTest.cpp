@@ -43,7 +43,7 @@ struct Prompts : FwUpdatePrompts {
 struct Window {
     ScriptedFwLink* link = new ScriptedFwLink;
     Prompts prompts;
-    KavroConfig w{std::unique_ptr<FwLink>(link)};
+    KavroConfig w{std::unique_ptr<DeviceLink>(link)};
     Window()
     {
         w.SetPrompts(&prompts);

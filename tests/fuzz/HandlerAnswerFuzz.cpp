@@ -47,6 +47,8 @@ public:
     int Stop(bool) override { return 0; }
     int Reconnect() override { return 0; }
     void MoveTo(const std::string&) override {}
+    int Flush() override { return 0; }
+    std::string Host() const override { return {}; }
     void Kill() override
     {
         std::lock_guard<std::mutex> g(lock);

@@ -22,18 +22,20 @@ struct Heard {
         std::unique_lock<std::mutex> g(m);
         return cv.wait_for(g, TestWaitMs(kTestWait), pred);
     }
-    void Bind(FwLink& link)
+    void Bind(DeviceLink& link)
     {
-        link.WhenConChange = [this](int c) {
+        DeviceLink::Callbacks cb;
+        cb.conChange = [this](int c) {
             std::lock_guard<std::mutex> g(m);
             changes.push_back(c);
             cv.notify_all();
         };
-        link.WhenI32 = [this](int cls, int obj, const std::vector<int>&) {
+        cb.i32 = [this](int cls, int obj, const std::vector<int>&) {
             std::lock_guard<std::mutex> g(m);
             values.push_back({cls, obj});
             cv.notify_all();
         };
+        link.Bind(std::move(cb));
     }
 };
 
@@ -50,24 +52,24 @@ TEST(ComFwLink, ALostLinkIsReplacedByTheNextConnectAndKeepsReporting)
     Heard heard;
     heard.Bind(link);
 
-    ASSERT_EQ(link.Connect("127.0.0.1", dev->Port()), 0);
+    ASSERT_EQ(link.Connect(0, "127.0.0.1", dev->Port()), 0);
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 1; }));
     EXPECT_TRUE(link.IsConnected());
-    EXPECT_EQ(link.Connect("127.0.0.1", dev->Port()), -4);
+    EXPECT_EQ(link.Connect(0, "127.0.0.1", dev->Port()), -4);
     EXPECT_EQ(link.Host(), "127.0.0.1");
 
     // The connect completes before the emulator has taken the connection.
     ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
     dev->CloseConnections();
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 2; }));
-    EXPECT_EQ(heard.changes[1], FwLink::CON_LOST);
+    EXPECT_EQ(heard.changes[1], DeviceLink::CON_LOST);
     EXPECT_FALSE(link.IsConnected());
-    EXPECT_EQ(link.Read(1, 12), -1); // nothing is queued on a lost link
+    EXPECT_EQ(link.Read(1, 12, false), -1); // nothing is queued on a lost link
 
-    ASSERT_EQ(link.Connect("127.0.0.1", dev->Port()), 0);
+    ASSERT_EQ(link.Connect(0, "127.0.0.1", dev->Port()), 0);
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 3; }));
-    EXPECT_EQ(heard.changes[2], FwLink::CON_CONNECTED);
-    ASSERT_EQ(link.Read(1, 12), 0);
+    EXPECT_EQ(heard.changes[2], DeviceLink::CON_CONNECTED);
+    ASSERT_EQ(link.Read(1, 12, false), 0);
     link.Flush();
     ASSERT_TRUE(heard.Wait([&] { return !heard.values.empty(); }));
     EXPECT_EQ(heard.values[0], (std::pair<int, int>{1, 12}));
@@ -75,7 +77,7 @@ TEST(ComFwLink, ALostLinkIsReplacedByTheNextConnectAndKeepsReporting)
     // Stopped at once: nothing more is heard, and a later connect works again.
     link.Stop(true);
     EXPECT_FALSE(link.IsConnected());
-    ASSERT_EQ(link.Connect("127.0.0.1", dev->Port()), 0);
+    ASSERT_EQ(link.Connect(0, "127.0.0.1", dev->Port()), 0);
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 4; }));
-    EXPECT_EQ(heard.changes[3], FwLink::CON_CONNECTED);
+    EXPECT_EQ(heard.changes[3], DeviceLink::CON_CONNECTED);
 }

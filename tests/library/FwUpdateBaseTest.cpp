@@ -20,7 +20,7 @@ struct Updater {
     FwUpdateBase fw;
     std::vector<std::pair<int, int>> progress;
 
-    Updater() : link(new ScriptedFwLink), fw(std::unique_ptr<FwLink>(link))
+    Updater() : link(new ScriptedFwLink), fw(std::unique_ptr<DeviceLink>(link))
     {
         fw.Port = 2101;
         // Waits long enough for a loaded machine; the failing cases end early

@@ -3,7 +3,7 @@
 // script decides the answer, which arrives on a thread of the link's own as a
 // real link's callbacks do.
 
-#include "library/FwLink.h"
+#include "devices/DeviceLink.h"
 
 #include <condition_variable>
 #include <deque>
@@ -18,7 +18,7 @@ struct Sent {
     std::vector<int> values;
 };
 
-class ScriptedFwLink : public FwLink {
+class ScriptedFwLink : public DeviceLink {
 public:
     enum Kind { ACK, ERROR, SILENT, DROP, VALUE };
     struct Answer {
@@ -44,7 +44,17 @@ public:
         worker_.join();
     }
 
-    int Connect(const std::string& host, int port) override
+    void Bind(Callbacks callbacks) override
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        cb_ = std::move(callbacks);
+    }
+    int GetState() const override
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return connected_ ? CONNECTED : lost_ ? LOST : IDLE;
+    }
+    int Connect(int, const std::string& host, int port) override
     {
         if (RefuseConnect)
             return -3;
@@ -53,31 +63,39 @@ public:
             host_ = host;
             port_ = port;
             connected_ = true;
+            lost_ = false;
         }
         Post([this] {
-            if (WhenConChange)
-                WhenConChange(CON_CONNECTED);
+            if (cb_.conChange)
+                cb_.conChange(CON_CONNECTED);
         });
         return 0;
     }
-    void Stop(bool now) override
+    int Stop(bool now) override
     {
         std::unique_lock<std::mutex> g(lock_);
         connected_ = false;
         if (!now)
-            return;
+            return 0;
         silenced_ = true;
         // As the real link, a silencing stop returns only once no callback is
         // running: its owner may be on its way out right after it.
         if (std::this_thread::get_id() != worker_.get_id())
             cv_.wait(g, [&] { return !busy_; });
+        return 0;
     }
-    bool IsConnected() const override
+    void Kill() override { Stop(true); }
+    int Reconnect() override { return -1; }
+    void MoveTo(const std::string&) override {}
+    int Flush() override
     {
         std::lock_guard<std::mutex> g(lock_);
-        return connected_;
+        return connected_ ? 0 : -1;
     }
-    int Read(int cls, int obj) override
+    // The sequence writes ints only; other writes are refused.
+    int WriteFloats(int, int, const std::vector<float>&, bool) override { return -1; }
+    int WriteString(int, int, const std::vector<char>&, bool) override { return -1; }
+    int Read(int cls, int obj, bool) override
     {
         std::lock_guard<std::mutex> g(lock_);
         if (!connected_)
@@ -86,17 +104,17 @@ public:
         auto it = Values.find({cls, obj});
         if (it != Values.end())
             PostLocked([this, cls, obj, v = it->second] {
-                if (WhenI32)
-                    WhenI32(cls, obj, {v});
+                if (cb_.i32)
+                    cb_.i32(cls, obj, {v});
             });
         else
             PostLocked([this, cls, obj] {
-                if (WhenError)
-                    WhenError(cls, obj, 1);
+                if (cb_.error)
+                    cb_.error(cls, obj, 1);
             });
         return 0;
     }
-    int WriteInts(int cls, int obj, const std::vector<int>& values) override
+    int WriteInts(int cls, int obj, const std::vector<int>& values, bool) override
     {
         std::unique_lock<std::mutex> g(lock_);
         if (!connected_ || (FailWritesFrom >= 0 && writes_ >= FailWritesFrom))
@@ -110,27 +128,28 @@ public:
         switch (a.kind) {
         case ACK:
             PostLocked([this, cls, obj] {
-                if (WhenAck)
-                    WhenAck(cls, obj);
+                if (cb_.ack)
+                    cb_.ack(cls, obj);
             });
             break;
         case ERROR:
             PostLocked([this, cls, obj, code = a.code] {
-                if (WhenError)
-                    WhenError(cls, obj, code);
+                if (cb_.error)
+                    cb_.error(cls, obj, code);
             });
             break;
         case VALUE:
             PostLocked([this, cls, obj, values] {
-                if (WhenI32)
-                    WhenI32(cls, obj, values);
+                if (cb_.i32)
+                    cb_.i32(cls, obj, values);
             });
             break;
         case DROP:
             connected_ = false;
+            lost_ = true;
             PostLocked([this] {
-                if (WhenConChange)
-                    WhenConChange(CON_LOST);
+                if (cb_.conChange)
+                    cb_.conChange(CON_LOST);
             });
             break;
         case SILENT:
@@ -207,7 +226,9 @@ private:
     std::string host_;
     int port_ = 0;
     int writes_ = 0;
+    Callbacks cb_;
     bool connected_ = false;
+    bool lost_ = false;
     bool silenced_ = false;
     bool stop_ = false;
     bool busy_ = false;

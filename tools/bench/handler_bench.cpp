@@ -134,17 +134,18 @@ public:
     void UpdatePresetName(int) override {}
     int LoadPreset(int) override { return 0; }
     int Rename(int) override { return 0; }
-    void PopulateLiveData() override
+    // Every meter on every tick.
+    const std::vector<LivePoll>& LivePolls() const override
     {
-        PublishPendingKeys();
-        if (!IsConnected())
-            return;
-        for (int m = 0; m < kMeters; m++)
-            GetLink().Read(kMeterClass, kMeterBase + m, false);
+        static const std::vector<LivePoll> polls = [] {
+            LivePoll p;
+            for (int m = 0; m < kMeters; m++)
+                p.objects.emplace_back(kMeterClass, kMeterBase + m);
+            return std::vector<LivePoll>{p};
+        }();
+        return polls;
     }
-    void SendFloatObject(uint32_t, ObjectT<float>&, uint32_t) override {}
-    void SendWrite(uint32_t, ObjectT<char>&, uint32_t) override {}
-    using CDeviceHandler::SendWrite;
+    bool WritesUserChange(ValueKind, int, int) const override { return false; }
     void DeviceObjectCallback(uint32_t, ObjectT<int>&, uint32_t) override {}
     void RefreshPage(int, int) override {}
     // Meters are read-only objects: what the device reports is stored forced.

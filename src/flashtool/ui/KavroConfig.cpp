@@ -46,7 +46,7 @@ void Label(QWidget* parent, const char* text, int left, int width, int top)
 
 } // namespace
 
-KavroConfig::KavroConfig(std::unique_ptr<FwLink> link, QWidget* parent)
+KavroConfig::KavroConfig(std::unique_ptr<DeviceLink> link, QWidget* parent)
     : QMainWindow(parent), ownPrompts_(std::make_unique<QtFwPrompts>(this)), prompts_(ownPrompts_.get()),
       session_(link ? std::make_unique<FlashSession>(std::move(link)) : std::make_unique<FlashSession>())
 {

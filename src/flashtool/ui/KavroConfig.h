@@ -27,7 +27,7 @@ class KavroConfig : public QMainWindow {
     Q_OBJECT
 public:
     // link: nullptr for the transport's connection wrapper (tests give their own).
-    explicit KavroConfig(std::unique_ptr<FwLink> link = nullptr, QWidget* parent = nullptr);
+    explicit KavroConfig(std::unique_ptr<DeviceLink> link = nullptr, QWidget* parent = nullptr);
     ~KavroConfig() override;
 
     // The dialogs; the window's own Qt dialogs unless a test sets others.
