@@ -30,10 +30,12 @@ struct CountingLink : DeviceLink {
     int WriteInts(int, int, const std::vector<int>&, bool) override { return -1; }
     int WriteFloats(int, int, const std::vector<float>&, bool) override { return -1; }
     int WriteString(int, int, const std::vector<char>&, bool) override { return -1; }
+    int Flush() override { return -1; }
     int Stop(bool) override { return ++stops, 0; }
     int Reconnect() override { return ++reconnects, 0; }
     void MoveTo(const std::string&) override {}
     void Kill() override {}
+    std::string Host() const override { return {}; }
 };
 
 struct QuietHost : NullHandlerHost {
