@@ -1230,6 +1230,7 @@ public:
     // Whether any device of the registry needs a preset library, speaker
     // library or firmware update (GUI thread).
     bool NeedsUpdate();
+    std::vector<DeviceInfo> UpdaterDeviceInfos() const;
     // The question after a scan's devices were created: with "Inform if
     // Update Required" on and a device to update, "Update" opens the updater.
     void AskUpdate();

@@ -62,6 +62,8 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     info->setFrameShape(QFrame::StyledPanel);
     // Step texts carry device names from the network: never rich text.
     info->setTextFormat(Qt::PlainText);
+    // The merge result may add a sentence about the planned devices.
+    info->setWordWrap(true);
     (new QVBoxLayout(frames[2]))->addWidget(info);
     outer->setStretch(2, 1);
 
