@@ -427,6 +427,10 @@ public:
     // and "Error on loading system file" is shown. 0 or -1.
     int ImportSystemFile(const std::string& content, bool clearGroupParams = true);
     void OpenSystemSlot(int slot);
+    // "Error on loading system file" with the file (when known) and why.
+    void TellLoadError(const std::filesystem::path& path);
+    // The file being loaded, for the message when its text is refused.
+    std::filesystem::path loadingFile;
     // The editor's clear before a checked load, then the system's own.
     void ClearSystemForLoad(bool clearGroupParams) override;
 

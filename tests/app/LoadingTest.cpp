@@ -299,14 +299,16 @@ TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromThe
         const auto b = text.find("<objectlist>");
         const auto e = text.find("</objectlist>", b) + std::string("</objectlist>").size();
         std::string second = text.substr(b, e - b);
-        for (std::size_t p; (p = second.find("<name>Drevo-8D</name>")) != std::string::npos;)
-            second.replace(p, 21, "<name>Second</name>");
+        const std::string module = "<name>DSP-CORE-2</name>";
+        ASSERT_NE(second.find(module), std::string::npos);
+        for (std::size_t p; (p = second.find(module)) != std::string::npos;)
+            second.replace(p, module.size(), "<name>Second</name>");
         text.insert(e, second);
         std::ofstream(s.home.dir / "Veltano_NoDante.xml", std::ios::trunc) << text;
         std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
 
         s.RunJob();
-        EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
+        EXPECT_EQ(s.w->GetDspTypeName(99), "DSP-CORE-2");
         EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
         EXPECT_TRUE(s.prompts.shown.empty());
     }
