@@ -381,14 +381,16 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
         count = d.templates.GetCount();
     }
     ASSERT_GT(count, 0);
-    // The installation changed between the two loadings: type 99 renamed.
+    // The installation changed between the two loadings: type 99 (the first
+    // list) moved to another DSP module.
     const fs::path file = s.home.dir / "Veltano_NoDante.xml";
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     in.close();
-    const auto p = text.find("<name>Drevo-8D</name>");
+    const std::string before = "<name>DSP-CORE-2</name>";
+    const auto p = text.find(before);
     ASSERT_NE(p, std::string::npos);
-    text.replace(p, 21, "<name>Drevo-8D Mk2</name>");
+    text.replace(p, before.size(), "<name>DSP-CORE-3</name>");
     std::ofstream(file, std::ios::trunc) << text;
 
     s.RunJob();
@@ -397,9 +399,9 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
         EXPECT_EQ(d.templates.GetCount(), count) << "each type's list once, not once per loading";
         const ObjectList* list = d.templates.Find(99);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->name, "Drevo-8D Mk2") << "the list read last is the one in use";
+        EXPECT_EQ(list->name, "DSP-CORE-3") << "the list read last is the one in use";
     }
-    EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D Mk2");
+    EXPECT_EQ(s.w->GetDspTypeName(99), "DSP-CORE-3");
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 

@@ -384,7 +384,8 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     // The text of the same devices, as an earlier build wrote it: devices
     // made from their types keep every written value, and their group slots,
     // which hold no group, stay as their types hold them.
-    EXPECT_EQ(Fnv64(one), "9b0fd9e9bd6d7bae");
+    // (Changed when the lists began to name the DSP module their devices run on.)
+    EXPECT_EQ(Fnv64(one), "d4c2d3ab1fe15507");
 }
 
 } // namespace
