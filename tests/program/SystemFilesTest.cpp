@@ -662,6 +662,11 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
         EXPECT_NE(MergeText(w).find("No device found on the network: 4 planned devices stay offline"),
                   std::string::npos)
             << MergeText(w);
+        // The window shows the result whole.
+        QLabel* info = w.GetReceiveConfig().info;
+        const QRect need = info->fontMetrics().boundingRect(info->contentsRect(), Qt::TextWordWrap, info->text());
+        EXPECT_LE(need.height(), info->contentsRect().height()) << MergeText(w);
+        EXPECT_LE(need.width(), info->contentsRect().width()) << MergeText(w);
         EXPECT_EQ(VirtualCount(w), 4);
     });
 }
