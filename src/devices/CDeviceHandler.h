@@ -360,6 +360,9 @@ public:
     // others recomputed meanwhile (a limiter threshold from its level), so
     // a loaded system holds what was saved.
     void KeepStoredValues(const std::vector<const ObjectO*>& stored);
+    // A planned device shows the preset its device ran (the stored preset of
+    // the file's list) as its current and active preset.
+    void ShowStoredPreset(const ObjectList& loaded);
     int ChangeCopyObject(uint32_t key, const ObjectList& list);
     int ApplyObjectMode(const ObjectO& obj, int mode);
     int SendObject0(const ObjectO* obj, const ObjectList& list, int x);

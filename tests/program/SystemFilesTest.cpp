@@ -636,11 +636,11 @@ protected:
         }));
         prompts.shown.clear();
     }
-    void Import(Orvilla3& w)
+    void Import(Orvilla3& w, int planned = 4)
     {
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
         ASSERT_TRUE(prompts.shown.empty()) << prompts.shown.front();
-        ASSERT_TRUE(RunEventsUntil([&] { return VirtualCount(w) == 4; }))
+        ASSERT_TRUE(RunEventsUntil([&] { return VirtualCount(w) == planned; }))
             << VirtualCount(w) << " planned devices of " << w.GetDeviceCount();
     }
     static std::string MergeText(Orvilla3& w) { return w.GetReceiveConfig().info->text().toStdString(); }
@@ -668,6 +668,31 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
         EXPECT_LE(need.height(), info->contentsRect().height()) << MergeText(w);
         EXPECT_LE(need.width(), info->contentsRect().width()) << MergeText(w);
         EXPECT_EQ(VirtualCount(w), 4);
+    });
+}
+
+// The four-input module ran its second preset when the show was stored: the
+// planned device's page shows that preset. (The families whose page lists
+// presets with their slot names still show the list's placeholders.)
+TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
+{
+    ASSERT_TRUE(StartDevices({{"127.0.78.4", 120}}));
+    for (dspemu::EmuDevice* d : devices) {
+        d->Objects().SetInts(5, 10, {2});
+        d->Objects().SetInts(5, 11, {2});
+    }
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w));
+        ASSERT_NO_FATAL_FAILURE(Import(w, 1));
+        for (int id : w.GetDeviceIds()) {
+            const std::string name = w.FindDevice(id)->GetInfo().UserName;
+            auto* presets = dynamic_cast<QComboBox*>(Control(PageScreen(w, id), "presets"));
+            ASSERT_NE(presets, nullptr) << name;
+            EXPECT_TRUE(RunEventsUntil([&] { return presets->currentText().startsWith("2"); }))
+                << name << " shows \"" << presets->currentText().toStdString() << "\"";
+            EXPECT_FALSE(presets->currentText().contains("PRESET"))
+                << name << " shows \"" << presets->currentText().toStdString() << "\"";
+        }
     });
 }
 
