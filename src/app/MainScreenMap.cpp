@@ -6,12 +6,18 @@
 #include "model/ObjectKey.h"
 #include "model/ObjectList.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
-#include <QCoreApplication>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <set>
@@ -42,8 +48,10 @@ private:
 // screen is taken out of it first, so the screen map stays its one owner.
 class ScreenPage : public QScrollArea {
 public:
-    // seen: asked whenever the page has come to be seen (see QueueSeen).
-    explicit ScreenPage(CFactory& screen, std::function<void()> seen = {}) : seen_(std::move(seen))
+    // seen: asked whenever the page has come to be seen (see QueueSeen);
+    // hidden: asked after the page has left sight.
+    explicit ScreenPage(CFactory& screen, std::function<void()> seen = {}, std::function<void()> hidden = {})
+        : seen_(std::move(seen)), hidden_(std::move(hidden))
     {
         setObjectName("ScreenPage");
         setFrameShape(QFrame::NoFrame);
@@ -86,6 +94,13 @@ protected:
     {
         QScrollArea::showEvent(e);
         QueueSeen();
+    }
+    void hideEvent(QHideEvent* e) override
+    {
+        QScrollArea::hideEvent(e);
+        // Once the hiding has run: what it hides may not go inside it.
+        if (hidden_)
+            QTimer::singleShot(0, this, hidden_);
     }
     void changeEvent(QEvent* e) override
     {
@@ -143,6 +158,7 @@ private:
 
     QLabel* notice_ = nullptr;
     std::function<void()> seen_;
+    std::function<void()> hidden_;
     bool seenQueued_ = false;
 };
 
@@ -209,6 +225,8 @@ bool MainScreenMap::BuildScreen(int devId, int which, const std::string& product
     screen->Clear();
     screen->setMinimumSize(0, 0);
     pending_[{devId, which}] = PendingScreen{productName, typeId};
+    made_[{devId, which}] = PendingScreen{productName, typeId};
+    views_.erase({devId, which});
     if (screen->isVisible() && screen->isEnabled())
         BuildPending(devId, which);
     return tmpl != nullptr;
@@ -235,6 +253,119 @@ void MainScreenMap::BuildPending(int id, int which)
         HideLiveValues(id, *screen, objectSource_ ? objectSource_(id) : nullptr);
     if (builtSink_)
         builtSink_(id);
+    RestoreView({id, which}, *screen);
+}
+
+void MainScreenMap::Seen(int id, int which)
+{
+    const Key key{id, which};
+    if (!made_.count(key))
+        return;
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), key), recent_.end());
+    recent_.insert(recent_.begin(), key);
+}
+
+void MainScreenMap::ReleaseUnseen(int which)
+{
+    const int kept = which == 0 ? kKeptPages : kKeptMonitors;
+    int seen = 0;
+    std::vector<Key> released;
+    for (const Key& key : recent_) {
+        if (key.second != which)
+            continue;
+        if (++seen > kept && Release(key.first, key.second))
+            released.push_back(key);
+    }
+    for (const Key& key : released)
+        recent_.erase(std::remove(recent_.begin(), recent_.end(), key), recent_.end());
+    if (released.empty() || trimQueued_)
+        return;
+    // The allocator keeps what a released screen gave back as its own, and
+    // resident: handed back to the system once the releases of a moment are done.
+    trimQueued_ = true;
+    std::weak_ptr<int> alive = alive_;
+    QTimer::singleShot(kTrimDelayMs, [this, alive] {
+        if (!alive.lock())
+            return;
+        trimQueued_ = false;
+        malloc_trim(0);
+    });
+}
+
+bool MainScreenMap::Release(int id, int which)
+{
+    const Key key{id, which};
+    const auto made = made_.find(key);
+    CFactory* screen = FindScreen(id, which);
+    if (made == made_.end() || !screen || IsPending(id, which) || screen->isVisible())
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && screen->isAncestorOf(focus))
+        return false;
+    for (const QLineEdit* edit : screen->findChildren<QLineEdit*>())
+        if (edit->isModified())
+            return false;
+    ViewState view;
+    if (auto* page =
+            qobject_cast<QScrollArea*>(screen->parentWidget() ? screen->parentWidget()->parentWidget() : nullptr)) {
+        view.x = page->horizontalScrollBar()->value();
+        view.y = page->verticalScrollBar()->value();
+    }
+    // The control the page gives its focus back to when it is shown again.
+    if (const QWidget* last = screen->focusWidget()) {
+        int i = 0;
+        for (const auto& [k, o] : screen->GetObjects()) {
+            const QWidget* ctrl = o ? o->GetCtrl() : nullptr;
+            if (ctrl && (ctrl == last || ctrl->isAncestorOf(last))) {
+                view.focusObject = i;
+                view.focusName = o->GetInit().name;
+                if (ctrl != last)
+                    view.focusPart = static_cast<int>(ctrl->findChildren<QWidget*>().indexOf(last));
+                break;
+            }
+            ++i;
+        }
+    }
+    views_[key] = view;
+    screen->Clear();
+    screen->setMinimumSize(0, 0);
+    pending_[key] = made->second;
+    if (const auto hidden = hiddenLive_.find(id); hidden != hiddenLive_.end())
+        hidden->second.erase(std::remove(hidden->second.begin(), hidden->second.end(), nullptr), hidden->second.end());
+    return true;
+}
+
+void MainScreenMap::RestoreView(const Key& key, CFactory& screen)
+{
+    const auto it = views_.find(key);
+    if (it == views_.end())
+        return;
+    const ViewState view = it->second;
+    views_.erase(it);
+    auto* page = qobject_cast<QScrollArea*>(screen.parentWidget() ? screen.parentWidget()->parentWidget() : nullptr);
+    if (page) {
+        // The page takes the screen's new size now, not at its next layout,
+        // so the scroll bars have their range when they are set.
+        screen.resize(screen.size().expandedTo(screen.minimumSize()));
+        page->horizontalScrollBar()->setValue(view.x);
+        page->verticalScrollBar()->setValue(view.y);
+    }
+    if (view.focusObject < 0 || view.focusObject >= static_cast<int>(screen.GetObjects().size()))
+        return;
+    const auto& object = screen.GetObjects()[static_cast<size_t>(view.focusObject)].second;
+    QWidget* ctrl = object && object->GetInit().name == view.focusName ? object->GetCtrl() : nullptr;
+    if (ctrl && view.focusPart >= 0) {
+        const QList<QWidget*> parts = ctrl->findChildren<QWidget*>();
+        ctrl = view.focusPart < parts.size() ? parts[view.focusPart] : nullptr;
+    }
+    if (!ctrl)
+        return;
+    // As a page kept built would: the control takes the keyboard focus back
+    // where the page holds it (the page was brought forward while the focus
+    // was in the page before it, and went to this one).
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && page && (focus == page || page->isAncestorOf(focus)))
+        ctrl->setFocus(Qt::OtherFocusReason);
 }
 
 bool MainScreenMap::BuildGroupScreen(int groupid, const std::string& typeName, int type)
@@ -270,6 +401,11 @@ void MainScreenMap::RemoveScreens(int devId)
     groupScreens_.erase(devId);
     pending_.erase({devId, 0});
     pending_.erase({devId, 1});
+    for (int which : {0, 1}) {
+        made_.erase({devId, which});
+        views_.erase({devId, which});
+        recent_.erase(std::remove(recent_.begin(), recent_.end(), Key{devId, which}), recent_.end());
+    }
     offline_.erase(devId);
     for (int which : {0, 1}) {
         auto& screens = Map(which).screens;
@@ -292,10 +428,19 @@ QWidget* MainScreenMap::MakePage(int id, int which)
     if (!screen)
         return nullptr;
     std::weak_ptr<int> alive = alive_;
-    return new ScreenPage(*screen, [this, alive, id, which] {
-        if (alive.lock())
+    return new ScreenPage(
+        *screen,
+        [this, alive, id, which] {
+            if (!alive.lock())
+                return;
+            Seen(id, which);
             BuildPending(id, which);
-    });
+            ReleaseUnseen(which);
+        },
+        [this, alive, which] {
+            if (alive.lock())
+                ReleaseUnseen(which);
+        });
 }
 
 namespace {

@@ -16,6 +16,14 @@
 // (its template, zoom and offline state); its controls pull the device's
 // values when they are made.
 //
+// A built screen that leaves sight (its page goes behind another, the meter
+// bridge closes) goes back to waiting once it is not among the few seen
+// last: a show of hundreds of devices would otherwise keep every page the
+// user ever looked at. What the page showed comes back from the device model
+// when it is seen again; the page keeps its scroll position and the control
+// that had its focus. A screen holding an edit the user has not finished, or
+// the keyboard focus, stays built.
+//
 // GUI thread only: screens are created, bound and destroyed there.
 
 #include "system/DeviceSystemServices.h"
@@ -72,6 +80,11 @@ public:
     // the window taking no input) only the page left in front is built.
     QWidget* MakePage(int id, int which);
 
+    // The device pages (which 0) and monitor views (which 1) kept built
+    // beyond those in sight: the ones seen last.
+    static constexpr int kKeptPages = 4;
+    static constexpr int kKeptMonitors = 16;
+
     // Whether the device's screen waits to be copied from its template.
     bool IsPending(int id, int which) const { return pending_.count({id, which}) != 0; }
     // Copies a waiting screen from its template now, with its zoom and its
@@ -116,6 +129,28 @@ private:
         std::string productName;
         int typeId = 0;
     };
+    using Key = std::pair<int, int>; // (id, which)
+    // The page's screen came into sight: it is the one seen last.
+    void Seen(int id, int which);
+    // Every built device screen out of sight and not among the ones seen
+    // last goes back to waiting.
+    void ReleaseUnseen(int which);
+    // False (nothing done) when the screen is in sight, holds the focus or
+    // an edit not yet finished.
+    bool Release(int id, int which);
+    // After a rebuild: the scroll position and focus the page had.
+    void RestoreView(const Key& key, CFactory& screen);
+    struct ViewState {
+        int x = 0, y = 0;
+        // The object whose control held the page's focus (its place among
+        // the screen's objects, which a copy of the template keeps, and its
+        // name); -1 for none.
+        int focusObject = -1;
+        std::string focusName;
+        // Within the object's control, the widget that had it (-1: the
+        // control itself), by its place among the control's widgets.
+        int focusPart = -1;
+    };
 
     DeviceControlMap& deviceViews_;
     DeviceControlMap& monitorViews_;
@@ -131,6 +166,14 @@ private:
     std::set<int> offline_;
     // The device screens not yet copied, by (device id, which).
     std::map<std::pair<int, int>, PendingScreen> pending_;
+    // What every device screen is made of, built or waiting.
+    std::map<Key, PendingScreen> made_;
+    // The built device screens, the one seen last first.
+    std::vector<Key> recent_;
+    // The views of released screens, until they are built again.
+    std::map<Key, ViewState> views_;
+    static constexpr int kTrimDelayMs = 1000;
+    bool trimQueued_ = false;
     ObjectSource objectSource_;
     BuiltSink builtSink_;
     // Pages may outlive this map; they ask it only while it lives.

@@ -58,6 +58,11 @@ bool MainHandlerUi::UserCanEditSpeakerLibrary() const
     return main_.userCanEditSpeakerLibrary;
 }
 
+bool MainHandlerUi::IsKnownProduct(const std::string& model) const
+{
+    return Orvilla3::IsKnownProduct(model);
+}
+
 CDeviceHandler* MainHandlerUi::FindDevice(int devId)
 {
     return main_.DeviceSystem::FindDevice(devId);
@@ -116,6 +121,11 @@ bool MainTileHost::IsSuperUserDevice(int devId) const
 bool MainTileHost::GetProductSuperUser(const std::string& model) const
 {
     return Orvilla3::GetProductSuperUser(model);
+}
+
+bool MainTileHost::IsKnownProduct(const std::string& model) const
+{
+    return Orvilla3::IsKnownProduct(model);
 }
 
 bool MainTileHost::UserCanEditPresetLibrary() const

@@ -24,6 +24,7 @@ public:
     bool IsSuperUserDevice(int devId) const override;
     bool UserCanEditPresetLibrary() const override;
     bool UserCanEditSpeakerLibrary() const override;
+    bool IsKnownProduct(const std::string& model) const override;
     CDeviceHandler* FindDevice(int devId) override;
     std::string GetFileKey() const override;
     std::filesystem::path GetProgramFolder() const override;
@@ -50,6 +51,7 @@ public:
     bool IsDebugMode() const override;
     bool IsSuperUserDevice(int devId) const override;
     bool GetProductSuperUser(const std::string& model) const override;
+    bool IsKnownProduct(const std::string& model) const override;
     bool UserCanEditPresetLibrary() const override;
     bool UserCanEditSpeakerLibrary() const override;
     bool IsDeviceSelected(int devId) const override;

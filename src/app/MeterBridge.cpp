@@ -4,13 +4,31 @@
 #include "controls/ColumnList.h"
 #include "foundation/Log.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 MeterBridgeWindow::MeterBridgeWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("MeterBridge");
     layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+QSize MeterBridgeWindow::FittingSize(QWidget& list) const
+{
+    QSize need(Width, Height);
+    if (auto* cells = qobject_cast<CtrlColumnList::ColumnList*>(&list);
+        cells && cells->GetCount() > 0 && cells->GetItemWidth() > 0 && cells->GetItemHeight() > 0) {
+        const int across = std::max(1, std::min(cells->GetCount(), std::max(cells->GetColumns(), 1)));
+        const int down = (cells->GetCount() + across - 1) / across;
+        const int frame = 2 * cells->frameWidth();
+        need = need.expandedTo(QSize(across * cells->GetItemWidth() + frame, down * cells->GetItemHeight() + frame));
+    }
+    if (const QScreen* s = screen())
+        need = need.boundedTo(s->availableGeometry().size());
+    return need;
 }
 
 int MeterBridgeWindow::Run(QWidget& list, QWidget& main)
@@ -27,9 +45,12 @@ int MeterBridgeWindow::Run(QWidget& list, QWidget& main)
         layout->addWidget(&list);
     }
     list.show();
+    // The window opens as large as its cells need (the layout's size the
+    // least), within the screen: maximised, a few devices' meters sat in a
+    // corner of an empty screen.
+    resize(FittingSize(list));
 
     main.setWindowState((main.windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
-    setWindowState(Qt::WindowMaximized);
     running = true;
     const int code = exec();
     running = false;

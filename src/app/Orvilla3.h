@@ -155,6 +155,8 @@ public:
     static bool IsSuperUserType(const std::string& typeName);
     // The product's SuperUser flag, whatever the login level; false without one.
     static bool GetProductSuperUser(const std::string& productName);
+    // Whether the product table names the product.
+    static bool IsKnownProduct(const std::string& productName);
     // The cached image of that file while g_MainWindow is set, else empty.
     static QImage GetImage(const std::string& fileName);
     // The image file in programFolder, else in its folder "Grafik"; empty when neither loads.
@@ -265,6 +267,9 @@ public:
     // The installed default arrangement: the device list at the left, the
     // managers tabbed beside it with the device manager in front.
     void ArrangeDefaultLayout();
+    // In the default arrangement the device list is as wide as its tiles
+    // need and the pages take the rest; a width the user set is kept.
+    void FitDeviceList();
     // Named arrangements (the Windows menu's; "default" among them).
     void SaveNamedLayout(const std::string& name);
     bool RestoreNamedLayout(const std::string& name);
@@ -729,9 +734,9 @@ public:
     // ---- Held by the DeviceSystem base ------------------------------------
     // FindDevice, GetDeviceInfo, FindDeviceByAddress, IsDeviceIp,
     // GetVirtualDeviceInfos, HasAssignedSpeaker, HasSpeakerChanges, SetMuteAll,
-    // SetMuteAllDevices, ChangeGroupValueOnDevices, BroadcastNotifyVector,
-    // FindGroupHandler, GetGroupInfo, AddDeviceByMenu, AddDevicesByList,
-    // AddPhysicalDevice, GUI_AddDevice, ScanBus, CreateDevGUI, DeviceInit,
+    // ChangeGroupValueOnDevices, BroadcastNotifyVector, FindGroupHandler,
+    // AddDeviceByMenu, AddPhysicalDevice, GUI_AddDevice, ScanBus, CreateDevGUI,
+    // DeviceInit,
     // GUI_AddDeviceControl, GUI_SelectDevice, SetMon, ShowDevicePane,
     // ShowDeviceInPane, GUI_DeviceClose, GUI_RemoveDevice, RemoveDevice,
     // RemoveDeviceFromSystem, RemoveItemsFromSystem, SetDeviceName,
@@ -740,7 +745,7 @@ public:
     // FindDeviceAndMerge, GetVirtualDeviceInfos, MergeDevice, Group_SetValue,
     // AddDeviceToGroup, AddGroupByMenu, AddNewBarEntry, ChangeDevIdInGroups,
     // CheckForGrouping, ClearGroups, CreateGroupGUI, FindGroupIndex,
-    // GUI_AddGroup, GUI_RemoveGroup, GUI_SelectGroup, GetDeviceScreen,
+    // GUI_AddGroup, GUI_RemoveGroup, GUI_SelectGroup,
     // GroupInit, GroupCommand, ForwardGroupValue, MakeGroupName,
     // RemoveDeviceFromGroup, RestoreGroups, UpdateGroupValuesFromTable,
     // CheckDeviceName, IsDeviceInGroup, InvertDirection; members `devices`
@@ -753,11 +758,11 @@ public:
     // ---- Held by `discovery` ----------------------------------------------
     // UDPReceiveThread, UDPSendThread, ParseUdpRequest, UpdatePingList,
     // GetPingEntry, GetPingList, WhenUdpRequest, SendChangeIP, SendNotify,
-    // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread,
-    // CreateDeviceThread2, CreateRealDevicesCB, AskUpdate, NeedsUpdate,
-    // ShowNetworkView; members `pingList`, `invalidIpCount`, `udpRun` (also
-    // called runFlag) and the UDP thread count `udpThreadCount` (also called
-    // workerCount), both on the discovery object.
+    // AddDeviceThreadCB, ConnectDevice, CreateDeviceThread2,
+    // CreateRealDevicesCB, AskUpdate, NeedsUpdate, ShowNetworkView; members
+    // `pingList`, `invalidIpCount`, `udpRun` (also called runFlag) and the UDP
+    // thread count `udpThreadCount` (also called workerCount), both on the
+    // discovery object.
 
     // ---- The device view while the program has no view editor -------------
     // The program's own view items (which devices and groups are part of the
@@ -837,6 +842,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override; // Paint: the centred background image
 
@@ -850,9 +856,6 @@ protected:
 
     AppPrompts& prompts;
 
-    // CreateRealDevicesDialogC, the loading progress and the
-    // information field come first.
-
     // The library mixer: its four libraries (mainPresetLibrary,
     // secondPresetLibrary, mainSpeakerLibrary, secondSpeakerLibrary), main
     // types and shown state, then its window, which is bound to it and so
@@ -864,12 +867,9 @@ protected:
     std::unique_ptr<MixerDeviceSource> mixerDevices;
     void InitMixerDevices();
 
-    // The product manager's drop lists and edit fields.
-
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
     std::vector<std::string> superUserTypes;
-    // systemSlots: in UserSettings.
 
     // The settings, progress-and-wait, object-list editor, meter bridge,
     // speaker manager, library mixer, product manager and placeholder
@@ -1035,6 +1035,10 @@ protected:
     // Writes the dock file whole (destructor, only when initDone).
     bool StoreDockLayout(std::string* error);
     bool RestoreDockLayout();
+    // FitDeviceList's state: on while the default arrangement holds, the
+    // width it gave the list (-1 none yet).
+    bool fitDeviceList = false;
+    int fittedListWidth = -1;
     void SetTitleAndIcons();
 
     // ---- System-wide operations and system files ----------------------------

@@ -32,16 +32,23 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
 constexpr const char* DockLayoutFileName = "docklayout.dat";
 constexpr const char* DockLayoutDefaultFileName = "docklayoutDefault.dat";
+// The tile column before any device is listed (the width of a tile), and the
+// room left beside the tiles.
+constexpr int kLeastTileColumn = 120;
+constexpr int kListSlack = 8;
 // The version of the window state in the dock files.
 constexpr int DockStateVersion = 5;
 constexpr int TimerFirstMs = 50;
@@ -148,6 +155,9 @@ void Orvilla3::BuildDockPanes()
         dock->setWidget(content[i]);
         dockPanes.push_back(dock);
     }
+    // After the tree has laid out the new row.
+    connect(devicePanes, &DevicePanesWidget::tilesChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { FitDeviceList(); }); });
     connect(devicePanes, &DevicePanesWidget::paneRequested, this, [this](int pane) {
         if (QDockWidget* d = FindPane(pane == 1 ? "DevManager" : "GroupManager")) {
             d->show();
@@ -185,6 +195,58 @@ void Orvilla3::ArrangeDefaultLayout()
     manager->raise();
     if (QDockWidget* list = FindPane("DeviceList"))
         resizeDocks({list, manager}, {300, 900}, Qt::Horizontal);
+    fitDeviceList = true;
+    fittedListWidth = -1;
+    FitDeviceList();
+}
+
+void Orvilla3::FitDeviceList()
+{
+    QDockWidget* list = FindPane("DeviceList");
+    QTreeWidget* tree = devicePanes ? devicePanes->DeviceTree() : nullptr;
+    if (!fitDeviceList || !list || !tree || list->isFloating() || !list->isVisible() ||
+        dockWidgetArea(list) != Qt::LeftDockWidgetArea)
+        return;
+    // The user moved the separator since: the width is theirs.
+    if (fittedListWidth >= 0 && std::abs(list->width() - fittedListWidth) > 2) {
+        fitDeviceList = false;
+        return;
+    }
+    // The icon column, the widest tile, the tree's frame and a scroll bar's
+    // room, and the dock's own margins around the tree.
+    const QAbstractItemView& view = *tree;
+    const int tiles = view.sizeHintForColumn(0) + std::max(view.sizeHintForColumn(1), kLeastTileColumn);
+    const int need = tiles + tree->indentation() + 2 * tree->frameWidth() +
+                     tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) +
+                     (list->width() - tree->width()) + kListSlack;
+    const int width = std::max(need, list->minimumSizeHint().width());
+    // Without a central widget the pane beside the list takes the rest: both
+    // are given, or the window keeps sharing the width between them.
+    QList<QDockWidget*> docks{list};
+    QList<int> widths{width};
+    for (QDockWidget* d : dockPanes)
+        if (d != list && !d->isFloating() && d->isVisible() && dockWidgetArea(d) == Qt::RightDockWidgetArea) {
+            docks << d;
+            widths << std::max(1, this->width() - width);
+            break;
+        }
+    resizeDocks(docks, widths, Qt::Horizontal);
+    // The width as laid out, once the layout has taken the change.
+    fittedListWidth = -1;
+    QTimer::singleShot(0, this, [this] {
+        if (QDockWidget* l = FindPane("DeviceList"); l && fitDeviceList)
+            fittedListWidth = l->width();
+    });
+}
+
+void Orvilla3::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    // A window that grows or shrinks keeps the list at its tiles' width.
+    if (fitDeviceList) {
+        fittedListWidth = -1;
+        QTimer::singleShot(0, this, [this] { FitDeviceList(); });
+    }
 }
 
 bool Orvilla3::RestoreDockLayout()
@@ -203,6 +265,9 @@ bool Orvilla3::RestoreDockLayout()
         }
         for (const auto& [n, state] : file.named)
             namedLayouts.emplace_back(n.toStdString(), state);
+        // The installed arrangement (the user has kept none of their own).
+        fitDeviceList = std::string(name) == DockLayoutDefaultFileName;
+        fittedListWidth = -1;
         return true;
     }
     DockAllLeft();
@@ -258,8 +323,15 @@ bool Orvilla3::RestoreNamedLayout(const std::string& name)
                 break;
             }
     for (const auto& [n, s] : namedLayouts)
-        if (n == name)
-            return restoreState(s, DockStateVersion);
+        if (n == name) {
+            if (!restoreState(s, DockStateVersion))
+                return false;
+            // The default arrangement fits the list to its tiles again.
+            fitDeviceList = name == "default";
+            fittedListWidth = -1;
+            FitDeviceList();
+            return true;
+        }
     return false;
 }
 
@@ -352,6 +424,8 @@ void Orvilla3::DockInit()
 
     RestoreDockLayout();
     RestoreEditorLayout();
+    // Once the window has its size.
+    QTimer::singleShot(0, this, [this] { FitDeviceList(); });
 
     // Every value of every device reaches the main window; subscribed before
     // the dispatcher is attached, so no value slips through in between.

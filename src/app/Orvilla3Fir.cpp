@@ -75,11 +75,16 @@ int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
     const auto& types = FirFileTypes();
     if (choice.typeIndex < 0 || choice.typeIndex >= static_cast<int>(types.size()))
         choice.typeIndex = static_cast<int>(types.size()) - 1; // an unknown type reads as "All files"
+    // The file says what it holds; the chosen type only names the width of
+    // binary values whose file name does not.
     std::vector<float> values;
-    const FirReadStatus status =
-        ReadFirFile(types[static_cast<std::size_t>(choice.typeIndex)].kind, choice.path, limit, values, true);
+    FirReadProblem problem;
+    const FirReadStatus status = ReadFirFileOfAnyKind(types[static_cast<std::size_t>(choice.typeIndex)].kind,
+                                                      choice.path, limit, values, true, &problem);
     if (status != FirReadStatus::Ok) {
-        prompts.Information(status == FirReadStatus::TooManyTaps ? FirTapsErrorText : FirReadErrorText);
+        const std::string message = FirReadMessage(status, problem);
+        LogAt(LOG_INFO, "Orvilla3::LoadFirFilter: " + choice.path + ": " + message);
+        prompts.Information(message);
         return -1;
     }
     const auto dev = static_cast<std::uint32_t>(devId);

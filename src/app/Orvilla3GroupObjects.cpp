@@ -7,6 +7,7 @@
 
 #include "app/Orvilla3.h"
 
+#include "deviceview/DeviceObjectGeometry.h"
 #include "deviceview/ui/DGroup.h"
 #include "deviceview/ui/Orvilla3Test1.h"
 #include "system/SystemViewItems.h"
@@ -62,6 +63,8 @@ private:
     QPoint pressedAt_;
 };
 
+constexpr const char* kGroupTabDragTip = "Drag a group onto the device view to place its screen there";
+
 // Where a group without a stored place shows, and its size, in metres.
 constexpr float GroupWidth = 0.4f;
 constexpr float GroupHeight = 0.6f;
@@ -98,9 +101,9 @@ public:
             g = new DGroup(&dispatcher_, 1, record, groupid);
             float x = 0, y = 0;
             if (guiParams.size() == 4) {
-                const auto packed = static_cast<std::uint32_t>(guiParams[0]);
-                x = static_cast<float>(packed & 0xFFFFu) * 0.001f;
-                y = static_cast<float>(packed >> 16) * 0.001f;
+                const DeviceObjectGeometry::Millimetres mm = DeviceObjectGeometry::UnpackPosition(guiParams[0]);
+                x = static_cast<float>(mm.x) * 0.001f;
+                y = static_cast<float>(mm.y) * 0.001f;
             }
             g->logicalRect = LogicalRect{x, x + GroupWidth, y, y + GroupHeight};
         }
@@ -161,8 +164,11 @@ void Orvilla3::UseEditorForGroupObjects()
 
 void Orvilla3::UseGroupTabDrags()
 {
-    if (groupTabs)
-        groupTabs->installEventFilter(new GroupTabDragStarter(*groupTabs, *this));
+    if (!groupTabs)
+        return;
+    groupTabs->installEventFilter(new GroupTabDragStarter(*groupTabs, *this));
+    // Nothing else on the tabs tells that they can be dragged.
+    groupTabs->setToolTip(kGroupTabDragTip);
 }
 
 bool Orvilla3::GroupTabDrag(int groupid)

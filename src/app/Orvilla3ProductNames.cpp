@@ -89,6 +89,12 @@ CFactory* Orvilla3::GetTemplateFactory(const std::string& productName, int kind,
     return nullptr;
 }
 
+bool Orvilla3::IsKnownProduct(const std::string& productName)
+{
+    const Orvilla3* main = g_MainWindow.load();
+    return main && main->productNames.Find(productName) >= 0;
+}
+
 bool Orvilla3::GetProductSuperUser(const std::string& productName)
 {
     const Orvilla3* main = g_MainWindow.load();

@@ -57,11 +57,13 @@ void Orvilla3::UseInstallationFileKey()
 
 bool Orvilla3::IsSystemEmpty() const
 {
-    for (int id : GetDeviceIds()) {
-        const CDeviceHandler* h = FindDevice(id);
-        if (h && h->HasViewControl())
+    // Every device in the list was put there by the user (a scan's "Add",
+    // an import, "Add Device"): a system found and added but never placed in
+    // the device view is still the user's work, and closing without the
+    // question would lose it.
+    for (int id : GetDeviceIds())
+        if (FindDevice(id))
             return false;
-    }
     return true;
 }
 

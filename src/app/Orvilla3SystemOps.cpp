@@ -8,15 +8,16 @@
 #include "app/SelectDeviceTypeDlg.h"
 #include "app/SystemFileChooser.h"
 #include "app/SystemOpsServices.h"
-#include "foundation/ui/DragOrigin.h"
-#include "foundation/ui/WindowMouseInput.h"
 #include "devices/CDeviceHandler.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/DragOrigin.h"
+#include "foundation/ui/WindowMouseInput.h"
 #include "system/CGroupHandler2.h"
+#include "system/ui/DevicePanesWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,9 +45,9 @@ constexpr const char* kGroupDragFormat = "draggroup";
 // The check of a drop of this program's own drag data (Orvilla3::OwnDragData):
 // kind -1 while the data of the format names an item that `find` knows (and
 // takes in), dropKind on the drop itself; false, kind 0, for other data, and
-// false for an item the view shows already.
+// false for an item the view shows already unless it may be moved there.
 bool AcceptOwnDrop(const std::set<int>& shown, const QMimeData& clip, const char* format, bool drop, int dropKind,
-                   int& kind, const std::function<bool(int id)>& find)
+                   int& kind, const std::function<bool(int id)>& find, bool shownMoves = false)
 {
     kind = 0;
     if (!clip.hasFormat(format))
@@ -56,7 +57,7 @@ bool AcceptOwnDrop(const std::set<int>& shown, const QMimeData& clip, const char
     const int id = clip.data(format).toInt(&ok);
     if (!ok || !find(id))
         return true;
-    if (shown.count(id))
+    if (shown.count(id) && !shownMoves)
         return false;
     if (drop)
         kind = dropKind;
@@ -313,6 +314,10 @@ ScanDialogServices Orvilla3::ScanServices()
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
     services.versions = &libraryInfo;
     services.devicesCreated = [this] { ScanCreationEnded(); };
+    services.creating = [this](bool on) {
+        if (devicePanes)
+            devicePanes->AddingManyDevices(on);
+    };
     return services;
 }
 
@@ -439,7 +444,7 @@ std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
 
 std::unique_ptr<QMimeData> Orvilla3::GroupDragData(int groupid)
 {
-    // A group the sheet shows already is refused where it is dropped.
+    // A group the sheet shows already moves where it is dropped.
     return FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
 }
 
@@ -458,10 +463,16 @@ bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& cli
 bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record,
                                int& kind)
 {
-    return AcceptOwnDrop(shown, clip, kGroupDragFormat, drop, 4, kind, [&](int groupid) {
-        const CGroupHandler2* g = FindGroupHandler(groupid);
-        if (g)
-            record = g->GetInfo();
-        return g != nullptr;
-    });
+    // A group the sheet shows already is taken too: its object goes where
+    // the user dropped it (every group shows on the sheet, so a refusal left
+    // the drag without any effect the user could see).
+    return AcceptOwnDrop(
+        shown, clip, kGroupDragFormat, drop, 4, kind,
+        [&](int groupid) {
+            const CGroupHandler2* g = FindGroupHandler(groupid);
+            if (g)
+                record = g->GetInfo();
+            return g != nullptr;
+        },
+        true);
 }

@@ -92,7 +92,8 @@ UserSettingsC::UserSettingsC(QWidget* parent) : QDialog(parent)
     form->addRow("Max Retries", MaxRetries);
     top->addWidget(device);
 
-    auto* options = new QGroupBox("Network", this);
+    // Named apart from the network box above: these are the program's own ways.
+    auto* options = new QGroupBox("Program", this);
     auto* optionRows = new QVBoxLayout(options);
     OrvillaLite = Option("OrvillaLite", "Lite Version", options);
     AutomaticReconnect = Option("AutomaticReconnect", "Automatic reconnect", options);

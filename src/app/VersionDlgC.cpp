@@ -5,6 +5,7 @@
 #include "controls/AnalogMeter.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/ReadableText.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -34,6 +35,16 @@ void SetTextColour(QLabel* l, const QColor& c)
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
+}
+
+// The version line sits on the window's own fill: the light grey (or
+// white) the window once drew it in all but vanished there, so it takes
+// the skin's text colour that reads on that fill, as close to the intended
+// grey as still reads.
+void SetReadableTextColour(QLabel* l, const QColor& wanted)
+{
+    const QColor fill = l->palette().color(QPalette::Window);
+    SetTextColour(l, ContrastRatio(wanted, fill) >= kReadableContrast ? wanted : TextColourOn(fill, l->palette()));
 }
 
 } // namespace
@@ -114,7 +125,7 @@ void VersionDlgC::Fill(const QImage& image)
         SetTitle();
     appname->clear();
     version->setText("Version 1.2.2");
-    SetTextColour(version, QColor(128, 128, 128));
+    SetReadableTextColour(version, QColor(128, 128, 128));
     manufac->setText(
         QString::fromStdString("Manufacturer=" + std::to_string(g_ManufacturerId.load()) + " " + g_ManufacturerName));
     SetTextColour(manufac, Qt::black);
@@ -174,7 +185,7 @@ int VersionDlgC::ShowAbout()
     progress->hide();
     meter->hide();
     info->hide();
-    SetTextColour(version, Qt::white);
+    SetReadableTextColour(version, Qt::white);
     manufac->show();
     ok->show();
     closedByBox = true;

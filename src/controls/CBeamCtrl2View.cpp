@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <thread>
 
 using namespace BeamSoundField;
@@ -40,6 +41,35 @@ int PlotX(double u, int range, int pw)
     if (u >= range)
         return pw - 1;
     return ToPixel(u / range * pw);
+}
+
+// The smallest step of 1, 2 or 5 times a power of ten that keeps labels at
+// least `minPixels` apart on an axis of `extent` units over `pixels`.
+double ScaleStep(double extent, int pixels, int minPixels)
+{
+    if (!(extent > 0) || pixels <= 0)
+        return 0;
+    const double perUnit = pixels / extent;
+    for (double decade = 0.01; decade < 1e6; decade *= 10)
+        for (double m : {1.0, 2.0, 5.0})
+            if (m * decade * perUnit >= minPixels)
+                return m * decade;
+    return 0;
+}
+
+// Text readable on every colour of the map: white over a dark rim.
+void DrawOutlinedText(QPainter& p, const QRect& r, int flags, const QString& text)
+{
+    p.setPen(Qt::black);
+    for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+        p.drawText(r.translated(d), flags, text);
+    p.setPen(Qt::white);
+    p.drawText(r, flags, text);
+}
+
+QString ScaleLabel(double v)
+{
+    return QString::fromStdString(NumberText::Fixed(v, std::fabs(v - std::round(v)) < 1e-6 ? 0 : 1));
 }
 
 int PlotY(double v, int ph)
@@ -284,6 +314,64 @@ void CBeamCtrl2View::ComputeAreaPlot(int w, int h)
     p.drawText(QPoint(20, 2 + QFontMetrics(p.font()).ascent()), QString::fromStdString(title));
 }
 
+void CBeamCtrl2View::DrawElements(QPainter& p, int i) const
+{
+    const BeamArray& a = map.Arrays()[static_cast<std::size_t>(i)];
+    const BeamArrayPixels& px = map.Placement(i);
+    const int n = a.elementCount;
+    if (n <= 0)
+        return;
+    // At least three pixels an element and six wide, up from the array's
+    // lower end: a short array on a large section still shows where it
+    // hangs and how many elements it has.
+    const double pitch = std::max(static_cast<double>(px.lengthPix) / n, 3.0);
+    const double width = std::max(px.symbolPix, 6);
+    p.save();
+    p.translate(px.refPixX, px.refPixY);
+    p.rotate(a.angle * 180.0 / std::numbers::pi);
+    p.translate(-px.refPixX, -px.refPixY);
+    p.setPen(Qt::NoPen);
+    for (int k = 0; k < n; ++k) {
+        // Element 0 at the lower end; neighbours in two shades.
+        p.setBrush(k % 2 ? QColor(150, 150, 150) : QColor(245, 245, 245));
+        p.drawRect(QRectF(px.pixX - width, px.pixY - (k + 1) * pitch, width, pitch));
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(px.pixX - width, px.pixY - n * pitch, width, n * pitch));
+    p.restore();
+}
+
+void CBeamCtrl2View::DrawScales(QPainter& p, int mapW, int mapH) const
+{
+    if (mapW <= 0 || mapH <= 0)
+        return;
+    const double unitW = InUnit(viewWidth), unitH = InUnit(viewDepth);
+    const double stepX = ScaleStep(unitW, mapW, 48), stepY = ScaleStep(unitH, mapH, 24);
+    const QString unit = Feet() ? "ft" : "m";
+    p.setFont(SansFont(10));
+    const QPen tick(Qt::white, 1);
+    // Distance along the bottom edge.
+    p.setPen(tick);
+    p.drawLine(0, mapH - 1, mapW - 1, mapH - 1);
+    for (double v = stepX; stepX > 0 && v < unitW - stepX / 4; v += stepX) {
+        const int x = ToPixel(v / unitW * mapW);
+        p.setPen(tick);
+        p.drawLine(x, mapH - 1, x, mapH - 7);
+        DrawOutlinedText(p, QRect(x - 30, mapH - 21, 60, 13), Qt::AlignHCenter | Qt::AlignBottom, ScaleLabel(v));
+    }
+    // Height along the left edge.
+    p.setPen(tick);
+    p.drawLine(0, 0, 0, mapH - 1);
+    for (double v = stepY; stepY > 0 && v < unitH - stepY / 4; v += stepY) {
+        const int y = mapH - 1 - ToPixel(v / unitH * mapH);
+        p.setPen(tick);
+        p.drawLine(0, y, 6, y);
+        DrawOutlinedText(p, QRect(9, y - 7, 40, 14), Qt::AlignLeft | Qt::AlignVCenter, ScaleLabel(v));
+    }
+    DrawOutlinedText(p, QRect(mapW - 44, mapH - 21, 40, 13), Qt::AlignRight | Qt::AlignBottom, unit);
+}
+
 void CBeamCtrl2View::paintEvent(QPaintEvent*)
 {
     const int cx = width();
@@ -321,6 +409,7 @@ void CBeamCtrl2View::paintEvent(QPaintEvent*)
         const BeamArrayPixels& a = map.Placement(static_cast<int>(i));
         DrawRectOutline(p, a.pixX - a.symbolPix, a.pixY - a.lengthPix, a.pixX, a.pixY, a.refPixX, a.refPixY,
                         map.Arrays()[i].angle, Qt::white);
+        DrawElements(p, static_cast<int>(i));
     }
     for (std::size_t i = 0; i < areas.size(); ++i) {
         BeamListeningArea& a = areas[i];
@@ -331,9 +420,15 @@ void CBeamCtrl2View::paintEvent(QPaintEvent*)
         p.setPen(QPen(i == 1 ? QColor(0, 0, 128) : QColor(Qt::white), 2));
         p.drawLine(a.px1, a.py1, a.px2, a.py2);
     }
+    DrawScales(p, map.Width(), mapH);
     p.restore();
 
     p.fillRect(0, 0, cx, 20, QColor(0, 0, 255));
+    if (!note.empty() && ms.height() > 40) {
+        p.setFont(SansFont(12));
+        DrawOutlinedText(p, QRect(marginLeft, marginTop + 22, ms.width() - 8, 16), Qt::AlignRight | Qt::AlignTop,
+                         QString::fromStdString(note));
+    }
 
     auto cross = [&](int x, int y, const QColor& colour) {
         for (const auto& [c, wdt] : {std::pair{QColor(Qt::black), 3}, std::pair{colour, 1}}) {

@@ -62,6 +62,8 @@ public:
     int cursor1X = -1, cursor1Y = -1, cursor2X = -1, cursor2Y = -1;
     float cursor1PosX = 0, cursor1PosY = 0, cursor2PosX = 0, cursor2PosY = 0; // metres
     std::string mouseText, cursor1Text, cursor2Text, readoutText;
+    // A line the owner shows above the area plot (what the steering sets).
+    std::string note;
 
     // What the view shows, for owners and tests.
     float GetViewWidth() const { return viewWidth; }
@@ -95,6 +97,11 @@ private:
     QSize MapSize() const;
     BeamLevelMap Probe();
     void ComputeAreaPlot(int w, int h);
+    // The map's scales: distance along its bottom, height along its left
+    // side, in the unit of length.
+    void DrawScales(QPainter& p, int mapW, int mapH) const;
+    // Each element of an enabled array, along its outline.
+    void DrawElements(QPainter& p, int i) const;
     void JoinReadouts();
     std::string CursorText(int which, float mx, float my, float level) const;
 

@@ -1,4 +1,5 @@
 #include "controls/CEditHex.h"
+#include "controls/FieldWheel.h"
 #include "controls/MyEditString.h"
 
 #include "controls/engine/ValueConverters.h"
@@ -72,6 +73,7 @@ const CEditHex::View* CEditHex::ViewFor(int unit)
 CEditHex::CEditHex(QWidget* parent) : QLineEdit(parent)
 {
     unitList = new QComboBox(this);
+    KeepWheelForFocus(*unitList);
     unitList->addItem("int", UnitInt);
     unitList->addItem("hex", UnitHex);
     unitList->addItem("bin", UnitBin);
@@ -138,7 +140,7 @@ std::optional<std::int64_t> CEditHex::GetData() const
 
 void CEditHex::keyPressEvent(QKeyEvent* e)
 {
-    // Enter commits: the field is left, which reports the value to the
+    // Enter commits: the field is left, which reports a changed value to the
     // owner through WhenLostFocus.
     PassFocusOnEnter(*this, *e);
     QLineEdit::keyPressEvent(e);
@@ -147,11 +149,12 @@ void CEditHex::keyPressEvent(QKeyEvent* e)
 void CEditHex::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (std::optional<std::int64_t> v = GetData())
-        SetData(*v);
-    else
-        SetData(value);
-    if (WhenLostFocus)
+    // Only a new number is reported: leaving the field, or typing the number
+    // it showed, writes nothing back.
+    const std::optional<std::int64_t> v = GetData();
+    const bool changed = v && *v != value;
+    SetData(v.value_or(value));
+    if (changed && WhenLostFocus)
         WhenLostFocus();
 }
 

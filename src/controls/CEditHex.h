@@ -25,8 +25,9 @@ public:
     explicit CEditHex(QWidget* parent = nullptr);
     ~CEditHex() override;
 
-    // Called after the field lost the focus (its text is then reformatted, or
-    // put back to the last good value when it cannot be read).
+    // Called after the field lost the focus holding a number other than the
+    // last one set (its text is then reformatted; a text that cannot be read
+    // is put back to the last good value and reported to nobody).
     std::function<void()> WhenLostFocus;
 
     // -1 above 2; a negative unit selects nothing and keeps the view.

@@ -1,5 +1,7 @@
 #include "controls/CMeter.h"
 
+#include "controls/FieldWheel.h"
+
 #include "foundation/GuiThread.h"
 #include "foundation/NumberText.h"
 
@@ -461,18 +463,15 @@ void CMeter::paintEvent(QPaintEvent*)
                 else if (cy - q < th / 2)
                     t = th;
                 p.drawText(QPoint(x0, q - t + fm.ascent()), label);
-            } else {
-                int t = th / 2;
-                if (q < th / 2)
-                    t = th;
-                else if (cx - q < th / 2)
-                    t = 0;
-                p.save();
-                p.translate(q + t - fm.descent(), y0);
-                p.rotate(270);
-                p.drawText(QPoint(-fm.horizontalAdvance(label), 0), label);
-                p.restore();
+            } else if (y0 >= th) {
+                // A horizontal meter's label reads across, inside the strip
+                // above the bar, kept within the meter at its ends.
+                const int lw = fm.horizontalAdvance(label);
+                const int x = std::clamp(q - lw / 2, 0, std::max(0, cx - lw));
+                p.drawText(QPoint(x, y0 - fm.descent()), label);
             }
+            // A strip lower than the text keeps only the mark: a label
+            // there would lie over the bar it marks.
         }
     }
 
@@ -605,6 +604,8 @@ void CMeter::keyPressEvent(QKeyEvent* e)
 
 void CMeter::wheelEvent(QWheelEvent* e)
 {
+    if (!FieldTakesWheel(*this, *e))
+        return;
     const int z = e->angleDelta().y();
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     const bool moved = z > 0 ? KeyStep(Qt::Key_Down, z / 120, shift) : KeyStep(Qt::Key_Up, -z / 120, shift);

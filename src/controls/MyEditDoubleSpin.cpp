@@ -1,5 +1,7 @@
 #include "controls/MyEditDoubleSpin.h"
 
+#include "controls/FieldWheel.h"
+
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -51,6 +53,8 @@ void MyEditDoubleSpin::keyPressEvent(QKeyEvent* e)
 
 void MyEditDoubleSpin::wheelEvent(QWheelEvent* e)
 {
+    if (!FieldTakesWheel(*this, *e))
+        return;
     if (e->angleDelta().y() < 0)
         spin.Dec();
     else

@@ -1,7 +1,8 @@
 #pragma once
 // A number field with spin buttons at its two sides. Up and Down take the
 // focus and run the increment or decrement action; the mouse wheel does the
-// same (a negative delta decrements, any other increments). The owner sets
+// same while the field has the focus (a negative delta decrements, any other
+// increments), and is left to the parents otherwise (FieldWheel.h). The owner sets
 // the actions (the edit objects step their value there). GUI thread only.
 
 #include "controls/MyEditDouble.h"

@@ -1,5 +1,7 @@
 #include "controls/NStateButton.h"
 
+#include "controls/FieldWheel.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -164,6 +166,8 @@ void NStateButton::keyPressEvent(QKeyEvent* e)
 
 void NStateButton::wheelEvent(QWheelEvent* e)
 {
+    if (!FieldTakesWheel(*this, *e))
+        return;
     e->accept();
     if (!editable_)
         return;

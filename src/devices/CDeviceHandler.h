@@ -473,8 +473,10 @@ public:
     // System element, merge and groups. A device's element carries its
     // system parameters, its preset values and the objects marked for
     // grouping (the group table and the group slots): without the last a
-    // loaded system could not rebuild the groups of its devices.
-    static constexpr uint32_t SYSTEM_OBJECTS = OF_SYSPARAM | OF_PRESET | 0x2000;
+    // loaded system could not rebuild the groups of its devices. Live
+    // controls marked autosave (standby) are part of the show as well: a
+    // merge that left them out would bring the show back in another state.
+    static constexpr uint32_t SYSTEM_OBJECTS = OF_SYSPARAM | OF_AUTOSAVE | OF_PRESET | 0x2000;
     virtual std::string ExportSystem();
     virtual int ParseSystemXML(const pugi::xml_node& device);
     virtual int MergeDevice(int virtualDevId);

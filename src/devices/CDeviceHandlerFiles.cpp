@@ -526,7 +526,10 @@ std::vector<HandlerMenuEntry> CDeviceHandler::ShowMenue()
     }
     m.push_back(HandlerMenuEntry::Separator());
     HandlerUi* ui = ui_;
-    if (type == 99) {
+    // Type 99 is the line-array family and also what a device of a model the
+    // product table does not know is added as; only the latter lacks what
+    // the menu offers beyond giving it a type or removing it.
+    if (type == 99 && !ui_->IsKnownProduct(h->GetInfo().DevName)) {
         if (manufacturer)
             add("Set DeviceType", 11, [ui, devId] { ui->OpenDeviceTypeDialog(devId); }, !view);
         add("Remove Device", 15, [h] { h->RemoveFromMenu(); });

@@ -154,7 +154,7 @@ int CDeviceHandler::MergeDevice(int virtualDevId)
         const ObjectO& o = (*source)[i];
         if (o.IsVirtual() || o.id >= 60000 || !target->Find(o.GetKey()))
             continue;
-        if (!(o.GetFlagWord() & (OF_SYSPARAM | OF_PRESET | ObjectWordBits::GROUPING)))
+        if (!(o.GetFlagWord() & (OF_SYSPARAM | OF_AUTOSAVE | OF_PRESET | ObjectWordBits::GROUPING)))
             continue;
         ExportMergingTest(o, 0, false);
         ChangeCopyObject(o.GetKey(), *source);
@@ -173,7 +173,7 @@ CDeviceHandler::MergeAction CDeviceHandler::MergeActionFor(const ObjectO& o, int
         return (word & ObjectWordBits::SPECIAL) && !special ? MERGE_SKIP : MERGE_COPY;
     if (lastPreset != 0 && o.GetKey() == Key(5, 10))
         return MERGE_COPY;
-    return o.IsPreset() ? MERGE_COPY : MERGE_KEEP;
+    return o.IsPreset() || o.IsAutosave() ? MERGE_COPY : MERGE_KEEP;
 }
 
 void CDeviceHandler::ForgetSpeakerChanges()

@@ -57,6 +57,13 @@ public:
     // Manufacturer settings "Modify Preset Library" and "Modify Speaker Library".
     virtual bool UserCanEditPresetLibrary() const = 0;
     virtual bool UserCanEditSpeakerLibrary() const = 0;
+    // Whether the installation's product table names the model (see the
+    // device menu: a device of an unknown model is only given a type or removed).
+    virtual bool IsKnownProduct(const std::string& model) const
+    {
+        (void)model;
+        return true;
+    }
 
     // The handler of a device id known to the main window, or null.
     virtual CDeviceHandler* FindDevice(int devId) = 0;

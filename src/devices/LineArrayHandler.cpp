@@ -39,6 +39,14 @@ int LineArrayHandler::ClampGain(int tenths)
     return std::clamp(tenths, GAIN_MIN, GAIN_MAX);
 }
 
+int LineArrayHandler::ElementSampleRate() const
+{
+    int rate = 0;
+    if (GetObjectValueI32(10, 10, rate) != 0 || rate < 8000 || rate > 384000)
+        return DEFAULT_SAMPLE_RATE;
+    return rate;
+}
+
 std::vector<char> LineArrayHandler::PresetNameBytes(int n) const
 {
     std::vector<char> text;

@@ -34,6 +34,12 @@ public:
     static constexpr int GAIN_MAX = 150;
     // The most elements the handlers write.
     static constexpr int MAX_ELEMENTS = 64;
+    // An output whose element left the array: it keeps no stale steering
+    // and plays no more (the loudspeaker is no longer part of the array).
+    static constexpr int SILENT_GAIN = GAIN_MIN;
+    static constexpr int SILENT_DELAY = 0;
+    // The delays' sample rate until the device has reported its own.
+    static constexpr int DEFAULT_SAMPLE_RATE = 96000;
 
     LineArrayHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main, std::string className);
 
@@ -72,6 +78,9 @@ public:
     // The sixteen bytes of a text, zero-padded.
     static std::vector<char> Block16(const std::string& text);
     static int ClampGain(int tenths);
+    // The rate the device's delays count their samples at: the rate it
+    // reports (10,10), else DEFAULT_SAMPLE_RATE.
+    int ElementSampleRate() const;
 
 protected:
     // The copy table of the family: two inputs, `outputs` outputs, the beam
@@ -148,8 +157,14 @@ protected:
     // Whether a beam change with these flags sets the element gains and
     // delays, which land on the outputs the user's faders show: a change the
     // user made, or any change of a planned device (it has no values of its
-    // own to keep). A real device's reported or derived values never do.
-    bool DrivesOutputs(uint32_t flags) const { return !(flags & HandlerFlags::NOT_USER) || !IsRealDevice(); }
+    // own to keep). A real device's reported or derived values never do, nor
+    // does a stored show copied back: it brings its outputs' values itself.
+    bool DrivesOutputs(uint32_t flags) const
+    {
+        if (flags & HandlerFlags::STORED)
+            return false;
+        return !(flags & HandlerFlags::NOT_USER) || !IsRealDevice();
+    }
     std::string Dev() const { return std::to_string(GetDevId()); }
 
     const std::string className_;

@@ -9,6 +9,7 @@
 #include "model/ObjectKey.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -183,16 +184,19 @@ void PELKA_TRUXDeviceHandler::SplitColumn(int cls, int obj, int v)
             a0 = v;
             a1 = std::max(t - v, 0);
         }
+        // The lengths first: each count change recomputes the beam from them.
+        SetLocalFloats(Key(14, 17), {static_cast<float>(a0) * ELEMENT_PITCH}, SEND_DERIVED, false);
+        SetLocalFloats(Key(14, 27), {static_cast<float>(a1) * ELEMENT_PITCH}, SEND_DERIVED, false);
         if (a0 != v)
             SetLocalValueI32(Key(14, 16), a0, SEND_DERIVED, false);
         SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
-        SetLocalFloats(Key(14, 17), {static_cast<float>(a0) * ELEMENT_PITCH}, SEND_DERIVED, false);
         CheckArrayCounts(14, 16);
     } else if (cls == 14 && obj == 26) {
         int a0 = 0;
         GetObjectValueI32(14, 16, a0);
         const int room = t - a0;
         const int a1 = room <= 0 ? 0 : std::min(v, room);
+        SetLocalFloats(Key(14, 27), {static_cast<float>(a1) * ELEMENT_PITCH}, SEND_DERIVED, false);
         if (a1 != v)
             SetLocalValueI32(Key(14, 26), a1, SEND_DERIVED, false);
         CheckArrayCounts(14, 26);
@@ -226,10 +230,14 @@ void PELKA_TRUXDeviceHandler::UpdateBoxTotals(int linkedId)
 void PELKA_TRUXDeviceHandler::ApplyBeamGains()
 {
     int left = std::clamp(ColumnCount(), 0, MAX_ELEMENTS);
-    std::vector<std::pair<int, int>> writes; // output, gain
+    const int rate = ElementSampleRate();
+    struct Element {
+        int gain, delay;
+    };
+    std::vector<Element> elements; // the column's, from its first
+    int before = -1;
     {
         std::lock_guard<std::mutex> g(beamLock_);
-        int offset = 0;
         for (int b = 0; b < 2; ++b) {
             const int o = 17 + 10 * b;
             int n = 0;
@@ -249,18 +257,33 @@ void PELKA_TRUXDeviceHandler::ApplyBeamGains()
                 beam_.SetTilt(b, tilt);
             if (GetObjectValueFloat(dev, 14, o - 4, spread) == 0)
                 beam_.SetSpread(b, spread);
-            std::vector<int> gains;
+            std::vector<int> gains, delays;
             beam_.GetGains(b, gains);
+            // The tilt steers by the delays: a column that got the gains
+            // alone would play unsteered what the view draws steered.
+            beam_.GetDelay_Samples(b, delays, rate);
             for (int i = 0; i < n && left > 0; ++i) {
                 const size_t k = static_cast<size_t>(i);
-                writes.emplace_back(10 * (i + 1 + offset), k < gains.size() ? ClampGain(gains[k]) : NO_RESULT_GAIN);
+                elements.push_back({k < gains.size() ? ClampGain(gains[k]) : NO_RESULT_GAIN,
+                                    k < delays.size() ? delays[k] : NO_RESULT_DELAY});
                 --left;
             }
-            offset += n;
         }
+        before = std::exchange(drivenElements_, static_cast<int>(elements.size()));
     }
-    for (auto [obj, gain] : writes)
-        SetLocalValueI32(Key(26, obj), gain, SEND_DERIVED, false);
+    auto store = [this](int e, int gain, int delay) {
+        SetLocalValueI32(Key(26, 10 * (e + 1)), gain, SEND_DERIVED, false);
+        // Only the column's own outputs have a delay; its further elements
+        // are gains alone.
+        if (e < BlockOutputCount())
+            SetLocalValueI32(Key(24, 14 + e), delay, SEND_DERIVED, false);
+    };
+    for (size_t e = 0; e < elements.size(); ++e)
+        store(static_cast<int>(e), elements[e].gain, elements[e].delay);
+    // Elements that left both arrays would go on playing with the steering
+    // of a longer array.
+    for (int e = static_cast<int>(elements.size()); e < before; ++e)
+        store(e, SILENT_GAIN, SILENT_DELAY);
 }
 
 // --- states ---------------------------------------------------------------------------------------
@@ -445,8 +468,10 @@ void PELKA_TRUXDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
     }
     if (cls == 25 || cls == 28 || cls == 29 || cls == 61034)
         UpdateLimiterObjects(cls, obj, v, static_cast<int>(flags), obj >= 90);
-    // A direct change of the user's (not one derived from it) splits the column.
-    if (cls == 14 && !(flags & (HandlerFlags::NOT_USER | HandlerFlags::DERIVED)) && !values.empty())
+    // A direct change of the user's (not one derived from it, nor a stored
+    // show copied back, which holds both arrays already) splits the column.
+    if (cls == 14 && !(flags & (HandlerFlags::NOT_USER | HandlerFlags::DERIVED | HandlerFlags::STORED)) &&
+        !values.empty())
         SplitColumn(cls, obj, v);
     // Only the user's beam recomputes the element gains: they land on the
     // output gains the user's faders show.
@@ -601,13 +626,14 @@ void PELKA_TRUXDeviceHandler::BuildXglc(GlcConfiguration& cfg)
     // The column's elements as the device plays them: array 0 first, then
     // array 1 on the following outputs; an element of neither is unshaded.
     std::vector<int> delays, gains;
+    const int rate = ElementSampleRate();
     {
         std::lock_guard<std::mutex> g(beamLock_);
         for (int a = 0; a < 2; ++a) {
             int count = 0;
             GetObjectValueI32(14, 16 + 10 * a, count);
             std::vector<int> d, gn;
-            beam_.GetDelay_Samples(a, d, 96000);
+            beam_.GetDelay_Samples(a, d, rate);
             beam_.GetGains(a, gn);
             const size_t take = std::min({static_cast<size_t>(std::max(count, 0)), d.size(), gn.size()});
             delays.insert(delays.end(), d.begin(), d.begin() + static_cast<std::ptrdiff_t>(take));
@@ -622,7 +648,7 @@ void PELKA_TRUXDeviceHandler::BuildXglc(GlcConfiguration& cfg)
         GlcElement* el = input->AddElement();
         el->number = i + 1;
         el->SetGain(static_cast<float>(k < gains.size() ? gains[k] : NO_RESULT_GAIN) * 0.1f);
-        el->SetDelay(static_cast<double>(k < delays.size() ? delays[k] : NO_RESULT_DELAY) / 96000.0);
+        el->SetDelay(static_cast<double>(k < delays.size() ? delays[k] : NO_RESULT_DELAY) / rate);
     }
 }
 

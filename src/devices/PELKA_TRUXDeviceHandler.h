@@ -49,6 +49,8 @@ public:
     void SplitColumn(int cls, int obj, int v);
     void FillSpeakerCountList(int array, int n);
     void UpdateBoxTotals(int linkedId);
+    // The column's element gains and delays from both arrays, onto its
+    // outputs in order; the elements no array holds any more are silenced.
     void ApplyBeamGains();
     void SetLinkedDevice(bool on) override;
     // The linked unit of a chain of columns (-1 none) and the device that
@@ -72,12 +74,14 @@ protected:
     bool ResetsDynamicEq() const override { return false; }
 
 private:
-    void StoreArrayCounts(int a0, int a1);
     // The real column at this unit's address with the last number moved by
     // `step` (no carry), or null.
     PELKA_TRUXDeviceHandler* ColumnBeside(int step) const;
     // A second unit tells its companion that it follows another one.
     void SignalCompanion();
+    // The elements the beam drove at its last computation (-1 unknown),
+    // under the beam lock.
+    int drivenElements_ = -1;
     std::atomic<int> linkedUnit_{-1};
     std::atomic<int> companion_{0};
 };

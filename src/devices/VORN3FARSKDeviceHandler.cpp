@@ -166,6 +166,11 @@ void VORN3FARSKDeviceHandler::MapBeamResult(int cls, int obj, const std::vector<
 
 bool VORN3FARSKDeviceHandler::FilterWrite(int cls, int obj, const std::vector<int>& values)
 {
+    // The model's element count is what the device reports of itself (a
+    // Drevo-4D's 8 is kept as 4): written back, a stored show sent to the
+    // device would change the device's own count.
+    if (cls == 15 && obj == 21)
+        return false;
     const bool beam = cls >= 61050 && cls <= 61052;
     if (!IsLeader()) {
         if (!beam)
@@ -264,13 +269,16 @@ int VORN3FARSKDeviceHandler::ModelElementCount(const std::string& model)
     return n;
 }
 
-void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send)
+void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send, int changed)
 {
     int m = 0;
     GetObjectValueI32(15, 21, m);
     m = std::clamp(m, 0, MAX_ELEMENTS);
+    const int rate = ElementSampleRate();
     struct Result {
-        int count = 0;
+        int count = 0;  // elements computed
+        int before = 0; // elements the array held at its last computation
+        bool known = false;
         std::vector<int> delays, gains;
     };
     Result results[2];
@@ -287,7 +295,14 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send)
                 on = 0;
                 GetObjectValueI32(14, 29, on);
             }
-            if (m == 0 || count == 0)
+            // Kept whether or not it can be computed yet: a device reports its
+            // arrays before its loudspeaker count.
+            results[a].before = computedCount_[static_cast<size_t>(a)];
+            computedCount_[static_cast<size_t>(a)] = count;
+            if (m == 0)
+                continue;
+            results[a].known = true;
+            if (count == 0)
                 continue;
             float f = 0.0f;
             int v = 0;
@@ -305,15 +320,17 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send)
             beam_.SetCbt(a, on != 0);
             beam_.Compute(a);
             results[a].count = count;
-            beam_.GetDelay_Samples(a, results[a].delays, 96000);
+            beam_.GetDelay_Samples(a, results[a].delays, rate);
             beam_.GetGains(a, results[a].gains);
         }
     }
     // The element results land on the outputs' gains and delays, which the
-    // user's faders also show: only a beam the user changed may set them.
-    const int flags = send ? HandlerFlags::DERIVED : HandlerFlags::LOCAL;
+    // user's faders also show: only a beam the user changed may set them, and
+    // only the array the user changed.
     for (int a = 0; a < 2; ++a) {
         const Result& r = results[a];
+        const bool drive = send && (changed < 0 || changed == a);
+        const int flags = drive ? HandlerFlags::DERIVED : HandlerFlags::LOCAL;
         for (int e = 0; e < r.count; ++e) {
             const size_t i = static_cast<size_t>(e);
             // Below four elements the engine gives no per-element values.
@@ -321,6 +338,14 @@ void VORN3FARSKDeviceHandler::ApplyBeamSteering(bool send)
             const int gain = i < r.gains.size() ? ClampGain(r.gains[i]) : NO_RESULT_GAIN;
             SetLocalValueI32(Key(61050 + a, 200 + e), delay, flags, false);
             SetLocalValueI32(Key(61050 + a, 1 + e), gain, flags, false);
+        }
+        // The outputs whose elements left the array would otherwise go on
+        // playing with the steering of a longer array.
+        if (!drive || !r.known)
+            continue;
+        for (int e = r.count; e < r.before; ++e) {
+            SetLocalValueI32(Key(61050 + a, 200 + e), SILENT_DELAY, flags, false);
+            SetLocalValueI32(Key(61050 + a, 1 + e), SILENT_GAIN, flags, false);
         }
     }
 }
@@ -447,8 +472,15 @@ void VORN3FARSKDeviceHandler::DeviceObjectCallback(uint32_t devId, ObjectT<int>&
         GetObjectValueI32(61003, 10, link);
     const bool beamTrigger =
         cls == 14 && (obj == 14 || obj == 16 || obj == 18 || obj == 24 || obj == 26 || obj == 28 || obj == 29);
+    // A count the user picked gives its array the length of that many
+    // elements; the other array keeps its own.
+    const bool stored = (flags & HandlerFlags::STORED) != 0;
+    if (cls == 14 && (obj == 16 || obj == 26) && !values.empty() && !(flags & HandlerFlags::NOT_USER) && !stored &&
+        !Follows())
+        SetLocalFloats(Key(14, obj + 1), {static_cast<float>(std::max(v, 0)) * ELEMENT_PITCH}, HandlerFlags::DERIVED,
+                       false);
     if (beamTrigger && !Follows())
-        ApplyBeamSteering(DrivesOutputs(flags));
+        ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1);
     const bool beam = cls >= 61050 && cls <= 61052;
     if ((cls < 1000 || beam) && !(flags & HandlerFlags::NOT_USER)) {
         SendUserWrite(cls, obj, values);
@@ -498,7 +530,7 @@ void VORN3FARSKDeviceHandler::SendFloatObject(uint32_t, ObjectT<float>& object, 
         case 23:
         case 24:
         case 28:
-            ApplyBeamSteering(DrivesOutputs(flags));
+            ApplyBeamSteering(DrivesOutputs(flags), obj < 20 ? 0 : 1);
             break;
         default:
             break;
@@ -717,12 +749,13 @@ void VORN3FARSKDeviceHandler::BuildGlc(GlcConfiguration& cfg)
     GlcBoxType* box = cfg.AddBoxType();
     box->name = "Drevo-" + Str(n) + "D";
     GlcInput* input = box->AddInput();
+    const int rate = ElementSampleRate();
     for (int a = 0; a < 2; ++a) {
         std::vector<int> delays, gains;
         bool on;
         {
             std::lock_guard<std::mutex> g(beamLock_);
-            beam_.GetDelay_Samples(a, delays, 96000);
+            beam_.GetDelay_Samples(a, delays, rate);
             beam_.GetGains(a, gains);
             on = beam_.GetCbt(a) == 1;
         }
@@ -734,7 +767,7 @@ void VORN3FARSKDeviceHandler::BuildGlc(GlcConfiguration& cfg)
             if (on) {
                 // Elements beyond the computed array play unshaded and undelayed.
                 el->SetGain(static_cast<float>(i < gains.size() ? gains[i] : NO_RESULT_GAIN) * 0.1f);
-                el->SetDelay(static_cast<double>(i < delays.size() ? delays[i] : NO_RESULT_DELAY) / 96000.0);
+                el->SetDelay(static_cast<double>(i < delays.size() ? delays[i] : NO_RESULT_DELAY) / rate);
             } else {
                 el->SetGain(-200.0f);
                 el->SetDelay(0.0);

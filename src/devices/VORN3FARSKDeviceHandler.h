@@ -60,8 +60,13 @@ public:
     // Forwards a write to the linked units; true when it also goes to this device.
     bool FilterWrite(int cls, int obj, const std::vector<int>& values);
     // Recomputes both arrays and stores their element results; with send
-    // (a change of the user's) they also go to the outputs and the device.
-    void ApplyBeamSteering(bool send);
+    // (a change of the user's) the results of array `changed` (-1: both) also
+    // go to the outputs and the device, and the elements that array drove
+    // before and holds no more are silenced.
+    void ApplyBeamSteering(bool send, int changed = -1);
+    // The spacing of the controller's elements, metres: an array's length
+    // follows its element count.
+    static constexpr float ELEMENT_PITCH = 0.1f;
     void OnArrayValue(int cls, int obj, const std::vector<int>& values);
     void BoundElementCounts();
     void SetSpeakerCountList(int array, int n);
@@ -84,6 +89,10 @@ private:
     void UpdateLinkMark();
     int ConnectSequence();
 
+    // The element count of each array at its last computation (-1 unknown),
+    // under the beam lock: the elements beyond a smaller count are the ones
+    // the array no longer drives.
+    std::array<int, 2> computedCount_{-1, -1};
     mutable std::mutex linkedLock_;
     std::array<int, MAX_LINKED> linked_;
 };

@@ -19,7 +19,7 @@ float ScaleOf(double level, double fitFloor)
 
 float WheelStep(float wheelZoom, int delta, double fitFloor)
 {
-    float z = wheelZoom * (delta > 0 ? WheelUp : WheelDown);
+    float z = delta > 0 ? wheelZoom * WheelUp : wheelZoom / WheelUp;
     z = std::clamp(z, WheelMin, WheelMax);
     return std::max(z, static_cast<float>(fitFloor * UnitScale));
 }

@@ -29,7 +29,6 @@ inline constexpr double UnitScale = 100.0;
 inline constexpr float WheelMin = 50.0f;
 inline constexpr float WheelMax = 800.0f;
 inline constexpr float WheelUp = 1.5f;
-inline constexpr float WheelDown = 0.666f;
 
 // The fit floor for a scroll area of width x height pixels on a sheet of
 // sheetWidth x sheetHeight metres: max(1, min(w / sheetW, h / sheetH)) x 0.01.
@@ -39,8 +38,9 @@ double FitFloor(int width, int height, double sheetWidth, double sheetHeight, do
 // The sheet scale (pixels per metre) of a zoom level: never below the fit floor.
 float ScaleOf(double level, double fitFloor);
 
-// One wheel step from the wheel's own value: up (delta > 0) x 1.5, else
-// x 0.666; then held to 50 .. 800 and to at least the fit floor's scale.
+// One wheel step from the wheel's own value: up (delta > 0) x 1.5, down the
+// inverse (/ 1.5, not x 0.666, which lost a thousandth at every turn in and
+// out); then held to 50 .. 800 and to at least the fit floor's scale.
 float WheelStep(float wheelZoom, int delta, double fitFloor);
 
 struct CanvasSize {

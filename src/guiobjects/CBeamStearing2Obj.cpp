@@ -15,6 +15,10 @@ CDispatchObject0* Owner(CBeamStearing2Obj* o)
 {
     return static_cast<CDispatchObject0*>(static_cast<CBase*>(o));
 }
+std::string AreaTitle(int i)
+{
+    return "Listening area " + std::to_string(i + 1);
+}
 bool ProgramInFeet()
 {
     return GetLengthUnit() == LU_FEET;
@@ -27,10 +31,12 @@ float MetresToProgramUnit(float metres)
 constexpr uint32_t DF_RANGE = 0x400000;
 // A value the device reported, a handler derived, or the view pulled for its
 // first look is the device's own: the view follows it and writes nothing
-// back. Only a change the user made is mirrored into the device's objects.
+// back; so is a stored show copied back whole, which holds what the view
+// would derive. Only a change the user made is mirrored into the device's
+// objects.
 bool FromUser(uint32_t flags)
 {
-    return !(flags & (HandlerFlags::NOT_USER | DF_RANGE));
+    return !(flags & (HandlerFlags::NOT_USER | HandlerFlags::STORED | DF_RANGE));
 }
 } // namespace
 
@@ -45,6 +51,9 @@ CBeamStearing2Obj::CBeamStearing2Obj()
     SetAreaMetres(1, 20.0f, 5.0f, 40.0f, 20.0f);
     SetCbt(1, false);
     SetTextColor(Qt::white);
+    // The level along the first listening area shows until the device picks
+    // another one: an empty plot tells the user nothing.
+    SelectArea(0, AreaTitle(0).c_str());
 }
 
 CBeamStearing2Obj::~CBeamStearing2Obj()
@@ -134,20 +143,6 @@ void CBeamStearing2Obj::WriteFloats(uint16_t cls, uint16_t sid, const std::vecto
         GetDispatcher()->SetValue<float>(devId, &key, values, 0, Owner(this));
 }
 
-void CBeamStearing2Obj::WriteFloatAt(uint16_t cls, uint16_t sid, float value)
-{
-    const uint32_t key = ObjectKey::Make(cls, sid);
-    if (DeviceHas(FirstDevice(), key))
-        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
-}
-
-void CBeamStearing2Obj::WriteIntAt(uint16_t cls, uint16_t sid, int value)
-{
-    const uint32_t key = ObjectKey::Make(cls, sid);
-    if (DeviceHas(FirstDevice(), key))
-        GetDispatcher()->SetValueAt(FirstDevice(), &key, value, 0, 0, Owner(this));
-}
-
 void CBeamStearing2Obj::PublishPosition(bool write)
 {
     if (!CanWrite())
@@ -173,26 +168,33 @@ void CBeamStearing2Obj::PublishPosition(bool write)
     Update();
 }
 
-void CBeamStearing2Obj::ApplyElementCount(int n, bool write)
+void CBeamStearing2Obj::ApplyElementCount(int array, int n)
 {
-    if (!CanWrite())
-        return;
-    // A negative count is refused by the view; no length follows from it.
+    // A negative count is refused by the view.
     if (n < 0) {
-        LogAt(LOG_INFO, "CBeamStearing2Obj: " + DescribeElement(init) + " element count " + std::to_string(n) +
-                            " refused: no length written");
+        LogAt(LOG_INFO,
+              "CBeamStearing2Obj: " + DescribeElement(init) + " element count " + std::to_string(n) + " refused");
         return;
     }
-    SetElementCount(0, n);
-    SetElementCount(1, n);
-    const float length = static_cast<float>(n) * 0.1f;
-    SetLength(0, length);
-    SetLength(1, length);
-    if (!write)
-        return;
-    WriteFloatAt(BEAM_CLASS, 17, length);
-    WriteFloatAt(BEAM_CLASS, 27, length);
-    WriteIntAt(BEAM_CLASS, 26, n);
+    SetElementCount(array, n);
+    // An array without an on/off switch of its own (the column's second one)
+    // sounds whenever it holds elements.
+    if (array == 1 && GetDispatcher() && !DeviceHas(FirstDevice(), ObjectKey::Make(BEAM_CLASS, 29)))
+        SetCbt(1, n > 0);
+    UpdateNote();
+}
+
+void CBeamStearing2Obj::UpdateNote()
+{
+    // The elements' gains and delays are the outputs the user's faders and
+    // delays show: the view says which of them the steering sets.
+    const BeamArray* a0 = GetArray(0);
+    const BeamArray* a1 = GetArray(1);
+    int outputs = a0 ? a0->elementCount : 0;
+    // The column's second array plays on the outputs after the first one's.
+    if (a1 && a1->enabled && GetDispatcher() && !DeviceHas(FirstDevice(), ObjectKey::Make(BEAM_CLASS, 29)))
+        outputs += a1->elementCount;
+    note = outputs > 0 ? "Steering sets gain and delay of Out 1-" + std::to_string(outputs) : std::string();
 }
 
 void CBeamStearing2Obj::AreaFromCursors(uint32_t devId, int v)
@@ -229,12 +231,12 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
             PublishPosition(user);
             break;
         case 21:
-            SetElementCount(0, v);
-            SetElementCount(1, v);
+            // The installed loudspeakers; each array's own count is (14,16)
+            // and (14,26), which the view draws.
             PublishPosition(user);
             break;
         case 34:
-            SelectArea(v, nullptr);
+            SelectArea(v, v >= 0 ? AreaTitle(v).c_str() : nullptr);
             Update();
             break;
         default:
@@ -254,7 +256,7 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
         PublishPosition(user);
         return;
     case 16:
-        ApplyElementCount(v, user);
+        ApplyElementCount(0, v);
         break;
     case 18:
         SetShading(0, v);
@@ -263,12 +265,14 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_
         SetMidpoint(1, v);
         break;
     case 26:
+        ApplyElementCount(1, v);
         break;
     case 28:
         SetShading(1, v);
         break;
     case 29:
         SetCbt(1, v != 0);
+        UpdateNote();
         break;
     case 102:
         SetFrequency(0, static_cast<float>(v));
@@ -321,6 +325,12 @@ void CBeamStearing2Obj::OnDispatch(uint32_t devId, ObjectT<float>& object, uint3
         break;
     case 23:
         SetSpread(1, f);
+        break;
+    case 17:
+        SetLength(0, f);
+        break;
+    case 27:
+        SetLength(1, f);
         break;
     case 100:
         SetViewDepth(f);

@@ -1,11 +1,13 @@
 #pragma once
 // The beam-steering view on a device screen, kept in step with the device's
 // beam parameters (class 14) and installation values (class 15): every
-// reported setting reaches the view; the object writes back only what it
-// derives from a change the user made (the array position and angle mirrored
-// into class 14, the array length from the element count, a listening area
-// marked with the cursors), never from what the device reported.
-// It never computes element delays or gains: the device handler does.
+// reported setting reaches the view, so it draws the arrays the device's
+// handler steers (each array's own count and length). The object writes back
+// only what it derives from a change the user made (the array position and
+// angle mirrored into class 14, a listening area marked with the cursors),
+// never from what the device reported. It never computes element delays or
+// gains, nor an array's length from its count: the device handler does, for
+// the array the user changed only.
 //
 // Lengths the device holds in the program's unit (listening areas, view
 // size) are read and written in that unit; the array positions mirrored into
@@ -56,18 +58,18 @@ public:
     // write, also writes it to (14,10), (14,11), (14,15) and (14,20),
     // (14,21), (14,25), those of them the device has.
     void PublishPosition(bool write);
-    // Both arrays get n elements and n x 0.1 m; with write, (14,17), (14,27)
-    // and (14,26) are written, those of them the device has.
-    void ApplyElementCount(int n, bool write);
+    // Array `array` is drawn with n elements; its length comes with (14,17)
+    // or (14,27).
+    void ApplyElementCount(int array, int n);
     // The cursors' area to (15,30) (v 0) or (15,35) (any other v), in the program's unit.
     void AreaFromCursors(uint32_t devId, int v);
 
 private:
+    // The note on the outputs the steering sets, from the arrays' counts.
+    void UpdateNote();
     bool CanWrite() const;
     bool DeviceHas(uint32_t devId, uint32_t key) const;
     void WriteFloats(uint16_t cls, uint16_t sid, const std::vector<float>& values, uint32_t devId);
-    void WriteIntAt(uint16_t cls, uint16_t sid, int value);
-    void WriteFloatAt(uint16_t cls, uint16_t sid, float value);
     uint32_t FirstDevice() const;
 
     std::string label;

@@ -1,6 +1,9 @@
 #include "guiobjects/CButtonOptionObj.h"
 
+#include "guiobjects/FontScale.h"
 #include "guiobjects/ImageCache.h"
+
+#include <algorithm>
 
 template <class T> CButtonOptionObj<T>::CButtonOptionObj()
 {
@@ -78,6 +81,7 @@ template <class T> bool CButtonOptionObj<T>::Init(uint32_t deviceId, const CInit
         QFont f = option->Caption().font();
         f.setPixelSize(*size);
         option->Caption().setFont(f);
+        captionPixels = *size;
     }
     // The first refresh ran before "elem" and the on value were known: pull
     // the value again for the element the option stands for.
@@ -85,6 +89,16 @@ template <class T> bool CButtonOptionObj<T>::Init(uint32_t deviceId, const CInit
     this->RefreshAll();
     Show();
     return true;
+}
+
+template <class T> void CButtonOptionObj<T>::SetZoom(float factor)
+{
+    zoom = factor;
+    if (captionPixels <= 0)
+        captionPixels = UnzoomedPixelSize(option->Caption().font());
+    QFont f = option->Caption().font();
+    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(captionPixels) * factor)));
+    option->Caption().setFont(f);
 }
 
 template class CButtonOptionObj<char>;

@@ -28,7 +28,9 @@ public:
         return o;
     }
     std::string GetTypeName() const override { return "BUTTONOPTION"; }
-    void SetZoom(float factor) override { zoom = factor; }
+    // The caption follows the zoom from its unzoomed height, so it keeps
+    // fitting the option however often the screen is zoomed.
+    void SetZoom(float factor) override;
 
     void OnDispatch(uint32_t devId, ObjectT<U>& object, uint32_t flags) override;
 
@@ -70,6 +72,7 @@ public:
     T offValue{};
     ButtonOption* option = nullptr;
     float zoom = 1.0f;
+    int captionPixels = 0; // caption pixel height at zoom 1; 0: the font's own
 
 private:
     void Show() { option->Set(IsOnFor(value)); }

@@ -11,11 +11,13 @@
 #include "guiobjects/CBaseT.h"
 #include "guiobjects/CObjectBase.h"
 #include "guiobjects/ObjectParams.h"
+#include "model/BandSwitchOn.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 
 #include "foundation/Log.h"
 
+#include <type_traits>
 #include <typeinfo>
 
 // A received change asks the object to take over the data object's limits.
@@ -124,6 +126,8 @@ protected:
                 return false;
             }
         }
+        if constexpr (std::is_same_v<U, int>)
+            SwitchBandOnForUser(*d, s.devId, key);
         d->SetValueAt(s.devId, &key, raw, this->elem, 0, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
         return true;
     }

@@ -1,5 +1,6 @@
 #include "guiobjects/CDelayObj.h"
 
+#include "controls/FieldWheel.h"
 #include "controls/engine/DelayUnits.h"
 #include "guiobjects/LogPos.h"
 #include "model/ObjectKey.h"
@@ -23,6 +24,7 @@ CDelayObj<T>::CDelayObj(bool fixedUnit)
 {
     unitList.setObjectName("UnitList");
     unitList.setFocusPolicy(Qt::NoFocus);
+    KeepWheelForFocus(unitList);
     for (int u = DelayUnits::M; u <= DelayUnits::MS; ++u)
         unitList.addItem(DelayUnits::Name(u), u);
     unitList.setCurrentIndex(DelayUnits::MS);

@@ -37,6 +37,11 @@ template <class T> CEditObj<T>::CEditObj()
         if (!commitPending_)
             return;
         commitPending_ = false;
+        // The user typed what the field showed (or typed and took it back):
+        // the device holds it already, and writing it again could overwrite
+        // a newer value of the device's with the shown one.
+        if (this->text() == shownText_)
+            return;
         OnCommit();
     };
     this->spin.WhenInc = [this] { OnSpinUp(); };
@@ -65,6 +70,7 @@ template <class T> void CEditObj<T>::ShowValue(T v)
 {
     shown_ = v;
     this->SetData(ToField(v));
+    shownText_ = this->text();
 }
 
 template <class T> bool CEditObj<T>::Init(uint32_t deviceId, const CInit& record)

@@ -6,11 +6,12 @@
 //
 // The user's number goes to the device when the field loses the focus (Enter
 // hands the focus to the parent), and only when the user changed the text:
-// tabbing through a screen never writes back what the field shows. A text
+// tabbing through a screen, or typing the number the field shows, never
+// writes back what the field shows. A text
 // that holds no number (empty or unreadable) is not committed: the field shows
 // its last value again and nothing is sent. The spin buttons (shown with
-// "SetIncDec"), Up/Down and the wheel step the value while the field is
-// editable; a read-only field steps nothing.
+// "SetIncDec") and Up/Down step the value while the field is editable, the
+// wheel only while it also has the focus; a read-only field steps nothing.
 //
 // "SecondBeamControl" ties the field to the second-beam selector initialised
 // last before it: that selector's beam switched off makes the field read-only.
@@ -123,6 +124,8 @@ private:
     EditConvertHex hex_;
     EditConvertIP ip_;
     bool commitPending_ = false;
+    // The text of the value last shown: leaving the field with it sends nothing.
+    QString shownText_;
     Qt::FocusPolicy writablePolicy_ = Qt::ClickFocus;
 };
 

@@ -45,6 +45,7 @@ void CEditTextObj::ShowText(const std::vector<char>& bytes)
     edit->setText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(end - bytes.begin())));
     // What the model holds is not an edit of the user's.
     edit->setModified(false);
+    shownText_ = edit->text();
 }
 
 void CEditTextObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags)
@@ -101,8 +102,11 @@ bool CEditTextObj::SendText()
     CDispatchBase* d = this->GetDispatcher();
     if (subs.empty() || !d)
         return false;
-    if (!edit->isModified())
+    // A text typed as it was shown is no change: nothing to send.
+    if (!edit->isModified() || edit->text() == shownText_) {
+        edit->setModified(false);
         return false;
+    }
     const DispatchSubscription s = subs.front();
     const uint32_t key = s.Key();
     const QByteArray utf8 = edit->text().toUtf8();
@@ -124,6 +128,7 @@ bool CEditTextObj::SendText()
         }
     }
     edit->setModified(false);
+    shownText_ = edit->text();
     d->SetValue<char>(s.devId, &key, bytes, SEND_FLAGS, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
     return true;
 }

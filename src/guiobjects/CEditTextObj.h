@@ -59,7 +59,8 @@ public:
     char GetMin() override { return 0; }
     void SetMin(char value) override { (void)value; }
 
-    // The field lost the focus: writes the text when the user edited it.
+    // The field lost the focus: writes the text when the user changed it
+    // from the one last shown.
     // True when the text went to the dispatcher.
     bool SendText();
 
@@ -71,4 +72,5 @@ public:
 private:
     void ShowText(const std::vector<char>& bytes);
     Qt::FocusPolicy writablePolicy_ = Qt::ClickFocus;
+    QString shownText_;
 };

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
 #include "guiobjects/ValueType.h"
+#include "model/BandSwitchOn.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 
@@ -396,13 +397,12 @@ void CIIRDiagramObj::ParamChangeCB(int id, int code, uint32_t flags)
     const int base = FilterId(b->band);
     const bool dragging = flags != 0;
     // A band the user takes hold of is a band in use: one still switched off
-    // becomes a peaking band first (its curve shows, and the device hears it
-    // at once), instead of a handle that moves values nobody hears.
-    if (code >= 2 && code <= 4 && GetType(id) == bandmag::IIR_BYPASS && !IsReadOnly()) {
-        ChangeType(id, bandmag::IIR_PEAKEQ, true, false);
-        IIRDiagram::GetTypeName(id, std::to_string(b->band + 1).c_str());
-        Write(base, bandmag::IIR_PEAKEQ, false);
-    }
+    // is switched on first (its curve shows, and the device hears it at once),
+    // instead of a handle that moves values nobody hears.
+    if (code >= 2 && code <= 4 && !IsReadOnly())
+        if (CDispatchBase* d = GetDispatcher())
+            SwitchBandOnForUser(*d, subscriptions.front().devId,
+                                ObjectKey::Make(init.id, static_cast<uint16_t>(base + code - 1)));
     switch (code) {
     case 1:
         Write(base, GetType(id), dragging);

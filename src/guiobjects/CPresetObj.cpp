@@ -13,10 +13,7 @@ CDispatchObject0* Owner(CPresetObj* o)
 }
 } // namespace
 
-CPresetObj::CPresetObj()
-{
-    WhenValueClick = [this] { OnValueClick(); };
-}
+CPresetObj::CPresetObj() = default;
 
 CPresetObj::~CPresetObj()
 {
@@ -185,11 +182,4 @@ void CPresetObj::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags
         SetTimeCallback(
             REREAD_DELAY_MS, [this] { ReadSlots(); }, this);
     }
-}
-
-void CPresetObj::OnValueClick()
-{
-    // The slot number itself, never its position in the list.
-    if (FindKey(value) >= 0)
-        SetValue(value);
 }

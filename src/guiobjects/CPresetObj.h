@@ -2,6 +2,8 @@
 // The presets stored in a device as a drop list: one entry per used slot k
 // (1 to 99), labelled k|name|family|amplifier type, following the device's
 // active preset; a choice writes the slot into the object's own parameter.
+// A click opens the list and writes nothing: loading a preset again throws
+// away what the user changed since, so it takes choosing the entry.
 //
 // The object reads the slot table (5,15) and the active slot (5,11) when it
 // is refreshed and again 200 ms after the device reports a store (5,12) or a
@@ -41,8 +43,6 @@ public:
     void RebuildList();
     // The label of slot k (1 to 99).
     std::string SlotLabel(int k) const;
-    // The value area's click: the selected slot again.
-    void OnValueClick();
 
     std::vector<std::string> presetNames;
     std::vector<std::string> familyNames;

@@ -6,6 +6,7 @@
 #include "guiobjects/CInit.h"
 #include "guiobjects/LogPos.h"
 #include "guiobjects/ValueType.h"
+#include "model/BandSwitchOn.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectList.h"
 
@@ -212,5 +213,6 @@ void WriteBandHandle(CDispatchObject0& owner, BandDiagram& diagram, const std::v
         return;
     const DispatchSubscription& first = subscriptions.front();
     const uint32_t key = ObjectKey::Make(first.id, static_cast<uint16_t>(sid));
+    SwitchBandOnForUser(*d, first.devId, key);
     d->SetValue<int>(first.devId, &key, {value}, button ? DIAGRAM_DRAG_FLAGS : 0u, &owner);
 }

@@ -1,9 +1,9 @@
 #include "guiobjects/FocusableDropList.h"
 
+#include "controls/FieldWheel.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 
 FocusableDropList::FocusableDropList(QWidget* parent) : QComboBox(parent)
@@ -16,14 +16,6 @@ void FocusableDropList::SetDropWidth(int px)
     setStyleSheet(QString("QComboBox::drop-down { width: %1px; border: none; }").arg(px));
 }
 
-bool FocusableDropList::OnDropButton(const QPoint& p) const
-{
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
-    return arrow.contains(p);
-}
-
 void FocusableDropList::showPopup()
 {
     if (editable)
@@ -34,11 +26,6 @@ void FocusableDropList::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && !hasFocus())
         setFocus(Qt::MouseFocusReason);
-    if (e->button() == Qt::LeftButton && WhenValueClick && !OnDropButton(e->position().toPoint())) {
-        e->accept();
-        WhenValueClick();
-        return;
-    }
     QComboBox::mousePressEvent(e);
 }
 
@@ -53,7 +40,7 @@ void FocusableDropList::keyPressEvent(QKeyEvent* e)
 
 void FocusableDropList::wheelEvent(QWheelEvent* e)
 {
-    if (!editable) {
+    if (!editable || !FieldTakesWheel(*this, *e)) {
         e->ignore();
         return;
     }

@@ -1,12 +1,11 @@
 #pragma once
 // The control of the drop-list objects: a combo box whose press takes the
-// keyboard focus first, which can be made non-editable while it stays
-// enabled (it shows its value but opens no list), and whose value area may
-// act as a button of its own.
+// keyboard focus first and opens the list wherever it lands (the value area
+// too: a list whose value area answered the press itself opened only from its
+// narrow drop button or with Alt+Down), and which can be made non-editable
+// while it stays enabled (it shows its value but opens no list).
 
 #include <QComboBox>
-
-#include <functional>
 
 class FocusableDropList : public QComboBox {
 public:
@@ -17,10 +16,6 @@ public:
     // The width of the drop button; 0 leaves only the value area.
     void SetDropWidth(int px);
 
-    // When set, a press on the value area (not on the drop button) calls it
-    // instead of opening the list.
-    std::function<void()> WhenValueClick;
-
     void showPopup() override;
 
 protected:
@@ -29,7 +24,5 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    bool OnDropButton(const QPoint& p) const;
-
     bool editable = true;
 };

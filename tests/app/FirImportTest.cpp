@@ -221,4 +221,45 @@ TEST(FirImportKeysTest, TheSelectorTypesDecideTheReading)
     EXPECT_EQ(t[4].kind, FirFileKind::Json);
 }
 
+struct KindCase {
+    const char* what;
+    std::string bytes;
+    const char* path;
+    FirFileKind chosen;
+    FirFileKind held;
+};
+
+TEST(FirImportKindTest, TheBytesSayWhatAFileHoldsAndTheNameOrTheChoiceOnlyTheWidthOfBinaryValues)
+{
+    const std::vector<KindCase> cases = {
+        {"json after white space", " \n" + Json("1"), "a.fit", FirFileKind::Doubles, FirFileKind::Json},
+        {"numbers", "0.5 -1e-3\n", "a.json", FirFileKind::Json, FirFileKind::Text},
+        {"numbers with a comment in UTF-8", "0.5 \xc3\xa4", "a", FirFileKind::Floats, FirFileKind::Text},
+        {"binary named f32", Floats({1, 2, 3, 4}), "dir.fir/a.F32", FirFileKind::Json, FirFileKind::Floats},
+        {"binary named fir", Floats({1, 2, 3, 4}), "a.fir", FirFileKind::Floats, FirFileKind::Doubles},
+        {"binary, floats chosen", Doubles({1, 2, 3, 4}), "a.bin", FirFileKind::Floats, FirFileKind::Floats},
+        {"binary, all files", Doubles({1, 2, 3, 4}), "a.bin", FirFileKind::Json, FirFileKind::Doubles},
+        {"binary of 20 bytes, all files", Floats({1, 2, 3, 4, 5}), "a", FirFileKind::Json, FirFileKind::Floats},
+        {"empty", "", "a.fir", FirFileKind::Doubles, FirFileKind::Text},
+    };
+    for (const KindCase& c : cases)
+        EXPECT_EQ(FirKindOfFile(c.bytes, c.path, c.chosen), c.held) << c.what;
+}
+
+TEST(FirImportKindTest, ARefusalNamesItsLineAndReasonAfterTheCommonText)
+{
+    FirReadProblem why;
+    std::vector<float> v;
+    ASSERT_EQ(ParseFirBytes(FirFileKind::Text, "0.5\r\n0.25\r\n0,125", 512, v, false, &why), FirReadStatus::ReadError);
+    EXPECT_EQ(FirReadMessage(FirReadStatus::ReadError, why),
+              "Error on reading file\nline 3: \"0,125\" is no number: the file must write decimals with a point");
+    ASSERT_EQ(ParseFirBytes(FirFileKind::Json, "{\"preset\":\n{\"processing-blocks\": [,]}}", 512, v, false, &why),
+              FirReadStatus::ReadError);
+    EXPECT_EQ(FirReadMessage(FirReadStatus::ReadError, why),
+              "Error on reading file\nline 2: the text is no JSON from there on");
+    ASSERT_EQ(ParseFirBytes(FirFileKind::Json, Json("1", false), 512, v, false, &why), FirReadStatus::ReadError);
+    EXPECT_EQ(why.reason, "the preset holds no enabled FIR filter with coefficients");
+    EXPECT_EQ(FirReadMessage(FirReadStatus::TooManyTaps, why), "Error on number of FIR-taps");
+}
+
 } // namespace

@@ -125,15 +125,17 @@ TEST_F(FirLoadEmuTest, RefusedFilesShowTheirMessageAndWriteNothing)
     struct Case {
         std::string path;
         int type;
-        const char* message;
+        std::string message;
     };
+    const std::string read = FirReadErrorText;
     const std::vector<Case> cases = {
         {TextFile("long.fit", 1025), 2, FirTapsErrorText},
-        {(dir / "nan.fit").string(), 2, FirReadErrorText},
-        {(dir / "words.fit").string(), 2, FirReadErrorText},
-        {(dir / "odd.f32").string(), 1, FirReadErrorText},
-        {(dir / "absent.fir").string(), 0, FirReadErrorText},
-        {(dir / "words.fit").string(), 4, FirReadErrorText}, // "All files" reads JSON
+        {(dir / "nan.fit").string(), 2, read + "\nline 1: \"nan\" is no number"},
+        {(dir / "words.fit").string(), 2, read + "\nline 1: \"abc\" is no number"},
+        {(dir / "odd.f32").string(), 1, read + "\n1026 bytes are no whole number of 32-bit values"},
+        {(dir / "absent.fir").string(), 0, read + "\nthe file cannot be opened"},
+        // The file is read as what it holds, whatever type was chosen.
+        {(dir / "words.fit").string(), 4, read + "\nline 1: \"abc\" is no number"},
     };
     for (const Case& c : cases) {
         prompts.shown.clear();

@@ -21,6 +21,7 @@ struct Seen {
     bool listInside = false;
     bool mainMinimised = false;
     bool maximised = false;
+    bool cellsWhole = false;
     bool sizeable = true;
     int columns = -1;
 };
@@ -41,6 +42,13 @@ void WhileRunning(CommandsMain& main, Seen& seen, const QString& shot, std::func
         seen.listInside = main.GetMonitorList()->parentWidget() == w;
         seen.mainMinimised = main.windowState() & Qt::WindowMinimized;
         seen.maximised = w->windowState() & Qt::WindowMaximized;
+        {
+            // Laid out first; every cell whole inside the window's list.
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+            QWidget* view = main.GetMonitorList()->viewport();
+            seen.cellsWhole = view->rect().contains(view->childrenRect());
+        }
         seen.sizeable = w->IsSizeable();
         seen.columns = main.GetMonitorList()->GetCount();
         if (const QByteArray dir = qgetenv("VELTANO_SHOTS"); !dir.isEmpty() && !shot.isEmpty()) {
@@ -97,7 +105,9 @@ TEST_F(MeterBridgeTest, ShowsEveryMonitorScreenAndASelectionClosesIt)
     EXPECT_FALSE(seen.sizeable);
     EXPECT_TRUE(seen.listInside);
     EXPECT_TRUE(seen.mainMinimised);
-    EXPECT_TRUE(seen.maximised);
+    // Opened at its cells' size, not maximised with the cells in a corner.
+    EXPECT_FALSE(seen.maximised);
+    EXPECT_TRUE(seen.cellsWhole);
     EXPECT_EQ(seen.columns, 3);
     EXPECT_EQ(main.GetMeterBridgeWindow()->result(), MeterBridgeSelectedCode);
     EXPECT_EQ(main.GetSelectedDevice(), ids[1]);

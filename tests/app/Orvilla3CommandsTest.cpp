@@ -247,7 +247,7 @@ TEST_F(Orvilla3CommandsTest, EditorAddsDevicesAndGroupsAndFindsTheNewGroupScreen
     EXPECT_EQ(found, nullptr);
 }
 
-TEST_F(Orvilla3CommandsTest, StoreQuestionOnlyForAShownSystemThenTheWindowCloses)
+TEST_F(Orvilla3CommandsTest, StoreQuestionOnlyWithADeviceInTheSystemThenTheWindowCloses)
 {
     struct Case {
         bool device;

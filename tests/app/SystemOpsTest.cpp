@@ -554,13 +554,15 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
     EXPECT_TRUE(answers.asked.empty());
 }
 
-TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceHasAViewItem)
+// A device the user added is the user's work, placed in the device view or
+// not: the closing question is asked for it.
+TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceIsAdded)
 {
     EXPECT_TRUE(main.IsSystemEmpty());
     DeviceInfo info;
     info.Type = 114;
     ASSERT_EQ(main.GUI_AddDevice(info, true), 0);
-    EXPECT_TRUE(main.IsSystemEmpty());
+    EXPECT_FALSE(main.IsSystemEmpty());
     editor.items.insert(info.DevId);
     EXPECT_FALSE(main.IsSystemEmpty());
 }

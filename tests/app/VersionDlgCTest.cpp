@@ -3,6 +3,7 @@
 #include "app/core/ManufacturerIdentity.h"
 #include "controls/AnalogMeter.h"
 #include "foundation/ui/QtGuiThread.h"
+#include "foundation/ui/ReadableText.h"
 
 #include "AppTestSupport.h"
 
@@ -44,7 +45,7 @@ TEST(VersionDlgCTest, BuiltWithoutMainWindowItIsARunningWindowWithTheMeterScale)
     EXPECT_EQ(d.meter->GetAngleEnd(), 0);
 }
 
-TEST(VersionDlgCTest, FillShowsTheGreyVersionAndKeepsTheManufacturerHidden)
+TEST(VersionDlgCTest, FillShowsTheVersionReadablyAndKeepsTheManufacturerHidden)
 {
     const int oldId = g_ManufacturerId.load();
     const std::string oldName = g_ManufacturerName;
@@ -55,7 +56,8 @@ TEST(VersionDlgCTest, FillShowsTheGreyVersionAndKeepsTheManufacturerHidden)
     EXPECT_TRUE(d.background->pixmap().isNull()) << "no about picture, no background";
     EXPECT_EQ(d.appname->text(), "");
     EXPECT_EQ(d.version->text(), "Version 1.2.2");
-    EXPECT_EQ(TextColour(d.version), QColor(128, 128, 128));
+    // The version reads on the window's fill (the grey the layout names vanishes there).
+    EXPECT_GE(ContrastRatio(TextColour(d.version), d.version->palette().color(QPalette::Window)), kReadableContrast);
     EXPECT_EQ(d.manufac->text(), "Manufacturer=7 Veltano Sample");
     EXPECT_TRUE(d.manufac->isHidden());
 
@@ -145,7 +147,7 @@ TEST(VersionDlgCTest, ClosingEndsAPauseUnderWayAndLaterStepsDoNotPause)
     VersionDlgC::SetStepPauseMs(200);
 }
 
-TEST(VersionDlgCTest, AboutShowsVersionWhiteAndManufacturerAndEndsWithOkOrTheCloseBox)
+TEST(VersionDlgCTest, AboutShowsVersionReadablyAndManufacturerAndEndsWithOkOrTheCloseBox)
 {
     VersionDlgC d;
     d.Fill(QImage());
@@ -155,7 +157,8 @@ TEST(VersionDlgCTest, AboutShowsVersionWhiteAndManufacturerAndEndsWithOkOrTheClo
         EXPECT_TRUE(d.meter->isHidden());
         EXPECT_TRUE(d.info->isHidden());
         EXPECT_FALSE(d.manufac->isHidden());
-        EXPECT_EQ(TextColour(d.version), QColor(Qt::white));
+        EXPECT_GE(ContrastRatio(TextColour(d.version), d.version->palette().color(QPalette::Window)),
+                  kReadableContrast);
         QTest::mouseClick(d.ok, Qt::LeftButton);
     });
     EXPECT_EQ(d.ShowAbout(), 1);

@@ -2,6 +2,7 @@
 // loopback, what its buttons send, and its state file.
 #include "ModulePeer.h"
 #include "TestEvents.h"
+#include "TextFit.h"
 
 #include "cfgtool/ConBase.h"
 #include "cfgtool/ui/VORN3Config.h"
@@ -301,4 +302,41 @@ TEST_F(Window, StoringTheConfigurationElsewhereOffersToKeepTheImageBesideIt)
     Click("STORECONFIG");
     EXPECT_EQ(prompts.asked.size(), 2u);
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+// "Set OEM Device Name" writes the module's OEM device name, (9,7): the
+// field showing that object is the one captioned "OemDeviceName" (the
+// user's device name, (9,8), is "UserName"), and every caption shows whole.
+TEST_F(Window, TheOemDeviceNameSetShowsBesideItsCaption)
+{
+    ModulePeer peer;
+    peer.SetName(9, 7, "Factory");
+    peer.SetName(9, 8, "Stage left");
+    W_<QLineEdit>("IP")->setText("127.0.0.1");
+    W_<QSpinBox>("EDITPORT")->setValue(peer.Port());
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    const std::vector<std::string> problems = textfit::Problems(win);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+
+    Click("CONNECT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text("OEMDEVICENAME") == "Stage left"; }, TestWaitInt(5000)));
+    W_<QLineEdit>("EDITOEMDEVICENAME")->setText("Oem-7");
+    Click("SETOEMDEVICENAME");
+    ASSERT_TRUE(peer.WaitFor([&] { return peer.Bytes(9, 7).rfind("Oem-7", 0) == 0; }));
+    // The name written is the one the module showed as "Factory".
+    EXPECT_EQ(Text("OEMUSERNAME"), "Factory");
+    // The caption left of the field, on its line.
+    auto caption = [&](const char* field) {
+        QWidget* f = W_<QWidget>(field);
+        const QRect at(f->mapTo(&win, QPoint(0, 0)), f->size());
+        for (QLabel* l : win.findChildren<QLabel*>()) {
+            const QRect r(l->mapTo(&win, QPoint(0, 0)), l->size());
+            if (l != f && l->isVisible() && std::abs(r.center().y() - at.center().y()) < 4 && r.right() < at.left())
+                return l->text().toStdString();
+        }
+        return std::string();
+    };
+    EXPECT_EQ(caption("OEMUSERNAME"), "OemDeviceName");
+    EXPECT_EQ(caption("OEMDEVICENAME"), "UserName");
 }

@@ -3,7 +3,9 @@
 // check box, radio button, group box title, tab, column header and drop
 // list asked whether its text (in the widget's own font) fits the room its
 // style leaves it, each pair of visible sibling controls whether they
-// overlap, and each switch whether it shows one of its choices. The window is looked at as it is laid out now: show it at its
+// overlap, each switch whether it shows one of its choices, each text
+// whether it stands out from what it is drawn on, and the group boxes
+// whether two carry the same heading. The window is looked at as it is laid out now: show it at its
 // initial size first.
 
 #include <QAbstractButton>
@@ -30,7 +32,10 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,9 @@ namespace textfit {
 // Room a window system's title bar takes from the window's width besides the
 // title (its icon and its buttons), as the common desktops draw it.
 inline constexpr int kTitleBarChrome = 110;
+// The least contrast between a text and what it is drawn on (the common
+// rule for body text).
+inline constexpr double kLeastContrast = 4.5;
 // The fewest characters an entry that takes typed text shows.
 inline constexpr int kEntryChars = 6;
 
@@ -334,6 +342,22 @@ struct Finder {
             if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisibleTo(&window) && IsControl(*w) &&
                                                      !w->geometry().isEmpty())
                 kids.push_back(w);
+        // A button standing half on a frame drawn behind it (a plain
+        // widget among its siblings: a box, a divider) sits on its edge.
+        for (QObject* o : parent.children()) {
+            auto* frame = qobject_cast<QWidget*>(o);
+            if (!frame || frame->isWindow() || !frame->isVisibleTo(&window) || IsControl(*frame) ||
+                frame->geometry().isEmpty() || frame->metaObject() == &QWidget::staticMetaObject)
+                continue;
+            for (const QWidget* k : kids) {
+                if (!qobject_cast<const QPushButton*>(k))
+                    continue;
+                const QRect f = frame->geometry(), b = k->geometry();
+                if (f.intersects(b) && !f.contains(b) && !b.contains(f))
+                    found.push_back(Name(*k) + " \"" + Shown(static_cast<const QPushButton*>(k)->text()).toStdString() +
+                                    "\" crosses the edge of " + Name(*frame));
+            }
+        }
         for (std::size_t i = 0; i < kids.size(); ++i)
             for (std::size_t j = i + 1; j < kids.size(); ++j) {
                 const QRect common = kids[i]->geometry() & kids[j]->geometry();
@@ -356,6 +380,63 @@ struct Finder {
         if (options.size() >= 2 && !on)
             found.push_back("the switch of " + Name(*options.front()) + " \"" + options.front()->text().toStdString() +
                             "\" ... shows none of its " + std::to_string(options.size()) + " choices");
+    }
+
+    // Relative luminance of a colour (sRGB), and the contrast of two.
+    static double Luminance(const QColor& c)
+    {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    }
+    static double Contrast(const QColor& a, const QColor& b)
+    {
+        const double x = Luminance(a), y = Luminance(b);
+        return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+    }
+
+    // A text is read against what lies under it: the colour the widget
+    // draws its text in against the commonest colour of its place in the
+    // window's picture (a switched-off option included: the user still
+    // reads what it would do).
+    void Readable(const QWidget& w, const QString& text, const QImage& shot, const QWidget& window)
+    {
+        if (shot.isNull() || text.isEmpty())
+            return;
+        const QColor ink = w.palette().color(w.isEnabled() ? QPalette::Active : QPalette::Disabled, w.foregroundRole());
+        const QRect at = QRect(w.mapTo(&window, QPoint(0, 0)), w.size()) & shot.rect();
+        if (at.isEmpty())
+            return;
+        std::map<QRgb, int> count;
+        for (int y = at.top(); y <= at.bottom(); y += 2)
+            for (int x = at.left(); x <= at.right(); x += 2)
+                ++count[shot.pixel(x, y) & 0xFFFFFF];
+        QRgb ground = 0;
+        int most = -1;
+        for (const auto& [rgb, n] : count)
+            if (n > most) {
+                most = n;
+                ground = rgb;
+            }
+        const double c = Contrast(ink, QColor(ground));
+        if (c < kLeastContrast)
+            found.push_back(Name(w) + " \"" + Shown(text).toStdString() + "\": " + ink.name().toStdString() + " on " +
+                            QColor(ground).name().toStdString() + " reads at a contrast of " +
+                            std::to_string(c).substr(0, 4) + ", needs " + std::to_string(kLeastContrast).substr(0, 3));
+    }
+
+    // Headings of one window name different things: two boxes titled alike
+    // leave the user guessing which is which.
+    void Headings(const std::vector<const QWidget*>& all)
+    {
+        std::vector<QString> seen;
+        for (const QWidget* w : all)
+            if (auto* g = qobject_cast<const QGroupBox*>(w); g && !g->title().isEmpty()) {
+                const QString t = Shown(g->title());
+                if (std::find(seen.begin(), seen.end(), t) != seen.end())
+                    found.push_back("two headings read \"" + t.toStdString() + "\" (" + Name(*g) + ")");
+                else
+                    seen.push_back(t);
+            }
     }
 
     void Title(const QWidget& window)
@@ -391,15 +472,21 @@ inline std::vector<std::string> Problems(const QWidget& window,
     for (QWidget* w : window.findChildren<QWidget*>())
         if (w->isVisibleTo(&window) && w->window() == &window && !skipped(w))
             all.push_back(w);
+    // The window's picture, for what lies under each text.
+    const QImage shot = const_cast<QWidget&>(window).grab().toImage();
     for (const QWidget* w : all) {
         // Only what the user can see: a widget scrolled away or of zero size shows nothing.
         if (w->width() <= 0 || w->height() <= 0)
             continue;
-        if (auto* l = qobject_cast<const QLabel*>(w))
+        if (auto* l = qobject_cast<const QLabel*>(w)) {
             f.Label(*l);
-        else if (auto* b = qobject_cast<const QAbstractButton*>(w))
+            if (l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()))
+                f.Readable(*l, l->text(), shot, window);
+        } else if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
             f.Button(*b);
-        else if (auto* g = qobject_cast<const QGroupBox*>(w))
+            if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b))
+                f.Readable(*b, b->text(), shot, window);
+        } else if (auto* g = qobject_cast<const QGroupBox*>(w))
             f.GroupTitle(*g);
         else if (auto* t = qobject_cast<const QTabBar*>(w))
             f.Tabs(*t);
@@ -416,6 +503,7 @@ inline std::vector<std::string> Problems(const QWidget& window,
         f.Overlaps(*w, window);
         f.Switch(*w, window);
     }
+    f.Headings(all);
     return f.found;
 }
 

@@ -160,7 +160,7 @@ TEST_F(ShownHexField, UnreadableTextIsPutBackToTheLastValueWhenTheFocusLeaves)
     QTest::keyClicks(edit, "56789"); // nine digits: more than 32 bits
     EXPECT_EQ(edit->GetData(), std::nullopt);
     window.setFocus();
-    EXPECT_EQ(lostFocus, 1);
+    EXPECT_EQ(lostFocus, 0) << "no new number: nothing to report";
     EXPECT_EQ(edit->text(), "1234");
     EXPECT_EQ(edit->GetData(), 0x1234);
 }

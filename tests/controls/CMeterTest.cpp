@@ -23,6 +23,18 @@ CMeter::Style TestStyle()
     return s;
 }
 
+// The widget shown in front with the keyboard focus: a control takes the
+// wheel only then.
+bool Focused(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.setFocus();
+    return w.hasFocus();
+}
+
 void Wheel(QWidget& w, int delta, Qt::KeyboardModifiers mods = {})
 {
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
@@ -153,6 +165,7 @@ TEST_F(InputMeter, KeysStepTowardTheEndsAndShiftTakesTenIncrements)
 
 TEST_F(InputMeter, ReachingTheEndWithAKeyDoesNotLockTheKeyboard)
 {
+    ASSERT_TRUE(Focused(m));
     m.SetValue(99.95);
     QTest::keyClick(&m, Qt::Key_Down);
     EXPECT_DOUBLE_EQ(m.GetData(), 100);
@@ -169,8 +182,11 @@ TEST_F(InputMeter, ReachingTheEndWithAKeyDoesNotLockTheKeyboard)
     EXPECT_NEAR(m.GetData(), static_cast<double>(0.1f), 1e-9);
 }
 
-TEST_F(InputMeter, TheWheelStepsAsKeysPerNotch)
+TEST_F(InputMeter, TheWheelStepsAsKeysPerNotchOnlyWhileTheMeterHasTheFocus)
 {
+    Wheel(m, 240);
+    EXPECT_EQ(m.GetData(), 50) << "without the focus the wheel is the parents'";
+    ASSERT_TRUE(Focused(m));
     Wheel(m, 240); // two notches toward max
     EXPECT_NEAR(m.GetData(), 50 + 2 * static_cast<double>(0.1f), 1e-9);
     Wheel(m, -120, Qt::ShiftModifier);
@@ -267,6 +283,17 @@ namespace {
 
 struct PaintedMeter : ::testing::Test {
     CMeter::Style style = TestStyle();
+    // A horizontal meter of 0 .. max at that size, bar drawn whole (mode 1),
+    // with one mark at mark, showing value.
+    void Marked(CMeter& m, QSize size, double mark, double value)
+    {
+        m.SetStyle(style).ShowValueText(false).SetDrawMode(1);
+        m.resize(size);
+        m.marks.clear();
+        m.marks.emplace_back(mark, "", QColor(0, 160, 0));
+        m.RefreshLayout();
+        m.SetValue(value);
+    }
 };
 
 } // namespace
@@ -274,12 +301,7 @@ struct PaintedMeter : ::testing::Test {
 TEST_F(PaintedMeter, MarksTakeAThreePixelStripAndShiftTheBar)
 {
     CMeter m(0.0, 1.0);
-    m.SetStyle(style).ShowValueText(false).SetDrawMode(1);
-    m.resize(200, 30);
-    m.marks.clear();
-    m.marks.emplace_back(0.5, "", QColor(0, 160, 0));
-    m.RefreshLayout();
-    m.SetValue(0.5);
+    Marked(m, QSize(200, 30), 0.5, 0.5);
     EXPECT_EQ(m.GetScaleOffset(), QPoint(0, 3));
     QImage img = RenderOverWhite(m);
     EXPECT_EQ(img.pixelColor(50, 2), style.background); // the strip
@@ -293,6 +315,25 @@ TEST_F(PaintedMeter, MarksTakeAThreePixelStripAndShiftTheBar)
     EXPECT_EQ(m.GetScaleOffset(), QPoint(0, 0));
     img = RenderOverWhite(m);
     EXPECT_EQ(img.pixelColor(50, 1), style.low);
+}
+
+// A horizontal bar with a mark (the temperature on a page): the mark's
+// number never lies over the bar.
+TEST_F(PaintedMeter, AHorizontalMarksNumberStaysOffTheBar)
+{
+    CMeter m(0.0, 100.0);
+    Marked(m, QSize(76, 18), 0.0, 40.0);
+    const QImage img = RenderOverWhite(m);
+    const QColor ink = m.palette().color(QPalette::WindowText);
+    int inked = 0;
+    for (int y = m.GetScaleOffset().y(); y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) <
+                60)
+                ++inked;
+        }
+    EXPECT_EQ(inked, 0) << "the mark's number is drawn over the bar";
 }
 
 TEST_F(PaintedMeter, AVerticalMeterKeepsItsStripOnTheLeftAndFillsFromTheBottom)

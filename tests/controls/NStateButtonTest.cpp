@@ -109,6 +109,13 @@ TEST_F(NStateButtonTest, ArrowsKeypadPlusMinusAndTheWheelStepWithoutFiring)
         EXPECT_EQ(b->GetIndex(), c.index) << "key " << c.key << " mods " << c.mods;
     }
     b->SetIndex(2);
+    other->setFocus();
+    Wheel(120);
+    EXPECT_EQ(b->GetIndex(), 2) << "without the focus the wheel is the parents'";
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    b->setFocus();
+    ASSERT_TRUE(b->hasFocus());
     Wheel(120);
     EXPECT_EQ(b->GetIndex(), 0) << "a positive wheel steps on, wrapping";
     Wheel(-120);

@@ -181,8 +181,13 @@ TEST_F(ColumnTest, BeamGainsFillTheOutputsOfBothArraysUpToSixtyFour)
     EXPECT_EQ(WritesTo(*l, 26, 640).size(), 1u);
     EXPECT_TRUE(WritesTo(*l, 26, 650).empty());
 
-    // An empty column writes no gain.
+    // An empty column: the elements it drove left it, and are silenced.
     Geometry(0, 8, 0);
+    l->ClearSent();
+    h->ApplyBeamGains();
+    EXPECT_EQ(WriteCount(*l, 26), 64);
+    EXPECT_EQ(WritesTo(*l, 26, 640).back(), std::vector<int>{-1000});
+    // Nothing is left to silence then.
     l->ClearSent();
     h->ApplyBeamGains();
     EXPECT_EQ(WriteCount(*l, 26), 0);

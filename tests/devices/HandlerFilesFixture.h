@@ -57,6 +57,8 @@ public:
     bool IsSuperUserDevice(int) const override { return superDevice; }
     bool UserCanEditPresetLibrary() const override { return editPresets; }
     bool UserCanEditSpeakerLibrary() const override { return editSpeakers; }
+    bool IsKnownProduct(const std::string&) const override { return knownProduct; }
+    bool knownProduct = true;
     CDeviceHandler* FindDevice(int devId) override
     {
         auto it = devices.find(devId);

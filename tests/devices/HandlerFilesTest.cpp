@@ -211,13 +211,16 @@ TEST_F(FilesTest, DeviceMenuFollowsLevelTypeAndState)
     EXPECT_FALSE(HasText(m, "Speaker Manager"));
     EXPECT_TRUE(HasText(m, "Speaker Library"));
 
-    // The unconfigured type ends with its removal.
+    // A model the product table does not know ends with its removal; the
+    // line-array family, which shares its type, offers all the rest too.
     DeviceInfo unset = info;
     unset.Type = 99;
     auto blank = MakeHandler(unset, true);
     blank->AddControl();
     ui.devices[DEV] = blank.get();
     ui.manufacturer = true;
+    EXPECT_TRUE(HasText(blank->ShowMenue(), "Export Device Setting"));
+    ui.knownProduct = false;
     EXPECT_EQ(Texts(blank->ShowMenue()), (std::vector<std::string>{"Edit", "-", "Set DeviceType", "Remove Device"}));
     ui.devices.clear();
     EXPECT_TRUE(blank->ShowMenue().empty());

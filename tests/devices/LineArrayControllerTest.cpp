@@ -331,14 +331,39 @@ TEST_F(LineArrayTest, ElementGainsAreLimitedAndShortArraysGetNeutralValues)
         EXPECT_EQ(IntOf(D, 61051, 1 + e), -1000) << e;
     EXPECT_EQ(WritesTo(*vorn[0].link, 26, 90).back(), std::vector<int>{-1000});
 
-    // Three elements: the engine gives no gains; nothing past them is read or written.
+    // Three elements: the engine gives no gains; the elements past them left the array.
     Preset(D, 61050, 4, 77);
     UserInt(D, 14, 16, 3);
     for (int e = 0; e < 3; ++e) {
         EXPECT_EQ(IntOf(D, 61050, 1 + e), 0) << e;
         EXPECT_EQ(IntOf(D, 61050, 200 + e), 0) << e;
     }
-    EXPECT_EQ(IntOf(D, 61050, 4), 77);
+    // The elements that left the array are silenced, undelayed.
+    for (int e = 3; e < 8; ++e) {
+        EXPECT_EQ(IntOf(D, 61050, 1 + e), -1000) << e;
+        EXPECT_EQ(IntOf(D, 61050, 200 + e), 0) << e;
+    }
+}
+
+// The user's first change after connecting may be the count: the elements
+// the device's array held before still leave it silenced, though the device
+// reported its array before its loudspeaker count.
+TEST_F(LineArrayTest, FewerElementsRightAfterConnectingSilenceTheOnesThatLeft)
+{
+    VORN3FARSKDeviceHandler& h = AddVorn(0, 0);
+    Online(*vorn[0].link);
+    const int D = h.GetDevId();
+    vorn[0].link->PushInts(14, 16, {8});
+    vorn[0].link->PushInts(15, 21, {8});
+    ASSERT_TRUE(vorn[0].link->WaitIdle(5000));
+    PresetFloat(D, 14, 17, 0.8f);
+    UserInt(D, 14, 16, 6);
+    for (int e = 6; e < 8; ++e) {
+        EXPECT_EQ(IntOf(D, 61050, 1 + e), -1000) << e;
+        ASSERT_FALSE(WritesTo(*vorn[0].link, 26, 10 * (e + 1)).empty()) << e;
+        EXPECT_EQ(WritesTo(*vorn[0].link, 26, 10 * (e + 1)).back(), std::vector<int>{-1000}) << e;
+        EXPECT_EQ(WritesTo(*vorn[0].link, 24, 14 + e).back(), std::vector<int>{0}) << e;
+    }
 }
 
 TEST_F(LineArrayTest, ReceivedCountsFollowTheModel)

@@ -149,16 +149,26 @@ TEST_F(Tile, MenuFollowsAccessLevelDeviceTypeAndState)
         {"virtual offline device, user level", [](FakeHandler&, FakeMain&) {}, cat({head, files, {"Export GLC"}})},
         {"real device offline: reconnect", [](FakeHandler& h, FakeMain&) { h.flags = 0; },
          cat({head, files, {"-", "Reconnect", "Export GLC"}})},
-        {"line-array controller ends with Remove Device",
-         [](FakeHandler& h, FakeMain&) { h.info.Type = 99; },
-         {"Edit", "-", "Remove Device"}},
-        {"line-array controller, manufacturer",
+        {"a model the product table does not know ends with Remove Device",
          [](FakeHandler& h, FakeMain& m) {
              h.info.Type = 99;
+             m.knownProduct = false;
+         },
+         {"Edit", "-", "Remove Device"}},
+        {"a model the product table does not know, manufacturer",
+         [](FakeHandler& h, FakeMain& m) {
+             h.info.Type = 99;
+             m.knownProduct = false;
              m.manufacturer = true;
              h.flags = ON;
          },
          {"Edit", "-", "Set DeviceType", "Remove Device"}},
+        {"the line-array family's type: everything its device supports",
+         [](FakeHandler& h, FakeMain&) {
+             h.info.Type = 99;
+             h.flags = ON;
+         },
+         cat({head, files, {"-", "Reload", "Disconnect", "-", "Update Firmware", "Export GLC"}})},
         {"online, debug, manufacturer, speakers",
          [](FakeHandler& h, FakeMain& m) {
              h.flags = ON | SYNC;

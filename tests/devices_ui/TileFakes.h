@@ -71,6 +71,7 @@ struct FakeHandler : DeviceCtrlHandler {
 
 struct FakeMain : DeviceCtrlMain {
     bool manufacturer = false, debug = false, superUserDevice = false, productSuperUser = false;
+    bool knownProduct = true;
     bool presetLibrary = false, speakerLibrary = false, selected = false, inGroup = false;
     bool nameFree = true, speakerChanges = false;
     std::vector<std::string> calls;
@@ -81,6 +82,7 @@ struct FakeMain : DeviceCtrlMain {
     bool IsDebugMode() const override { return debug; }
     bool IsSuperUserDevice(int) const override { return superUserDevice; }
     bool GetProductSuperUser(const std::string&) const override { return productSuperUser; }
+    bool IsKnownProduct(const std::string&) const override { return knownProduct; }
     bool UserCanEditPresetLibrary() const override { return presetLibrary; }
     bool UserCanEditSpeakerLibrary() const override { return speakerLibrary; }
     bool IsDeviceSelected(int) const override { return selected; }

@@ -74,10 +74,13 @@ TEST(ViewZoom, TheWheelStepsByHalvesAndThirdsWithinItsBounds)
         double fitFloor;
         float to;
     } cases[] = {
-        {100, 120, 0.5, 150},  {150, 120, 0.5, 225},  {60, -120, 0.5, 50}, // not 39.96
-        {600, 120, 0.5, 800},  // not 900
-        {100, -120, 0.01, 66.6f},
-        {100, -120, 0.8, 80},  // the fit floor holds the wheel too
+        {100, 120, 0.5, 150},
+        {150, 120, 0.5, 225},
+        {60, -120, 0.5, 50},              // not 39.96
+        {600, 120, 0.5, 800},             // not 900
+        {100, -120, 0.01, 100.0f / 1.5f}, // a step down undoes a step up
+        {150, -120, 0.01, 100},
+        {100, -120, 0.8, 80}, // the fit floor holds the wheel too
         {800, 120, 0.01, 800},
     };
     for (const auto& c : cases)

@@ -253,6 +253,25 @@ TEST_F(DGroupTest, TheGroupTableGetsThePackedValuesAndFourViewWords)
     EXPECT_EQ(GetGroupRegistry().FindUid(r.uid), -1) << "a destroyed object leaves the table";
 }
 
+TEST_F(DGroupTest, APositionReadFromTheGroupTableIsWrittenBackToTheMillimetre)
+{
+    // Restoring places the group at the table's millimetres x 0.001; storing
+    // must give the same millimetres back, or the group creeps left and up
+    // with every import and export and its table checksum changes.
+    const _GroupInfoGui r = Record();
+    DGroup* g = Place(r);
+    int moved = 0;
+    for (int mm = 0; mm <= 65000; ++mm) {
+        const float m = static_cast<float>(mm) * 0.001f;
+        g->logicalRect = LogicalRect{m, m + 0.4f, m, m + 0.6f};
+        const std::vector<int> gui = GetGroupRegistry().GetGuiParams(r.uid);
+        ASSERT_EQ(gui.size(), 4u);
+        if (gui[0] != ((mm << 16) | mm) && ++moved <= 3)
+            ADD_FAILURE() << mm << " mm came back as x " << (gui[0] & 0xFFFF) << ", y " << (gui[0] >> 16);
+    }
+    EXPECT_EQ(moved, 0);
+}
+
 TEST_F(DGroupTest, ViewWordsSetLockAndCaption)
 {
     struct Case {

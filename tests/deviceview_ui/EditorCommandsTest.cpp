@@ -872,8 +872,9 @@ TEST_F(Groups, AClipboardWhoseFirstEntryWentPastesTheOtherTwo)
     EXPECT_EQ(editor->clipboard.size(), 2u);
     EXPECT_EQ(Live(), 4);
     ASSERT_EQ(editor->Canvas().selection.size(), 2u);
-    EXPECT_FLOAT_EQ(editor->Canvas().selection[0]->logicalRect.left, 1.0f);
-    EXPECT_FLOAT_EQ(editor->Canvas().selection[1]->logicalRect.left, 2.0f);
+    // Each copy beside its source, where the user sees it.
+    EXPECT_FLOAT_EQ(editor->Canvas().selection[0]->logicalRect.left, 1.0f + Orvilla3Test1::PasteStep);
+    EXPECT_FLOAT_EQ(editor->Canvas().selection[1]->logicalRect.left, 2.0f + Orvilla3Test1::PasteStep);
 }
 
 TEST_F(Groups, AGroupOfASystemFileIsShownFromItsElementOrAtTheCorner)

@@ -385,11 +385,11 @@ TEST_F(EditorFixture, TheWheelZoomsOnlyOverTheSheet)
     EXPECT_EQ(GetViewScale(), 100.0f);
     EXPECT_EQ(editor->GetWheelZoom(), 0.0f);
 
-    // Over the sheet: from the canvas's zoom, x1.5 up, x0.666 down, held to 50..800.
+    // Over the sheet: from the canvas's zoom, x1.5 up, back by the same step down, held to 50..800.
     const struct {
         int delta;
         float scale;
-    } steps[] = {{120, 150.0f}, {120, 225.0f}, {-120, 225.0f * 0.666f}, {120, 225.0f * 0.666f * 1.5f}};
+    } steps[] = {{120, 150.0f}, {120, 225.0f}, {-120, 150.0f}, {-120, 100.0f}, {-120, 100.0f / 1.5f}, {120, 100.0f}};
     for (const auto& s : steps) {
         wheel(&editor->Canvas(), s.delta);
         EXPECT_FLOAT_EQ(GetViewScale(), s.scale);

@@ -115,6 +115,25 @@ protected:
         PingListEntry e;
         return Find(responder.KeyOf(*dev), e);
     }
+    // Whether the device's report has passed the table on to the listener.
+    bool Heard(dspemu::EmuDevice* dev)
+    {
+        const std::string key = responder.KeyOf(*dev);
+        for (const auto& [text, count] : Seen())
+            if (text.find(key) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Waits until two more of the discovery's periodic requests reached the
+    // device. They leave through the client its commands leave through, one
+    // send after another, and reach the device's one reader in that order, so
+    // a command sent before this call has been read by then: the first may
+    // already have been on its way, the second left a send period later.
+    bool LaterRequestsRead(dspemu::EmuDevice* dev)
+    {
+        const int n = responder.RequestCount(*dev);
+        return WaitFor([&] { return responder.RequestCount(*dev) >= n + 2; });
+    }
     std::vector<std::pair<std::string, std::size_t>> Seen()
     {
         std::lock_guard<std::mutex> g(seenLock);
@@ -357,7 +376,9 @@ TEST_F(DiscoveryTest, ReportsFromOutsideTheLocalAdapterNetworksAreDropped)
     disc.Start();
     ASSERT_TRUE(WaitFor([&] { return Has(inside); }));
     ASSERT_TRUE(WaitFor([&] { return responder.RequestCount(*outside) >= 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The table is written before the listener hears of a datagram: once the
+    // outside device's report reached it, a wrongly taken report is in the table.
+    ASSERT_TRUE(WaitFor([&] { return Heard(outside); }));
     EXPECT_FALSE(Has(outside));
 }
 
@@ -369,11 +390,12 @@ TEST_F(DiscoveryTest, CommandsReachTheDeviceOnTheirPortInItsDialectAndOnlyOnceTa
 
     // Before the send thread set the targets, nothing is sent.
     disc.SendNotify(responder.KeyOf(*hashDev), port1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(responder.Commands(*hashDev).empty());
 
     disc.Start();
     ASSERT_TRUE(WaitFor([&] { return Has(hashDev) && Has(starDev); }));
+    // A request sent after the start was answered: anything sent before it
+    // was read first.
+    EXPECT_TRUE(responder.Commands(*hashDev).empty());
     PingListEntry h, s;
     Find(responder.KeyOf(*hashDev), h);
     Find(responder.KeyOf(*starDev), s);
@@ -382,7 +404,7 @@ TEST_F(DiscoveryTest, CommandsReachTheDeviceOnTheirPortInItsDialectAndOnlyOnceTa
     disc.SendNotify(s.key, 4); // a port of neither client
     ASSERT_TRUE(
         WaitFor([&] { return !responder.Commands(*starDev).empty() && !responder.Commands(*hashDev).empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(LaterRequestsRead(hashDev) && LaterRequestsRead(starDev));
     EXPECT_EQ(responder.Commands(*hashDev), std::vector<std::string>{"#NOTIFY=" + h.key});
     EXPECT_EQ(responder.Commands(*starDev), std::vector<std::string>{"*CHANGEIP=010.000.000.005:" + s.key});
 }

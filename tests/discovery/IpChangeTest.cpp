@@ -299,14 +299,10 @@ TEST(IpChangeSenderTest, AGroupPausesOnceAndReportsOnlyConfirmedChanges)
         for (int i = 0; i < 99; ++i) {
             if (i == 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            while (true) {
-                {
-                    std::lock_guard<std::mutex> g(lock);
-                    if (int(sent.size()) > i)
-                        break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+            WaitFor([&] {
+                std::lock_guard<std::mutex> g(lock);
+                return int(sent.size()) > i;
+            });
             conf.Feed("key" + std::to_string(i), "127.0.2." + std::to_string(i + 1));
         }
         conf.Feed("KEY99", "127.0.2.1"); // the right key from another address confirms nothing

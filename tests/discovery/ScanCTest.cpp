@@ -5,6 +5,7 @@
 
 #include "discovery/ScanC.h"
 #include "ScanCTestKit.h"
+#include "TestWait.h"
 #include "foundation/ASPFrameParser.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/IOCPPool.h"
@@ -25,6 +26,12 @@
 #include <thread>
 
 namespace {
+
+// The emulator's waits take plain milliseconds: scaled as every test wait is.
+int Bound(int ms)
+{
+    return static_cast<int>(TestWaitMs(ms).count());
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -243,11 +250,14 @@ TEST_F(ScanCTest, APeerThatAnswersNothingGetsNoWrite)
     f.silent = true;
     d->SetFaults(f);
     ASSERT_TRUE(emu.Start());
-    ScanC scan(pool, {10, 300});
-    DeviceInfo out;
-    EXPECT_EQ(scan.Scan(d->Address(), d->Port(), out, 3500), -2);
-    ASSERT_TRUE(d->Record().WaitFor([](const auto& r) { return r.size() >= 18; }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        ScanC scan(pool, {10, 300});
+        DeviceInfo out;
+        EXPECT_EQ(scan.Scan(d->Address(), d->Port(), out, 3500), -2);
+        ASSERT_TRUE(d->Record().WaitFor([](const auto& r) { return r.size() >= 18; }, Bound(5000)));
+    }
+    // The device reads all a link sent before it sees the link close.
+    ASSERT_TRUE(d->WaitForConnections(0, Bound(5000))) << "the scan closed its link";
     EXPECT_TRUE(Writes(d->Record().Snapshot(), nullptr).empty());
 }
 

@@ -369,10 +369,7 @@ TEST_F(EngineTest, CreationsThatDoNotReportAreWaitedForOnlyUntilTheBudgetRunsOut
     EXPECT_EQ(ui.networkViews, 0) << "Cancel changes nothing";
 
     // The GUI thread is held up: nothing created reports, the worker gives up.
-    const auto start = std::chrono::steady_clock::now();
-    while (log.Count("Orvilla3::AddDeviceThreadCB: Timeout") == 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kWait))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil([&] { return log.Count("Orvilla3::AddDeviceThreadCB: Timeout") != 0; }, kWait);
     EXPECT_EQ(log.Count("Orvilla3::AddDeviceThreadCB: Timeout"), 1);
     EXPECT_TRUE(created.empty());
     // When the GUI thread runs again, the creations still come before the

@@ -133,7 +133,12 @@ TEST_F(UDPThreadClassTest, ReportsOfBothDialectsReachTheViewWithItsTtlAndItsRead
 
     // A device's own notify request reaches the view only while it is shown.
     ASSERT_TRUE(responder.SendNotifyMac(*hashDev));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // A report the device sends after it is parsed after it, on the one
+    // receive thread: once the view lists it, the request has been seen.
+    std::string marker = responder.KeyOf(*hashDev);
+    marker.back() = marker.back() == '0' ? '1' : '0';
+    ASSERT_TRUE(responder.SendText(*hashDev, "#DEVINFO_EMU-DSP_" + marker));
+    ASSERT_TRUE(WaitFor([&] { return Pinged(marker); }));
     EXPECT_TRUE(Notified().empty());
     view.notifyEnabled = true;
     ASSERT_TRUE(responder.SendNotifyMac(*hashDev));
@@ -197,11 +202,14 @@ TEST_F(UDPThreadClassTest, BeforeSetPortsAChangeGoesOutOnBothClientsOnceInEachDi
     view.ChangeIP({127, 0, 0, 10}, key, 3001);
     view.ChangeIP({127, 0, 0, 11}, key, 4999);
     view.ChangeIP({127, 0, 0}, key, 3001);
-    ASSERT_TRUE(WaitFor([&] { return responder.Commands(*dev).size() >= 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A last change through the device's client is read after anything the
+    // three above sent: once it arrived, nothing else will.
+    view.ChangeIP({127, 0, 0, 12}, key, 3001);
+    ASSERT_TRUE(WaitFor([&] { return responder.Commands(*dev).size() >= 4; }));
     got = responder.Commands(*dev);
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[2], "*CHANGEIP=127.000.000.010:" + key);
+    EXPECT_EQ(got[3], "*CHANGEIP=127.000.000.012:" + key);
 }
 
 TEST_F(UDPThreadClassTest, TheParserIsHookedOnConstructionAndUnhookedWhenTheClassGoes)

@@ -1,5 +1,6 @@
 #include "../library/ScriptedFwLink.h"
 #include "TestEvents.h"
+#include "TextFit.h"
 
 #include "flashtool/ui/KavroConfig.h"
 #include "foundation/AtomicFile.h"
@@ -224,4 +225,25 @@ TEST(KavroConfig, ThePortFieldShowsItsLargestPortWholeAndTheIdentifiersMatchTheC
     for (int key : {0, 1, 2, 11, 23, -1})
         EXPECT_EQ(t.w.KENNUNG->itemText(t.w.KENNUNG->findData(key)).toStdString(), ModuleIdentifierText(key)) << key;
     EXPECT_EQ(ModuleIdentifierText(1), "1 Veltano");
+}
+
+// The window as it opens: every caption whole beside its field (the longest,
+// "OemDeviceName", included), and the module's OEM device name (9,7) shown
+// beside the caption that names it.
+TEST(KavroConfig, EveryCaptionShowsWholeBesideTheFieldItNames)
+{
+    Window t;
+    t.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    const std::vector<std::string> problems = textfit::Problems(t.w);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    auto captionBeside = [&](QWidget* field) {
+        for (QLabel* l : t.w.findChildren<QLabel*>())
+            if (l != field && l->geometry().top() == field->geometry().top() &&
+                l->geometry().right() < field->geometry().left())
+                return l->text().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(captionBeside(t.w.OEMUSERNAME), "OemDeviceName");
+    EXPECT_EQ(captionBeside(t.w.OEMDEVICENAME), "UserName");
 }

@@ -1,9 +1,12 @@
 // The FIR coefficient file reader: the first byte chooses the selector type,
-// the rest is the file. Every value handed out is finite and within the limit.
+// the rest is the file, read once by that type and once as what it holds.
+// Every value handed out is finite and within the limit; a refusal names a
+// reason and a line inside the file.
 #include "FuzzSeeds.h"
 
 #include "app/core/FirImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (out.size() != 1 || out[0] != 7.0f) {
         __builtin_trap(); // nothing is handed out on an error
     }
+    // As the program loads it: the kind from the bytes, the reason kept.
+    const FirFileKind held = FirKindOfFile(bytes, (data[0] & 0x80) ? "taps.f32" : "taps", kind);
+    FirReadProblem why;
+    std::vector<float> again;
+    const FirReadStatus t = ParseFirBytes(held, bytes, limit, again, false, &why);
+    if (t == FirReadStatus::ReadError) {
+        const std::size_t lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+        if (why.reason.empty() || why.line < 0 || static_cast<std::size_t>(why.line) > lines)
+            __builtin_trap();
+        if (FirReadMessage(t, why).rfind(FirReadErrorText, 0) != 0)
+            __builtin_trap();
+    }
+    if (t == FirReadStatus::Ok)
+        for (float v : again)
+            if (!std::isfinite(v))
+                __builtin_trap();
     const std::string name = FirFilterName(bytes);
     if (name.find_first_of("/\\") != std::string::npos)
         __builtin_trap();

@@ -33,50 +33,21 @@ std::string Screen()
         Ctl("ARRAYCTRL", 5, 10, "presets", 150, 10, 200, 190,
             "<Cols>2</Cols><Rows>6</Rows><ColWidths>40 140</ColWidths><RowDefaultHeight>24</RowDefaultHeight>") +
         Ctl("ARRAYCTRL", 60001, 100, "library", 360, 10, 200, 190, "<ColWidths>40 140</ColWidths>");
-    return "<?xml version=\"1.0\"?><root><guilist><desc>buttons</desc><head><deviceinfo><type>" + std::to_string(TYPE) +
-           "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" + "</deviceinfo></head><body>" +
-           body + "</body></guilist></root>";
+    return Document(body);
 }
 
-class ButtonsOnEmulator : public ModuleOnEmulator {
+class ButtonsOnEmulator : public CopiedScreenOnEmulator {
 protected:
+    std::string ScreenDocument() override { return Screen(); }
+    int ScreenWidth() const override { return 580; }
+    int ScreenHeight() const override { return 210; }
     void SetUp() override
     {
-        pictures.files["knob_1.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(200, 200, 200));
-        pictures.files["knob_2.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(230, 230, 120));
-        pictures.files["knob_3.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(120, 120, 230));
-        pictures.files["logo.png"] = InstalledPictures::Framed(30, 30, 6, Qt::darkGreen, Qt::yellow);
-
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(Screen(), screen, 580, 210));
-        Tick();
-        dev->Record().Clear();
-    }
-    void TearDown() override
-    {
-        StopLink();
-        screen.Clear();
-        EndModule();
-    }
-
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
-    }
-    bool ModelHolds(int cls, int obj, int v)
-    {
-        return pump.RunUntil(
-            [&] {
-                std::vector<int> got;
-                return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
+        pictures.AddKnobsAndLogo();
+        CopiedScreenOnEmulator::SetUp();
     }
 
     InstalledPictures pictures;
-    CFactory screen;
 };
 
 } // namespace

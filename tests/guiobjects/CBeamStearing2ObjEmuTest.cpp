@@ -163,13 +163,15 @@ TEST_F(CBeamStearing2ObjOnEmulator, PushedValuesReachTheViewAndOnlyTheUsersChang
     dev->Record().Clear();
     dev->Objects().SetInts(14, 16, {16});
     dev->Push(14, 16);
+    const int second = beam->GetArray(1)->elementCount;
     ASSERT_TRUE(Until([&] { return beam->GetArray(0)->elementCount == 16; }));
-    EXPECT_FLOAT_EQ(beam->GetArray(1)->length, 1.6f);
+    EXPECT_EQ(beam->GetArray(1)->elementCount, second) << "the second array took the first one's count";
     // What the device reported is its own: nothing of it goes back.
     for (int obj : {16, 17, 26, 27})
         EXPECT_TRUE(Writes(14, obj).empty()) << obj;
 
-    // The user's count: the view writes the second count and both lengths.
+    // The user's count: its array's length follows (the handler works it
+    // out); the second array is left alone.
     const uint32_t key = ObjectKey::Make(14, 16);
     dispatcher.SetValue<int>(ID, &key, std::vector<int>{12}, 0, nullptr);
     auto wrote = [&](int obj, auto match) {
@@ -179,9 +181,10 @@ TEST_F(CBeamStearing2ObjOnEmulator, PushedValuesReachTheViewAndOnlyTheUsersChang
         return false;
     };
     auto lengthWritten = [&](const dspemu::RecordedEntry& e) { return Floats(e)[0] == 1.2f; };
-    EXPECT_TRUE(Until([&] { return wrote(26, [](const dspemu::RecordedEntry& e) { return e.Int(0) == 12; }); }));
     EXPECT_TRUE(Until([&] { return wrote(17, lengthWritten); }));
-    EXPECT_TRUE(Until([&] { return wrote(27, lengthWritten); }));
+    EXPECT_TRUE(Until([&] { return std::abs(beam->GetArray(0)->length - 1.2f) < 1e-6f; }));
+    for (int obj : {26, 27})
+        EXPECT_TRUE(Writes(14, obj).empty()) << obj;
 }
 
 TEST_F(CBeamStearing2ObjOnEmulator, ACursorAreaArrivesAsFourFloats)

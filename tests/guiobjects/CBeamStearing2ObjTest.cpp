@@ -113,33 +113,42 @@ TEST_F(CBeamStearing2ObjTest, APositionPlacesBothArraysAndIsWrittenBackInMetres)
     EXPECT_NEAR(Last(14, 10)[0], 0.762, 1e-5);
 }
 
-TEST_F(CBeamStearing2ObjTest, ACountFromTheBeamClassSetsLengthsAndOneFromTheSiteOnlyCounts)
+// Each array is drawn as the device holds it: its own count and length. The
+// view derives and writes none of them (the device's handler works the
+// changed array's length out), so a count of the first array never reaches
+// the second one.
+TEST_F(CBeamStearing2ObjTest, EachArrayIsDrawnWithItsOwnCountAndLengthAndTheViewWritesNone)
 {
     CBeamStearing2Obj o;
     Bind(o, BeamRecord());
     handler.entries.clear();
+    const int second = o.GetArray(1)->elementCount;
     Publish<int>(K2(14, 16), {16});
     EXPECT_EQ(o.GetArray(0)->elementCount, 16);
-    EXPECT_EQ(o.GetArray(1)->elementCount, 16);
+    EXPECT_EQ(o.GetArray(1)->elementCount, second) << "the second array took the first one's count";
+    for (uint16_t s : {10, 17, 26, 27})
+        EXPECT_TRUE(WritesTo(14, s).empty()) << s;
+    Publish<float>(K2(14, 17), {1.6f});
     EXPECT_FLOAT_EQ(o.GetArray(0)->length, 1.6f);
-    EXPECT_FLOAT_EQ(static_cast<float>(Last(14, 17)[0]), 1.6f);
-    EXPECT_FLOAT_EQ(static_cast<float>(Last(14, 27)[0]), 1.6f);
-    EXPECT_EQ(Last(14, 26), std::vector<double>{16});
-    EXPECT_TRUE(WritesTo(14, 10).empty()) << "no position from a count of class 14";
+    Publish<int>(K2(14, 26), {12});
+    Publish<float>(K2(14, 27), {1.2f});
+    EXPECT_EQ(o.GetArray(1)->elementCount, 12);
+    EXPECT_FLOAT_EQ(o.GetArray(1)->length, 1.2f);
+    EXPECT_EQ(o.GetArray(0)->elementCount, 16);
 
+    // The installed loudspeakers change neither array's count.
     handler.entries.clear();
-    Publish<int>(K2(15, 21), {12});
-    EXPECT_EQ(o.GetArray(0)->elementCount, 12);
-    EXPECT_FLOAT_EQ(o.GetArray(0)->length, 1.6f) << "the length stays";
-    EXPECT_TRUE(WritesTo(14, 17).empty());
+    Publish<int>(K2(15, 21), {8});
+    EXPECT_EQ(o.GetArray(0)->elementCount, 16);
+    EXPECT_EQ(o.GetArray(1)->elementCount, 12);
     EXPECT_EQ(WritesTo(14, 10).size(), 1u) << "the position is written again";
 
-    // A negative count writes no lengths.
+    // A negative count is refused.
     handler.entries.clear();
     Publish<int>(K2(14, 16), {-3});
-    EXPECT_TRUE(WritesTo(14, 17).empty());
-    EXPECT_TRUE(WritesTo(14, 26).empty());
-    EXPECT_EQ(o.GetArray(0)->elementCount, 12);
+    EXPECT_EQ(o.GetArray(0)->elementCount, 16);
+    for (uint16_t s : {17, 26})
+        EXPECT_TRUE(WritesTo(14, s).empty()) << s;
 }
 
 TEST_F(CBeamStearing2ObjTest, AngleAndMidpointsFollowTheirRules)

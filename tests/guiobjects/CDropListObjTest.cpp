@@ -10,6 +10,7 @@
 #include "guiobjects/DeviceScreens.h"
 #include "model/ValueRegistry.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 namespace {
@@ -233,7 +234,7 @@ TEST_F(CDropListObjTest, TheDispatcherFindsTheListAsAHandlerDropListOfItsKey)
     EXPECT_EQ(found, std::vector<HandlerDropList*>{&o});
 }
 
-TEST_F(CDropListObjTest, TheValueAreaTakesTheFocusOnAPress)
+TEST_F(CDropListObjTest, APressOnTheValueAreaTakesTheFocusAndOpensTheList)
 {
     QWidget top;
     CDropListObj o;
@@ -242,11 +243,10 @@ TEST_F(CDropListObjTest, TheValueAreaTakesTheFocusOnAPress)
     o.setGeometry(0, 0, 120, 24);
     top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
-    int clicks = 0;
-    o.WhenValueClick = [&] { ++clicks; };
     QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(10, 12));
-    EXPECT_TRUE(o.hasFocus());
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(o.view()->isVisible()) << "the list did not open";
+    o.hidePopup();
+    EXPECT_EQ(top.focusWidget(), &o) << "the press did not give the list the focus";
 }
 
 namespace {

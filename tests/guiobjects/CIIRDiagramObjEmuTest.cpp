@@ -26,55 +26,21 @@ std::string EqScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-class CIIRDiagramObjOnEmulator : public ModuleOnEmulator {
+class CIIRDiagramObjOnEmulator : public CopiedScreenOnEmulator {
 protected:
+    std::string ScreenDocument() override { return EqScreen(); }
+    int ScreenWidth() const override { return 640; }
+    int ScreenHeight() const override { return 360; }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(EqScreen(), screen, 640, 360));
+        ASSERT_NO_FATAL_FAILURE(CopiedScreenOnEmulator::SetUp());
         ASSERT_EQ(screen.objects.size(), 1u);
         eq = dynamic_cast<CIIRDiagramObj*>(screen.objects[0].second.get());
         ASSERT_NE(eq, nullptr);
-        Tick();
-        dev->Record().Clear();
-    }
-    void TearDown() override
-    {
-        StopLink();
-        screen.Clear();
-        EndModule();
     }
 
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
-    }
-    bool ModelHolds(int obj, int v)
-    {
-        return pump.RunUntil(
-            [&] {
-                std::vector<int> got;
-                return dispatcher.GetValues<int>(DEV, K(EQ, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
-    }
-    std::vector<int> WritesTo(int obj)
-    {
-        std::vector<int> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE && e.cls == EQ && e.obj == obj)
-                out.push_back(e.Int(0));
-        return out;
-    }
-    int AllWrites()
-    {
-        int n = 0;
-        for (const auto& e : dev->Record().Snapshot())
-            n += e.Command() == ASP_CMD_WRITE;
-        return n;
-    }
+    bool ModelHolds(int obj, int v) { return CopiedScreenOnEmulator::ModelHolds(EQ, obj, v); }
+    std::vector<int> WritesTo(int obj) { return CopiedScreenOnEmulator::WritesTo(EQ, obj); }
     void Push(int obj, int v)
     {
         dev->Objects().SetInts(EQ, obj, {v});
@@ -92,7 +58,6 @@ protected:
         QApplication::sendEvent(eq, &e);
     }
 
-    CFactory screen;
     CIIRDiagramObj* eq = nullptr;
 };
 

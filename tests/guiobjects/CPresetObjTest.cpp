@@ -9,6 +9,7 @@
 #include "TestGuiPump.h"
 #include "guiobjects/ObjectTypeMap.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 namespace {
@@ -159,7 +160,7 @@ TEST_F(CPresetObjTest, TheActiveSlotShowsWheneverAnEntryHasItsKeyTheLastOneInclu
     EXPECT_EQ(o.GetValue(), 3);
 }
 
-TEST_F(CPresetObjTest, AChoiceAndAClickOnTheValueAreaBothWriteTheSlotNumber)
+TEST_F(CPresetObjTest, AChoiceWritesTheSlotNumberAndAClickOnTheValueAreaOpensTheListWritingNothing)
 {
     QWidget top;
     CPresetObj o;
@@ -176,13 +177,13 @@ TEST_F(CPresetObjTest, AChoiceAndAClickOnTheValueAreaBothWriteTheSlotNumber)
 
     handler.entries.clear();
     QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(20, 12));
+    EXPECT_TRUE(o.view()->isVisible()) << "the list did not open";
+    EXPECT_TRUE(WritesTo(kCurrent).empty()) << "a click loads no preset";
+    // The active slot chosen again from the list loads it again: the slot, not its position 6.
+    o.activated(6);
     ASSERT_EQ(WritesTo(kCurrent).size(), 1u);
-    EXPECT_EQ(WritesTo(kCurrent)[0].values, std::vector<double>{7}) << "the slot, not its position 6";
-
-    handler.entries.clear();
-    o.ShowValue(0); // no entry has key 0
-    QTest::mouseClick(&o, Qt::LeftButton, {}, QPoint(20, 12));
-    EXPECT_TRUE(WritesTo(kCurrent).empty()) << "nothing, never -1";
+    EXPECT_EQ(WritesTo(kCurrent)[0].values, std::vector<double>{7});
+    o.hidePopup();
 }
 
 TEST_F(CPresetObjTest, AStoreInTheDeviceReadsTheSlotsAgain200msLaterAndNeverAfterTheObjectIsGone)

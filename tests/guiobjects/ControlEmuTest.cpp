@@ -36,56 +36,9 @@ std::string FixtureScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-class ControlOnEmulator : public ModuleOnEmulator {
+class ControlOnEmulator : public CopiedScreenOnEmulator {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(FixtureScreen(), screen, 480, 230));
-        Tick();
-        dev->Record().Clear();
-    }
-    void TearDown() override
-    {
-        StopLink();
-        screen.Clear();
-        EndModule();
-    }
-
-    // One publish tick of the handler, as the program's timer runs it.
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
-    }
-    // Waits until the model holds the pushed value (it arrives on a transport thread).
-    bool ModelHolds(int cls, int obj, int v)
-    {
-        return pump.RunUntil(
-            [&] {
-                std::vector<int> got;
-                return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
-    }
-    std::vector<int> WritesTo(int cls, int obj)
-    {
-        std::vector<int> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE && e.cls == cls && e.obj == obj)
-                out.push_back(e.Int(0));
-        return out;
-    }
-    int AllWrites()
-    {
-        int n = 0;
-        for (const auto& e : dev->Record().Snapshot())
-            n += e.Command() == ASP_CMD_WRITE;
-        return n;
-    }
-
-    CFactory screen;
+    std::string ScreenDocument() override { return FixtureScreen(); }
 };
 
 } // namespace

@@ -36,12 +36,14 @@ std::string DiagramScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-class DiagramEmuFixture : public ModuleOnEmulator {
+class DiagramEmuFixture : public CopiedScreenOnEmulator {
 protected:
-    void SetUp() override
+    std::string ScreenDocument() override { return DiagramScreen(); }
+    int ScreenWidth() const override { return 760; }
+    int ScreenHeight() const override { return 560; }
+    // The device's crossover, as it reports it before the screen opens.
+    void BeforeScreen() override
     {
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-        // The device's crossover, as it reports it before the screen opens.
         for (auto [obj, v] : {std::pair{10, int(slopemag::BWHP24)}, std::pair{11, 80},
                               std::pair{14, int(slopemag::LRBWTP24)}, std::pair{15, 3000}}) {
             dev->Objects().SetInts(60, obj, {v});
@@ -49,41 +51,21 @@ protected:
         }
         ASSERT_TRUE(ModelHolds<int>(60, 15, 3000));
         Tick();
-
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(DiagramScreen(), screen, 760, 560));
-        Tick();
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CopiedScreenOnEmulator::SetUp());
         xov = Find<CXOVDiagramObj>(screen, "xover");
         dyn = Find<CLimExpDiagramObj>(screen, "dyn");
         fir = Find<CFIRDiagramObj>(screen, "fir");
         viewer = Find<CFirViewerObj>(screen, "viewer");
         ASSERT_TRUE(xov && dyn && fir && viewer);
-        dev->Record().Clear();
-    }
-    void TearDown() override
-    {
-        StopLink();
-        screen.Clear();
-        EndModule();
     }
 
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
-    }
     void Settle()
     {
         pump.RunUntil([] { return false; }, 300);
         Tick();
-    }
-    template <class E> bool ModelHolds(int cls, int obj, E v)
-    {
-        return pump.RunUntil(
-            [&] {
-                std::vector<E> got;
-                return dispatcher.GetValues<E>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
     }
     // Write entries per (class, object) since the record was cleared.
     std::map<std::pair<int, int>, std::vector<std::int32_t>> Writes()
@@ -117,7 +99,6 @@ protected:
             screen.grab().save(QString::fromUtf8(dir) + "/" + name);
     }
 
-    CFactory screen;
     CXOVDiagramObj* xov = nullptr;
     CLimExpDiagramObj* dyn = nullptr;
     CFIRDiagramObj* fir = nullptr;

@@ -79,21 +79,12 @@ std::string DisplayScreen()
     return Document(texts + tables + strip + tabs);
 }
 
-class DisplayObjectsOnEmulator : public ModuleOnEmulator {
+class DisplayObjectsOnEmulator : public CopiedScreenOnEmulator {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(DisplayScreen(), screen, 800, 330));
-        Publish();
-        dev->Record().Clear();
-    }
-    void TearDown() override
-    {
-        StopLink();
-        screen.Clear();
-        EndModule();
-    }
+    std::string ScreenDocument() override { return DisplayScreen(); }
+    int ScreenWidth() const override { return 800; }
+    int ScreenHeight() const override { return 330; }
+    void FirstTick() override { Publish(); }
 
     // Hands the values received so far to the screen, as the program's
     // publish tick does (without its polling reads, so that only pushed
@@ -130,8 +121,6 @@ protected:
             v.push_back(p.value);
         return v; // newest first
     }
-
-    CFactory screen;
 };
 
 using CTimeDiagramObjEmuTest = DisplayObjectsOnEmulator;

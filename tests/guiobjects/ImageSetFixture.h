@@ -30,4 +30,13 @@ struct InstalledPictures {
         p.fillRect(border, border, w - 2 * border, h - 2 * border, fill);
         return img;
     }
+    // The three-state knob strip and the logo that the skinned and pictured
+    // buttons of the emulator screens name.
+    void AddKnobsAndLogo()
+    {
+        files["knob_1.png"] = Framed(24, 24, 4, QColor(40, 40, 40), QColor(200, 200, 200));
+        files["knob_2.png"] = Framed(24, 24, 4, QColor(40, 40, 40), QColor(230, 230, 120));
+        files["knob_3.png"] = Framed(24, 24, 4, QColor(40, 40, 40), QColor(120, 120, 230));
+        files["logo.png"] = Framed(30, 30, 6, Qt::darkGreen, Qt::yellow);
+    }
 };

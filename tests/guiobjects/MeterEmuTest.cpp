@@ -37,32 +37,23 @@ std::string LevelScreen()
            "</deviceinfo></head><body>" + body + "</body></guilist></root>";
 }
 
-class MeterObjectsOnEmulator : public ModuleOnEmulator {
+class MeterObjectsOnEmulator : public CopiedScreenOnEmulator {
 protected:
     void Loaded(const dspemu::DeviceTypeData& data) override { ticker.Add(dev->Objects(), data.live, 46); }
+    std::string ScreenDocument() override { return LevelScreen(); }
+    int ScreenWidth() const override { return 800; }
+    int ScreenHeight() const override { return 350; }
     void SetUp() override
     {
         // The fader's pictures, as the program loads them at start.
         for (const char* n : {SLIDER_THUMB_IMAGE, SLIDER_THUMB2_IMAGE, SLIDER_BACK_IMAGE, SLIDER_BACK2_IMAGE})
             ASSERT_FALSE(GetCachedImage(n).isNull()) << n;
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(LevelScreen(), screen, 800, 350));
-        Tick();
-        dev->Record().Clear();
+        CopiedScreenOnEmulator::SetUp();
     }
     void TearDown() override
     {
         ticker.Stop();
-        StopLink();
-        screen.Clear();
-        EndModule();
-    }
-
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
+        CopiedScreenOnEmulator::TearDown();
     }
     std::vector<int> Model(int cls, int obj)
     {
@@ -85,7 +76,6 @@ protected:
     }
 
     dspemu::LiveValueTicker ticker;
-    CFactory screen;
 };
 
 } // namespace

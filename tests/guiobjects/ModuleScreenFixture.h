@@ -164,6 +164,32 @@ protected:
         return Writes();
     }
 
+    // The entries of one command to one object, in order.
+    std::vector<dspemu::RecordedEntry> Entries(int command, int cls, int obj)
+    {
+        std::vector<dspemu::RecordedEntry> out;
+        for (const auto& e : dev->Record().Snapshot())
+            if (e.Command() == command && e.cls == cls && e.obj == obj)
+                out.push_back(e);
+        return out;
+    }
+    // The first value of each write to the object, in order.
+    std::vector<int> WritesTo(int cls, int obj)
+    {
+        std::vector<int> out;
+        for (const auto& e : Entries(ASP_CMD_WRITE, cls, obj))
+            out.push_back(e.Int(0));
+        return out;
+    }
+    // How many writes the device received.
+    int AllWrites()
+    {
+        int n = 0;
+        for (const auto& e : dev->Record().Snapshot())
+            n += e.Command() == ASP_CMD_WRITE;
+        return n;
+    }
+
     TestGuiPump pump;
     IOCPPool pool{4};
     dspemu::Emulator emu;
@@ -220,21 +246,54 @@ protected:
             return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
         });
     }
-    std::vector<dspemu::RecordedEntry> Entries(int command, int cls, int obj)
-    {
-        std::vector<dspemu::RecordedEntry> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == command && e.cls == cls && e.obj == obj)
-                out.push_back(e);
-        return out;
-    }
-    std::vector<int> WritesTo(int cls, int obj)
-    {
-        std::vector<int> out;
-        for (const auto& e : Entries(ASP_CMD_WRITE, cls, obj))
-            out.push_back(e.Int(0));
-        return out;
-    }
 
     std::unique_ptr<CFactory> screen;
+};
+
+// ... and one screen the test writes itself, sized for its controls, copied
+// onto the module; the device's record starts empty after the first publish
+// tick, so a test sees only what it causes.
+class CopiedScreenOnEmulator : public ModuleOnEmulator {
+protected:
+    virtual std::string ScreenDocument() = 0;
+    virtual int ScreenWidth() const { return 480; }
+    virtual int ScreenHeight() const { return 230; }
+    // What the device reports before the screen opens. Call through ASSERT_NO_FATAL_FAILURE.
+    virtual void BeforeScreen() {}
+    // The tick that shows the values received so far on the new screen.
+    virtual void FirstTick() { Tick(); }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectModule());
+        ASSERT_NO_FATAL_FAILURE(BeforeScreen());
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(ScreenDocument(), screen, ScreenWidth(), ScreenHeight()));
+        FirstTick();
+        dev->Record().Clear();
+    }
+    void TearDown() override
+    {
+        StopLink();
+        screen.Clear();
+        EndModule();
+    }
+
+    // One publish tick of the handler, as the program's timer runs it.
+    void Tick()
+    {
+        pump.RunPending();
+        handler->PopulateLiveData();
+    }
+    // Waits until the model holds the pushed value (it arrives on a transport thread).
+    template <class E = int> bool ModelHolds(int cls, int obj, E v)
+    {
+        return pump.RunUntil(
+            [&] {
+                std::vector<E> got;
+                return dispatcher.GetValues<E>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
+            },
+            kWait);
+    }
+
+    CFactory screen;
 };

@@ -46,44 +46,18 @@ std::string Screen()
     return Document(body);
 }
 
-class NStateTabGlassOnEmulator : public ModuleOnEmulator {
+class NStateTabGlassOnEmulator : public CopiedScreenOnEmulator {
 protected:
+    std::string ScreenDocument() override { return Screen(); }
+    int ScreenWidth() const override { return 420; }
+    int ScreenHeight() const override { return 240; }
     void SetUp() override
     {
-        pictures.files["knob_1.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(200, 200, 200));
-        pictures.files["knob_2.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(230, 230, 120));
-        pictures.files["knob_3.png"] = InstalledPictures::Framed(24, 24, 4, QColor(40, 40, 40), QColor(120, 120, 230));
-        pictures.files["logo.png"] = InstalledPictures::Framed(30, 30, 6, Qt::darkGreen, Qt::yellow);
-
-        ASSERT_NO_FATAL_FAILURE(ConnectModule());
-        ASSERT_NO_FATAL_FAILURE(CopyScreen(Screen(), screen, 420, 240));
-        Tick();
-        dev->Record().Clear();
-    }
-    void TearDown() override
-    {
-        StopLink();
-        screen.Clear();
-        EndModule();
-    }
-
-    void Tick()
-    {
-        pump.RunPending();
-        handler->PopulateLiveData();
-    }
-    bool ModelHolds(int cls, int obj, int v)
-    {
-        return pump.RunUntil(
-            [&] {
-                std::vector<int> got;
-                return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-            },
-            kWait);
+        pictures.AddKnobsAndLogo();
+        CopiedScreenOnEmulator::SetUp();
     }
 
     InstalledPictures pictures;
-    CFactory screen;
 
     void ClickTab(TabBarCtrl& t, int index)
     {

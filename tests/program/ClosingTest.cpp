@@ -91,4 +91,30 @@ TEST_F(ClosingTest, ExitAfterASpeakerEditNamesOnlyTheEditedDeviceWhileTheWindowI
     EXPECT_EQ(listings[0].rows, std::vector<int>{editedId}) << "the untouched device is " << untouchedId;
 }
 
+// A newcomer's first show: Auto Scan and Add All in the scan dialog, nothing
+// placed in the device view, then the window closed. The question comes (the
+// devices are the user's work) and Yes stores the system where the user chose.
+TEST_F(ClosingTest, ClosingAfterAddAllAsksToStoreTheSystemAndYesStoresIt)
+{
+    ASSERT_TRUE(StartDevices({{"127.1.93.4", 112}, {"127.1.93.5", 99}}));
+    const std::filesystem::path file = home / "closing.dsy";
+    prompts.answers[kStoreQuestion] = true;
+    prompts.saveAs = file;
+    bool closed = false;
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(WaitLoaded(w));
+        ASSERT_TRUE(AddAllByAutoScan(w));
+        prompts.asked.clear();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        closed = !w.isVisible();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(closed) << "the window stayed";
+    EXPECT_EQ(std::count(prompts.asked.begin(), prompts.asked.end(), kStoreQuestion), 1)
+        << ::testing::PrintToString(prompts.asked);
+    EXPECT_TRUE(std::filesystem::exists(file)) << "Yes stored no system";
+}
+
 } // namespace program

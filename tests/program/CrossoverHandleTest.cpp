@@ -8,7 +8,6 @@
 #include "controls/XOverDiagram.h"
 #include "controls/engine/SlopeMagnitude.h"
 #include "foundation/ASPPacket.h"
-#include "guiobjects/CLabelObj.h"
 #include "guiobjects/CTabControlObj.h"
 #include "guiobjects/CXOVDiagramObj.h"
 
@@ -67,7 +66,10 @@ TEST_F(CrossoverHandleTest, AHandleSendsTheFrequencyItShowsAndNoSlopeGain)
         w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
         CFactory* page = PageScreen(w, id);
         auto* xov = dynamic_cast<CXOVDiagramObj*>(Control(page, "crossover"));
-        auto* shownHz = dynamic_cast<CLabelObj<int>*>(Control(page, "Out 1 high pass Hz"));
+        CBase* hzField = Control(page, "Out 1 high pass Hz");
+        auto* shownHz = hzField ? hzField->GetCtrl()->findChild<QLineEdit*>() : nullptr;
+        if (hzField && !shownHz)
+            shownHz = qobject_cast<QLineEdit*>(hzField->GetCtrl());
         ASSERT_TRUE(xov && shownHz) << "the manufacturer's page shows no crossover";
         XOverDiagram& c = *xov->Control();
         BringForward(&c);

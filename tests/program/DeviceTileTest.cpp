@@ -294,5 +294,78 @@ TEST_F(DeviceTileTest, ARightClickSelectsTheTileAndAnEntryOfItsMenuOpensNoOtherM
     EXPECT_EQ(result, 0);
 }
 
+TEST_F(DeviceTileTest, EveryFamilysTileMenuOffersWhatItsDeviceSupports)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.1.83.")));
+    // A manufacturer, who sees the library entries of every family.
+    login->mode = 1;
+    login->password = "sample-7";
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(w.IsManufacturerMode());
+        auto menuOf = [&](const std::string& address, const char* choose) {
+            DeviceCtrl* tile = w.GetDevicePanes()->TileOf(DeviceAt(w, address)->GetDevId());
+            std::vector<std::string> seen;
+            EXPECT_NE(tile, nullptr);
+            if (tile)
+                ChooseFromPopup([tile] { RightClick(*tile); },
+                                [choose](QMenu& menu) { return choose ? Entry(menu, choose) : nullptr; }, {}, &seen);
+            return seen;
+        };
+        const std::vector<std::string> online = {"Edit",
+                                                 "Remove Device",
+                                                 "Export Preset to File",
+                                                 "Import Preset from File",
+                                                 "Preset Library>",
+                                                 "Export Device Setting",
+                                                 "Import Device Setting",
+                                                 "Reload",
+                                                 "Disconnect",
+                                                 "Update Firmware"};
+        for (const std::string& a : addresses) {
+            SCOPED_TRACE(a + " " + DeviceAt(w, a)->GetInfo().DevName);
+            const std::vector<std::string> seen = menuOf(a, nullptr);
+            for (const std::string& entry : online)
+                EXPECT_NE(std::find(seen.begin(), seen.end(), entry), seen.end())
+                    << entry << " missing: " << ::testing::PrintToString(seen);
+            // Disconnected from its menu, the device is offered its reconnection.
+            menuOf(a, "Disconnect");
+            EXPECT_TRUE(RunEventsUntil([&] { return !IsOnlineAt(w, a); }));
+            const std::vector<std::string> away = menuOf(a, "Reconnect");
+            EXPECT_NE(std::find(away.begin(), away.end(), "Reconnect"), away.end()) << ::testing::PrintToString(away);
+            EXPECT_TRUE(RunEventsUntil([&] { return IsOnlineAt(w, a); })) << "Reconnect did not bring it back";
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace
+
+// The device list's highlighted row follows the page the user turns to by
+// its tab, whichever device was added last.
+TEST_F(DeviceTileTest, TheListsSelectedRowFollowsTheChosenTab)
+{
+    ASSERT_TRUE(StartDevices({{"127.1.83.6", 112}, {"127.1.83.7", 99}, {"127.1.83.8", 120}}));
+    const int result = RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
+        QTabBar* bar = w.GetDevicePanes()->DeviceTabs()->tabBar();
+        ASSERT_TRUE(tree && bar);
+        for (const char* address : {"127.1.83.6", "127.1.83.8", "127.1.83.7"}) {
+            SCOPED_TRACE(address);
+            const int id = DeviceIdAt(w, address);
+            const int tab = w.GetDevicePanes()->TabIndex(id);
+            ASSERT_GE(tab, 0);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            ASSERT_TRUE(RunEventsUntil([&] { return w.GetDevicePanes()->GetCurrentPage() == id; }));
+            QTreeWidgetItem* row = tree->currentItem();
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row, NodeOf(*tree, *w.GetDevicePanes()->TileOf(id)))
+                << "the selected row stays on another device";
+            EXPECT_TRUE(row->isSelected());
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 } // namespace program

@@ -1,5 +1,6 @@
 // Drags onto the device view's sheet in the running program: a group dragged
-// from the group list shows there as an object of that group (once), and an
+// from the group list goes where it is dropped as the object of that group
+// (once, with its screen), and an
 // amplifier object dragged with Ctrl over its own sheet stays as it is.
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
@@ -44,17 +45,9 @@ protected:
             copy->setData(format, drags.back()->mimeData()->data(format));
         return copy;
     }
-    template <class T> static std::vector<T*> ObjectsOf(const Orvilla3Test1& editor)
-    {
-        std::vector<T*> out;
-        for (const QPointer<DCtrl>& p : editor.objects)
-            if (auto* o = qobject_cast<T*>(p.data()))
-                out.push_back(o);
-        return out;
-    }
 };
 
-TEST_F(DeviceViewDragTest, AGroupDraggedFromTheGroupListShowsOnTheSheetAsThatGroupOnce)
+TEST_F(DeviceViewDragTest, AGroupDraggedFromTheGroupListGoesWhereItIsDroppedAsThatGroupOnce)
 {
     const int result = RunProgram([&](Orvilla3& w) {
         Orvilla3Test1& editor = *w.GetViewEditor();
@@ -64,32 +57,38 @@ TEST_F(DeviceViewDragTest, AGroupDraggedFromTheGroupListShowsOnTheSheetAsThatGro
         const int id = ObjectsOf<DGroup>(editor).at(0)->GetDevId();
         ASSERT_GT(id, 0);
         ASSERT_GE(tabs->TabIndex(id), 0) << "the group is listed";
+        EXPECT_TRUE(tabs->toolTip().contains("Drag")) << "nothing tells the user the tabs can be dragged";
         const QPoint tab = tabs->tabRect(tabs->TabIndex(id)).center();
         const float s = editor.Canvas().scale;
         const QPoint there(static_cast<int>(3 * s), static_cast<int>(2 * s));
+        auto expectPlaced = [&](QPointF metres, const char* what) {
+            ASSERT_EQ(ObjectsOf<DGroup>(editor).size(), 1u) << what;
+            DGroup* placed = ObjectsOf<DGroup>(editor)[0];
+            EXPECT_EQ(placed->GetDevId(), id) << what;
+            EXPECT_TRUE(placed->Record().uid == w.FindGroupHandler(id)->GetUid()) << what;
+            EXPECT_NE(placed->Screen(), nullptr) << what << ": the group's screen goes with it";
+            EXPECT_NEAR(placed->logicalRect.left, metres.x(), 0.02) << what;
+            EXPECT_NEAR(placed->logicalRect.top, metres.y(), 0.02) << what;
+            ASSERT_EQ(editor.Canvas().selection.size(), 1u) << what;
+            EXPECT_EQ(editor.Canvas().selection[0].data(), placed) << what << ": the dropped group is selected";
+            EXPECT_EQ(w.GetGroupCount(), 1) << what << ": no second group";
+        };
 
-        // Its object on the sheet: the group's drop is refused and adds nothing.
+        // Its object on the sheet: the drop takes the object where it fell.
         std::unique_ptr<QMimeData> clip = DragFrom(*tabs, w, tab);
         ASSERT_NE(clip, nullptr) << "the group's tab starts no drag";
-        EXPECT_FALSE(DropOnSheet(editor, *clip, there));
-        EXPECT_EQ(ObjectsOf<DGroup>(editor).size(), 1u);
-        EXPECT_EQ(w.GetGroupCount(), 1);
+        EXPECT_TRUE(DropOnSheet(editor, *clip, there));
+        expectPlaced(QPointF(3.0, 2.0), "dropped while shown");
 
         // Without an object (the view lost it), the drop places one for that
         // group where it fell, and makes no second group.
         ASSERT_TRUE(editor.RemoveObjectByDevId(id));
         clip = DragFrom(*tabs, w, tab);
         ASSERT_NE(clip, nullptr);
-        ASSERT_TRUE(DropOnSheet(editor, *clip, there));
-        ASSERT_EQ(ObjectsOf<DGroup>(editor).size(), 1u);
-        DGroup* placed = ObjectsOf<DGroup>(editor)[0];
-        EXPECT_EQ(placed->GetDevId(), id);
-        EXPECT_TRUE(placed->Record().uid == w.FindGroupHandler(id)->GetUid());
-        EXPECT_NEAR(placed->logicalRect.left, 3.0, 0.02);
-        EXPECT_NEAR(placed->logicalRect.top, 2.0, 0.02);
-        EXPECT_EQ(w.GetGroupCount(), 1);
-        EXPECT_FALSE(DropOnSheet(editor, *clip, there + QPoint(50, 50))) << "a second drop of it is refused";
-        EXPECT_EQ(ObjectsOf<DGroup>(editor).size(), 1u);
+        ASSERT_TRUE(DropOnSheet(editor, *clip, there + QPoint(static_cast<int>(s), 0)));
+        expectPlaced(QPointF(4.0, 2.0), "dropped while not shown");
+        EXPECT_TRUE(DropOnSheet(editor, *clip, there + QPoint(static_cast<int>(2 * s), static_cast<int>(s))));
+        expectPlaced(QPointF(5.0, 3.0), "dropped again");
     });
     EXPECT_EQ(result, 0);
 }

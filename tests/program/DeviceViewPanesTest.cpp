@@ -65,7 +65,8 @@ TEST_F(DeviceViewPanesTest, ThePropertyPaneFollowsArrangingAndTheItemsList)
         Select(editor, {amps[1], amps[0]});
         EXPECT_DOUBLE_EQ(ShownValue(pane, "Left"), 5.0);
         ASSERT_TRUE(ChooseFromContextMenu(editor, amps[1], {"Arrange Horizontal"}));
-        EXPECT_NEAR(amps[1]->logicalRect.left, amps[0]->logicalRect.right, 1e-4);
+        // Beside it, past its caption.
+        EXPECT_NEAR(amps[1]->logicalRect.left, amps[0]->Extent().right, 1e-4);
         EXPECT_NEAR(ShownValue(pane, "Left"), amps[1]->logicalRect.left, 0.01);
         EXPECT_NEAR(ShownValue(pane, "Top"), 1.0, 0.01);
 

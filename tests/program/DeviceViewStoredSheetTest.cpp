@@ -25,15 +25,6 @@ constexpr const char* kRackView =
     "<GUI-Objects><RackCtrl UnitCount=\"4\"><UnitCount>4</UnitCount>"
     "<ScreenSizeV cx=\"0.6\" cy=\"0.4\"/><PosV x=\"0\" y=\"0\"/></RackCtrl></GUI-Objects>";
 
-template <class T> std::vector<T*> ObjectsOf(const Orvilla3Test1& editor)
-{
-    std::vector<T*> out;
-    for (const QPointer<DCtrl>& p : editor.objects)
-        if (auto* o = qobject_cast<T*>(p.data()))
-            out.push_back(o);
-    return out;
-}
-
 // The live objects the 3D view draws a box for: every object of the
 // editor's list is drawn there (racks, amplifiers and loudspeakers as boxes).
 int BoxesIn3D(const Orvilla3Test1& editor)

@@ -259,7 +259,9 @@ TEST_F(DeviceViewSystemTest, DevicesAddedFromTheSheetAreLinedUpSideBySide)
         QAction* arrange = MenuEntry(menu, {"Arrange Horizontal"});
         ASSERT_NE(arrange, nullptr);
         const float top = added[1]->logicalRect.top, left = added[1]->logicalRect.left;
-        const float width = added[1]->logicalRect.Width();
+        // Each takes its caption's room, wider than the rack.
+        const float width = added[1]->Extent().Width();
+        EXPECT_GT(width, added[1]->logicalRect.Width());
         arrange->trigger();
         // Sorted by left edge: the one at 1 m stays, the others follow it.
         const int order[] = {1, 3, 0, 2};

@@ -15,8 +15,10 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -164,6 +166,87 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         ASSERT_TRUE(RunEventsUntil([&] { return dB->isVisible(); }));
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
         EXPECT_TRUE(dB->isEnabled());
+    });
+}
+
+// A page out of sight and not among those seen last is released; seen
+// again, it shows what the device holds by then, where the user had scrolled
+// to, the field that had the focus, and what the user typed there before
+// going to another page.
+TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValuesTheScrollPositionTheFocusAndTheEdit)
+{
+    std::vector<EmuSpec> modules;
+    for (int i = 0; i < MainScreenMap::kKeptPages + 2; ++i)
+        modules.push_back({std::string(kNet) + std::to_string(20 + i), 112});
+    ASSERT_TRUE(StartDevices(modules));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        // A window small enough for the page to scroll.
+        w.resize(900, 600);
+        MainScreenMap* screens = w.GetScreenMap();
+        const int a = DeviceIdAt(w, addresses[0]);
+        dspemu::EmuDevice& dev = *devices[0];
+        ClickTab(w, a);
+        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(a, 0); }));
+        CFactory* page = ScreenInTab(w, a);
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return area->verticalScrollBar()->maximum() > 0; }))
+            << "the page does not scroll";
+
+        // The user types into a field and, without Enter, goes on to the
+        // other pages by their tabs.
+        CBase* eq = Control(page, "Out 1 EQ 1 gain");
+        ASSERT_NE(eq, nullptr);
+        auto* field = eq->GetCtrl()->findChild<QLineEdit*>() ? eq->GetCtrl()->findChild<QLineEdit*>()
+                                                             : qobject_cast<QLineEdit*>(eq->GetCtrl());
+        ASSERT_NE(field, nullptr);
+        w.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(RunEventsUntil([&] { return field->hasFocus(); })) << "the field took no focus";
+        field->selectAll();
+        QTest::keyClicks(field, "-4.5");
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+        int scrolled = -1; // where the page was when it went out of sight
+        for (size_t i = 1; i < addresses.size(); ++i) {
+            const int id = DeviceIdAt(w, addresses[i]);
+            ClickTab(w, id);
+            if (scrolled < 0)
+                scrolled = area->verticalScrollBar()->value();
+            ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(id, 0); }));
+        }
+        ASSERT_GT(scrolled, 0);
+        ASSERT_TRUE(RunEventsUntil([&] { return screens->IsPending(a, 0); })) << "the page out of sight was kept built";
+        EXPECT_TRUE(ScreenInTab(w, a)->objects.empty());
+        EXPECT_TRUE(RunEventsUntil([&] {
+            const std::vector<std::int32_t> v = dev.Objects().GetInts(80, 12);
+            return !v.empty() && v.front() == -45;
+        })) << "the value typed did not reach the device";
+
+        // The device changes a gain while its page is released.
+        dev.Objects().SetInts(26, 20, {-123});
+        dev.Push(26, 20);
+        const CDeviceHandler* h = w.FindDevice(a);
+        ASSERT_TRUE(RunEventsUntil([&] {
+            int v = 0;
+            return h->GetObjectValueI32(26, 20, v) == 0 && v == -123;
+        }));
+
+        ClickTab(w, a);
+        ASSERT_TRUE(RunEventsUntil([&] { return !screens->IsPending(a, 0); })) << "the page was not built again";
+        EXPECT_EQ(ScreenInTab(w, a), page);
+        auto* dB = dynamic_cast<CLabelObj<spec_dataobj::gain>*>(Control(page, "Out 2 gain dB"));
+        ASSERT_NE(dB, nullptr);
+        EXPECT_TRUE(dB->text().contains("-12.3")) << dB->text().toStdString();
+        eq = Control(page, "Out 1 EQ 1 gain");
+        ASSERT_NE(eq, nullptr);
+        field = eq->GetCtrl()->findChild<QLineEdit*>() ? eq->GetCtrl()->findChild<QLineEdit*>()
+                                                       : qobject_cast<QLineEdit*>(eq->GetCtrl());
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->text().contains("-4.5")) << field->text().toStdString();
+        EXPECT_TRUE(RunEventsUntil([&] { return area->verticalScrollBar()->value() == scrolled; }))
+            << area->verticalScrollBar()->value() << " instead of " << scrolled;
+        EXPECT_TRUE(RunEventsUntil([&] { return field->hasFocus(); })) << "the field lost the page's focus";
     });
 }
 

@@ -454,6 +454,38 @@ protected:
     }
 
     // ---- Connecting the started devices ------------------------------------
+    // The README's way: once discovery has heard every started device, "Scan
+    // Network" (toolbar), "Auto Scan" in the range-scan dialog, then (after
+    // listed, given the dialog with its results) "Add All". Then waits until
+    // every started device is online. False (with a failure) when a step fails.
+    bool AddAllByAutoScan(Orvilla3& w, const std::function<void(QDialog&)>& listed = {})
+    {
+        const bool heard = RunEventsUntil([&] {
+            std::vector<PingListEntry> found;
+            w.GetDiscovery().GetPingList(found, false);
+            return found.size() >= addresses.size();
+        });
+        EXPECT_TRUE(heard) << "discovery did not hear the devices";
+        bool added = false;
+        WithModalFromToolbar(w, "Scan Network", [&](QDialog& dialog) {
+            auto* autoScan = dialog.findChild<QPushButton*>("udpscan");
+            auto* addAll = dialog.findChild<QPushButton*>("addAllBt");
+            if (!autoScan || !addAll) {
+                ADD_FAILURE() << "the range-scan dialog lacks Auto Scan or Add All";
+                return;
+            }
+            QTest::mouseClick(autoScan, Qt::LeftButton);
+            if (!RunEventsUntil([&] { return addAll->isVisible() && dialog.isEnabled(); })) {
+                ADD_FAILURE() << "Auto Scan listed no device";
+                return;
+            }
+            if (listed)
+                listed(dialog);
+            QTest::mouseClick(addAll, Qt::LeftButton);
+            added = true;
+        });
+        return heard && added && WaitOnline(w, addresses);
+    }
     // The user's "Scan Network" (toolbar) in the range-scan dialog: the range
     // typed into "from IP" and "to IP", "Start Scanning", and "Add All" once
     // the scan has listed its devices. Then waits until every started device

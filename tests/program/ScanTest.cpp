@@ -424,6 +424,57 @@ TEST_F(ScanTest, AutoScanAddsTheDevicesDiscoveryFoundAndThenOffersNoneOfThemAgai
         EXPECT_EQ(d->AcceptedCount(), 1) << d->Address();
 }
 
+// Add All creates one device every few tens of milliseconds; the device
+// panes catch up in batches instead of bringing each new page forward in
+// turn, and in the end show every device as one by one would have.
+TEST_F(ScanTest, AddAllShowsTheDevicesInBatchesAndEndsWithEveryPageTitledAndTheLastInFront)
+{
+    std::vector<EmuSpec> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back({kNet + std::to_string(2 + i), Family()[i % 4].type});
+    ASSERT_TRUE(StartDevices(many));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(WaitDiscovered(w, addresses));
+        DevicePanesWidget* panes = w.GetDevicePanes();
+        ASSERT_NE(panes, nullptr);
+        int frontChanges = 0;
+        WithModalFromToolbar(w, "Scan Network", [&](QDialog& d) {
+            QTest::mouseClick(Child<QPushButton>(d, "udpscan"), Qt::LeftButton);
+            auto* addAll = Child<QPushButton>(d, "addAllBt");
+            ASSERT_TRUE(RunEventsUntil([&] { return addAll->isVisible() && d.isEnabled(); }));
+            QObject::connect(panes->DeviceTabs(), &QTabWidget::currentChanged, &d, [&] { ++frontChanges; });
+            QTest::mouseClick(addAll, Qt::LeftButton);
+        });
+        ASSERT_TRUE(WaitOnline(w, addresses));
+        EXPECT_LT(frontChanges, static_cast<int>(addresses.size()) / 2)
+            << "the page in front changed with every device added";
+        QTabWidget* tabs = panes->DeviceTabs();
+        // The pages say "(offline)" until the watch of their state has seen
+        // the device online.
+        RunEventsUntil([&] {
+            return std::all_of(addresses.begin(), addresses.end(), [&](const std::string& a) {
+                const CDeviceHandler* h = DeviceAt(w, a);
+                const int tab = h ? panes->TabIndex(h->GetDevId()) : -1;
+                return tab >= 0 && tabs->tabText(tab).toStdString() == h->GetInfo().UserName;
+            });
+        });
+        for (const std::string& a : addresses) {
+            const CDeviceHandler* h = DeviceAt(w, a);
+            ASSERT_NE(h, nullptr) << a;
+            const int tab = panes->TabIndex(h->GetDevId());
+            ASSERT_GE(tab, 0) << a << " has no page";
+            EXPECT_EQ(tabs->tabText(tab).toStdString(), h->GetInfo().UserName) << a;
+            EXPECT_TRUE(tabs->isTabVisible(tab)) << a;
+            EXPECT_GE(panes->FindTreeRow(h->GetDevId()), 0) << a << " has no node in the device list";
+            const DeviceCtrl* tile = panes->TileOf(h->GetDevId());
+            EXPECT_TRUE(tile && tile->isVisible()) << a << " shows no tile";
+        }
+        EXPECT_TRUE(tabs->tabBar()->isVisible());
+        EXPECT_EQ(panes->GetCurrentPage(), w.GetDeviceIds().back()) << "the last device added is not in front";
+        EXPECT_EQ(panes->TabKey(tabs->currentIndex()), w.GetDeviceIds().back());
+    });
+}
+
 TEST_F(ScanTest, TheLiteLayoutsFastScanAddsTheDevicesDiscoveryFound)
 {
     ASSERT_TRUE(StartDevices(Family()));

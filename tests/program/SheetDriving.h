@@ -38,6 +38,16 @@ protected:
     }
 };
 
+// The editor's live objects of the type, in the order of creation.
+template <class T> std::vector<T*> ObjectsOf(const Orvilla3Test1& editor)
+{
+    std::vector<T*> out;
+    for (const QPointer<DCtrl>& p : editor.objects)
+        if (auto* o = qobject_cast<T*>(p.data()))
+            out.push_back(o);
+    return out;
+}
+
 // The entry at path in the menu (submenus by their titles); null when none.
 inline QAction* MenuEntry(QMenu& menu, const std::vector<std::string>& path)
 {

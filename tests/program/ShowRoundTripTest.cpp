@@ -265,8 +265,10 @@ struct Typed {
     const char* first;
     const char* second;
 };
-const Typed kTyped[] = {{"delay", "9", "4.5"}, {"EQ 1 gain", "-4.5", "-2"}, {"freq", "1250", "800"},
-                        {"tilt", "-3", "2"},   {"spread", "12", "6"},       {"elements", "6", "4"}};
+// A band's gain ranges evenly about 0 dB, where its middle would change nothing.
+const Typed kTyped[] = {{"delay", "9", "4.5"},        {"EQ 1 gain", "-4.5", "-2"}, {"band 1 gain", "3.5", "-2"},
+                        {"band 2 gain", "-6", "1.5"}, {"freq", "1250", "800"},     {"tilt", "-3", "2"},
+                        {"spread", "12", "6"},        {"elements", "6", "4"}};
 
 template <class T> bool RangeOf(CBase* c, double& lo, double& hi)
 {
@@ -972,17 +974,10 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
 INSTANTIATE_TEST_SUITE_P(Families, ShowRoundTripTest,
                          ::testing::Values(Case{Level::User, Trip::ReconnectAndRestart},
                                            Case{Level::Manufacturer, Trip::ReconnectAndRestart},
+                                           Case{Level::User, Trip::ExportImport},
+                                           Case{Level::Manufacturer, Trip::ExportImport},
+                                           Case{Level::User, Trip::AwayAndBack},
                                            Case{Level::Manufacturer, Trip::AwayAndBack}),
-                         CaseName);
-
-// Still out of step, run with --gtest_also_run_disabled_tests: a stored show
-// sent to devices out of the box loses the standby the user set on every
-// family and, at the manufacturer level, the line arrays' output gains; on
-// the user page of the Trux8.0 an element length worked out while the device
-// was away reaches it on its return beside the user's own.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Families, ShowRoundTripTest,
-                         ::testing::Values(Case{Level::User, Trip::ExportImport}, Case{Level::User, Trip::AwayAndBack},
-                                           Case{Level::Manufacturer, Trip::ExportImport}),
                          CaseName);
 
 } // namespace roundtrip

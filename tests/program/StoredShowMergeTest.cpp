@@ -55,7 +55,8 @@ TEST_P(StoredShowMergeTest, TheStoredShowReachesAFactoryFreshDeviceWholeAndNothi
     dspemu::EmuDevice& dev = *devices[0];
     // The loudspeaker processing the user sets on the page: fader, equaliser
     // band gain, delay; and a mute beside it.
-    const std::vector<Held> show = {{26, 10}, {80, 12}, {24, 14}, {22, 14}};
+    // (80, 10): a gain typed into a band that was off switches it on.
+    const std::vector<Held> show = {{26, 10}, {80, 12}, {80, 10}, {24, 14}, {22, 14}};
     std::map<std::pair<int, int>, int> set;
     ModalCloser closer("Speaker Changed");
     RunProgram([&](Orvilla3& w) {

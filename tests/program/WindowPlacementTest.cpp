@@ -2,13 +2,22 @@
 // has put it: not at the screen's corner or centre, where Qt or the window
 // manager leaves a window of its own accord.
 #include "ProgramFixture.h"
+#include "ScreenHelpers.h"
 
+#include "devices/ui/DeviceCtrl.h"
 #include "discovery/ui/UDPDeviceListC.h"
 #include "library/ui/MergerC.h"
+#include "system/ui/DevicePanesWidget.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <cstdlib>
 
@@ -83,6 +92,56 @@ TEST_F(WindowPlacementTest, TheUpdateQuestionAfterTheScanOpensCentredOnTheMainWi
         ASSERT_TRUE(RunEventsUntil([&] { return question.answered; })) << "no update question was asked";
         EXPECT_EQ(question.text, kUpdateQuestion);
         ExpectCentredOn(question.frame, w, "the update question");
+    });
+}
+
+} // namespace
+} // namespace program
+
+namespace program {
+namespace {
+
+// The installed arrangement on a 1920 x 1080 window with one device of each
+// family: the device list is no wider than its tiles need, and each page has
+// the room for all it shows (no column cut, no horizontal scroll bar).
+TEST_F(WindowPlacementTest, TheDefaultSplitGivesTheListItsTilesAndThePagesTheirRoom)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.1.94.")));
+    RunProgram([&](Orvilla3& w) {
+        w.showNormal();
+        w.setGeometry(QRect(0, 0, 1920, 1080));
+        ASSERT_TRUE(RunEventsUntil([&] { return w.width() == 1920; }, 5000));
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(RunEventsUntil([&] { return PagesPopulated(w, addresses); }));
+        QDockWidget* list = w.FindPane("DeviceList");
+        ASSERT_NE(list, nullptr);
+        QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
+        // The right edge of the widest tile, in the pane.
+        int tilesRight = 0;
+        for (const std::string& a : addresses) {
+            DeviceCtrl* tile = w.GetDevicePanes()->TileOf(DeviceIdAt(w, a));
+            ASSERT_NE(tile, nullptr);
+            tilesRight = std::max(tilesRight, tile->mapTo(list, QPoint(tile->width(), 0)).x());
+        }
+        // Room for the tiles, a scroll bar and the pane's frame (or the pane's
+        // least size, 300 x 200); not half the window.
+        const int room = std::max(tilesRight + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40,
+                                  list->minimumSizeHint().width());
+        EXPECT_TRUE(RunEventsUntil([&] { return list->width() <= room; }, 5000))
+            << "the device list takes " << list->width() << " px for tiles ending at " << tilesRight;
+        QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
+        for (const std::string& a : addresses) {
+            const int i = w.GetDevicePanes()->TabIndex(DeviceIdAt(w, a));
+            ASSERT_GE(i, 0) << a;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            auto* area = qobject_cast<QScrollArea*>(tabs->widget(i));
+            ASSERT_NE(area, nullptr) << a;
+            ASSERT_NE(area->widget(), nullptr);
+            EXPECT_LE(area->widget()->width(), area->viewport()->width())
+                << tabs->tabText(i).toStdString() << ": the page is cut at the right";
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << tabs->tabText(i).toStdString();
+        }
     });
 }
 

@@ -383,9 +383,9 @@ TEST_F(SystemFileTest, EveryFamilysDevicesLoadBackToTheSameFile)
     EXPECT_TRUE(one == two) << "the file changed on the round trip";
     // The text of the same devices, as an earlier build wrote it: devices
     // made from their types keep every written value, and their group slots,
-    // which hold no group, stay as their types hold them.
-    // (Changed when the lists began to name the DSP module their devices run on.)
-    EXPECT_EQ(Fnv64(one), "d4c2d3ab1fe15507");
+    // which hold no group, stay as their types hold them; the standby each
+    // device was left in is part of its show.
+    EXPECT_EQ(Fnv64(one), "fbd021409d3c09a2");
 }
 
 } // namespace

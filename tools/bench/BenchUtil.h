@@ -10,6 +10,7 @@
 
 #include <malloc.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,6 +78,15 @@ inline double CpuSecondsOf(pid_t pid)
         }
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU time the calling thread has spent so far, ms: what one thread (the
+// GUI thread) works, apart from the process's other threads.
+inline double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 inline double Ms(std::chrono::steady_clock::duration d)

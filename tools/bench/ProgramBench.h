@@ -116,8 +116,9 @@ inline std::string ModelShown(const CFactory* screen)
 // The user's one action: the device list's "Scan Network", then "Auto Scan"
 // and "Add All" in the scan dialog, each step waited for up to waitMs;
 // clicked (when given) is set just before "Add All" is clicked. False when a
-// step could not be taken.
-inline bool ScanAndAddAll(Orvilla3& w, int waitMs, std::chrono::steady_clock::time_point* clicked = nullptr)
+// step could not be taken. atClick (when given) runs just before the click too.
+inline bool ScanAndAddAll(Orvilla3& w, int waitMs, std::chrono::steady_clock::time_point* clicked = nullptr,
+                          const std::function<void()>& atClick = {})
 {
     QTreeWidget* list = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
     if (!list)
@@ -136,6 +137,8 @@ inline bool ScanAndAddAll(Orvilla3& w, int waitMs, std::chrono::steady_clock::ti
         if (RunEventsUntil([&] { return addAll->isVisible() && dialog->isEnabled(); }, waitMs)) {
             if (clicked)
                 *clicked = std::chrono::steady_clock::now();
+            if (atClick)
+                atClick();
             addAll->click();
             added = true;
         }

@@ -264,8 +264,15 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
             Say("failed discovery");
             return;
         }
+        // The GUI thread's CPU from the click on: the creations run there,
+        // inside the prescribed pacing, so wall time cannot show their cost.
+        // What this bench's own looks cost that thread is taken off; the
+        // CPU is also read as each quarter of the devices has been created,
+        // to show whether a creation costs more as devices accumulate.
         Clock::time_point clicked;
-        if (!bench::ScanAndAddAll(w, kWaitMs, &clicked)) {
+        double cpu0 = 0, looks = 0;
+        std::vector<double> quarters; // GUI CPU (less looks) when 1/4, 2/4, 3/4, 4/4 were created
+        if (!bench::ScanAndAddAll(w, kWaitMs, &clicked, [&] { cpu0 = bench::ThreadCpuMs(); })) {
             Say("failed scan dialog");
             return;
         }
@@ -273,6 +280,14 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
         const MainScreenMap* screens = w.GetScreenMap();
         QTabWidget* tabs = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTabs() : nullptr;
         const bool all = RunEventsUntil([&] {
+            const double lookStart = bench::ThreadCpuMs();
+            struct Count {
+                double& looks;
+                double start;
+                ~Count() { looks += bench::ThreadCpuMs() - start; }
+            } count{looks, lookStart};
+            while (quarters.size() < 4 && w.GetDeviceIds().size() * 4 >= static_cast<size_t>(n) * (quarters.size() + 1))
+                quarters.push_back(lookStart - cpu0 - looks);
             if (!w.isEnabled() || !screens || !tabs)
                 return false;
             // The page in front is built and shows its device.
@@ -311,7 +326,12 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
         int built = 0;
         for (int id : w.GetDeviceIds())
             built += screens->FindScreen(id, 0) && !screens->IsPending(id, 0) ? 1 : 0;
-        Say("populated " + std::to_string(ms) + " " + std::to_string(built) + " " + std::to_string(tabs->count()));
+        const double guiCpu = bench::ThreadCpuMs() - cpu0 - looks;
+        while (quarters.size() < 4)
+            quarters.push_back(guiCpu);
+        Say("populated " + std::to_string(ms) + " " + std::to_string(built) + " " + std::to_string(tabs->count()) +
+            " " + std::to_string(guiCpu) + " " + std::to_string(quarters[0]) + " " +
+            std::to_string(quarters[1] - quarters[0]) + " " + std::to_string(quarters[3] - quarters[2]));
     }
     // What the devices' first values start settles before memory is read.
     RunEventsUntil([] { return false; }, 1000);
@@ -393,6 +413,9 @@ struct Run {
     bool ok = false;
     double populatedMs = -1;
     int built = 0, tabs = 0;
+    // The GUI thread's CPU from "Add All" to populated, and its share in the
+    // first, second and last quarter of the creations.
+    double guiCpuMs = -1, firstQuarterMs = -1, secondQuarterMs = -1, lastQuarterMs = -1;
     // After every page and the bridge were seen once.
     int pagesSeen = 0;
     double pageMedianMs = -1, pageMaxMs = -1, bridgeMs = -1;
@@ -505,7 +528,8 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         std::string word;
         in >> word;
         if (word == "populated")
-            in >> run.populatedMs >> run.built >> run.tabs;
+            in >> run.populatedMs >> run.built >> run.tabs >> run.guiCpuMs >> run.firstQuarterMs >>
+                run.secondQuarterMs >> run.lastQuarterMs;
         else if (word == "memory")
             in >> run.rssKb >> run.heapKb >> run.modelKb;
         else if (word == "reload")
@@ -620,6 +644,24 @@ void Report(std::map<int, std::vector<Run>>& results, const std::vector<int>& co
 
     auto has = [&](int n) { return results.count(n) && MedianOf(results[n], [](const Run&) { return 1.0; }) > 0; };
     std::printf("against the goals:\n");
+    for (int n : counts) {
+        if (n < 1 || !has(n))
+            continue;
+        // The creation posts one device every createGapMs, as its design
+        // prescribes; the program's own work runs on the GUI thread inside
+        // those pauses, so it is that thread's CPU that tells the work.
+        const auto& v = results[n];
+        const double pacing = double(ScanEngineTiming{}.createGapMs) * n;
+        std::printf("  %3d devices: Add All to populated %7.0f ms beside the prescribed pacing of %6.0f ms; GUI thread "
+                    "CPU %6.0f ms (%5.1f ms a device; first quarter %5.1f, second %5.1f, last %5.1f)   (goal at 256: "
+                    "< 2000 ms)\n",
+                    n, MedianOf(v, [](const Run& r) { return r.populatedMs; }), pacing,
+                    MedianOf(v, [](const Run& r) { return r.guiCpuMs; }),
+                    MedianOf(v, [n](const Run& r) { return r.guiCpuMs / n; }),
+                    MedianOf(v, [n](const Run& r) { return r.firstQuarterMs * 4 / n; }),
+                    MedianOf(v, [n](const Run& r) { return r.secondQuarterMs * 4 / n; }),
+                    MedianOf(v, [n](const Run& r) { return r.lastQuarterMs * 4 / n; }));
+    }
     if (has(1)) {
         const auto& one = results[1];
         const double pop1 = MedianOf(one, [](const Run& r) { return r.populatedMs; });
@@ -635,11 +677,12 @@ void Report(std::map<int, std::vector<Run>>& results, const std::vector<int>& co
             const double model = MedianOf(v, [n](const Run& r) { return double(r.modelKb) / n; });
             const double rssPer = (MedianOf(v, [](const Run& r) { return double(r.rssKb); }) - rss1) / (n - 1);
             const double heapPer = (MedianOf(v, [](const Run& r) { return double(r.heapKb); }) - heap1) / (n - 1);
-            // The creation posts one device every createGapMs, as its
-            // design prescribes: those pauses are not the program's work.
+            // Wall time beyond the pacing: what the user waits past it, not
+            // the work (which runs inside the pauses; the GUI thread's CPU
+            // above tells that).
             const double gaps = double(ScanEngineTiming{}.createGapMs) * (n - 1);
             std::printf("  %3d devices: populated %7.0f ms beyond one device's %5.0f ms; %7.0f ms beyond it and the "
-                        "prescribed %d ms between two creations   (goal at 256: < 2000 ms)\n",
+                        "prescribed %d ms between two creations (waited, not worked)\n",
                         n, pop - pop1, pop1, pop - pop1 - gaps, ScanEngineTiming{}.createGapMs);
             std::printf("  %3d devices: closed in %7.0f ms beyond the pauses (one device: %.0f ms)   (goal: < 1000 ms)\n",
                         n, exitN, exit1);

@@ -154,7 +154,9 @@ def identity_objects(type_id, model, speakers):
         # a column unit rewrites its own chain position
         Obj(15, 1, "ChainPosition", flags=CONTROL, hi=7),
         Obj(15, 2, "FollowerCount", flags=CONTROL, hi=15),
-        Obj(18, 1, "Standby", flags=CONTROL, hi=1),
+        # A live control that a stored show keeps: a device the user left in
+        # standby is put back into standby when the show is sent to it.
+        Obj(18, 1, "Standby", flags=CONTROL | AUTOSAVE, hi=1),
     ]
     return out
 
@@ -639,19 +641,22 @@ def array_objects(column):
     if not column:
         objs.append(Obj(14, 29, "Array2On", flags=SETTING, hi=1))
     objs += [
-        Obj(14, 100, "ListenerDistance", dtype="float", flags=SETTING, lo=1.0, hi=100.0,
-            default=10.0),
-        Obj(14, 101, "ListenerHeight", dtype="float", flags=SETTING, lo=0.0, hi=10.0,
-            default=1.7),
+        # The beam view's extent: how high (14,100) and how far (14,101) the section
+        # it draws reaches, so that the array, its listeners and both areas lie in it.
+        Obj(14, 100, "ViewDepth", dtype="float", flags=SETTING, lo=1.0, hi=100.0,
+            default=8.0),
+        Obj(14, 101, "ViewWidth", dtype="float", flags=SETTING, lo=1.0, hi=300.0,
+            default=30.0),
         # The beam view reads the array's height and position in thousandths of the
         # length unit; the reader's conversion to feet is linear, so it holds for them.
-        Obj(15, 12, "MountHeight", flags=SETTING, hi=50000, default=10000),
-        Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50000, default=1000),
-        # The two listening areas of the beam view: x1, y1, x2, y2 each.
+        Obj(15, 12, "MountHeight", flags=SETTING, hi=50000, default=4000),
+        Obj(15, 13, "ArrayDepth", flags=SETTING, hi=50000, default=2000),
+        # The two listening areas of the beam view: x1, y1, x2, y2 each (the
+        # audience at ear height, a raised tier).
         Obj(15, 30, "ListeningArea1", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
-            default=0.0, initial=[1.0, 5.0, 20.0, 5.0]),
+            default=0.0, initial=[3.0, 1.7, 25.0, 1.7]),
         Obj(15, 35, "ListeningArea2", dtype="float", flags=SETTING, count=4, lo=0.0, hi=300.0,
-            default=0.0, initial=[20.0, 5.0, 40.0, 20.0]),
+            default=0.0, initial=[12.0, 3.0, 28.0, 6.0]),
         Obj(15, 20, "ColumnHeightMm", flags=SETTING, hi=20000,
             default=860 if column else count0 * 100),
         Obj(15, 21, "ElementCount", flags=SETTING, hi=64, default=count0),

@@ -7,7 +7,10 @@ as <screen>.xml$ by identtool under the run-time key of the sample's
 manufacturer. The program names every screen after its file, so the file
 names are the screen names that the device-type table refers to.
 
-    python3 tools/mkdata/mkgui.py [--identtool build/bin/identtool]
+    python3 tools/mkdata/mkgui.py [--identtool build/bin/identtool] [--check]
+
+--check compares the plain sources and the installed screens with what would
+be written and changes nothing (exit status 1 when one differs or is missing).
 
 Per device type: the user device screen (<name>), the manufacturer device
 screen (<name>_Man), the debug device screen (<name>_Debug), the monitor
@@ -19,6 +22,7 @@ import argparse
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # no cache folder beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -208,10 +212,14 @@ def output_detail(f, c, x, y):
     if f.has((eq, 12)):
         inner += caption("EQ", 6, 4, 120)
         inner += control("IIRDIAGRAM", eq, 10, "Out %d EQ" % n, 6, 24, 250, 130, Band=[0, 1, 2])
-        inner += caption("Band 1 gain", 264, 24, 100)
-        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 44, 100, 24, Unit="dB")
-        inner += caption("Band 1 Hz", 264, 74, 100)
-        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 94, 100, 24)
+        # the band's type first: a gain typed into a band that is off switches it
+        # on as a peaking band, and here the user picks another type or Off
+        inner += caption("Band 1 type", 264, 4, 100)
+        inner += control("DROPLIST", eq, 10, "Out %d EQ 1 type" % n, 264, 22, 100, 24, AddVal=BAND_TYPES)
+        inner += caption("Band 1 gain", 264, 50, 100)
+        inner += control("EDIT", eq, 12, "Out %d EQ 1 gain" % n, 264, 68, 100, 24, Unit="dB")
+        inner += caption("Band 1 Hz", 264, 96, 100)
+        inner += control("EDIT", eq, 11, "Out %d EQ 1 freq" % n, 264, 114, 100, 24)
     if f.has((24, 14 + c)):
         inner += caption("Delay", 374, 4, 110)
         inner += control("DELAY", 24, 14 + c, "Out %d delay" % n, 374, 24, 110, 44)
@@ -259,7 +267,16 @@ def fir_group(f, x, y):
              + control("FIRDIAGRAM", 40, 1, "Out 1 FIR diagram", 6, 24, 380, 220, Band=[0, 1])
              + caption("Out 1 FIR coefficients", 392, 4, 248)
              + control("FIRViewer", 40, 100, "Out 1 FIR viewer", 392, 24, 248, 220))
-    return group("FIR filter", x, y, 646, 250, inner), 250
+    # each band's type, frequency and gain typed beside the handles they move
+    inner += caption("Type", 70, 250, 150) + caption("Hz", 226, 250, 80) + caption("Gain", 312, 250, 74)
+    for b in range(2):
+        sid, top = 10 + 4 * b, 270 + 28 * b
+        inner += caption("Band %d" % (b + 1), 6, top + 3, 60)
+        inner += control("DROPLIST", 40, sid, "Out 1 FIR band %d type" % (b + 1), 70, top, 150, 24,
+                         AddVal=BAND_TYPES)
+        inner += control("EDIT", 40, sid + 1, "Out 1 FIR band %d freq" % (b + 1), 226, top, 80, 24)
+        inner += control("EDIT", 40, sid + 2, "Out 1 FIR band %d gain" % (b + 1), 312, top, 74, 24, Unit="dB")
+    return group("FIR filter", x, y, 646, 332, inner), 332
 
 
 # The DSP blocks a user copies from one output and pastes into another: the
@@ -296,7 +313,23 @@ def dynamics_group(f, x, y):
              + control("XOVDIAGRAM", 60, 10, "crossover", 6, 24, 316, 220, Band=[0, 1])
              + caption("Limiter", 330, 4, 310)
              + control("LIMEXPDIAGRAM", 28, 10, "dynamics", 330, 24, 310, 220, Band=[0, 8], Dynamic="true"))
-    return group("Crossover and limiter", x, y, 646, 250, inner), 250
+    # the slopes typed: each one's type (Off to leave it out) and corner frequency
+    inner += caption("Slope", 76, 250, 168) + caption("Hz", 248, 250, 74)
+    for k, (sid, name, slopes) in enumerate(((10, "High pass", HP_SLOPES), (14, "Low pass", LP_SLOPES))):
+        top = 270 + 28 * k
+        inner += caption(name, 6, top + 3, 68)
+        inner += control("DROPLIST", 60, sid, "Out 1 %s" % name.lower(), 76, top, 168, 24, AddVal=slopes)
+        inner += control("EDIT", 60, sid + 1, "Out 1 %s Hz" % name.lower(), 248, top, 74, 24)
+    # the limiters the diagram draws (the RMS and the peak limiter of output 1), typed
+    inner += caption("RMS", 456, 250, 88) + caption("Peak", 550, 250, 88)
+    for k, (r, name, unit) in enumerate(((0, "Threshold", "dB"), (2, "Attack", "ms"), (3, "Release", "ms"),
+                                         (4, "Hold", "ms"))):
+        top = 270 + 28 * k
+        inner += caption("%s %s" % (name, unit), 330, top + 3, 122)
+        for j, (base, kind) in enumerate(((10, "RMS"), (90, "peak"))):
+            inner += control("EDIT", f.limiter_cls, base + r, "Out 1 %s %s" % (kind, name.lower()),
+                             456 + 94 * j, top, 88, 24)
+    return group("Crossover and limiter", x, y, 646, 384, inner), 384
 
 
 def monitor_group(f, x, y):
@@ -387,9 +420,10 @@ def crossover_page(f):
         cls, y = 60 + c, 28 + 30 * c
         inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
         inner += control("DROPLIST", cls, 10, "Out %d high pass" % (c + 1), 60, y, 170, 24, AddVal=HP_SLOPES)
-        inner += control("LABEL", cls, 11, "Out %d high pass Hz" % (c + 1), 236, y, 70, 24)
+        # typed, not only shown: a handle dragged to the right corner lands on whatever Hz the pixel gives
+        inner += control("EDIT", cls, 11, "Out %d high pass Hz" % (c + 1), 236, y, 70, 24)
         inner += control("DROPLIST", cls, 14, "Out %d low pass" % (c + 1), 312, y, 170, 24, AddVal=LP_SLOPES)
-        inner += control("LABEL", cls, 15, "Out %d low pass Hz" % (c + 1), 488, y, 70, 24)
+        inner += control("EDIT", cls, 15, "Out %d low pass Hz" % (c + 1), 488, y, 70, 24)
     if f.module:
         inner += control("XOVDIAGRAM", 60, 10, "crossover", 6, 94, 560, 200, Band=[0, 1])
     return page("Crossover", 2, inner)
@@ -402,9 +436,12 @@ def limiter_page(f):
     for c in range(min(f.outputs, 4)):
         sid, y = 10 * (c + 1), 28 + 28 * c
         inner += caption("Out %d" % (c + 1), 6, y + 3, 50)
-        inner += control("LABEL", cls, sid, "Out %d threshold" % (c + 1), 60, y, 70, 22)
-        inner += control("LABEL", cls, sid + 2, "Out %d attack" % (c + 1), 134, y, 70, 22)
-        inner += control("LABEL", cls, sid + 3, "Out %d release" % (c + 1), 208, y, 70, 22)
+        # the line arrays take their limiters' level, never a threshold in dBFS, from the user: there
+        # the threshold is what the device works out, shown
+        inner += control("EDIT" if cls == 28 else "LABEL", cls, sid, "Out %d threshold" % (c + 1), 60, y, 70,
+                         24 if cls == 28 else 22)
+        inner += control("EDIT", cls, sid + 2, "Out %d attack" % (c + 1), 134, y, 70, 24)
+        inner += control("EDIT", cls, sid + 3, "Out %d release" % (c + 1), 208, y, 70, 24)
     if f.module:
         inner += control("LIMEXPDIAGRAM", 28, 10, "dynamics", 300, 6, 270, 240, Band=[0, 8], Dynamic="true")
     return page("Limiter", 3, inner)
@@ -559,19 +596,57 @@ def main(argv):
     root = os.path.join(here, "..", "..")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--identtool", default=os.path.join(root, "build", "bin", "identtool"))
+    parser.add_argument("--check", action="store_true",
+                        help="compare with what would be written; change nothing")
     args = parser.parse_args(argv)
     src = os.path.join(here, "gui")
     dst = os.path.join(root, "data", "#GUI")
+    settings = os.path.join(root, "data", "veltano.ini")
+    all_screens = sorted(screens().items())
+    if args.check:
+        return check(all_screens, src, dst, args.identtool, settings)
     os.makedirs(src, exist_ok=True)
-    for name, text in sorted(screens().items()):
+    for name, text in all_screens:
         plain = os.path.join(src, name + ".xml")
         with open(plain + ".tmp", "w", encoding="utf-8") as f:
             f.write(text)
         os.replace(plain + ".tmp", plain)
         subprocess.run([args.identtool, "encipher", plain, os.path.join(dst, name + ".xml$"), MANUFACTURER,
-                        "--settings", os.path.join(root, "data", "veltano.ini")], check=True,
-                       stdout=subprocess.DEVNULL)
-    print("mkgui: wrote %d screens" % len(screens()))
+                        "--settings", settings], check=True, stdout=subprocess.DEVNULL)
+    print("mkgui: wrote %d screens" % len(all_screens))
+    return 0
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def check(all_screens, src, dst, identtool, settings):
+    """The enciphering is deterministic, so each installed screen must equal
+    its source enciphered anew, byte for byte."""
+    differ = []
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, text in all_screens:
+            plain = os.path.join(src, name + ".xml")
+            if read_bytes(plain) != text.encode("utf-8"):
+                differ.append(plain)
+                continue
+            fresh = os.path.join(tmp, name + ".xml$")
+            subprocess.run([identtool, "encipher", plain, fresh, MANUFACTURER, "--settings", settings],
+                           check=True, stdout=subprocess.DEVNULL)
+            installed = os.path.join(dst, name + ".xml$")
+            if read_bytes(installed) != read_bytes(fresh):
+                differ.append(installed)
+    for path in differ:
+        print("mkgui: %s differs from what would be written" % os.path.normpath(path))
+    if differ:
+        print("mkgui: run python3 tools/mkdata/mkgui.py to write them")
+        return 1
+    print("mkgui: %d screens current" % len(all_screens))
     return 0
 
 

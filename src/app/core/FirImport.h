@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-// How a file is read: decided by the type chosen in the file selector, not by
-// the file's extension.
+// How a file's bytes are read (see FirKindOfFile: the content decides).
 enum class FirFileKind {
     Doubles, // "*.fir": little-endian IEEE doubles, no header
     Floats,  // "*.f32": little-endian IEEE floats, no header
@@ -42,6 +41,25 @@ struct FirFileType {
 };
 const std::vector<FirFileType>& FirFileTypes();
 
+// Why a file was refused, for the user: the line of a text file (1 for the
+// first, 0 where the file has no lines to name) and the reason.
+struct FirReadProblem {
+    int line = 0;
+    std::string reason;
+};
+// The message of a refused file: the status's text, then the line and the
+// reason when there is one.
+std::string FirReadMessage(FirReadStatus status, const FirReadProblem& problem);
+
+// The kind a file holds, read from its bytes: a JSON preset when its first
+// character after white space opens an object, text when every byte is
+// printable or white space, else binary values. Binary values carry no mark
+// of their width: the extension ".f32" or ".fir" names it, else the type the
+// user chose in the selector when it is a binary one, else doubles when the
+// size allows them. Users keep coefficient files under any name and pick
+// "All files" to see them, so the selector's type is only the last hint.
+FirFileKind FirKindOfFile(std::string_view bytes, std::string_view path, FirFileKind chosen);
+
 // Text tokens longer than this are refused (no number needs more).
 inline constexpr std::size_t MaxFirTokenChars = 80;
 // Larger files are refused before anything is read.
@@ -50,13 +68,18 @@ inline constexpr std::size_t MaxFirFileBytes = 16u << 20;
 // Reads the values of a file's bytes. tapLimit bounds the count (more values
 // give TooManyTaps); out holds the values only with Ok. logEach: every text
 // value is logged as the import's trace ("READ<i> :<token>=<value>").
+// why, when given, says what refused the bytes.
 FirReadStatus ParseFirBytes(FirFileKind kind, std::string_view bytes, int tapLimit, std::vector<float>& out,
-                            bool logEach = false);
+                            bool logEach = false, FirReadProblem* why = nullptr);
 // The same for a file: a file that cannot be opened or is larger than
 // MaxFirFileBytes is a ReadError. A binary file's size is checked before its
 // values are read.
 FirReadStatus ReadFirFile(FirFileKind kind, const std::filesystem::path& path, int tapLimit, std::vector<float>& out,
-                          bool logEach = false);
+                          bool logEach = false, FirReadProblem* why = nullptr);
+// The same with the kind read from the file's bytes (FirKindOfFile); chosen
+// is the selector's type.
+FirReadStatus ReadFirFileOfAnyKind(FirFileKind chosen, const std::filesystem::path& path, int tapLimit,
+                                   std::vector<float>& out, bool logEach = false, FirReadProblem* why = nullptr);
 
 // The two banks of FIR filters of a device, eight channels each.
 inline constexpr int FirChannels = 8;

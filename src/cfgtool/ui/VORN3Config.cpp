@@ -136,8 +136,10 @@ void VORN3Config::Build()
         {"Seriennummer", serial_},
         {"Mode", mode_},
         {"ZYRName", names_[0]},
-        {"UserName", names_[1]},
-        {"OemDeviceName", names_[2]},
+        // (9,7) is the module's OEM device name, the one "Set OEM Device
+        // Name" writes; (9,8) is the name the user gives the device.
+        {"OemDeviceName", names_[1]},
+        {"UserName", names_[2]},
         {"LibraryName", names_[3]},
     };
     int row = 2;

@@ -37,8 +37,9 @@ const QColor kGreen(0, 255, 0);
 const QColor kYellow(255, 255, 0);
 const QColor kBlack(0, 0, 0);
 
-// Device type of the line-array controller whose menu is cut short.
-constexpr int kLineArrayType = 99;
+// The device type a device of a model the product table does not know gets
+// (the line-array family shares it).
+constexpr int kUnknownModelType = 99;
 
 // The entry names the handler's menu forwarders use.
 const char* const kRemoveFromSystem = "Remove from System";
@@ -97,14 +98,20 @@ QSize DeviceCtrl::minimumSizeHint() const
     return QSize(MIN_WIDTH + 2, MIN_HEIGHT + 2);
 }
 
+// Selecting a device tells every tile: only the tiles whose look changes
+// are painted again, not every tile of the list at each selection.
 void DeviceCtrl::SetSelected(bool on)
 {
+    if (selected_ == on)
+        return;
     selected_ = on;
     update();
 }
 
 void DeviceCtrl::SetLinkMark(bool on)
 {
+    if (linkMark_ == on)
+        return;
     linkMark_ = on;
     update();
 }
@@ -272,7 +279,10 @@ void DeviceCtrl::BuildMenu(DeviceMenu& bar)
         bar.Add("Edit Objects", 119, [this, id] { EditObjectsCB(id); });
     }
     bar.Separator();
-    if (type == kLineArrayType) {
+    // Type 99 is the line-array family and also what a device of a model the
+    // product table does not know is added as; only the latter lacks what
+    // the menu offers beyond giving it a type or removing it.
+    if (type == kUnknownModelType && !main_->IsKnownProduct(handler_->GetInfo().DevName)) {
         if (manufacturer)
             bar.Add("Set DeviceType", 11, [this, id] { main_->SetDeviceTypeCB(id); }).enabled = !view;
         bar.Add("Remove Device", 15, [this] { RemoveDeviceCB(); });

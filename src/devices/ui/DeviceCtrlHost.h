@@ -68,6 +68,13 @@ public:
     virtual bool IsDebugMode() const = 0;
     virtual bool IsSuperUserDevice(int devId) const = 0;
     virtual bool GetProductSuperUser(const std::string& model) const = 0;
+    // Whether the installation's product table names the model. A device of
+    // a model it does not know is only given a type or removed.
+    virtual bool IsKnownProduct(const std::string& model) const
+    {
+        (void)model;
+        return true;
+    }
     virtual bool UserCanEditPresetLibrary() const = 0;
     virtual bool UserCanEditSpeakerLibrary() const = 0;
     virtual bool IsDeviceSelected(int devId) const = 0;

@@ -2,6 +2,8 @@
 
 #include "deviceview/ui/DParentCtrl.h"
 
+#include <algorithm>
+
 CaptionedCtrl::CaptionedCtrl(int id, QWidget* parent) : DCtrl(id, parent)
 {
     caption = new BeschriftungCtrl;
@@ -31,6 +33,15 @@ void CaptionedCtrl::Updated()
 {
     if (caption)
         caption->SetPos(QPointF(logicalRect.left, logicalRect.top - caption->logicalRect.Height()));
+}
+
+LogicalRect CaptionedCtrl::Extent() const
+{
+    if (!caption || !showCaption)
+        return logicalRect;
+    const LogicalRect& c = caption->logicalRect;
+    return LogicalRect{std::min(logicalRect.left, c.left), std::max(logicalRect.right, c.right),
+                       std::min(logicalRect.top, c.top), std::max(logicalRect.bottom, c.bottom)};
 }
 
 void CaptionedCtrl::SetName(const QString& text)

@@ -28,6 +28,8 @@ public:
     QString GetCtrlName() const override { return name; }
     void OnAdded() override;
     void Updated() override;
+    // The rectangle and, while it shows, the caption above it.
+    LogicalRect Extent() const override;
 
     // The name, the caption's text and the tooltip.
     void SetName(const QString& text) override;

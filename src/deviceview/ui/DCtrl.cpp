@@ -46,8 +46,12 @@ DCtrl::DCtrl(int id, QWidget* parent) : QWidget(parent), devId(id), frameStyle(D
             WhenObjectEvent(*this, EV_FRAME_CLICK, keys, p);
     };
     frame->WhenRightPress = [this](QPoint p) {
-        // The frame lies over the canvas: its point is the canvas's.
-        RightDown(p, DRectMath::K_MOUSERIGHT);
+        // The frame lies over the canvas: its point is the canvas's, and a
+        // click beside the object is meant for what lies there.
+        if (DParentCtrl* canvas = Canvas())
+            canvas->RightPressThroughFrame(p, *frame, this);
+        else
+            RightDown(p, DRectMath::K_MOUSERIGHT);
     };
     setFocusPolicy(Qt::ClickFocus);
 }

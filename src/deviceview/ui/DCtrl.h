@@ -113,6 +113,9 @@ public:
     // Runs after every change of place or size that the object shows (moves,
     // frame changes, SetPos): owners place their followers here.
     virtual void Updated() {}
+    // What the object takes of the sheet: its rectangle, with whatever it
+    // places around itself that the user sees (a caption).
+    virtual LogicalRect Extent() const { return logicalRect; }
 
     void UpdateRect();
     void SetPos(QPointF metres);

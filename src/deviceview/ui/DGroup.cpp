@@ -4,11 +4,14 @@
 #include "deviceview/ui/Orvilla3Test1.h"
 
 #include "devices/GroupValuePacking.h"
+#include "deviceview/DeviceObjectGeometry.h"
 #include "foundation/Log.h"
+#include "foundation/ui/ReadableText.h"
 #include "guiobjects/CFactory.h"
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QThread>
 
@@ -21,19 +24,11 @@
 namespace {
 
 constexpr int GroupClass = GroupValuePacking::GROUP_CLASS;
-constexpr int MaxMillimetres = 65000;
 constexpr std::uint16_t Wildcard = 0xFFFF;
 
 std::uint32_t GroupKey(std::uint16_t id, std::uint16_t sid)
 {
     return ObjectKey::Make(id, sid);
-}
-
-// Metres to whole millimetres as the view words carry them.
-int Millimetres(float metres)
-{
-    const double mm = std::trunc(static_cast<double>(metres) * 1000.0);
-    return static_cast<int>(std::clamp(mm, 0.0, static_cast<double>(MaxMillimetres)));
 }
 
 // The installation's group screen through the editor's WhenLoadGui; null
@@ -46,6 +41,19 @@ CFactory* GroupScreenTemplate()
     CFactory* out = nullptr;
     editor->callbacks.WhenLoadGui(&out, 0, DGroup::SCREEN_TYPE);
     return out;
+}
+
+// Whether the label's text is drawn straight onto the group's fill: it and
+// every control between it and the object are plain areas that paint no
+// face of their own (a label inside a button is drawn on the button).
+bool OnGroupFill(const QLabel& label, const QWidget& group)
+{
+    if (label.autoFillBackground())
+        return false;
+    for (const QWidget* p = label.parentWidget(); p && p != &group; p = p->parentWidget())
+        if (p->autoFillBackground() || p->metaObject() != &QWidget::staticMetaObject)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -138,9 +146,9 @@ void DGroup::LoadGroupScreen()
     screen->CopyFrom(*tmpl);
     screen->RetargetDevice(static_cast<std::uint32_t>(devId));
     AddScaledChild(*screen, LogicalRect{0, 1.0f, 0, 1.0f});
-    // The screen's controls follow the view's zoom as the object's own
-    // children: a screen designed in pixels at 200 pixels per metre. Only
-    // the screen's top-level objects move; a container keeps its own.
+    // The screen's top-level controls become the object's own children, so
+    // the whole screen shows (the screen's own area is 1 m square); CFactory
+    // places every object of it, nested ones too, at each scale (SetScale).
     std::vector<QWidget*> top, all;
     for (const auto& [key, object] : screen->objects) {
         QWidget* ctrl = object ? object->GetCtrl() : nullptr;
@@ -155,11 +163,46 @@ void DGroup::LoadGroupScreen()
     for (QWidget* ctrl : all)
         if (std::none_of(all.begin(), all.end(), [ctrl](QWidget* o) { return o != ctrl && ctrl->isAncestorOf(o); }))
             clickThrough.emplace_back(ctrl);
+    screen->Zoom(1.0f, 1.0f);
+    QRect designed;
     for (QWidget* ctrl : top) {
-        const QRect r = ctrl->geometry();
-        AddScaledChild(*ctrl, LogicalRect{r.left() * METRES_PER_PIXEL, (r.left() + r.width()) * METRES_PER_PIXEL,
-                                          r.top() * METRES_PER_PIXEL, (r.top() + r.height()) * METRES_PER_PIXEL});
+        designed |= QRect(QPoint(0, 0), ctrl->geometry().bottomRight());
+        ctrl->setParent(this);
+        ctrl->show();
     }
+    screenExtent = QSizeF(designed.width() * METRES_PER_PIXEL, designed.height() * METRES_PER_PIXEL);
+    // The screen's texts are coloured for a light face; on the group's fill
+    // a text that does not read takes the skin's text colour that does.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!OnGroupFill(*label, *this))
+            continue;
+        // A label draws in WindowText, or in Text once the object sits on a
+        // base-coloured parent (the role follows the parents): both read.
+        QPalette pal = label->palette();
+        if (ContrastRatio(pal.color(QPalette::WindowText), Fill) >= kReadableContrast &&
+            ContrastRatio(pal.color(QPalette::Text), Fill) >= kReadableContrast)
+            continue;
+        const QColor readable = TextColourOn(Fill, palette());
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+                if (ContrastRatio(pal.color(g, role), Fill) < kReadableContrast)
+                    pal.setColor(g, role, readable);
+        label->setPalette(pal);
+    }
+    SetScale(GetViewScale());
+}
+
+void DGroup::SetScale(float s)
+{
+    // A group object narrower than its screen would hide the screen's far
+    // controls (its bands, its grouping switch).
+    if (logicalRect.Width() < screenExtent.width())
+        logicalRect.right = logicalRect.left + static_cast<float>(screenExtent.width());
+    if (logicalRect.Height() < screenExtent.height())
+        logicalRect.bottom = logicalRect.top + static_cast<float>(screenExtent.height());
+    DCtrl::SetScale(s);
+    if (screen)
+        screen->Zoom(1.0f, s * METRES_PER_PIXEL);
 }
 
 // ---- DCtrl ---------------------------------------------------------------------------------------
@@ -222,11 +265,10 @@ int DGroup::LoadOwnTag(const pugi::xml_node& child)
 
 std::vector<int> DGroup::GetGuiParams()
 {
-    const int x = Millimetres(logicalRect.left);
-    const int y = Millimetres(logicalRect.top);
-    const int flags = (IsLocked() ? 1 : 0) | (IsShowName() ? 2 : 0);
-    return {static_cast<int>((static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFu)), flags,
-            0, 0};
+    // Packed as the device objects pack theirs: a position read from the
+    // device tables must give back the same millimetres, or a group creeps
+    // a millimetre with every round trip.
+    return DeviceObjectGeometry::MakeParams(logicalRect.left, logicalRect.top, IsLocked(), IsShowName());
 }
 
 void DGroup::SetGUIParameter(const std::vector<int>& params)
@@ -359,5 +401,5 @@ void DGroup::paintEvent(QPaintEvent*)
     if (!isEnabled())
         return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0));
+    p.fillRect(rect(), Fill);
 }

@@ -21,7 +21,9 @@
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QSizeF>
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +49,8 @@ public:
     static constexpr int SCREEN_TYPE = 1103;
     // A screen designed in pixels is shown at 0.005 m per pixel.
     static constexpr float METRES_PER_PIXEL = 0.005f;
+    // The area behind the screen's controls.
+    static inline const QColor Fill = QColor(0, 0, 0);
 
     // An empty group object (a paste's clone): no screen, not in the table.
     explicit DGroup(CDispatchBase* dispatcher, QWidget* parent = nullptr);
@@ -63,6 +67,11 @@ public:
     int ChannelCount() const { return channels; }
 
     // ---- DCtrl
+    // The object's rectangle, grown to hold its whole screen, then the
+    // screen's objects placed and sized from their designed geometry at
+    // s x METRES_PER_PIXEL, never from where the last zoom left them, so
+    // zooms in and out come back to the same screen.
+    void SetScale(float s) override;
     void AfterPaste() override;
     void SetDevId(int id) override;
     QString GetCtrlName() const override { return GetName(); }
@@ -126,6 +135,9 @@ private:
     void OnGroupInt(std::uint16_t id, std::uint16_t sid, int value);
 
     std::unique_ptr<CFactory> screen;   // a scaled child of this object, deleted before it
+    // The screen's designed extent (its objects' rectangles from the
+    // origin) in metres; empty without a screen.
+    QSizeF screenExtent;
     _GroupInfoGui record;
     CDispatchBase* dispatcher = nullptr;
     int channels = 1; // kept, not used

@@ -50,7 +50,7 @@ DParentCtrl::DParentCtrl(QWidget* parent) : QWidget(parent), groupFrameStyle(DRe
     groupFrame->hide();
     groupFrame->WhenAction = [this] { OnGroupFrameChange(); };
     groupFrame->WhenPressOutside = [this](QPoint, std::uint32_t) { SelectObjects(nullptr); };
-    groupFrame->WhenRightPress = [this](QPoint p) { OpenObjectMenu(p, nullptr); };
+    groupFrame->WhenRightPress = [this](QPoint p) { RightPressThroughFrame(p, *groupFrame, nullptr); };
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
 }
@@ -106,6 +106,31 @@ void DParentCtrl::Relay(DCtrl& obj, int code, std::uint32_t keyflags, QPoint p)
     }
     const Selection none;
     SelectObjects(&none);
+}
+
+DCtrl* DParentCtrl::ObjectAt(QPoint p) const
+{
+    for (QWidget* w : StackTopDown()) {
+        auto* o = qobject_cast<DCtrl*>(w);
+        if (o && !o->follower && !o->isHidden() && o->geometry().contains(p))
+            return o;
+    }
+    return nullptr;
+}
+
+void DParentCtrl::RightPressThroughFrame(QPoint p, const DRectCtrl& frame, DCtrl* framed)
+{
+    const std::optional<DRectI> r = frame.GetRect();
+    if (r && p.x() >= r->left && p.x() < r->right && p.y() >= r->top && p.y() < r->bottom) {
+        OpenObjectMenu(p, framed);
+        return;
+    }
+    if (DCtrl* under = ObjectAt(p)) {
+        OpenObjectMenu(p, under);
+        return;
+    }
+    if (WhenRightClick)
+        WhenRightClick(p);
 }
 
 bool DParentCtrl::Select(DCtrl* object, std::uint32_t keyflags)

@@ -82,6 +82,13 @@ public:
     // The object menu as it would open for the object (null: the sheet's);
     // the caller owns it. The right click opens it at the pointer.
     QMenu* MakeObjectMenu(DCtrl* object);
+    // A right click that a selection frame took (it lies over the whole
+    // canvas), at a canvas point: on the framed object or the selection the
+    // frame marks, their menu; on another object, that object's; on the free
+    // sheet, the sheet's own (WhenRightClick), as if no frame were there.
+    void RightPressThroughFrame(QPoint p, const DRectCtrl& frame, DCtrl* framed);
+    // The topmost object (not a follower, shown) whose rectangle holds the point.
+    DCtrl* ObjectAt(QPoint p) const;
 
     // Children from the topmost (0) to the bottom-most.
     std::vector<QWidget*> StackTopDown() const;

@@ -104,6 +104,11 @@ Orvilla3Test1::Orvilla3Test1(CDispatchBase* dispatch_, QWidget* parent)
     itemsGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     itemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     itemsGrid->verticalHeader()->hide();
+    // The narrow pane shows every column: the number, the control and the
+    // type as wide as they are, the name in the rest.
+    for (int c = 0; c < 3; ++c)
+        itemsGrid->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    itemsGrid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(itemsGrid, &QTableWidget::itemSelectionChanged, this, [this] { OnItemsSelect(); });
     propsWindow = new PropertiesWindow;
     propsWindow->WhenSheet = [this](int op, int arg, double value, void* data) {
@@ -524,7 +529,8 @@ void Orvilla3Test1::AddObject(DCtrl* object)
 void Orvilla3Test1::PlaceObject(DCtrl* object)
 {
     canvas->Add(*object);
-    object->UpdateRect();
+    // The object and what it hosts take the current scale.
+    object->SetScale(canvas->scale);
     object->Updated();
     object->UpdateTip();
     view3d->Redraw();

@@ -288,7 +288,8 @@ public:
     // 1 to 18); other operations do nothing.
     void OnSheetCommand(int operation, int argument, double value, void* data);
     // A drop at a canvas point: a device or group of the main window (only
-    // from this process: the data carries an id), an image, an image file or
+    // from this process: the data carries an id; a group shown already moves
+    // there), an image, an image file or
     // a stored view's file. True when something was taken.
     bool DragAndDrop(QPoint p, const QMimeData& clip, bool fromThisProcess);
 
@@ -305,6 +306,14 @@ public:
     // with the flag, to the main window, which removes the devices and, with
     // them, their objects.
     void RemoveSelected(int flag);
+    // The user's "remove": a group leaves the system with its settings, so
+    // the user is asked first (kRemoveGroupQuestion, the groups named); the
+    // selection is removed only on Yes. Nothing is asked for a selection
+    // without a group.
+    void RemoveSelectedAsked();
+    // %1: the selected groups' names, each in quotes.
+    static inline const QString kRemoveGroupQuestion =
+        QStringLiteral("Remove %1 from the system? The devices leave the group and its settings are lost.");
     // DeviceViewEditorOps: the system clearing.
     void ClearAll(bool clearGroupParams) override;
     // The objects of virtual devices and of ids the main window does not know.
@@ -338,6 +347,12 @@ public:
     // of its own from the main window (none made: no copy). The copies
     // become the selection.
     void CopyPaste(int mode);
+    // A copy lies this far right and down of its source (again for each copy
+    // already there), so the user sees it and not the source under it.
+    static constexpr float PasteStep = 0.25f;
+    // Where a copy of the object goes: the first step beside it that no
+    // object's top-left corner takes.
+    QPointF PastePlace(const DCtrl& source) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

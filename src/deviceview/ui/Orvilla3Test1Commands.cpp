@@ -303,16 +303,23 @@ void Orvilla3Test1::Arrange(const DParentCtrl::Selection* list, int mode)
     std::stable_sort(items.begin(), items.end(), [mode](const DCtrl* a, const DCtrl* b) {
         return mode == 1 ? a->logicalRect.left < b->logicalRect.left : a->logicalRect.top < b->logicalRect.top;
     });
-    float x = mode == 1 ? items[0]->logicalRect.right : items[0]->logicalRect.left;
-    float y = mode == 1 ? items[0]->logicalRect.top : items[0]->logicalRect.bottom;
+    // Each object with what it shows around itself (its caption): side by
+    // side the captions, often wider than a rack, must not run into the next
+    // object's; one below the other the next caption sits above its object.
+    const LogicalRect first = items[0]->Extent();
+    float x = mode == 1 ? first.right : first.left;
+    float y = mode == 1 ? items[0]->logicalRect.top : first.bottom;
     for (std::size_t i = 1; i < items.size(); ++i) {
         DCtrl* o = items[i];
-        const float w = o->logicalRect.Width(), h = o->logicalRect.Height();
-        o->SetPos(QPointF(x, y));
-        if (mode == 1)
-            x += w;
-        else
-            y += h;
+        const LogicalRect e = o->Extent();
+        const float dx = o->logicalRect.left - e.left, dy = o->logicalRect.top - e.top;
+        if (mode == 1) {
+            o->SetPos(QPointF(x + dx, y));
+            x += e.Width();
+        } else {
+            o->SetPos(QPointF(x + dx, y + dy));
+            y += e.Height();
+        }
     }
     canvas->SyncGroupFrame();
     // The objects moved without a move of the user's: the pane would keep
@@ -480,7 +487,7 @@ void Orvilla3Test1::ContextMenu(QMenu* menu, DCtrl* object)
     menu->addAction("select none", this, [this] { SelectAll(0); });
     menu->addAction("copy", this, [this] { CopyPaste(1); });
     menu->addAction("paste", this, [this] { CopyPaste(2); });
-    menu->addAction("remove", this, [this] { RemoveSelected(1); });
+    menu->addAction("remove", this, [this] { RemoveSelectedAsked(); });
     if (object) {
         const QPointer<DCtrl> target(object);
         menu->addAction("device view", this, [this, target] {
@@ -673,11 +680,25 @@ bool Orvilla3Test1::DragAndDrop(QPoint p, const QMimeData& clip, bool fromThisPr
             int kind = 0;
             callbacks.WhenAcceptGroup(present, clip, group, kind);
             if (kind > 0) {
-                if (std::find(present.begin(), present.end(), group.groupid) != present.end())
-                    return false;
+                // A group the sheet shows already: its object (with its
+                // screen) goes where the user dropped the group, selected.
+                if (std::find(present.begin(), present.end(), group.groupid) != present.end()) {
+                    DCtrl* shown = FindObjectByDevId(group.groupid);
+                    if (!shown)
+                        return false;
+                    shown->SetPos(canvas->PixelToMetres(p));
+                    const DParentCtrl::Selection one{shown};
+                    canvas->SelectObjects(&one);
+                    view3d->Redraw();
+                    return true;
+                }
                 if (kind != 1 && kind != 2 && kind != 4)
                     return false;
                 OnConnCtrl(p, group, kind);
+                if (DCtrl* made = FindObjectByDevId(group.groupid)) {
+                    const DParentCtrl::Selection one{made};
+                    canvas->SelectObjects(&one);
+                }
                 return true;
             }
         }

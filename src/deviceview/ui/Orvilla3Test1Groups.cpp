@@ -17,6 +17,8 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
+
 namespace {
 
 constexpr int FourChannelType = 1101;
@@ -186,6 +188,25 @@ void Orvilla3Test1::OnConnCtrl(QPoint p, const GroupInfo& group, int kind)
         made->UpdateTip();
 }
 
+QPointF Orvilla3Test1::PastePlace(const DCtrl& source) const
+{
+    auto taken = [this](float x, float y) {
+        for (const QPointer<DCtrl>& p : objects)
+            if (p && std::abs(p->logicalRect.left - x) < 0.001f && std::abs(p->logicalRect.top - y) < 0.001f)
+                return true;
+        return false;
+    };
+    float x = source.logicalRect.left, y = source.logicalRect.top;
+    // Bounded: a sheet holds no more objects than the view keeps.
+    for (int k = 0; k < MAX_VIEW_OBJECTS; ++k) {
+        x += PasteStep;
+        y += PasteStep;
+        if (!taken(x, y))
+            break;
+    }
+    return QPointF(x, y);
+}
+
 void Orvilla3Test1::CopyPaste(int mode)
 {
     if (mode == 1) {
@@ -240,6 +261,10 @@ void Orvilla3Test1::CopyPaste(int mode)
         }
         if (!copy)
             continue;
+        const QPointF place = PastePlace(*source);
+        const float w = copy->logicalRect.Width(), h = copy->logicalRect.Height();
+        copy->logicalRect = LogicalRect{static_cast<float>(place.x()), static_cast<float>(place.x()) + w,
+                                        static_cast<float>(place.y()), static_cast<float>(place.y()) + h};
         canvas->Add(*copy);
         copy->UpdateRect();
         if (ofGroup)

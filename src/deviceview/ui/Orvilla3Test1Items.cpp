@@ -8,6 +8,7 @@
 #include "system/SystemViewItems.h"
 
 #include <QItemSelectionModel>
+#include <QMessageBox>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -72,8 +73,16 @@ void Orvilla3Test1::SelectByDevIds(const std::vector<int>& devIds)
             found.push_back(p);
     if (found.empty())
         return;
-    // The main window made this selection itself: it is not told back.
+    // The main window made this selection itself: it is not told back. The
+    // pane shows it all the same (rebuilt only when it shows other objects,
+    // so a row being edited for them stays).
     canvas->SetSelection(&found);
+    DParentCtrl::Selection shown;
+    for (const QPointer<DCtrl>& p : propsWindow->Shown())
+        if (p)
+            shown.push_back(p);
+    if (shown != found)
+        ShowSelectionProperties(false);
     RefreshItems();
 }
 
@@ -162,6 +171,25 @@ void Orvilla3Test1::RemoveFreeObjects()
 void Orvilla3Test1::RemoveSelected(int flag)
 {
     RemoveSelectedWith(flag, {});
+}
+
+void Orvilla3Test1::RemoveSelectedAsked()
+{
+    QStringList groups;
+    for (const QPointer<DCtrl>& p : canvas->selection)
+        if (p && p->GetDevId() != -1 && p->GetTypeKeyword() == "GroupCtrl")
+            groups << QString("\"%1\"").arg(p->GetName());
+    if (!groups.isEmpty()) {
+        const QString text =
+            kRemoveGroupQuestion.arg((groups.size() == 1 ? "the group " : "the groups ") + groups.join(", "));
+        const bool yes = WhenAskYesNo
+                             ? WhenAskYesNo(text.toStdString())
+                             : QMessageBox::question(this, tr("Remove"), text, QMessageBox::Yes | QMessageBox::No,
+                                                     QMessageBox::No) == QMessageBox::Yes;
+        if (!yes)
+            return;
+    }
+    RemoveSelected(1);
 }
 
 void Orvilla3Test1::RemoveSelectedWith(int flag, const std::vector<int>& moreIds)

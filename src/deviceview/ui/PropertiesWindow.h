@@ -84,6 +84,8 @@ public:
     // The row with that label, -1 when there is none.
     int FindRow(const QString& label) const;
     const std::vector<PropertyEntry>& Kinds() const { return kinds; }
+    // The objects the rows are for; empty while the pane shows the sheet.
+    const Selection& Shown() const { return objects; }
 
 private:
     struct RowEditor {

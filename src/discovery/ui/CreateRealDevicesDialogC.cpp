@@ -83,7 +83,17 @@ void CreateRealDevicesDialogC::Done(bool close)
 
 ScanEngineWindows::~ScanEngineWindows()
 {
+    TellCreating(false);
     delete dialog_;
+}
+
+void ScanEngineWindows::TellCreating(bool on)
+{
+    if (creatingTold_ == on)
+        return;
+    creatingTold_ = on;
+    if (creating_)
+        creating_(on);
 }
 
 void ScanEngineWindows::SetScanInput(bool on)
@@ -141,6 +151,7 @@ void ScanEngineWindows::OpenCreateDialog(const Counts& c)
     dialog_ = new CreateRealDevicesDialogC(nullptr);
     dialog_->SetCounts(c);
     dialog_->show();
+    TellCreating(true);
 }
 
 void ScanEngineWindows::CreateSetTotal(int n)
@@ -157,6 +168,7 @@ void ScanEngineWindows::CreateStep(const std::string& text)
 
 void ScanEngineWindows::CreateDone(bool close)
 {
+    TellCreating(false);
     if (dialog_)
         dialog_->Done(close);
     if (creationEnded_)

@@ -52,6 +52,9 @@ public:
     void SetNetworkView(std::function<void()> show) { showNetworkView_ = std::move(show); }
     // Runs after CreateDone: the program's step once the scan's devices exist.
     void SetCreationEnded(std::function<void()> ended) { creationEnded_ = std::move(ended); }
+    // Told true when the creations begin and false when they end (or these
+    // windows go first): the main window may show the devices in batches.
+    void SetCreatingSink(std::function<void(bool)> sink) { creating_ = std::move(sink); }
     CreateRealDevicesDialogC* Dialog() const { return dialog_; }
 
     void SetScanInput(bool on) override;
@@ -75,4 +78,7 @@ private:
     std::function<void()> showNetworkView_;
     std::function<void()> creationEnded_;
     std::function<void(bool)> scanInput_;
+    std::function<void(bool)> creating_;
+    bool creatingTold_ = false;
+    void TellCreating(bool on);
 };

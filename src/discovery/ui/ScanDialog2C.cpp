@@ -104,6 +104,7 @@ ScanDialog2C::ScanDialog2C(ScanDialogServices services, QWidget* parent)
     scanList_->setObjectName("scanlist");
     scanList_->setHorizontalHeaderLabels({"#", "Connection", "Name", "Type", "Serial", "Mac"});
     scanList_->verticalHeader()->hide();
+    scanList_->setWordWrap(false);
     scanList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     scanList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     scanList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -351,6 +352,8 @@ void ScanDialog2C::OnFound(int index, const DeviceInfo& info)
     if (scanList_->columnCount() >= 7)
         scanList_->setItem(n, 6, ReadOnlyCell(std::to_string(row.id)));
     scanList_->setRowHidden(n, row.hidden);
+    // An address or a MAC is read whole on one line: the column grows to it.
+    FitColumnsToContents(*scanList_, *scanList_->horizontalHeader());
 }
 
 void ScanDialog2C::OnScanDone(int found)

@@ -33,6 +33,8 @@ std::unique_ptr<ScanConnectEngine> ConnectScanEngine(const ScanDialogServices& s
         windows.SetNetworkView(services.showNetworkView);
     if (services.devicesCreated)
         windows.SetCreationEnded(services.devicesCreated);
+    if (services.creating)
+        windows.SetCreatingSink(services.creating);
     ScanEngineConfig config = services.engine;
     config.createAfterScan = createAfterScan;
     return std::make_unique<ScanConnectEngine>(*services.pool, windows, config, services.timing);

@@ -43,6 +43,8 @@ struct ScanDialogServices {
     // GUI thread: the devices a scan handed over have all been created (the
     // progress window says "done").
     std::function<void()> devicesCreated;
+    // True when the scan's creations begin, false when they end.
+    std::function<void(bool)> creating;
 };
 
 // The message of services, or a modal box over parent.

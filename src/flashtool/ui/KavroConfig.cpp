@@ -34,6 +34,13 @@ QLabel* Field(QWidget* parent, const char* name, int top)
 void Label(QWidget* parent, const char* text, int left, int width, int top)
 {
     auto* l = new QLabel(text, parent);
+    // A caption longer than its place at the user's font grows to the left,
+    // keeping its end beside its field.
+    const int need = l->sizeHint().width();
+    if (need > width) {
+        left = std::max(0, left - (need - width));
+        width = need;
+    }
     l->setGeometry(left, top, width, 21);
 }
 
@@ -99,8 +106,8 @@ void KavroConfig::Build()
     const struct {
         const char* label;
         int top;
-    } rows[] = {{"Kennung", 112},  {"Version", 136},  {"Date", 160},          {"Seriennummer", 184}, {"Mode", 208},
-                {"ManName", 232}, {"UserName", 256}, {"OemDeviceName", 280}, {"LibraryName", 304}};
+    } rows[] = {{"Kennung", 112}, {"Version", 136},       {"Date", 160},     {"Seriennummer", 184}, {"Mode", 208},
+                {"ManName", 232}, {"OemDeviceName", 256}, {"UserName", 280}, {"LibraryName", 304}};
     for (const auto& r : rows)
         Label(w, r.label, 108, 96, r.top);
     KENNUNG = new QComboBox(w);

@@ -29,18 +29,41 @@ QFrame* Panel(QWidget* parent, bool filled)
                             : "QFrame#panel { border: 3px solid black; background: transparent; }");
     if (filled) {
         QPalette p = f->palette();
-        const QColor text = TextColourOn(kPanelFill, parent->palette());
-        // A switched-off option still shows, halfway towards the fill.
-        const QColor off((text.red() + kPanelFill.red()) / 2, (text.green() + kPanelFill.green()) / 2,
-                         (text.blue() + kPanelFill.blue()) / 2);
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            p.setColor(role, text);
-            p.setColor(QPalette::Disabled, role, off);
-        }
         p.setColor(QPalette::Window, kPanelFill);
         f->setPalette(p);
     }
     return f;
+}
+
+// The texts of a filled panel in the skin's text colour that reads on its
+// fill. A switched-off option is told apart by a colour between that and
+// the fill, yet no closer to the fill than still reads: the user reads what
+// the option would do before switching it on. Set on each text itself, since
+// the panel's style sheet leaves its children the window's colours.
+void PaintPanelTexts(QFrame& panel)
+{
+    const QColor text = TextColourOn(kPanelFill, panel.palette());
+    QColor off = text;
+    for (double t = 0.5; t > 0.0; t -= 0.05) {
+        const QColor c(int(text.red() + (kPanelFill.red() - text.red()) * t),
+                       int(text.green() + (kPanelFill.green() - text.green()) * t),
+                       int(text.blue() + (kPanelFill.blue() - text.blue()) * t));
+        if (ContrastRatio(c, kPanelFill) >= kReadableContrast) {
+            off = c;
+            break;
+        }
+    }
+    for (QWidget* w : panel.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))
+            continue;
+        QPalette p = w->palette();
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            p.setColor(QPalette::Active, role, text);
+            p.setColor(QPalette::Inactive, role, text);
+            p.setColor(QPalette::Disabled, role, off);
+        }
+        w->setPalette(p);
+    }
 }
 
 QLabel* Text(QWidget* parent, const char* text, int height, bool bold = false)
@@ -141,6 +164,9 @@ AutoRenameDlg::AutoRenameDlg(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ok->setDefault(true);
+
+    for (QFrame* panel : {top, cases, settings})
+        PaintPanelTexts(*panel);
 
     connect(advance, &QCheckBox::toggled, this, [this] { OnAdvanced(); });
     Load(AutoRenameC::Settings{});

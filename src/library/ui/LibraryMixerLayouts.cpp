@@ -1,5 +1,6 @@
 #include "library/ui/LibraryMixerLayouts.h"
 
+#include "foundation/ui/ReadableText.h"
 #include "library/ui/MixerDragData.h"
 
 #include <QComboBox>
@@ -96,6 +97,12 @@ StaticText* MixerCaption(QWidget* parent, const char* name, const char* text)
     f.setFamily(QStringLiteral("Sans Serif"));
     f.setBold(true);
     t->setFont(f);
+    // The captions sit on the pages' grey fill: the skin's text colour that reads there.
+    QPalette p = t->palette();
+    const QColor ink = TextColourOn(kMixerFill, p);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::WindowText, ink);
+    t->setPalette(p);
     return t;
 }
 
@@ -436,8 +443,10 @@ PresetMixerC::PresetMixerC(QWidget* parent) : QWidget(parent)
     places->Put(dv___5, LayoutPlaces::H, 4, 372, 152, 24);
     PresetArrayLeft = Array(this, "PresetArrayLeft");
     places->Put(PresetArrayLeft, LayoutPlaces::H, 4, 372, 176, 260);
+    // The frame around a list's buttons spans the list: the buttons grow to
+    // their texts at the user's font and would otherwise cross its edge.
     dv___7 = Named(StaticRectangle::Divider(this), "dv___7");
-    places->Put(dv___7, LayoutPlaces::L, 4, 320, 436, 36);
+    places->Put(dv___7, LayoutPlaces::H, 4, 372, 436, 36);
     importPresetLeft = MixerButton(this, "importPresetLeft", "Import");
     places->Put(importPresetLeft, LayoutPlaces::L, 12, 52, 440, 28);
     defaultPreset = MixerButton(this, "defaultPreset", "Default Preset");
@@ -447,7 +456,7 @@ PresetMixerC::PresetMixerC(QWidget* parent) : QWidget(parent)
     exportPresetLeft = MixerButton(this, "exportPresetLeft", "Export");
     places->Put(exportPresetLeft, LayoutPlaces::L, 64, 56, 440, 28);
     dv___12 = Named(StaticRectangle::Divider(this), "dv___12");
-    places->Put(dv___12, LayoutPlaces::L, 356, 320, 436, 36);
+    places->Put(dv___12, LayoutPlaces::H, 356, 20, 436, 36);
     importPresetRight = MixerButton(this, "importPresetRight", "Import");
     places->Put(importPresetRight, LayoutPlaces::L, 364, 52, 440, 28);
     exportPresetRight = MixerButton(this, "exportPresetRight", "Export");
@@ -468,7 +477,7 @@ SpeakerMixerC::SpeakerMixerC(QWidget* parent) : QWidget(parent)
     dv___0 = Named(new StaticRectangle(this, 1, kMixerFill, kMixerFill), "dv___0");
     places->Put(dv___0, LayoutPlaces::L, 0, 696, 0, 480);
     dv___1 = Named(StaticRectangle::Divider(this), "dv___1");
-    places->Put(dv___1, LayoutPlaces::L, 4, 320, 436, 36);
+    places->Put(dv___1, LayoutPlaces::H, 4, 372, 436, 36);
     importSpeakerLeft = MixerButton(this, "importSpeakerLeft", "Import");
     places->Put(importSpeakerLeft, LayoutPlaces::L, 12, 52, 440, 28);
     defaultSpeaker = MixerButton(this, "defaultSpeaker", "Default Speaker");
@@ -498,7 +507,7 @@ SpeakerMixerC::SpeakerMixerC(QWidget* parent) : QWidget(parent)
     exportSpeakerRight = MixerButton(this, "exportSpeakerRight", "Export");
     places->Put(exportSpeakerRight, LayoutPlaces::L, 416, 56, 440, 28);
     dv___16 = Named(StaticRectangle::Divider(this), "dv___16");
-    places->Put(dv___16, LayoutPlaces::L, 356, 320, 436, 36);
+    places->Put(dv___16, LayoutPlaces::H, 356, 20, 436, 36);
     resize(LAYOUT_WIDTH, LAYOUT_HEIGHT);
     // A hidden widget hears of its size only when shown.
     places->Apply();

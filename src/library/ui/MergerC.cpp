@@ -157,7 +157,8 @@ MergerC::MergerC(DeviceSystem& main, QWidget* parent) : QWidget(parent, Qt::Wind
     physicalLabel = new QLabel("Physical devices", this);
     virtualLabel = new QLabel("Virtual devices", this);
     help = new QLabel("Select the virtual device on the left side. On the right side you can manually merge the "
-                      "virtual device to a real device. Alterna\n\n",
+                      "virtual device to a real device. Alternatively \"Auto-Select + mege\" merges each virtual "
+                      "device with a real device of its type.\n\n",
                       this);
     help->setTextFormat(Qt::PlainText);
     help->setWordWrap(true);
@@ -374,6 +375,8 @@ void MergerC::FillGrids(bool rebuild)
         }
         if (remembered >= 0)
             virtualtab->setCurrentCell(remembered, COL_NAME);
+        // The columns grow to the names and addresses the rows brought.
+        Layout();
         return;
     }
     const bool hide = hidemerged->isChecked();
@@ -396,6 +399,8 @@ void MergerC::FillGrids(bool rebuild)
         }
         Paint(*physicaltab, r, linked ? kLinked : kUnlinked);
     }
+    // The rows now shown may need wider columns.
+    Layout();
 }
 
 void MergerC::OnVirtualCursor()

@@ -48,6 +48,34 @@ public:
     }
 };
 
+} // namespace
+
+// The tabs' size hints ask every page for its own, and the window's layout
+// asks for them at every tab added: while painting is held they keep the
+// values they had when the hold began (the pages it adds are alike), and
+// are asked again once it ends.
+class DevicePanesWidget::HintHoldingTabs : public QTabWidget {
+public:
+    void HoldHints(bool on)
+    {
+        if (on && !held_) {
+            hint_ = QTabWidget::sizeHint();
+            minimum_ = QTabWidget::minimumSizeHint();
+        }
+        held_ = on;
+        if (!on)
+            updateGeometry();
+    }
+    QSize sizeHint() const override { return held_ ? hint_ : QTabWidget::sizeHint(); }
+    QSize minimumSizeHint() const override { return held_ ? minimum_ : QTabWidget::minimumSizeHint(); }
+
+private:
+    bool held_ = false;
+    QSize hint_, minimum_;
+};
+
+namespace {
+
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -57,8 +85,8 @@ QString Q(const std::string& text)
 
 DevicePanesWidget::DevicePanesWidget(DeviceSystem& system, DeviceCtrlMain* main, DeviceCtrlPrompts* prompts,
                                      QWidget* parent)
-    : QWidget(parent), system_(&system), main_(main), prompts_(prompts), tabs_(new QTabWidget), tree_(new QTreeWidget),
-      meters_(new MeterBridgeList)
+    : QWidget(parent), system_(&system), main_(main), prompts_(prompts), tabs_(new HintHoldingTabs),
+      tree_(new QTreeWidget), meters_(new MeterBridgeList)
 {
     tabs_->setObjectName("DeviceView");
     tree_->setObjectName("DeviceTree");
@@ -90,10 +118,17 @@ DevicePanesWidget::DevicePanesWidget(DeviceSystem& system, DeviceCtrlMain* main,
     onlineWatch_->setInterval(kOnlineWatchMs);
     connect(onlineWatch_, &QTimer::timeout, this, &DevicePanesWidget::FollowOnlineState);
     onlineWatch_->start();
+
+    heldRefresh_ = new QTimer(this);
+    heldRefresh_->setInterval(kHeldRefreshMs);
+    connect(heldRefresh_, &QTimer::timeout, this, &DevicePanesWidget::ShowHeld);
 }
 
 DevicePanesWidget::~DevicePanesWidget()
 {
+    for (const auto& held : heldNodes_)
+        delete held.first;
+    heldNodes_.clear();
     // The tiles outlive the tree: their handlers delete them.
     for (auto& [id, tile] : tiles_)
         if (tile) {
@@ -111,6 +146,11 @@ DevicePanesWidget::~DevicePanesWidget()
 }
 
 // --- device tabs -------------------------------------------------------------------
+
+QTabWidget* DevicePanesWidget::DeviceTabs() const
+{
+    return tabs_;
+}
 
 int DevicePanesWidget::TabKey(int index) const
 {
@@ -141,8 +181,78 @@ void DevicePanesWidget::InitDeviceTabs()
     systemChange_ = false;
 }
 
+void DevicePanesWidget::AddingManyDevices(bool begin)
+{
+    if (begin == holding_)
+        return;
+    holding_ = begin;
+    if (begin) {
+        heldRefresh_->start();
+        return;
+    }
+    heldRefresh_->stop();
+    pictures_.clear();
+    ShowHeld();
+}
+
+void DevicePanesWidget::HoldPainting()
+{
+    if (!holding_ || paintingHeld_)
+        return;
+    paintingHeld_ = true;
+    tabs_->HoldHints(true);
+    // Each page added asks the window's layout to place the panes again; a
+    // widget of fixed size asks nothing of its parents.
+    heldMinimum_ = tabs_->minimumSize();
+    heldMaximum_ = tabs_->maximumSize();
+    tabs_->setFixedSize(tabs_->size());
+    tabs_->setUpdatesEnabled(false);
+    tree_->setUpdatesEnabled(false);
+    // A shown tab bar lays out all its tabs at every tab added; hidden
+    // (while nothing is painted), it does so once when shown again. A bar
+    // holding the keyboard focus stays, as hiding it would move the focus.
+    QTabBar* bar = tabs_->tabBar();
+    barHeld_ = bar->isVisible() && !bar->hasFocus();
+    if (barHeld_)
+        bar->hide();
+}
+
+void DevicePanesWidget::ShowHeld()
+{
+    const bool held = paintingHeld_;
+    paintingHeld_ = false;
+    PlaceHeldNodes();
+    if (!heldTitles_.empty()) {
+        std::vector<std::pair<int, bool>> tabs;
+        for (int devId : heldTitles_) {
+            const int i = TabIndex(devId);
+            if (i >= 0)
+                tabs.emplace_back(i, offline_[devId]);
+        }
+        heldTitles_.clear();
+        RetitleTabs(tabs);
+    }
+    FollowOnlineState();
+    if (heldPage_ >= 0) {
+        const int page = heldPage_;
+        heldPage_ = -1;
+        SetCurrentPage(page);
+    }
+    if (!held)
+        return;
+    if (barHeld_)
+        tabs_->tabBar()->show();
+    barHeld_ = false;
+    tabs_->setMinimumSize(heldMinimum_);
+    tabs_->setMaximumSize(heldMaximum_);
+    tabs_->HoldHints(false);
+    tabs_->setUpdatesEnabled(true);
+    tree_->setUpdatesEnabled(true);
+}
+
 void DevicePanesWidget::AddDevicePage(int devId, const std::string& title)
 {
+    HoldPainting();
     QWidget* page = screens_ ? screens_(devId, 0) : nullptr;
     if (!page) {
         page = new QWidget;
@@ -159,15 +269,26 @@ void DevicePanesWidget::AddDevicePage(int devId, const std::string& title)
 
 void DevicePanesWidget::SetDevicePageTitle(int devId, const std::string& title)
 {
-    titles_[devId] = Q(title);
+    // Every title given lays out all tabs again: an unchanged one is left
+    // alone, and while painting is held the titles go on together.
+    const QString text = Q(title);
+    auto known = titles_.find(devId);
+    if (known != titles_.end() && known->second == text)
+        return;
+    titles_[devId] = text;
+    if (paintingHeld_) {
+        heldTitles_.insert(devId);
+        return;
+    }
     const int i = TabIndex(devId);
     if (i >= 0)
-        tabs_->setTabText(i, Q(title) + (offline_[devId] ? kOfflineMark : ""));
+        tabs_->setTabText(i, text + (offline_[devId] ? kOfflineMark : ""));
 }
 
 void DevicePanesWidget::FollowOnlineState()
 {
-    if (!system_)
+    // While painting is held, the refresh that ends it looks once for all.
+    if (!system_ || paintingHeld_)
         return;
     // The changes are gathered first and put on the tabs together: a link
     // lost to many devices at once marks every page in one pass.
@@ -223,6 +344,8 @@ void DevicePanesWidget::RemoveDevicePage(int devId)
     const int i = TabIndex(devId);
     if (i < 0)
         return;
+    if (heldPage_ == devId)
+        heldPage_ = -1;
     QWidget* page = tabs_->widget(i);
     systemChange_ = true;
     tabs_->removeTab(i);
@@ -264,7 +387,7 @@ void DevicePanesWidget::RemovingAllPages(bool begin)
 
 int DevicePanesWidget::GetCurrentPage() const
 {
-    return TabKey(tabs_->currentIndex());
+    return heldPage_ >= 0 ? heldPage_ : TabKey(tabs_->currentIndex());
 }
 
 void DevicePanesWidget::SetCurrentPage(int devId)
@@ -272,6 +395,11 @@ void DevicePanesWidget::SetCurrentPage(int devId)
     const int i = TabIndex(devId);
     if (i < 0)
         return;
+    if (paintingHeld_) {
+        heldPage_ = devId;
+        return;
+    }
+    heldPage_ = -1;
     systemChange_ = true;
     tabs_->setCurrentIndex(i);
     systemChange_ = false;
@@ -279,8 +407,16 @@ void DevicePanesWidget::SetCurrentPage(int devId)
 
 void DevicePanesWidget::OnCurrentTabChanged(int index)
 {
-    if (systemChange_ || !system_ || index < 0)
+    if (index < 0)
         return;
+    // The list's highlighted row names the device whose page shows, however
+    // the page was chosen (its tab, its tile, the program).
+    if (QTreeWidgetItem* node = FindNode(TabKey(index)); node && tree_->currentItem() != node)
+        tree_->setCurrentItem(node);
+    if (systemChange_ || !system_)
+        return;
+    // The user's choice wins over a page held back to be brought forward.
+    heldPage_ = -1;
     system_->GUI_SelectDevice(TabKey(index), true);
 }
 
@@ -343,17 +479,27 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
     auto* ctrl = dynamic_cast<DeviceCtrl*>(&tile);
     if (!ctrl)
         return;
-    if (QTreeWidgetItem* old = FindNode(devId))
-        DropNode(old);
+    HoldPainting();
+    // Only a device that has a node already needs the tree searched.
+    if (tiles_.count(devId))
+        if (QTreeWidgetItem* old = FindNode(devId))
+            DropNode(old);
     ctrl->SetClickAction(std::move(click));
     ctrl->SetData(devId);
 
-    auto* node = new QTreeWidgetItem(tree_);
+    auto* node = new QTreeWidgetItem;
     node->setData(0, kKeyRole, devId);
     const QString iconFile = QString::fromStdString(icon.string());
     QImage picture;
-    if (!iconFile.isEmpty() && QFileInfo::exists(iconFile))
+    if (!iconFile.isEmpty() && holding_) {
+        const auto known = pictures_.find(iconFile);
+        if (known != pictures_.end())
+            picture = known->second;
+        else if (QFileInfo::exists(iconFile))
+            picture = pictures_[iconFile] = QImage(iconFile);
+    } else if (!iconFile.isEmpty() && QFileInfo::exists(iconFile)) {
         picture = QImage(iconFile);
+    }
     // The program's device picture stands for a product without an icon.
     if (picture.isNull() && images_)
         picture = images_(kDeviceImage);
@@ -369,9 +515,12 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
         });
     }
 
-    AttachTile(node, ctrl);
     tiles_[devId] = ctrl;
-    tree_->setCurrentItem(node);
+    heldNodes_.emplace_back(node, ctrl);
+    // Each node put into a shown tree lays out every row and tile again:
+    // while painting is held they wait, and go in together.
+    if (!paintingHeld_)
+        PlaceHeldNodes();
 
     // A handler deleted without a shutdown takes its tile along; its node
     // goes once the tile is gone (not inside the tile's destruction).
@@ -392,8 +541,28 @@ void DevicePanesWidget::AddTreeNode(int devId, DeviceTile& tile, const std::file
     });
 }
 
+void DevicePanesWidget::PlaceHeldNodes() const
+{
+    if (heldNodes_.empty())
+        return;
+    auto held = std::move(heldNodes_);
+    heldNodes_.clear();
+    QList<QTreeWidgetItem*> nodes;
+    for (const auto& [node, ctrl] : held)
+        nodes.append(node);
+    tree_->addTopLevelItems(nodes);
+    auto* self = const_cast<DevicePanesWidget*>(this);
+    for (const auto& [node, ctrl] : held)
+        if (ctrl)
+            self->AttachTile(node, ctrl);
+    tree_->setCurrentItem(held.back().first);
+    // The list's width follows its tiles: once for the whole batch.
+    emit self->tilesChanged();
+}
+
 QTreeWidgetItem* DevicePanesWidget::FindNode(int devId) const
 {
+    PlaceHeldNodes();
     // Followers of a chain sit below their head: search every level.
     for (QTreeWidgetItemIterator it(tree_); *it; ++it)
         if ((*it)->data(0, kKeyRole).toInt() == devId)
@@ -435,6 +604,7 @@ void DevicePanesWidget::ShowChainIndent()
 {
     // The plain device list has no indentation; once a node holds
     // followers they are shown shifted under it, the icon column widened to match.
+    PlaceHeldNodes();
     bool nested = false;
     for (int i = 0; i < tree_->topLevelItemCount() && !nested; ++i)
         nested = tree_->topLevelItem(i)->childCount() > 0;
@@ -444,6 +614,7 @@ void DevicePanesWidget::ShowChainIndent()
 
 void DevicePanesWidget::FlattenTree()
 {
+    PlaceHeldNodes();
     // Only nodes below the top level move: their tiles leave their holders first.
     std::vector<std::pair<QTreeWidgetItem*, DeviceCtrl*>> moved;
     for (QTreeWidgetItemIterator it(tree_); *it; ++it)
@@ -489,6 +660,7 @@ std::vector<int> DevicePanesWidget::ChildIds(int devId) const
 
 std::vector<int> DevicePanesWidget::TopLevelIds() const
 {
+    PlaceHeldNodes();
     std::vector<int> ids;
     for (int i = 0; i < tree_->topLevelItemCount(); ++i)
         ids.push_back(tree_->topLevelItem(i)->data(0, kKeyRole).toInt());
@@ -538,8 +710,10 @@ void DevicePanesWidget::DropNode(QTreeWidgetItem* node)
 
 void DevicePanesWidget::RemoveTreeNode(int devId)
 {
-    if (QTreeWidgetItem* node = FindNode(devId))
+    if (QTreeWidgetItem* node = FindNode(devId)) {
         DropNode(node);
+        emit tilesChanged();
+    }
 }
 
 DeviceCtrl* DevicePanesWidget::TileOf(int devId) const
@@ -556,6 +730,7 @@ int DevicePanesWidget::FindTreeRow(int devId) const
 
 bool DevicePanesWidget::IsTreeRowValid(int row) const
 {
+    PlaceHeldNodes();
     return row >= 0 && row < tree_->topLevelItemCount();
 }
 

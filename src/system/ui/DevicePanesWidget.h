@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class DeviceCtrl;
@@ -75,7 +76,17 @@ public:
     // The monitor view of a device in that list, or null.
     QWidget* MonitorCell(int devId) const;
 
-    QTabWidget* DeviceTabs() const { return tabs_; }
+    // While many devices are added one shortly after the other (the scan's
+    // creations, one every few tens of milliseconds), the panes show them in
+    // batches: every addition would otherwise paint the tabs and the tree
+    // again and bring forward a page that the next one replaces before it
+    // could be built, work that grows with the number of devices. Pages,
+    // nodes and columns are added at once; what the panes show, and the
+    // page in front, catch up every kHeldRefreshMs and when the hold ends.
+    void AddingManyDevices(bool begin);
+    static constexpr int kHeldRefreshMs = 500;
+
+    QTabWidget* DeviceTabs() const;
     QTreeWidget* DeviceTree() const { return tree_; }
     MeterBridgeList* MeterBridge() const { return meters_; }
     // The key of a tab, -1 for a bad index.
@@ -118,6 +129,8 @@ public:
 signals:
     // ShowPane asked for pane 1 (device tabs) or 2 (group tabs).
     void paneRequested(int pane);
+    // A tile came into the device list or left it.
+    void tilesChanged();
 
 private:
     void OnCurrentTabChanged(int index);
@@ -139,7 +152,8 @@ private:
     DeviceCtrlPrompts* prompts_;
     ScreenSource screens_;
     ImageSource images_;
-    QTabWidget* tabs_;
+    class HintHoldingTabs;
+    HintHoldingTabs* tabs_;
     QTreeWidget* tree_;
     MeterBridgeList* meters_;
     QPointer<QWidget> groupPane_;
@@ -164,4 +178,24 @@ private:
     // Puts the titles of the tabs (by index) in line with their offline
     // state, laying out the tab bar once for all of them.
     void RetitleTabs(const std::vector<std::pair<int, bool>>& tabs);
+    // While AddingManyDevices holds: painting of the tabs and the tree is off
+    // from the next addition until the next refresh, which also brings
+    // forward the page asked for meanwhile (heldPage_, -1 for none).
+    void HoldPainting();
+    void ShowHeld();
+    bool holding_ = false;
+    bool paintingHeld_ = false;
+    bool barHeld_ = false;
+    QSize heldMinimum_, heldMaximum_;
+    // Pages whose titles changed while painting was held.
+    std::set<int> heldTitles_;
+    // Nodes made while painting was held, with their tiles, not yet in the
+    // tree: every reader of the tree places them first.
+    mutable std::vector<std::pair<QTreeWidgetItem*, QPointer<DeviceCtrl>>> heldNodes_;
+    void PlaceHeldNodes() const;
+    int heldPage_ = -1;
+    QTimer* heldRefresh_;
+    // The product pictures by file while the hold lasts: a device's node
+    // shows its product's picture, read once for all devices of that product.
+    std::map<QString, QImage> pictures_;
 };
