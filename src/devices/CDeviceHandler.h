@@ -378,7 +378,8 @@ public:
     void ChangeDropList(uint32_t key, const std::vector<std::pair<int, std::string>>& list, bool keep);
     // The flags word of a read publication: the device is asked for the value.
     static constexpr uint32_t READ_REQUEST = 1;
-    // True when the change is a read publication; a real device is then read.
+    // True when the change is a read publication; a real device is then read,
+    // a planned one answers from the plan.
     bool ReadOnRequest(const ObjectO& object, uint32_t flags);
     void ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text);
     void ChangeArrayCtrl(uint32_t key, int a, int b);

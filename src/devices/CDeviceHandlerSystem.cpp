@@ -194,14 +194,16 @@ void CDeviceHandler::ShowStoredPreset(const ObjectList& loaded)
 {
     // The file keeps the preset only as the stored preset; the page shows
     // (5, 10) and (5, 11), which no file holds. Not the user's change: nothing
-    // is queued for the device.
+    // is queued for the device. The active preset is the device's to report,
+    // so only a forced store sets it.
     if (IsRealDevice())
         return;
     const ObjectT<int>* last = loaded.FindT<int>(Key(60001, 20));
     if (!last || last->data.empty() || last->data[0] <= 0)
         return;
     for (const uint32_t key : {Key(5, 10), Key(5, 11)})
-        SetLocalValueI32(key, last->data[0], HandlerFlags::NOT_USER | HandlerFlags::STORED, false);
+        SetLocalValueI32(key, last->data[0], HandlerFlags::NOT_USER | HandlerFlags::STORED | HandlerFlags::FORCE,
+                         false);
 }
 
 int CDeviceHandler::TakeStoredPreset(ObjectList& list)

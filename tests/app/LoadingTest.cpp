@@ -299,16 +299,14 @@ TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromThe
         const auto b = text.find("<objectlist>");
         const auto e = text.find("</objectlist>", b) + std::string("</objectlist>").size();
         std::string second = text.substr(b, e - b);
-        const std::string module = "<name>DSP-CORE-2</name>";
-        ASSERT_NE(second.find(module), std::string::npos);
-        for (std::size_t p; (p = second.find(module)) != std::string::npos;)
-            second.replace(p, module.size(), "<name>Second</name>");
+        for (std::size_t p; (p = second.find("<name>Drevo-8D</name>")) != std::string::npos;)
+            second.replace(p, 21, "<name>Second</name>");
         text.insert(e, second);
         std::ofstream(s.home.dir / "Veltano_NoDante.xml", std::ios::trunc) << text;
         std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
 
         s.RunJob();
-        EXPECT_EQ(s.w->GetDspTypeName(99), "DSP-CORE-2");
+        EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
         EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
         EXPECT_TRUE(s.prompts.shown.empty());
     }
@@ -381,16 +379,14 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
         count = d.templates.GetCount();
     }
     ASSERT_GT(count, 0);
-    // The installation changed between the two loadings: type 99 (the first
-    // list) moved to another DSP module.
+    // The installation changed between the two loadings: type 99 renamed.
     const fs::path file = s.home.dir / "Veltano_NoDante.xml";
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     in.close();
-    const std::string before = "<name>DSP-CORE-2</name>";
-    const auto p = text.find(before);
+    const auto p = text.find("<name>Drevo-8D</name>");
     ASSERT_NE(p, std::string::npos);
-    text.replace(p, before.size(), "<name>DSP-CORE-3</name>");
+    text.replace(p, 21, "<name>Drevo-8D Mk2</name>");
     std::ofstream(file, std::ios::trunc) << text;
 
     s.RunJob();
@@ -399,9 +395,9 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
         EXPECT_EQ(d.templates.GetCount(), count) << "each type's list once, not once per loading";
         const ObjectList* list = d.templates.Find(99);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->name, "DSP-CORE-3") << "the list read last is the one in use";
+        EXPECT_EQ(list->name, "Drevo-8D Mk2") << "the list read last is the one in use";
     }
-    EXPECT_EQ(s.w->GetDspTypeName(99), "DSP-CORE-3");
+    EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D Mk2");
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 

@@ -147,8 +147,7 @@ TEST_F(ProductManagerTest, TheGridShowsTheWorkingCopyWithTypeNinetyNineAndTheCho
     EXPECT_EQ(ModulePos(0), base);
     EXPECT_EQ(ModulePos(2), base) << "an unknown type shows the module of type 99";
     EXPECT_EQ(w.productNamesEdit[2].DSPModuleName, BaseName());
-    // The sample types run on the common DSP module (the object lists name it).
-    EXPECT_EQ(Dlg().Choice(1, ProductManagerC::COL_MODULE)->currentText(), "DSP-CORE-2");
+    EXPECT_EQ(Dlg().Choice(1, ProductManagerC::COL_MODULE)->currentText(), "Drevo-4D");
 
     QComboBox* manGui = Dlg().Choice(0, ProductManagerC::COL_MANGUI);
     QStringList items;

@@ -51,13 +51,12 @@ TEST(DeviceTypeSource, EveryFamilyLoadsWithItsModelAndPolledObjects)
     std::string error;
     ASSERT_TRUE(ReadObjectListFile(std::string(VELTANO_DATA_DIR) + "/" + kObjectListFileName, map, error)) << error;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.type) + " " + c.model);
+        SCOPED_TRACE(c.type);
         const ObjectList* list = map.Find(std::uint32_t(c.type));
         ASSERT_NE(list, nullptr);
         DeviceTypeData d = DeviceTypeFromList(*list);
         EXPECT_EQ(d.type, c.type);
-        // The list names the DSP module the model runs on, as its firmware image is titled.
-        EXPECT_EQ(d.name, "DSP-CORE-2");
+        EXPECT_EQ(d.name, c.model);
         for (const ObjectDef& o : d.objects)
             ASSERT_LT(o.cls, 60000) << "internal objects never live in a device";
         // What the families poll: temperature, supply and heat-sink values, meters.

@@ -16,7 +16,7 @@ TEST(ObjectListSource, ADeviceLoadedFromTheInstalledListAnswersWithItsValues)
     std::string name, error;
     ASSERT_TRUE(LoadObjectListFile(std::string(VELTANO_DATA_DIR) + "/Veltano_NoDante.xml", 99, defs, name, error))
         << error;
-    EXPECT_EQ(name, "DSP-CORE-2") << "a list names the DSP module its devices run on";
+    EXPECT_EQ(name, "Drevo-8D");
     EXPECT_GT(defs.size(), 100u);
     for (const ObjectDef& d : defs)
         EXPECT_LT(d.cls, 60000) << "internal objects never live in a device";

@@ -85,9 +85,9 @@ TEST_F(LibraryOverviewTest, TheOverviewShowsTheInstalledLibrariesAndImagesAndThe
         EXPECT_EQ((*vorn)[4], "1");
         EXPECT_EQ((*vorn)[5], "SPEAKERS");
         EXPECT_EQ((*vorn)[6], "1");
-        // The type runs on the common DSP module, whose image is installed.
-        EXPECT_EQ((*vorn)[7], "DSP-CORE-2 V2.14");
-        EXPECT_TRUE(s.green[i][3] && s.green[i][5] && s.green[i][7]);
+        EXPECT_EQ((*vorn)[7], "--------");
+        EXPECT_TRUE(s.green[i][3] && s.green[i][5]);
+        EXPECT_FALSE(s.green[i][7]);
         const auto* trux = RowOf(s, "Trux8.0", &i);
         ASSERT_NE(trux, nullptr);
         EXPECT_EQ((*trux)[7], "Trux8.0 V2.14");

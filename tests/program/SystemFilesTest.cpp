@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolBar>
 
@@ -624,10 +625,13 @@ TEST_F(OfflineMergeTest, AnOfflineDeviceIsMergedOntoItsRealDeviceOnceThatIsFound
 class ImportSystemTest : public SystemFilesBase {
 protected:
     ImportSystemTest() : SystemFilesBase(false) { prompts.answers["Remove All Devices ?"] = true; }
-    // The show of the four families as found, stored; then every device removed.
-    void StoreShowAndRemoveAll(Orvilla3& w)
+    // The show of the four families as found, stored; then every device
+    // removed. whileFound looks at the found devices before the show is stored.
+    void StoreShowAndRemoveAll(Orvilla3& w, const std::function<void()>& whileFound = {})
     {
         ASSERT_TRUE(ConnectDevices(w));
+        if (whileFound)
+            ASSERT_NO_FATAL_FAILURE(whileFound());
         ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
         ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Remove All"}));
         // The removal runs as a job; the window takes commands again once it has ended.
@@ -671,27 +675,51 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
     });
 }
 
-// The four-input module ran its second preset when the show was stored: the
-// planned device's page shows that preset. (The families whose page lists
-// presets with their slot names still show the list's placeholders.)
+// Each family's device ran its second preset when the show was stored: the
+// planned device's page shows that preset, by its slot and its name.
 TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
 {
-    ASSERT_TRUE(StartDevices({{"127.0.78.4", 120}}));
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.78.")));
     for (dspemu::EmuDevice* d : devices) {
         d->Objects().SetInts(5, 10, {2});
         d->Objects().SetInts(5, 11, {2});
     }
+    auto presetsOf = [](Orvilla3& w, int id) {
+        return dynamic_cast<QComboBox*>(Control(PageScreen(w, id), "presets"));
+    };
     RunProgram([&](Orvilla3& w) {
-        ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w));
-        ASSERT_NO_FATAL_FAILURE(Import(w, 1));
+        // What each device's page showed while the device was found, by type.
+        std::map<int, QString> shown;
+        ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w, [&] {
+            for (int id : w.GetDeviceIds()) {
+                const int type = w.FindDevice(id)->GetInfo().Type;
+                QComboBox* presets = presetsOf(w, id);
+                ASSERT_NE(presets, nullptr) << type;
+                EXPECT_TRUE(RunEventsUntil([&] {
+                    return presets->currentText().startsWith("2") &&
+                           !presets->currentText().contains(QRegularExpression("PRESET|FAMILY|AMPTYPE"));
+                })) << type << " shows \"" << presets->currentText().toStdString() << "\"";
+                shown[type] = presets->currentText();
+            }
+        }));
+        ASSERT_NO_FATAL_FAILURE(Import(w));
+        ASSERT_EQ(w.GetDeviceIds().size(), shown.size());
         for (int id : w.GetDeviceIds()) {
-            const std::string name = w.FindDevice(id)->GetInfo().UserName;
-            auto* presets = dynamic_cast<QComboBox*>(Control(PageScreen(w, id), "presets"));
-            ASSERT_NE(presets, nullptr) << name;
-            EXPECT_TRUE(RunEventsUntil([&] { return presets->currentText().startsWith("2"); }))
-                << name << " shows \"" << presets->currentText().toStdString() << "\"";
-            EXPECT_FALSE(presets->currentText().contains("PRESET"))
-                << name << " shows \"" << presets->currentText().toStdString() << "\"";
+            const int type = w.FindDevice(id)->GetInfo().Type;
+            QComboBox* presets = presetsOf(w, id);
+            ASSERT_NE(presets, nullptr) << type;
+            // The slot the device ran, with the names the plan holds for it
+            // (a planned device knows its type's library, not the device's
+            // own names): none of the list's placeholders.
+            const QStringList was = shown[type].split('|');
+            auto showsIt = [&] {
+                const QStringList now = presets->currentText().split('|');
+                return now.size() == was.size() && now.front() == was.front() &&
+                       !presets->currentText().contains(QRegularExpression("PRESET|FAMILY|AMPTYPE"));
+            };
+            EXPECT_TRUE(RunEventsUntil(showsIt))
+                << type << " shows \"" << presets->currentText().toStdString() << "\" where its device showed \""
+                << shown[type].toStdString() << "\"";
         }
     });
 }

@@ -103,14 +103,6 @@ def text_obj(cls, sid, name, value="", flags=CONTROL, mark=0, **kw):
 MODULES_WITH_OWN_IMAGE = {"Trux8.0"}
 
 
-def dsp_module(model):
-    """The DSP module a model runs on: the name its device reports in (9, 2), its
-    object list's device-type name (the program's DSP-module table) and the
-    title of the firmware image made for it. The firmware lookups compare these
-    names, so they never name a product."""
-    return model if model in MODULES_WITH_OWN_IMAGE else "DSP-CORE-2"
-
-
 # ---------------------------------------------------------------------------
 # Blocks shared by the families. Every helper returns a list of Obj.
 
@@ -138,7 +130,7 @@ def identity_objects(type_id, model, speakers):
         # A model whose DSP module has an image of its own (mkinstall writes one
         # for each of MODULES_WITH_OWN_IMAGE) reports that module, so the updater
         # finds the installed image matching; the others report the common module.
-        text_obj(9, 2, "ModuleName", dsp_module(model), flags=LIVE),
+        text_obj(9, 2, "ModuleName", model if model in MODULES_WITH_OWN_IMAGE else "DSP-CORE-2", flags=LIVE),
         text_obj(9, 6, "SpeakerLibName", "SPEAKERS01" if speakers else "", flags=CONTROL),
         text_obj(9, 7, "ModelName", model, flags=CONTROL),
         text_obj(9, 8, "DeviceName", model, flags=CONTROL),
@@ -936,8 +928,7 @@ def default_limits(obj):
     return (0 if obj.lo is None else obj.lo, 2147483647 if obj.hi is None else obj.hi)
 
 
-def objectlist_xml(type_id, name, objs, comment, own_name=None):
-    """own_name: the list head's own name, the device-type name when None."""
+def objectlist_xml(type_id, name, objs, comment):
     head = [
         "\t<objectlist>",
         "\t\t<desc>Automatically generated</desc>",
@@ -954,7 +945,7 @@ def objectlist_xml(type_id, name, objs, comment, own_name=None):
         "\t\t\t<version>1</version>",
         "\t\t\t<author>mkdata</author>",
         f"\t\t\t<comment>{xml_escape(comment)}</comment>",
-        f"\t\t\t<name>{xml_escape(name if own_name is None else own_name)}</name>",
+        f"\t\t\t<name>{xml_escape(name)}</name>",
         "\t\t</head>",
         "\t\t<body>",
     ]
@@ -972,8 +963,8 @@ def multi_list_document(title, comment, lists):
              f"\t\t<comment>{xml_escape(comment)}</comment>",
              "\t\t<intern_version></intern_version>",
              "\t</head>"]
-    for type_id, name, objs, list_comment, *own in lists:
-        parts.append(objectlist_xml(type_id, name, objs, list_comment, *own))
+    for type_id, name, objs, list_comment in lists:
+        parts.append(objectlist_xml(type_id, name, objs, list_comment))
     parts.append("</root>\n")
     return "\n".join(parts)
 
@@ -1184,11 +1175,9 @@ def check_document(path, text, expected_lists):
     lists = root.findall("objectlist")
     if len(lists) != len(expected_lists):
         raise CheckError(f"{path}: {len(lists)} lists, expected {len(expected_lists)}")
-    for el, (type_id, name, objs, *_) in zip(lists, expected_lists):
+    for el, (type_id, name, objs, _) in zip(lists, expected_lists):
         if int(el.findtext("head/deviceinfo/type")) != type_id & 0xFFFFFFFF:
             raise CheckError(f"{path}: list type {el.findtext('head/deviceinfo/type')}")
-        if el.findtext("head/deviceinfo/name") != name:
-            raise CheckError(f"{path}: list name {el.findtext('head/deviceinfo/name')}")
         keys = set()
         read = el.findall("body/object")
         if len(read) != len(objs):
@@ -1226,13 +1215,11 @@ def build():
         objs = builder(type_id, model)
         check_objects(f"type {type_id}", objs)
         check_family(type_id, objs)
-        # A list is the parameter list of the DSP module the model runs on; its
-        # own name keeps the model.
-        device_lists.append((type_id, dsp_module(model), objs, f"{model}: {len(objs)} objects", model))
+        device_lists.append((type_id, model, objs, f"{model}: {len(objs)} objects"))
     virt = virtual_objects()
     check_objects("virtual objects", virt)
     virt_keys = {o.key for o in virt}
-    for type_id, _, objs, *_ in device_lists:
+    for type_id, _, objs, _ in device_lists:
         clash = [o.key for o in objs if o.key in virt_keys]
         if clash:
             # the virtual objects would replace the device's own when the lists are merged

@@ -22,8 +22,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace {
@@ -31,12 +29,6 @@ namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kFirmwareGreen(0, 255, 0);
 const QColor kFirmwareRed(255, 0, 0);
-
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
 
 // The loader's messages, shown on the GUI thread while the job waits.
 class PostedLoaderPrompts : public FwUpdatePrompts {
@@ -161,12 +153,11 @@ void UpdaterC::UpdateFirmware()
         if (!h || !h->IsRealDevice())
             continue;
         const DeviceInfo info = h->GetInfo();
-        const std::string key = Upper(s.dspTypeName ? s.dspTypeName(info.Type) : std::string());
-        const FirmwareImage* image =
-            key.empty() || !context_.libraries ? nullptr : context_.libraries->FindFirmware(key);
+        const LibraryInfoC::DeviceFirmware found =
+            context_.libraries ? context_.libraries->FindDeviceFirmware(info) : LibraryInfoC::DeviceFirmware{};
+        const FirmwareImage* image = found.image;
         if (!image) {
-            LogAt(LOG_WARNING, "UpdaterC::UpdateFirmware: no firmware image " + key + " for device " +
-                                   std::to_string(id));
+            LogAt(LOG_WARNING, "UpdaterC::UpdateFirmware: no firmware image for device " + std::to_string(id));
             SetState(id, "No Firmware", kFirmwareRed);
             continue;
         }
@@ -178,7 +169,7 @@ void UpdaterC::UpdateFirmware()
         }
         devids.push_back(id);
         listed += "\n" + info.UserName + " (" + info.Con.FormatIP() + "): " + info.Name + " V" +
-                  std::to_string(info.HwVersion) + "." + std::to_string(info.SwVersion) + " -> " + key + " V" +
+                  std::to_string(info.HwVersion) + "." + std::to_string(info.SwVersion) + " -> " + found.key + " V" +
                   std::to_string(image->FwVersion) + "." + std::to_string(image->FwRevision);
     }
     LogAt(LOG_INFO, "UpdaterC::UpdateFirmware. Updating " + std::to_string(devids.size()));
@@ -246,9 +237,10 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                 notUpdated = true;
                 continue;
             }
-            const std::string key = Upper(s.dspTypeName ? s.dspTypeName(info->Type) : std::string());
+            // Found as the list before the question found it: the image the
+            // user was told about is the one installed.
             const FirmwareImage* image =
-                key.empty() || !context_.libraries ? nullptr : context_.libraries->FindFirmware(key);
+                context_.libraries ? context_.libraries->FindDeviceFirmware(*info).image : nullptr;
             if (!image) {
                 LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareWQ: ActFirmware not found " + std::to_string(devid));
                 SetState(devid, "No Firmware", kFirmwareRed);
