@@ -34,7 +34,6 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     // No close box: the window closes through its handler only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
     // The four framed rectangles: heading, bar, text field and button row.

@@ -325,14 +325,15 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
                                " devices, more than the system holds (" + std::to_string(MAX_DEVICES) +
                                (staying ? ", " + std::to_string(staying) + " of them real devices that stay" : "") +
                                ")");
-        loadError_ = std::to_string(devices) + " devices, more than the system holds (" + std::to_string(MAX_DEVICES) +
-                     ")";
+        loadError_ =
+            std::to_string(devices) + " devices, more than the system holds (" + std::to_string(MAX_DEVICES) + ")";
         return -1;
     }
     if (groups > MAX_GROUPS) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(groups) +
                                " groups, more than the system holds (" + std::to_string(MAX_GROUPS) + ")");
-        loadError_ = std::to_string(groups) + " groups, more than the system holds (" + std::to_string(MAX_GROUPS) + ")";
+        loadError_ =
+            std::to_string(groups) + " groups, more than the system holds (" + std::to_string(MAX_GROUPS) + ")";
         return -1;
     }
     // One copy of each template serves every element of its type: each
@@ -352,8 +353,8 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
         if (it->second && CheckObjectLists(d, *it->second) != 0) {
             LogAt(LOG_WARNING, "Orvilla3::ParseXML: Could not parse device '" +
                                    std::string(d.attribute("DeviceName").value()) + "'");
-            loadError_ = "the values of device \"" + LoadErrorText(d.attribute("DeviceName").value()) +
-                         "\" do not fit its type";
+            loadError_ =
+                "the values of device \"" + LoadErrorText(d.attribute("DeviceName").value()) + "\" do not fit its type";
             failed = 1;
         }
     });
@@ -371,8 +372,8 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
         if (it->second && CheckObjectLists(g, *it->second) != 0) {
             LogAt(LOG_WARNING,
                   "Orvilla3::ParseXML: Could not parse group '" + std::string(g.attribute("name").value()) + "'");
-            loadError_ = "the values of group \"" + LoadErrorText(g.attribute("name").value()) +
-                         "\" do not fit its type";
+            loadError_ =
+                "the values of group \"" + LoadErrorText(g.attribute("name").value()) + "\" do not fit its type";
             failed = 1;
         }
     });

@@ -24,8 +24,8 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -635,9 +635,8 @@ protected:
         ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
         ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Remove All"}));
         // The removal runs as a job; the window takes commands again once it has ended.
-        ASSERT_TRUE(RunEventsUntil([&] {
-            return w.GetDeviceCount() == 0 && w.GetWorker().Unfinished() == 0 && !w.IsMouseIgnored();
-        }));
+        ASSERT_TRUE(RunEventsUntil(
+            [&] { return w.GetDeviceCount() == 0 && w.GetWorker().Unfinished() == 0 && !w.IsMouseIgnored(); }));
         prompts.shown.clear();
     }
     void Import(Orvilla3& w, int planned = 4)
@@ -698,7 +697,8 @@ TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
                 EXPECT_TRUE(RunEventsUntil([&] {
                     return presets->currentText().startsWith("2") &&
                            !presets->currentText().contains(QRegularExpression("PRESET|FAMILY|AMPTYPE"));
-                })) << type << " shows \"" << presets->currentText().toStdString() << "\"";
+                })) << type
+                    << " shows \"" << presets->currentText().toStdString() << "\"";
                 shown[type] = presets->currentText();
             }
         }));
