@@ -369,6 +369,10 @@ public:
     // and "Error on loading system file" is shown. 0 or -1.
     int ImportSystemFile(const std::string& content, bool clearGroupParams = true);
     void OpenSystemSlot(int slot);
+    // "Error on loading system file" with the file (when known) and why.
+    void TellLoadError(const std::filesystem::path& path);
+    // The file being loaded, for the message when its text is refused.
+    std::filesystem::path loadingFile;
     // The editor's clear before a checked load, then the system's own.
     void ClearSystemForLoad(bool clearGroupParams) override;
 
@@ -1034,6 +1038,7 @@ public:
     // Whether any device of the registry needs a preset library, speaker
     // library or firmware update (GUI thread).
     bool NeedsUpdate();
+    std::vector<DeviceInfo> UpdaterDeviceInfos() const;
     // The question after a scan's devices were created: with "Inform if
     // Update Required" on and a device to update, "Update" opens the updater.
     void AskUpdate();

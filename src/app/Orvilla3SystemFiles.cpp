@@ -18,6 +18,7 @@
 namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kImportNotice = 0x0080FF;
 constexpr const char* kLoadError = "Error on loading system file";
 constexpr int kSlotCount = 8;
 
@@ -111,12 +112,42 @@ bool Orvilla3::ImportExportSystem(bool exportSystem)
         return false;
     std::string text;
     if (!ReadSystemFile(path, text)) {
-        LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: ERROR reading " + path.string());
-        SetStatus(kLoadError, 5000, kRed);
-        prompts.Information(kLoadError);
+        LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: ERROR reading " + path.string() + ": " + GetLoadError());
+        TellLoadError(path);
         return false;
     }
-    return ImportSystemFile(text, answer == 1) == 0;
+    loadingFile = path;
+    const int loaded = ImportSystemFile(text, answer == 1);
+    loadingFile.clear();
+    if (loaded != 0)
+        return false;
+    // The question spoke of removing all devices: the ones found on the
+    // network stay known and connected beside the plan, so say so.
+    int planned = 0, found = 0;
+    for (int id : GetDeviceIds())
+        if (const CDeviceHandler* h = FindDevice(id))
+            ++(h->IsRealDevice() ? found : planned);
+    if (found > 0) {
+        const std::string what = "Imported " + std::to_string(planned) + " planned device(s). The " +
+                                 std::to_string(found) +
+                                 " device(s) found on the network stay connected beside them; "
+                                 "Send Config to Network puts the plan onto them.";
+        LogAt(LOG_INFO, "Orvilla3::ImportExportSystem: " + what);
+        SetStatus(what, 10000, kImportNotice);
+    }
+    return true;
+}
+
+void Orvilla3::TellLoadError(const std::filesystem::path& path)
+{
+    // The Part's words first, then which file and what is wrong with it.
+    std::string text = kLoadError;
+    if (!path.empty())
+        text += ": " + path.string();
+    if (!GetLoadError().empty())
+        text += "\n" + GetLoadError();
+    SetStatus(kLoadError, 5000, kRed);
+    prompts.Information(text);
 }
 
 int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams)
@@ -135,10 +166,8 @@ int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams
         IgnoreMouseScope ignore(*this);
         r = LoadSystemText(content, clearGroupParams);
     }
-    if (r != 0) {
-        SetStatus(kLoadError, 5000, kRed);
-        prompts.Information(kLoadError);
-    }
+    if (r != 0)
+        TellLoadError(loadingFile);
     return r;
 }
 
@@ -160,7 +189,9 @@ void Orvilla3::OpenSystemSlot(int slot)
     // No question here, so the slot replaces the plan only: the devices on
     // the network keep their groups and values until the user sends it.
     SetPlanOnlyClear(true);
+    loadingFile = file;
     const int loaded = ImportSystemFile(text, false);
+    loadingFile.clear();
     SetPlanOnlyClear(false);
     if (loaded != 0)
         return;

@@ -33,21 +33,25 @@ void Orvilla3::RunUpdater()
     GetUpdater().Execute();
 }
 
-bool Orvilla3::NeedsUpdate()
+// The devices the updater lists: planned devices hold no library or firmware
+// of a device, so asking about them would point at an updater with nothing red.
+std::vector<DeviceInfo> Orvilla3::UpdaterDeviceInfos() const
 {
     std::vector<DeviceInfo> infos;
     for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id))
+        if (const CDeviceHandler* h = FindDevice(id); h && h->IsRealDevice())
             infos.push_back(h->GetInfo());
-    return scandialog::NeedsUpdate(infos, libraryInfo);
+    return infos;
+}
+
+bool Orvilla3::NeedsUpdate()
+{
+    return scandialog::NeedsUpdate(UpdaterDeviceInfos(), libraryInfo);
 }
 
 void Orvilla3::AskUpdate()
 {
-    std::vector<DeviceInfo> infos;
-    for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id))
-            infos.push_back(h->GetInfo());
+    const std::vector<DeviceInfo> infos = UpdaterDeviceInfos();
     ScanDialogServices services;
     services.message = [this](const QString& title, const QString& text, bool) {
         return prompts.AskChoice(title.toStdString(), text.toStdString(), "Update", "Cancel");

@@ -1,7 +1,7 @@
 // What the updater's firmware run takes from the main window: its worker
-// pool, the access level, the DSP type names, the installation's firmware
-// folder, the progress window, the configuration loader on the transport,
-// and the one-device update that the main window's own firmware command runs.
+// pool, the access level, the installation's firmware folder, the progress
+// window, the configuration loader on the transport, and the one-device
+// update that the main window's own firmware command runs.
 
 #include "app/Orvilla3.h"
 
@@ -15,7 +15,6 @@ UpdaterFirmwareServices Orvilla3::FirmwareRunServices()
     s.worker = &worker;
     s.isDebugMode = [] { return IsDebugMode(); };
     s.isManufacturerMode = [] { return IsManufacturerMode(); };
-    s.dspTypeName = [this](int type) { return GetDspTypeName(type); };
     s.firmwareFolder = [this] { return programFolder / FirmwareFolderName; };
     s.loadConfig = [this](const std::string& path, FwUpdateJob& job, FwUpdatePrompts* p) {
         FwUpdateBase loader(transportPool);

@@ -33,7 +33,6 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     setWindowTitle("Device Configuration");
     // No close box: the window closes through its handler only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(380, 200);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -62,6 +61,9 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     info->setFrameShape(QFrame::StyledPanel);
     // Step texts carry device names from the network: never rich text.
     info->setTextFormat(Qt::PlainText);
+    // The merge result may add a sentence about the planned devices.
+    info->setWordWrap(true);
+    info->setMinimumHeight(3 * info->fontMetrics().lineSpacing() + 2 * info->frameWidth() + 4);
     (new QVBoxLayout(frames[2]))->addWidget(info);
     outer->setStretch(2, 1);
 
@@ -71,6 +73,8 @@ ReceiveConfigC::ReceiveConfigC(QWidget* parent) : QDialog(parent)
     row->addStretch(1);
     row->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, [this] { CloseHandler(); });
+    // The layout's size is the least: the result's longest text (three lines) reads whole.
+    resize(std::max(380, sizeHint().width()), std::max(200, sizeHint().height()));
 
     startTimer.setSingleShot(true);
     connect(&startTimer, &QTimer::timeout, this, [this] {
@@ -123,7 +127,7 @@ void ReceiveConfigC::Start(std::optional<std::pair<std::vector<DeviceInfo>, std:
 
 void ReceiveConfigC::StepProgress(const std::string& text)
 {
-    info->setText(QString::fromStdString(text));
+    ShowInfo(text);
     ++stepCounter;
     progress->setRange(0, std::max(stepTotal, 1));
     progress->setValue(std::min(stepCounter, progress->maximum()));
@@ -135,6 +139,11 @@ void ReceiveConfigC::SetTitle(const std::string& text)
 }
 
 void ReceiveConfigC::SetInfo(const std::string& text)
+{
+    ShowInfo(text);
+}
+
+void ReceiveConfigC::ShowInfo(const std::string& text)
 {
     info->setText(QString::fromStdString(text));
 }

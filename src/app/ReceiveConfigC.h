@@ -72,6 +72,8 @@ public:
     QPushButton* ok = nullptr;
 
 protected:
+    // The text field's text; the window grows to show it whole.
+    void ShowInfo(const std::string& text);
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* target, QEvent* e) override;

@@ -1355,8 +1355,23 @@ bool CDeviceHandler::ReadOnRequest(const ObjectO& object, uint32_t flags)
 {
     if (flags != READ_REQUEST)
         return false;
-    if (IsRealDevice() && link_)
-        GetLink().Read(object.id, object.sid, true);
+    if (IsRealDevice()) {
+        if (link_)
+            GetLink().Read(object.id, object.sid, true);
+        return true;
+    }
+    // A planned device has no device to ask, and a control that waits for an
+    // answer (the preset list's slots and names) would show its placeholders
+    // for good: the values the plan holds answer, to the object's controls
+    // only, as a received value is published, once the asking control is done.
+    std::weak_ptr<int> alive = alive_;
+    PostToGui([this, alive, key = object.GetKey()] {
+        if (!alive.lock() || !dispatcher_)
+            return;
+        uint32_t k = key;
+        dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &k, OM_KEEP,
+                                   DF_OBJECT_ONLY | DF_NO_STORE | HandlerFlags::NOT_USER, nullptr);
+    });
     return true;
 }
 

@@ -392,6 +392,9 @@ public:
     // others recomputed meanwhile (a limiter threshold from its level), so
     // a loaded system holds what was saved.
     void KeepStoredValues(const std::vector<const ObjectO*>& stored);
+    // A planned device shows the preset its device ran (the stored preset of
+    // the file's list) as its current and active preset.
+    void ShowStoredPreset(const ObjectList& loaded);
     int ChangeCopyObject(uint32_t key, const ObjectList& list);
     int SendObject0(const ObjectO* obj, const ObjectList& list, int x);
     int GetObjectText(uint32_t devId, int cls, int obj, std::vector<char>& out) const;
@@ -406,7 +409,8 @@ public:
     void ChangeDropList(uint32_t key, const std::vector<std::pair<int, std::string>>& list, bool keep);
     // The flags word of a read publication: the device is asked for the value.
     static constexpr uint32_t READ_REQUEST = 1;
-    // True when the change is a read publication; a real device is then read.
+    // True when the change is a read publication; a real device is then read,
+    // a planned one answers from the plan.
     bool ReadOnRequest(const ObjectO& object, uint32_t flags);
     void ChangeArrayCtrl(uint32_t key, int row, int column, const std::string& text);
     void ChangeArrayCtrl(uint32_t key, int a, int b);

@@ -131,6 +131,7 @@ int CDeviceHandler::ReadSystemElement(const pugi::xml_node& device, const std::s
             }
         }
         KeepStoredValues(stored);
+        ShowStoredPreset(*copy);
         if (ObjectList* live = GetDispatcherBase()->GetObjectList(static_cast<uint32_t>(GetDevId()))) {
             auto g = GetDispatcherBase()->Lock();
             live->SetDirty(static_cast<uint32_t>(-1), false);
@@ -188,6 +189,22 @@ bool CDeviceHandler::NeedsStoredPresetLoad(int storedPreset)
         return false;
     int active = 0;
     return GetObjectValueI32(5, 11, active) != 0 || active != storedPreset;
+}
+
+void CDeviceHandler::ShowStoredPreset(const ObjectList& loaded)
+{
+    // The file keeps the preset only as the stored preset; the page shows
+    // (5, 10) and (5, 11), which no file holds. Not the user's change: nothing
+    // is queued for the device. The active preset is the device's to report,
+    // so only a forced store sets it.
+    if (IsRealDevice())
+        return;
+    const ObjectT<int>* last = loaded.FindT<int>(Key(60001, 20));
+    if (!last || last->data.empty() || last->data[0] <= 0)
+        return;
+    for (const uint32_t key : {Key(5, 10), Key(5, 11)})
+        SetLocalValueI32(key, last->data[0], HandlerFlags::NOT_USER | HandlerFlags::STORED | HandlerFlags::FORCE,
+                         false);
 }
 
 int CDeviceHandler::TakeStoredPreset(ObjectList& list)

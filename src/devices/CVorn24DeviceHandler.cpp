@@ -1163,6 +1163,7 @@ int CVorn24DeviceHandler::ParseSystemXML(const pugi::xml_node& device)
             }
         }
         KeepStoredValues(stored);
+        ShowStoredPreset(*copy);
         if (ObjectList* live = GetDispatcherBase()->GetObjectList(DevKey())) {
             auto g = GetDispatcherBase()->Lock();
             live->SetDirty(static_cast<uint32_t>(-1), false);

@@ -168,6 +168,24 @@ const FirmwareImage* LibraryInfoC::FindFirmware(const std::string& name) const
     return FindIn(Get().FirmwareImages, Upper(name));
 }
 
+LibraryInfoC::DeviceFirmware LibraryInfoC::FindDeviceFirmware(const DeviceInfo& info) const
+{
+    DeviceFirmware found;
+    if (info.Type >= 100) {
+        const std::string d = context_.dspTypeName ? context_.dspTypeName(info.Type) : std::string();
+        found.image = d.empty() ? nullptr : FindFirmware(d);
+        found.key = Upper(d);
+        found.byType = found.image != nullptr;
+    }
+    if (!found.image && !info.Name.empty()) {
+        found.image = FindFirmware(info.Name);
+        found.key = Upper(info.Name);
+    }
+    if (!found.image)
+        found.key.clear();
+    return found;
+}
+
 // --- libraries ----------------------------------------------------------------
 
 int LibraryInfoC::ScanDefaultLibraries(Tables& t) const
@@ -432,19 +450,13 @@ int LibraryInfoC::CheckVersion(const DeviceInfo& info, int& preset, int& speaker
     speaker = libState(FindSpeakerLibrary(info.DevName), info.TypeName, info.TypeNumber);
     preset = libState(FindPresetLibrary(info.DevName), info.LibName, info.LibNumber);
 
-    const FirmwareImage* img = nullptr;
-    if (info.Type >= 100) {
-        const std::string d = context_.dspTypeName ? context_.dspTypeName(info.Type) : std::string();
-        img = d.empty() ? nullptr : FindFirmware(d);
-        if (img) {
-            const bool mismatch = Lower(d) != Lower(info.Name) || info.HwVersion < img->FwVersion;
-            firmware = img->FwRevision == info.SwVersion && !mismatch ? 1 : 2;
-        }
-    }
-    if (!img) {
-        img = FindFirmware(info.Name);
-        if (img)
-            firmware = img->FwVersion == info.HwVersion && img->FwRevision == info.SwVersion ? 1 : 2;
+    const DeviceFirmware found = FindDeviceFirmware(info);
+    const FirmwareImage* img = found.image;
+    if (img && found.byType) {
+        const bool mismatch = Lower(found.key) != Lower(info.Name) || info.HwVersion < img->FwVersion;
+        firmware = img->FwRevision == info.SwVersion && !mismatch ? 1 : 2;
+    } else if (img) {
+        firmware = img->FwVersion == info.HwVersion && img->FwRevision == info.SwVersion ? 1 : 2;
     }
     if (img && firmware == 2 && info.SwVersion > img->FwRevision)
         LogAt(LOG_NOTE, "LibraryInfoC::CheckVersion: Higher FW version:" + std::to_string(info.HwVersion) + "." +

@@ -128,6 +128,17 @@ public:
     const DeviceObjectMap* FindSpeakerLibrary(const std::string& typeName) const;
     // The image under the upper-case form of name, or null.
     const FirmwareImage* FindFirmware(const std::string& name) const;
+    // The image a device is compared with and updated to. A module type takes
+    // the image named after its DSP type when there is one; otherwise the
+    // image of the DSP module the device reports. Several products share one
+    // module, so a product's type name often names no image while the module
+    // the device runs does.
+    struct DeviceFirmware {
+        const FirmwareImage* image = nullptr;
+        std::string key;     // the table key it was found under
+        bool byType = false; // found through the DSP type name
+    };
+    DeviceFirmware FindDeviceFirmware(const DeviceInfo& info) const;
 
     // The published tables; empty ones before Refresh.
     const Tables& Get() const;

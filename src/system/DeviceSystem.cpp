@@ -638,11 +638,8 @@ int DeviceSystem::GUI_AddDeviceControl(const DeviceInfo& info, bool isVirtual)
 {
     CheckMainThread("Orvilla3::GUI_AddDeviceControl");
     CDeviceHandler* h = FindDevice(info.DevId);
-    if (isVirtual) {
-        if (h)
-            h->SetFlagBits(CDeviceHandler::FLAG_SYSTEM_MEMBER, true);
-        return 0;
-    }
+    // A planned device gets its tile too: a plan loaded into an empty system
+    // would otherwise leave the device list empty while the plan holds devices.
     ProductEntry product;
     std::filesystem::path icon;
     if (products_ && products_->FindProduct(info.DevName, product))
@@ -650,6 +647,9 @@ int DeviceSystem::GUI_AddDeviceControl(const DeviceInfo& info, bool isVirtual)
     if (!h)
         return 0;
     DeviceTile* tile = h->AddControl();
+    // Making the tile takes a real device out of the plan; a planned device is the plan.
+    if (isVirtual)
+        h->SetFlagBits(CDeviceHandler::FLAG_SYSTEM_MEMBER, true);
     if (!tile)
         return 0;
     // The device was selected before its tile existed: the new tile shows it.

@@ -322,6 +322,9 @@ public:
     // Reads a file whole (bounded) and deciphers it outside the debug level;
     // false for an empty, oversized or unreadable file.
     bool ReadSystemFile(const std::filesystem::path& path, std::string& plain);
+    // Why the last ReadSystemFile or LoadSystemText refused the file, for the
+    // user; empty after a success.
+    const std::string& GetLoadError() const { return loadError_; }
     // Export: every device stores its parameters and group table
     // (StoreDeviceParam), then the system text is written to the file. A view
     // that the reader would refuse (DeviceViewItems::StoreRefusal) writes
@@ -466,6 +469,7 @@ private:
     // The running stepped merge; its time callback is keyed by this member.
     std::unique_ptr<MergeJob> merge_;
     MergeResult lastMerge_;
+    std::string loadError_;
     // One merge step: false when the job is done.
     bool MergeStep(MergeJob& job);
     void ScheduleMergeStep();

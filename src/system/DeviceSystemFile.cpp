@@ -20,6 +20,29 @@
 
 namespace {
 
+// Whether text starts (after blanks and a byte-order mark) like an XML document.
+bool LooksLikeXml(const std::string& text)
+{
+    std::size_t i = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    return text.compare(i, 5, "<?xml") == 0 || text.compare(i, 5, "<root") == 0;
+}
+
+// A text from the file, fit for a message: bounded, no control characters.
+std::string LoadErrorText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (out.size() >= 80) {
+            out += "...";
+            break;
+        }
+        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+    return out;
+}
+
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
 constexpr const char* kDoctype = "<!DOCTYPE root>\r\n";
 
@@ -273,17 +296,21 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
     const pugi::xml_node root = FirstElement(document);
     if (!IsTag(root, "root")) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! first tag is not root");
+        loadError_ = "it is no system file (its first element is not \"root\")";
         return -1;
     }
     const pugi::xml_node gui = NextElement(root);
     if (!IsTag(gui, "GUI-Objects")) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! missing GUI-Objects");
+        loadError_ = "the device view (\"GUI-Objects\") is missing";
         return -1;
     }
     if (const int objects = CountElements(gui); objects > DeviceViewItems::MAX_VIEW_OBJECTS) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(objects) +
                                " view objects, more than the view holds (" +
                                std::to_string(DeviceViewItems::MAX_VIEW_OBJECTS) + ")");
+        loadError_ = std::to_string(objects) + " device view objects, more than the view holds (" +
+                     std::to_string(DeviceViewItems::MAX_VIEW_OBJECTS) + ")";
         return -1;
     }
     // Counted before anything is copied or made: every device would carry
@@ -298,11 +325,15 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
                                " devices, more than the system holds (" + std::to_string(MAX_DEVICES) +
                                (staying ? ", " + std::to_string(staying) + " of them real devices that stay" : "") +
                                ")");
+        loadError_ =
+            std::to_string(devices) + " devices, more than the system holds (" + std::to_string(MAX_DEVICES) + ")";
         return -1;
     }
     if (groups > MAX_GROUPS) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! " + std::to_string(groups) +
                                " groups, more than the system holds (" + std::to_string(MAX_GROUPS) + ")");
+        loadError_ =
+            std::to_string(groups) + " groups, more than the system holds (" + std::to_string(MAX_GROUPS) + ")";
         return -1;
     }
     // One copy of each template serves every element of its type: each
@@ -322,6 +353,8 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
         if (it->second && CheckObjectLists(d, *it->second) != 0) {
             LogAt(LOG_WARNING, "Orvilla3::ParseXML: Could not parse device '" +
                                    std::string(d.attribute("DeviceName").value()) + "'");
+            loadError_ =
+                "the values of device \"" + LoadErrorText(d.attribute("DeviceName").value()) + "\" do not fit its type";
             failed = 1;
         }
     });
@@ -339,6 +372,8 @@ int DeviceSystem::CheckSystemDocument(const pugi::xml_node& document)
         if (it->second && CheckObjectLists(g, *it->second) != 0) {
             LogAt(LOG_WARNING,
                   "Orvilla3::ParseXML: Could not parse group '" + std::string(g.attribute("name").value()) + "'");
+            loadError_ =
+                "the values of group \"" + LoadErrorText(g.attribute("name").value()) + "\" do not fit its type";
             failed = 1;
         }
     });
@@ -361,14 +396,17 @@ void DeviceSystem::ClearSystemForLoad(bool clearGroupParams)
 int DeviceSystem::LoadSystemText(const std::string& text, bool clearGroupParams)
 {
     CheckMainThread("Orvilla3::ParseXML");
+    loadError_.clear();
     if (text.size() > MAX_SYSTEM_FILE_BYTES) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file! too large");
+        loadError_ = "it is larger than a system file may be (" + std::to_string(MAX_SYSTEM_FILE_BYTES) + " bytes)";
         return -1;
     }
     pugi::xml_document doc;
     std::string error;
     if (!ParseFragment(doc, text, error)) {
         LogAt(LOG_WARNING, "Orvilla3::ParseXML: Error reading the input file!" + error);
+        loadError_ = "it is not readable XML:" + LoadErrorText(error);
         return -1;
     }
     if (CheckSystemDocument(doc) != 0)
@@ -378,6 +416,8 @@ int DeviceSystem::LoadSystemText(const std::string& text, bool clearGroupParams)
     const int r = ParseXML(doc);
     CloseProgress();
     RestoreGroups(true);
+    if (r != 0 && loadError_.empty())
+        loadError_ = "part of its content could not be read; what was read is loaded";
     return r;
 }
 
@@ -400,14 +440,36 @@ bool DeviceSystem::WriteSystemFile(const std::filesystem::path& path, const std:
 
 bool DeviceSystem::ReadSystemFile(const std::filesystem::path& path, std::string& plain)
 {
+    loadError_.clear();
     std::string bytes;
-    if (!LoadFileBounded(path, bytes, MAX_SYSTEM_FILE_BYTES) || bytes.empty())
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        loadError_ = "the file does not exist";
         return false;
+    }
+    if (!LoadFileBounded(path, bytes, MAX_SYSTEM_FILE_BYTES)) {
+        loadError_ = "the file cannot be read or is larger than a system file may be (" +
+                     std::to_string(MAX_SYSTEM_FILE_BYTES) + " bytes)";
+        return false;
+    }
+    if (bytes.empty()) {
+        loadError_ = "the file is empty";
+        return false;
+    }
     if (DebugAccess()) {
         plain = std::move(bytes);
         return true;
     }
-    return CryptClass2::CryptData(plain, bytes, SecretSettings::Current()->RuntimeFileKey(manufacturerName_)) == 0;
+    if (CryptClass2::CryptData(plain, bytes, SecretSettings::Current()->RuntimeFileKey(manufacturerName_)) != 0) {
+        loadError_ = "the file cannot be deciphered with this installation's key";
+        return false;
+    }
+    // A plain file (one written at the debug level) deciphers into noise.
+    if (LooksLikeXml(bytes) && !LooksLikeXml(plain)) {
+        loadError_ = "it is a plain (unenciphered) system file, which only the debug level reads";
+        return false;
+    }
+    return true;
 }
 
 bool DeviceSystem::ExportSystemFile(const std::filesystem::path& path, std::string* error)

@@ -57,6 +57,15 @@ int DeviceSystem::MergeDevice(int virtualId, int realId)
     return r;
 }
 
+namespace {
+
+std::string PlannedCount(std::size_t n)
+{
+    return n == 1 ? std::string("1 planned device") : std::to_string(n) + " planned devices";
+}
+
+} // namespace
+
 bool DeviceSystem::MergeStep(MergeJob& job)
 {
     auto step = [&](const std::string& text) {
@@ -93,7 +102,16 @@ bool DeviceSystem::MergeStep(MergeJob& job)
         const std::string result =
             "MERGE RESULT: merged=" + std::to_string(job.merged) + " not merged=" + std::to_string(notMerged);
         LogAt(LOG_INFO, result);
-        step(result);
+        // The counts alone read as if nothing were planned: say what happened
+        // to the planned devices.
+        std::string outcome;
+        if (job.real.empty())
+            outcome = "No device found on the network: " + PlannedCount(job.virtuals.size()) + " stay offline";
+        else if (!job.virtuals.empty())
+            outcome = PlannedCount(job.virtuals.size()) + " found no device on the network and stay offline";
+        if (!outcome.empty())
+            LogAt(LOG_INFO, "MERGE RESULT: " + outcome);
+        step(outcome.empty() ? result : result + "\n" + outcome);
         if (job.progress) {
             job.progress->SetProgress(10, 10);
             job.progress->ShowClose(true);

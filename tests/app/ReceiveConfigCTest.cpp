@@ -63,7 +63,10 @@ TEST_F(ReceiveConfigCTest, TheWindowStartsWithItsHeadingAndNoCloseBox)
 {
     ReceiveConfigC w;
     EXPECT_EQ(w.windowTitle(), "Device Configuration") << "a title the user reads, not the class name";
-    EXPECT_EQ(w.size(), QSize(380, 200));
+    // The given size is the least; the window grows where its result needs a third line.
+    EXPECT_EQ(w.size().width(), 380);
+    EXPECT_GE(w.size().height(), 200);
+    EXPECT_EQ(w.size(), w.size().expandedTo(w.sizeHint()));
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w.title->text(), "Scanning devices and rebuilding groups");
     EXPECT_TRUE(w.title->font().bold());

@@ -471,13 +471,14 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
         const char* name;
         SystemPrompts::Answer answer;
         fs::path file;
-        bool error;
+        const char* why; // what the message says is wrong; null: no message
     } cases[] = {
-        {"cancel at the question", SystemPrompts::Cancel, plain, false},
-        {"cancel at the selector", SystemPrompts::Yes, fs::path(), false},
-        {"missing file", SystemPrompts::No, home.dir / "missing.dsy", true},
-        {"a debug-level file below it", SystemPrompts::Yes, plain, true},
-        {"not a system file", SystemPrompts::Yes, garbage, true},
+        {"cancel at the question", SystemPrompts::Cancel, plain, nullptr},
+        {"cancel at the selector", SystemPrompts::Yes, fs::path(), nullptr},
+        {"missing file", SystemPrompts::No, home.dir / "missing.dsy", "the file does not exist"},
+        {"a debug-level file below it", SystemPrompts::Yes, plain,
+         "it is a plain (unenciphered) system file, which only the debug level reads"},
+        {"not a system file", SystemPrompts::Yes, garbage, "it is no system file (its first element is not \"root\")"},
     };
     for (const Case& c : cases) {
         prompts.shown.clear();
@@ -490,8 +491,11 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
         EXPECT_EQ(editor.items, std::set<int>{kept}) << c.name;
         EXPECT_TRUE(editor.calls.empty()) << c.name;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.name;
-        if (c.error) {
-            EXPECT_EQ(prompts.shown, std::vector<std::string>{kLoadError}) << c.name;
+        if (c.why) {
+            // The message names the file and what is wrong with it.
+            EXPECT_EQ(prompts.shown,
+                      std::vector<std::string>{std::string(kLoadError) + ": " + c.file.string() + "\n" + c.why})
+                << c.name;
             EXPECT_EQ(main.status, std::vector<std::string>{std::string(kLoadError) + "/5000/FF0000"}) << c.name;
         } else {
             EXPECT_TRUE(prompts.shown.empty()) << c.name;

@@ -280,7 +280,11 @@ TEST_F(DeviceViewBoundsTest, TheMostObjectsAViewHoldsAreShownScrolledAndZoomedAn
         const std::size_t shownBefore = prompts.shown.size();
         ASSERT_TRUE(Import(w, "more.dsy", LabelGrid(most + 1)));
         ASSERT_TRUE(WaitUntil([&] { return prompts.shown.size() > shownBefore; }));
-        EXPECT_EQ(prompts.shown.back(), "Error on loading system file");
+        // The message names the file and why it is refused.
+        const std::string& refused = prompts.shown.back();
+        EXPECT_EQ(refused.rfind("Error on loading system file: ", 0), 0u) << refused;
+        EXPECT_NE(refused.find("more.dsy\n"), std::string::npos) << refused;
+        EXPECT_NE(refused.find("device view objects, more than the view holds"), std::string::npos) << refused;
         EXPECT_EQ(editor->objects.size(), most) << "the current system stays";
         ASSERT_FALSE(editor->objects.empty());
         EXPECT_EQ(qobject_cast<BeschriftungCtrl*>(editor->objects.back().data())->GetName(),

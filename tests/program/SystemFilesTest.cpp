@@ -7,6 +7,7 @@
 #include "GroupHelpers.h"
 #include "ScreenHelpers.h"
 
+#include "app/ReceiveConfigC.h"
 #include "app/TempStatusC.h"
 #include "app/ViewEditorCallbacks.h"
 #include "app/core/UserSettings.h"
@@ -18,12 +19,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolBar>
 
@@ -283,7 +287,7 @@ TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
         for (int d : {a, b}) {
             EXPECT_FALSE(w.FindDevice(d)->IsRealDevice());
             EXPECT_NE(PageScreen(w, d), nullptr) << "an offline device has its page";
-            EXPECT_EQ(w.GetDevicePanes()->FindTreeRow(d), -1) << "and no node in the device tree";
+            EXPECT_GE(w.GetDevicePanes()->FindTreeRow(d), 0) << "and its tile in the device list";
         }
         // The last one added is selected: the File menu offers its device menu.
         const std::vector<std::string> deviceMenu = Entries(OpenMenu(w, {"File", "Device"}));
@@ -613,6 +617,178 @@ TEST_F(OfflineMergeTest, AnOfflineDeviceIsMergedOntoItsRealDeviceOnceThatIsFound
         std::ifstream in(home / "stage.dsy");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("<conninfo text=\"ETHER:127.0.72.3\""), std::string::npos);
+    });
+}
+
+// Import System as the user meets it: into an empty system, beside devices
+// found on the network, and with a file the level cannot read.
+class ImportSystemTest : public SystemFilesBase {
+protected:
+    ImportSystemTest() : SystemFilesBase(false) { prompts.answers["Remove All Devices ?"] = true; }
+    // The show of the four families as found, stored; then every device
+    // removed. whileFound looks at the found devices before the show is stored.
+    void StoreShowAndRemoveAll(Orvilla3& w, const std::function<void()>& whileFound = {})
+    {
+        ASSERT_TRUE(ConnectDevices(w));
+        if (whileFound)
+            ASSERT_NO_FATAL_FAILURE(whileFound());
+        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
+        ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Remove All"}));
+        // The removal runs as a job; the window takes commands again once it has ended.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return w.GetDeviceCount() == 0 && w.GetWorker().Unfinished() == 0 && !w.IsMouseIgnored(); }));
+        prompts.shown.clear();
+    }
+    void Import(Orvilla3& w, int planned = 4)
+    {
+        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+        ASSERT_TRUE(prompts.shown.empty()) << prompts.shown.front();
+        ASSERT_TRUE(WaitUntil([&] { return VirtualCount(w) == planned; }))
+            << VirtualCount(w) << " planned devices of " << w.GetDeviceCount();
+    }
+    static std::string MergeText(Orvilla3& w) { return w.GetReceiveConfig().info->text().toStdString(); }
+};
+
+TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendConfigSaysNoneWasFound)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.75.")));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w));
+        ASSERT_NO_FATAL_FAILURE(Import(w));
+        for (int id : w.GetDeviceIds())
+            EXPECT_GE(w.GetDevicePanes()->FindTreeRow(id), 0)
+                << w.FindDevice(id)->GetInfo().UserName << " has no tile in the device list";
+
+        ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
+        ASSERT_TRUE(WaitUntil([&] { return MergeText(w).find("MERGE RESULT") != std::string::npos; }))
+            << MergeText(w);
+        EXPECT_NE(MergeText(w).find("No device found on the network: 4 planned devices stay offline"),
+                  std::string::npos)
+            << MergeText(w);
+        // The window shows the result whole.
+        QLabel* info = w.GetReceiveConfig().info;
+        const QRect need = info->fontMetrics().boundingRect(info->contentsRect(), Qt::TextWordWrap, info->text());
+        EXPECT_LE(need.height(), info->contentsRect().height()) << MergeText(w);
+        EXPECT_LE(need.width(), info->contentsRect().width()) << MergeText(w);
+        EXPECT_EQ(VirtualCount(w), 4);
+    });
+}
+
+// Each family's device ran its second preset when the show was stored: the
+// planned device's page shows that preset, by its slot and its name.
+TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.78.")));
+    for (dspemu::EmuDevice* d : devices) {
+        d->Objects().SetInts(5, 10, {2});
+        d->Objects().SetInts(5, 11, {2});
+    }
+    auto presetsOf = [](Orvilla3& w, int id) {
+        return dynamic_cast<QComboBox*>(Control(PageScreen(w, id), "presets"));
+    };
+    RunProgram([&](Orvilla3& w) {
+        // What each device's page showed while the device was found, by type.
+        std::map<int, QString> shown;
+        ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w, [&] {
+            for (int id : w.GetDeviceIds()) {
+                const int type = w.FindDevice(id)->GetInfo().Type;
+                QComboBox* presets = presetsOf(w, id);
+                ASSERT_NE(presets, nullptr) << type;
+                EXPECT_TRUE(WaitUntil([&] {
+                    return presets->currentText().startsWith("2") &&
+                           !presets->currentText().contains(QRegularExpression("PRESET|FAMILY|AMPTYPE"));
+                })) << type
+                    << " shows \"" << presets->currentText().toStdString() << "\"";
+                shown[type] = presets->currentText();
+            }
+        }));
+        ASSERT_NO_FATAL_FAILURE(Import(w));
+        ASSERT_EQ(w.GetDeviceIds().size(), shown.size());
+        for (int id : w.GetDeviceIds()) {
+            const int type = w.FindDevice(id)->GetInfo().Type;
+            QComboBox* presets = presetsOf(w, id);
+            ASSERT_NE(presets, nullptr) << type;
+            // The slot the device ran, with the names the plan holds for it
+            // (a planned device knows its type's library, not the device's
+            // own names): none of the list's placeholders.
+            const QStringList was = shown[type].split('|');
+            auto showsIt = [&] {
+                const QStringList now = presets->currentText().split('|');
+                return now.size() == was.size() && now.front() == was.front() &&
+                       !presets->currentText().contains(QRegularExpression("PRESET|FAMILY|AMPTYPE"));
+            };
+            EXPECT_TRUE(WaitUntil(showsIt))
+                << type << " shows \"" << presets->currentText().toStdString() << "\" where its device showed \""
+                << shown[type].toStdString() << "\"";
+        }
+    });
+}
+
+TEST_F(ImportSystemTest, ImportedBesideFoundDevicesItSaysTheyStayAndAddAllAsksNoUpdateForThePlan)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.76.")));
+    prompts.answers[kUpdateQuestion] = false;
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w));
+        ASSERT_NO_FATAL_FAILURE(Import(w));
+        // The devices found again while the plan is loaded: the question
+        // after Add All comes only for what the updater would mark red.
+        prompts.asked.clear();
+        ASSERT_TRUE(ConnectDevices(w));
+        EXPECT_EQ(std::find(prompts.asked.begin(), prompts.asked.end(), kUpdateQuestion), prompts.asked.end())
+            << "asked for an update the updater does not show";
+        EXPECT_FALSE(w.NeedsUpdate());
+
+        // Imported again beside them: the question says every device is
+        // removed, so the program says which stay and why.
+        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+        for (const std::string& a : addresses)
+            EXPECT_NE(DeviceAt(w, a), nullptr) << a;
+        const std::string said = StatusText(w);
+        EXPECT_NE(said.find("Imported 4 planned device(s). The 4 device(s) found on the network stay connected"),
+                  std::string::npos)
+            << said;
+    });
+}
+
+TEST_F(ImportSystemTest, AfterADebugRunTheNextStartsLevelAndModeDialogAgreeAndAPlainFileIsRefusedWithTheReason)
+{
+    ASSERT_TRUE(StartDevices({{"127.0.77.2", 112}}));
+    LogInAtDebugLevel();
+    prompts.saveAs = home / "plain.dsy";
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(Orvilla3::IsDebugMode());
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
+    });
+    ASSERT_TRUE(std::filesystem::exists(home / "plain.dsy"));
+
+    // The next start without Ctrl: the user level, and the mode dialog says so.
+    login->mode = -1;
+    login->debug = false;
+    bool looked = false, debugTicked = true;
+    RunProgram([&](Orvilla3& w) {
+        EXPECT_FALSE(Orvilla3::IsDebugMode());
+        login->look = [&](QWidget& dialog) {
+            for (auto* box : dialog.findChildren<QCheckBox*>())
+                if (box->text() == "Debug Mode") {
+                    looked = true;
+                    debugTicked = box->isChecked();
+                }
+        };
+        ASSERT_TRUE(ClickMenu(w, {"Settings"}, "User Mode"));
+        login->look = nullptr;
+        EXPECT_TRUE(looked) << "the mode dialog was not shown";
+        EXPECT_FALSE(debugTicked) << "the mode dialog shows Debug ticked at the user level";
+
+        prompts.openFile = home / "plain.dsy";
+        prompts.shown.clear();
+        ASSERT_TRUE(ClickToolbar(w, "Import System"));
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        const std::string& told = prompts.shown.front();
+        EXPECT_EQ(told.rfind("Error on loading system file: " + (home / "plain.dsy").string(), 0), 0u) << told;
+        EXPECT_NE(told.find("plain (unenciphered) system file, which only the debug level reads"), std::string::npos)
+            << told;
     });
 }
 

@@ -36,6 +36,13 @@ constexpr int kType = 125;
 // The module the image is made for: hardware 2; the modules run software 14.
 constexpr int kHardware = 2;
 
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::string At(int n)
 {
     return kNet + std::to_string(n);
@@ -185,6 +192,7 @@ TEST_F(UpdaterFirmwareTest, FifteenMarkedModulesAreProgrammedAtMostElevenAtOnceA
         specs.push_back({At(n), kType});
     // A four-input module: no image of its DSP module is installed.
     specs.push_back({At(17), 120});
+    std::filesystem::remove(home / "Firmware" / "DSP-CORE-2.cfg");
     ASSERT_TRUE(StartModules(specs, {{At(13), kHardware + 1}}));
     // No acknowledgement of the image name; an error on every try of a page; the link dropped on a page.
     flashes[At(14)]->FailNext(2, 4, 1, dspemu::FirmwareEmu::Fault::Silence);
@@ -202,7 +210,8 @@ TEST_F(UpdaterFirmwareTest, FifteenMarkedModulesAreProgrammedAtMostElevenAtOnceA
             result = u.result();
 
             ASSERT_GE(watch.boxes.size(), 3u);
-            EXPECT_EQ(watch.boxes[0], std::make_pair(std::string("Firmware Update"), std::string(kAsk)));
+            EXPECT_EQ(watch.boxes[0].first, "Firmware Update");
+            EXPECT_EQ(watch.boxes[0].second.rfind(kAsk, 0), 0u) << watch.boxes[0].second;
             EXPECT_EQ(watch.boxes[1], std::make_pair(std::string("Error Firmware Update"), std::string(kFailure)));
             EXPECT_EQ(watch.boxes[2],
                       std::make_pair(std::string("Exit Updater"), std::string("Do you want to Exit Updater?")));
@@ -275,7 +284,7 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
             QTest::mouseClick(u.all, Qt::LeftButton);
             QTest::mouseClick(u.upfirm, Qt::LeftButton);
             ASSERT_TRUE(WaitUntil([&] { return watch.boxes.size() == 2; }));
-            EXPECT_EQ(watch.boxes[1].second, kAsk);
+            EXPECT_EQ(watch.boxes[1].second.rfind(kAsk, 0), 0u) << watch.boxes[1].second;
             WaitUntil([] { return false; }, 300);
             EXPECT_FALSE(u.IsRunActive());
             for (int n : {2, 3})
@@ -305,6 +314,66 @@ TEST_F(UpdaterFirmwareTest, CancelKeepsTheDevicesAndTheDebugLevelAsksBeforeFlash
         }
         EXPECT_EQ(std::count(prompts.asked.begin(), prompts.asked.end(), FwUpdateBase::HardwareQuestion), 1)
             << "asked for the module of other hardware only";
+    });
+}
+
+// The sample installation as shipped, with a newer image of each DSP module
+// (as cfgtool writes its configuration): every family finds its image, the
+// user is asked with the devices named, each family's run ends green, and a
+// device whose firmware is already current is left connected and untouched.
+TEST_F(UpdaterFirmwareTest, EachFamilyOfTheSampleFindsItsImageAndADeviceWithNothingToUpdateStaysConnected)
+{
+    const std::string image = RandomImage(2 * 256 + 9, 80);
+    for (const char* module : {"DSP-CORE-2", "Trux8.0"})
+        ASSERT_FALSE(InstallFirmware(home / "Firmware", module, image, kHardware).empty()) << module;
+    std::vector<EmuSpec> specs = OneOfEachFamily(kNet);
+    // A two-input module that already runs the new image.
+    const std::string current = At(6);
+    specs.push_back({current, 114});
+    ASSERT_TRUE(StartDevices(specs));
+    for (dspemu::EmuDevice* d : devices) {
+        d->Objects().SetInts(1, 12, {(kHardware << 16) | (d->Address() == current ? 20 : 14)});
+        flashes[d->Address()] = std::make_unique<dspemu::FirmwareEmu>(*d);
+    }
+    const std::map<std::string, std::string> moduleAt = {
+        {At(2), "DSP-CORE-2"}, {At(3), "DSP-CORE-2"}, {At(4), "DSP-CORE-2"}, {At(5), "Trux8.0"}};
+
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(InUpdater(w, [&](UpdaterC& u) {
+            for (int r = 0; r < u.tab->rowCount(); ++r) {
+                const std::string ip = u.tab->item(r, UpdaterC::COL_IP)->text().toStdString();
+                EXPECT_EQ(u.tab->item(r, UpdaterC::COL_UPDATELIB)->text().toStdString(),
+                          ip == current ? "ACTUAL" : "UPDATE")
+                    << ip << " " << u.tab->item(r, UpdaterC::COL_DEVICETYP)->text().toStdString();
+            }
+            RunWatch watch(w, u);
+            watch.accept["Exit Updater"] = false;
+            RunFirmware(u, watch);
+            ASSERT_GE(watch.boxes.size(), 3u);
+            EXPECT_EQ(watch.boxes[0].first, "Firmware Update");
+            const std::string& asked = watch.boxes[0].second;
+            EXPECT_EQ(asked.rfind(UpdaterC::kFirmwareQuestion, 0), 0u) << asked;
+            for (const auto& [ip, module] : moduleAt)
+                EXPECT_NE(asked.find("(" + ip + "): " + module + " V2.14 -> " + Upper(module) + " V2.20"),
+                          std::string::npos)
+                    << ip << " is not named in: " << asked;
+            EXPECT_EQ(asked.find(current), std::string::npos) << "a current device is named: " << asked;
+            EXPECT_EQ(watch.boxes[1], std::make_pair(std::string("successful Firmware Update"), std::string(kSuccess)));
+
+            const QColor green(0, 255, 0);
+            for (const auto& [ip, module] : moduleAt) {
+                EXPECT_EQ(watch.atEnd[ip].text, "OK") << ip;
+                EXPECT_EQ(watch.atEnd[ip].colour, green) << ip;
+            }
+            EXPECT_EQ(watch.atEnd[current].text, "Up to date");
+        }));
+        for (const auto& [ip, module] : moduleAt) {
+            EXPECT_EQ(flashes[ip]->Image(), Padded(image)) << ip;
+            EXPECT_EQ(flashes[ip]->Name(), module) << ip;
+        }
+        EXPECT_EQ(flashes[current]->Commits(), 0);
+        EXPECT_TRUE(DeviceAt(w, current)->IsConnected()) << "a device with nothing to update was disconnected";
     });
 }
 

@@ -45,13 +45,15 @@ TEST_F(SystemTest, AnAddedDeviceIsSelectedWithItsPageInFront)
     EXPECT_EQ(panes.meters, (std::vector<int>{a, b}));
 }
 
-TEST_F(SystemTest, AVirtualDeviceHasAPageAndAMeterColumnButNoTreeNode)
+// A planned device shows in the device list like any other, and stays a
+// member of the plan.
+TEST_F(SystemTest, AVirtualDeviceHasAPageAMeterColumnAndATreeNode)
 {
     const int v = AddVirtual(112);
     EXPECT_GE(panes.PageIndex(v), 0);
     EXPECT_EQ(panes.meters, std::vector<int>{v});
-    EXPECT_FALSE(panes.HasNode(v));
-    EXPECT_EQ(sys.FindDevice(v)->GetTile(), nullptr);
+    EXPECT_TRUE(panes.HasNode(v));
+    EXPECT_NE(sys.FindDevice(v)->GetTile(), nullptr);
     EXPECT_NE(sys.FindDevice(v)->GetFlags() & CDeviceHandler::FLAG_SYSTEM_MEMBER, 0u);
     EXPECT_FALSE(sys.FindDevice(v)->IsRealDevice());
 }

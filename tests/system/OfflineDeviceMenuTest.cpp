@@ -1,14 +1,15 @@
-// The device menu of a device without a tile (an offline one): its entries
-// reach the system instead of a tile, and a removal waits for the event loop.
+// The device menu of a device without a tile: its entries reach the system
+// instead of a tile, and a removal waits for the event loop.
 
 #include "GroupFixture.h"
 
 TEST_F(GroupSystemTest, AnOfflineDevicesMenuEntriesReachTheSystem)
 {
+    panes.makeTiles = false;
     const int d = AddVirtual(114, "Offline");
     ASSERT_GT(d, 0);
     CDeviceHandler* h = sys.FindDevice(d);
-    ASSERT_EQ(h->GetTile(), nullptr) << "an offline device has no tile";
+    ASSERT_EQ(h->GetTile(), nullptr);
     const int g = AddGroup("Front");
     ASSERT_EQ(sys.AddDeviceToGroup(d, Record(g), 0), 0);
     SetInts(g, 62003, 10, {-40});

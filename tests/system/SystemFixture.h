@@ -88,6 +88,8 @@ struct FakePanes : DevicePanes {
     std::vector<int> shownPanes;
     std::vector<std::pair<int, bool>> linkMarks;
     std::map<int, FakeTile*> tiles;
+    // Off: the panes make no tile (a device whose menu runs through the system).
+    bool makeTiles = true;
     bool detached = false;
 
     int PageIndex(int key) const
@@ -139,6 +141,8 @@ struct FakePanes : DevicePanes {
     }
     std::unique_ptr<DeviceTile> CreateTile(CDeviceHandler& handler) override
     {
+        if (!makeTiles)
+            return nullptr;
         auto t = std::make_unique<FakeTile>();
         t->devId = handler.GetDevId();
         tiles[t->devId] = t.get();

@@ -90,13 +90,14 @@ TEST_F(PanesTest, TheTabsHoldTheHiddenPlaceholderThenOnePagePerDeviceView)
     EXPECT_EQ(panes->GetCurrentPage(), r);
     EXPECT_EQ(Tabs().currentIndex(), 2);
 
-    // One meter column per device, none in the tree for the virtual one.
+    // One meter column per device, and a tile in the tree for each: a
+    // planned device shows in the device list like a found one.
     EXPECT_EQ(panes->MeterBridge()->GetCount(), 2);
     EXPECT_EQ(panes->MeterBridge()->Find(v), 0);
     EXPECT_EQ(panes->MeterBridge()->Find(r), 1);
-    ASSERT_EQ(Tree().topLevelItemCount(), 1);
-    EXPECT_EQ(panes->FindTreeRow(r), 0);
-    EXPECT_EQ(panes->FindTreeRow(v), -1);
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_GE(panes->FindTreeRow(r), 0);
+    EXPECT_GE(panes->FindTreeRow(v), 0);
 
     // A new name reaches the page's title and the tile.
     sys.FindDevice(r)->SetDeviceName("Front-L");
@@ -293,8 +294,8 @@ TEST_F(PanesTest, TwoFoundModulesAndAVirtualDevice)
     }
 
     EXPECT_EQ(Tabs().count(), 4);
-    EXPECT_EQ(Tree().topLevelItemCount(), 2);
-    EXPECT_EQ(panes->FindTreeRow(virt), -1);
+    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+    EXPECT_GE(panes->FindTreeRow(virt), 0) << "a planned device has its tile too";
     EXPECT_EQ(panes->MeterBridge()->GetCount(), 3);
     EXPECT_TRUE(panes->TileOf(ids[0])->IsSelected());
 

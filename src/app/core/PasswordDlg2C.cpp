@@ -133,7 +133,7 @@ int PasswordDlg2C::Run()
     if (!(requested & (MANUFACTURER_REQUESTED | SUPERUSER_REQUESTED)) && !ctrl)
         return 1;
 
-    ModeDialog();
+    ModeDialog(true);
     int result = 1;
     const std::uint32_t f = flags.load();
     if (f & MANUFACTURER_REQUESTED)
@@ -149,7 +149,7 @@ int PasswordDlg2C::Run()
     return result;
 }
 
-void PasswordDlg2C::ModeDialog()
+void PasswordDlg2C::ModeDialog(bool atStart)
 {
     if (!dialogs_)
         return;
@@ -160,7 +160,9 @@ void PasswordDlg2C::ModeDialog()
         state.mode = ModeDialogState::Manufacturer;
     else if ((atOpen & SuperUserBits) && state.offerSuperUser)
         state.mode = ModeDialogState::SuperUser;
-    state.debugMode = (atOpen & DebugBits) != 0;
+    // A debug request kept in login.bin is no debug level until its password
+    // was given: after a start without the dialog the box is not ticked.
+    state.debugMode = (atOpen & (atStart ? DebugBits : DEBUG_ACTIVE)) != 0;
     if (!dialogs_->RunModeDialog(state))
         return;
     changed = true;
@@ -234,7 +236,7 @@ void PasswordDlg2C::ModeDialog()
 void PasswordDlg2C::ChangeMode()
 {
     changed = false;
-    ModeDialog();
+    ModeDialog(false);
     // An identity chosen here keeps only the salted form of its password too.
     SealManufacturerPassword();
     if (changed && dialogs_)

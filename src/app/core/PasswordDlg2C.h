@@ -58,7 +58,9 @@ public:
     // requested. 1: the main window may open; 0: it may not.
     virtual int Run();
     // The mode dialog with its password prompts.
-    void ModeDialog();
+    // atStart: the start-up dialog, which offers the stored request (ticked)
+    // for confirmation; later the dialog shows the level in force.
+    void ModeDialog(bool atStart);
     // The Settings menu's "User Mode": the mode dialog, then "Please Restart
     // Software" when it was confirmed.
     void ChangeMode();

@@ -80,6 +80,9 @@ public:
     static constexpr int DisplayRole = Qt::UserRole + 2;
     // The result a firmware run ends the dialog with.
     static constexpr int FIRMWARE_DONE = 9999;
+    // The question before a firmware run; the devices that get new firmware follow it.
+    static constexpr const char* kFirmwareQuestion =
+        "For updating firmware the connections will be closed. Please keep device ON while updating!";
 
     explicit UpdaterC(UpdaterContext context, QWidget* parent = nullptr);
     ~UpdaterC() override;

@@ -22,8 +22,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace {
@@ -31,12 +29,6 @@ namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kFirmwareGreen(0, 255, 0);
 const QColor kFirmwareRed(255, 0, 0);
-
-std::string Upper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return s;
-}
 
 // The loader's messages, shown on the GUI thread while the job waits.
 class PostedLoaderPrompts : public FwUpdatePrompts {
@@ -151,11 +143,34 @@ void UpdaterC::UpdateFirmware()
         Status("The updater is busy: an update is running");
         return;
     }
+    UpdaterFirmwareServices& s = firmware_.services;
+    // Only the devices that an installed image would change take part: the
+    // others keep their connection and their row says why they are left out.
     std::vector<int> devids;
+    std::string listed;
     for (int id : MarkedDeviceIds()) {
         const CDeviceHandler* h = context_.system ? context_.system->FindDevice(id) : nullptr;
-        if (h && h->IsRealDevice())
-            devids.push_back(id);
+        if (!h || !h->IsRealDevice())
+            continue;
+        const DeviceInfo info = h->GetInfo();
+        const LibraryInfoC::DeviceFirmware found =
+            context_.libraries ? context_.libraries->FindDeviceFirmware(info) : LibraryInfoC::DeviceFirmware{};
+        const FirmwareImage* image = found.image;
+        if (!image) {
+            LogAt(LOG_WARNING, "UpdaterC::UpdateFirmware: no firmware image for device " + std::to_string(id));
+            SetState(id, "No Firmware", kFirmwareRed);
+            continue;
+        }
+        int states[3] = {0, 0, 0};
+        context_.libraries->CheckVersion(info, states[0], states[1], states[2]);
+        if (states[2] == 1) {
+            SetState(id, "Up to date", kFirmwareGreen);
+            continue;
+        }
+        devids.push_back(id);
+        listed += "\n" + info.UserName + " (" + info.Con.FormatIP() + "): " + info.Name + " V" +
+                  std::to_string(info.HwVersion) + "." + std::to_string(info.SwVersion) + " -> " + found.key + " V" +
+                  std::to_string(image->FwVersion) + "." + std::to_string(image->FwRevision);
     }
     LogAt(LOG_INFO, "UpdaterC::UpdateFirmware. Updating " + std::to_string(devids.size()));
     if (devids.empty()) {
@@ -163,13 +178,12 @@ void UpdaterC::UpdateFirmware()
                     "No device to update. Check if device is marked and Firmware is available for Update!", {"Ok"});
         return;
     }
-    UpdaterFirmwareServices& s = firmware_.services;
     if (!s.worker || !s.updateDevice) {
         LogAt(LOG_WARNING, "UpdaterC::UpdateFirmware: no worker to run the update");
         return;
     }
     if (FirmwareBox("Firmware Update", QMessageBox::Information,
-                    "For updating firmware the connections will be closed. Please keep device ON while updating!",
+                    std::string(kFirmwareQuestion) + "\n\nThese devices get new firmware:" + listed,
                     {"Ok", "Cancel"}) != 0)
         return;
     if (!BeginRun()) {
@@ -223,9 +237,10 @@ void UpdaterC::UpdateFirmwareWQ(std::vector<int> devids)
                 notUpdated = true;
                 continue;
             }
-            const std::string key = Upper(s.dspTypeName ? s.dspTypeName(info->Type) : std::string());
+            // Found as the list before the question found it: the image the
+            // user was told about is the one installed.
             const FirmwareImage* image =
-                key.empty() || !context_.libraries ? nullptr : context_.libraries->FindFirmware(key);
+                context_.libraries ? context_.libraries->FindDeviceFirmware(*info).image : nullptr;
             if (!image) {
                 LogAt(LOG_WARNING, "UpdaterC::UpdateFirmwareWQ: ActFirmware not found " + std::to_string(devid));
                 SetState(devid, "No Firmware", kFirmwareRed);

@@ -39,8 +39,6 @@ struct UpdaterFirmwareServices {
     // The access level; any thread.
     std::function<bool()> isDebugMode;
     std::function<bool()> isManufacturerMode;
-    // The DSP type name of a device type id ("" when unknown); any thread.
-    std::function<std::string(int type)> dspTypeName;
     // The folder of the installed images and their configurations.
     std::function<std::filesystem::path()> firmwareFolder;
     // Loads a configuration and its image into job (0 loaded; the loader's
