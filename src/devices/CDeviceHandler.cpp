@@ -1370,7 +1370,7 @@ bool CDeviceHandler::ReadOnRequest(const ObjectO& object, uint32_t flags)
             return;
         uint32_t k = key;
         dispatcher_->PublishObject(static_cast<uint32_t>(GetDevId()), &k, OM_KEEP,
-                                   DF_OBJECT_ONLY | DF_NO_STORE | HandlerFlags::NOT_USER, nullptr);
+                                   DF_OBJECT_ONLY | DF_NO_STORE | DF_STORE_ONLY, nullptr);
     });
     return true;
 }

@@ -203,8 +203,7 @@ void CDeviceHandler::ShowStoredPreset(const ObjectList& loaded)
     if (!last || last->data.empty() || last->data[0] <= 0)
         return;
     for (const uint32_t key : {Key(5, 10), Key(5, 11)})
-        SetLocalValueI32(key, last->data[0], HandlerFlags::NOT_USER | HandlerFlags::STORED | HandlerFlags::FORCE,
-                         false);
+        SetLocalValueI32(key, last->data[0], DF_STORE_ONLY | DF_STORED | DF_FORCE, false);
 }
 
 int CDeviceHandler::TakeStoredPreset(ObjectList& list)
