@@ -199,7 +199,7 @@ void CDeviceHandler::ShowStoredPreset(const ObjectList& loaded)
     // so only a forced store sets it.
     if (IsRealDevice())
         return;
-    const ObjectT<int>* last = loaded.FindT<int>(Key(60001, 20));
+    const ObjectT<int>* last = loaded.FindT<int>(InternalObject::Key(InternalObject::PRESET));
     if (!last || last->data.empty() || last->data[0] <= 0)
         return;
     for (const uint32_t key : {Key(5, 10), Key(5, 11)})

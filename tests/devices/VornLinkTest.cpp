@@ -231,6 +231,7 @@ TEST_F(VornLinkTest, UserChangesReachTheDeviceAndALostDeviceGoesOffline)
     EXPECT_EQ(u.dev->Objects().GetInts(100, 10).at(0), -60);
 
     u.dev->ResetConnections();
+    // The link goes first; the page's online mark follows on the GUI thread.
     ASSERT_TRUE(WaitUntil([&] { return !Online(u); }));
-    EXPECT_EQ(IntOf(81, 60001, 43), 0);
+    EXPECT_TRUE(WaitUntil([&] { return IntOf(81, 60001, 43) == 0; })) << IntOf(81, 60001, 43);
 }
