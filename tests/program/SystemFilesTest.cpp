@@ -660,8 +660,7 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
                 << w.FindDevice(id)->GetInfo().UserName << " has no tile in the device list";
 
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(WaitUntil([&] { return MergeText(w).find("MERGE RESULT") != std::string::npos; }))
-            << MergeText(w);
+        ASSERT_TRUE(WaitUntil([&] { return MergeText(w).find("MERGE RESULT") != std::string::npos; })) << MergeText(w);
         EXPECT_NE(MergeText(w).find("No device found on the network: 4 planned devices stay offline"),
                   std::string::npos)
             << MergeText(w);
@@ -717,9 +716,8 @@ TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
                 return now.size() == was.size() && now.front() == was.front() &&
                        !presets->currentText().contains(QRegularExpression("PRESET|FAMILY|AMPTYPE"));
             };
-            EXPECT_TRUE(WaitUntil(showsIt))
-                << type << " shows \"" << presets->currentText().toStdString() << "\" where its device showed \""
-                << shown[type].toStdString() << "\"";
+            EXPECT_TRUE(WaitUntil(showsIt)) << type << " shows \"" << presets->currentText().toStdString()
+                                            << "\" where its device showed \"" << shown[type].toStdString() << "\"";
         }
     });
 }
