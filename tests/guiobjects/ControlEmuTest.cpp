@@ -205,12 +205,15 @@ protected:
             if (s->handler)
                 s->handler->PopulateLiveData();
     }
+    // As the single-device fixture's: the model holds the value and the
+    // receive that stored it (and queued it for the next tick) has ended.
     bool ModelHolds(int devId, int cls, int obj, int v)
     {
+        Side& s = devId == a.devId ? a : b;
         return WaitUntil([&] {
             std::vector<int> got;
             return dispatcher.GetValues<int>(devId, K(cls, obj), got) && !got.empty() && got[0] == v;
-        });
+        }) && s.handler->Wait(TestWaitInt(kTestWait)) == 1;
     }
     static int Writes(dspemu::EmuDevice* dev, int cls, int obj)
     {

@@ -246,12 +246,14 @@ protected:
             return pred();
         });
     }
+    // The model holds the value and the receive that stored it has ended (see
+    // CopiedScreenOnEmulator::ModelHolds).
     bool ModelHolds(int cls, int obj, int v)
     {
         return Until([&] {
             std::vector<int> got;
             return dispatcher.GetValues<int>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-        });
+        }) && Drained();
     }
 
     std::unique_ptr<CFactory> screen;
@@ -291,13 +293,16 @@ protected:
         pump.RunPending();
         handler->PopulateLiveData();
     }
-    // Waits until the model holds the pushed value (it arrives on a transport thread).
+    // Waits until the model holds the pushed value (it arrives on a transport
+    // thread) and the receive that stored it has ended: it queues the value
+    // for the next tick only after storing it, and the answer to a fence sent
+    // now comes after it.
     template <class E = int> bool ModelHolds(int cls, int obj, E v)
     {
         return WaitUntil([&] {
             std::vector<E> got;
             return dispatcher.GetValues<E>(DEV, K(cls, obj), got) && !got.empty() && got[0] == v;
-        });
+        }) && Drained();
     }
 
     CFactory screen;
