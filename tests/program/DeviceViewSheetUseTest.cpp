@@ -7,6 +7,7 @@
 // shows the device the main window selects on the sheet.
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
+#include "TextFit.h"
 
 #include "app/ReceiveConfigC.h"
 #include "devices/CDeviceHandler.h"
@@ -21,6 +22,7 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -405,6 +407,33 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
             ++read;
         }
         EXPECT_GE(read, 1) << "the screen shows no text on its fill";
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// The drop lists of a group's screen show their choice whole at every zoom:
+// the box is scaled with the sheet, so its text must be too.
+TEST_F(DeviceViewSheetUseTest, TheGroupScreensDropListsShowTheirChoiceWholeAtEveryZoom)
+{
+    const int result = RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1& editor = *w.GetViewEditor();
+        ShowEditor(w, editor);
+        DGroup* g = AddGroup(editor, QPoint(20, 20));
+        ASSERT_NE(g, nullptr);
+        for (const char* zoom : {"", "Large", "Normal"}) {
+            if (*zoom)
+                ClickToolbar(editor, zoom);
+            textfit::Finder fit;
+            int lists = 0;
+            for (QComboBox* box : g->findChildren<QComboBox*>())
+                if (box->isVisible() && !box->currentText().isEmpty()) {
+                    fit.DropList(*box);
+                    ++lists;
+                }
+            EXPECT_GE(lists, 1) << "the screen shows no drop list";
+            for (const std::string& cut : fit.found)
+                ADD_FAILURE() << (*zoom ? zoom : "as opened") << ": " << cut;
+        }
     });
     EXPECT_EQ(result, 0);
 }
