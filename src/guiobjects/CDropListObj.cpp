@@ -81,7 +81,7 @@ void CDropListObj::SetZoom(float factor)
         return;
     zoom = factor;
     QFont f = font();
-    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(baseFontHeight) * factor)));
+    f.setPixelSize(ZoomedPixelSize(baseFontHeight, factor));
     setFont(f);
 }
 
