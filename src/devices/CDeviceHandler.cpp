@@ -99,8 +99,13 @@ void CDeviceHandler::BindLink()
             // Fence reads sent on a lost link are never answered. The news of
             // a new link comes after the link is up, so a fence read may
             // already be on its way over it: that one is still answered.
-            if (mode != DeviceLink::CON_CONNECTED)
+            if (mode != DeviceLink::CON_CONNECTED) {
                 self->fence_.ResetLink();
+                // The lost link has handed back what it never sent; edits
+                // from now on are kept as made while the device is away.
+                std::lock_guard<std::mutex> lock(self->offlineEditsLock_);
+                self->liveEdits_.clear();
+            }
             self->OnConChange(mode);
         }
     };
@@ -126,6 +131,10 @@ void CDeviceHandler::BindLink()
     cb.ack = [life, self](int c, int o) {
         if (CallbackScope s{life})
             self->OnAck(c, o);
+    };
+    cb.unsent = [life, self](const std::vector<ASPEntryCopy>& writes) {
+        if (CallbackScope s{life})
+            self->KeepUnsentWrites(writes);
     };
     link_->Bind(std::move(cb));
 }
@@ -613,8 +622,14 @@ void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
     if ((flags & DF_DERIVED) && !SendsDerivedOfflineEdits())
         return;
     // Before the device was first heard, the page shows no value of it yet.
-    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load() || IsConnected())
+    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load())
         return;
+    if (IsConnected()) {
+        // Its write may still wait in the link's batch when the link is lost.
+        std::lock_guard<std::mutex> lock(offlineEditsLock_);
+        liveEdits_.insert(object.GetKey());
+        return;
+    }
     OfflineEdit edit;
     edit.key = object.GetKey();
     edit.cls = object.id;
@@ -639,6 +654,53 @@ void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
     offlineEdits_.push_back(std::move(edit));
 }
 
+void CDeviceHandler::KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes)
+{
+    std::vector<OfflineEdit> kept;
+    std::lock_guard<std::mutex> lock(offlineEditsLock_);
+    for (const ASPEntryCopy& w : writes) {
+        const ASPPacket e = w.Entry();
+        OfflineEdit edit;
+        edit.cls = e.GetClass();
+        edit.obj = e.GetObject();
+        edit.key = Key(edit.cls, edit.obj);
+        edit.asWritten = true;
+        if (!liveEdits_.count(edit.key))
+            continue;
+        const int n = e.GetCount();
+        switch (e.GetType()) {
+        case ASP_TYPE_INT:
+            for (int i = 0; i < n; ++i)
+                edit.ints.push_back(e.GetInt(i));
+            break;
+        case ASP_TYPE_FLOAT:
+            edit.kind = 1;
+            for (int i = 0; i < n; ++i)
+                edit.floats.push_back(e.GetFloat(i));
+            break;
+        case ASP_TYPE_BYTE:
+            edit.kind = 2;
+            edit.text.assign(e.GetData(), e.GetData() + e.GetLength());
+            break;
+        default:
+            continue;
+        }
+        // An edit made since the loss is newer; of two writes of one object
+        // in the batch the later counts.
+        const bool newer = std::any_of(offlineEdits_.begin(), offlineEdits_.end(),
+                                       [&](const OfflineEdit& o) { return o.key == edit.key; });
+        if (newer)
+            continue;
+        std::erase_if(kept, [&](const OfflineEdit& o) { return o.key == edit.key; });
+        LogAt(LOG_INFO, "CDeviceHandler::KeepUnsentWrites: devid=" + Str(GetDevId()) + " Obj=(" + Str(edit.cls) + "," +
+                            Str(edit.obj) + ")");
+        kept.push_back(std::move(edit));
+    }
+    // Made before any edit of the time away: they go first.
+    offlineEdits_.insert(offlineEdits_.begin(), std::make_move_iterator(kept.begin()),
+                         std::make_move_iterator(kept.end()));
+}
+
 void CDeviceHandler::SendOfflineEdits()
 {
     std::vector<OfflineEdit> edits;
@@ -650,6 +712,15 @@ void CDeviceHandler::SendOfflineEdits()
         const int cls = e.cls, obj = e.obj;
         LogAt(LOG_INFO, "CDeviceHandler::SendOfflineEdits: devid=" + Str(GetDevId()) + " Obj=(" + Str(cls) + "," +
                             Str(obj) + ")");
+        if (e.asWritten) {
+            if (e.kind == 2)
+                link_->WriteString(cls, obj, e.text, false);
+            else if (e.kind == 1)
+                link_->WriteFloats(cls, obj, e.floats, false);
+            else
+                link_->WriteInts(cls, obj, e.ints, false);
+            continue;
+        }
         // Written as the user left it, not as the page shows it now.
         if (e.kind == 2)
             SendWrite(cls, obj, e.text);

@@ -45,11 +45,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <initializer_list>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -701,6 +702,9 @@ private:
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
     void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    // The writes a lost link never sent: those of the user's edits join the
+    // edits kept for the device's return, ahead of any made since.
+    void KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes);
     // Whether a value the program works out from an edit made while the device
     // was away goes to the device with the edit (a limiter level the device
     // takes from the program); a family that works them out again itself
@@ -733,9 +737,17 @@ private:
         std::vector<float> floats;
         std::vector<char> text;
         int kind = 0; // 0 numbers, 1 floats, 2 text
+        // Taken back from a lost link: already in the form the family wrote
+        // it, so it goes to the link as it is.
+        bool asWritten = false;
     };
     std::mutex offlineEditsLock_;
     std::vector<OfflineEdit> offlineEdits_;
+    // The objects the user changed while the link was up, since it was last
+    // lost: the writes of these that a lost link hands back unsent are the
+    // user's and are kept; the program's own (a beam's element results, the
+    // connect sequence's) are worked out or read again on the return.
+    std::unordered_set<uint32_t> liveEdits_;
     std::atomic<bool> everOnline_{false};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;

@@ -168,6 +168,7 @@ public:
     void OnAck(int, int) override { ++ackCount; }
 
     using CDeviceHandler::QueueReconnect;
+    using CDeviceHandler::SendOfflineEdits;
     using CDeviceHandler::SetSpeakerSupport;
 
     void Note(const std::string& s)

@@ -150,6 +150,42 @@ TEST_F(HandlerTest, ConnectionChangesArePostedToTheGuiThread)
         EXPECT_TRUE(onGui);
 }
 
+TEST_F(HandlerTest, TheUsersWritesALostLinkNeverSentGoFirstWhenItIsBackUnlessEditedAgain)
+{
+    auto intWrite = [](int cls, int obj, int v) {
+        ASPEntryCopy e;
+        e.bytes.resize(ASP_ENTRY_HEAD + 4);
+        ASPPacket::WriteHead(e.bytes.data(), ASP_HEAD_WRITE_INTS, 4, cls, obj);
+        ASPPutU32(e.bytes.data() + ASP_ENTRY_HEAD, std::uint32_t(v));
+        return e;
+    };
+    Connect();
+    // The user's changes on the live page: their writes wait in the batch.
+    handler->SetLocalValueI32(K(3, 10), 1, 0, false);
+    handler->SetLocalValueI32(K(3, 11), 1, 0, false);
+    handler->SetLocalValueI32(K(3, 12), 1, 0, false);
+    // The link goes; on the offline page the user sets one of them again.
+    link->state = DeviceLink::LOST;
+    handler->SetLocalValueI32(K(3, 12), 2, 0, false);
+    // The batch comes back: the user's writes, the program's own (2, 5),
+    // and two writes of (3, 10), of which the later counts.
+    link->HandBack({intWrite(3, 10, 1), intWrite(2, 5, 9), intWrite(3, 11, 1), intWrite(3, 12, 1), intWrite(3, 10, 3)});
+    link->ConChange(DeviceLink::CON_LOST);
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+
+    link->ClearSent();
+    link->GoOnline();
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    handler->SendOfflineEdits();
+    std::vector<std::pair<int, std::vector<int>>> sent;
+    for (const ScriptedLink::Sent& w : link->Writes())
+        sent.emplace_back(w.cls * 1000 + w.obj, w.ints);
+    const std::vector<std::pair<int, std::vector<int>>> want = {{3011, {1}}, {3010, {3}}, {3012, {2}}};
+    EXPECT_EQ(sent, want);
+}
+
 TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
 {
     LogCapture log;

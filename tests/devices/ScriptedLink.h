@@ -105,6 +105,16 @@ public:
         state = LOST;
         Later(0, [this] { Deliver([](Callbacks& c) { c.conChange(CON_LOST); }); });
     }
+    // The writes the lost link never sent, handed back as the transport does.
+    void HandBack(std::vector<ASPEntryCopy> writes)
+    {
+        Later(0, [this, writes] {
+            Deliver([&](Callbacks& c) {
+                if (c.unsent)
+                    c.unsent(writes);
+            });
+        });
+    }
     void ConChange(int mode)
     {
         Later(0, [this, mode] { Deliver([mode](Callbacks& c) { c.conChange(mode); }); });
