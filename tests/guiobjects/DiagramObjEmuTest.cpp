@@ -227,6 +227,8 @@ TEST_F(CFIRDiagramObjOnEmulator, PushedResponsesAndCoefficientsRedrawAndAPointDr
         return dispatcher.GetValues<float>(DEV, K(40, 101), got) && got.size() == 512 &&
                dispatcher.GetValues<float>(DEV, K(40, 100), got) && got.size() == 1024 && got[15] == 1.0f / 16.0f;
     }));
+    // The receive that stored them queues them for the tick only afterwards.
+    ASSERT_TRUE(Drained());
     Tick();
     const auto& pts = c.GetGraph(fir->ResponseId())->points;
     ASSERT_EQ(pts.size(), 512u);
