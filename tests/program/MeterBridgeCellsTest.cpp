@@ -80,7 +80,7 @@ QRect OnScreen(CBase& c)
 // device's page puts in that channel's strip), and the first outputs' mutes
 // are there whether or not the type meters its outputs. The window is no
 // larger than its cells need beyond its least size.
-TEST_F(MeterBridgeCellsTest, UnderEachMeterOfABridgeCellStandsTheMuteOfItsChannel)
+TEST_F(MeterBridgeCellsTest, TheBridgeOpensAroundItsCellsAndUnderEachMeterStandsTheMuteOfItsChannel)
 {
     ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.75.")));
     RunProgram([&](Orvilla3& w) {
@@ -127,6 +127,14 @@ TEST_F(MeterBridgeCellsTest, UnderEachMeterOfABridgeCellStandsTheMuteOfItsChanne
                         EXPECT_NE(BoundTo(cell, out->init.ObjectKey(), OT_BUTTONOPTION), nullptr)
                             << "the cell offers no mute of Out " << c;
             }
+            // The window holds its cells with no empty row below them beyond its least height.
+            int cellsBottom = 0;
+            for (dspemu::EmuDevice* d : devices) {
+                QWidget* shown = w.GetDevicePanes()->MonitorCell(DeviceIdAt(w, d->Address()));
+                cellsBottom = std::max(cellsBottom, shown->mapTo(window, QPoint(0, shown->height())).y());
+            }
+            EXPECT_LE(window->height(), std::max(MeterBridgeWindow::Height, cellsBottom + 20))
+                << "the meter bridge's cells end at " << cellsBottom << " px of its " << window->height();
             window->reject();
         });
         w.MeterBridge();
