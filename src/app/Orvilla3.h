@@ -1,23 +1,23 @@
 #pragma once
 // The main window, and at the same time the application object: one instance,
 // built by the main function after a successful login and destroyed by it at
-// the end of the closing sequence. It owns the value dispatcher with all
-// parameter lists, the device system (its base), the discovery object, the
-// worker pool and the transport pool, the embedded dialogs, and the user's
-// settings kept in config.bin.
+// the end of the closing sequence. It owns the device system (with the value
+// dispatcher and all parameter lists), the discovery object, the worker pool
+// and the transport pool, the embedded dialogs, and the user's settings kept
+// in config.bin.
 //
 // Bases:
 //   QMainWindow           the window, its dock panes and their saved layout
-//   DeviceSystem          devices, groups and their handlers (toolkit-free)
+//   DeviceSystemWindow    what the device system (a member) asks of the window
 //   CDispatchObject0      the subscriber base: dispatcher and subscriptions
 //   CDispatchObject<int>, <char>, <float>
 //                         typed receivers of value changes (the main window
 //                         follows every value once the dock panes exist)
 //
 // Host interfaces of the layers below, and what serves each:
-//   HandlerHost, LineArrayHost   the DeviceSystem base (device handlers' host)
+//   HandlerHost, LineArrayHost   the device system, System()
 //   HandlerUi                    handlerUi (MainHandlerUi), set on the
-//                                DeviceSystem base before any device exists
+//                                device system before any device exists
 //   DeviceCtrlMain               tileHost (MainTileHost), handed to the device
 //                                panes; forwards to the static access queries
 //                                and the window's device operations (a virtual
@@ -32,6 +32,7 @@
 // from pool threads and post what touches windows to the GUI thread. The
 // static access queries only read the login flags and answer on any thread.
 
+#include "app/MainDeviceSystem.h"
 #include "app/MainDock.h"
 #include "app/MainMixer.h"
 #include "app/MainToolbar.h"
@@ -53,7 +54,6 @@
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
 #include "model/DeviceObjectMap.h"
-#include "system/DeviceSystem.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -126,7 +126,7 @@ class UpdaterC;
 struct UpdaterFirmwareServices;
 
 class Orvilla3 : public QMainWindow,
-                 public DeviceSystem,
+                 public DeviceSystemWindow,
                  public CDispatchObject0,
                  public CDispatchObject<int>,
                  public CDispatchObject<char>,
@@ -189,6 +189,11 @@ public:
     void StepProgress(const std::string& text);
     void SetProgress(int pos, int total, const std::string& text);
     void CloseProgress();
+
+    // ---- Device system ----------------------------------------------------
+    // The devices, groups and their handlers, with the value dispatcher.
+    MainDeviceSystem& System() { return *deviceSystem; }
+    const MainDeviceSystem& System() const { return *deviceSystem; }
 
     // ---- User settings file -----------------------------------------------
     // The settings kept in config.bin: read when the window is made, written
@@ -697,6 +702,9 @@ protected:
     // destroyed in the reverse order (the destructor finishes the worker pool
     // first, so no job outlives a member it uses).
 
+    // The device system is built first and goes last: every member and
+    // child of the window may hold its handlers' ids or its dispatcher.
+    std::unique_ptr<MainDeviceSystem> deviceSystem;
     AppPrompts& prompts;
     UserSettings settings;
 
@@ -759,10 +767,10 @@ protected:
     std::unique_ptr<MainToolbar> toolbar;
 
     // The transport's completion-port pool; Init makes it run 4 workers.
-    // Every device link of the DeviceSystem runs on it.
+    // Every device link of the device system runs on it.
     IOCPPool transportPool{0};
 
-    // The login's access levels as the DeviceSystem asks for them.
+    // The login's access levels as the device system asks for them.
     struct LoginAccess : AccessLevels {
         bool IsDebugMode() const override { return Orvilla3::IsDebugMode(); }
         bool IsManufacturerMode() const override { return Orvilla3::IsManufacturerMode(); }

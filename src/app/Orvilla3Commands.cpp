@@ -41,7 +41,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         if (command == 2) {
             // A uid that no object list carries names no device: it must not
             // fall back to whatever device 0 would be.
-            const std::uint32_t mapped = DeviceSystem::GetDispatcher().FindDeviceByUid(devId);
+            const std::uint32_t mapped = System().GetDispatcher().FindDeviceByUid(devId);
             if (mapped == 0) {
                 *result = -1;
                 return;
@@ -49,7 +49,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
             devId = static_cast<int>(mapped);
         }
         DeviceInfo scratch;
-        *result = GetDeviceInfo(devId, data ? *static_cast<DeviceInfo*>(data) : scratch);
+        *result = System().GetDeviceInfo(devId, data ? *static_cast<DeviceInfo*>(data) : scratch);
         return;
     }
     case 1: {
@@ -71,7 +71,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         return;
     }
     case 3: {
-        CDeviceHandler* h = FindDevice(devId);
+        CDeviceHandler* h = System().FindDevice(devId);
         if (!h) {
             *result = -1;
             return;
@@ -83,7 +83,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
     }
     case 4: {
         auto* word = static_cast<int*>(data);
-        if (CDeviceHandler* h = FindDevice(devId)) {
+        if (CDeviceHandler* h = System().FindDevice(devId)) {
             if (word)
                 *word = static_cast<int>(h->GetFlags());
             *result = 0;
@@ -97,7 +97,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         return;
     }
     case 5: {
-        CDeviceHandler* h = FindDevice(devId);
+        CDeviceHandler* h = System().FindDevice(devId);
         if (!h) {
             *result = -1;
             return;
@@ -119,8 +119,8 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
 void Orvilla3::ReceiveConfigFromNetwork()
 {
     int real = 0;
-    for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id); h && h->IsRealDevice())
+    for (int id : System().GetDeviceIds())
+        if (const CDeviceHandler* h = System().FindDevice(id); h && h->IsRealDevice())
             ++real;
     if (real == 0) {
         SetStatus("Please Scan Network first", 5000, kStatusGreen);
@@ -130,7 +130,7 @@ void Orvilla3::ReceiveConfigFromNetwork()
     if (!prompts.AskYesNo("System will be cleared and rebuild by device. Are you sure?"))
         return;
     ClearSystemThread(1);
-    RestoreGroups(false);
+    System().RestoreGroups(false);
 }
 
 namespace {
@@ -147,8 +147,8 @@ public:
                        MergeProgress& progress) override
     {
         if (!lists)
-            return main_.StartMerge(&progress);
-        return main_.StartMerge(std::move(lists->first), std::move(lists->second), &progress);
+            return main_.System().StartMerge(&progress);
+        return main_.System().StartMerge(std::move(lists->first), std::move(lists->second), &progress);
     }
     bool IsMergerOpen() const override { return mergerOpen_(); }
     void MergerCloseIfOpen() override { main_.MergerCloseIfOpen(); }
@@ -231,7 +231,7 @@ void Orvilla3::AskStoreSystem()
     // The changed speakers were named when the window closed; once it is
     // gone no window of its own may open (nothing would be left to end it).
     if (isVisible()) {
-        const std::vector<int> changed = GetSpeakerChangedDevices();
+        const std::vector<int> changed = System().GetSpeakerChangedDevices();
         if (!changed.empty())
             ShowDeviceSpeakerChanged(changed);
     }
@@ -262,18 +262,18 @@ void Orvilla3::AddDeviceOfType(int typeId, const std::string& typeName)
     DeviceInfo info;
     info.Type = typeId;
     info.DevName = typeName;
-    if (GUI_AddDevice(info, true) != 0)
+    if (System().GUI_AddDevice(info, true) != 0)
         return;
     // A device added offline is part of the system being prepared: placed
     // in the device view, it is stored with the system, counts for the
     // closing question and is merged onto its real device once found.
-    if (DeviceViewItems* view = GetViewItems(); view && view->FindByDevId(info.DevId) < 0)
+    if (DeviceViewItems* view = System().GetViewItems(); view && view->FindByDevId(info.DevId) < 0)
         view->AddDeviceAt(info, {});
 }
 
 void Orvilla3::RunTileAction(int devId, const std::string& entry)
 {
-    if (!FindDevice(devId))
+    if (!System().FindDevice(devId))
         return;
     if (entry == "Show Info") {
         ShowInfoDlg(devId);
@@ -284,21 +284,21 @@ void Orvilla3::RunTileAction(int devId, const std::string& entry)
         UpdateSingleFirmware(devId);
     } else {
         // The changes the removal would lose are offered first, as the tile does.
-        if ((entry == "Remove Device" || entry == "Remove from System") && HasSpeakerChanges(devId))
+        if ((entry == "Remove Device" || entry == "Remove from System") && System().HasSpeakerChanges(devId))
             ShowDeviceSpeakerChanged({devId});
-        DeviceSystem::RunTileAction(devId, entry);
+        System().DeviceSystem::RunTileAction(devId, entry);
     }
 }
 
 void Orvilla3::AddEditorObject(NewBar_Group& entry)
 {
     if (!entry.typeName.empty()) {
-        AddDeviceByMenu(entry);
+        System().AddDeviceByMenu(entry);
         return;
     }
     // An object for a group of the system (dropped from the group list, or
     // one the view lost): the group is there, a second one is not made.
-    if (const CGroupHandler2* g = entry.devId > 0 ? FindGroupHandler(entry.devId) : nullptr) {
+    if (const CGroupHandler2* g = entry.devId > 0 ? System().FindGroupHandler(entry.devId) : nullptr) {
         const DUID& uid = g->GetUid();
         for (int i = 0; i < 4; ++i)
             entry.uid[static_cast<std::size_t>(i)] = uid.Word(i);
@@ -306,7 +306,7 @@ void Orvilla3::AddEditorObject(NewBar_Group& entry)
         entry.name = g->GetInfo().UserName;
         return;
     }
-    AddGroupByMenu(entry);
+    System().AddGroupByMenu(entry);
 }
 
 void Orvilla3::GetNewGroupScreen(CFactory** out, int, int typeId)
@@ -342,8 +342,8 @@ bool Orvilla3::IsNameUsedByDevice(const std::string& name, int groupUid) const
     if (name.empty())
         return false;
     auto& self = const_cast<Orvilla3&>(*this);
-    for (int i = 0; i < self.GetGroupCount(); ++i) {
-        const GroupInfo& g = self.GetGroup(i).GetInfo();
+    for (int i = 0; i < self.System().GetGroupCount(); ++i) {
+        const GroupInfo& g = self.System().GetGroup(i).GetInfo();
         if (g.UserName == name && (groupUid == 0 || groupUid != g.groupid))
             return false;
     }
@@ -352,7 +352,7 @@ bool Orvilla3::IsNameUsedByDevice(const std::string& name, int groupUid) const
 
 int Orvilla3::GetDeviceObjectString(int devId, std::uint16_t id, std::uint16_t sid, std::string& out) const
 {
-    CDispatchBase& d = const_cast<Orvilla3&>(*this).DeviceSystem::GetDispatcher();
+    CDispatchBase& d = const_cast<Orvilla3&>(*this).System().GetDispatcher();
     if (!d.GetObjectList(static_cast<std::uint32_t>(devId)))
         return -1;
     std::vector<char> chars;
@@ -369,7 +369,7 @@ std::vector<int> Orvilla3::GetViewItemsOfDevice(int devId) const
 {
     // Handlers ask while they store, also when no main window exists.
     Orvilla3* main = g_MainWindow.load();
-    return main ? main->GetViewGuiParams(devId) : std::vector<int>{};
+    return main ? main->System().GetViewGuiParams(devId) : std::vector<int>{};
 }
 
 void Orvilla3::RunToolbarCode(int code)
@@ -407,13 +407,13 @@ void Orvilla3::RunToolbarCode(int code)
         OpenSystemSlot(code - MainToolbar::TB_IMPORTSYS1 + 1);
         break;
     case MainToolbar::TB_MUTE:
-        SetMuteAll(true);
+        System().SetMuteAll(true);
         break;
     case MainToolbar::TB_UNMUTE:
-        SetMuteAll(false);
+        System().SetMuteAll(false);
         break;
     case MainToolbar::TB_STOREDEVICE:
-        StoreDeviceParam();
+        System().StoreDeviceParam();
         break;
     // Closing the window ends its event loop; the closing sequence follows.
     case MainToolbar::TB_EXIT:

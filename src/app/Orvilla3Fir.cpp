@@ -77,7 +77,7 @@ int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
         return -1;
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const int limit =
-        FirTapLimit(bank, DeviceSystem::GetDispatcher().GetObjectMaxCount(static_cast<std::uint32_t>(devId), coefKey));
+        FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(static_cast<std::uint32_t>(devId), coefKey));
     FirFileChoice choice;
     if (!ChooseFirFile(choice))
         return -1;
@@ -111,7 +111,7 @@ int Orvilla3::BypassFir(int devId, bool bank, int n)
         return -1;
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const auto dev = static_cast<std::uint32_t>(devId);
-    const int limit = FirTapLimit(bank, DeviceSystem::GetDispatcher().GetObjectMaxCount(dev, coefKey));
+    const int limit = FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(dev, coefKey));
     if (limit > 0 && CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
         return -1;
     return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL, true) < 0 ? -1

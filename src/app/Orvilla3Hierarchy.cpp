@@ -124,15 +124,15 @@ void Orvilla3::StartDaisyChainThread()
     auto taken = std::make_shared<Taken>();
     const bool ran = RunOnGuiAndWait(
         [this, taken] {
-            taken->total = GetDeviceCount();
-            for (int i = 0; i < GetDeviceCount(); ++i) {
-                CDeviceHandler& h = GetDevice(i);
+            taken->total = System().GetDeviceCount();
+            for (int i = 0; i < System().GetDeviceCount(); ++i) {
+                CDeviceHandler& h = System().GetDevice(i);
                 if (h.IsRealDevice())
                     taken->handlers.push_back(&h);
             }
             if (taken->handlers.empty())
                 return;
-            HoldRemovals();
+            System().HoldRemovals();
             taken->held = true;
             for (CDeviceHandler* h : taken->handlers)
                 h->SetAuxList({});
@@ -177,11 +177,12 @@ void Orvilla3::StartDaisyChainThread()
                         devicePanes->MoveNodeUnder(id, c.head);
             }
             for (const HierarchyChain& c : chains)
-                if (CDeviceHandler* h = FindDevice(c.head))
+                if (CDeviceHandler* h = System().FindDevice(c.head))
                     h->SetAuxList(c.followers);
-            ReleaseRemovals();
+            System().ReleaseRemovals();
             taken->held = false;
-            *result = HierarchyResultText(chains, [this](int id) -> const CDeviceHandler* { return FindDevice(id); });
+            *result = HierarchyResultText(chains,
+                                          [this](int id) -> const CDeviceHandler* { return System().FindDevice(id); });
         },
         &guiSteps);
     if (!rebuilt) {
@@ -189,7 +190,7 @@ void Orvilla3::StartDaisyChainThread()
         // The dropped rebuild never runs: the removals the first step held are released when the GUI thread is back.
         PostToWindow([this, taken] {
             if (taken->held)
-                ReleaseRemovals();
+                System().ReleaseRemovals();
         });
         return;
     }

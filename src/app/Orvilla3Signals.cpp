@@ -67,13 +67,13 @@ void Orvilla3::ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t 
         if (sid != 0 || !hasValue)
             return;
         if (id == kSelectDevice) {
-            GUI_SelectDevice(value, 1);
+            System().GUI_SelectDevice(value, 1);
             // Selecting a device on a monitor screen ends the meter bridge.
             if (meterBridge && meterBridge->IsRunning())
                 meterBridge->done(MeterBridgeSelectedCode);
         } else if (id == kSelectGroup) {
             // Not skipped: the group pane has not switched by itself.
-            GUI_SelectGroup(value, false);
+            System().GUI_SelectGroup(value, false);
         }
         return;
     }

@@ -42,15 +42,15 @@ void Orvilla3::UseSystemViewItems()
 {
     if (systemViewItems)
         return;
-    systemViewItems = std::make_unique<SystemViewItems>(*this);
+    systemViewItems = std::make_unique<SystemViewItems>(System());
     systemViewClearing = std::make_unique<SystemViewClearing>(*systemViewItems);
-    SetViewItems(systemViewItems.get());
+    System().SetViewItems(systemViewItems.get());
     SetDeviceViewEditor(systemViewClearing.get());
 }
 
 void Orvilla3::UseInstalledScreens()
 {
-    SetScreenMap(screenMap.get());
+    System().SetScreenMap(screenMap.get());
 }
 
 void Orvilla3::UseInstallationFileKey()
@@ -58,7 +58,7 @@ void Orvilla3::UseInstallationFileKey()
     // The run-time key of system files is made from the installation's maker,
     // identified at start-up; the device system only knows what it is told.
     if (!g_ManufacturerName.empty())
-        SetManufacturerName(g_ManufacturerName);
+        System().SetManufacturerName(g_ManufacturerName);
 }
 
 bool Orvilla3::IsSystemEmpty() const
@@ -67,8 +67,8 @@ bool Orvilla3::IsSystemEmpty() const
     // an import, "Add Device"): a system found and added but never placed in
     // the device view is still the user's work, and closing without the
     // question would lose it.
-    for (int id : GetDeviceIds())
-        if (FindDevice(id))
+    for (int id : System().GetDeviceIds())
+        if (System().FindDevice(id))
             return false;
     return true;
 }
@@ -78,7 +78,7 @@ void Orvilla3::ClearSystemForLoad(bool clearGroupParams)
     // The editor takes its items out first, as the clear command does; what
     // it leaves (devices it never showed, groups) goes with the system's clear.
     ClearSystemThread(clearGroupParams ? 0 : 1);
-    DeviceSystem::ClearSystemForLoad(clearGroupParams);
+    System().DeviceSystem::ClearSystemForLoad(clearGroupParams);
 }
 
 bool Orvilla3::ImportExportSystem(bool exportSystem)
@@ -90,7 +90,7 @@ bool Orvilla3::ImportExportSystem(bool exportSystem)
         if (path.empty())
             return false;
         std::string error;
-        if (!ExportSystemFile(path, &error)) {
+        if (!System().ExportSystemFile(path, &error)) {
             // The old file stays as it was (the write goes through a temporary file).
             if (error.empty())
                 error = "The system file could not be written: " + path.string();
@@ -111,8 +111,9 @@ bool Orvilla3::ImportExportSystem(bool exportSystem)
     if (path.empty())
         return false;
     std::string text;
-    if (!ReadSystemFile(path, text)) {
-        LogAt(LOG_WARNING, "Orvilla3::ImportExportSystem: ERROR reading " + path.string() + ": " + GetLoadError());
+    if (!System().ReadSystemFile(path, text)) {
+        LogAt(LOG_WARNING,
+              "Orvilla3::ImportExportSystem: ERROR reading " + path.string() + ": " + System().GetLoadError());
         TellLoadError(path);
         return false;
     }
@@ -124,8 +125,8 @@ bool Orvilla3::ImportExportSystem(bool exportSystem)
     // The question spoke of removing all devices: the ones found on the
     // network stay known and connected beside the plan, so say so.
     int planned = 0, found = 0;
-    for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id))
+    for (int id : System().GetDeviceIds())
+        if (const CDeviceHandler* h = System().FindDevice(id))
             ++(h->IsRealDevice() ? found : planned);
     if (found > 0) {
         const std::string what = "Imported " + std::to_string(planned) + " planned device(s). The " +
@@ -144,8 +145,8 @@ void Orvilla3::TellLoadError(const std::filesystem::path& path)
     std::string text = kLoadError;
     if (!path.empty())
         text += ": " + path.string();
-    if (!GetLoadError().empty())
-        text += "\n" + GetLoadError();
+    if (!System().GetLoadError().empty())
+        text += "\n" + System().GetLoadError();
     SetStatus(kLoadError, 5000, kRed);
     prompts.Information(text);
 }
@@ -164,7 +165,7 @@ int Orvilla3::ImportSystemFile(const std::string& content, bool clearGroupParams
     int r = -1;
     {
         IgnoreMouseScope ignore(*this);
-        r = LoadSystemText(content, clearGroupParams);
+        r = System().LoadSystemText(content, clearGroupParams);
     }
     if (r != 0)
         TellLoadError(loadingFile);
@@ -182,17 +183,17 @@ void Orvilla3::OpenSystemSlot(int slot)
     }
     std::string text;
     UseInstallationFileKey();
-    if (!ReadSystemFile(file, text)) {
+    if (!System().ReadSystemFile(file, text)) {
         prompts.Information("System File Not Found");
         return;
     }
     // No question here, so the slot replaces the plan only: the devices on
     // the network keep their groups and values until the user sends it.
-    SetPlanOnlyClear(true);
+    System().SetPlanOnlyClear(true);
     loadingFile = file;
     const int loaded = ImportSystemFile(text, false);
     loadingFile.clear();
-    SetPlanOnlyClear(false);
+    System().SetPlanOnlyClear(false);
     if (loaded != 0)
         return;
     if (settings.autoUpdate == OptionValue::On)

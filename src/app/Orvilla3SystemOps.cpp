@@ -143,7 +143,7 @@ void Orvilla3::SetDeviceViewEditor(DeviceViewEditorOps* editor)
     deviceViewEditor = editor;
     if (editor)
         editor->BindRemoveDevices(
-            [this](const std::vector<int>& ids, bool clear) { RemoveItemsFromSystem(ids, clear); });
+            [this](const std::vector<int>& ids, bool clear) { System().RemoveItemsFromSystem(ids, clear); });
 }
 
 SystemPrompts& Orvilla3::Prompts2()
@@ -168,9 +168,9 @@ int Orvilla3::AskClearSystem()
     if (a == SystemPrompts::Cancel)
         return -1;
     std::vector<int> changed;
-    for (int i = 0; i < GetDeviceCount(); ++i) {
-        CDeviceHandler& h = GetDevice(i);
-        if (!h.IsRealDevice() && HasSpeakerChanges(h.GetDevId()))
+    for (int i = 0; i < System().GetDeviceCount(); ++i) {
+        CDeviceHandler& h = System().GetDevice(i);
+        if (!h.IsRealDevice() && System().HasSpeakerChanges(h.GetDevId()))
             changed.push_back(h.GetDevId());
     }
     if (!changed.empty())
@@ -198,10 +198,10 @@ void Orvilla3::ClearSystemThread(int mode)
         } else {
             // Without the editor the devices it would show are those with an item.
             std::vector<int> ids;
-            for (int i = 0; i < GetDeviceCount(); ++i)
-                if (GetDevice(i).HasViewControl() || !GetDevice(i).IsRealDevice())
-                    ids.push_back(GetDevice(i).GetDevId());
-            RemoveItemsFromSystem(ids, clear);
+            for (int i = 0; i < System().GetDeviceCount(); ++i)
+                if (System().GetDevice(i).HasViewControl() || !System().GetDevice(i).IsRealDevice())
+                    ids.push_back(System().GetDevice(i).GetDevId());
+            System().RemoveItemsFromSystem(ids, clear);
         }
     } else if (deviceViewEditor) {
         deviceViewEditor->RemoveVirtualDeviceObjects();
@@ -216,19 +216,19 @@ void Orvilla3::RemoveAll()
     if (!prompts.AskYesNo("Remove All Devices ?"))
         return;
     std::vector<int> changed, real;
-    for (int i = 0; i < GetDeviceCount(); ++i) {
-        CDeviceHandler& h = GetDevice(i);
+    for (int i = 0; i < System().GetDeviceCount(); ++i) {
+        CDeviceHandler& h = System().GetDevice(i);
         if (!h.IsRealDevice())
             continue;
         real.push_back(h.GetDevId());
-        if (HasSpeakerChanges(h.GetDevId()))
+        if (System().HasSpeakerChanges(h.GetDevId()))
             changed.push_back(h.GetDevId());
     }
     if (!changed.empty())
         ShowDeviceSpeakerChanged(changed);
     // The scope travels with the job, so a job the pool never runs gives the mouse back too.
     auto ignore = std::make_shared<IgnoreMouseScope>(*this);
-    const int total = GetDeviceCount();
+    const int total = System().GetDeviceCount();
     worker.Do([this, ignore, real, total] { RemoveAllThread(real, total); });
 }
 
@@ -239,7 +239,7 @@ void Orvilla3::RemoveAllThread(const std::vector<int>& ids, int total)
         DeviceSystem& s;
         explicit TreeUpdatesOff(DeviceSystem& sys) : s(sys) { s.SetTreeUpdates(false); }
         ~TreeUpdatesOff() { s.SetTreeUpdates(true); }
-    } treeOff(*this);
+    } treeOff(System());
 
     const bool progress = ids.size() > 1;
     if (progress)
@@ -247,7 +247,7 @@ void Orvilla3::RemoveAllThread(const std::vector<int>& ids, int total)
     LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK START ");
     for (int id : ids) {
         // Re-posts itself to the GUI thread, where the id is looked up again.
-        GUI_RemoveDevice(id, true);
+        System().GUI_RemoveDevice(id, true);
         std::this_thread::sleep_for(systemOpPauses.removeStep);
     }
     LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK DONE ");
@@ -259,7 +259,7 @@ void Orvilla3::RemoveAllThread(const std::vector<int>& ids, int total)
 void Orvilla3::ReconnectAll(bool reconnect)
 {
     auto ignore = std::make_shared<IgnoreMouseScope>(*this);
-    const std::vector<int> ids = GetDeviceIds();
+    const std::vector<int> ids = System().GetDeviceIds();
     worker.Do([this, ignore, reconnect, ids] { ReconnectAllThread(reconnect, ids); });
 }
 
@@ -274,7 +274,7 @@ void Orvilla3::ReconnectAllThread(bool reconnect, const std::vector<int>& ids)
         // there when its turn comes, and one removed meanwhile is skipped.
         const bool ran = RunOnGuiAndWait(
             [this, id, state] {
-                if (CDeviceHandler* h = FindDevice(id))
+                if (CDeviceHandler* h = System().FindDevice(id))
                     h->ChangeDeviceState(state, 0);
             },
             &guiSteps);
@@ -294,11 +294,11 @@ ScanDialogServices Orvilla3::ScanServices()
     ScanDialogServices services;
     services.pool = &transportPool;
     services.mainWindow = this;
-    services.engine.manufacturerId = GetManufacturerId();
+    services.engine.manufacturerId = System().GetManufacturerId();
     services.engine.debugAccess = [] { return Orvilla3::IsDebugMode(); };
     services.engine.invalidIpCount = [this] { return networkView ? networkView->InvalidIpCount() : 0; };
     services.engine.addDevice = [this](const DeviceInfo& info, ScanLinkProvider* scans) {
-        AddPhysicalDevice(info, scans);
+        System().AddPhysicalDevice(info, scans);
     };
     // The devices discovery found that are not in the system yet.
     services.pingList = [this] {
@@ -346,8 +346,8 @@ void Orvilla3::AddDeviceMenu(QMenu& menu)
 {
     std::vector<int> types;
     {
-        auto lock = DeviceSystem::GetDispatcher().Lock();
-        const DeviceObjectMap& t = DeviceSystem::GetDispatcher().templates;
+        auto lock = System().GetDispatcher().Lock();
+        const DeviceObjectMap& t = System().GetDispatcher().templates;
         for (int i = 0; i < t.GetCount(); ++i)
             types.push_back(static_cast<int>(t.GetKey(i)));
     }
@@ -375,7 +375,7 @@ void Orvilla3::AddDeviceMenu(QMenu& menu)
 
 void Orvilla3::SetDeviceTypeCB(int devId)
 {
-    CDeviceHandler* h = FindDevice(devId);
+    CDeviceHandler* h = System().FindDevice(devId);
     if (!h) {
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
         return;
@@ -394,7 +394,7 @@ void Orvilla3::SetDeviceTypeCB(int devId)
 int Orvilla3::ApplyDeviceType(int devId, int index)
 {
     // The device may have gone while the dialog was open.
-    CDeviceHandler* h = FindDevice(devId);
+    CDeviceHandler* h = System().FindDevice(devId);
     if (!h) {
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
         return -1;
@@ -436,7 +436,7 @@ bool Orvilla3::RunOwnDrag(std::unique_ptr<QMimeData> clip, int standardIcon)
 
 std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
 {
-    const CDeviceHandler* h = FindDevice(devId);
+    const CDeviceHandler* h = System().FindDevice(devId);
     if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
         return nullptr;
     return OwnDragData(kPhysDeviceFormat, devId);
@@ -445,7 +445,7 @@ std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
 std::unique_ptr<QMimeData> Orvilla3::GroupDragData(int groupid)
 {
     // A group the sheet shows already moves where it is dropped.
-    return FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
+    return System().FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
 }
 
 bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
@@ -457,7 +457,7 @@ bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& cli
                                 int& kind)
 {
     return AcceptOwnDrop(shown, clip, kPhysDeviceFormat, drop, 2, kind,
-                         [&](int devId) { return GetDeviceInfo(devId, record) == 0; });
+                         [&](int devId) { return System().GetDeviceInfo(devId, record) == 0; });
 }
 
 bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record,
@@ -469,7 +469,7 @@ bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip
     return AcceptOwnDrop(
         shown, clip, kGroupDragFormat, drop, 4, kind,
         [&](int groupid) {
-            const CGroupHandler2* g = FindGroupHandler(groupid);
+            const CGroupHandler2* g = System().FindGroupHandler(groupid);
             if (g)
                 record = g->GetInfo();
             return g != nullptr;

@@ -344,8 +344,13 @@ void CDeviceHandler::PublishStoredParameters()
 
 int CDeviceHandler::SendStoreCommand()
 {
+    return FinishWait(StartStoreCommand(), STORE_WAIT_MS);
+}
+
+CDeviceHandler::PendingWait CDeviceHandler::StartStoreCommand()
+{
     SendWriteI32(5, 12, 0);
-    return Wait(STORE_WAIT_MS);
+    return StartWait();
 }
 
 void CDeviceHandler::WriteHeldSwitches(std::initializer_list<std::pair<int, int>> keys)
@@ -1082,48 +1087,63 @@ void CDeviceHandler::LeavePlan()
     ClearGroups(false);
 }
 
-int CDeviceHandler::Wait(int timeoutMs)
+CDeviceHandler::PendingWait CDeviceHandler::StartWait()
 {
+    PendingWait w;
     if (!IsConnected()) {
-        waitResult_ = -3;
+        waitResult_ = w.result = -3;
         LogAt(LOG_NOTE, "CDeviceHandler::Wait: [" + Str(GetDevId()) + "] NotConnected");
-        return -3;
+        return w;
     }
     // A wait on the GUI thread serves events; one of them must not start a
     // second wait on the same device.
-    if (waitBusy_.exchange(true))
-        return -1;
-    waitResult_ = 0;
-    const uint64_t n = fence_.Arm();
-    if (link_->Read(0, 1000, false) != 0) {
-        fence_.Disarm(n);
-        waitResult_ = -3;
-        waitBusy_ = false;
-        return -3;
+    if (waitBusy_.exchange(true)) {
+        w.result = -1;
+        return w;
     }
+    waitResult_ = 0;
+    w.fence = fence_.Arm();
+    if (link_->Read(0, 1000, false) != 0) {
+        fence_.Disarm(w.fence);
+        waitResult_ = w.result = -3;
+        waitBusy_ = false;
+    }
+    return w;
+}
+
+bool CDeviceHandler::CheckWait(PendingWait& w, bool expired)
+{
+    if (w.result != 0)
+        return true;
+    if (fence_.IsAnswered(w.fence))
+        w.result = 1;
+    else if (expired)
+        w.result = -2;
+    else
+        return false;
+    waitResult_ = w.result;
+    waitBusy_ = false;
+    return true;
+}
+
+int CDeviceHandler::Wait(int timeoutMs)
+{
+    return FinishWait(StartWait(), timeoutMs);
+}
+
+int CDeviceHandler::FinishWait(PendingWait w, int timeoutMs)
+{
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     const bool gui = IsGuiThread();
-    int result = 0;
-    for (;;) {
-        if (fence_.IsAnswered(n)) {
-            result = 1;
-            break;
-        }
-        const auto now = Clock::now();
-        if (now >= end) {
-            result = -2;
-            break;
-        }
+    for (auto now = Clock::now(); !CheckWait(w, now >= end); now = Clock::now()) {
         const int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
         if (gui)
             RunGuiLocalLoop(std::min(left, 10));
         else
-            fence_.WaitAnswered(n, std::min(left, 50));
+            fence_.WaitAnswered(w.fence, std::min(left, 50));
     }
-    waitResult_ = result;
-    waitBusy_ = false;
-    return result;
+    return w.result;
 }
 
 // --- receive path and publication -------------------------------------------

@@ -173,6 +173,10 @@ public:
     // The second half: the store command (5, 12) and the wait for its answer
     // (up to STORE_WAIT_MS); any thread. The result of Wait.
     int SendStoreCommand();
+    // The same store command with its fence read sent but not waited for, so
+    // that one thread can wait for many devices' answers together.
+    struct PendingWait;
+    PendingWait StartStoreCommand();
     // The switches a connect sequence sets ((10,9) flash-write enable, (10,15)
     // output enable, (18,1) standby), written as the model holds them: once
     // the device has reported every value, as the device holds them, so a
@@ -358,6 +362,18 @@ public:
     // wait of this device is running (a wait on the GUI thread serves events).
     int Wait(int timeoutMs);
     int GetWaitResult() const { return waitResult_.load(); }
+    // A fence wait taken in steps: StartWait sends the fence read; result is
+    // 0 while the answer is awaited, otherwise what Wait would return.
+    struct PendingWait {
+        uint64_t fence = 0;
+        int result = 0;
+    };
+    PendingWait StartWait();
+    // Ends a pending wait when its answer has come (1) or, with expired, when
+    // it has not (-2); true once the wait is over.
+    bool CheckWait(PendingWait& w, bool expired);
+    // Waits out a pending wait (up to timeoutMs); its result.
+    int FinishWait(PendingWait w, int timeoutMs);
 
     // Receive path: store a received value off the GUI thread and queue its key.
     // mode bit 0: force; bit 1: no sender (the handler hears it too).

@@ -400,12 +400,13 @@ public:
     // ---- end live data paused
 
     // --- closing (main window's destructor) ----------------------------------
-    // Every device stores its current parameters in the device, all at once
-    // (up to STORE_JOBS together), each waiting for its own answer; returns
-    // when all are done, serving events meanwhile. Then the status text:
-    // "Parameter stored on devices" only when every real device answered its
-    // store, otherwise how many did not; nothing for virtual devices alone.
-    static constexpr int STORE_JOBS = 50;
+    // Every device stores its current parameters in the device, all at once,
+    // each waiting for its own answer; returns when all are done, serving
+    // events meanwhile. Then the status text: "Parameter stored on devices"
+    // only when every real device answered its store, otherwise how many did
+    // not; nothing for virtual devices alone.
+    // How often the answers are looked at while events are served.
+    static constexpr int STORE_LOOK_MS = 5;
     // The pause once every device has answered, before the status text.
     static constexpr int STORED_PAUSE_MS = 100;
     // The status colours of the system's messages: errors red, the rest green.

@@ -138,7 +138,7 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
         EXPECT_EQ(Names(panes->TopLevelIds()), c.top) << c.what;
         for (size_t i = 0; i < ids.size(); ++i) {
             EXPECT_EQ(Names(panes->ChildIds(ids[i])), c.below[i]) << c.what << " M" << i + 1;
-            EXPECT_EQ(Names(main.FindDevice(ids[i])->CollectItems()), c.aux[i]) << c.what << " M" << i + 1;
+            EXPECT_EQ(Names(main.System().FindDevice(ids[i])->CollectItems()), c.aux[i]) << c.what << " M" << i + 1;
             EXPECT_NE(panes->TileOf(ids[i]), nullptr) << c.what << ": every tile stays with its node";
         }
         EXPECT_FALSE(main.IsMouseIgnored()) << c.what;

@@ -110,7 +110,7 @@ TEST_F(MeterBridgeTest, ShowsEveryMonitorScreenAndASelectionClosesIt)
     EXPECT_TRUE(seen.cellsWhole);
     EXPECT_EQ(seen.columns, 3);
     EXPECT_EQ(main.GetMeterBridgeWindow()->result(), MeterBridgeSelectedCode);
-    EXPECT_EQ(main.GetSelectedDevice(), ids[1]);
+    EXPECT_EQ(main.System().GetSelectedDevice(), ids[1]);
     EXPECT_FALSE(main.IsMeterBridgeOpen());
     EXPECT_TRUE(main.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(main.windowState() & Qt::WindowMinimized);
@@ -147,5 +147,5 @@ TEST_F(MeterBridgeTest, ThreeEmulatedDevicesEachHaveAColumn)
     main.MeterBridge();
     ASSERT_TRUE(seen.ran);
     EXPECT_EQ(seen.columns, 3);
-    EXPECT_EQ(main.GetSelectedDevice(), ids[2]);
+    EXPECT_EQ(main.System().GetSelectedDevice(), ids[2]);
 }

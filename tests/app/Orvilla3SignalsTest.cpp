@@ -53,13 +53,13 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
         {5, 61031, 10, {1}, -1, {}},
     };
     for (const Case& c : cases) {
-        main.GUI_SelectDevice(-1, 1);
+        main.System().GUI_SelectDevice(-1, 1);
         main.fir.clear();
         auto o = Signal<int>(c.id, c.sid, c.values);
         main.OnDispatch(c.devId, o, 0);
         const std::string what =
             std::to_string(c.devId) + " (" + std::to_string(c.id) + "," + std::to_string(c.sid) + ")";
-        EXPECT_EQ(main.GetSelectedDevice(), c.selected) << what;
+        EXPECT_EQ(main.System().GetSelectedDevice(), c.selected) << what;
         EXPECT_EQ(main.fir, c.fir) << what;
     }
     // Text and float values never act, whatever their id.
@@ -67,7 +67,7 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
     auto t = Signal<char>(60000, 0, {7});
     main.OnDispatch(0, f, 0);
     main.OnDispatch(0, t, 0);
-    EXPECT_EQ(main.GetSelectedDevice(), -1);
+    EXPECT_EQ(main.System().GetSelectedDevice(), -1);
     EXPECT_FALSE(main.firOffGui);
 }
 
@@ -77,7 +77,7 @@ TEST_F(Orvilla3SignalsTest, GroupSignalSelectsTheGroupTab)
     const int g1 = AddGroup("Front");
     const int g2 = AddGroup("Back");
     ASSERT_GT(g2, 0);
-    main.GUI_SelectGroup(g1, false);
+    main.System().GUI_SelectGroup(g1, false);
     auto o = Signal<int>(61000, 0, {g2});
     GroupTabBar* tabs = main.findChild<GroupTabBar*>();
     ASSERT_NE(tabs, nullptr);
@@ -85,7 +85,7 @@ TEST_F(Orvilla3SignalsTest, GroupSignalSelectsTheGroupTab)
     main.OnDispatch(0, o, 0);
     EXPECT_EQ(tabs->GetCurrentGroupTab(), g2);
     // Without an element, or from a device, the selection stays.
-    main.GUI_SelectGroup(g1, false);
+    main.System().GUI_SelectGroup(g1, false);
     auto none = Signal<int>(61000, 0, {});
     main.OnDispatch(0, none, 0);
     main.OnDispatch(3, o, 0);
@@ -102,9 +102,9 @@ TEST_F(Orvilla3SignalsTest, ASignalFromAnotherThreadIsActedOnOnTheGuiThread)
     });
     transport.join();
     // Nothing has happened on the transport thread.
-    EXPECT_EQ(main.GetSelectedDevice(), -1);
+    EXPECT_EQ(main.System().GetSelectedDevice(), -1);
     EXPECT_TRUE(main.fir.empty());
-    ASSERT_TRUE(WaitUntil([&] { return main.GetSelectedDevice() == 11 && !main.fir.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return main.System().GetSelectedDevice() == 11 && !main.fir.empty(); }));
     EXPECT_EQ(main.fir, std::vector<std::string>{"bypass 6 0 7"});
     EXPECT_FALSE(main.firOffGui);
 }
@@ -114,11 +114,11 @@ TEST_F(Orvilla3SignalsTest, AClickAreaOfAScreenSelectsItsDevice)
     OpenWindow();
     const int v = AddShown("V1");
     ASSERT_GT(v, 0);
-    CDispatchBase& d = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     d.AddDevice(0);
     CTransparentButtonObj<int> area;
     area.Init(static_cast<std::uint32_t>(v), CInit(0, 0, 0, "select", 60000, 0));
     area.SetDispatcher(&d);
     area.click();
-    EXPECT_EQ(main.GetSelectedDevice(), v);
+    EXPECT_EQ(main.System().GetSelectedDevice(), v);
 }

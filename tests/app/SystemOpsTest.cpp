@@ -62,7 +62,7 @@ TEST_F(SystemOpsTest, ClearSystemFollowsTheAnswerAndCancelChangesNothing)
         answers.answer = c.answer;
         EXPECT_EQ(main.ClearSystem(), c.result) << c.answer;
         EXPECT_EQ(editor.calls, c.calls) << c.answer;
-        EXPECT_EQ(main.FindDevice(a) != nullptr, c.devicesLeft) << c.answer;
+        EXPECT_EQ(main.System().FindDevice(a) != nullptr, c.devicesLeft) << c.answer;
         EXPECT_EQ(editor.items.count(b) == 1, c.devicesLeft) << c.answer;
         EXPECT_EQ(editor.mouseIgnoredInCalls, std::vector<bool>(c.calls.size(), true)) << c.answer;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.answer;
@@ -96,7 +96,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
     const fs::path good = home.dir / "good.dsy";
     AddShown("A");
     std::string error;
-    ASSERT_TRUE(main.ExportSystemFile(good, &error)) << error;
+    ASSERT_TRUE(main.System().ExportSystemFile(good, &error)) << error;
     main.Settings().systemSlots = {good.string(), "", (home.dir / "missing.dsy").string()};
     struct Case {
         const char* name;
@@ -106,7 +106,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         {"clear system, cancel", [&] { answers.answer = SystemPrompts::Cancel, main.ClearSystem(); }},
         {"clear without asking", [&] { main.ClearSystemThread(7); }},
         {"load of a broken text", [&] { main.ImportSystemFile("<root>"); }},
-        {"load of a good text", [&] { main.ImportSystemFile(main.SaveSystemXML(true)); }},
+        {"load of a good text", [&] { main.ImportSystemFile(main.System().SaveSystemXML(true)); }},
         {"slot with automatic update",
          [&] {
              // The merge that sends the slot to the network gives the mouse back when it ends.
@@ -141,7 +141,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         AddShown("B");
         c.run();
         EXPECT_FALSE(main.IsMouseIgnored()) << c.name;
-        EXPECT_TRUE(main.GetTreeUpdates()) << c.name;
+        EXPECT_TRUE(main.System().GetTreeUpdates()) << c.name;
     }
 }
 
@@ -192,22 +192,22 @@ TEST_F(SystemOpsTest, RemoveAllOpensProgressOnlyForMoreThanOneRealDevice)
             DeviceInfo info;
             info.Type = 114;
             info.Con.SetEthernet({127, 0, 0, 10 + i});
-            ASSERT_EQ(main.GUI_AddDevice(info, false), 0);
+            ASSERT_EQ(main.System().GUI_AddDevice(info, false), 0);
             real.push_back(info.DevId);
         }
         prompts.answer = true;
         main.RemoveAll();
         ASSERT_TRUE(WaitUntil([&] {
             return !main.IsMouseIgnored() &&
-                   std::none_of(real.begin(), real.end(), [&](int id) { return main.FindDevice(id); });
+                   std::none_of(real.begin(), real.end(), [&](int id) { return main.System().FindDevice(id); });
         }));
         EXPECT_EQ(main.Progress(), c.progress) << c.real;
         if (c.real > 1) {
             EXPECT_TRUE(main.mouseIgnoredInProgress);
             EXPECT_FALSE(main.treeUpdatesInProgress);
         }
-        EXPECT_TRUE(main.GetTreeUpdates());
-        EXPECT_NE(main.FindDevice(virt), nullptr) << "virtual devices stay";
+        EXPECT_TRUE(main.System().GetTreeUpdates());
+        EXPECT_NE(main.System().FindDevice(virt), nullptr) << "virtual devices stay";
         main.ClearSystemThread(0);
     }
     EXPECT_EQ(prompts.asked.back(), "Remove All Devices ?");
@@ -227,7 +227,7 @@ TEST_F(SystemOpsTest, TheReconnectJobSkipsADeviceRemovedMeanwhile)
     ASSERT_TRUE(done);
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 4 Disconnecting All", "close"}));
     EXPECT_EQ(log.Find("did not answer"), -1);
-    EXPECT_NE(main.FindDevice(c), nullptr);
+    EXPECT_NE(main.System().FindDevice(c), nullptr);
 }
 
 TEST_F(SystemOpsTest, TheDeviceTypeDialogListsEnabledProductsWithTheirTableIndex)
@@ -281,7 +281,7 @@ TEST_F(SystemOpsTest, ADeviceTypeIndexOutsideTheTableWritesNothingAndShowsAnErro
         main.status.clear();
         EXPECT_EQ(main.ApplyDeviceType(id, c.index), c.result) << c.index;
         std::vector<char> name;
-        main.DeviceSystem::GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(id), ObjectKey::Make(9, 7), name);
+        main.System().GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(id), ObjectKey::Make(9, 7), name);
         const std::string text(name.begin(), std::find(name.begin(), name.end(), '\0'));
         ASSERT_EQ(prompts.shown.size(), 1u);
         if (c.result == 0) {
@@ -320,13 +320,13 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
     DeviceInfo info;
     info.Type = 114;
     info.UserName = "Free";
-    ASSERT_EQ(main.GUI_AddDevice(info, true), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(info, true), 0);
     const int free = info.DevId;
     DeviceInfo chained;
     chained.Type = 114;
     chained.ChainPos = 2;
     chained.Con.SetEthernet({127, 0, 0, 20});
-    ASSERT_EQ(main.GUI_AddDevice(chained, false), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(chained, false), 0);
     EXPECT_EQ(main.DeviceDragData(chained.DevId), nullptr) << "a tile with extra units";
     EXPECT_EQ(main.DeviceDragData(shown), nullptr);
     EXPECT_EQ(main.DeviceDragData(55555), nullptr);
@@ -431,14 +431,14 @@ TEST_F(SystemOpsTest, ImportBringsBackDevicesGroupsAndViewItems)
     for (bool debug : {false, true}) {
         login.flags = debug ? static_cast<std::uint32_t>(PasswordDlg2C::DEBUG_ACTIVE) : 0u;
         main.ClearSystemThread(0);
-        main.ClearGroups();
+        main.System().ClearGroups();
         AddShown("Left");
         AddShown("Right", 112);
         AddGroup("Front");
         answers.file = home.dir / "round.dsy";
         main.ImportExportSystem(true);
         main.ClearSystemThread(0);
-        main.ClearGroups();
+        main.System().ClearGroups();
         AddShown("Other");
         ASSERT_EQ(DeviceNames(), std::vector<std::string>{"Other"});
 
@@ -460,7 +460,7 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
     AddShown("Plain");
     const fs::path plain = home.dir / "plain.dsy";
     std::string error;
-    ASSERT_TRUE(main.ExportSystemFile(plain, &error)) << error;
+    ASSERT_TRUE(main.System().ExportSystemFile(plain, &error)) << error;
     login.flags = 0;
     const fs::path garbage = home.dir / "garbage.dsy";
     std::ofstream(garbage) << "not a system";
@@ -487,7 +487,7 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
         answers.answer = c.answer;
         answers.file = c.file;
         main.ImportExportSystem(false);
-        EXPECT_EQ(main.GetDeviceIds(), std::vector<int>{kept}) << c.name;
+        EXPECT_EQ(main.System().GetDeviceIds(), std::vector<int>{kept}) << c.name;
         EXPECT_EQ(editor.items, std::set<int>{kept}) << c.name;
         EXPECT_TRUE(editor.calls.empty()) << c.name;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.name;
@@ -508,7 +508,7 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
     AddShown("FromSlot");
     const fs::path file = home.dir / "slot.dsy";
     std::string error;
-    ASSERT_TRUE(main.ExportSystemFile(file, &error)) << error;
+    ASSERT_TRUE(main.System().ExportSystemFile(file, &error)) << error;
     main.ClearSystemThread(0);
     main.Settings().systemSlots = {file.string(),
                                    "",
@@ -561,7 +561,7 @@ TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceIsAdded)
     EXPECT_TRUE(main.IsSystemEmpty());
     DeviceInfo info;
     info.Type = 114;
-    ASSERT_EQ(main.GUI_AddDevice(info, true), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(info, true), 0);
     EXPECT_FALSE(main.IsSystemEmpty());
     editor.items.insert(info.DevId);
     EXPECT_FALSE(main.IsSystemEmpty());
@@ -570,7 +570,7 @@ TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceIsAdded)
 TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
 {
     AddShown("Loaded");
-    const std::string text = main.SaveSystemXML(true);
+    const std::string text = main.System().SaveSystemXML(true);
     main.ClearSystemThread(0);
     AddShown("Before");
     std::atomic<int> result{99};
@@ -589,13 +589,13 @@ TEST_F(SystemOpsTest, WithoutTheEditorTheClearTakesOutTheVirtualAndShownDevices)
     const int a = AddShown("A");
     DeviceInfo hidden;
     hidden.Type = 114;
-    ASSERT_EQ(main.GUI_AddDevice(hidden, true), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(hidden, true), 0);
     DeviceInfo real;
     real.Type = 114;
     real.Con.SetEthernet({127, 0, 0, 30});
-    ASSERT_EQ(main.GUI_AddDevice(real, false), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(real, false), 0);
     main.ClearSystemThread(1);
-    EXPECT_EQ(main.GetDeviceIds(), std::vector<int>{real.DevId}) << "a real device stays known";
+    EXPECT_EQ(main.System().GetDeviceIds(), std::vector<int>{real.DevId}) << "a real device stays known";
     EXPECT_EQ(editor.items.count(a), 0u);
     EXPECT_TRUE(editor.calls.empty());
     EXPECT_FALSE(main.IsMouseIgnored());

@@ -295,7 +295,7 @@ TEST_F(DeviceViewSheetUseTest, APastedGroupLiesBesideItsSourceAsAGroupOfItsOwn)
             ASSERT_TRUE(ChooseAfterRightClick(editor.Canvas(), OnObject(*source), "paste")) << n;
             ASSERT_EQ(ObjectsOf<DGroup>(editor).size(), static_cast<std::size_t>(n + 1));
             DGroup* copy = ObjectsOf<DGroup>(editor).back();
-            EXPECT_EQ(w.GetGroupCount(), n + 1) << "a group of its own";
+            EXPECT_EQ(w.System().GetGroupCount(), n + 1) << "a group of its own";
             EXPECT_NE(copy->GetDevId(), source->GetDevId());
             // Each copy a step further right and down, in sight.
             EXPECT_FLOAT_EQ(copy->logicalRect.left, source->logicalRect.left + n * Orvilla3Test1::PasteStep);
@@ -318,7 +318,7 @@ TEST_F(DeviceViewSheetUseTest, RemoveAsksBeforeAGroupLeavesTheSystem)
         ASSERT_NE(g, nullptr);
         const int id = g->GetDevId();
         const QString question = Orvilla3Test1::kRemoveGroupQuestion.arg("the group \"" + g->GetName() + "\"");
-        ASSERT_EQ(w.GetGroupCount(), 1);
+        ASSERT_EQ(w.System().GetGroupCount(), 1);
         for (const bool yes : {false, true}) {
             ASSERT_TRUE(ClickItemsRow(editor, g)) << yes;
             BoxAnswer answer(yes);
@@ -326,11 +326,11 @@ TEST_F(DeviceViewSheetUseTest, RemoveAsksBeforeAGroupLeavesTheSystem)
             EXPECT_TRUE(answer.answered) << "removed without a question";
             EXPECT_EQ(answer.text, question.toStdString());
             if (!yes) {
-                EXPECT_EQ(w.GetGroupCount(), 1) << "No keeps the group";
+                EXPECT_EQ(w.System().GetGroupCount(), 1) << "No keeps the group";
                 EXPECT_EQ(editor.FindObjectByDevId(id), g);
             }
         }
-        EXPECT_EQ(w.GetGroupCount(), 0);
+        EXPECT_EQ(w.System().GetGroupCount(), 0);
         EXPECT_EQ(editor.FindObjectByDevId(id), nullptr);
     });
     EXPECT_EQ(result, 0);
@@ -419,12 +419,12 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         ASSERT_TRUE(ConnectDevices(w));
         const int real = DeviceAt(w, kAt)->GetDevId();
         // The planned device of the found one's type, placed from the sheet's menu.
-        ASSERT_TRUE(
-            ChooseFromAddMenu(editor, QPoint(60, 300), {"Add Controller/Amps", w.FindDevice(real)->GetInfo().DevName}));
+        ASSERT_TRUE(ChooseFromAddMenu(editor, QPoint(60, 300),
+                                      {"Add Controller/Amps", w.System().FindDevice(real)->GetInfo().DevName}));
         DCtrl* planned = editor.objects.back();
         ASSERT_NE(planned, nullptr);
         const int plannedId = planned->GetDevId();
-        ASSERT_FALSE(w.FindDevice(plannedId)->IsRealDevice());
+        ASSERT_FALSE(w.System().FindDevice(plannedId)->IsRealDevice());
         ASSERT_TRUE(editor.Canvas().visibleRegion().contains(OnObject(*planned)));
         PressAt(editor.Canvas(), OnObject(*planned), Qt::LeftButton);
         PropertiesWindow& pane = editor.PropsWindow();
@@ -446,8 +446,9 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualItemRect(v.item(vr, MergerC::COL_INDEX)).center());
         QTest::mouseClick(qobject_cast<QPushButton*>(p.cellWidget(pr, MergerC::COL_BUTTON)), Qt::LeftButton);
         QTest::mouseClick(m.merge, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.FindDevice(plannedId) == nullptr; }))
-            << "the planned device was not merged";
+        ASSERT_TRUE(WaitUntil([&] {
+            return !w.System().IsMergeRunning() && w.System().FindDevice(plannedId) == nullptr;
+        })) << "the planned device was not merged";
         ReceiveConfigC& r = w.GetReceiveConfig();
         if (WaitUntil([&] { return r.ok->isVisible(); }))
             QTest::mouseClick(r.ok, Qt::LeftButton);

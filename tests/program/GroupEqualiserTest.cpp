@@ -73,8 +73,8 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         ASSERT_GT(g, 0);
         auto group = [&](int obj) {
             std::vector<int> v;
-            static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
-                static_cast<std::uint32_t>(g), ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
+            w.System().GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(g),
+                                                      ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
             return v.empty() ? INT32_MIN : v[0];
         };
         auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();

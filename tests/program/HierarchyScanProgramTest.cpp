@@ -60,7 +60,7 @@ TEST_F(HierarchyScanProgramTest, TheHierarchyScanMutesTheDevicesGivesTheirMutesB
         ASSERT_TRUE(h && f);
         // The user has muted the first module's second input (the value
         // held and written, as its mute button does).
-        CDeviceHandler* muting = w.FindDevice(h->GetDevId());
+        CDeviceHandler* muting = w.System().FindDevice(h->GetDevId());
         muting->SetLocalValueI32(ObjectKey::Key(22, 11), 1, 0, false);
         muting->SendWriteI32(22, 11, 1);
         ASSERT_TRUE(WaitUntil([&] { return head.Objects().GetInts(22, 11) == std::vector<std::int32_t>{1}; }));

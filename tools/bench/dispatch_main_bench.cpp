@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     QtGuiThread gui;
     bench::SilentPrompts prompts;
     Orvilla3 main(prompts);
-    CDispatchBase& d = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     d.SetObjectList(kDev, Objects());
     HandlerStandIn handler;
     handler.AddSubscription(kDev, 65535, 65535);
