@@ -701,7 +701,13 @@ private:
     uint32_t SetterFlags(uint32_t key, int flags);
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
-    void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    // Notes a change of the user's: while the link is up as one whose write
+    // may be handed back (true), while the device is away as an edit kept
+    // for its return.
+    bool NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    void QueueOfflineEdit(const ObjectO& object);
+    // After the writes of a change noted on the live link (live).
+    void KeepIfLinkWent(const ObjectO& object, bool live);
     // The writes a lost link never sent: those of the user's edits join the
     // edits kept for the device's return, ahead of any made since.
     void KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes);

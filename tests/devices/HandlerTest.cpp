@@ -186,6 +186,25 @@ TEST_F(HandlerTest, TheUsersWritesALostLinkNeverSentGoFirstWhenItIsBackUnlessEdi
     EXPECT_EQ(sent, want);
 }
 
+TEST_F(HandlerTest, AChangeWhoseWriteTheLinkRefusedBecauseItWentMeanwhileIsSentWhenItIsBack)
+{
+    Connect();
+    link->loseAtWrite = true;
+    handler->SetLocalValueI32(K(3, 10), 5, 0, false);
+    EXPECT_TRUE(link->Writes().empty());
+    link->ConChange(DeviceLink::CON_LOST);
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    link->GoOnline();
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    handler->SendOfflineEdits();
+    const auto w = link->Writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].cls * 1000 + w[0].obj, 3010);
+    EXPECT_EQ(w[0].ints, std::vector<int>{5});
+}
+
 TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
 {
     LogCapture log;
