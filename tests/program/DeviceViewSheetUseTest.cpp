@@ -429,8 +429,8 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensButtonsReadOnTheirFacesOverTheFill
                 if (!button->isVisible())
                     continue;
                 const QRect on(button->mapTo(g, QPoint(0, 0)), button->size());
-                const QRect area = QRectF(QPointF(on.topLeft()) * ratio, QSizeF(on.size()) * ratio).toRect() &
-                                   image.rect();
+                const QRect area =
+                    QRectF(QPointF(on.topLeft()) * ratio, QSizeF(on.size()) * ratio).toRect() & image.rect();
                 // The face beside the caption, at its height; the caption's ink
                 // the colour in the face's middle that stands out most from it.
                 const int mid = area.top() + area.height() / 2;

@@ -13,9 +13,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QPainter>
 #include <QThread>
 
 #include <pugixml.hpp>
