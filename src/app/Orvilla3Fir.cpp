@@ -5,6 +5,7 @@
 #include "app/Orvilla3.h"
 #include "app/core/FirImport.h"
 #include "foundation/Log.h"
+#include "foundation/ui/FileChooserColumns.h"
 #include "model/CDispatchBase.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix("fir");
+    ShowWholeColumns(dialog);
     const QPointer<QWidget> before = QApplication::activeWindow();
     const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // A path typed whole leaves the dialog's own folder where it was.
