@@ -97,10 +97,10 @@ int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
         return -1;
     }
     const auto dev = static_cast<std::uint32_t>(devId);
-    if (CDispatchObject<float>::SendValue(dev, coefKey, values, 0, true) < 0)
+    if (valueSignals->CDispatchObject<float>::SendValue(dev, coefKey, values, 0, true) < 0)
         return -1;
-    return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject(FirFilterName(choice.path)),
-                                            DF_FILL, true) < 0
+    return valueSignals->CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n),
+                                                          FirNameObject(FirFilterName(choice.path)), DF_FILL, true) < 0
                ? -1
                : 0;
 }
@@ -112,8 +112,11 @@ int Orvilla3::BypassFir(int devId, bool bank, int n)
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const auto dev = static_cast<std::uint32_t>(devId);
     const int limit = FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(dev, coefKey));
-    if (limit > 0 && CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
+    if (limit > 0 &&
+        valueSignals->CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
         return -1;
-    return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL, true) < 0 ? -1
-                                                                                                                  : 0;
+    return valueSignals->CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL,
+                                                          true) < 0
+               ? -1
+               : 0;
 }

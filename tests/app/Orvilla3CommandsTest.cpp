@@ -312,7 +312,7 @@ TEST_F(Orvilla3CommandsTest, StartReconnectAllRunsTheJobWithTheMouseBlocked)
 {
     AddShown("V1");
     AddShown("V2");
-    main.StartReconnectAll(false);
+    main.SystemOps().StartReconnectAll(false);
     ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && main.Progress().size() == 2; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 2 Disconnecting All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);

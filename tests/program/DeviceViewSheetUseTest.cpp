@@ -449,7 +449,7 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         ASSERT_TRUE(WaitUntil([&] {
             return !w.System().IsMergeRunning() && w.System().FindDevice(plannedId) == nullptr;
         })) << "the planned device was not merged";
-        ReceiveConfigC& r = w.GetReceiveConfig();
+        ReceiveConfigC& r = w.SystemOps().GetReceiveConfig();
         if (WaitUntil([&] { return r.ok->isVisible(); }))
             QTest::mouseClick(r.ok, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); }));
