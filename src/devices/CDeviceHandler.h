@@ -20,21 +20,22 @@
 // StopCallbacks() first thing, so that no callback reaches it half destroyed.
 
 #include "devices/AnswerFence.h"
+#include "devices/CGroupAllocation.h"
+#include "devices/CGroupInfo.h"
+#include "devices/ChangeGroupValueHelper.h"
+#include "devices/DUID.h"
 #include "devices/DeviceLink.h"
+#include "devices/GroupInfoGui.h"
+#include "devices/GroupTableEntry.h"
 #include "devices/HandlerHost.h"
 #include "devices/HandlerMaxCtrl.h"
+#include "devices/HandlerState.h"
 #include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
 #include "devices/OBJECT2.h"
 #include "devices/PendingKeys.h"
 #include "foundation/CoWork.h"
 #include "foundation/DeviceInfo.h"
-#include "devices/CGroupAllocation.h"
-#include "devices/CGroupInfo.h"
-#include "devices/GroupTableEntry.h"
-#include "devices/ChangeGroupValueHelper.h"
-#include "devices/DUID.h"
-#include "devices/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -108,11 +109,11 @@ class CDeviceHandler : public CDispatchObject0,
                        public CDispatchObject<float>,
                        public LevelValueAccess {
 public:
-    // Flag bits.
-    static constexpr uint32_t FLAG_ONLINE = 0x1;
-    static constexpr uint32_t FLAG_IN_SYNC = 0x2;
-    static constexpr uint32_t FLAG_VIRTUAL = 0x4;
-    static constexpr uint32_t FLAG_SYSTEM_MEMBER = 0x8;
+    // Flag bits (devices/HandlerState.h says what each means).
+    static constexpr uint32_t FLAG_ONLINE = HandlerState::ONLINE;
+    static constexpr uint32_t FLAG_IN_SYNC = HandlerState::IN_SYNC;
+    static constexpr uint32_t FLAG_VIRTUAL = HandlerState::VIRTUAL;
+    static constexpr uint32_t FLAG_SYSTEM_MEMBER = HandlerState::SYSTEM_MEMBER;
 
     // Time-outs of the fence after stores and preset loads, and the pause
     // before a speaker assignment that the device needs to take it.

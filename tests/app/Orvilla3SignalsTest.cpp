@@ -6,6 +6,7 @@
 #include "system/ui/GroupTabBar.h"
 
 #include "MainCommandsFixture.h"
+#include "model/InternalObjects.h"
 
 #include <thread>
 
@@ -37,7 +38,7 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
         {0, 60000, 0, {7, 8}, 7, {}},
         {0, 60000, 1, {7}, -1, {}},
         {5, 60000, 0, {7}, -1, {}},
-        {0, 60001, 0, {7}, -1, {}},
+        {0, InternalObject::CLASS, 0, {7}, -1, {}},
         {5, 61030, 10, {1}, -1, {"load 5 1 0"}},
         {5, 61030, 17, {1}, -1, {"load 5 1 7"}},
         {5, 61030, 18, {1}, -1, {}},

@@ -6,6 +6,7 @@
 #include "foundation/ASPPacket.h"
 
 #include "MainCommandsFixture.h"
+#include "model/DispatchFlags.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -80,7 +81,7 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
         auto* o = dynamic_cast<ObjectT<int>*>(copy.get());
         ASSERT_NE(o, nullptr);
         offlineValue = held == o->min() ? o->max() : o->min();
-        disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, 0x100000 | 0x10000, nullptr);
+        disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, DF_FORCE | DF_OBJECT_ONLY, nullptr);
     }
     d1->Record().Clear();
     d2->Record().Clear();
