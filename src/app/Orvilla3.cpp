@@ -52,13 +52,15 @@ constexpr const char* ConfigFileName = "config.bin";
 } // namespace
 
 Orvilla3::Orvilla3(AppPrompts& prompts_)
-    : QMainWindow(nullptr), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
-      deviceSystem(std::make_unique<MainDeviceSystem>(*this)), prompts(prompts_), deEncrypter(this)
+    : QMainWindow(nullptr), deviceSystem(std::make_unique<MainDeviceSystem>(*this)),
+      valueSignals(std::make_unique<MainSignals>(*this)), prompts(prompts_), deEncrypter(this)
 {
     // Texts, numbers and dates of the program are English (United States).
     TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
     mixer = std::make_unique<MainMixer>(*this);
+    systemOps = std::make_unique<MainSystemOps>(*this, prompts);
+    hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
@@ -119,7 +121,7 @@ Orvilla3::~Orvilla3()
     if (networkView)
         networkView->EarlyClose(true);
     // Values must not reach a half-destroyed main window from transport threads.
-    StopDispatch();
+    valueSignals->StopDispatch();
 
     System().StoreDeviceParam();
 
@@ -158,14 +160,14 @@ Orvilla3::~Orvilla3()
         systemViewItems->SetGroupObjectView(nullptr);
     if (systemViewItems && System().GetViewItems() == systemViewItems.get())
         System().SetViewItems(nullptr);
-    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
-        SetDeviceViewEditor(nullptr);
+    if (systemViewClearing && systemOps->GetDeviceViewEditor() == systemViewClearing.get())
+        systemOps->SetDeviceViewEditor(nullptr);
     // The editor goes with the window's children, after the system's items.
     if (viewEditor) {
         if (System().GetViewItems() == viewEditor)
             System().SetViewItems(nullptr);
-        if (deviceViewEditor == viewEditor)
-            SetDeviceViewEditor(nullptr);
+        if (systemOps->GetDeviceViewEditor() == viewEditor)
+            systemOps->SetDeviceViewEditor(nullptr);
         viewEditor->UseSystemItems(nullptr);
     }
     if (g_MainWindow.load() == this)
@@ -199,6 +201,21 @@ Orvilla3::ThreadWaitBounds Orvilla3::GetThreadWaitBounds()
 {
     std::lock_guard<std::mutex> g(boundsLock);
     return threadWaitBounds;
+}
+
+// ---- Posts to the window ----------------------------------------------------
+
+void Orvilla3::PostToWindow(std::function<void()> fn)
+{
+    guiSteps.Post(std::move(fn));
+}
+
+bool Orvilla3::PostedOffGui(std::function<void()> fn)
+{
+    if (IsGuiThread())
+        return false;
+    PostToWindow(std::move(fn));
+    return true;
 }
 
 // ---- Access queries --------------------------------------------------------
@@ -289,7 +306,7 @@ void Orvilla3::closeEvent(QCloseEvent* e)
         }
         // Yes with the file chooser cancelled, or a store that failed, keeps
         // the window: closing would lose the system the user wanted kept.
-        if (answer > 0 && !ImportExportSystem(true)) {
+        if (answer > 0 && !systemOps->ImportExportSystem(true)) {
             e->ignore();
             return;
         }

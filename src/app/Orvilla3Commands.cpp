@@ -17,13 +17,6 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-namespace {
-
-// Status texts in green.
-constexpr std::uint32_t kStatusGreen = 0x00C000;
-
-} // namespace
-
 // ---- the editor's command interface -------------------------------------------------------------
 
 void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
@@ -114,118 +107,12 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
     }
 }
 
-// ---- whole-system commands ---------------------------------------------------------------------
-
-void Orvilla3::ReceiveConfigFromNetwork()
-{
-    int real = 0;
-    for (int id : System().GetDeviceIds())
-        if (const CDeviceHandler* h = System().FindDevice(id); h && h->IsRealDevice())
-            ++real;
-    if (real == 0) {
-        SetStatus("Please Scan Network first", 5000, kStatusGreen);
-        prompts.Information("Please Scan Network first");
-        return;
-    }
-    if (!prompts.AskYesNo("System will be cleared and rebuild by device. Are you sure?"))
-        return;
-    ClearSystemThread(1);
-    System().RestoreGroups(false);
-}
-
-namespace {
-
-// The main window as the receive-configuration window's owner.
-class MainMergeOwner : public ReceiveConfigOwner {
-public:
-    MainMergeOwner(Orvilla3& main, std::function<void()> takeMouse, std::function<bool()> mergerOpen)
-        : main_(main), takeMouse_(std::move(takeMouse)), mergerOpen_(std::move(mergerOpen))
-    {
-    }
-    QWidget* Window() override { return &main_; }
-    bool StartMergeJob(std::optional<std::pair<std::vector<DeviceInfo>, std::vector<DeviceInfo>>> lists,
-                       MergeProgress& progress) override
-    {
-        if (!lists)
-            return main_.System().StartMerge(&progress);
-        return main_.System().StartMerge(std::move(lists->first), std::move(lists->second), &progress);
-    }
-    bool IsMergerOpen() const override { return mergerOpen_(); }
-    void MergerCloseIfOpen() override { main_.MergerCloseIfOpen(); }
-    void TakeMouseAgain() override { takeMouse_(); }
-
-private:
-    Orvilla3& main_;
-    std::function<void()> takeMouse_;
-    std::function<bool()> mergerOpen_;
-};
-
-} // namespace
-
-ReceiveConfigC& Orvilla3::GetReceiveConfig()
-{
-    if (!receiveConfig) {
-        receiveOwner = std::make_shared<MainMergeOwner>(
-            *this, [this] { TakeMouseAgain(); }, [this] { return mergerOpen; });
-        receiveConfig = std::make_shared<ReceiveConfigC>(this);
-    }
-    return *receiveConfig;
-}
-
-void Orvilla3::BlockMouseForMerge()
-{
-    if (!mergeMouseBlock)
-        mergeMouseBlock = std::make_unique<IgnoreMouseScope>(*this);
-}
-
-void Orvilla3::TakeMouseAgain()
-{
-    mergeMouseBlock.reset();
-}
-
-void Orvilla3::SendConfigToNetwork()
-{
-    if (!IsGuiThread()) {
-        // The merge runs in steps on the GUI thread, with its window: a
-        // worker hands the start over.
-        QPointer<Orvilla3> self(this);
-        PostToGui([self] {
-            if (self)
-                self->SendConfigToNetwork();
-        });
-        return;
-    }
-    BlockMouseForMerge();
-    ReceiveConfigC& r = GetReceiveConfig();
-    r.MergeSystem(receiveOwner.get());
-}
-
-void Orvilla3::MergeDevices(const std::vector<DeviceInfo>& first, const std::vector<DeviceInfo>& second)
-{
-    if (!IsGuiThread()) {
-        QPointer<Orvilla3> self(this);
-        PostToGui([self, first, second] {
-            if (self)
-                self->MergeDevices(first, second);
-        });
-        return;
-    }
-    BlockMouseForMerge();
-    ReceiveConfigC& r = GetReceiveConfig();
-    r.MergeSystem(receiveOwner.get(), first, second);
-}
-
-void Orvilla3::StartReconnectAll(bool reconnect)
-{
-    ReconnectAll(reconnect);
-}
-
 // ---- closing, layout, language ------------------------------------------------------------------
 
 void Orvilla3::AskStoreSystem()
 {
     if (!storeQuestionAnswered && !IsSystemEmpty() && prompts.AskYesNo("Do you want to store the system?"))
-        ImportExportSystem(true);
+        systemOps->ImportExportSystem(true);
     // The close below asks no second time.
     storeQuestionAnswered = true;
     // The changed speakers were named when the window closed; once it is
@@ -376,19 +263,19 @@ void Orvilla3::RunToolbarCode(int code)
 {
     switch (code) {
     case MainToolbar::TB_IMPORTSYS:
-        ImportExportSystem(false);
+        systemOps->ImportExportSystem(false);
         break;
     case MainToolbar::TB_EXPORTSYS:
-        ImportExportSystem(true);
+        systemOps->ImportExportSystem(true);
         break;
     case MainToolbar::TB_RFN:
-        ReceiveConfigFromNetwork();
+        systemOps->ReceiveConfigFromNetwork();
         break;
     case MainToolbar::TB_SCAN:
         ScanNetworkCB();
         break;
     case MainToolbar::TB_STN:
-        SendConfigToNetwork();
+        systemOps->SendConfigToNetwork();
         break;
     case MainToolbar::TB_METER:
         MeterBridge();
@@ -404,7 +291,7 @@ void Orvilla3::RunToolbarCode(int code)
     case MainToolbar::TB_IMPORTSYS6:
     case MainToolbar::TB_IMPORTSYS7:
     case MainToolbar::TB_IMPORTSYS8:
-        OpenSystemSlot(code - MainToolbar::TB_IMPORTSYS1 + 1);
+        systemOps->OpenSystemSlot(code - MainToolbar::TB_IMPORTSYS1 + 1);
         break;
     case MainToolbar::TB_MUTE:
         System().SetMuteAll(true);

@@ -172,10 +172,8 @@ void Orvilla3::DockInit()
     // Once the window has its size.
     QTimer::singleShot(0, this, [this] { dock->FitDeviceList(); });
 
-    // Every value of every device reaches the main window; subscribed before
-    // the dispatcher is attached, so no value slips through in between.
-    AddSubscription(static_cast<uint32_t>(-1), 65535, 65535);
-    SetDispatcher(&System().GetDispatcher());
+    // Every value of every device reaches the main window.
+    valueSignals->Follow(System().GetDispatcher());
 
     versionDlg->Fill(GetCachedImage((programFolder / "Grafik" / "about.png").string()));
 

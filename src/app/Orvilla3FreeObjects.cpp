@@ -55,7 +55,7 @@ void Orvilla3::UseEditorAsDeviceView()
         return;
     viewEditor->UseSystemItems(systemViewItems.get());
     System().SetViewItems(viewEditor);
-    SetDeviceViewEditor(viewEditor);
+    systemOps->SetDeviceViewEditor(viewEditor);
 }
 
 void Orvilla3::SyncDeviceView()

@@ -221,7 +221,7 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
     }
     VirtualObjectList = list;
     for (uint32_t key : keys)
-        d.PublishObject(0, &key, 4, 0, this);
+        d.PublishObject(0, &key, 4, 0, valueSignals.get());
     return 0;
 }
 

@@ -335,19 +335,19 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
         return;
     }
     if (text == "Import System")
-        ImportExportSystem(false);
+        systemOps->ImportExportSystem(false);
     else if (text == "Export System")
-        ImportExportSystem(true);
+        systemOps->ImportExportSystem(true);
     else if (text == "Exit")
         close();
     else if (text == "Clear System")
-        ClearSystem();
+        systemOps->ClearSystem();
     else if (text == "Edit System Shortcuts") {
         const MenuState s = GetMenuState(-1);
         if (s.manufacturer || s.systemEditable)
             SystemSettingsDlg();
     } else if (text.rfind("Load System ", 0) == 0)
-        OpenSystemSlot(std::stoi(text.substr(12)));
+        systemOps->OpenSystemSlot(std::stoi(text.substr(12)));
     else if (text == "Network View")
         OpenNetworkView();
     else if (text == "Updater")
@@ -384,11 +384,11 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Scan Network")
         ScanNetworkCB();
     else if (text == "Remove All")
-        RemoveAll();
+        systemOps->RemoveAll();
     else if (text == "Disconnect All")
-        StartReconnectAll(false);
+        systemOps->StartReconnectAll(false);
     else if (text == "Reconnect All")
-        StartReconnectAll(true);
+        systemOps->StartReconnectAll(true);
     else if (text == "Scan Hierarchy")
-        ScanHierarchy();
+        hierarchy->ScanHierarchy();
 }

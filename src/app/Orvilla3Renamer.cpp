@@ -31,7 +31,7 @@ void Orvilla3::InitMergeWindow()
         merger = new MergerC(System(), this);
         // The merge takes the real devices first, then the virtual ones.
         merger->WhenMerge = [this](const std::vector<DeviceInfo>& real, const std::vector<DeviceInfo>& virtuals) {
-            MergeDevices(real, virtuals);
+            systemOps->MergeDevices(real, virtuals);
         };
         merger->WhenOpenChanged = [this](bool open) { mergerOpen = open; };
     }
@@ -44,7 +44,7 @@ void Orvilla3::MergerOpen(int which)
 {
     LogAt(LOG_DEBUG, "Orvilla3::MergerOpen " + std::to_string(which));
     // A merge started from the dialog held the mouse until now.
-    TakeMouseAgain();
+    systemOps->TakeMouseAgain();
     if (!merger)
         InitMergeWindow();
     merger->Open(which);

@@ -258,7 +258,7 @@ void Orvilla3::SystemLoadDlg(int slot)
 {
     if (!systemSettingsWindow)
         InitWindows();
-    const std::filesystem::path file = Prompts2().SelectSystemFile("Load System", false);
+    const std::filesystem::path file = systemOps->Prompts().SelectSystemFile("Load System", false);
     if (file.empty() || slot < 1 || slot > 8)
         return;
     systemSettingsWindow->SYSTEMNAME[slot - 1]->setText(QString::fromStdString(file.string()));

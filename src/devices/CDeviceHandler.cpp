@@ -620,21 +620,36 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
         ++speakerChanges_[ch];
 }
 
-void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
+bool CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
 {
     if (flags & (DF_STORE_ONLY | DF_RECEIVED))
-        return;
+        return false;
     if ((flags & DF_DERIVED) && !SendsDerivedOfflineEdits())
-        return;
+        return false;
     // Before the device was first heard, the page shows no value of it yet.
     if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load())
-        return;
+        return false;
     if (IsConnected()) {
         // Its write may still wait in the link's batch when the link is lost.
         std::lock_guard<std::mutex> lock(offlineEditsLock_);
         liveEdits_.insert(object.GetKey());
-        return;
+        return true;
     }
+    QueueOfflineEdit(object);
+    return false;
+}
+
+void CDeviceHandler::KeepIfLinkWent(const ObjectO& object, bool live)
+{
+    // The link went between the edit and its write, which it then refused:
+    // nothing hands that write back. Should the write have left after all,
+    // the device gets the same value once more when it is back.
+    if (live && !IsConnected())
+        QueueOfflineEdit(object);
+}
+
+void CDeviceHandler::QueueOfflineEdit(const ObjectO& object)
+{
     OfflineEdit edit;
     edit.key = object.GetKey();
     edit.cls = object.id;
@@ -740,7 +755,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
 {
     if (ReadOnRequest(object, flags))
         return;
-    NoteOfflineEdit(object, flags);
+    const bool live = NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
@@ -798,6 +813,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
         SendUserChange(object, flags);
         DeviceObjectCallback(devId, object, flags);
     }
+    KeepIfLinkWent(object, live);
 }
 
 bool CDeviceHandler::WritesUserChange(ValueKind kind, int cls, int obj) const
@@ -835,12 +851,13 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
 {
     if (ReadOnRequest(object, flags))
         return;
-    NoteOfflineEdit(object, flags);
+    const bool live = NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     if (cls == 34) {
         if (object.GetCount() == 4 && !(flags & DF_STORE_ONLY))
             SendWriteI32(34, obj, PackBytes(object.data)[0]);
+        KeepIfLinkWent(object, live);
         return;
     }
     if (cls == 9 && obj >= 10) {
@@ -860,15 +877,17 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
         }
     }
     SendWrite(devId, object, flags);
+    KeepIfLinkWent(object, live);
 }
 
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
 {
     if (ReadOnRequest(object, flags))
         return;
-    NoteOfflineEdit(object, flags);
+    const bool live = NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     SendFloatObject(devId, object, flags);
+    KeepIfLinkWent(object, live);
 }
 
 // --- GUI thread, reconnect -------------------------------------------------

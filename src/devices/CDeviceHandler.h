@@ -20,21 +20,22 @@
 // StopCallbacks() first thing, so that no callback reaches it half destroyed.
 
 #include "devices/AnswerFence.h"
+#include "devices/CGroupAllocation.h"
+#include "devices/CGroupInfo.h"
+#include "devices/ChangeGroupValueHelper.h"
+#include "devices/DUID.h"
 #include "devices/DeviceLink.h"
+#include "devices/GroupInfoGui.h"
+#include "devices/GroupTableEntry.h"
 #include "devices/HandlerHost.h"
 #include "devices/HandlerMaxCtrl.h"
+#include "devices/HandlerState.h"
 #include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
 #include "devices/OBJECT2.h"
 #include "devices/PendingKeys.h"
 #include "foundation/CoWork.h"
 #include "foundation/DeviceInfo.h"
-#include "devices/CGroupAllocation.h"
-#include "devices/CGroupInfo.h"
-#include "devices/GroupTableEntry.h"
-#include "devices/ChangeGroupValueHelper.h"
-#include "devices/DUID.h"
-#include "devices/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -109,11 +110,11 @@ class CDeviceHandler : public CDispatchObject0,
                        public CDispatchObject<float>,
                        public LevelValueAccess {
 public:
-    // Flag bits.
-    static constexpr uint32_t FLAG_ONLINE = 0x1;
-    static constexpr uint32_t FLAG_IN_SYNC = 0x2;
-    static constexpr uint32_t FLAG_VIRTUAL = 0x4;
-    static constexpr uint32_t FLAG_SYSTEM_MEMBER = 0x8;
+    // Flag bits (devices/HandlerState.h says what each means).
+    static constexpr uint32_t FLAG_ONLINE = HandlerState::ONLINE;
+    static constexpr uint32_t FLAG_IN_SYNC = HandlerState::IN_SYNC;
+    static constexpr uint32_t FLAG_VIRTUAL = HandlerState::VIRTUAL;
+    static constexpr uint32_t FLAG_SYSTEM_MEMBER = HandlerState::SYSTEM_MEMBER;
 
     // Time-outs of the fence after stores and preset loads, and the pause
     // before a speaker assignment that the device needs to take it.
@@ -717,7 +718,13 @@ private:
     uint32_t SetterFlags(uint32_t key, int flags);
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
-    void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    // Notes a change of the user's: while the link is up as one whose write
+    // may be handed back (true), while the device is away as an edit kept
+    // for its return.
+    bool NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    void QueueOfflineEdit(const ObjectO& object);
+    // After the writes of a change noted on the live link (live).
+    void KeepIfLinkWent(const ObjectO& object, bool live);
     // The writes a lost link never sent: those of the user's edits join the
     // edits kept for the device's return, ahead of any made since.
     void KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes);

@@ -54,6 +54,20 @@ DeviceSystem::~DeviceSystem()
         panes_->DetachSystem();
 }
 
+void DeviceSystem::RemoveAllDeviceScreens()
+{
+    if (devices_.GetCount() == 0)
+        return;
+    if (panes_)
+        panes_->RemovingAllPages(true);
+    for (int i = 0; i < devices_.GetCount(); ++i) {
+        RemoveDeviceScreens(devices_.GetKey(i));
+        RemoveDeviceTab(devices_.GetKey(i));
+    }
+    if (panes_)
+        panes_->RemovingAllPages(false);
+}
+
 void DeviceSystem::DeleteAllDevices()
 {
     // One at a time, taken out of the registry first: a handler's clean-up
@@ -157,6 +171,11 @@ void DeviceSystem::GUI_DeviceClose()
     CheckMainThread("Orvilla3::GUI_DeviceClose");
     for (int i = 0; i < devices_.GetCount(); ++i)
         devices_[i].ChangeDeviceState(CDS_DISCONNECT, 0);
+    // The screens and pages go while the transport threads close the links:
+    // the close takes the longer of the two instead of their sum, and no
+    // page is drawn offline just before it goes. A screen sends nothing to
+    // its device when it goes.
+    RemoveAllDeviceScreens();
     if (devices_.GetCount() > 0 && closeDelayMs_ > 0) {
         // Bounded by the close delay, and shorter when every link has closed
         // before; events are served meanwhile.

@@ -439,6 +439,8 @@ protected:
     void EndGuiWork() { guiWork_.Close(); }
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
+    // Every device's screens, meter cell and page, the handlers staying.
+    void RemoveAllDeviceScreens();
     void DeleteAllGroups();
     // Takes the handler out of the registry and deletes it after its shutdown.
     void DeleteDevice(int devId, bool removeFromTree);

@@ -39,7 +39,7 @@ protected:
     FirLoadEmuTest() : dir(FreshTestDir("firload"))
     {
         // The window sends through its own receivers once attached, as after its panes are built.
-        main.CDispatchObject0::SetDispatcher(&main.System().GetDispatcher());
+        main.Signals().SetDispatcher(&main.System().GetDispatcher());
         main.SetFirFileChooser([this](Orvilla3::FirFileChoice& c) {
             ++chooserCalls;
             if (chosen.empty())

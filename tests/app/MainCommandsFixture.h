@@ -49,7 +49,7 @@ protected:
         LogLevel = LOG_DEBUG;
         main.System().SetManufacturerName(g_ManufacturerName);
         AttachTestWindow(main, login, editor, answers);
-        main.SetSystemOpPauses(BriefSystemOpPauses());
+        main.SystemOps().SetPauses(BriefSystemOpPauses());
         main.transportPool.SetThreadCount(2);
         main.System().SetScanLinkProvider(&scan);
         handlerUi.sys = &main.System();

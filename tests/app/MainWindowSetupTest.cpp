@@ -686,12 +686,12 @@ TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
     OpenedMain m("dock_setup");
     SetupMain& w = m.Open();
     // One subscription for every device and object, and the dispatcher attached.
-    const auto& subs = w.CDispatchObject0::GetSubscriptions();
+    const auto& subs = w.Signals().GetSubscriptions();
     ASSERT_EQ(subs.size(), 1u);
     EXPECT_EQ(subs[0].devId, static_cast<uint32_t>(-1));
     EXPECT_EQ(subs[0].id, 65535);
     EXPECT_EQ(subs[0].sid, 65535);
-    EXPECT_EQ(w.CDispatchObject0::GetDispatcher(), &w.System().GetDispatcher());
+    EXPECT_EQ(w.Signals().GetDispatcher(), &w.System().GetDispatcher());
 
     CtrlColumnList::ColumnList* monitors = w.GetMonitorList();
     ASSERT_NE(monitors, nullptr);

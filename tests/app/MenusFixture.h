@@ -66,7 +66,7 @@ protected:
     {
         g_LoginDlg = &login;
         g_MainWindow = &main;
-        main.SetSystemPrompts(&chooser);
+        main.SystemOps().SetSystemPrompts(&chooser);
         for (int type : {112, 114})
             AddInstalledTemplate(main.System(), type);
         main.System().DeviceInit();

@@ -96,7 +96,7 @@ TEST_F(MeterBridgeTest, ShowsEveryMonitorScreenAndASelectionClosesIt)
     Seen seen;
     WhileRunning(main, seen, "", [&] {
         auto o = SelectSignal(ids[1]);
-        main.OnDispatch(0, o, 0);
+        main.Signals().OnDispatch(0, o, 0);
     });
     main.MeterBridge();
     ASSERT_TRUE(seen.ran);
@@ -142,7 +142,7 @@ TEST_F(MeterBridgeTest, ThreeEmulatedDevicesEachHaveAColumn)
     Seen seen;
     WhileRunning(main, seen, "meterbridge_three_devices.png", [&] {
         auto o = SelectSignal(ids[2]);
-        main.OnDispatch(0, o, 0);
+        main.Signals().OnDispatch(0, o, 0);
     });
     main.MeterBridge();
     ASSERT_TRUE(seen.ran);

@@ -7,6 +7,7 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include "MainCommandsFixture.h"
+#include "model/DispatchFlags.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -153,7 +154,7 @@ TEST_F(Orvilla3CommandsTest, DeviceObjectStringReadsTextObjectsOnly)
     CDispatchBase& d = main.System().GetDispatcher();
     const std::uint32_t key = ObjectKey::Make(9, 7);
     const std::vector<char> text{'A', 'B', 0, 'C', 'D'};
-    d.SetValue<char>(static_cast<std::uint32_t>(v), &key, text, 0x100000 | 0x2000000, nullptr);
+    d.SetValue<char>(static_cast<std::uint32_t>(v), &key, text, DF_FORCE | DF_FILL, nullptr);
     std::uint16_t intId = 0, intSid = 0;
     {
         auto lock = d.Lock();
@@ -312,7 +313,7 @@ TEST_F(Orvilla3CommandsTest, StartReconnectAllRunsTheJobWithTheMouseBlocked)
 {
     AddShown("V1");
     AddShown("V2");
-    main.StartReconnectAll(false);
+    main.SystemOps().StartReconnectAll(false);
     ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && main.Progress().size() == 2; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 2 Disconnecting All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);

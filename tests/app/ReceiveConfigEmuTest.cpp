@@ -6,6 +6,7 @@
 #include "foundation/ASPPacket.h"
 
 #include "MainCommandsFixture.h"
+#include "model/DispatchFlags.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,7 +24,7 @@ TEST_F(ReceiveConfigEmuTest, ReceiveWithoutRealDevicesAsksForAScanAndChangesNoth
 {
     const int v = AddShown("Offline");
     AddGroup("Front");
-    main.ReceiveConfigFromNetwork();
+    main.SystemOps().ReceiveConfigFromNetwork();
     EXPECT_EQ(prompts.shown, std::vector<std::string>{"Please Scan Network first"});
     ASSERT_EQ(main.status.size(), 1u);
     EXPECT_EQ(main.status[0].rfind("Please Scan Network first/5000/", 0), 0u);
@@ -44,14 +45,14 @@ TEST_F(ReceiveConfigEmuTest, ReceiveClearsTheSystemAndRebuildsTheGroupsFromTheDe
 
     // Cancelled: nothing changes.
     prompts.answer = false;
-    main.ReceiveConfigFromNetwork();
+    main.SystemOps().ReceiveConfigFromNetwork();
     EXPECT_EQ(prompts.asked, std::vector<std::string>{"System will be cleared and rebuild by device. Are you sure?"});
     EXPECT_EQ(editor.items.count(id), 1u);
     EXPECT_NE(main.System().FindDevice(v), nullptr);
     EXPECT_TRUE(editor.calls.empty());
 
     prompts.answer = true;
-    main.ReceiveConfigFromNetwork();
+    main.SystemOps().ReceiveConfigFromNetwork();
     EXPECT_EQ(editor.calls, std::vector<std::string>{"ClearAll 0"}) << "group parameters kept";
     EXPECT_EQ(main.System().FindDevice(v), nullptr);
     ASSERT_NE(main.System().FindDevice(id), nullptr) << "the real device stays";
@@ -81,14 +82,14 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
         auto* o = dynamic_cast<ObjectT<int>*>(copy.get());
         ASSERT_NE(o, nullptr);
         offlineValue = held == o->min() ? o->max() : o->min();
-        disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, 0x100000 | 0x10000, nullptr);
+        disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, DF_FORCE | DF_OBJECT_ONLY, nullptr);
     }
     d1->Record().Clear();
     d2->Record().Clear();
 
     main.show();
-    main.SendConfigToNetwork();
-    ReceiveConfigC& w = main.GetReceiveConfig();
+    main.SystemOps().SendConfigToNetwork();
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     EXPECT_TRUE(main.IsMouseIgnored());
     EXPECT_TRUE(w.isVisible());
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
@@ -106,7 +107,7 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
     EXPECT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
 
     // A second merge counts from 0 again.
-    main.SendConfigToNetwork();
+    main.SystemOps().SendConfigToNetwork();
     EXPECT_EQ(w.GetStepCounter(), 0);
     EXPECT_EQ(w.progress->value(), 0);
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
@@ -124,10 +125,10 @@ TEST_F(ReceiveConfigEmuTest, MergeDevicesPairsTheTwoListsInOrder)
     ASSERT_EQ(main.System().GetDeviceInfo(id, real), 0);
     ASSERT_EQ(main.System().GetDeviceInfo(v, offline), 0);
     std::vector<DeviceInfo> first{real}, second{offline};
-    main.MergeDevices(first, second);
+    main.SystemOps().MergeDevices(first, second);
     first.clear();
     second.clear();
-    ReceiveConfigC& w = main.GetReceiveConfig();
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(main.System().GetLastMergeResult().merged, 1);
     w.CloseHandler();
@@ -136,11 +137,11 @@ TEST_F(ReceiveConfigEmuTest, MergeDevicesPairsTheTwoListsInOrder)
 
 TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
 {
-    main.MergeDevices({}, {});
+    main.SystemOps().MergeDevices({}, {});
     EXPECT_TRUE(main.IsMouseIgnored());
     main.MergerOpen(-1);
     EXPECT_FALSE(main.IsMouseIgnored());
-    ReceiveConfigC& w = main.GetReceiveConfig();
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(main.System().GetLastMergeResult().merged, 0);
     w.CloseHandler();
@@ -152,8 +153,8 @@ TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
 
 TEST_F(ReceiveConfigEmuTest, AMergeAskedForOnAWorkerStartsOnTheGuiThread)
 {
-    ReceiveConfigC& w = main.GetReceiveConfig();
-    std::thread worker([&] { main.MergeDevices({}, {}); });
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
+    std::thread worker([&] { main.SystemOps().MergeDevices({}, {}); });
     worker.join();
     // Nothing was touched on the worker.
     EXPECT_FALSE(w.isVisible());

@@ -644,12 +644,12 @@ TEST_F(SpeakerManagerTest, ClearingListsOnlyTheDevicesWithChangedSpeakersFirst)
         }
     };
     answers.answer = SystemPrompts::No;
-    ASSERT_TRUE(main.ClearSystem());
+    ASSERT_TRUE(main.SystemOps().ClearSystem());
     EXPECT_EQ(listed, std::vector<int>{changed});
     EXPECT_EQ(main.windows, std::vector<std::string>{"Speaker Changed"});
 
     main.windows.clear();
     main.System().FindDevice(changed)->ResetSpeakerChangeCount(0); // as a store of its speaker does
-    ASSERT_TRUE(main.ClearSystem());
+    ASSERT_TRUE(main.SystemOps().ClearSystem());
     EXPECT_TRUE(main.windows.empty()) << "no changed device: no window";
 }

@@ -72,7 +72,7 @@ TEST_F(SystemOpsEmuTest, ClearSystemKeepsOrClearsTheGroupParametersInTheDevice)
         ASSERT_EQ(main.System().AddDeviceToGroup(id, r, 0), 0);
         d->Record().Clear();
         answers.answer = c.answer;
-        ASSERT_TRUE(main.ClearSystem());
+        ASSERT_TRUE(main.SystemOps().ClearSystem());
         ASSERT_NE(main.System().FindDevice(id), nullptr) << "a real device stays known";
         EXPECT_TRUE(main.System().FindDevice(id)->IsConnected());
         EXPECT_EQ(editor.items.count(id), 0u);
@@ -95,7 +95,7 @@ TEST_F(SystemOpsEmuTest, RemoveAllClosesTheLinksAndShowsProgressForTwoDevices)
     ASSERT_GT(b, 0);
     const int v = AddShown("Virtual");
     prompts.answer = true;
-    main.RemoveAll();
+    main.SystemOps().RemoveAll();
     ASSERT_TRUE(WaitUntil(
         [&] { return !main.System().FindDevice(a) && !main.System().FindDevice(b) && !main.IsMouseIgnored(); }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Removing All", "close"}));
@@ -118,12 +118,12 @@ TEST_F(SystemOpsEmuTest, DisconnectAndReconnectAllReachRealAndVirtualDevices)
     auto links = [&] { return d1->ConnectionCount() + d2->ConnectionCount(); };
     ASSERT_EQ(links(), 2);
 
-    main.ReconnectAll(false);
+    main.SystemOps().ReconnectAll(false);
     ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && links() == 0; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Disconnecting All", "close"}));
     EXPECT_FALSE(main.System().FindDevice(a)->IsConnected());
 
-    main.ReconnectAll(true);
+    main.SystemOps().ReconnectAll(true);
     ASSERT_TRUE(WaitUntil([&] {
         return !main.IsMouseIgnored() && main.System().FindDevice(a)->IsConnected() &&
                main.System().FindDevice(b)->IsConnected();

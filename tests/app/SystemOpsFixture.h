@@ -44,14 +44,14 @@ void AttachTestWindow(Main& main, PasswordDlg2C& login, Editor& editor, Prompts&
     g_LoginDlg = &login;
     g_MainWindow = &main;
     main.System().SetViewItems(&editor);
-    main.SetDeviceViewEditor(&editor);
-    main.SetSystemPrompts(&prompts);
+    main.SystemOps().SetDeviceViewEditor(&editor);
+    main.SystemOps().SetSystemPrompts(&prompts);
 }
 
 // Clearing and removing pause only briefly between steps: no one watches.
-inline Orvilla3::SystemOpPauses BriefSystemOpPauses()
+inline MainSystemOps::Pauses BriefSystemOpPauses()
 {
-    Orvilla3::SystemOpPauses p;
+    MainSystemOps::Pauses p;
     p.clear = std::chrono::milliseconds(1);
     p.removeStep = std::chrono::milliseconds(1);
     p.removeEnd = std::chrono::milliseconds(20);
@@ -226,7 +226,7 @@ protected:
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
         AttachTestWindow(main, login, editor, answers);
-        main.SetSystemOpPauses(BriefSystemOpPauses());
+        main.SystemOps().SetPauses(BriefSystemOpPauses());
         for (int type : {112, 114})
             AddTemplate(type);
         AddInstalledGroupTemplates(main.System());

@@ -60,13 +60,13 @@ TEST_F(SystemOpsTest, ClearSystemFollowsTheAnswerAndCancelChangesNothing)
         ASSERT_GT(a, 0);
         ASSERT_GT(b, 0);
         answers.answer = c.answer;
-        EXPECT_EQ(main.ClearSystem(), c.result) << c.answer;
+        EXPECT_EQ(main.SystemOps().ClearSystem(), c.result) << c.answer;
         EXPECT_EQ(editor.calls, c.calls) << c.answer;
         EXPECT_EQ(main.System().FindDevice(a) != nullptr, c.devicesLeft) << c.answer;
         EXPECT_EQ(editor.items.count(b) == 1, c.devicesLeft) << c.answer;
         EXPECT_EQ(editor.mouseIgnoredInCalls, std::vector<bool>(c.calls.size(), true)) << c.answer;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.answer;
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
     }
     ASSERT_FALSE(answers.asked.empty());
     EXPECT_EQ(answers.asked[0].rfind("With YES you remove all devices from system", 0), 0u);
@@ -82,12 +82,12 @@ TEST_F(SystemOpsTest, ClearSystemThreadModesChooseTheEditorOperation)
         editor.calls.clear();
         editor.mouseIgnoredInCalls.clear();
         const int a = AddShown("A");
-        main.ClearSystemThread(c.mode);
+        main.SystemOps().ClearSystemThread(c.mode);
         EXPECT_EQ(editor.calls, std::vector<std::string>{c.call}) << c.mode;
         EXPECT_EQ(editor.mouseIgnoredInCalls, std::vector<bool>{true}) << c.mode;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.mode;
         EXPECT_EQ(editor.items.count(a), 0u) << c.mode;
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
     }
 }
 
@@ -102,38 +102,39 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         const char* name;
         std::function<void()> run;
     } cases[] = {
-        {"clear system, yes", [&] { answers.answer = SystemPrompts::Yes, main.ClearSystem(); }},
-        {"clear system, cancel", [&] { answers.answer = SystemPrompts::Cancel, main.ClearSystem(); }},
-        {"clear without asking", [&] { main.ClearSystemThread(7); }},
-        {"load of a broken text", [&] { main.ImportSystemFile("<root>"); }},
-        {"load of a good text", [&] { main.ImportSystemFile(main.System().SaveSystemXML(true)); }},
+        {"clear system, yes", [&] { answers.answer = SystemPrompts::Yes, main.SystemOps().ClearSystem(); }},
+        {"clear system, cancel", [&] { answers.answer = SystemPrompts::Cancel, main.SystemOps().ClearSystem(); }},
+        {"clear without asking", [&] { main.SystemOps().ClearSystemThread(7); }},
+        {"load of a broken text", [&] { main.SystemOps().ImportSystemFile("<root>"); }},
+        {"load of a good text", [&] { main.SystemOps().ImportSystemFile(main.System().SaveSystemXML(true)); }},
         {"slot with automatic update",
          [&] {
              // The merge that sends the slot to the network gives the mouse back when it ends.
-             main.Settings().autoUpdate = OptionValue::On, main.OpenSystemSlot(1);
+             main.Settings().autoUpdate = OptionValue::On, main.SystemOps().OpenSystemSlot(1);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
-        {"empty slot", [&] { main.OpenSystemSlot(2); }},
-        {"missing slot file", [&] { main.OpenSystemSlot(3); }},
+        {"empty slot", [&] { main.SystemOps().OpenSystemSlot(2); }},
+        {"missing slot file", [&] { main.SystemOps().OpenSystemSlot(3); }},
         {"import of a missing file",
          [&] {
-             answers.answer = SystemPrompts::Yes, answers.file = home.dir / "none.dsy", main.ImportExportSystem(false);
+             answers.answer = SystemPrompts::Yes, answers.file = home.dir / "none.dsy",
+             main.SystemOps().ImportExportSystem(false);
          }},
         {"remove all",
          [&] {
              prompts.answer = true;
-             main.RemoveAll();
+             main.SystemOps().RemoveAll();
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
-        {"remove all refused", [&] { prompts.answer = false, main.RemoveAll(); }},
+        {"remove all refused", [&] { prompts.answer = false, main.SystemOps().RemoveAll(); }},
         {"disconnect all",
          [&] {
-             main.ReconnectAll(false);
+             main.SystemOps().ReconnectAll(false);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
         {"reconnect all",
          [&] {
-             main.ReconnectAll(true);
+             main.SystemOps().ReconnectAll(true);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
     };
@@ -196,7 +197,7 @@ TEST_F(SystemOpsTest, RemoveAllOpensProgressOnlyForMoreThanOneRealDevice)
             real.push_back(info.DevId);
         }
         prompts.answer = true;
-        main.RemoveAll();
+        main.SystemOps().RemoveAll();
         ASSERT_TRUE(WaitUntil([&] {
             return !main.IsMouseIgnored() &&
                    std::none_of(real.begin(), real.end(), [&](int id) { return main.System().FindDevice(id); });
@@ -208,7 +209,7 @@ TEST_F(SystemOpsTest, RemoveAllOpensProgressOnlyForMoreThanOneRealDevice)
         }
         EXPECT_TRUE(main.System().GetTreeUpdates());
         EXPECT_NE(main.System().FindDevice(virt), nullptr) << "virtual devices stay";
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
     }
     EXPECT_EQ(prompts.asked.back(), "Remove All Devices ?");
 }
@@ -217,11 +218,11 @@ TEST_F(SystemOpsTest, TheReconnectJobSkipsADeviceRemovedMeanwhile)
 {
     const int a = AddShown("A"), b = AddShown("B");
     std::vector<int> ids = {a, b, 987654};
-    main.ClearSystemThread(0);
+    main.SystemOps().ClearSystemThread(0);
     const int c = AddShown("C");
     ids.push_back(c);
     CapturedLog log;
-    std::thread job([&] { main.ReconnectAllThread(false, ids); });
+    std::thread job([&] { main.SystemOps().ReconnectAllThread(false, ids); });
     const bool done = WaitUntil([&] { return log.Find("COWORK DONE") >= 0; });
     job.join();
     ASSERT_TRUE(done);
@@ -399,7 +400,7 @@ TEST_F(SystemOpsTest, ExportWritesEncipheredBelowTheDebugLevelAndPlainAtIt)
     for (bool debug : {false, true}) {
         login.flags = debug ? static_cast<std::uint32_t>(PasswordDlg2C::DEBUG_ACTIVE) : 0u;
         answers.file = home.dir / (debug ? "plain.dsy" : "crypt.dsy");
-        main.ImportExportSystem(true);
+        main.SystemOps().ImportExportSystem(true);
         const std::string bytes = ReadFile(answers.file);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes.find("<root>") != std::string::npos, debug);
@@ -408,7 +409,7 @@ TEST_F(SystemOpsTest, ExportWritesEncipheredBelowTheDebugLevelAndPlainAtIt)
     login.flags = 0;
     // A cancelled selector writes nothing.
     answers.file.clear();
-    main.ImportExportSystem(true);
+    main.SystemOps().ImportExportSystem(true);
     EXPECT_EQ(home.Files(), (std::vector<std::string>{"crypt.dsy", "plain.dsy"}));
 }
 
@@ -416,7 +417,7 @@ TEST_F(SystemOpsTest, AFailedExportIsReportedWithItsPath)
 {
     AddShown("A");
     answers.file = home.dir / "no-such-folder" / "sys.dsy";
-    main.ImportExportSystem(true);
+    main.SystemOps().ImportExportSystem(true);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].find(answers.file.string()), std::string::npos);
     // A system of offline devices has nothing to store on devices: the
@@ -430,20 +431,20 @@ TEST_F(SystemOpsTest, ImportBringsBackDevicesGroupsAndViewItems)
 {
     for (bool debug : {false, true}) {
         login.flags = debug ? static_cast<std::uint32_t>(PasswordDlg2C::DEBUG_ACTIVE) : 0u;
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
         main.System().ClearGroups();
         AddShown("Left");
         AddShown("Right", 112);
         AddGroup("Front");
         answers.file = home.dir / "round.dsy";
-        main.ImportExportSystem(true);
-        main.ClearSystemThread(0);
+        main.SystemOps().ImportExportSystem(true);
+        main.SystemOps().ClearSystemThread(0);
         main.System().ClearGroups();
         AddShown("Other");
         ASSERT_EQ(DeviceNames(), std::vector<std::string>{"Other"});
 
         answers.answer = SystemPrompts::Yes;
-        main.ImportExportSystem(false);
+        main.SystemOps().ImportExportSystem(false);
         EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"Left", "Right"})) << debug;
         EXPECT_EQ(GroupNames(), std::vector<std::string>{"Front"}) << debug;
         EXPECT_EQ(editor.items.size(), 2u) << debug;
@@ -464,7 +465,7 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
     login.flags = 0;
     const fs::path garbage = home.dir / "garbage.dsy";
     std::ofstream(garbage) << "not a system";
-    main.ClearSystemThread(0);
+    main.SystemOps().ClearSystemThread(0);
     const int kept = AddShown("Kept");
 
     struct Case {
@@ -486,7 +487,7 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
         editor.calls.clear();
         answers.answer = c.answer;
         answers.file = c.file;
-        main.ImportExportSystem(false);
+        main.SystemOps().ImportExportSystem(false);
         EXPECT_EQ(main.System().GetDeviceIds(), std::vector<int>{kept}) << c.name;
         EXPECT_EQ(editor.items, std::set<int>{kept}) << c.name;
         EXPECT_TRUE(editor.calls.empty()) << c.name;
@@ -509,7 +510,7 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
     const fs::path file = home.dir / "slot.dsy";
     std::string error;
     ASSERT_TRUE(main.System().ExportSystemFile(file, &error)) << error;
-    main.ClearSystemThread(0);
+    main.SystemOps().ClearSystemThread(0);
     main.Settings().systemSlots = {file.string(),
                                    "",
                                    (home.dir / "gone.dsy").string(),
@@ -535,13 +536,13 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
         {4, OptionValue::On, {}, {"FromSlot"}, 1},
     };
     for (const Case& c : cases) {
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
         AddShown("Before");
         prompts.shown.clear();
         editor.calls.clear();
         main.sentToNetwork = 0;
         main.Settings().autoUpdate = c.autoUpdate;
-        main.OpenSystemSlot(c.slot);
+        main.SystemOps().OpenSystemSlot(c.slot);
         EXPECT_EQ(prompts.shown, c.shown) << c.slot;
         EXPECT_EQ(DeviceNames(), c.devices) << c.slot;
         EXPECT_EQ(main.sentToNetwork, c.sent) << c.slot;
@@ -571,11 +572,11 @@ TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
 {
     AddShown("Loaded");
     const std::string text = main.System().SaveSystemXML(true);
-    main.ClearSystemThread(0);
+    main.SystemOps().ClearSystemThread(0);
     AddShown("Before");
     std::atomic<int> result{99};
     CapturedLog log;
-    std::thread worker([&] { result = main.ImportSystemFile(text); });
+    std::thread worker([&] { result = main.SystemOps().ImportSystemFile(text); });
     ASSERT_TRUE(WaitUntil([&] { return result.load() != 99; }));
     worker.join();
     EXPECT_EQ(result.load(), 0);
@@ -585,7 +586,7 @@ TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
 
 TEST_F(SystemOpsTest, WithoutTheEditorTheClearTakesOutTheVirtualAndShownDevices)
 {
-    main.SetDeviceViewEditor(nullptr);
+    main.SystemOps().SetDeviceViewEditor(nullptr);
     const int a = AddShown("A");
     DeviceInfo hidden;
     hidden.Type = 114;
@@ -594,7 +595,7 @@ TEST_F(SystemOpsTest, WithoutTheEditorTheClearTakesOutTheVirtualAndShownDevices)
     real.Type = 114;
     real.Con.SetEthernet({127, 0, 0, 30});
     ASSERT_EQ(main.System().GUI_AddDevice(real, false), 0);
-    main.ClearSystemThread(1);
+    main.SystemOps().ClearSystemThread(1);
     EXPECT_EQ(main.System().GetDeviceIds(), std::vector<int>{real.DevId}) << "a real device stays known";
     EXPECT_EQ(editor.items.count(a), 0u);
     EXPECT_TRUE(editor.calls.empty());

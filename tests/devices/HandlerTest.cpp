@@ -1,4 +1,6 @@
 #include "HandlerFixture.h"
+#include "TestWait.h"
+#include "model/InternalObjects.h"
 
 #include <chrono>
 
@@ -186,6 +188,25 @@ TEST_F(HandlerTest, TheUsersWritesALostLinkNeverSentGoFirstWhenItIsBackUnlessEdi
     EXPECT_EQ(sent, want);
 }
 
+TEST_F(HandlerTest, AChangeWhoseWriteTheLinkRefusedBecauseItWentMeanwhileIsSentWhenItIsBack)
+{
+    Connect();
+    link->loseAtWrite = true;
+    handler->SetLocalValueI32(K(3, 10), 5, 0, false);
+    EXPECT_TRUE(link->Writes().empty());
+    link->ConChange(DeviceLink::CON_LOST);
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    link->GoOnline();
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    handler->SendOfflineEdits();
+    const auto w = link->Writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].cls * 1000 + w[0].obj, 3010);
+    EXPECT_EQ(w[0].ints, std::vector<int>{5});
+}
+
 TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
 {
     LogCapture log;
@@ -257,7 +278,7 @@ TEST_F(HandlerTest, WriteRouting)
 {
     Connect();
     // An internal command calls its operation and never reaches the family or the device.
-    handler->SetLocalValueI32(K(60001, 120), 1, 0, false);
+    handler->SetLocalValueI32(K(InternalObject::CLASS, InternalObject::LOAD_PRESET_1), 1, 0, false);
     EXPECT_EQ(handler->Notes(), std::vector<std::string>{"LoadPreset 1"});
 
     // Four-byte objects of class 34 go out as one int, first byte lowest; other sizes not at all.
@@ -336,7 +357,7 @@ TEST_F(HandlerTest, InitDeviceSendsTheNameOnlyWhenAsked)
     EXPECT_EQ(w[0].obj, 8);
     EXPECT_EQ(w[0].ints.size(), 4u);
     std::vector<char> copy;
-    ASSERT_TRUE(dispatcher.GetValues<char>(DEV, K(60001, 15), copy));
+    ASSERT_TRUE(dispatcher.GetValues<char>(DEV, K(InternalObject::CLASS, InternalObject::NAME_COPY), copy));
     EXPECT_EQ(std::string(copy.data()), "Right");
     EXPECT_EQ(host.calls.back(), "title Right");
 }
@@ -425,7 +446,7 @@ TEST_F(HandlerTest, DestructionWithCallbacksInFlightIsSafe)
     EXPECT_TRUE(link->killed);
     // The far end goes on delivering: nothing reaches the handler any more.
     const int readsAfter = g_familyReads.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    LetTimePass(20);
     EXPECT_EQ(g_familyReads.load(), readsAfter);
     stop = true;
     for (auto& t : transports)

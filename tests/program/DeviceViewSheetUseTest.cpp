@@ -409,6 +409,48 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
     EXPECT_EQ(result, 0);
 }
 
+// The buttons of a group's screen are drawn over the group's fill, which
+// shows through their faces: their captions read on the faces as drawn, at
+// the zoom the editor opens with and at Large.
+TEST_F(DeviceViewSheetUseTest, TheGroupScreensButtonsReadOnTheirFacesOverTheFill)
+{
+    const int result = RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1& editor = *w.GetViewEditor();
+        ShowEditor(w, editor);
+        DGroup* g = AddGroup(editor, QPoint(20, 20));
+        ASSERT_NE(g, nullptr);
+        for (const char* zoom : {"", "Large"}) {
+            if (*zoom)
+                ClickToolbar(editor, zoom);
+            const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = image.devicePixelRatio();
+            int read = 0;
+            for (QAbstractButton* button : g->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible())
+                    continue;
+                const QRect on(button->mapTo(g, QPoint(0, 0)), button->size());
+                const QRect area =
+                    QRectF(QPointF(on.topLeft()) * ratio, QSizeF(on.size()) * ratio).toRect() & image.rect();
+                // The face beside the caption, at its height; the caption's ink
+                // the colour in the face's middle that stands out most from it.
+                const int mid = area.top() + area.height() / 2;
+                const QColor face = image.pixelColor(area.left() + std::max(3, area.width() / 12), mid);
+                QColor ink = face;
+                for (int y = area.top() + area.height() / 4; y <= area.bottom() - area.height() / 4; ++y)
+                    for (int x = area.left() + area.width() / 4; x <= area.right() - area.width() / 4; ++x)
+                        if (const QColor c = image.pixelColor(x, y); ContrastRatio(c, face) > ContrastRatio(ink, face))
+                            ink = c;
+                EXPECT_GE(ContrastRatio(ink, face), kReadableContrast)
+                    << (*zoom ? zoom : "as opened") << ": the button at " << on.x() << "," << on.y() << " draws "
+                    << ink.name().toStdString() << " on " << face.name().toStdString();
+                ++read;
+            }
+            EXPECT_GE(read, 2) << "the screen shows too few buttons";
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDeviceListSelects)
 {
     constexpr const char* kAt = "127.1.94.2";
@@ -449,7 +491,7 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         ASSERT_TRUE(WaitUntil([&] {
             return !w.System().IsMergeRunning() && w.System().FindDevice(plannedId) == nullptr;
         })) << "the planned device was not merged";
-        ReceiveConfigC& r = w.GetReceiveConfig();
+        ReceiveConfigC& r = w.SystemOps().GetReceiveConfig();
         if (WaitUntil([&] { return r.ok->isVisible(); }))
             QTest::mouseClick(r.ok, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); }));

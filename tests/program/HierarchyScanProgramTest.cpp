@@ -52,7 +52,7 @@ TEST_F(HierarchyScanProgramTest, TheHierarchyScanMutesTheDevicesGivesTheirMutesB
 
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        w.SetHierarchyWait(std::chrono::milliseconds(300));
+        w.Hierarchy().SetHierarchyWait(std::chrono::milliseconds(300));
         QTreeWidget* tree = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
         ASSERT_NE(tree, nullptr);
         const CDeviceHandler* h = DeviceAt(w, net + "2");

@@ -5,6 +5,7 @@
 
 #include "dspemu/Recorder.h"
 #include "foundation/ASPPacket.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 
 #include <QToolBar>
@@ -51,7 +52,9 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
         ASSERT_TRUE(ConnectDevices(w));
         // Preset 1 runs on every device when the system is stored.
         for (const std::string& a : addresses)
-            ASSERT_EQ(ModelInts(w, DeviceAt(w, a)->GetDevId(), 60001, 20), std::vector<int>{1}) << a;
+            ASSERT_EQ(ModelInts(w, DeviceAt(w, a)->GetDevId(), InternalObject::CLASS, InternalObject::PRESET),
+                      std::vector<int>{1})
+                << a;
         ASSERT_TRUE(ChooseMenuEntry(w, "File", "Export System"));
         ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
         ASSERT_EQ(OfflineCount(w), int(addresses.size())) << "the file's devices did not come back";

@@ -18,7 +18,24 @@
 namespace program {
 namespace {
 
-using OfflineEditTest = ProgramTest;
+class OfflineEditTest : public ProgramTest {
+protected:
+    // Connects the started devices as a user does and brings the page of the
+    // one at `at` forward; its device id, or -1 (with a failure).
+    int ConnectAndShowPage(Orvilla3& w, const std::string& at)
+    {
+        if (!ConnectDevices(w))
+            return -1;
+        const CDeviceHandler* h = DeviceAt(w, at);
+        if (!h) {
+            ADD_FAILURE() << at << " was not added";
+            return -1;
+        }
+        const int id = h->GetDevId();
+        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+        return id;
+    }
+};
 
 int First(dspemu::EmuDevice& d, int cls, int obj)
 {
@@ -85,10 +102,8 @@ TEST_F(OfflineEditTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenI
     ModalCloser closer("Speaker Changed");
     RunProgram([&](Orvilla3& w) {
         closer.Start();
-        ASSERT_TRUE(ConnectDevices(w));
-        const CDeviceHandler* h = DeviceAt(w, at);
-        ASSERT_NE(h, nullptr);
-        const int id = h->GetDevId();
+        const int id = ConnectAndShowPage(w, at);
+        ASSERT_GT(id, 0);
         CFactory* page = PageScreen(w, id);
         CBase* gain = Control(page, "Out 1 gain");
         CBase* mute = Control(page, "Out 1 mute");
@@ -96,7 +111,6 @@ TEST_F(OfflineEditTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenI
         ASSERT_NE(mute, nullptr);
         auto* muteButton = qobject_cast<QAbstractButton*>(mute->GetCtrl());
         ASSERT_NE(muteButton, nullptr);
-        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
         ASSERT_TRUE(Delivered(w, at));
 
         // The user turns Out 1 down and mutes it; the writes wait in the batch
@@ -150,14 +164,12 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
     ASSERT_TRUE(StartDevices({{at, 125}}));
     dspemu::EmuDevice& dev = *devices[0];
     RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
+        const int id = ConnectAndShowPage(w, at);
+        ASSERT_GT(id, 0);
         const CDeviceHandler* h = DeviceAt(w, at);
-        ASSERT_NE(h, nullptr);
-        const int id = h->GetDevId();
         CFactory* page = PageScreen(w, id);
         CBase* gain = Control(page, "In 1 gain");
         ASSERT_NE(gain, nullptr);
-        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
         const int before = First(dev, 100, 10);
         ASSERT_EQ(ShownOnPage(w, id, 100, 10), before);
 

@@ -249,7 +249,7 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
             << " / " << NameOnDevice(*devices[0]);
 
         // The merge window's "Close" closes the merger too.
-        ReceiveConfigC& r = w.GetReceiveConfig();
+        ReceiveConfigC& r = w.SystemOps().GetReceiveConfig();
         ASSERT_TRUE(WaitUntil([&] { return r.ok->isVisible(); }));
         QTest::mouseClick(r.ok, Qt::LeftButton);
         EXPECT_TRUE(WaitUntil([&] { return !m->isVisible() && !w.IsMergerOpen(); }));

@@ -649,7 +649,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return VirtualCount(w) == planned; }))
             << VirtualCount(w) << " planned devices of " << w.System().GetDeviceCount();
     }
-    static std::string MergeText(Orvilla3& w) { return w.GetReceiveConfig().info->text().toStdString(); }
+    static std::string MergeText(Orvilla3& w) { return w.SystemOps().GetReceiveConfig().info->text().toStdString(); }
 };
 
 TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendConfigSaysNoneWasFound)
@@ -668,7 +668,7 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
                   std::string::npos)
             << MergeText(w);
         // The window shows the result whole.
-        QLabel* info = w.GetReceiveConfig().info;
+        QLabel* info = w.SystemOps().GetReceiveConfig().info;
         const QRect need = info->fontMetrics().boundingRect(info->contentsRect(), Qt::TextWordWrap, info->text());
         EXPECT_LE(need.height(), info->contentsRect().height()) << MergeText(w);
         EXPECT_LE(need.width(), info->contentsRect().width()) << MergeText(w);

@@ -128,6 +128,34 @@ TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
     EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
 }
 
+TEST_F(SystemEmuTest, CloseTakesEveryScreenAndPageAwayWhileTheLinksAreClosing)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_GE(panes.PageIndex(a), 0);
+    // Served while the close waits for the links: the handlers are still
+    // there, their screens and pages already gone.
+    int handlers = -1;
+    std::vector<int> screensGone;
+    bool pagesGone = false;
+    PostToGui([&] {
+        handlers = sys.GetDeviceCount();
+        screensGone = screens.removed;
+        pagesGone = panes.PageIndex(a) < 0 && panes.PageIndex(b) < 0;
+    });
+    sys.SetCloseDelayMs(60000);
+    sys.GUI_DeviceClose();
+    EXPECT_EQ(handlers, 2);
+    EXPECT_EQ(screensGone, (std::vector<int>{a, b}));
+    EXPECT_TRUE(pagesGone);
+    EXPECT_EQ(sys.GetDeviceCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
+}
+
 TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
 {
     struct Case {

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         BenchMain main(prompts);
         g_MainWindow = &main;
         main.System().SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
+        main.SystemOps().SetDeviceViewEditor(&editor);
         main.System().SetManufacturerName(g_ManufacturerName);
         {
             auto list = std::make_unique<ObjectList>(*typeList);
@@ -129,13 +129,13 @@ int main(int argc, char** argv)
         std::string plain;
         main.System().ReadSystemFile(file, plain);
         main.Settings().systemSlots = {file.string()};
-        main.SetSystemOpPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                                std::chrono::milliseconds(0)});
+        main.SystemOps().SetPauses(
+            {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
 
         double slotBest = 1e300, slotSum = 0, loadBest = 1e300, loadSum = 0;
         for (int run = 0; run < kRuns; ++run) {
             auto t0 = Clock::now();
-            main.OpenSystemSlot(1);
+            main.SystemOps().OpenSystemSlot(1);
             const double slot = Ms(Clock::now() - t0);
             t0 = Clock::now();
             const int r = main.System().LoadSystemText(plain, true);

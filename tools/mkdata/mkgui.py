@@ -252,7 +252,7 @@ def beam_group(f, x, y):
         inner += control("EDIT", 14, sid, "Array 1 %s" % name.lower(), side, 26 + 52 * i, 156, 24)
     inner += caption("Listening area", side, 166, 156)
     for a in range(2):
-        inner += control("BUTTON", 60001, 80, "Area %d from cursors" % (a + 1), side, 188 + 30 * a, 156, 24,
+        inner += control("BUTTON", mkdata.INTERNAL.CLASS, mkdata.INTERNAL.BEAM_AREA, "Area %d from cursors" % (a + 1), side, 188 + 30 * a, 156, 24,
                          SetValue=a)
     return group("Beam steering", x, y, 646, 434, inner), 434
 
@@ -368,7 +368,7 @@ def routing_group(f):
              + caption("Delay of Out 2", 6, 60, 190)
              + control("DELAY2", 24, 15, "Out 2 delay", 6, 80, 190, 24, Unit="m", SetIncDec="0.1")
              + caption("Presets", 206, 4, 220)
-             + control("ARRAYCTRL", 60001, 100, "preset table", 206, 24, 220, 160, Cols=2,
+             + control("ARRAYCTRL", mkdata.INTERNAL.CLASS, mkdata.INTERNAL.PRESET_LIST, "preset table", 206, 24, 220, 160, Cols=2,
                        ColWidths="40 160"))
     return group("Routing", 0, 0, 436, 190, inner)
 
