@@ -91,8 +91,8 @@ TEST_F(BaseDiagram, DiagramsOfDifferentGridsEachGetTheirOwn)
         d.SetPointCount(c.points);
         other.SetLogX(c.log);
         other.SetPointCount(c.points);
-        for (auto [diagram, index, low, high] : {std::tuple{&d, mine, 10.0f, 20000.0f},
-                                                 std::tuple{&other, theirs, 20.0f, 16000.0f}}) {
+        for (auto [diagram, index, low, high] :
+             {std::tuple{&d, mine, 10.0f, 20000.0f}, std::tuple{&other, theirs, 20.0f, 16000.0f}}) {
             const auto& g = diagram->RecordAt(index)->points;
             ASSERT_EQ(g.size(), static_cast<size_t>(c.points));
             EXPECT_FLOAT_EQ(g.front().x, low);
