@@ -313,7 +313,7 @@ protected:
                         return true;
                 return false;
             },
-            kTestWait);
+            TestWaitInt(kTestWait));
     }
     // Sets the device's live value and stores it into a slot, as the device's
     // own front panel would.

@@ -71,7 +71,7 @@ TEST_F(EmuHandlerTest, LossAndReturnArePostedToTheGuiThreadAndLoadEverythingFail
                     return true;
             return false;
         },
-        kTestWait));
+        TestWaitInt(kTestWait)));
 }
 
 TEST_F(EmuHandlerTest, WritesReachTheDeviceInTheFormsItKeeps)
@@ -229,7 +229,7 @@ TEST_F(EmuHandlerTest, ShutdownWithTheLinkBusyStopsItBeforeTheHandlerGoes)
         handler.reset(); // values keep arriving until the link is stopped
         pushing = false;
         pusher.join();
-        EXPECT_TRUE(dev->WaitForConnections(0, kTestWait));
+        EXPECT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
         pump.RunPending();
     }
 }

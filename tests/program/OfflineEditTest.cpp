@@ -77,7 +77,7 @@ public:
     bool WaitHeld()
     {
         std::unique_lock<std::mutex> g(lock_);
-        return changed_.wait_for(g, TestWaitMs(kTestWait), [this] { return held_; });
+        return WaitNotified(changed_, g, [this] { return held_; });
     }
     void Release()
     {
