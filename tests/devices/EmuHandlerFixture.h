@@ -271,9 +271,6 @@ protected:
         dev->Record().Clear();
     }
 
-    // Runs the GUI thread until the condition holds.
-    bool Until(const std::function<bool()>& pred) { return WaitUntil(pred); }
-
     int Model(int cls, int obj)
     {
         std::vector<int> v;
