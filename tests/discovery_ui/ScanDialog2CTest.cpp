@@ -15,7 +15,6 @@
 #include "HeadingChecks.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>

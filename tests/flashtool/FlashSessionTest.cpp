@@ -149,7 +149,7 @@ TEST(FlashSession, ShowsTheIdentityInTheWindowsFormats)
     EXPECT_EQ(id.oemUserName, "OEM");
     EXPECT_EQ(id.oemDeviceName, "");
     // The reads the window asks for on connect, in order.
-    t.link->Drain();
+    ASSERT_TRUE(t.link->Drain());
     std::vector<std::pair<int, int>> reads;
     for (const Sent& s : t.link->SentEntries())
         if (s.read)
