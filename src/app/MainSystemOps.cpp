@@ -1,5 +1,6 @@
 #include "app/MainSystemOps.h"
 
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/QtAppPrompts.h"
 #include "app/ReceiveConfigC.h"
@@ -115,7 +116,7 @@ int MainSystemOps::AskClearSystem()
             changed.push_back(h.GetDevId());
     }
     if (!changed.empty())
-        main.ShowDeviceSpeakerChanged(changed);
+        main.Speakers().ShowDeviceSpeakerChanged(changed);
     return a == SystemPrompts::Yes ? 1 : 0;
 }
 
@@ -172,7 +173,7 @@ void MainSystemOps::RemoveAll()
             changed.push_back(h.GetDevId());
     }
     if (!changed.empty())
-        main.ShowDeviceSpeakerChanged(changed);
+        main.Speakers().ShowDeviceSpeakerChanged(changed);
     // The scope travels with the job, so a job the pool never runs gives the mouse back too.
     auto ignore = std::make_shared<Orvilla3::IgnoreMouseScope>(main);
     const int total = main.System().GetDeviceCount();

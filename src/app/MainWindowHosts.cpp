@@ -1,5 +1,6 @@
 #include "app/MainWindowHosts.h"
 
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "devices/CDeviceHandler.h"
@@ -180,7 +181,7 @@ bool MainTileHost::FindDevice(int devId, std::string& name, std::string& connect
 
 void MainTileHost::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
 {
-    main_.ShowDeviceSpeakerChanged(devIds);
+    main_.Speakers().ShowDeviceSpeakerChanged(devIds);
 }
 
 void MainTileHost::GUI_RemoveDevice(int devId, bool ask)

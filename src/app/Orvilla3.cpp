@@ -1,5 +1,6 @@
 #include "app/Orvilla3.h"
 #include "app/MainScreenMap.h"
+#include "app/MainSpeakers.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
@@ -61,6 +62,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     mixer = std::make_unique<MainMixer>(*this);
     systemOps = std::make_unique<MainSystemOps>(*this, prompts);
     hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);
+    speakers = std::make_unique<MainSpeakers>(*this);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
@@ -319,7 +321,7 @@ void Orvilla3::closeEvent(QCloseEvent* e)
     if (initDone && isVisible()) {
         const std::vector<int> changed = System().GetSpeakerChangedDevices();
         if (!changed.empty())
-            ShowDeviceSpeakerChanged(changed);
+            speakers->ShowDeviceSpeakerChanged(changed);
     }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
@@ -350,4 +352,15 @@ CFactory* Orvilla3::FindDeviceView(int id) const
 CFactory* Orvilla3::FindMonitorView(int id) const
 {
     return screenMap ? screenMap->FindScreen(id, 1) : nullptr;
+}
+
+void Orvilla3::SpeakerManagerFill(int devId, int channel)
+{
+    speakers->SpeakerManagerFill(devId, channel);
+}
+
+void Orvilla3::RemoveDeviceScreens(int devId)
+{
+    System().DeviceSystem::RemoveDeviceScreens(devId);
+    speakers->DeviceLeft(devId);
 }

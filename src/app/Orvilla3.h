@@ -85,9 +85,8 @@ class CFactory;
 class QColor;
 class QComboBox;
 class QDialog;
-class DeviceSpeakerChangedC;
-class SpeakerManagerC;
 class QMimeData;
+class MainSpeakers;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
@@ -405,15 +404,9 @@ public:
     void OpenNetworkView();
     void InitWindows();
     void EncryptDlg();
-    void ShowDeviceSpeakerChanged(const std::vector<int>& devIds);
     void CloseManuSettingsCB();
     void CloseUserSettingsCB();
-    void CloseSpeakerChangedCB();
-    void CloseSpeakerHelpCB();
-    void CloseSpeakerManagerCB();
     void EditObjectsDeviceCB();
-    void FillSpeakerDropList();
-    void FillSpeakerGrid();
     void UserSettingsDlg();
     void ManuSettingsDlg();
     void SystemSettingsDlg();
@@ -454,36 +447,9 @@ public:
     // Sends the value of the editor's cursor row to the device; unused is not read.
     void ChangeObjectCB(int devId, int unused);
 
-    // ---- Speaker manager -------------------------------------------------
-    // Opens the speaker manager for the device with a channel preselected
-    // (-1: none) and returns when it was closed. From a worker it runs on the
-    // GUI thread and the worker waits; a device id without a device is logged.
-    // The window keeps the device id only: every action looks the handler up
-    // again, and the window closes when the device leaves the system.
-    void SpeakerManagerFill(int devId, int channel);
-    void SpeakerManagerDlg();
-    void OpenSpeakerManager(int devId);
-    void ShowSpeakerManagerHelp();
-    // The row buttons and the "Set Speaker" choice of channel row `row`.
-    void SetSpeakerDlg(int row);
-    void StoreSpeakerDlg(int row);
-    void StoreSpeakerCB(int channel);
-    void SpeakerSelectedCB(int row);
-    void ImportChannelSpeaker(int row);
-    // Rows whose "Act.Spk" selects speaker entry k turn dark red.
-    void MarkSpeakerChanged(int k);
-    void CheckOutputSpeaker();
-    void UpdateActualSpeakers();
-    // Fills one drop list with the speaker entries of the shown device (key
-    // k, text "N: name"); the form without a list fills both lists of every row.
-    void FillSpeakerDropList(QComboBox& list);
-    // The window, built on first use and kept for the main window's life.
-    SpeakerManagerC& GetSpeakerManager();
-    // The device of the last opening (-1 before any).
-    int GetSpeakerManagerDevice() const { return speakerDevId; }
-    bool IsSpeakerManagerOpen() const { return speakerGridFilled; }
-    // The longest name a speaker slot holds, in bytes.
-    static constexpr int SPEAKER_NAME_MAX = 16;
+    // ---- Speaker manager and the "Speaker Changed" window
+    MainSpeakers& Speakers() { return *speakers; }
+    void SpeakerManagerFill(int devId, int channel) override;
 
     // ---- Product manager and FIR import ----------------------------------
     void ProductManager();
@@ -668,6 +634,7 @@ protected:
     std::unique_ptr<MainMixer> mixer;
     std::unique_ptr<MainSystemOps> systemOps;
     std::unique_ptr<MainHierarchyScan> hierarchy;
+    std::unique_ptr<MainSpeakers> speakers;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -880,39 +847,8 @@ protected:
     FwSinglePauses fwSinglePauses;
     std::function<void(int devId)> fwStepHook;
 
-    // ---- Speaker manager and the speaker-changed window --------------------
-    // The windows run modally here; tests drive them instead.
-    virtual void RunSpeakerWindow(QDialog& dialog);
-    // The boxes of the speaker manager: one with "Ok"; a question with "Ok"
-    // and "Cancel", true for "Ok".
-    virtual void SpeakerMessage(const std::string& title, const std::string& text);
-    virtual bool SpeakerAskOk(const std::string& title, const std::string& text);
     // A device leaving the system closes the speaker manager shown for it.
     void RemoveDeviceScreens(int devId) override;
-    // The handler of the shown device, or null (then the window is closed).
-    CDeviceHandler* SpeakerDevice();
-    // The closing of the speaker manager, queued so that it never runs
-    // inside a row control's own handler.
-    void CloseSpeakerManagerLater();
-    void PaintSpeakerRow(int row, const QColor& colour);
-    int SpeakerSetSelection(int row) const;
-    SpeakerManagerC* speakerManager = nullptr;
-    DeviceSpeakerChangedC* speakerChangedDlg = nullptr;
-    int speakerDevId = -1;
-    int speakerChannelCount = 0;
-    int speakerPreselected = -1;
-    // The devices the speaker-changed window lists.
-    std::vector<int> speakerChangedIds;
-    // Set while the per-row controls of the two grids exist.
-    bool speakerGridFilled = false;
-    bool speakerChangedFilled = false;
-    // The entries of the shown device as the window was filled: slot numbers
-    // and names; the preset count.
-    std::vector<int> speakerSlots;
-    std::vector<std::string> speakerNames;
-    int speakerPresetCount = 0;
-    // Cleared when the window goes: posted steps find it gone.
-    std::shared_ptr<int> speakerAlive = std::make_shared<int>(0);
 
     // ---- Device, monitor and group screens --------------------------------
     // The monitor views by device id (the device views and group screens are

@@ -4,6 +4,7 @@
 // the small queries of dialogs and handlers.
 
 #include "app/ChainDirection.h"
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/ReceiveConfigC.h"
 #include "devices/CustomDeviceData.h"
@@ -120,7 +121,7 @@ void Orvilla3::AskStoreSystem()
     if (isVisible()) {
         const std::vector<int> changed = System().GetSpeakerChangedDevices();
         if (!changed.empty())
-            ShowDeviceSpeakerChanged(changed);
+            speakers->ShowDeviceSpeakerChanged(changed);
     }
     close();
 }
@@ -172,7 +173,7 @@ void Orvilla3::RunTileAction(int devId, const std::string& entry)
     } else {
         // The changes the removal would lose are offered first, as the tile does.
         if ((entry == "Remove Device" || entry == "Remove from System") && System().HasSpeakerChanges(devId))
-            ShowDeviceSpeakerChanged({devId});
+            speakers->ShowDeviceSpeakerChanged({devId});
         System().DeviceSystem::RunTileAction(devId, entry);
     }
 }
