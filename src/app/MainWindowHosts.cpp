@@ -1,5 +1,6 @@
 #include "app/MainWindowHosts.h"
 
+#include "app/MainFirmware.h"
 #include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -206,7 +207,7 @@ void MainTileHost::SpeakerManagerFill(int devId, int entry)
 
 void MainTileHost::UpdateSingleFirmware(int devId)
 {
-    main_.UpdateSingleFirmware(devId);
+    main_.Firmware().UpdateSingleFirmware(devId);
 }
 
 void MainTileHost::SetDeviceTypeCB(int devId)

@@ -21,8 +21,7 @@
 //   DeviceCtrlPrompts            tilePrompts, the device tiles' Qt prompts
 //   DeEncrypterHost              deEncrypter, filled by InitWindows from
 //                                IsDebugMode and g_GuiFileKey
-//   FwUpdatePrompts              the firmware-update dialogs of the single
-//                                device update (Qt's unless a test sets its own)
+//   FwUpdatePrompts              Firmware(), the single device update's dialogs
 //
 // Threads: created, used and destroyed on the GUI thread. Worker jobs use it
 // from pool threads and post what touches windows to the GUI thread. The
@@ -77,9 +76,6 @@ class QMenuBar;
 class QToolBar;
 class QLabel;
 class QPainter;
-struct FwUpdateJob;
-struct FwUpdateTimings;
-class FwUpdatePrompts;
 struct NewBar_Group;
 class CFactory;
 class QColor;
@@ -87,6 +83,7 @@ class QComboBox;
 class QDialog;
 class QMimeData;
 class MainSpeakers;
+class MainFirmware;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
@@ -119,7 +116,6 @@ class MergerC;
 class LibraryDialogC;
 // The updater window and what its firmware run takes from the main window.
 class UpdaterC;
-struct UpdaterFirmwareServices;
 
 class Orvilla3 : public QMainWindow, public DeviceSystemWindow {
     Q_OBJECT
@@ -478,44 +474,12 @@ public:
     using FirFileChooser = std::function<bool(FirFileChoice&)>;
     void SetFirFileChooser(FirFileChooser chooser) { firFileChooser = std::move(chooser); }
 
-    // ---- Firmware update of one device and the hierarchy scan --------------
-    // One device's update: its own end and result, so that updates of
-    // several devices at once never end or report each other.
-    struct FwSingleUpdate {
-        int devId = 0;
-        std::string address;
-        int checks = 0;
-        // The image hardware the user agreed to flash onto another module (-1: none).
-        int confirmedHardware = -1;
-        // Connected before the update took it over: brought back afterwards.
-        bool wasConnected = false;
-        std::atomic<bool> done{false};
-        std::atomic<int> result{-1};
-    };
-    // The pauses of the supervision: the progress step and the device job's end.
-    struct FwSinglePauses {
-        std::chrono::milliseconds step{500};
-        std::chrono::milliseconds end{1000};
-    };
-    // "Update Firmware" of a tile (GUI thread): refused while an update of
-    // the same device runs.
-    void UpdateSingleFirmware(int devId);
-    void UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared_ptr<FwSingleUpdate> update);
-    // 0 installed, negative on failure. progress: the sequence's (code, total)
-    // steps; confirmHardware: asked about a module of other hardware when the
-    // checks leave the hardware unchecked (unset: such a module is refused).
-    int UpdateFirmwareSingleThread(const std::string& address, const FwUpdateJob& job, int checks,
-                                   std::function<void(int code, int total)> progress = {},
-                                   std::function<bool(int deviceHardware, int imageHardware)> confirmHardware = {});
-    bool IsFirmwareUpdateRunning(int devId) const;
-    // Seams: the file selector and message boxes of the update (null: Qt's),
-    // the sequence's waits and port, the supervision's pauses.
-    void SetFwUpdatePrompts(FwUpdatePrompts* p) { fwPrompts = p; }
-    void SetFwUpdateTimings(const FwUpdateTimings& timings, int port);
-    void SetFwSinglePauses(const FwSinglePauses& p) { fwSinglePauses = p; }
-    void SetClearFirmware(bool on) { clearFirmware = on; }
-    // Told each progress step of a device's update (supervising thread).
-    void SetFwStepHook(std::function<void(int devId)> hook) { fwStepHook = std::move(hook); }
+    // ---- Firmware update of one device, and the updater's firmware run
+    MainFirmware& Firmware() { return *firmware; }
+    // The transport's pool, on which every device link and firmware update runs.
+    IOCPPool& GetTransportPool() { return transportPool; }
+
+    // ---- Hierarchy scan
 
     // "Scan Hierarchy" of the device list (made with the window).
     MainHierarchyScan& Hierarchy() { return *hierarchy; }
@@ -635,6 +599,7 @@ protected:
     std::unique_ptr<MainSystemOps> systemOps;
     std::unique_ptr<MainHierarchyScan> hierarchy;
     std::unique_ptr<MainSpeakers> speakers;
+    std::unique_ptr<MainFirmware> firmware;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -714,8 +679,6 @@ protected:
     bool initDone = false;
     // The user answered the store question while the window was closing.
     bool storeQuestionAnswered = false;
-    // "Clear firmware on update": not stored, off at every start.
-    bool clearFirmware = false;
     // Automatic reconnect attempts of the device handlers, and whether they
     // are made at all (user settings).
     std::atomic<int> maxRetries{3};
@@ -835,18 +798,6 @@ protected:
     ManuSettingsC* manuSettingsWindow = nullptr;
     SystemSettingsC* systemSettingsWindow = nullptr;
 
-    // ---- Firmware update of one device and the hierarchy scan
-    // The devices whose update runs (any thread, under the lock).
-    mutable std::mutex fwUpdatesLock;
-    std::set<int> fwUpdatesRunning;
-    FwUpdatePrompts* fwPrompts = nullptr;
-    std::shared_ptr<FwUpdatePrompts> ownFwPrompts;
-    FwUpdatePrompts& FwPrompts();
-    std::shared_ptr<FwUpdateTimings> fwTimings;
-    int fwPort = 2000;
-    FwSinglePauses fwSinglePauses;
-    std::function<void(int devId)> fwStepHook;
-
     // A device leaving the system closes the speaker manager shown for it.
     void RemoveDeviceScreens(int devId) override;
 
@@ -931,9 +882,6 @@ private:
     // the message boxes and the live-data pause of this window.
     void WireUpdaterLibraryRun(UpdaterC& u);
     // ---- end updater library run
-    // ---- The updater's firmware run --------------------------------------------
-    // What the run over the marked devices takes from the main window.
-    UpdaterFirmwareServices FirmwareRunServices();
 };
 
 // The main window while it lives (published right after construction).

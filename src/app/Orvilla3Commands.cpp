@@ -4,6 +4,7 @@
 // the small queries of dialogs and handlers.
 
 #include "app/ChainDirection.h"
+#include "app/MainFirmware.h"
 #include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/ReceiveConfigC.h"
@@ -169,7 +170,7 @@ void Orvilla3::RunTileAction(int devId, const std::string& entry)
         // Opened from the event loop, after the menu has closed.
         PostToWindow([this, devId] { EditObjectsDlg(devId, 0); });
     } else if (entry == "Update Firmware") {
-        UpdateSingleFirmware(devId);
+        firmware->UpdateSingleFirmware(devId);
     } else {
         // The changes the removal would lose are offered first, as the tile does.
         if ((entry == "Remove Device" || entry == "Remove from System") && System().HasSpeakerChanges(devId))

@@ -1,6 +1,7 @@
 // The updater window of the main window and the question that opens it
 // after a scan.
 
+#include "app/MainFirmware.h"
 #include "app/Orvilla3.h"
 
 #include "devices/CDeviceHandler.h"
@@ -22,7 +23,7 @@ UpdaterC& Orvilla3::GetUpdater()
         c.information = [this](const std::string& text) { prompts.Information(text); };
         c.status = [this](const std::string& text) { SetStatus(text, 5000, kNoticeColour); };
         updater = std::make_unique<UpdaterC>(std::move(c), this);
-        updater->SetFirmwareServices(FirmwareRunServices());
+        updater->SetFirmwareServices(firmware->FirmwareRunServices());
         WireUpdaterLibraryRun(*updater);
     }
     return *updater;

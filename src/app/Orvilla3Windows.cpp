@@ -2,6 +2,7 @@
 // manufacturer settings and system shortcuts, their closing handlers, the
 // screen scale change and the settings the device handlers read.
 
+#include "app/MainFirmware.h"
 #include "app/Orvilla3.h"
 
 #include "app/MainScreenMap.h"
@@ -202,7 +203,7 @@ void Orvilla3::ManuSettingsDlg()
     d.InformDevicesSameName->setChecked(settings.informDevicesSameName);
     d.SYSTEMEDITABLE->setChecked(IsOn(settings.systemEditable));
     d.HideToolbar->setChecked(IsOn(settings.hideToolbar));
-    d.ClearFirmware->setChecked(clearFirmware);
+    d.ClearFirmware->setChecked(firmware->ClearFirmware());
     d.debuglevel->setCurrentIndex(DebugLevelIndex(settings.debugLevel));
     d.ClearPassword();
 
@@ -223,7 +224,7 @@ void Orvilla3::ManuSettingsDlg()
     settings.informDevicesSameName = d.InformDevicesSameName->isChecked();
     settings.systemEditable = FromBox(*d.SYSTEMEDITABLE, settings.systemEditable);
     settings.hideToolbar = FromBox(*d.HideToolbar, settings.hideToolbar);
-    clearFirmware = d.ClearFirmware->isChecked();
+    firmware->ClearFirmware() = d.ClearFirmware->isChecked();
     const QVariant key = d.debuglevel->currentData();
     if (key.isValid())
         settings.debugLevel = key.toInt();

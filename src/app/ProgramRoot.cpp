@@ -1,4 +1,5 @@
 #include "app/ProgramRoot.h"
+#include "app/MainFirmware.h"
 #include "app/MainScreenMap.h"
 #include "foundation/SecretSettings.h"
 #include "library/FwUpdateBase.h"
@@ -11,13 +12,13 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
     // Which devices and groups make up the system, until a view editor does.
     main->UseSystemViewItems();
     // The firmware update waits as long as the installation says.
-    main->SetFwUpdateTimings(FwUpdateTimings().Scaled(SecretSettings::Current()->FirmwareWaitPercent()),
-                             FwUpdateBase::PORT);
+    main->Firmware().SetFwUpdateTimings(FwUpdateTimings().Scaled(SecretSettings::Current()->FirmwareWaitPercent()),
+                                        FwUpdateBase::PORT);
     if (answers) {
         if (answers->system)
             main->SystemOps().SetSystemPrompts(answers->system);
         if (answers->firmware)
-            main->SetFwUpdatePrompts(answers->firmware);
+            main->Firmware().SetFwUpdatePrompts(answers->firmware);
         if (answers->firFile)
             main->SetFirFileChooser(answers->firFile);
     }

@@ -25,7 +25,6 @@
 
 class MenuMain : public Orvilla3 {
 public:
-    using Orvilla3::clearFirmware;
     using Orvilla3::deviceViews;
     using Orvilla3::Orvilla3;
     using Orvilla3::superUserTypes;
