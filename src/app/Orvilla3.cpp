@@ -1,5 +1,6 @@
 #include "app/Orvilla3.h"
 #include "app/MainFirmware.h"
+#include "app/MainProducts.h"
 #include "app/MainScreenMap.h"
 #include "app/MainSpeakers.h"
 #include "app/MainWindowHosts.h"
@@ -65,6 +66,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);
     speakers = std::make_unique<MainSpeakers>(*this);
     firmware = std::make_unique<MainFirmware>(*this, prompts);
+    products = std::make_unique<MainProducts>(*this, prompts);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system

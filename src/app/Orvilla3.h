@@ -84,6 +84,7 @@ class QDialog;
 class QMimeData;
 class MainSpeakers;
 class MainFirmware;
+class MainProducts;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
@@ -447,23 +448,20 @@ public:
     MainSpeakers& Speakers() { return *speakers; }
     void SpeakerManagerFill(int devId, int channel) override;
 
-    // ---- Product manager and FIR import ----------------------------------
-    void ProductManager();
-    void InitProductManager();
-    void FillProductGrid();
-    void ProductManagerAddCB();
-    void ProductManagerDuplicateCB();
-    void ProductManagerStoreCB();
-    void ProductManagerExitCB();
-    void ProductSettingsCB();
+    // ---- Product manager
+    MainProducts& Products() { return *products; }
+    // The DSP-module table and the screens of the loaded GUI descriptions as
+    // the product manager lists them.
+    std::vector<struct ProductModule> ProductModuleTable() const;
+    std::vector<struct ProductScreen> ProductScreenList();
+    // Runs a modal dialog of the window; tests answer it instead.
+    virtual int ExecDialog(QDialog& dialog);
+
+    // ---- FIR import
     // bank: true for bank 1, false for bank 2; n: the channel 0..7. 0 when
     // values were written, -1 otherwise (cancelled, refused file, bad channel).
     virtual int LoadFirFilter(int devId, bool bank, int n);
     virtual int BypassFir(int devId, bool bank, int n);
-    // The product manager's window once InitProductManager built it, else null.
-    class ProductManagerC* GetProductManagerDlg() const { return productManagerDlg; }
-    // The device settings dialog the rows' settings buttons open.
-    class DeviceSettings& GetProductDeviceSettings();
     // The file a FIR load reads and the selector type chosen for it (an
     // index of FirFileTypes()); false when cancelled. The default is the
     // file selector kept for the run.
@@ -600,6 +598,7 @@ protected:
     std::unique_ptr<MainHierarchyScan> hierarchy;
     std::unique_ptr<MainSpeakers> speakers;
     std::unique_ptr<MainFirmware> firmware;
+    std::unique_ptr<MainProducts> products;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -609,10 +608,8 @@ protected:
     // from the installed GUI descriptions, which GetTemplateFactory and
     // CheckGUIs look screens up in.
     DeviceControlMap guiTemplates;
-    // The device-type table loaded at start-up, which everything reads, and
-    // the product manager's working copy.
+    // The device-type table loaded at start-up, which everything reads.
     PRODUCTNAMES productNames;
-    PRODUCTNAMES productNamesEdit;
 
     // The style text last handed to SetStyleText and its skip-slider flag
     // (set from the loading worker, read on the GUI thread), and what the
@@ -739,8 +736,6 @@ protected:
     void SetTitleAndIcons();
 
     // ---- System-wide operations and system files ----------------------------
-    // Runs a modal dialog of these operations; tests answer it instead.
-    virtual int ExecDialog(QDialog& dialog);
     // What the two scan dialogs get of the program.
     virtual ScanDialogServices ScanServices();
     // Mouse input of the window is dropped while the depth is above 0.
@@ -749,23 +744,15 @@ protected:
     std::unique_ptr<QObject> mouseFilter;
     void InstallMouseFilter();
 
-    // ---- Product manager and FIR import
-    // The DSP-module table and the screens of the loaded GUI descriptions as
-    // the product manager lists them.
-    std::vector<struct ProductModule> ProductModuleTable() const;
-    std::vector<struct ProductScreen> ProductScreenList();
-    void CloseProductManager(int result);
+    // ---- FIR import
     bool ChooseFirFile(FirFileChoice& choice);
     // After a dialog of the window ended: no list of it is left to take the
     // keys, and the window that was active before it (this one when that
     // window is gone) is active again.
     void TakeKeyboardBack(QWidget* active);
-    // Children of the window (Qt deletes them with it).
-    class ProductManagerC* productManagerDlg = nullptr;
     // The file type the FIR file chooser was left on, for its next opening
     // in this run; its folder is kept with the settings (fileSelFolders).
     QString firFileFilter;
-    std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;
 
     // ---- Commands, meter bridge, merger ------------------------------------------

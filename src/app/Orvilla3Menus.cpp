@@ -3,6 +3,7 @@
 // pane's pop-up and the menu of one device. Which entries a state shows is
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
+#include "app/MainProducts.h"
 #include "app/Orvilla3.h"
 
 #include "app/Orvilla2Img.h"
@@ -376,7 +377,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (IsManufacturerMode() && text == "Settings")
         ManuSettingsDlg();
     else if (IsManufacturerMode() && text == "Product Manager")
-        ProductManager();
+        products->ProductManager();
     else if (IsManufacturerMode() && text == "ImportOldGui")
         ImportOldGui();
     else if (text == "About")

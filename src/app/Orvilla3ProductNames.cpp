@@ -6,6 +6,7 @@
 
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
+#include "app/core/ProductManagerRules.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "guiobjects/ImageCache.h"
@@ -102,4 +103,23 @@ bool Orvilla3::GetProductSuperUser(const std::string& productName)
         return false;
     const int i = main->productNames.Find(productName);
     return i >= 0 && main->productNames[i].SuperUser;
+}
+
+std::vector<ProductModule> Orvilla3::ProductModuleTable() const
+{
+    std::lock_guard<std::mutex> g(dspModuleLock);
+    std::vector<ProductModule> table;
+    for (const auto& [type, m] : dspModules)
+        table.push_back({m.name, m.typeId});
+    return table;
+}
+
+std::vector<ProductScreen> Orvilla3::ProductScreenList()
+{
+    std::vector<ProductScreen> screens;
+    for (int i = 0; i < guiTemplates.GetCount(); ++i) {
+        const CFactory* f = guiTemplates.GetScreen(i);
+        screens.push_back({f->guityp, f->usermode, f->name});
+    }
+    return screens;
 }

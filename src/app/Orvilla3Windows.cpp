@@ -3,6 +3,7 @@
 // screen scale change and the settings the device handlers read.
 
 #include "app/MainFirmware.h"
+#include "app/MainProducts.h"
 #include "app/Orvilla3.h"
 
 #include "app/MainScreenMap.h"
@@ -103,7 +104,7 @@ void Orvilla3::InitWindows()
     Size(manu, 456, 360, "Manufacturer Settings");
 
     InitObjectListEditor();
-    InitProductManager();
+    products->InitProductManager();
     mixer->InitLibraryMixer();
     InitMergeWindow();
 }

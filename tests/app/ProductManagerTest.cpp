@@ -1,6 +1,7 @@
 // The product manager window on the sample table: what the grid shows, what
 // the buttons do to the working copy, and a save on a copy of the installation.
 
+#include "app/MainProducts.h"
 #include "app/Orvilla3.h"
 #include "app/ProductManagerC.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -32,7 +33,6 @@ public:
     using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
     using Orvilla3::productNames;
-    using Orvilla3::productNamesEdit;
 
     int ExecDialog(QDialog& dialog) override
     {
@@ -78,14 +78,14 @@ protected:
         g_LoginDlg = nullptr;
         g_GuiFileKey = oldKey;
     }
-    ProductManagerC& Dlg() { return *w.GetProductManagerDlg(); }
+    ProductManagerC& Dlg() { return *w.Products().GetProductManagerDlg(); }
     QTableWidget& Grid() { return *Dlg().grid; }
     std::string Name(int row) { return Grid().item(row, ProductManagerC::COL_NAME)->text().toStdString(); }
     int ModulePos(int row) { return Dlg().ReadRow(row).modulePos; }
     void Open()
     {
-        w.ProductManager();
-        ASSERT_NE(w.GetProductManagerDlg(), nullptr);
+        w.Products().ProductManager();
+        ASSERT_NE(w.Products().GetProductManagerDlg(), nullptr);
     }
     void SetName(int row, const std::string& name)
     {
@@ -123,9 +123,9 @@ protected:
 TEST_F(ProductManagerTest, OpensOnlyAtManufacturerLevel)
 {
     login.flags = 0;
-    w.ProductManager();
+    w.Products().ProductManager();
     EXPECT_EQ(w.execs, 0);
-    EXPECT_EQ(w.productNamesEdit.GetCount(), 0);
+    EXPECT_EQ(w.Products().WorkingCopy().GetCount(), 0);
     login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
     Open();
     EXPECT_EQ(w.execs, 1);
@@ -141,12 +141,12 @@ TEST_F(ProductManagerTest, TheGridShowsTheWorkingCopyWithTypeNinetyNineAndTheCho
     EXPECT_TRUE(HeadingsShowWhole(*Grid().horizontalHeader())) << "\"Enable\" and the others uncut";
     EXPECT_TRUE(Grid().isColumnHidden(ProductManagerC::COL_TYPEINDEX));
     EXPECT_EQ(Name(0), "Drevo-8D");
-    EXPECT_EQ(w.productNamesEdit[0].Type, 99) << "a type of 99 or less is shown as 99";
+    EXPECT_EQ(w.Products().WorkingCopy()[0].Type, 99) << "a type of 99 or less is shown as 99";
     const int base = BasePos();
     ASSERT_GE(base, 0);
     EXPECT_EQ(ModulePos(0), base);
     EXPECT_EQ(ModulePos(2), base) << "an unknown type shows the module of type 99";
-    EXPECT_EQ(w.productNamesEdit[2].DSPModuleName, BaseName());
+    EXPECT_EQ(w.Products().WorkingCopy()[2].DSPModuleName, BaseName());
     EXPECT_EQ(Dlg().Choice(1, ProductManagerC::COL_MODULE)->currentText(), "Drevo-4D");
 
     QComboBox* manGui = Dlg().Choice(0, ProductManagerC::COL_MANGUI);
@@ -170,7 +170,7 @@ TEST_F(ProductManagerTest, AddDuplicateAndEditsSetThePendingFlagSoExitAsks)
     ASSERT_EQ(Grid().rowCount(), n + 1);
     EXPECT_EQ(Name(n), "editname");
     EXPECT_EQ(ModulePos(n), -1);
-    EXPECT_EQ(w.productNamesEdit[n].NewEntry, 1);
+    EXPECT_EQ(w.Products().WorkingCopy()[n].NewEntry, 1);
     EXPECT_TRUE(Dlg().ChangesPending());
 
     Dlg().SetChangesPending(false);
@@ -182,8 +182,8 @@ TEST_F(ProductManagerTest, AddDuplicateAndEditsSetThePendingFlagSoExitAsks)
     ASSERT_EQ(Grid().rowCount(), n + 2);
     EXPECT_EQ(Name(n + 1), "Drevo-8D*");
     EXPECT_EQ(Dlg().Choice(n + 1, ProductManagerC::COL_MANGUI)->currentText(), "Drevo-8D_Man@M");
-    EXPECT_EQ(w.productNamesEdit[n + 1].NewEntry, 1);
-    EXPECT_EQ(w.productNamesEdit[n + 1].ProductName, "Drevo-8D");
+    EXPECT_EQ(w.Products().WorkingCopy()[n + 1].NewEntry, 1);
+    EXPECT_EQ(w.Products().WorkingCopy()[n + 1].ProductName, "Drevo-8D");
     EXPECT_TRUE(Dlg().ChangesPending());
 
     struct Edit {
@@ -258,7 +258,7 @@ TEST_F(ProductManagerTest, NoAtTheSaveQuestionDropsNewEntriesAndRefillsTheGrid)
     EXPECT_EQ(prompts.asked, std::vector<std::string>{
                                  "This will modify the XML Files and add your changes. Do you want to Continue?"});
     EXPECT_FALSE(Closed());
-    EXPECT_EQ(w.productNamesEdit.GetCount(), n);
+    EXPECT_EQ(w.Products().WorkingCopy().GetCount(), n);
     EXPECT_EQ(Grid().rowCount(), n) << "rows and entries correspond again";
     EXPECT_FALSE(fs::exists(home.dir / "Products" / "editname"));
 }
@@ -346,9 +346,9 @@ TEST_F(ProductManagerTest, FailedFolderWorkAndAFailedWriteAreReportedWithoutSucc
 TEST_F(ProductManagerTest, TheSettingsButtonEditsTheRowsExtendedData)
 {
     Open();
-    w.productNamesEdit[4].ExtendedDatas.ImageName.clear();
+    w.Products().WorkingCopy()[4].ExtendedDatas.ImageName.clear();
     std::string shownImage;
-    w.GetProductDeviceSettings().SetRunner([&](DeviceSettingsC& d) {
+    w.Products().GetProductDeviceSettings().SetRunner([&](DeviceSettingsC& d) {
         shownImage = d.TextEdit(DeviceSettingsC::ROW_IMAGE)->text().toStdString();
         d.TextEdit(DeviceSettingsC::ROW_SERIES)->setText("NewSeries");
         return 1;
@@ -356,7 +356,7 @@ TEST_F(ProductManagerTest, TheSettingsButtonEditsTheRowsExtendedData)
     Dlg().SetChangesPending(false);
     QTest::mouseClick(Dlg().SettingsButton(4), Qt::LeftButton);
     EXPECT_EQ(Dlg().SelectedRow(), 4);
-    const PRODUCTNAME& e = w.productNamesEdit[4];
+    const PRODUCTNAME& e = w.Products().WorkingCopy()[4];
     EXPECT_EQ(shownImage, (home.dir / "Grafik" / "defimage.png").string());
     EXPECT_EQ(e.ExtendedDatas.TypeName, e.ProductName);
     EXPECT_EQ(e.ExtendedDatas.DeviceTypeId, e.Type);
