@@ -3,6 +3,7 @@
 #include "app/MainProducts.h"
 #include "app/MainScreenMap.h"
 #include "app/MainSpeakers.h"
+#include "app/MainUpdater.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
@@ -67,6 +68,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     speakers = std::make_unique<MainSpeakers>(*this);
     firmware = std::make_unique<MainFirmware>(*this, prompts);
     products = std::make_unique<MainProducts>(*this, prompts);
+    updater = std::make_unique<MainUpdater>(*this, prompts);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system

@@ -85,6 +85,7 @@ class QMimeData;
 class MainSpeakers;
 class MainFirmware;
 class MainProducts;
+class MainUpdater;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
@@ -115,8 +116,6 @@ class AutoRenameC;
 class MergerC;
 // The library editor window.
 class LibraryDialogC;
-// The updater window and what its firmware run takes from the main window.
-class UpdaterC;
 
 class Orvilla3 : public QMainWindow, public DeviceSystemWindow {
     Q_OBJECT
@@ -246,6 +245,7 @@ public:
     // The default libraries and firmware images read at start-up (empty
     // tables until then); read from any thread without a lock.
     const LibraryInfoC& GetLibraryInfo() const { return libraryInfo; }
+    LibraryInfoC& GetLibraryInfo() { return libraryInfo; }
     void CheckGUIs();
     CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
     void LoadStyle();
@@ -844,31 +844,15 @@ private:
     // A child window of the main window (Qt deletes it with it).
     LibraryDialogC* libraryDialog = nullptr;
 
-    // ---- Updater --------------------------------------------------------------
+    // ---- Updater
 public:
-    // The updater window, built on first use (GUI thread) and kept for the run.
-    UpdaterC& GetUpdater();
-    UpdaterC* FindUpdater() const { return updater.get(); }
-    // Whether any device of the registry needs a preset library, speaker
-    // library or firmware update (GUI thread).
-    bool NeedsUpdate();
-    std::vector<DeviceInfo> UpdaterDeviceInfos() const;
-    // The question after a scan's devices were created: with "Inform if
-    // Update Required" on and a device to update, "Update" opens the updater.
-    void AskUpdate();
-    // A scan's devices have all been created: the question follows on the
-    // GUI thread while either "Inform if ..." setting is on.
-    void ScanCreationEnded();
+    MainUpdater& Updater() { return *updater; }
+    // What the device handlers are given for their dialogs' progress and boxes.
+    MainHandlerUi& GetHandlerUi() { return *handlerUi; }
 
 private:
     // Destroyed before the pools and tables its rows were filled from.
-    std::unique_ptr<UpdaterC> updater;
-
-    // ---- Updater: the library run --------------------------------------------
-    // Gives the updater's library run the worker pool, the progress window,
-    // the message boxes and the live-data pause of this window.
-    void WireUpdaterLibraryRun(UpdaterC& u);
-    // ---- end updater library run
+    std::unique_ptr<MainUpdater> updater;
 };
 
 // The main window while it lives (published right after construction).

@@ -4,6 +4,7 @@
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
 #include "app/MainProducts.h"
+#include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
 
 #include "app/Orvilla2Img.h"
@@ -352,7 +353,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Network View")
         OpenNetworkView();
     else if (text == "Updater")
-        RunUpdater();
+        updater->RunUpdater();
     else if (text == "Merger") {
         MergerOpen(-1);
         // The merge dialog leaves the window ignoring the mouse while it opens.
