@@ -4,7 +4,9 @@
 // the end of the closing sequence. It owns the device system (with the value
 // dispatcher and all parameter lists), the discovery object, the worker pool
 // and the transport pool, the embedded dialogs, and the user's settings kept
-// in config.bin.
+// in config.bin. Its parts, each a class it owns and reaches by name:
+// System(), Settings(), Dock(), Toolbar(), SystemOps(), Signals(), Mixer(),
+// Hierarchy(), Speakers(), Firmware(), Products(), Updater().
 //
 // Bases:
 //   QMainWindow           the window, its dock panes and their saved layout
