@@ -1,6 +1,7 @@
 #include "app/Orvilla3.h"
 #include "app/MainFirmware.h"
 #include "app/MainProducts.h"
+#include "app/MainScans.h"
 #include "app/MainScreenMap.h"
 #include "app/MainSpeakers.h"
 #include "app/MainUpdater.h"
@@ -69,6 +70,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     firmware = std::make_unique<MainFirmware>(*this, prompts);
     products = std::make_unique<MainProducts>(*this, prompts);
     updater = std::make_unique<MainUpdater>(*this, prompts);
+    scans = std::make_unique<MainScans>(*this);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
@@ -120,8 +122,7 @@ Orvilla3::~Orvilla3()
     System().EndGuiWork();
     // The scan dialogs' jobs end and their leftover scan links close before
     // the devices and the transport they use go.
-    rangeScanDlg.reset();
-    fastScanDlg.reset();
+    scans->Close();
     if (GetDeviceScreensOwner() == screensOwner.get())
         SetDeviceScreensOwner(nullptr);
     // The network view's sweep winds down while the rest closes, so its

@@ -88,6 +88,7 @@ class MainSpeakers;
 class MainFirmware;
 class MainProducts;
 class MainUpdater;
+class MainScans;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
@@ -99,8 +100,6 @@ class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
 class NetworkIpChanger;
-class ScanDialog2C;
-class EasyScanC;
 class DevicePanesWidget;
 class GroupTabBar;
 struct ViewEditorCallbacks;
@@ -305,7 +304,8 @@ public:
     // runs against a half-destroyed window and no worker waits for one.
     GuiStepOwner guiSteps;
 
-    void ScanNetworkCB();
+    // The two "Scan Network" dialogs.
+    MainScans& Scans() { return *scans; }
     void SetDeviceTypeCB(int devId);
     // After the dialog's OK: the product at index of the whole table becomes
     // the device's type name. 0; -1 for an unknown device or an index outside
@@ -456,6 +456,8 @@ public:
     // the product manager lists them.
     std::vector<struct ProductModule> ProductModuleTable() const;
     std::vector<struct ProductScreen> ProductScreenList();
+    // What the two scan dialogs get of the program.
+    virtual ScanDialogServices ScanServices();
     // Runs a modal dialog of the window; tests answer it instead.
     virtual int ExecDialog(QDialog& dialog);
 
@@ -601,6 +603,7 @@ protected:
     std::unique_ptr<MainSpeakers> speakers;
     std::unique_ptr<MainFirmware> firmware;
     std::unique_ptr<MainProducts> products;
+    std::unique_ptr<MainScans> scans;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -711,25 +714,6 @@ protected:
     // The network view with its address changes, and the scan engine.
     std::unique_ptr<UDPDeviceListC> networkView;
     std::unique_ptr<NetworkIpChanger> ipChanger;
-    // ---- The two "Scan Network" dialogs ------------------------------------
-    // Built once (by Init, or by the first "Scan Network") and kept for the
-    // window's life: each carries the scan engine whose open links the
-    // devices it hands over take, after the dialog's run has ended.
-    std::unique_ptr<ScanDialog2C> rangeScanDlg;
-    std::unique_ptr<EasyScanC> fastScanDlg;
-    void BuildScanDialogs();
-    // The range scan's addresses, kept in config.bin.
-    struct ScanRange : scandialog::ScanRangeSettings {
-        explicit ScanRange(UserSettings& s) : settings(s) {}
-        std::string FromText() const override { return settings.scanFirstAddress; }
-        std::string ToText() const override { return settings.scanLastAddress; }
-        void SetRange(const std::string& from, const std::string& to) override
-        {
-            settings.scanFirstAddress = from;
-            settings.scanLastAddress = to;
-        }
-        UserSettings& settings;
-    } scanRange{settings};
     // Set by ShowProgressPercent, cleared by CloseProgress: the timer steps the bar.
     bool progressCycling = false;
     std::unique_ptr<ProgressWindow> progressWindow;
@@ -738,8 +722,6 @@ protected:
     void SetTitleAndIcons();
 
     // ---- System-wide operations and system files ----------------------------
-    // What the two scan dialogs get of the program.
-    virtual ScanDialogServices ScanServices();
     // Mouse input of the window is dropped while the depth is above 0.
     std::atomic<int> ignoreMouseDepth{0};
     // The application's filter that drops it, installed on first use (GUI thread).

@@ -5,6 +5,7 @@
 
 #include "app/ChainDirection.h"
 #include "app/MainFirmware.h"
+#include "app/MainScans.h"
 #include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/ReceiveConfigC.h"
@@ -274,7 +275,7 @@ void Orvilla3::RunToolbarCode(int code)
         systemOps->ReceiveConfigFromNetwork();
         break;
     case MainToolbar::TB_SCAN:
-        ScanNetworkCB();
+        scans->ScanNetworkCB();
         break;
     case MainToolbar::TB_STN:
         systemOps->SendConfigToNetwork();

@@ -2,6 +2,7 @@
 // chooser, the transport's workers, discovery and the network view, the
 // title and icons, and the device view editor's callbacks.
 
+#include "app/MainScans.h"
 #include "app/Orvilla3.h"
 
 #include "app/SystemFileChooser.h"
@@ -208,7 +209,7 @@ int Orvilla3::Init()
 
     // The devices a scan identifies are checked against the identity's maker.
     System().SetManufacturerId(manufacturerId);
-    BuildScanDialogs();
+    scans->BuildScanDialogs();
     step("scan");
 
     SetTitleAndIcons();

@@ -4,6 +4,7 @@
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
 #include "app/MainProducts.h"
+#include "app/MainScans.h"
 #include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
 
@@ -384,7 +385,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "About")
         ShowAbout();
     else if (text == "Scan Network")
-        ScanNetworkCB();
+        scans->ScanNetworkCB();
     else if (text == "Remove All")
         systemOps->RemoveAll();
     else if (text == "Disconnect All")

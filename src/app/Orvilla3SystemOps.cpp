@@ -139,27 +139,6 @@ ScanDialogServices Orvilla3::ScanServices()
     return services;
 }
 
-void Orvilla3::BuildScanDialogs()
-{
-    if (rangeScanDlg)
-        return;
-    const ScanDialogServices services = ScanServices();
-    rangeScanDlg = std::make_unique<ScanDialog2C>(services, this);
-    rangeScanDlg->SetSettings(&scanRange);
-    fastScanDlg = std::make_unique<EasyScanC>(services, this);
-}
-
-void Orvilla3::ScanNetworkCB()
-{
-    BuildScanDialogs();
-    if (settings.liteMode) {
-        fastScanDlg->Execute();
-        return;
-    }
-    rangeScanDlg->Execute();
-    LogAt(LOG_DEBUG, "Orvilla3::ScanNetworkCB: DOne");
-}
-
 void Orvilla3::AddDeviceMenu(QMenu& menu)
 {
     std::vector<int> types;

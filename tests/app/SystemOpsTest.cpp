@@ -3,6 +3,7 @@
 // on every way out, the device-type dialog, dragging, the Add Device menu,
 // the scan dialogs, export, import and the shortcut slots.
 
+#include "app/MainScans.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"
@@ -389,7 +390,7 @@ TEST_F(SystemOpsTest, ScanNetworkOpensTheFastScanInTheLiteLayoutElseTheRangeScan
             if (auto* d = qobject_cast<QDialog*>(w))
                 d->reject();
         });
-        main.ScanNetworkCB();
+        main.Scans().ScanNetworkCB();
         EXPECT_EQ(opened, lite ? "EasyScanC" : "ScanDialog2C");
     }
 }
