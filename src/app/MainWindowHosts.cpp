@@ -1,5 +1,6 @@
 #include "app/MainWindowHosts.h"
 
+#include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
 #include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
@@ -197,7 +198,7 @@ void MainTileHost::RemoveDeviceFromSystem(int devId, int a, int b, int c)
 
 void MainTileHost::EditObjectsDlg(int devId)
 {
-    main_.EditObjectsDlg(devId, 0);
+    main_.DeviceWindows().EditObjectsDlg(devId, 0);
 }
 
 void MainTileHost::SpeakerManagerFill(int devId, int entry)

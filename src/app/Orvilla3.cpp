@@ -1,4 +1,5 @@
 #include "app/Orvilla3.h"
+#include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
 #include "app/MainProducts.h"
 #include "app/MainScans.h"
@@ -71,6 +72,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     products = std::make_unique<MainProducts>(*this, prompts);
     updater = std::make_unique<MainUpdater>(*this, prompts);
     scans = std::make_unique<MainScans>(*this);
+    deviceWindows = std::make_unique<MainDeviceWindows>(*this, prompts);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
@@ -370,4 +372,9 @@ void Orvilla3::RemoveDeviceScreens(int devId)
 {
     System().DeviceSystem::RemoveDeviceScreens(devId);
     speakers->DeviceLeft(devId);
+}
+
+void Orvilla3::OpenVirtualDeviceDialog(int devId)
+{
+    deviceWindows->VirtualDeviceDlg(devId, 0);
 }

@@ -6,7 +6,8 @@
 // and the transport pool, the embedded dialogs, and the user's settings kept
 // in config.bin. Its parts, each a class it owns and reaches by name:
 // System(), Settings(), Dock(), Toolbar(), SystemOps(), Signals(), Mixer(),
-// Hierarchy(), Speakers(), Firmware(), Products(), Updater().
+// Hierarchy(), Speakers(), Firmware(), Products(), Updater(), Scans(),
+// DeviceWindows().
 //
 // Bases:
 //   QMainWindow           the window, its dock panes and their saved layout
@@ -71,7 +72,6 @@
 #include <vector>
 
 class ConnString;
-class EditObjectListC;
 class DeviceInfo;
 class QMenu;
 class QMenuBar;
@@ -89,6 +89,7 @@ class MainFirmware;
 class MainProducts;
 class MainUpdater;
 class MainScans;
+class MainDeviceWindows;
 class VersionDlgC;
 class QDockWidget;
 class ProgressWindow;
@@ -405,7 +406,6 @@ public:
     void EncryptDlg();
     void CloseManuSettingsCB();
     void CloseUserSettingsCB();
-    void EditObjectsDeviceCB();
     void UserSettingsDlg();
     void ManuSettingsDlg();
     void SystemSettingsDlg();
@@ -434,17 +434,8 @@ public:
     // renewed; nothing when the scale is the current one.
     void ChangeScreenScale(double scale);
 
-    // ---- Device windows: edit dialog, info window, object-list editor
-    // The edit dialog of the device (nothing for an unknown id); mode is not read.
-    void VirtualDeviceDlg(int devId, int mode);
-    void ShowInfoDlg(int devId);
-    // Fills the object-list editor for the device and, unless it is open
-    // already, runs it modally; mode is not read.
-    void EditObjectsDlg(int devId, int mode);
-    // The object-list editor's set-up (columns, row height, selector), run by InitWindows.
-    void InitObjectListEditor();
-    // Sends the value of the editor's cursor row to the device; unused is not read.
-    void ChangeObjectCB(int devId, int unused);
+    // ---- The windows of one device: edit dialog, info window, object-list editor
+    MainDeviceWindows& DeviceWindows() { return *deviceWindows; }
 
     // ---- Speaker manager and the "Speaker Changed" window
     MainSpeakers& Speakers() { return *speakers; }
@@ -604,6 +595,7 @@ protected:
     std::unique_ptr<MainFirmware> firmware;
     std::unique_ptr<MainProducts> products;
     std::unique_ptr<MainScans> scans;
+    std::unique_ptr<MainDeviceWindows> deviceWindows;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -780,15 +772,6 @@ protected:
     class QScrollArea* groupScreenArea = nullptr;
 
 private:
-    // ---- Device windows (edit dialog, info window, object-list editor) ------
-    // A child window of the main window, built by InitObjectListEditor.
-    EditObjectListC* editObjectList = nullptr;
-    // What the shared device windows ask of the main window.
-    struct DeviceWindowServices DeviceWindowServicesOf();
-    // Refills the open editor's selector and table for the device; the value
-    // editor then sends to that device.
-    void FillObjectListEditor(int devId);
-
     // ---- Hosts of the device handlers and tiles
     // Built with the window, before any device exists, so every handler gets
     // the window as its host; the tiles' prompts show Qt's boxes and menus.

@@ -4,6 +4,7 @@
 // the small queries of dialogs and handlers.
 
 #include "app/ChainDirection.h"
+#include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
 #include "app/MainScans.h"
 #include "app/MainSpeakers.h"
@@ -166,10 +167,10 @@ void Orvilla3::RunTileAction(int devId, const std::string& entry)
     if (!System().FindDevice(devId))
         return;
     if (entry == "Show Info") {
-        ShowInfoDlg(devId);
+        deviceWindows->ShowInfoDlg(devId);
     } else if (entry == "Edit Objects") {
         // Opened from the event loop, after the menu has closed.
-        PostToWindow([this, devId] { EditObjectsDlg(devId, 0); });
+        PostToWindow([this, devId] { deviceWindows->EditObjectsDlg(devId, 0); });
     } else if (entry == "Update Firmware") {
         firmware->UpdateSingleFirmware(devId);
     } else {

@@ -3,6 +3,7 @@
 // pane's pop-up and the menu of one device. Which entries a state shows is
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
+#include "app/MainDeviceWindows.h"
 #include "app/MainProducts.h"
 #include "app/MainScans.h"
 #include "app/MainUpdater.h"
@@ -316,11 +317,11 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
         if (!h)
             return;
         if (text == "Edit")
-            VirtualDeviceDlg(devId, 0);
+            deviceWindows->VirtualDeviceDlg(devId, 0);
         else if (text == "Show Info")
-            ShowInfoDlg(devId);
+            deviceWindows->ShowInfoDlg(devId);
         else if (text == "Edit Objects")
-            EditObjectsDlg(devId, 0);
+            deviceWindows->EditObjectsDlg(devId, 0);
         else if (text == "Export Preset to File")
             h->StorePresetToDiskDlg();
         else if (text == "Import Preset from File")

@@ -2,6 +2,7 @@
 // manufacturer settings and system shortcuts, their closing handlers, the
 // screen scale change and the settings the device handlers read.
 
+#include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
 #include "app/MainProducts.h"
 #include "app/Orvilla3.h"
@@ -103,7 +104,7 @@ void Orvilla3::InitWindows()
     Size(user, 456, 260, "User Settings");
     Size(manu, 456, 360, "Manufacturer Settings");
 
-    InitObjectListEditor();
+    deviceWindows->InitObjectListEditor();
     products->InitProductManager();
     mixer->InitLibraryMixer();
     InitMergeWindow();
