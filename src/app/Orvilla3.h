@@ -400,7 +400,6 @@ public:
     void InitLibraryInfo();
     void EditLibrary();
     void RunAutoRenamer();
-    void RunUpdater();
     void OpenNetworkView();
     void InitWindows();
     void EncryptDlg();
