@@ -1,5 +1,6 @@
 #include "app/Orvilla3.h"
 #include "app/MainDeviceWindows.h"
+#include "app/MainFir.h"
 #include "app/MainFirmware.h"
 #include "app/MainProducts.h"
 #include "app/MainScans.h"
@@ -68,6 +69,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     systemOps = std::make_unique<MainSystemOps>(*this, prompts);
     hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);
     speakers = std::make_unique<MainSpeakers>(*this);
+    fir = std::make_unique<MainFir>(*this, prompts);
     firmware = std::make_unique<MainFirmware>(*this, prompts);
     products = std::make_unique<MainProducts>(*this, prompts);
     updater = std::make_unique<MainUpdater>(*this, prompts);

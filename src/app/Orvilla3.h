@@ -85,6 +85,7 @@ class QComboBox;
 class QDialog;
 class QMimeData;
 class MainSpeakers;
+class MainFir;
 class MainFirmware;
 class MainProducts;
 class MainUpdater;
@@ -344,10 +345,8 @@ public:
     // ---- Commands, internal signals and queries; meter bridge; receive
     //      configuration ----------------------------------------
     // The window's subscriber at the dispatcher: it follows every value once
-    // the dock panes exist and hands the program's own signals to ActOnSignal.
+    // the dock panes exist and acts on the program's own signals.
     MainSignals& Signals() { return *valueSignals; }
-    // The GUI-thread part of a signal object (copied out of the dispatch).
-    void ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value);
     // Told when the Lite layout was changed while running (a changed access
     // level is told by the login's own "Please Restart Software").
     static constexpr const char* kLiteAfterRestart =
@@ -451,20 +450,8 @@ public:
     // Runs a modal dialog of the window; tests answer it instead.
     virtual int ExecDialog(QDialog& dialog);
 
-    // ---- FIR import
-    // bank: true for bank 1, false for bank 2; n: the channel 0..7. 0 when
-    // values were written, -1 otherwise (cancelled, refused file, bad channel).
-    virtual int LoadFirFilter(int devId, bool bank, int n);
-    virtual int BypassFir(int devId, bool bank, int n);
-    // The file a FIR load reads and the selector type chosen for it (an
-    // index of FirFileTypes()); false when cancelled. The default is the
-    // file selector kept for the run.
-    struct FirFileChoice {
-        std::string path;
-        int typeIndex = 0;
-    };
-    using FirFileChooser = std::function<bool(FirFileChoice&)>;
-    void SetFirFileChooser(FirFileChooser chooser) { firFileChooser = std::move(chooser); }
+    // ---- FIR import: a device's FIR commands
+    MainFir& Fir() { return *fir; }
 
     // ---- Firmware update of one device, and the updater's firmware run
     MainFirmware& Firmware() { return *firmware; }
@@ -591,6 +578,7 @@ protected:
     std::unique_ptr<MainSystemOps> systemOps;
     std::unique_ptr<MainHierarchyScan> hierarchy;
     std::unique_ptr<MainSpeakers> speakers;
+    std::unique_ptr<MainFir> fir;
     std::unique_ptr<MainFirmware> firmware;
     std::unique_ptr<MainProducts> products;
     std::unique_ptr<MainScans> scans;
@@ -718,17 +706,6 @@ protected:
     // The application's filter that drops it, installed on first use (GUI thread).
     std::unique_ptr<QObject> mouseFilter;
     void InstallMouseFilter();
-
-    // ---- FIR import
-    bool ChooseFirFile(FirFileChoice& choice);
-    // After a dialog of the window ended: no list of it is left to take the
-    // keys, and the window that was active before it (this one when that
-    // window is gone) is active again.
-    void TakeKeyboardBack(QWidget* active);
-    // The file type the FIR file chooser was left on, for its next opening
-    // in this run; its folder is kept with the settings (fileSelFolders).
-    QString firFileFilter;
-    FirFileChooser firFileChooser;
 
     // ---- Commands, meter bridge, merger ------------------------------------------
     bool mergerOpen = false;

@@ -1,4 +1,5 @@
 #include "app/ProgramRoot.h"
+#include "app/MainFir.h"
 #include "app/MainFirmware.h"
 #include "app/MainScreenMap.h"
 #include "foundation/SecretSettings.h"
@@ -20,7 +21,7 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
         if (answers->firmware)
             main->Firmware().SetFwUpdatePrompts(answers->firmware);
         if (answers->firFile)
-            main->SetFirFileChooser(answers->firFile);
+            main->Fir().SetFirFileChooser(answers->firFile);
     }
     return main;
 }

@@ -9,12 +9,14 @@
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
 #include "WindowTemplates.h"
+#include "app/MainFir.h"
+#include "app/MainSignals.h"
 #include "devices/HandlerUi.h"
 #include "foundation/ProgressReporter.h"
 
-class CommandsMain : public OpsMain {
+class CommandsMain : public OpsMain, public FirCommands {
 public:
-    using OpsMain::OpsMain;
+    explicit CommandsMain(AppPrompts& p) : OpsMain(p) { Signals().SetFirCommands(this); }
     using Orvilla3::devicePanes;
     using Orvilla3::guiTemplates;
     using Orvilla3::monitorList;
