@@ -8,6 +8,7 @@
 // updated is refused a second update.
 
 #include "app/MainFirmware.h"
+#include "app/MainLibrary.h"
 #include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/GuiThread.h"
@@ -71,9 +72,9 @@ void MainFirmware::UpdateSingleFirmware(int devId)
         const std::string name = info.UserName.empty() ? info.DevName : info.UserName;
         loader.ChooserTitle = "Firmware config file for " + (name.empty() ? info.Con.GetIP() : name);
         const std::filesystem::path folder = main.GetProgramFolder() / FirmwareFolderName;
-        const FirmwareImage* image = main.GetLibraryInfo().FindFirmware(main.GetDspTypeName(info.Type));
+        const FirmwareImage* image = main.Library().GetLibraryInfo().FindFirmware(main.GetDspTypeName(info.Type));
         if (!image)
-            image = main.GetLibraryInfo().FindFirmware(info.Name);
+            image = main.Library().GetLibraryInfo().FindFirmware(info.Name);
         loader.ChooserStart = (image ? folder / std::filesystem::path(image->CfgFile).filename() : folder).string();
         if (loader.LoadFirmwareConfig(job, "") != 0)
             return;

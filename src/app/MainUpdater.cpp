@@ -1,6 +1,7 @@
 
 #include "app/MainUpdater.h"
 #include "app/MainFirmware.h"
+#include "app/MainLibrary.h"
 #include "app/MainWindowHosts.h"
 #include "app/Orvilla3.h"
 
@@ -23,7 +24,7 @@ UpdaterC& MainUpdater::GetUpdater()
     if (!updater) {
         UpdaterContext c;
         c.system = &main.System();
-        c.libraries = &main.GetLibraryInfo();
+        c.libraries = &main.Library().GetLibraryInfo();
         c.nameIsFree = [this](const std::string& name) { return main.CheckDeviceName(name, 0); };
         c.information = [this](const std::string& text) { prompts.Information(text); };
         c.status = [this](const std::string& text) { main.SetStatus(text, 5000, kNoticeColour); };
@@ -52,7 +53,7 @@ std::vector<DeviceInfo> MainUpdater::UpdaterDeviceInfos() const
 
 bool MainUpdater::NeedsUpdate()
 {
-    return scandialog::NeedsUpdate(UpdaterDeviceInfos(), main.GetLibraryInfo());
+    return scandialog::NeedsUpdate(UpdaterDeviceInfos(), main.Library().GetLibraryInfo());
 }
 
 void MainUpdater::AskUpdate()
@@ -62,7 +63,8 @@ void MainUpdater::AskUpdate()
     services.message = [this](const QString& title, const QString& text, bool) {
         return prompts.AskChoice(title.toStdString(), text.toStdString(), "Update", "Cancel");
     };
-    ::AskUpdate(services, &main, main.Settings().informUpdateRequired, infos, main.GetLibraryInfo(), GetUpdater());
+    ::AskUpdate(services, &main, main.Settings().informUpdateRequired, infos, main.Library().GetLibraryInfo(),
+                GetUpdater());
 }
 
 void MainUpdater::ScanCreationEnded()

@@ -1,4 +1,5 @@
 #include "app/MainWindowHosts.h"
+#include "app/MainLibrary.h"
 
 #include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
@@ -90,12 +91,12 @@ void MainHandlerUi::OpenDeviceTypeDialog(int devId)
 
 const DeviceObjectMap* MainHandlerUi::FindDefaultPresetLibrary(const std::string& devName) const
 {
-    return main_.GetLibraryInfo().FindPresetLibrary(devName);
+    return main_.Library().GetLibraryInfo().FindPresetLibrary(devName);
 }
 
 const DeviceObjectMap* MainHandlerUi::FindDefaultSpeakerLibrary(const std::string& devName) const
 {
-    return main_.GetLibraryInfo().FindSpeakerLibrary(devName);
+    return main_.Library().GetLibraryInfo().FindSpeakerLibrary(devName);
 }
 
 int MainHandlerUi::CopyBlockEffects(CDeviceHandler& handler, int section, const std::vector<int>& effects, int channel)

@@ -2,6 +2,7 @@
 #include "app/MainDeviceWindows.h"
 #include "app/MainFir.h"
 #include "app/MainFirmware.h"
+#include "app/MainLibrary.h"
 #include "app/MainProducts.h"
 #include "app/MainScans.h"
 #include "app/MainScreenMap.h"
@@ -65,6 +66,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // Texts, numbers and dates of the program are English (United States).
     TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
+    library = std::make_unique<MainLibrary>(*this);
     mixer = std::make_unique<MainMixer>(*this);
     systemOps = std::make_unique<MainSystemOps>(*this, prompts);
     hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);

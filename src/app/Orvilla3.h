@@ -50,7 +50,6 @@
 #include "foundation/ui/DeEncrypter.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/DeviceScreens.h"
-#include "library/ui/LibraryInfoDlg.h"
 #include "model/CDispatchBase.h"
 #include "model/DeviceObjectMap.h"
 
@@ -86,6 +85,7 @@ class QDialog;
 class QMimeData;
 class MainSpeakers;
 class MainFir;
+class MainLibrary;
 class MainFirmware;
 class MainProducts;
 class MainUpdater;
@@ -117,8 +117,6 @@ class ColumnList;
 // The automatic renamer and the merger dialog.
 class AutoRenameC;
 class MergerC;
-// The library editor window.
-class LibraryDialogC;
 
 class Orvilla3 : public QMainWindow, public DeviceSystemWindow {
     Q_OBJECT
@@ -245,10 +243,8 @@ public:
     // ---- Device-type table and GUI style ---------------------------------
     void LoadProductNames();
     const PRODUCTNAMES& GetProductNames() const { return productNames; }
-    // The default libraries and firmware images read at start-up (empty
-    // tables until then); read from any thread without a lock.
-    const LibraryInfoC& GetLibraryInfo() const { return libraryInfo; }
-    LibraryInfoC& GetLibraryInfo() { return libraryInfo; }
+    // The default libraries, firmware images and the library editor.
+    MainLibrary& Library() { return *library; }
     void CheckGUIs();
     CFactory* GetTemplateFactory(const std::string& productName, int kind, int typeId);
     void LoadStyle();
@@ -393,11 +389,6 @@ public:
     void DeviceMenu(int devId, QMenu& menu);
     void SetLanguage(int code);
     void ShowAbout();
-    // Runs the "Library Overview" window modally over the start-up tables.
-    void ShowLibraryOverview();
-    // Connects the default-library and firmware scan to the installation.
-    void InitLibraryInfo();
-    void EditLibrary();
     void RunAutoRenamer();
     void OpenNetworkView();
     void InitWindows();
@@ -603,11 +594,8 @@ protected:
     bool styleSkipSlider = false;
     ProgramStyle programStyle;
 
-    // The installation's default libraries and firmware images, read once by
-    // the start-up job, and the overview window that shows them (made on
-    // first use, kept for the run). Before the worker pool: its jobs use them.
-    LibraryInfoC libraryInfo;
-    std::unique_ptr<LibraryInfoDlg> libraryInfoDlg;
+    // Before the worker pool: its jobs use the library tables.
+    std::unique_ptr<MainLibrary> library;
 
     // The main window's worker pool: loading, reconnecting, clearing,
     // scans and firmware updates run here.
@@ -772,20 +760,6 @@ private:
     std::unique_ptr<AutoRenameC> autoRenamer;
     // A child window of the main window (Qt deletes it with it).
     MergerC* merger = nullptr;
-
-    // ---- Library editor ------------------------------------------------------
-public:
-    // Builds the editor's device-type lists from the product table by the
-    // access level and the user's settings (on the start-up job) and hands
-    // them whole to the window on the GUI thread.
-    void InitLibrary();
-    // The editor window, built on first use (GUI thread); one for the run,
-    // so it keeps its contents between openings.
-    LibraryDialogC& GetLibraryDialog();
-
-private:
-    // A child window of the main window (Qt deletes it with it).
-    LibraryDialogC* libraryDialog = nullptr;
 
     // ---- Updater
 public:

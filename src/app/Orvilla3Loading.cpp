@@ -2,6 +2,7 @@
 // group objects, GUI descriptions and style, the device-type table; and the
 // conversion of old GUI lists into one file per screen.
 
+#include "app/MainLibrary.h"
 #include "app/Orvilla3.h"
 
 #include "app/VersionDlgC.h"
@@ -151,11 +152,11 @@ void Orvilla3::LoadingXMLFiles()
     // The library editor's type lists, built here off the GUI thread from the
     // product table just read.
     versionDlg->SetProgressText("Init Library", step, total);
-    InitLibrary();
+    Library().InitLibrary();
     versionDlg->SetProgressText("Reading Libraries", step + 1, total);
     // The default libraries and firmware images, read once for the whole run.
-    InitLibraryInfo();
-    libraryInfo.Refresh();
+    Library().InitLibraryInfo();
+    Library().GetLibraryInfo().Refresh();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
 #include "app/MainDeviceWindows.h"
+#include "app/MainLibrary.h"
 #include "app/MainProducts.h"
 #include "app/MainScans.h"
 #include "app/MainUpdater.h"
@@ -361,9 +362,9 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
         // The merge dialog leaves the window ignoring the mouse while it opens.
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
     } else if (text == "Library Overview")
-        ShowLibraryOverview();
+        Library().ShowLibraryOverview();
     else if (text == "Edit Library")
-        EditLibrary();
+        Library().EditLibrary();
     else if (text == "Library Mixer")
         mixer->OpenLibraryMixer();
     else if (text == "Auto Renamer")

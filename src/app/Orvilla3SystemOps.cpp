@@ -2,6 +2,7 @@
 // the virtual device menu, the device type of one device and the dragging of
 // devices and groups into the device view.
 
+#include "app/MainLibrary.h"
 #include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
@@ -130,7 +131,7 @@ ScanDialogServices Orvilla3::ScanServices()
     services.makerKind = [this](const std::string& ip) { return networkView ? networkView->GetIPMakerKind(ip) : -1; };
     services.showNetworkView = [this] { OpenNetworkView(); };
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
-    services.versions = &libraryInfo;
+    services.versions = &Library().GetLibraryInfo();
     services.devicesCreated = [this] { updater->ScanCreationEnded(); };
     services.creating = [this](bool on) {
         if (devicePanes)

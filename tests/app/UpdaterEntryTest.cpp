@@ -4,6 +4,7 @@
 // devices, whose "Update" opens the same window.
 
 #include "EmuModulesFixture.h"
+#include "app/MainLibrary.h"
 
 #include "app/MainUpdater.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(UpdaterEntryTest, ToolsUpdaterOpensTheWindowOverTheSystemsDevices)
 {
-    ASSERT_TRUE(main.GetLibraryInfo().HasPresetLibrary(emumodules::kProductName));
+    ASSERT_TRUE(main.Library().GetLibraryInfo().HasPresetLibrary(emumodules::kProductName));
     const int id = ConnectOutdated();
     ASSERT_GT(id, 0);
     WatchForUpdater();

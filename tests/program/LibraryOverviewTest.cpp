@@ -3,6 +3,7 @@
 // Tools > "Library Overview", answering the update states of emulated devices,
 // and naming the presets of a device added offline.
 #include "ScreenHelpers.h"
+#include "app/MainLibrary.h"
 
 #include "library/ui/LibraryInfoDlg.h"
 #include "system/ui/DevicePanesWidget.h"
@@ -103,7 +104,7 @@ TEST_F(LibraryOverviewTest, TheOverviewShowsTheInstalledLibrariesAndImagesAndThe
             const CDeviceHandler* h = DeviceAt(w, kNet + std::to_string(want.n));
             ASSERT_NE(h, nullptr);
             int p = -1, sp = -1, f = -1;
-            w.GetLibraryInfo().CheckVersion(h->GetInfo(), p, sp, f);
+            w.Library().GetLibraryInfo().CheckVersion(h->GetInfo(), p, sp, f);
             EXPECT_EQ(p, want.preset) << h->GetInfo().DevName;
             EXPECT_EQ(sp, want.speaker) << h->GetInfo().DevName;
             EXPECT_EQ(f, want.firmware) << h->GetInfo().DevName;
