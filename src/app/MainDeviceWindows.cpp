@@ -3,6 +3,7 @@
 
 #include "app/MainDeviceWindows.h"
 #include "app/EditObjectListC.h"
+#include "app/MainRenamer.h"
 #include "app/Orvilla3.h"
 #include "app/core/AppPrompts.h"
 #include "devices/CDeviceHandler.h"
@@ -21,7 +22,7 @@ MainDeviceWindows::MainDeviceWindows(Orvilla3& main_, AppPrompts& prompts_) : ma
 DeviceWindowServices MainDeviceWindows::DeviceWindowServicesOf()
 {
     DeviceWindowServices s;
-    s.nameFree = [this](const std::string& name, int devId) { return main.CheckDeviceName(name, devId); };
+    s.nameFree = [this](const std::string& name, int devId) { return main.Renamer().CheckDeviceName(name, devId); };
     s.findDevice = [this](int devId, std::string& name, std::string& connection) {
         const CDeviceHandler* h = main.System().FindDevice(devId);
         if (!h)

@@ -8,6 +8,7 @@
 // updated is refused a second update.
 
 #include "app/MainFirmware.h"
+#include "app/MainInstalled.h"
 #include "app/MainLibrary.h"
 #include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
@@ -72,7 +73,8 @@ void MainFirmware::UpdateSingleFirmware(int devId)
         const std::string name = info.UserName.empty() ? info.DevName : info.UserName;
         loader.ChooserTitle = "Firmware config file for " + (name.empty() ? info.Con.GetIP() : name);
         const std::filesystem::path folder = main.GetProgramFolder() / FirmwareFolderName;
-        const FirmwareImage* image = main.Library().GetLibraryInfo().FindFirmware(main.GetDspTypeName(info.Type));
+        const FirmwareImage* image =
+            main.Library().GetLibraryInfo().FindFirmware(main.Installed().GetDspTypeName(info.Type));
         if (!image)
             image = main.Library().GetLibraryInfo().FindFirmware(info.Name);
         loader.ChooserStart = (image ? folder / std::filesystem::path(image->CfgFile).filename() : folder).string();

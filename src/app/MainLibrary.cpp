@@ -1,4 +1,5 @@
 #include "app/MainLibrary.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 
 #include "app/core/ManufacturerIdentity.h"
@@ -41,7 +42,7 @@ LibraryDialogC& MainLibrary::GetLibraryDialog()
 void MainLibrary::InitLibrary()
 {
     std::vector<LibraryProduct> products;
-    const PRODUCTNAMES& productNames = main.GetProductNames();
+    const PRODUCTNAMES& productNames = main.Installed().GetProductNames();
     for (int i = 0; i < productNames.GetCount(); ++i)
         products.push_back({productNames[i].Type, productNames[i].ProductName});
     LibraryAccess access;
@@ -72,7 +73,7 @@ void MainLibrary::InitLibraryInfo()
     // Read on the start-up job right after it loaded the table.
     c.products = [this] {
         std::vector<std::pair<std::string, int>> out;
-        const PRODUCTNAMES& productNames = main.GetProductNames();
+        const PRODUCTNAMES& productNames = main.Installed().GetProductNames();
         for (int i = 0; i < productNames.GetCount(); ++i)
             out.emplace_back(productNames[i].ProductName, productNames[i].Type);
         return out;
@@ -82,7 +83,7 @@ void MainLibrary::InitLibraryInfo()
         auto g = d.Lock();
         fn(d.templates);
     };
-    c.dspTypeName = [this](int type) { return main.GetDspTypeName(type); };
+    c.dspTypeName = [this](int type) { return main.Installed().GetDspTypeName(type); };
     // From the start-up job: shown on the GUI thread, the job waits for the user.
     c.information = [this](const std::string& text) { main.ShowNotice(text); };
     libraryInfo.SetContext(std::move(c));

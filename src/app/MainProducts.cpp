@@ -4,6 +4,7 @@
 // "Products". The running program keeps the table it loaded.
 
 #include "app/MainProducts.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/ProductManagerC.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -55,7 +56,7 @@ void MainProducts::ProductManager()
     }
     InitProductManager();
     if (productNamesEdit.GetCount() == 0)
-        productNamesEdit = main.GetProductNames();
+        productNamesEdit = main.Installed().GetProductNames();
     FillProductGrid();
     productManagerDlg->SetChangesPending(false);
     productManagerDlg->setWindowState(productManagerDlg->windowState() | Qt::WindowMaximized);
@@ -65,8 +66,8 @@ void MainProducts::ProductManager()
 void MainProducts::FillProductGrid()
 {
     InitProductManager();
-    const std::vector<ProductModule> modules = main.ProductModuleTable();
-    productManagerDlg->Reset(BuildProductChoiceLists(modules, main.ProductScreenList()));
+    const std::vector<ProductModule> modules = main.Installed().ProductModuleTable();
+    productManagerDlg->Reset(BuildProductChoiceLists(modules, main.Installed().ProductScreenList()));
     for (int i = 0; i < productNamesEdit.GetCount(); ++i)
         productManagerDlg->AppendRow(ProductRowFromEntry(productNamesEdit[i], modules));
 }
@@ -134,7 +135,7 @@ void MainProducts::ProductManagerStoreCB()
         return;
     }
     const std::vector<std::string> failures =
-        ApplyProductRows(productNamesEdit, rows, main.ProductModuleTable(), main.GetProgramFolder());
+        ApplyProductRows(productNamesEdit, rows, main.Installed().ProductModuleTable(), main.GetProgramFolder());
     std::string error;
     const std::filesystem::path file = main.GetProgramFolder() / ProductFileCiphered;
     const bool written = WriteProductTableTo(file, productNamesEdit, g_GuiFileKey, &error);

@@ -1,4 +1,5 @@
 #include "app/MainSystemOps.h"
+#include "app/MainRenamer.h"
 
 #include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
@@ -68,8 +69,8 @@ public:
             return main_.System().StartMerge(&progress);
         return main_.System().StartMerge(std::move(lists->first), std::move(lists->second), &progress);
     }
-    bool IsMergerOpen() const override { return main_.IsMergerOpen(); }
-    void MergerCloseIfOpen() override { main_.MergerCloseIfOpen(); }
+    bool IsMergerOpen() const override { return main_.Renamer().IsMergerOpen(); }
+    void MergerCloseIfOpen() override { main_.Renamer().MergerCloseIfOpen(); }
     void TakeMouseAgain() override { ops_.TakeMouseAgain(); }
 
 private:

@@ -2,6 +2,7 @@
 #include "app/MainUpdater.h"
 #include "app/MainFirmware.h"
 #include "app/MainLibrary.h"
+#include "app/MainRenamer.h"
 #include "app/MainWindowHosts.h"
 #include "app/Orvilla3.h"
 
@@ -25,7 +26,7 @@ UpdaterC& MainUpdater::GetUpdater()
         UpdaterContext c;
         c.system = &main.System();
         c.libraries = &main.Library().GetLibraryInfo();
-        c.nameIsFree = [this](const std::string& name) { return main.CheckDeviceName(name, 0); };
+        c.nameIsFree = [this](const std::string& name) { return main.Renamer().CheckDeviceName(name, 0); };
         c.information = [this](const std::string& text) { prompts.Information(text); };
         c.status = [this](const std::string& text) { main.SetStatus(text, 5000, kNoticeColour); };
         updater = std::make_unique<UpdaterC>(std::move(c), &main);

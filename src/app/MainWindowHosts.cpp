@@ -1,5 +1,7 @@
 #include "app/MainWindowHosts.h"
+#include "app/MainDrags.h"
 #include "app/MainLibrary.h"
+#include "app/MainRenamer.h"
 
 #include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
@@ -169,7 +171,7 @@ bool MainTileHost::HasSpeakerChanges(int devId) const
 
 bool MainTileHost::CheckDeviceName(const std::string& name, int devId) const
 {
-    return main_.CheckDeviceName(name, devId);
+    return main_.Renamer().CheckDeviceName(name, devId);
 }
 
 bool MainTileHost::FindDevice(int devId, std::string& name, std::string& connection) const
@@ -224,5 +226,5 @@ void MainTileHost::InvertDirection(int devId)
 
 void MainTileHost::DragDevice(int devId)
 {
-    main_.DeviceTreeDrag(false, devId);
+    main_.Drags().DeviceTreeDrag(false, devId);
 }

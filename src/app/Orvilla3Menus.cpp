@@ -4,8 +4,10 @@
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
 #include "app/MainDeviceWindows.h"
+#include "app/MainInstalled.h"
 #include "app/MainLibrary.h"
 #include "app/MainProducts.h"
+#include "app/MainRenamer.h"
 #include "app/MainScans.h"
 #include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
@@ -358,7 +360,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Updater")
         updater->RunUpdater();
     else if (text == "Merger") {
-        MergerOpen(-1);
+        Renamer().MergerOpen(-1);
         // The merge dialog leaves the window ignoring the mouse while it opens.
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
     } else if (text == "Library Overview")
@@ -368,7 +370,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Library Mixer")
         mixer->OpenLibraryMixer();
     else if (text == "Auto Renamer")
-        RunAutoRenamer();
+        Renamer().RunAutoRenamer();
     else if (text == "User Settings")
         UserSettingsDlg();
     else if (text == "User Mode") {
@@ -383,7 +385,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (IsManufacturerMode() && text == "Product Manager")
         products->ProductManager();
     else if (IsManufacturerMode() && text == "ImportOldGui")
-        ImportOldGui();
+        Installed().ImportOldGui();
     else if (text == "About")
         ShowAbout();
     else if (text == "Scan Network")

@@ -4,7 +4,9 @@
 
 #include "app/MainDeviceWindows.h"
 #include "app/MainFirmware.h"
+#include "app/MainInstalled.h"
 #include "app/MainProducts.h"
+#include "app/MainRenamer.h"
 #include "app/Orvilla3.h"
 
 #include "app/MainScreenMap.h"
@@ -107,7 +109,7 @@ void Orvilla3::InitWindows()
     deviceWindows->InitObjectListEditor();
     products->InitProductManager();
     mixer->InitLibraryMixer();
-    InitMergeWindow();
+    Renamer().InitMergeWindow();
 }
 
 void Orvilla3::CloseUserSettingsCB()
@@ -190,7 +192,7 @@ void Orvilla3::ChangeScreenScale(double s)
         else
             screen->Zoom(f, static_cast<float>(s));
     }
-    LoadStyle();
+    Installed().LoadStyle();
 }
 
 void Orvilla3::ManuSettingsDlg()

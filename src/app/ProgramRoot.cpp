@@ -1,4 +1,5 @@
 #include "app/ProgramRoot.h"
+#include "app/MainDeviceView.h"
 #include "app/MainFir.h"
 #include "app/MainFirmware.h"
 #include "app/MainScreenMap.h"
@@ -11,7 +12,7 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
     // Devices and groups get their screens from the installed GUI descriptions.
     main->UseInstalledScreens();
     // Which devices and groups make up the system, until a view editor does.
-    main->UseSystemViewItems();
+    main->DeviceView().UseSystemViewItems();
     // The firmware update waits as long as the installation says.
     main->Firmware().SetFwUpdateTimings(FwUpdateTimings().Scaled(SecretSettings::Current()->FirmwareWaitPercent()),
                                         FwUpdateBase::PORT);

@@ -10,6 +10,7 @@
 #include "SystemOpsFixture.h"
 #include "WindowTemplates.h"
 #include "app/MainFir.h"
+#include "app/MainInstalled.h"
 #include "app/MainSignals.h"
 #include "devices/HandlerUi.h"
 #include "foundation/ProgressReporter.h"
@@ -18,7 +19,6 @@ class CommandsMain : public OpsMain, public FirCommands {
 public:
     explicit CommandsMain(AppPrompts& p) : OpsMain(p) { Signals().SetFirCommands(this); }
     using Orvilla3::devicePanes;
-    using Orvilla3::guiTemplates;
     using Orvilla3::monitorList;
 
     int LoadFirFilter(int devId, bool bank, int n) override
@@ -64,7 +64,7 @@ protected:
         product.ProductName = "Vorn24-SP";
         product.Type = kType;
         product.Enable = true;
-        main.productNames.Add(product);
+        main.Installed().GetProductNames().Add(product);
         main.System().DeviceInit();
         main.System().GroupInit();
     }

@@ -1,6 +1,7 @@
 // The product manager window on the sample table: what the grid shows, what
 // the buttons do to the working copy, and a save on a copy of the installation.
 
+#include "app/MainInstalled.h"
 #include "app/MainProducts.h"
 #include "app/Orvilla3.h"
 #include "app/ProductManagerC.h"
@@ -28,11 +29,7 @@ namespace {
 
 class ProductMain : public Orvilla3 {
 public:
-    using Orvilla3::DspModule;
-    using Orvilla3::dspModules;
-    using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
-    using Orvilla3::productNames;
 
     int ExecDialog(QDialog& dialog) override
     {
@@ -46,7 +43,7 @@ public:
         f->guityp = kind;
         f->name = name;
         f->usermode = mode;
-        guiTemplates.screens.emplace_back(0, std::move(f));
+        Installed().Templates().screens.emplace_back(0, std::move(f));
     }
     int execs = 0;
     std::function<int(QDialog&)> onExec;
@@ -63,10 +60,10 @@ protected:
         login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
         g_LoginDlg = &login;
         fs::copy(VELTANO_DATA_DIR, home.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(w.productNames.LoadXmlText(ReadInstalled("productname2.source.xml")));
+        EXPECT_TRUE(w.Installed().GetProductNames().LoadXmlText(ReadInstalled("productname2.source.xml")));
         for (int i = 0; i < TemplateLists().GetCount(); ++i) {
             const ObjectList& l = TemplateLists()[i];
-            w.dspModules.emplace_back(l.GetType(), ProductMain::DspModule{l.name, l.GetType()});
+            w.Installed().AddDspModule(l.GetType(), l.name);
         }
         w.AddScreen("DEVGUI", "Drevo-8D", "user");
         w.AddScreen("MONGUI", "Drevo-8D_Mon", "user");
@@ -95,14 +92,15 @@ protected:
     // The position and name of the module of type 99 in the installed lists.
     int BasePos()
     {
-        for (std::size_t i = 0; i < w.dspModules.size(); ++i)
-            if (w.dspModules[i].first == 99)
+        const auto modules = w.Installed().DspModules();
+        for (std::size_t i = 0; i < modules.size(); ++i)
+            if (modules[i].first == 99)
                 return static_cast<int>(i);
         return -1;
     }
     std::string BaseName()
     {
-        return BasePos() < 0 ? "" : w.dspModules[static_cast<std::size_t>(BasePos())].second.name;
+        return BasePos() < 0 ? "" : w.Installed().DspModules()[static_cast<std::size_t>(BasePos())].second.name;
     }
     void Commit(QLineEdit* edit) { emit Grid().itemDelegateForColumn(ProductManagerC::COL_NAME)->commitData(edit); }
     PRODUCTNAMES Reload()
@@ -134,9 +132,9 @@ TEST_F(ProductManagerTest, OpensOnlyAtManufacturerLevel)
 
 TEST_F(ProductManagerTest, TheGridShowsTheWorkingCopyWithTypeNinetyNineAndTheChoiceLists)
 {
-    w.productNames[2].Type = 5000; // a type no object list has
+    w.Installed().GetProductNames()[2].Type = 5000; // a type no object list has
     Open();
-    ASSERT_EQ(Grid().rowCount(), w.productNames.GetCount());
+    ASSERT_EQ(Grid().rowCount(), w.Installed().GetProductNames().GetCount());
     EXPECT_EQ(Grid().horizontalHeaderItem(ProductManagerC::COL_SUPERUSER)->text(), "SuperUser PWD");
     EXPECT_TRUE(HeadingsShowWhole(*Grid().horizontalHeader())) << "\"Enable\" and the others uncut";
     EXPECT_TRUE(Grid().isColumnHidden(ProductManagerC::COL_TYPEINDEX));

@@ -2,6 +2,7 @@
 // against virtual devices of the speaker model (type 114: 24 presets, 72
 // speakers, 4 outputs); the windows are driven while they are open.
 
+#include "app/MainInstalled.h"
 #include "library/ui/SpeakerManagerC.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
@@ -568,7 +569,7 @@ protected:
         p.ProductName = "Vorn24-SP";
         p.Type = kSpeakerModel;
         p.Enable = true;
-        main.productNames.Add(p);
+        main.Installed().GetProductNames().Add(p);
     }
     ~SpeakerManagerEmuTest() override
     {

@@ -3,6 +3,7 @@
 // device view editor, answered prompts and a recorded progress and status
 // display; the Qt event loop is the GUI thread.
 
+#include "app/MainInstalled.h"
 #include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -161,7 +162,6 @@ public:
 class OpsMain : public Orvilla3, public SpeakerPrompts {
 public:
     explicit OpsMain(AppPrompts& p) : Orvilla3(p) { Speakers().SetPrompts(this); }
-    using Orvilla3::productNames;
     using Orvilla3::transportPool;
 
     // Recorded from any thread.
