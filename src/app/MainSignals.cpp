@@ -24,7 +24,7 @@ constexpr std::uint16_t kFirCommand = 61030;
 
 namespace {
 
-// Whether ActOnSignal acts on the value: the selections of the whole system
+// Whether Act acts on the value: the selections of the whole system
 // and the FIR commands of a device. The handlers change many other internal
 // values from their transport threads; those are not worth a trip to the GUI
 // thread.
