@@ -1,4 +1,4 @@
-#include "TestWait.h"
+#include "TestEvents.h"
 #include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
@@ -146,16 +146,18 @@ struct LoadingScope {
             w->Installed().LoadingXMLFiles();
             done = true;
         });
-        while (!done) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            VersionDlgC* d = w->GetVersionDlg();
-            if (d->isVisible() && !d->IsClosable()) {
-                sawProgressWindow = true;
-                d->close(); // refused while loading
-                if (!d->isVisible())
-                    closedWhileLoading = true;
-            }
-        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                VersionDlgC* d = w->GetVersionDlg();
+                if (d->isVisible() && !d->IsClosable()) {
+                    sawProgressWindow = true;
+                    d->close(); // refused while loading
+                    if (!d->isVisible())
+                        closedWhileLoading = true;
+                }
+                return done.load();
+            },
+            kTestWaitLong));
         job.join();
         QApplication::processEvents();
     }

@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -127,6 +130,17 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kT
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Waits until the condition holds under the lock the caller holds, woken by
+// the other threads' notifications of the condition variable; false when the
+// scaled bound passed first. For state that a lock guards and other threads
+// change: the waiting thread's loops are not served meanwhile.
+template <class Condition>
+bool WaitNotified(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Condition condition,
+                  int timeoutMs = kTestWait)
+{
+    return changed.wait_for(lock, TestWaitMs(timeoutMs), std::move(condition));
 }
 
 // Lets a span pass, serving this thread's loops meanwhile: only for a test

@@ -59,7 +59,7 @@ public:
     bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
     {
         std::unique_lock<std::mutex> g(lock_);
-        return changed_.wait_for(g, TestWaitMs(timeoutMs), pred);
+        return WaitNotified(changed_, g, pred, timeoutMs);
     }
     bool WaitConnected(int timeoutMs)
     {
