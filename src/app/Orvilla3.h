@@ -1,19 +1,11 @@
 #pragma once
-// The main window, and at the same time the application object: one instance,
-// built by ComposeMainWindow after a successful login and destroyed at the end
-// of the closing sequence. It is composed of parts, each a class it owns and
-// reaches by name (System(), Settings(), Dock(), Toolbar(), SystemOps(),
-// Signals(), Mixer(), Hierarchy(), Speakers(), Fir(), Firmware(), Products(),
-// Updater(), Scans(), DeviceWindows(), DeviceView(), Installed(), Library());
-// what stays here is the window itself: its menus, panes, progress, drags and
-// the closing. The hosts the layers below ask for are served by the device
-// system (HandlerHost, LineArrayHost), handlerUi (HandlerUi), tileHost
-// (DeviceCtrlMain), tilePrompts (DeviceCtrlPrompts), deEncrypter
-// (DeEncrypterHost) and Firmware() (FwUpdatePrompts).
-//
-// Threads: created, used and destroyed on the GUI thread; worker jobs post
-// what touches windows to it. The static access queries only read the login
-// flags and answer on any thread.
+// The main window and application object: one instance, built by ComposeMainWindow
+// after the login and destroyed at the end of the closing sequence. It is composed
+// of parts, each a class it owns and reaches by name (see "The parts" below); what
+// stays here is the window itself: menus, panes, progress and the closing. The
+// hosts the layers below ask for are the device system, handlerUi, tileHost,
+// tilePrompts, deEncrypter and Firmware(). GUI thread only, but for the static
+// access queries, which only read the login flags.
 
 #include "app/MainDeviceSystem.h"
 #include "app/MainDock.h"
@@ -92,8 +84,7 @@ class ColumnList;
 class Orvilla3 : public QMainWindow, public DeviceSystemWindow {
     Q_OBJECT
 public:
-    // The destructor's wait for the UDP threads: `steps` polls `step` apart,
-    // then, if threads still run, one log line and `extra` more.
+    // The destructor's wait for the UDP threads: `steps` polls, then one log line and `extra`.
     struct ThreadWaitBounds {
         int steps = 20;
         std::chrono::milliseconds step{100};
@@ -115,11 +106,10 @@ public:
     static bool IsKnownProduct(const std::string& productName);
     // The cached image of that file while g_MainWindow is set, else empty.
     static QImage GetImage(const std::string& fileName);
-    // Keys a fresh file cipher with key and the fixed nonce and runs in
-    // through it; 0, or -1 when the key is refused (out then empty).
+    // in through a fresh file cipher of key and the fixed nonce; -1 for a refused key.
     static int CryptData(std::string& out, const std::string& in, const std::string& key);
 
-    // The parts.
+    // The parts (see the part's header for what each holds).
     MainDeviceSystem& System() { return *deviceSystem; }
     const MainDeviceSystem& System() const { return *deviceSystem; }
     UserSettings& Settings() { return settings; }
@@ -148,8 +138,7 @@ public:
 
     // The event loop: shown maximised; returns when the window is closed.
     virtual void RunMainLoop();
-    // Before the store question: clears udpRun so the UDP threads leave their
-    // loops, and stops the network view without waiting for its thread.
+    // Before the store question: the UDP threads and the network view stop, unawaited.
     void EarlyClose();
     // Where a failed write of config.bin at the end goes instead of a box of
     // its own: the closing sequence tells of all the end's failed writes at once.
@@ -157,8 +146,7 @@ public:
     static void SetThreadWaitBounds(const ThreadWaitBounds& bounds);
     static ThreadWaitBounds GetThreadWaitBounds();
 
-    // The progress window beside the version window. Called off the GUI
-    // thread, each call posts itself to the window, so reports keep their order.
+    // Off the GUI thread each call posts itself to the window, so reports keep their order.
     void ShowProgress(int total, const std::string& text);
     void ShowProgressPercent(const std::string& text);
     void StepProgress(const std::string& text);
@@ -179,13 +167,11 @@ public:
     static std::pair<int, int> DiscoveryPorts(int manufacturerId);
     // " - MANUF", " - DEBUG", " - LITE" for the levels and layout, in that order.
     static std::string TitleSuffixes(bool manufacturer, bool debug, bool lite);
-    // Hands the group types' object lists (1102, 1103) to the device system;
-    // the number handed over.
+    // Hands the group types' object lists (1102, 1103) to the device system; how many.
     int RegisterGroupTemplates();
     // 12 pixels high times the screen scale, truncated.
     static QFont StandardFont(double screenScale);
-    // Also tells the screens' objects the scale the font carries, which
-    // their zoom must not repeat.
+    // Also tells the screens the scale the font carries, which their zoom must not repeat.
     static void ApplyStandardFont(double screenScale);
     void BuildDockPanes();
     // Null while there is no editor; empty before Init bound them.
@@ -198,9 +184,8 @@ public:
     CtrlColumnList::ColumnList* GetMonitorList() const { return monitorList; }
     DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
-    // The long operations make the window ignore mouse input from start to
-    // end; a scope gives it back on every way out (early returns, failures,
-    // a job the pool never ran). Any thread; nested scopes count.
+    // The long operations ignore mouse input; a scope gives it back on every way out
+    // (failures, a job the pool never ran). Any thread; nested scopes count.
     class IgnoreMouseScope {
     public:
         explicit IgnoreMouseScope(Orvilla3& main);
@@ -212,9 +197,8 @@ public:
         Orvilla3& main_;
     };
     bool IsMouseIgnored() const { return ignoreMouseDepth.load() > 0; }
-    // The steps worker jobs hand to the GUI thread (RunOnGuiAndWait): closed
-    // first when the window goes, so none runs against a half-destroyed
-    // window and no worker waits for one.
+    // The steps worker jobs hand to the GUI thread, closed first when the window goes:
+    // none runs against a half-destroyed window and no worker waits for one.
     GuiStepOwner guiSteps;
 
     void SetDeviceTypeCB(int devId);
@@ -229,12 +213,10 @@ public:
     // The editor's clear before a checked load, then the system's own.
     void ClearSystemForLoad(bool clearGroupParams) override;
 
-    // Told when the Lite layout was changed while running (a changed access
-    // level is told by the login's own "Please Restart Software").
+    // Told when the Lite layout was changed while running.
     static constexpr const char* kLiteAfterRestart =
         "The Lite layout setting applies after the program is started again.";
-    // Asked only when the system is not empty, and not again when the user
-    // answered it as the window closed.
+    // Only for a system that is not empty, and once per closing.
     void AskStoreSystem();
     void AddDeviceOfType(int typeId, const std::string& typeName);
     void DefaultLayout();
@@ -279,11 +261,9 @@ public:
     class UserSettingsC* GetUserSettingsWindow() const { return userSettingsWindow; }
     class ManuSettingsC* GetManuSettingsWindow() const { return manuSettingsWindow; }
     class SystemSettingsC* GetSystemSettingsWindow() const { return systemSettingsWindow; }
-    // devId names the device of a device menu (the selected device stands
-    // for the File menu's entry).
+    // devId: the device of a device menu (the selected one for the File menu's entry).
     struct MenuState GetMenuState(int devId) const;
-    // Every open device screen zoomed from its design rectangles to the
-    // scale, the standard font and the style renewed; nothing when unchanged.
+    // Every open screen zoomed from its design rectangles; font and style renewed.
     void ChangeScreenScale(double scale);
     void SpeakerManagerFill(int devId, int channel) override;
     virtual ScanDialogServices ScanServices();
@@ -294,11 +274,9 @@ public:
     void PostToWindow(std::function<void()> fn);
     // Posts fn and answers true off the GUI thread; false (fn not run) on it.
     bool PostedOffGui(std::function<void()> fn);
-    // Devices and groups get their screens from the installed GUI
-    // descriptions through the window's screen map.
+    // Devices and groups get their screens from the installed GUI descriptions.
     void UseInstalledScreens();
-    // The entries of an offline device's menu in the File menu: the windows
-    // of this window, the rest the device system's.
+    // An offline device's menu entries: the window's windows, the rest the system's.
     void RunTileAction(int devId, const std::string& entry) override;
     Discovery& GetDiscovery() { return discovery; }
     MyCoWork::CoWork& GetWorker() { return worker; }
@@ -316,8 +294,7 @@ public:
     class QScrollArea* GetGroupScreenArea() const { return groupScreenArea; }
     // A handler's "Edit": the device edit dialog of that device.
     void OpenVirtualDeviceDialog(int devId) override;
-    // "Include Setting special Parameters ": a merge copies the settings
-    // marked special only while it is on.
+    // A merge copies the settings marked special only while this is on.
     bool IsMergeSpecialParameters() const override { return settings.mergeSpecialParameters; }
     // After "User Mode": the menu bar, the toolbar and the title follow the level.
     void FollowAccessLevel();
@@ -333,9 +310,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override; // the centred background image
 
-    // Only when initDone; a failed write of config.bin is reported with its
-    // path (to the ReportStoreFailureTo sink, else in a box), one of the
-    // layout only logged.
+    // Only when initDone; a failed write of config.bin is reported with its path,
+    // one of the layout only logged.
     void StoreSettingsAndLayout();
     // What a menu entry runs; devId is the device of a device menu, else -1.
     virtual void MenuCommand(const std::string& text, int devId);
@@ -420,8 +396,7 @@ protected:
     std::unique_ptr<ProgressWindow> progressWindow;
     int progressPos = 0;
     int progressTotal = 0;
-    // Mouse input of the window is dropped while the depth is above 0, by an
-    // application filter installed on first use (GUI thread).
+    // Mouse input is dropped while the depth is above 0, by a filter made on first use.
     std::atomic<int> ignoreMouseDepth{0};
     std::unique_ptr<QObject> mouseFilter;
     int language = 0;
@@ -437,8 +412,7 @@ protected:
     class QScrollArea* groupScreenArea = nullptr;
 
 private:
-    // Built with the window, before any device exists, so every handler and
-    // tile gets the window as its host.
+    // Built before any device exists, so every handler and tile gets the window as host.
     std::unique_ptr<MainHandlerUi> handlerUi;
     std::unique_ptr<MainTileHost> tileHost;
     std::unique_ptr<DeviceCtrlQtPrompts> tilePrompts;
@@ -453,6 +427,5 @@ extern std::atomic<Orvilla3*> g_MainWindow;
 extern std::atomic<bool> g_AppClosing;
 // UDP threads still counted when the main window was destroyed.
 extern std::atomic<int> g_ThreadsStillRunning;
-// Result of the device update that ended last, 0 for success (-1 before any):
-// which way the latest of several parallel updates went.
+// Result of the device update that ended last, 0 for success (-1 before any).
 extern std::atomic<int> g_FwUpdateResult;
