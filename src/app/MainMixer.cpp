@@ -1,4 +1,5 @@
 #include "app/MainMixer.h"
+#include "app/MainInstalled.h"
 #include "app/MixerDeviceAccess.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -47,7 +48,7 @@ void MainMixer::InitImport()
     // A library's device type counts as installed only when one product entry
     // carries both its name and its id.
     host.productInstalled = [this](const std::string& name, int type) {
-        const PRODUCTNAMES& products = main.GetProductNames();
+        const PRODUCTNAMES& products = main.Installed().GetProductNames();
         for (int i = 0; i < products.GetCount(); ++i)
             if (products[i].ProductName == name && products[i].Type == type)
                 return true;
@@ -117,7 +118,7 @@ void MainMixer::FillLibTypeLists()
 {
     if (!libraryMixer)
         return;
-    const PRODUCTNAMES& productNames = main.GetProductNames();
+    const PRODUCTNAMES& productNames = main.Installed().GetProductNames();
     std::vector<LibraryProduct> products;
     for (int i = 0; i < productNames.GetCount(); ++i)
         products.push_back({productNames[i].Type, productNames[i].ProductName});

@@ -7,6 +7,7 @@
 
 #include "app/MainSignals.h"
 
+#include "app/MainFir.h"
 #include "app/MeterBridge.h"
 #include "app/Orvilla3.h"
 #include "foundation/GuiThread.h"
@@ -23,7 +24,7 @@ constexpr std::uint16_t kFirCommand = 61030;
 
 namespace {
 
-// Whether ActOnSignal acts on the value: the selections of the whole system
+// Whether Act acts on the value: the selections of the whole system
 // and the FIR commands of a device. The handlers change many other internal
 // values from their transport threads; those are not worth a trip to the GUI
 // thread.
@@ -65,7 +66,7 @@ void MainSignals::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
         return;
     const int value = hasValue ? object.data[0] : 0;
     if (IsGuiThread()) {
-        main_.ActOnSignal(devId, id, sid, hasValue, value);
+        Act(devId, id, sid, hasValue, value);
         return;
     }
     // The object is the caller's and lives only during this call: the post
@@ -73,7 +74,7 @@ void MainSignals::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
     QPointer<Orvilla3> self(&main_);
     PostToGui([self, devId, id, sid, hasValue, value] {
         if (self)
-            self->ActOnSignal(devId, id, sid, hasValue, value);
+            self->Signals().Act(devId, id, sid, hasValue, value);
     });
 }
 
@@ -81,19 +82,19 @@ void MainSignals::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
 void MainSignals::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
 void MainSignals::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}
 
-void Orvilla3::ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value)
+void MainSignals::Act(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value)
 {
     if (devId == 0) {
         if (sid != 0 || !hasValue)
             return;
         if (id == kSelectDevice) {
-            System().GUI_SelectDevice(value, 1);
+            main_.System().GUI_SelectDevice(value, 1);
             // Selecting a device on a monitor screen ends the meter bridge.
-            if (meterBridge && meterBridge->IsRunning())
+            if (MeterBridgeWindow* meterBridge = main_.GetMeterBridgeWindow(); meterBridge && meterBridge->IsRunning())
                 meterBridge->done(MeterBridgeSelectedCode);
         } else if (id == kSelectGroup) {
             // Not skipped: the group pane has not switched by itself.
-            System().GUI_SelectGroup(value, false);
+            main_.System().GUI_SelectGroup(value, false);
         }
         return;
     }
@@ -103,8 +104,9 @@ void Orvilla3::ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t 
     const bool firstBank = sid < 100;
     const int code = firstBank ? sid : sid - 100;
     const int d = static_cast<int>(devId);
+    FirCommands& fir = firCommands ? *firCommands : main_.Fir();
     if (code >= 10 && code < 18)
-        LoadFirFilter(d, firstBank, code - 10);
+        fir.LoadFirFilter(d, firstBank, code - 10);
     else if (code >= 30 && code < 38)
-        BypassFir(d, firstBank, code - 30);
+        fir.BypassFir(d, firstBank, code - 30);
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class FirCommands;
 class Orvilla3;
 
 class MainSignals : public CDispatchObject0,
@@ -30,6 +31,12 @@ public:
     void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
     void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
 
+    // Where a device's FIR commands go instead of the window's FIR part (not owned).
+    void SetFirCommands(FirCommands* commands) { firCommands = commands; }
+    // The GUI-thread part of a signal object (copied out of the dispatch).
+    void Act(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value);
+
 private:
     Orvilla3& main_;
+    FirCommands* firCommands = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/MainSystemOps.h"
+#include "app/MainRenamer.h"
 
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/QtAppPrompts.h"
 #include "app/ReceiveConfigC.h"
@@ -67,8 +69,8 @@ public:
             return main_.System().StartMerge(&progress);
         return main_.System().StartMerge(std::move(lists->first), std::move(lists->second), &progress);
     }
-    bool IsMergerOpen() const override { return main_.IsMergerOpen(); }
-    void MergerCloseIfOpen() override { main_.MergerCloseIfOpen(); }
+    bool IsMergerOpen() const override { return main_.Renamer().IsMergerOpen(); }
+    void MergerCloseIfOpen() override { main_.Renamer().MergerCloseIfOpen(); }
     void TakeMouseAgain() override { ops_.TakeMouseAgain(); }
 
 private:
@@ -115,7 +117,7 @@ int MainSystemOps::AskClearSystem()
             changed.push_back(h.GetDevId());
     }
     if (!changed.empty())
-        main.ShowDeviceSpeakerChanged(changed);
+        main.Speakers().ShowDeviceSpeakerChanged(changed);
     return a == SystemPrompts::Yes ? 1 : 0;
 }
 
@@ -172,7 +174,7 @@ void MainSystemOps::RemoveAll()
             changed.push_back(h.GetDevId());
     }
     if (!changed.empty())
-        main.ShowDeviceSpeakerChanged(changed);
+        main.Speakers().ShowDeviceSpeakerChanged(changed);
     // The scope travels with the job, so a job the pool never runs gives the mouse back too.
     auto ignore = std::make_shared<Orvilla3::IgnoreMouseScope>(main);
     const int total = main.System().GetDeviceCount();

@@ -1,5 +1,11 @@
 #include "app/MainWindowHosts.h"
+#include "app/MainDrags.h"
+#include "app/MainLibrary.h"
+#include "app/MainRenamer.h"
 
+#include "app/MainDeviceWindows.h"
+#include "app/MainFirmware.h"
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "devices/CDeviceHandler.h"
@@ -87,12 +93,12 @@ void MainHandlerUi::OpenDeviceTypeDialog(int devId)
 
 const DeviceObjectMap* MainHandlerUi::FindDefaultPresetLibrary(const std::string& devName) const
 {
-    return main_.GetLibraryInfo().FindPresetLibrary(devName);
+    return main_.Library().GetLibraryInfo().FindPresetLibrary(devName);
 }
 
 const DeviceObjectMap* MainHandlerUi::FindDefaultSpeakerLibrary(const std::string& devName) const
 {
-    return main_.GetLibraryInfo().FindSpeakerLibrary(devName);
+    return main_.Library().GetLibraryInfo().FindSpeakerLibrary(devName);
 }
 
 int MainHandlerUi::CopyBlockEffects(CDeviceHandler& handler, int section, const std::vector<int>& effects, int channel)
@@ -165,7 +171,7 @@ bool MainTileHost::HasSpeakerChanges(int devId) const
 
 bool MainTileHost::CheckDeviceName(const std::string& name, int devId) const
 {
-    return main_.CheckDeviceName(name, devId);
+    return main_.Renamer().CheckDeviceName(name, devId);
 }
 
 bool MainTileHost::FindDevice(int devId, std::string& name, std::string& connection) const
@@ -180,7 +186,7 @@ bool MainTileHost::FindDevice(int devId, std::string& name, std::string& connect
 
 void MainTileHost::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
 {
-    main_.ShowDeviceSpeakerChanged(devIds);
+    main_.Speakers().ShowDeviceSpeakerChanged(devIds);
 }
 
 void MainTileHost::GUI_RemoveDevice(int devId, bool ask)
@@ -195,7 +201,7 @@ void MainTileHost::RemoveDeviceFromSystem(int devId, int a, int b, int c)
 
 void MainTileHost::EditObjectsDlg(int devId)
 {
-    main_.EditObjectsDlg(devId, 0);
+    main_.DeviceWindows().EditObjectsDlg(devId, 0);
 }
 
 void MainTileHost::SpeakerManagerFill(int devId, int entry)
@@ -205,7 +211,7 @@ void MainTileHost::SpeakerManagerFill(int devId, int entry)
 
 void MainTileHost::UpdateSingleFirmware(int devId)
 {
-    main_.UpdateSingleFirmware(devId);
+    main_.Firmware().UpdateSingleFirmware(devId);
 }
 
 void MainTileHost::SetDeviceTypeCB(int devId)
@@ -220,5 +226,5 @@ void MainTileHost::InvertDirection(int devId)
 
 void MainTileHost::DragDevice(int devId)
 {
-    main_.DeviceTreeDrag(false, devId);
+    main_.Drags().DeviceTreeDrag(false, devId);
 }

@@ -1,5 +1,17 @@
 #include "app/Orvilla3.h"
+#include "app/MainDeviceView.h"
+#include "app/MainDeviceWindows.h"
+#include "app/MainDrags.h"
+#include "app/MainFir.h"
+#include "app/MainFirmware.h"
+#include "app/MainInstalled.h"
+#include "app/MainLibrary.h"
+#include "app/MainProducts.h"
+#include "app/MainRenamer.h"
+#include "app/MainScans.h"
 #include "app/MainScreenMap.h"
+#include "app/MainSpeakers.h"
+#include "app/MainUpdater.h"
 #include "app/MainWindowHosts.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 
@@ -58,9 +70,20 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     // Texts, numbers and dates of the program are English (United States).
     TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
+    installed = std::make_unique<MainInstalled>(*this, prompts);
+    library = std::make_unique<MainLibrary>(*this);
     mixer = std::make_unique<MainMixer>(*this);
     systemOps = std::make_unique<MainSystemOps>(*this, prompts);
     hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);
+    speakers = std::make_unique<MainSpeakers>(*this);
+    fir = std::make_unique<MainFir>(*this, prompts);
+    firmware = std::make_unique<MainFirmware>(*this, prompts);
+    products = std::make_unique<MainProducts>(*this, prompts);
+    updater = std::make_unique<MainUpdater>(*this, prompts);
+    scans = std::make_unique<MainScans>(*this);
+    deviceWindows = std::make_unique<MainDeviceWindows>(*this, prompts);
+    deviceView = std::make_unique<MainDeviceView>(*this);
+    drags = std::make_unique<MainDrags>(*this);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
@@ -70,7 +93,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     RegisterControlObjects();
     System().SetIOCPPool(&transportPool);
     System().SetAccessLevels(&loginAccess);
-    System().SetProductTable(&productNames);
+    System().SetProductTable(&Installed().GetProductNames());
     // The dialogs that take the main window as owner are built with it as parent.
     // The settings of the last run; a missing or broken file leaves the defaults.
     settings.LoadSettings(programFolder / ConfigFileName);
@@ -85,17 +108,15 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     monitorViews.dispatcher = &System().GetDispatcher();
     screenMap = std::make_unique<MainScreenMap>(
         deviceViews, monitorViews,
-        [this](const std::string& product, int kind, int typeId) { return GetTemplateFactory(product, kind, typeId); },
+        [this](const std::string& product, int kind, int typeId) {
+            return Installed().GetTemplateFactory(product, kind, typeId);
+        },
         [this](int type, const std::string& typeName) -> CFactory* {
-            const int i = guiTemplates.FindGui(type, "GROUPGUI", typeName, false);
-            return i >= 0 ? guiTemplates.GetScreen(i) : nullptr;
+            DeviceControlMap& templates = Installed().Templates();
+            const int i = templates.FindGui(type, "GROUPGUI", typeName, false);
+            return i >= 0 ? templates.GetScreen(i) : nullptr;
         });
-    // Every device added from now on is named by the renamer, which reads the
-    // user's default device name at each use.
-    autoRenamer = std::make_unique<AutoRenameC>(System(), settings.defaultDeviceName);
-    autoRenamer->SetDialog([this](AutoRenameC::Settings& s) {
-        return AutoRenameDlg::Run(this, s, [this](QDialog& d) { return ExecDialog(d); });
-    });
+    renamer = std::make_unique<MainRenamer>(*this);
     // No system-wide hot key for the Alt key: grabbing it on a desktop would
     // take it from every other program, and the menu bar's own Alt handling
     // is what the user expects here.
@@ -112,8 +133,7 @@ Orvilla3::~Orvilla3()
     System().EndGuiWork();
     // The scan dialogs' jobs end and their leftover scan links close before
     // the devices and the transport they use go.
-    rangeScanDlg.reset();
-    fastScanDlg.reset();
+    scans->Close();
     if (GetDeviceScreensOwner() == screensOwner.get())
         SetDeviceScreensOwner(nullptr);
     // The network view's sweep winds down while the rest closes, so its
@@ -154,14 +174,8 @@ Orvilla3::~Orvilla3()
 
     if (initDone)
         StoreSettingsAndLayout();
-    // The view items go with the members, before the device system; the
-    // group objects answer the group table no more.
-    if (systemViewItems)
-        systemViewItems->SetGroupObjectView(nullptr);
-    if (systemViewItems && System().GetViewItems() == systemViewItems.get())
-        System().SetViewItems(nullptr);
-    if (systemViewClearing && systemOps->GetDeviceViewEditor() == systemViewClearing.get())
-        systemOps->SetDeviceViewEditor(nullptr);
+    // The view items go with the members, before the device system.
+    deviceView->Detach();
     // The editor goes with the window's children, after the system's items.
     if (viewEditor) {
         if (System().GetViewItems() == viewEditor)
@@ -244,7 +258,7 @@ bool Orvilla3::IsSuperUserType(const std::string& typeName)
     const Orvilla3* main = g_MainWindow.load();
     if (!login || !main || !login->IsSuperUser())
         return false;
-    const auto& types = main->superUserTypes;
+    const auto& types = main->Installed().SuperUserTypes();
     return std::find(types.begin(), types.end(), typeName) != types.end();
 }
 
@@ -254,12 +268,12 @@ bool Orvilla3::IsSuperUserDevice(int devId)
     const Orvilla3* main = g_MainWindow.load();
     // superUserTypes is never filled, so no call gets as far as the device
     // lookup; when it is, the lookup must be one that any thread may make.
-    if (!login || !main || !login->IsSuperUser() || main->superUserTypes.empty())
+    if (!login || !main || !login->IsSuperUser() || main->Installed().SuperUserTypes().empty())
         return false;
     const CDeviceHandler* handler = main->System().FindDevice(devId);
     if (!handler)
         return false;
-    const auto& types = main->superUserTypes;
+    const auto& types = main->Installed().SuperUserTypes();
     return std::find(types.begin(), types.end(), handler->GetInfo().TypeName) != types.end();
 }
 
@@ -319,7 +333,7 @@ void Orvilla3::closeEvent(QCloseEvent* e)
     if (initDone && isVisible()) {
         const std::vector<int> changed = System().GetSpeakerChangedDevices();
         if (!changed.empty())
-            ShowDeviceSpeakerChanged(changed);
+            speakers->ShowDeviceSpeakerChanged(changed);
     }
     QMainWindow::closeEvent(e);
     if (e->isAccepted())
@@ -350,4 +364,46 @@ CFactory* Orvilla3::FindDeviceView(int id) const
 CFactory* Orvilla3::FindMonitorView(int id) const
 {
     return screenMap ? screenMap->FindScreen(id, 1) : nullptr;
+}
+
+void Orvilla3::SpeakerManagerFill(int devId, int channel)
+{
+    speakers->SpeakerManagerFill(devId, channel);
+}
+
+void Orvilla3::RemoveDeviceScreens(int devId)
+{
+    System().DeviceSystem::RemoveDeviceScreens(devId);
+    speakers->DeviceLeft(devId);
+}
+
+void Orvilla3::OpenVirtualDeviceDialog(int devId)
+{
+    deviceWindows->VirtualDeviceDlg(devId, 0);
+}
+
+void Orvilla3::ShowNotice(const std::string& text)
+{
+    // Message boxes belong to the GUI thread; the job waits for the user.
+    RunOnGuiAndWait([this, &text] { prompts.Information(text); }, &guiSteps);
+}
+
+bool Orvilla3::IsKnownProduct(const std::string& productName)
+{
+    const Orvilla3* main = g_MainWindow.load();
+    return main && main->Installed().GetProductNames().Find(productName) >= 0;
+}
+
+bool Orvilla3::GetProductSuperUser(const std::string& productName)
+{
+    const Orvilla3* main = g_MainWindow.load();
+    if (!main)
+        return false;
+    const int i = main->Installed().GetProductNames().Find(productName);
+    return i >= 0 && main->Installed().GetProductNames()[i].SuperUser;
+}
+
+bool Orvilla3::MakeUniqueName(std::string& name) const
+{
+    return renamer->MakeUniqueName(name);
 }

@@ -17,19 +17,3 @@ QImage Orvilla3::GetImage(const std::string& fileName)
         return {};
     return GetInstalledImage(fileName);
 }
-
-QImage Orvilla3::DeviceTypePicture(const CustomDeviceData& type)
-{
-    const QImage own = ViewObjectKinds::RecordPicture(type);
-    if (!own.isNull() || type.ImageName.empty() || type.TypeName.empty())
-        return own;
-    // A table loaded without its icons: the product folder's file.
-    return GetImage("Products/" + type.TypeName + "/" + type.ImageName);
-}
-
-void Orvilla3::UseDeviceObjects()
-{
-    if (!viewEditor)
-        return;
-    viewEditor->objectKinds.RegisterDeviceObjects(&System().GetDispatcher(), &Orvilla3::DeviceTypePicture);
-}

@@ -2,9 +2,11 @@
 // the subscription to every value, the start of the loading job, the 100 ms
 // timer, the background logo, the status field and the progress window.
 
-#include "app/Orvilla3.h"
+#include "app/MainDrags.h"
+#include "app/MainInstalled.h"
 #include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
+#include "app/Orvilla3.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 #include "guiobjects/FontScale.h"
 
@@ -93,7 +95,7 @@ void Orvilla3::BuildDockPanes()
         connect(groupTabs, &QTabBar::currentChanged, this,
                 [this](int index) { screenMap->ShowGroupScreen(groupTabs->TabKey(index)); });
         System().SetGroupTabs(groupTabs);
-        UseGroupTabDrags();
+        Drags().UseGroupTabDrags(*groupTabs);
         devicePanes->SetGroupPane(groupPane);
         content[2] = groupPane;
         EnsureViewEditor();
@@ -181,7 +183,7 @@ void Orvilla3::DockInit()
     // thread service it would touch the windows from the worker instead.
     if (GetGuiThreadService())
         worker.Do([this] {
-            LoadingXMLFiles();
+            Installed().LoadingXMLFiles();
             RegisterGroupTemplates();
         });
     else
@@ -234,7 +236,7 @@ void Orvilla3::OnTimer()
 void Orvilla3::paintEvent(QPaintEvent* e)
 {
     QMainWindow::paintEvent(e);
-    const QImage& logo = programStyle.Logo;
+    const QImage& logo = Installed().GetProgramStyle().Logo;
     if (logo.isNull())
         return;
     QPainter p(this);

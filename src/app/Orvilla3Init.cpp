@@ -2,6 +2,8 @@
 // chooser, the transport's workers, discovery and the network view, the
 // title and icons, and the device view editor's callbacks.
 
+#include "app/MainDeviceView.h"
+#include "app/MainScans.h"
 #include "app/Orvilla3.h"
 
 #include "app/SystemFileChooser.h"
@@ -26,62 +28,6 @@
 #include <set>
 
 namespace {
-
-// The editor's operations carried out by the main window.
-class MainEditorTarget : public ViewEditorTarget {
-public:
-    explicit MainEditorTarget(Orvilla3& w) : w_(w) {}
-
-    int AcceptDeviceDrop(const std::vector<int>& present, const QMimeData& clip, DeviceInfo& info) override
-    {
-        int kind = 0;
-        const std::set<int> shown(present.begin(), present.end());
-        return w_.AcceptDeviceDrop(shown, clip, true, info, kind) ? kind : 0;
-    }
-    int AcceptGroupDrop(const std::vector<int>& present, const QMimeData& clip, GroupInfo& info) override
-    {
-        int kind = 0;
-        const std::set<int> shown(present.begin(), present.end());
-        return w_.AcceptGroupDrop(shown, clip, true, info, kind) ? kind : 0;
-    }
-    void RemoveDevicesFromSystem(const std::vector<int>& ids, bool reset) override
-    {
-        w_.System().RemoveItemsFromSystem(ids, reset);
-    }
-    void SelectDevice(int devId, bool keepTab) override { w_.System().GUI_SelectDevice(devId, keepTab ? 1 : 0); }
-    void SelectGroup(int groupId, bool skip) override { w_.System().GUI_SelectGroup(groupId, skip); }
-    void ShowDeviceInPane(int devId, int pane) override { w_.System().ShowDevicePane(devId, pane); }
-    void SyncView() override { w_.SyncDeviceView(); }
-    void AddEntry(NewBar_Group& entry) override { w_.AddEditorObject(entry); }
-    void ForwardGroupValue(const DUID& id, const ChangeGroupValueHelper& change, int devId) override
-    {
-        w_.System().ChangeGroupValueOnDevices(id, change, devId);
-    }
-    void NewGroupScreen(CFactory** out, int unused, int typeId) override { w_.GetNewGroupScreen(out, unused, typeId); }
-    int CheckGrouping(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states) override
-    {
-        return w_.System().CheckForGrouping(devId, record, states);
-    }
-    void GroupCommand(int command, _GROUP_COMMAND_PARAM& param) override
-    {
-        w_.System().CheckForGrouping(command, param);
-    }
-    void OpenMerger(int which) override
-    {
-        w_.MergerOpen(which);
-        // The merge dialog leaves the window ignoring the mouse while it opens.
-        w_.setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    }
-    int Command(int command, int devId, void* data) override
-    {
-        int result = -2;
-        w_.GUICommands(command, devId, data, &result);
-        return result;
-    }
-
-private:
-    Orvilla3& w_;
-};
 
 QIcon IconFrom(const std::filesystem::path& file)
 {
@@ -208,7 +154,7 @@ int Orvilla3::Init()
 
     // The devices a scan identifies are checked against the identity's maker.
     System().SetManufacturerId(manufacturerId);
-    BuildScanDialogs();
+    scans->BuildScanDialogs();
     step("scan");
 
     SetTitleAndIcons();
@@ -216,19 +162,17 @@ int Orvilla3::Init()
 
     // The editor holds the record; the main window's operations fill it.
     EnsureViewEditor();
-    viewEditorTarget = std::make_unique<MainEditorTarget>(*this);
-    BindViewEditorCallbacks(viewEditor->callbacks, *viewEditorTarget);
+    DeviceView().BindEditorCallbacks();
     step("editorCallbacks");
 
     // ---- The device view: the docked editor shows the system; the Lite
     // layout has no editor pane, the system's own items stand in for it.
     if (settings.liteMode)
-        UseEditorForFreeObjects();
+        DeviceView().UseEditorForFreeObjects();
     else
-        UseEditorAsDeviceView();
-    // ---- end device view
-    UseDeviceObjects();
-    UseEditorForGroupObjects();
+        DeviceView().UseEditorAsDeviceView();
+    DeviceView().UseDeviceObjects();
+    DeviceView().UseEditorForGroupObjects();
 
     initDone = true;
     step("initDone");

@@ -3,6 +3,13 @@
 // pane's pop-up and the menu of one device. Which entries a state shows is
 // MainMenuRules'; here they become Qt menus and their entries' commands.
 
+#include "app/MainDeviceWindows.h"
+#include "app/MainInstalled.h"
+#include "app/MainLibrary.h"
+#include "app/MainProducts.h"
+#include "app/MainRenamer.h"
+#include "app/MainScans.h"
+#include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
 
 #include "app/Orvilla2Img.h"
@@ -313,11 +320,11 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
         if (!h)
             return;
         if (text == "Edit")
-            VirtualDeviceDlg(devId, 0);
+            deviceWindows->VirtualDeviceDlg(devId, 0);
         else if (text == "Show Info")
-            ShowInfoDlg(devId);
+            deviceWindows->ShowInfoDlg(devId);
         else if (text == "Edit Objects")
-            EditObjectsDlg(devId, 0);
+            deviceWindows->EditObjectsDlg(devId, 0);
         else if (text == "Export Preset to File")
             h->StorePresetToDiskDlg();
         else if (text == "Import Preset from File")
@@ -351,19 +358,19 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Network View")
         OpenNetworkView();
     else if (text == "Updater")
-        RunUpdater();
+        updater->RunUpdater();
     else if (text == "Merger") {
-        MergerOpen(-1);
+        Renamer().MergerOpen(-1);
         // The merge dialog leaves the window ignoring the mouse while it opens.
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
     } else if (text == "Library Overview")
-        ShowLibraryOverview();
+        Library().ShowLibraryOverview();
     else if (text == "Edit Library")
-        EditLibrary();
+        Library().EditLibrary();
     else if (text == "Library Mixer")
         mixer->OpenLibraryMixer();
     else if (text == "Auto Renamer")
-        RunAutoRenamer();
+        Renamer().RunAutoRenamer();
     else if (text == "User Settings")
         UserSettingsDlg();
     else if (text == "User Mode") {
@@ -376,13 +383,13 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (IsManufacturerMode() && text == "Settings")
         ManuSettingsDlg();
     else if (IsManufacturerMode() && text == "Product Manager")
-        ProductManager();
+        products->ProductManager();
     else if (IsManufacturerMode() && text == "ImportOldGui")
-        ImportOldGui();
+        Installed().ImportOldGui();
     else if (text == "About")
         ShowAbout();
     else if (text == "Scan Network")
-        ScanNetworkCB();
+        scans->ScanNetworkCB();
     else if (text == "Remove All")
         systemOps->RemoveAll();
     else if (text == "Disconnect All")

@@ -16,31 +16,7 @@
 
 namespace {
 
-// The system clearing's side of the program's own view items.
-class SystemViewClearing : public DeviceViewEditorOps {
-public:
-    explicit SystemViewClearing(SystemViewItems& items) : items_(items) {}
-    void ClearAll(bool clearGroupParams) override { items_.ClearAll(clearGroupParams, removeDevices_); }
-    void RemoveVirtualDeviceObjects() override { items_.RemoveVirtualDeviceObjects(removeDevices_); }
-    std::set<int> GetShownDeviceIds() const override { return items_.GetShownDeviceIds(); }
-    void BindRemoveDevices(RemoveDevices remove) override { removeDevices_ = std::move(remove); }
-
-private:
-    SystemViewItems& items_;
-    RemoveDevices removeDevices_;
-};
-
 } // namespace
-
-void Orvilla3::UseSystemViewItems()
-{
-    if (systemViewItems)
-        return;
-    systemViewItems = std::make_unique<SystemViewItems>(System());
-    systemViewClearing = std::make_unique<SystemViewClearing>(*systemViewItems);
-    System().SetViewItems(systemViewItems.get());
-    systemOps->SetDeviceViewEditor(systemViewClearing.get());
-}
 
 void Orvilla3::UseInstalledScreens()
 {

@@ -1,7 +1,9 @@
 // The main window's ignore-mouse state and dialog runner, the network scan,
-// the virtual device menu, the device type of one device and the dragging of
-// devices and groups into the device view.
+// the virtual device menu and the device type of one device.
 
+#include "app/MainInstalled.h"
+#include "app/MainLibrary.h"
+#include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "app/SystemOpsServices.h"
@@ -32,30 +34,6 @@
 
 namespace {
 
-constexpr const char* kPhysDeviceFormat = "dragphysdevice";
-constexpr const char* kGroupDragFormat = "draggroup";
-
-// The check of a drop of this program's own drag data (Orvilla3::OwnDragData):
-// kind -1 while the data of the format names an item that `find` knows (and
-// takes in), dropKind on the drop itself; false, kind 0, for other data, and
-// false for an item the view shows already unless it may be moved there.
-bool AcceptOwnDrop(const std::set<int>& shown, const QMimeData& clip, const char* format, bool drop, int dropKind,
-                   int& kind, const std::function<bool(int id)>& find, bool shownMoves = false)
-{
-    kind = 0;
-    if (!clip.hasFormat(format))
-        return false;
-    kind = -1;
-    bool ok = false;
-    const int id = clip.data(format).toInt(&ok);
-    if (!ok || !find(id))
-        return true;
-    if (shown.count(id) && !shownMoves)
-        return false;
-    if (drop)
-        kind = dropKind;
-    return true;
-}
 constexpr std::uint32_t kOpsRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00A000;
 constexpr const char* kRescanText = "please remove device from DeviceList and rescan network";
@@ -129,34 +107,13 @@ ScanDialogServices Orvilla3::ScanServices()
     services.makerKind = [this](const std::string& ip) { return networkView ? networkView->GetIPMakerKind(ip) : -1; };
     services.showNetworkView = [this] { OpenNetworkView(); };
     services.manufacturerLevel = [] { return Orvilla3::IsManufacturerMode(); };
-    services.versions = &libraryInfo;
-    services.devicesCreated = [this] { ScanCreationEnded(); };
+    services.versions = &Library().GetLibraryInfo();
+    services.devicesCreated = [this] { updater->ScanCreationEnded(); };
     services.creating = [this](bool on) {
         if (devicePanes)
             devicePanes->AddingManyDevices(on);
     };
     return services;
-}
-
-void Orvilla3::BuildScanDialogs()
-{
-    if (rangeScanDlg)
-        return;
-    const ScanDialogServices services = ScanServices();
-    rangeScanDlg = std::make_unique<ScanDialog2C>(services, this);
-    rangeScanDlg->SetSettings(&scanRange);
-    fastScanDlg = std::make_unique<EasyScanC>(services, this);
-}
-
-void Orvilla3::ScanNetworkCB()
-{
-    BuildScanDialogs();
-    if (settings.liteMode) {
-        fastScanDlg->Execute();
-        return;
-    }
-    rangeScanDlg->Execute();
-    LogAt(LOG_DEBUG, "Orvilla3::ScanNetworkCB: DOne");
 }
 
 void Orvilla3::AddDeviceMenu(QMenu& menu)
@@ -172,8 +129,8 @@ void Orvilla3::AddDeviceMenu(QMenu& menu)
     for (int type : types) {
         if (type == 99)
             continue;
-        for (int i = 0; i < productNames.GetCount(); ++i) {
-            const PRODUCTNAME& p = productNames[i];
+        for (int i = 0; i < Installed().GetProductNames().GetCount(); ++i) {
+            const PRODUCTNAME& p = Installed().GetProductNames()[i];
             if (p.Type != type)
                 continue;
             QIcon icon;
@@ -199,7 +156,7 @@ void Orvilla3::SetDeviceTypeCB(int devId)
     }
     const DeviceInfo record = h->GetInfo();
     ChangeDevTypeDlg dlg(
-        record, productNames, [this](int type) { return GetDspTypeName(type); }, this);
+        record, Installed().GetProductNames(), [this](int type) { return Installed().GetDspTypeName(type); }, this);
     if (ExecDialog(dlg) != QDialog::Accepted)
         return;
     const int index = dlg.SelectedIndex();
@@ -216,80 +173,15 @@ int Orvilla3::ApplyDeviceType(int devId, int index)
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
         return -1;
     }
-    if (index < 0 || index >= productNames.GetCount()) {
+    if (index < 0 || index >= Installed().GetProductNames().GetCount()) {
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR indexno " + std::to_string(index));
         const std::string text = "The device type was not changed: no product at index " + std::to_string(index);
         SetStatus(text, 7000, kOpsRed);
         prompts.Information(text);
         return -1;
     }
-    h->SetDeviceTypeName(productNames[index].ProductName);
+    h->SetDeviceTypeName(Installed().GetProductNames()[index].ProductName);
     SetStatus(kRescanText, 7000, kGreen);
     prompts.Information(kRescanText);
     return 0;
-}
-
-// ---- dragging devices into the device view ----------------------------------------------------
-
-std::unique_ptr<QMimeData> Orvilla3::OwnDragData(const char* format, int id)
-{
-    auto clip = std::make_unique<QMimeData>();
-    clip->setData(format, QByteArray::number(id));
-    // The id means something only here.
-    DragOrigin::Mark(*clip);
-    return clip;
-}
-
-bool Orvilla3::RunOwnDrag(std::unique_ptr<QMimeData> clip, int standardIcon)
-{
-    if (!clip)
-        return false;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(clip.release());
-    drag->setPixmap(style()->standardIcon(static_cast<QStyle::StandardPixmap>(standardIcon)).pixmap(32, 32));
-    drag->exec(Qt::CopyAction | Qt::MoveAction);
-    return true;
-}
-
-std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
-{
-    const CDeviceHandler* h = System().FindDevice(devId);
-    if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
-        return nullptr;
-    return OwnDragData(kPhysDeviceFormat, devId);
-}
-
-std::unique_ptr<QMimeData> Orvilla3::GroupDragData(int groupid)
-{
-    // A group the sheet shows already moves where it is dropped.
-    return System().FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
-}
-
-bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
-{
-    return !skip && RunOwnDrag(DeviceDragData(devId), QStyle::SP_ComputerIcon);
-}
-
-bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, DeviceInfo& record,
-                                int& kind)
-{
-    return AcceptOwnDrop(shown, clip, kPhysDeviceFormat, drop, 2, kind,
-                         [&](int devId) { return System().GetDeviceInfo(devId, record) == 0; });
-}
-
-bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record,
-                               int& kind)
-{
-    // A group the sheet shows already is taken too: its object goes where
-    // the user dropped it (every group shows on the sheet, so a refusal left
-    // the drag without any effect the user could see).
-    return AcceptOwnDrop(
-        shown, clip, kGroupDragFormat, drop, 4, kind,
-        [&](int groupid) {
-            const CGroupHandler2* g = System().FindGroupHandler(groupid);
-            if (g)
-                record = g->GetInfo();
-            return g != nullptr;
-        },
-        true);
 }

@@ -2,6 +2,11 @@
 // manufacturer settings and system shortcuts, their closing handlers, the
 // screen scale change and the settings the device handlers read.
 
+#include "app/MainDeviceWindows.h"
+#include "app/MainFirmware.h"
+#include "app/MainInstalled.h"
+#include "app/MainProducts.h"
+#include "app/MainRenamer.h"
 #include "app/Orvilla3.h"
 
 #include "app/MainScreenMap.h"
@@ -101,10 +106,10 @@ void Orvilla3::InitWindows()
     Size(user, 456, 260, "User Settings");
     Size(manu, 456, 360, "Manufacturer Settings");
 
-    InitObjectListEditor();
-    InitProductManager();
+    deviceWindows->InitObjectListEditor();
+    products->InitProductManager();
     mixer->InitLibraryMixer();
-    InitMergeWindow();
+    Renamer().InitMergeWindow();
 }
 
 void Orvilla3::CloseUserSettingsCB()
@@ -187,7 +192,7 @@ void Orvilla3::ChangeScreenScale(double s)
         else
             screen->Zoom(f, static_cast<float>(s));
     }
-    LoadStyle();
+    Installed().LoadStyle();
 }
 
 void Orvilla3::ManuSettingsDlg()
@@ -202,7 +207,7 @@ void Orvilla3::ManuSettingsDlg()
     d.InformDevicesSameName->setChecked(settings.informDevicesSameName);
     d.SYSTEMEDITABLE->setChecked(IsOn(settings.systemEditable));
     d.HideToolbar->setChecked(IsOn(settings.hideToolbar));
-    d.ClearFirmware->setChecked(clearFirmware);
+    d.ClearFirmware->setChecked(firmware->ClearFirmware());
     d.debuglevel->setCurrentIndex(DebugLevelIndex(settings.debugLevel));
     d.ClearPassword();
 
@@ -223,7 +228,7 @@ void Orvilla3::ManuSettingsDlg()
     settings.informDevicesSameName = d.InformDevicesSameName->isChecked();
     settings.systemEditable = FromBox(*d.SYSTEMEDITABLE, settings.systemEditable);
     settings.hideToolbar = FromBox(*d.HideToolbar, settings.hideToolbar);
-    clearFirmware = d.ClearFirmware->isChecked();
+    firmware->ClearFirmware() = d.ClearFirmware->isChecked();
     const QVariant key = d.debuglevel->currentData();
     if (key.isValid())
         settings.debugLevel = key.toInt();

@@ -1,4 +1,7 @@
 #include "app/ProgramRoot.h"
+#include "app/MainDeviceView.h"
+#include "app/MainFir.h"
+#include "app/MainFirmware.h"
 #include "app/MainScreenMap.h"
 #include "foundation/SecretSettings.h"
 #include "library/FwUpdateBase.h"
@@ -9,17 +12,17 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
     // Devices and groups get their screens from the installed GUI descriptions.
     main->UseInstalledScreens();
     // Which devices and groups make up the system, until a view editor does.
-    main->UseSystemViewItems();
+    main->DeviceView().UseSystemViewItems();
     // The firmware update waits as long as the installation says.
-    main->SetFwUpdateTimings(FwUpdateTimings().Scaled(SecretSettings::Current()->FirmwareWaitPercent()),
-                             FwUpdateBase::PORT);
+    main->Firmware().SetFwUpdateTimings(FwUpdateTimings().Scaled(SecretSettings::Current()->FirmwareWaitPercent()),
+                                        FwUpdateBase::PORT);
     if (answers) {
         if (answers->system)
             main->SystemOps().SetSystemPrompts(answers->system);
         if (answers->firmware)
-            main->SetFwUpdatePrompts(answers->firmware);
+            main->Firmware().SetFwUpdatePrompts(answers->firmware);
         if (answers->firFile)
-            main->SetFirFileChooser(answers->firFile);
+            main->Fir().SetFirFileChooser(answers->firFile);
     }
     return main;
 }

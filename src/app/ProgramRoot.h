@@ -11,6 +11,7 @@
 // types from here through the screens, the dispatcher and the device's
 // handler to its socket.
 
+#include "app/MainFir.h"
 #include "app/Orvilla3.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ struct ProgramAnswers {
     // The firmware update's file chooser and boxes.
     FwUpdatePrompts* firmware = nullptr;
     // The FIR coefficient file chooser.
-    Orvilla3::FirFileChooser firFile;
+    MainFir::FirFileChooser firFile;
 };
 
 // The main window with every seam set, ready for Init. prompts: the main

@@ -5,6 +5,7 @@
 
 #include "EmuModules.h"
 #include "ScanLinks.h"
+#include "app/MainInstalled.h"
 #include "dspemu/Emulator.h"
 #include "system/ui/DevicePanesWidget.h"
 
@@ -26,7 +27,7 @@ protected:
         p.ProductName = emumodules::kProductName;
         p.Type = kType;
         p.Enable = true;
-        main.productNames.Add(p);
+        main.Installed().GetProductNames().Add(p);
     }
     ~EmuLinksTest() override
     {

@@ -1,6 +1,7 @@
 // FIR loads and bypass from the main window into an emulated device on
 // loopback: what the device receives, and what a refused file leaves alone.
 
+#include "app/MainFir.h"
 #include "app/core/FirImport.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/NumberText.h"
@@ -40,7 +41,7 @@ protected:
     {
         // The window sends through its own receivers once attached, as after its panes are built.
         main.Signals().SetDispatcher(&main.System().GetDispatcher());
-        main.SetFirFileChooser([this](Orvilla3::FirFileChoice& c) {
+        main.Fir().SetFirFileChooser([this](MainFir::FirFileChoice& c) {
             ++chooserCalls;
             if (chosen.empty())
                 return false;
@@ -76,7 +77,7 @@ TEST_F(FirLoadEmuTest, AFullBankTwoFilterReachesTheDeviceInOneLargeWriteWithItsN
     ASSERT_EQ(main.System().GetDispatcher().GetObjectMaxCount(id, FirCoefficientKey(false, 0)), 1024);
 
     chosen = TextFile("room.eq.v2.fit", 1024);
-    ASSERT_EQ(main.LoadFirFilter(id, false, 0), 0);
+    ASSERT_EQ(main.Fir().LoadFirFilter(id, false, 0), 0);
     ASSERT_TRUE(WaitUntil([&] { return !WritesOf(*d, 70, 100).empty() && !WritesOf(*d, 9, 210).empty(); }));
     const auto coefs = WritesOf(*d, 70, 100);
     ASSERT_EQ(coefs.size(), 1u) << "one write, not one per tap";
@@ -99,12 +100,12 @@ TEST_F(FirLoadEmuTest, AShortFilterAndBypassAreWrittenAsTheyAre)
     ASSERT_GT(id, 0);
 
     chosen = TextFile("short.fit", 5);
-    ASSERT_EQ(main.LoadFirFilter(id, true, 2), 0);
+    ASSERT_EQ(main.Fir().LoadFirFilter(id, true, 2), 0);
     ASSERT_TRUE(WaitUntil([&] { return !WritesOf(*d, 42, 100).empty(); }));
     EXPECT_EQ(WritesOf(*d, 42, 100)[0].payload.size(), 20u) << "fewer values than the object holds";
     EXPECT_FLOAT_EQ(d->Objects().GetFloats(42, 100)[4], 0.005f);
 
-    ASSERT_EQ(main.BypassFir(id, true, 2), 0);
+    ASSERT_EQ(main.Fir().BypassFir(id, true, 2), 0);
     ASSERT_TRUE(WaitUntil([&] { return WritesOf(*d, 42, 100).size() == 2 && WritesOf(*d, 9, 202).size() == 2; }));
     const std::vector<float> impulse = FloatsOf(WritesOf(*d, 42, 100)[1]);
     EXPECT_EQ(impulse, FirBypassCoefficients(1024));
@@ -140,20 +141,20 @@ TEST_F(FirLoadEmuTest, RefusedFilesShowTheirMessageAndWriteNothing)
         prompts.shown.clear();
         chosen = c.path;
         chosenType = c.type;
-        EXPECT_EQ(main.LoadFirFilter(id, false, 1), -1) << c.path;
+        EXPECT_EQ(main.Fir().LoadFirFilter(id, false, 1), -1) << c.path;
         EXPECT_EQ(prompts.shown, std::vector<std::string>{c.message}) << c.path;
     }
     chosen.clear();
     prompts.shown.clear();
-    EXPECT_EQ(main.LoadFirFilter(id, false, 1), -1) << "cancelled";
+    EXPECT_EQ(main.Fir().LoadFirFilter(id, false, 1), -1) << "cancelled";
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_EQ(main.LoadFirFilter(id, false, 8), -1) << "no channel 8";
+    EXPECT_EQ(main.Fir().LoadFirFilter(id, false, 8), -1) << "no channel 8";
     EXPECT_EQ(chooserCalls, static_cast<int>(cases.size()) + 1);
 
     // A write that did go out afterwards proves the link was alive all along.
     chosen = TextFile("ok.fit", 3);
     chosenType = 2;
-    ASSERT_EQ(main.LoadFirFilter(id, false, 1), 0);
+    ASSERT_EQ(main.Fir().LoadFirFilter(id, false, 1), 0);
     // The taps and the filter's name may leave in separate frames.
     ASSERT_TRUE(WaitUntil([&] { return !WritesOf(*d, 71, 100).empty() && !WritesOf(*d, 9, 211).empty(); }));
     EXPECT_EQ(WritesOf(*d, 71, 100).size(), 1u);
@@ -165,12 +166,12 @@ TEST_F(FirLoadEmuTest, UnknownObjectsTakeTheBankDefaultsAndAZeroLimitBypassesOnl
     // No device of that id: bank 1 holds 512 taps, bank 2 1024.
     const int unknown = 987654;
     chosen = TextFile("f512.fit", 512);
-    main.LoadFirFilter(unknown, true, 0);
+    main.Fir().LoadFirFilter(unknown, true, 0);
     EXPECT_TRUE(prompts.shown.empty());
     chosen = TextFile("f513.fit", 513);
-    EXPECT_EQ(main.LoadFirFilter(unknown, true, 0), -1);
+    EXPECT_EQ(main.Fir().LoadFirFilter(unknown, true, 0), -1);
     EXPECT_EQ(prompts.shown, std::vector<std::string>{FirTapsErrorText});
-    main.LoadFirFilter(unknown, false, 0);
+    main.Fir().LoadFirFilter(unknown, false, 0);
     EXPECT_EQ(prompts.shown.size(), 1u) << "bank 2 takes 1024";
 
     // A virtual device whose bank-1 object holds no taps at all.
@@ -187,7 +188,7 @@ TEST_F(FirLoadEmuTest, UnknownObjectsTakeTheBankDefaultsAndAZeroLimitBypassesOnl
     ASSERT_EQ(main.System().GetDispatcher().GetObjectMaxCount(id, FirCoefficientKey(true, 0)), 0);
     std::vector<float> before, after;
     main.System().GetDispatcher().GetValues(id, FirCoefficientKey(true, 0), before);
-    EXPECT_EQ(main.BypassFir(id, true, 0), 0);
+    EXPECT_EQ(main.Fir().BypassFir(id, true, 0), 0);
     main.System().GetDispatcher().GetValues(id, FirCoefficientKey(true, 0), after);
     EXPECT_EQ(after, before) << "no coefficients written";
     std::vector<char> name;

@@ -1,3 +1,4 @@
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "foundation/ui/QtGuiThread.h"
 
@@ -41,7 +42,7 @@ TEST(ImportOldGuiTest, EveryScreenBecomesOneFileInTempWithOnlySafeNames)
     CapturedLog log;
     {
         Orvilla3 w(prompts);
-        w.ImportOldGui();
+        w.Installed().ImportOldGui();
     }
     EXPECT_EQ(prompts.shown, std::vector<std::string>{"2 screens of 2 old GUI lists converted into " +
                                                       (home.dir / "temp").string()});
@@ -73,7 +74,7 @@ TEST(ImportOldGuiTest, WithoutAnyOldListTheUserIsToldWhereItWasLookedFor)
     RecordingPrompts prompts;
     {
         Orvilla3 w(prompts);
-        w.ImportOldGui();
+        w.Installed().ImportOldGui();
     }
     EXPECT_EQ(prompts.shown,
               std::vector<std::string>{"No old GUI list (devgui.xml, devgui_user.xml, mongui.xml, groupgui.xml) found in " +

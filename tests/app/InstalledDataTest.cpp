@@ -1,5 +1,6 @@
 // The sample installation's device-type table and style are current and load.
 
+#include "app/MainInstalled.h"
 #include "app/ProgramStyle.h"
 #include "app/core/ProductNames.h"
 #include "foundation/AtomicFile.h"
@@ -198,16 +199,16 @@ TEST(InstalledData, TheSampleStyleRecoloursButtonsEditFieldsAndShowsTheLogo)
         w.show();
         const QPixmap before = w.grab();
 
-        main.SetStyleText(text, false);
-        logo->setPixmap(QPixmap::fromImage(main.GetProgramStyle().Logo));
+        main.Installed().SetStyleText(text, false);
+        logo->setPixmap(QPixmap::fromImage(main.Installed().GetProgramStyle().Logo));
         w.setPalette(QApplication::palette());
         const QPixmap after = w.grab();
 
         EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(214, 222, 232));
         EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Base), QColor(250, 251, 253));
-        EXPECT_FALSE(main.GetProgramStyle().Logo.isNull());
-        EXPECT_EQ(main.GetProgramStyle().button[2].state.pixelColor(0, 0), QColor(255, 128, 0));
-        EXPECT_FALSE(main.GetProgramStyle().button[0].state.isNull());
+        EXPECT_FALSE(main.Installed().GetProgramStyle().Logo.isNull());
+        EXPECT_EQ(main.Installed().GetProgramStyle().button[2].state.pixelColor(0, 0), QColor(255, 128, 0));
+        EXPECT_FALSE(main.Installed().GetProgramStyle().button[0].state.isNull());
         EXPECT_NE(before.toImage(), after.toImage());
         if (const char* shots = std::getenv("VELTANO_SHOTS")) {
             before.save(QString::fromStdString((fs::path(shots) / "style_before.png").string()));

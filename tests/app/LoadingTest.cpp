@@ -1,4 +1,5 @@
 #include "TestEvents.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
 #include "app/core/InstalledFiles.h"
@@ -102,7 +103,6 @@ public:
 
 class LoadingMain : public Orvilla3 {
 public:
-    using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
 };
 
@@ -143,7 +143,7 @@ struct LoadingScope {
     {
         std::atomic<bool> done{false};
         std::thread job([&] {
-            w->LoadingXMLFiles();
+            w->Installed().LoadingXMLFiles();
             done = true;
         });
         EXPECT_TRUE(WaitUntil(
@@ -210,8 +210,8 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         EXPECT_TRUE(s.w->GetVersionDlg()->IsClosable());
         EXPECT_FALSE(s.w->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the mouse is given back";
 
-        ASSERT_NE(s.w->GetVirtualObjectList(), nullptr);
-        const ObjectList* virt = s.w->GetVirtualObjectList();
+        ASSERT_NE(s.w->Installed().GetVirtualObjectList(), nullptr);
+        const ObjectList* virt = s.w->Installed().GetVirtualObjectList();
         ASSERT_GT(virt->GetCount(), 0);
         for (int i = 0; i < virt->GetCount(); ++i)
             EXPECT_TRUE((*virt)[i].IsVirtual());
@@ -225,8 +225,8 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
                 EXPECT_FALSE((*vorn)[i].IsClean()) << vorn->GetKey(i);
             }
         }
-        EXPECT_EQ(s.w->GetDspTypeName(112), vorn->name);
-        EXPECT_FALSE(s.w->GetDspTypeName(112).empty());
+        EXPECT_EQ(s.w->Installed().GetDspTypeName(112), vorn->name);
+        EXPECT_FALSE(s.w->Installed().GetDspTypeName(112).empty());
 
         EXPECT_EQ(log.Find("' not found"), -1);
         const int missing = log.Find("not found or wrong dsp type");
@@ -238,12 +238,12 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
             described += e.path().extension() == ".xml$";
         EXPECT_GT(described, 0);
-        EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 2);
+        EXPECT_EQ(s.w->Installed().Templates().GetCount(), described + 2);
         for (int type : {1102, 1103}) {
-            EXPECT_GE(s.w->guiTemplates.FindGui(type, "GROUPGUI", "NEWGUI", false), 0) << type;
-            EXPECT_GE(s.w->guiTemplates.FindGui(type, "GROUPGUI", "Group1CH", false), 0) << type;
+            EXPECT_GE(s.w->Installed().Templates().FindGui(type, "GROUPGUI", "NEWGUI", false), 0) << type;
+            EXPECT_GE(s.w->Installed().Templates().FindGui(type, "GROUPGUI", "Group1CH", false), 0) << type;
         }
-        EXPECT_GE(s.w->guiTemplates.FindGui(112, "DEVGUI", "Vorn24", false), 0);
+        EXPECT_GE(s.w->Installed().Templates().FindGui(112, "DEVGUI", "Vorn24", false), 0);
         EXPECT_EQ(log.Find("Could not parse"), -1);
         EXPECT_EQ(log.Find("ERROR on reading style.xml"), -1);
         EXPECT_GE(log.Find("Orvilla3::LoadingXMLFiles: DONE"), 0);
@@ -265,7 +265,7 @@ TEST(LoadingXMLFilesTest, AMissingVirtualObjectFileIsToldOnTheGuiThreadAndTheSte
     ASSERT_EQ(s.prompts.shown.size(), 1u);
     EXPECT_EQ(s.prompts.shown[0], "File '" + (s.home.dir / "virtobj.xml$").string() + "' not found");
     EXPECT_FALSE(s.prompts.offGuiThread) << "message boxes belong to the GUI thread";
-    EXPECT_EQ(s.w->GetVirtualObjectList(), nullptr);
+    EXPECT_EQ(s.w->Installed().GetVirtualObjectList(), nullptr);
     EXPECT_GE(log.Find("Orvilla3::ImportObjectList: ERROR no VirtualObjectList available"), 0);
     EXPECT_EQ(s.w->GetVersionDlg()->progress->value(), 5);
     EXPECT_FALSE(s.w->GetVersionDlg()->isVisible());
@@ -277,8 +277,8 @@ TEST(LoadingXMLFilesTest, GuiFolderListingMatchesBothFormsAndSkipsSubFolders)
     fs::create_directories(home.dir / "sub");
     for (const char* n : {"A.XML$", "b.xml", "c.txt", "sub/d.xml"})
         std::ofstream(home.dir / n) << "12345";
-    Orvilla3::GuiFileMap files, folders;
-    ASSERT_TRUE(Orvilla3::FindGuiFiles(home.dir.string() + "/", "*.xml *.xml$", files, folders));
+    MainInstalled::GuiFileMap files, folders;
+    ASSERT_TRUE(MainInstalled::FindGuiFiles(home.dir.string() + "/", "*.xml *.xml$", files, folders));
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].first, "a.xml$");
     EXPECT_EQ(files[0].second.name, "A.XML$");
@@ -286,8 +286,8 @@ TEST(LoadingXMLFilesTest, GuiFolderListingMatchesBothFormsAndSkipsSubFolders)
     EXPECT_EQ(files[0].second.ToString().rfind("FI: A.XML$  5 bytes ", 0), 0u);
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(folders[0].first, "sub");
-    Orvilla3::GuiFileMap none;
-    EXPECT_FALSE(Orvilla3::FindGuiFiles((home.dir / "missing").string() + "/", "*.xml", none, none));
+    MainInstalled::GuiFileMap none;
+    EXPECT_FALSE(MainInstalled::FindGuiFiles((home.dir / "missing").string() + "/", "*.xml", none, none));
 }
 
 TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromTheSettings)
@@ -308,7 +308,7 @@ TEST(LoadingXMLFilesTest, TheFirstListOfATypeNamesItAndTheLengthUnitComesFromThe
         std::ofstream(s.home.dir / "veltano.ini", std::ios::app) << "LengthUnit=Feet\n";
 
         s.RunJob();
-        EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D");
+        EXPECT_EQ(s.w->Installed().GetDspTypeName(99), "Drevo-8D");
         EXPECT_EQ(GetLengthUnit().load(), LU_FEET);
         EXPECT_TRUE(s.prompts.shown.empty());
     }
@@ -325,10 +325,10 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
     ASSERT_TRUE(s.prompts.shown.empty());
     CDispatchBase& d = s.w->System().GetDispatcher();
     std::set<std::string> kinds;
-    ASSERT_GT(s.w->guiTemplates.GetCount(), 0);
-    for (int i = 0; i < s.w->guiTemplates.GetCount(); ++i) {
-        const int type = s.w->guiTemplates.screens[size_t(i)].first;
-        CFactory* screen = s.w->guiTemplates.GetScreen(i);
+    ASSERT_GT(s.w->Installed().Templates().GetCount(), 0);
+    for (int i = 0; i < s.w->Installed().Templates().GetCount(); ++i) {
+        const int type = s.w->Installed().Templates().screens[size_t(i)].first;
+        CFactory* screen = s.w->Installed().Templates().GetScreen(i);
         SCOPED_TRACE("screen " + std::to_string(i) + " of type " + std::to_string(type));
         const ObjectList* list = d.templates.Find(type);
         ASSERT_NE(list, nullptr);
@@ -356,16 +356,17 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheScreensReadBefore)
 {
     LoadingScope s("load_again", PasswordDlg2C::DEBUG_ACTIVE);
     s.RunJob();
-    const int count = s.w->guiTemplates.GetCount();
+    const int count = s.w->Installed().Templates().GetCount();
     ASSERT_GT(count, 0);
     std::vector<std::pair<int, std::string>> first;
     for (int i = 0; i < count; ++i)
-        first.emplace_back(s.w->guiTemplates.screens[size_t(i)].first, s.w->guiTemplates.GetScreen(i)->name);
+        first.emplace_back(s.w->Installed().Templates().screens[size_t(i)].first,
+                           s.w->Installed().Templates().GetScreen(i)->name);
     s.RunJob();
-    ASSERT_EQ(s.w->guiTemplates.GetCount(), count) << "the same screens once, not twice";
+    ASSERT_EQ(s.w->Installed().Templates().GetCount(), count) << "the same screens once, not twice";
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(s.w->guiTemplates.screens[size_t(i)].first, first[size_t(i)].first) << i;
-        EXPECT_EQ(s.w->guiTemplates.GetScreen(i)->name, first[size_t(i)].second) << i;
+        EXPECT_EQ(s.w->Installed().Templates().screens[size_t(i)].first, first[size_t(i)].first) << i;
+        EXPECT_EQ(s.w->Installed().Templates().GetScreen(i)->name, first[size_t(i)].second) << i;
     }
     EXPECT_TRUE(s.prompts.shown.empty());
 }
@@ -399,7 +400,7 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->name, "Drevo-8D Mk2") << "the list read last is the one in use";
     }
-    EXPECT_EQ(s.w->GetDspTypeName(99), "Drevo-8D Mk2");
+    EXPECT_EQ(s.w->Installed().GetDspTypeName(99), "Drevo-8D Mk2");
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 
@@ -408,7 +409,7 @@ TEST(LoadingXMLFilesTest, LoadingAgainReadsTheVirtualObjectsIntoTheListLookupsFi
     LoadingScope s("load_virt_again", PasswordDlg2C::DEBUG_ACTIVE);
     s.RunJob();
     CDispatchBase& d = s.w->System().GetDispatcher();
-    ObjectList* first = s.w->GetVirtualObjectList();
+    ObjectList* first = s.w->Installed().GetVirtualObjectList();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(d.GetObjectList(0), first);
     int count = 0;
@@ -423,8 +424,8 @@ TEST(LoadingXMLFilesTest, LoadingAgainReadsTheVirtualObjectsIntoTheListLookupsFi
 
     s.RunJob();
     s.RunJob();
-    EXPECT_EQ(s.w->GetVirtualObjectList(), first) << "device 0 keeps the one list";
-    EXPECT_EQ(d.GetObjectList(0), s.w->GetVirtualObjectList()) << "the list in use is the one lookups find";
+    EXPECT_EQ(s.w->Installed().GetVirtualObjectList(), first) << "device 0 keeps the one list";
+    EXPECT_EQ(d.GetObjectList(0), s.w->Installed().GetVirtualObjectList()) << "the list in use is the one lookups find";
     auto g = d.Lock();
     EXPECT_EQ(first->GetCount(), count);
     EXPECT_EQ(first->Find(key), held);
@@ -509,13 +510,13 @@ TEST(LoadingXMLFilesTest, ADescriptionTooLargeForItsSizeIsRefusedWithItsLineAndT
                             std::to_string(bomb.size()) + " bytes may make";
     EXPECT_GE(log.Find("GUI description refused: " + why), 0);
     EXPECT_GE(log.Find("Bomb.xml: " + why), 0) << "the loading job names the file and why";
-    EXPECT_EQ(s.w->guiTemplates.FindGui(112, "DEVGUI", "Bomb", true), -1);
+    EXPECT_EQ(s.w->Installed().Templates().FindGui(112, "DEVGUI", "Bomb", true), -1);
     // Every installed screen is read as before.
     int described = 0;
     for (const auto& e : fs::directory_iterator(s.home.dir / "#GUI"))
         described += e.path().extension() == ".xml$";
     // Two files hold the screens of both group types.
-    EXPECT_EQ(s.w->guiTemplates.GetCount(), described + 2);
+    EXPECT_EQ(s.w->Installed().Templates().GetCount(), described + 2);
     EXPECT_TRUE(s.prompts.shown.empty());
 }
 

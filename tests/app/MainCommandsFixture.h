@@ -9,14 +9,16 @@
 #include "ScanLinks.h"
 #include "SystemOpsFixture.h"
 #include "WindowTemplates.h"
+#include "app/MainFir.h"
+#include "app/MainInstalled.h"
+#include "app/MainSignals.h"
 #include "devices/HandlerUi.h"
 #include "foundation/ProgressReporter.h"
 
-class CommandsMain : public OpsMain {
+class CommandsMain : public OpsMain, public FirCommands {
 public:
-    using OpsMain::OpsMain;
+    explicit CommandsMain(AppPrompts& p) : OpsMain(p) { Signals().SetFirCommands(this); }
     using Orvilla3::devicePanes;
-    using Orvilla3::guiTemplates;
     using Orvilla3::monitorList;
 
     int LoadFirFilter(int devId, bool bank, int n) override
@@ -62,7 +64,7 @@ protected:
         product.ProductName = "Vorn24-SP";
         product.Type = kType;
         product.Enable = true;
-        main.productNames.Add(product);
+        main.Installed().GetProductNames().Add(product);
         main.System().DeviceInit();
         main.System().GroupInit();
     }

@@ -3,6 +3,7 @@
 // and the device menus with their library rights checked where they run.
 
 #include "MenusFixture.h"
+#include "app/MainInstalled.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -185,7 +186,7 @@ TEST_F(MainMenusTest, DeviceMenuLibraryEntriesNeedTheLevelNotOnlyTheProductFlag)
     CDeviceHandler* h = main.System().FindDevice(id);
     ASSERT_GT(h->GetSpeakerCount(), 0) << "the installed type has speakers";
     // The product carries the SuperUser flag.
-    main.superUserTypes = {h->GetInfo().TypeName};
+    main.Installed().SuperUserTypes() = {h->GetInfo().TypeName};
     const Texts full = {"Edit",
                         "-",
                         "Export Preset to File",

@@ -2,17 +2,18 @@
 // and their saved arrangements, the 100 ms timer, the background logo, the
 // status field, and the editor's callback record.
 
+#include "TestGuiPump.h"
 #include "app/DockLayoutFile.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/SystemFileChooser.h"
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
 #include "app/ViewEditorCallbacks.h"
 #include "app/core/ManufacturerIdentity.h"
-#include "discovery/ui/UDPDeviceListC.h"
 #include "controls/ColumnList.h"
+#include "discovery/ui/UDPDeviceListC.h"
 #include "foundation/ManualGuiPump.h"
-#include "TestGuiPump.h"
 #include "foundation/ui/ProgressWindow.h"
 
 #include "AppTestSupport.h"
@@ -44,7 +45,6 @@ public:
     using Orvilla3::initDone;
     using Orvilla3::initTrace;
     using Orvilla3::Orvilla3;
-    using Orvilla3::programStyle;
     using Orvilla3::statusText;
 };
 
@@ -564,7 +564,7 @@ TEST(Orvilla3PaintTest, TheLogoIsCentredAlsoWhenLargerThanTheWindow)
         QImage logo(c.lw, c.lh, QImage::Format_RGB32);
         logo.fill(Qt::red);
         QPainter(&logo).fillRect(c.lw / 2, 0, c.lw - c.lw / 2, c.lh, Qt::blue);
-        w.programStyle.Logo = logo;
+        w.Installed().GetProgramStyle().Logo = logo;
         const QImage shot = w.grab().toImage();
         const int border = c.origin.x() + c.lw / 2;
         const int y = std::max(0, c.origin.y()) + 1;

@@ -3,6 +3,7 @@
 // runs are recorded (and passed on or answered when a test asks), the login
 // level is the test's, and virtual devices of an installed type can be added.
 
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"
@@ -25,10 +26,8 @@
 
 class MenuMain : public Orvilla3 {
 public:
-    using Orvilla3::clearFirmware;
     using Orvilla3::deviceViews;
     using Orvilla3::Orvilla3;
-    using Orvilla3::superUserTypes;
 
     void MenuCommand(const std::string& text, int devId) override
     {

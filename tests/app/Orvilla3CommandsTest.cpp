@@ -2,6 +2,8 @@
 // queries, and the commands that add, close, relayout and reconnect.
 
 #include "app/ChainDirection.h"
+#include "app/MainDeviceView.h"
+#include "app/MainInstalled.h"
 #include "devices/CustomDeviceData.h"
 #include "guiobjects/CFactory.h"
 #include "system/ui/DevicePanesWidget.h"
@@ -45,7 +47,7 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
         lock.lock();
         list->uid = 4242;
     }
-    main.productNames.Clear();
+    main.Installed().GetProductNames().Clear();
     // The product table's file carries no type id in the records, and may
     // lack the type name: both come from the product; a record's own name stays.
     struct Product {
@@ -62,7 +64,7 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
         p.Type = pr.type;
         p.ExtendedDatas.TypeName = pr.recordName;
         p.ExtendedDatas.DeviceTypeId = pr.recordType;
-        main.productNames.Add(p);
+        main.Installed().GetProductNames().Add(p);
     }
     CapturedLog log;
     DeviceInfo record, byUid, unknownRecord, unknownUid;
@@ -94,7 +96,7 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     };
     for (const Case& c : cases) {
         int result = 12345;
-        main.GUICommands(c.command, c.devId, c.data, &result);
+        main.DeviceView().GUICommands(c.command, c.devId, c.data, &result);
         EXPECT_EQ(result, c.result) << c.what;
     }
     EXPECT_EQ(record.DevId, v);
@@ -107,7 +109,7 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     EXPECT_EQ(products[0].DeviceTypeId, 112);
     EXPECT_EQ(products[1].TypeName, "C-own");
     EXPECT_EQ(products[1].DeviceTypeId, 125);
-    EXPECT_EQ(main.productNames[0].ExtendedDatas.DeviceTypeId, 0) << "the table keeps its records";
+    EXPECT_EQ(main.Installed().GetProductNames()[0].ExtendedDatas.DeviceTypeId, 0) << "the table keeps its records";
     EXPECT_EQ(items, main.System().FindDevice(v)->CollectItems());
     EXPECT_EQ(unknownItems, std::vector<int>{99});
     EXPECT_EQ(word, static_cast<int>(main.System().FindDevice(v)->GetFlags()));
@@ -115,17 +117,17 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     EXPECT_GE(log.Find("Orvilla3::GUICommands(OV_GETCONSTATE): ERROR devid=999999 NOT FOUND"), 0);
 
     // No enabled product: an empty list.
-    for (int i = 0; i < main.productNames.GetCount(); ++i)
-        main.productNames[i].Enable = false;
+    for (int i = 0; i < main.Installed().GetProductNames().GetCount(); ++i)
+        main.Installed().GetProductNames()[i].Enable = false;
     int result = -5;
-    main.GUICommands(1, 0, &products, &result);
+    main.DeviceView().GUICommands(1, 0, &products, &result);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(products.empty());
 
     // Without a place for the result nothing is done.
     DeviceInfo untouched;
     untouched.UserName = "untouched";
-    main.GUICommands(0, v, &untouched, nullptr);
+    main.DeviceView().GUICommands(0, v, &untouched, nullptr);
     EXPECT_EQ(untouched.UserName, "untouched");
 }
 
@@ -144,7 +146,7 @@ TEST_F(Orvilla3CommandsTest, GroupNamesAreFreeByTheGroupRules)
         {"Front", 0, false}, {"Side", 0, true},      {"Side", back, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(main.IsNameUsedByDevice(c.name, c.uid), c.free) << c.name << " " << c.uid;
+        EXPECT_EQ(main.DeviceView().IsNameUsedByDevice(c.name, c.uid), c.free) << c.name << " " << c.uid;
 }
 
 TEST_F(Orvilla3CommandsTest, DeviceObjectStringReadsTextObjectsOnly)
@@ -182,7 +184,7 @@ TEST_F(Orvilla3CommandsTest, DeviceObjectStringReadsTextObjectsOnly)
     };
     for (const Case& c : cases) {
         std::string out = "before";
-        EXPECT_EQ(main.GetDeviceObjectString(c.devId, c.id, c.sid, out), c.result) << c.id << "," << c.sid;
+        EXPECT_EQ(main.DeviceView().GetDeviceObjectString(c.devId, c.id, c.sid, out), c.result) << c.id << "," << c.sid;
         EXPECT_EQ(out, c.out) << c.id << "," << c.sid;
     }
 }
@@ -191,9 +193,9 @@ TEST_F(Orvilla3CommandsTest, ViewItemsOfADeviceNeedTheMainWindow)
 {
     ParamItems items;
     main.System().SetViewItems(&items);
-    EXPECT_EQ(main.GetViewItemsOfDevice(8), (std::vector<int>{8, 5}));
+    EXPECT_EQ(main.DeviceView().GetViewItemsOfDevice(8), (std::vector<int>{8, 5}));
     g_MainWindow = nullptr;
-    EXPECT_TRUE(main.GetViewItemsOfDevice(8).empty());
+    EXPECT_TRUE(main.DeviceView().GetViewItemsOfDevice(8).empty());
     g_MainWindow = &main;
     main.System().SetViewItems(&editor);
 }
@@ -211,14 +213,14 @@ TEST_F(Orvilla3CommandsTest, EditorAddsDevicesAndGroupsAndFindsTheNewGroupScreen
     device.typeId = kType;
     device.typeName = "Vorn24-SP";
     device.name = "FromEditor";
-    main.AddEditorObject(device);
+    main.DeviceView().AddEditorObject(device);
     EXPECT_EQ(main.System().GetDeviceCount(), 2);
     EXPECT_EQ(main.System().GetGroupCount(), 0);
 
     NewBar_Group group;
     group.typeId = 1102;
     group.name = "G";
-    main.AddEditorObject(group);
+    main.DeviceView().AddEditorObject(group);
     EXPECT_EQ(main.System().GetDeviceCount(), 2);
     ASSERT_EQ(main.System().GetGroupCount(), 1);
 
@@ -237,14 +239,14 @@ TEST_F(Orvilla3CommandsTest, EditorAddsDevicesAndGroupsAndFindsTheNewGroupScreen
         f->guityp = s.guityp;
         f->name = s.name;
         f->usermode = s.usermode;
-        main.guiTemplates.screens.emplace_back(s.type, std::move(f));
+        main.Installed().Templates().screens.emplace_back(s.type, std::move(f));
     }
     CFactory stale;
     CFactory* found = &stale;
-    main.GetNewGroupScreen(&found, 0, 1102);
-    EXPECT_EQ(found, main.guiTemplates.GetScreen(3));
+    main.DeviceView().GetNewGroupScreen(&found, 0, 1102);
+    EXPECT_EQ(found, main.Installed().Templates().GetScreen(3));
     found = &stale;
-    main.GetNewGroupScreen(&found, 0, 1104);
+    main.DeviceView().GetNewGroupScreen(&found, 0, 1104);
     EXPECT_EQ(found, nullptr);
 }
 

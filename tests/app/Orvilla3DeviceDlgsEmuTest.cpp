@@ -3,6 +3,7 @@
 // object-list editor.
 
 #include "app/EditObjectListC.h"
+#include "app/MainDeviceWindows.h"
 #include "devices/ui/VirtualDeviceC.h"
 #include "foundation/ASPPacket.h"
 
@@ -73,7 +74,7 @@ protected:
             ADD_FAILURE() << "no row for the key " << key;
             return int(QDialog::Accepted);
         };
-        main.EditObjectsDlg(devId, 0);
+        main.DeviceWindows().EditObjectsDlg(devId, 0);
     }
 
     dspemu::EmuDevice* device = nullptr;
@@ -94,7 +95,7 @@ TEST_F(Orvilla3DeviceDlgsEmuTest, RenamingWritesTheNameObjectAndAnOnlineDeviceOf
         v.devname->setText("FrontFill");
         return int(QDialog::Accepted);
     };
-    main.VirtualDeviceDlg(id, 0);
+    main.DeviceWindows().VirtualDeviceDlg(id, 0);
     EXPECT_TRUE(onlyName);
     ASSERT_TRUE(WaitForWrite(9, 8));
     EXPECT_EQ(main.System().FindDevice(id)->GetInfo().UserName, "FrontFill");
@@ -105,7 +106,7 @@ TEST_F(Orvilla3DeviceDlgsEmuTest, RenamingWritesTheNameObjectAndAnOnlineDeviceOf
     // The own name again sends nothing: a later write arrives alone.
     device->Record().Clear();
     main.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
-    main.VirtualDeviceDlg(id, 0);
+    main.DeviceWindows().VirtualDeviceDlg(id, 0);
     const std::unique_ptr<ObjectList> list = main.System().GetDispatcher().CopyObjectList(std::uint32_t(id));
     ASSERT_TRUE(list);
     EditValue(id, ObjectKey::Make(9, 8), "Marker");

@@ -3,6 +3,7 @@
 // against an emulated device on loopback.
 
 #include "app/EditObjectListC.h"
+#include "app/MainDeviceWindows.h"
 #include "devices/DeviceWindowRules.h"
 #include "devices/ui/DeviceInfoC.h"
 #include "devices/ui/VirtualDeviceC.h"
@@ -39,7 +40,7 @@ protected:
                 user(*v);
             return int(ok ? QDialog::Accepted : QDialog::Rejected);
         };
-        main.VirtualDeviceDlg(id, 0);
+        main.DeviceWindows().VirtualDeviceDlg(id, 0);
     }
     int dialogs = 0;
 };
@@ -147,8 +148,8 @@ TEST_F(Orvilla3DeviceDlgsTest, UnknownDeviceShowsNoWindow)
         ++shown;
         return int(QDialog::Accepted);
     };
-    main.VirtualDeviceDlg(9999, 0);
-    main.ShowInfoDlg(9999);
+    main.DeviceWindows().VirtualDeviceDlg(9999, 0);
+    main.DeviceWindows().ShowInfoDlg(9999);
     EXPECT_EQ(shown, 0);
 }
 
@@ -174,7 +175,7 @@ TEST_F(Orvilla3DeviceDlgsTest, InformationWindowShowsTheRecordAndTheAssociatedDe
         physical = info.ISREAL->isChecked();
         return int(QDialog::Accepted);
     };
-    main.ShowInfoDlg(id);
+    main.DeviceWindows().ShowInfoDlg(id);
     EXPECT_EQ(fields["username"], "Amp1");
     EXPECT_EQ(fields["devid"], QString::number(id));
     EXPECT_EQ(fields["type"], "114");
@@ -216,7 +217,7 @@ TEST_F(Orvilla3DeviceDlgsTest, ObjectListEditorShowsTheListAndTheSelectorOnlyRef
         rowCounts.push_back(w.table->rowCount());
         return int(QDialog::Accepted);
     };
-    main.EditObjectsDlg(a, 0);
+    main.DeviceWindows().EditObjectsDlg(a, 0);
     EXPECT_EQ(runs, 1) << "choosing a device runs no second window";
     EXPECT_EQ(rowCounts, (std::vector<int>{list->GetCount(), 0, list->GetCount()}));
 }
@@ -250,7 +251,7 @@ TEST_F(Orvilla3DeviceDlgsTest, ValueEditsGoToTheChosenDeviceAndBadNumbersAreRefu
         EXPECT_FALSE(w.IsMarkedRefused(row)) << "a sent value clears the mark";
         return int(QDialog::Accepted);
     };
-    main.EditObjectsDlg(a, 0);
+    main.DeviceWindows().EditObjectsDlg(a, 0);
     EXPECT_TRUE(refusedMarked);
     std::vector<int> onB, onA;
     ASSERT_TRUE(dispatcher.GetValues<int>(static_cast<std::uint32_t>(b), key, onB));

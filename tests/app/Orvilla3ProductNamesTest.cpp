@@ -1,3 +1,4 @@
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
@@ -16,10 +17,7 @@ namespace {
 
 class NamesMain : private ProgramGuiThread, public Orvilla3 {
 public:
-    using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
-    using Orvilla3::productNames;
-    using Orvilla3::superUserTypes;
 
     CFactory* AddScreen(int type, const std::string& kind, const std::string& name, const std::string& mode)
     {
@@ -29,7 +27,7 @@ public:
         f->name = name;
         f->usermode = mode;
         CFactory* raw = f.get();
-        guiTemplates.screens.emplace_back(type, std::move(f));
+        Installed().Templates().screens.emplace_back(type, std::move(f));
         return raw;
     }
 };
@@ -83,20 +81,21 @@ TEST(Orvilla3Products, TheLoaderFillsTheTableSuperUserTypesIconsAndTheDeviceSyst
     s.w.AddScreen(112, "DEVGUI", "UserMain", "user");
     CapturedLog log;
     const int oldLevel = LogLevel.exchange(LOG_INFO);
-    s.w.LoadProductNames();
+    s.w.Installed().LoadProductNames();
     LogLevel = oldLevel;
-    ASSERT_EQ(s.w.productNames.GetCount(), 2);
+    ASSERT_EQ(s.w.Installed().GetProductNames().GetCount(), 2);
     EXPECT_TRUE(s.prompts.shown.empty()) << "no message below manufacturer level";
-    EXPECT_EQ(s.w.superUserTypes, std::vector<std::string>{"Vorn24"});
+    EXPECT_EQ(s.w.Installed().SuperUserTypes(), std::vector<std::string>{"Vorn24"});
     EXPECT_TRUE(Orvilla3::GetProductSuperUser("Vorn24"));
     EXPECT_FALSE(Orvilla3::GetProductSuperUser("Trux8.0"));
     EXPECT_FALSE(Orvilla3::GetProductSuperUser("Unknown"));
     // The icon of the product folder, and none for a type without icon files.
-    ASSERT_NE(s.w.productNames[0].Icon, nullptr);
-    EXPECT_EQ(static_cast<const QImage*>(s.w.productNames[0].Icon.get())->pixelColor(1, 1), QColor(Qt::red));
-    EXPECT_EQ(s.w.productNames[1].Icon, nullptr);
+    ASSERT_NE(s.w.Installed().GetProductNames()[0].Icon, nullptr);
+    EXPECT_EQ(static_cast<const QImage*>(s.w.Installed().GetProductNames()[0].Icon.get())->pixelColor(1, 1),
+              QColor(Qt::red));
+    EXPECT_EQ(s.w.Installed().GetProductNames()[1].Icon, nullptr);
     ProductEntry p;
-    ASSERT_TRUE(static_cast<const ProductTable&>(s.w.productNames).FindProduct("Vorn24", p));
+    ASSERT_TRUE(static_cast<const ProductTable&>(s.w.Installed().GetProductNames()).FindProduct("Vorn24", p));
     EXPECT_EQ(p.Type, 112);
     EXPECT_EQ(p.iconPath, s.home.dir / "Products/Vorn24/v.png");
     EXPECT_GE(log.Find("CheckGUIs"), 0);
@@ -113,41 +112,41 @@ TEST(Orvilla3Products, TheLoaderFillsTheTableSuperUserTypesIconsAndTheDeviceSyst
 TEST(Orvilla3Products, AtManufacturerLevelTwoMissingFilesAreReported)
 {
     MainScope s("main_products_missing");
-    s.w.LoadProductNames();
+    s.w.Installed().LoadProductNames();
     EXPECT_TRUE(s.prompts.shown.empty());
     s.login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
-    s.w.LoadProductNames();
+    s.w.Installed().LoadProductNames();
     EXPECT_EQ(s.prompts.shown, std::vector<std::string>{"FILE productname2.xml$ not found"});
-    EXPECT_EQ(s.w.productNames.GetCount(), 0);
+    EXPECT_EQ(s.w.Installed().GetProductNames().GetCount(), 0);
     // The plain table wins at that level.
     s.WriteCiphered(kTable);
     ASSERT_TRUE(
         SaveFileAtomic(s.home.dir / "productname2.xml", "<L><Product><ProductName>Plain</ProductName></Product></L>"));
-    s.w.LoadProductNames();
-    ASSERT_EQ(s.w.productNames.GetCount(), 1);
-    EXPECT_EQ(s.w.productNames[0].ProductName, "Plain");
+    s.w.Installed().LoadProductNames();
+    ASSERT_EQ(s.w.Installed().GetProductNames().GetCount(), 1);
+    EXPECT_EQ(s.w.Installed().GetProductNames()[0].ProductName, "Plain");
 }
 
 TEST(Orvilla3Products, TheTemplateFollowsTheLevelAndAUserReferenceOnlyFindsItsOwnType)
 {
     MainScope s("main_products_templates");
     s.WriteCiphered(kTable);
-    s.w.LoadProductNames();
+    s.w.Installed().LoadProductNames();
     CFactory* userOther = s.w.AddScreen(999, "DEVGUI", "UserMain", "user");
     CFactory* manOther = s.w.AddScreen(999, "DEVGUI", "ManMain", "manufacturer");
     CFactory* userMon = s.w.AddScreen(112, "MONGUI", "UserMon", "user");
     (void)userOther;
     // The user screen exists only for another type: Mode 0 does not take it.
-    EXPECT_EQ(s.w.GetTemplateFactory("Vorn24", 0, 112), nullptr);
-    EXPECT_EQ(s.w.GetTemplateFactory("Vorn24", 1, 112), userMon);
-    EXPECT_EQ(s.w.GetTemplateFactory("Nobody", 1, 112), nullptr);
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Vorn24", 0, 112), nullptr);
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Vorn24", 1, 112), userMon);
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Nobody", 1, 112), nullptr);
     s.login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
-    EXPECT_EQ(s.w.GetTemplateFactory("Vorn24", 0, 112), manOther) << "Mode 1 accepts any type";
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Vorn24", 0, 112), manOther) << "Mode 1 accepts any type";
     CFactory* userOwn = s.w.AddScreen(112, "DEVGUI", "UserMain", "user");
     CFactory* deb = s.w.AddScreen(5, "DEVGUI", "DebMain", "debug");
-    EXPECT_EQ(s.w.GetTemplateFactory("Vorn24", 0, 112), manOther) << "debug references unused";
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Vorn24", 0, 112), manOther) << "debug references unused";
     s.login.flags = PasswordDlg2C::DEBUG_ACTIVE;
-    EXPECT_EQ(s.w.GetTemplateFactory("Vorn24", 0, 112), deb);
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Vorn24", 0, 112), deb);
     s.login.flags = 0;
-    EXPECT_EQ(s.w.GetTemplateFactory("Vorn24", 0, 112), userOwn);
+    EXPECT_EQ(s.w.Installed().GetTemplateFactory("Vorn24", 0, 112), userOwn);
 }

@@ -1,4 +1,5 @@
 #include "app/Orvilla3.h"
+#include "app/MainInstalled.h"
 #include "app/core/PasswordDlg2C.h"
 #include "foundation/FramedStream.h"
 
@@ -25,7 +26,6 @@ class TestMain : private ProgramGuiThread, public Orvilla3 {
 public:
     using Orvilla3::initDone;
     using Orvilla3::Orvilla3;
-    using Orvilla3::superUserTypes;
 };
 
 // Short bounds for the UDP-thread wait, restored afterwards.
@@ -223,7 +223,7 @@ TEST(Orvilla3, AccessQueriesFollowTheLoginFromAnyThread)
     }
     // With a SuperUser type set, the type query answers; no device exists for the device query.
     login.flags = PasswordDlg2C::SUPERUSER_ACTIVE;
-    w.superUserTypes.push_back("Vorn24");
+    w.Installed().SuperUserTypes().push_back("Vorn24");
     EXPECT_TRUE(Orvilla3::IsSuperUserType("Vorn24"));
     EXPECT_FALSE(Orvilla3::IsSuperUserType("Vorn44"));
     EXPECT_FALSE(Orvilla3::IsSuperUserDevice(1));

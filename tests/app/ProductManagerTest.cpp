@@ -1,6 +1,8 @@
 // The product manager window on the sample table: what the grid shows, what
 // the buttons do to the working copy, and a save on a copy of the installation.
 
+#include "app/MainInstalled.h"
+#include "app/MainProducts.h"
 #include "app/Orvilla3.h"
 #include "app/ProductManagerC.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -27,12 +29,7 @@ namespace {
 
 class ProductMain : public Orvilla3 {
 public:
-    using Orvilla3::DspModule;
-    using Orvilla3::dspModules;
-    using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;
-    using Orvilla3::productNames;
-    using Orvilla3::productNamesEdit;
 
     int ExecDialog(QDialog& dialog) override
     {
@@ -46,7 +43,7 @@ public:
         f->guityp = kind;
         f->name = name;
         f->usermode = mode;
-        guiTemplates.screens.emplace_back(0, std::move(f));
+        Installed().Templates().screens.emplace_back(0, std::move(f));
     }
     int execs = 0;
     std::function<int(QDialog&)> onExec;
@@ -63,10 +60,10 @@ protected:
         login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
         g_LoginDlg = &login;
         fs::copy(VELTANO_DATA_DIR, home.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(w.productNames.LoadXmlText(ReadInstalled("productname2.source.xml")));
+        EXPECT_TRUE(w.Installed().GetProductNames().LoadXmlText(ReadInstalled("productname2.source.xml")));
         for (int i = 0; i < TemplateLists().GetCount(); ++i) {
             const ObjectList& l = TemplateLists()[i];
-            w.dspModules.emplace_back(l.GetType(), ProductMain::DspModule{l.name, l.GetType()});
+            w.Installed().AddDspModule(l.GetType(), l.name);
         }
         w.AddScreen("DEVGUI", "Drevo-8D", "user");
         w.AddScreen("MONGUI", "Drevo-8D_Mon", "user");
@@ -78,14 +75,14 @@ protected:
         g_LoginDlg = nullptr;
         g_GuiFileKey = oldKey;
     }
-    ProductManagerC& Dlg() { return *w.GetProductManagerDlg(); }
+    ProductManagerC& Dlg() { return *w.Products().GetProductManagerDlg(); }
     QTableWidget& Grid() { return *Dlg().grid; }
     std::string Name(int row) { return Grid().item(row, ProductManagerC::COL_NAME)->text().toStdString(); }
     int ModulePos(int row) { return Dlg().ReadRow(row).modulePos; }
     void Open()
     {
-        w.ProductManager();
-        ASSERT_NE(w.GetProductManagerDlg(), nullptr);
+        w.Products().ProductManager();
+        ASSERT_NE(w.Products().GetProductManagerDlg(), nullptr);
     }
     void SetName(int row, const std::string& name)
     {
@@ -95,14 +92,15 @@ protected:
     // The position and name of the module of type 99 in the installed lists.
     int BasePos()
     {
-        for (std::size_t i = 0; i < w.dspModules.size(); ++i)
-            if (w.dspModules[i].first == 99)
+        const auto modules = w.Installed().DspModules();
+        for (std::size_t i = 0; i < modules.size(); ++i)
+            if (modules[i].first == 99)
                 return static_cast<int>(i);
         return -1;
     }
     std::string BaseName()
     {
-        return BasePos() < 0 ? "" : w.dspModules[static_cast<std::size_t>(BasePos())].second.name;
+        return BasePos() < 0 ? "" : w.Installed().DspModules()[static_cast<std::size_t>(BasePos())].second.name;
     }
     void Commit(QLineEdit* edit) { emit Grid().itemDelegateForColumn(ProductManagerC::COL_NAME)->commitData(edit); }
     PRODUCTNAMES Reload()
@@ -123,9 +121,9 @@ protected:
 TEST_F(ProductManagerTest, OpensOnlyAtManufacturerLevel)
 {
     login.flags = 0;
-    w.ProductManager();
+    w.Products().ProductManager();
     EXPECT_EQ(w.execs, 0);
-    EXPECT_EQ(w.productNamesEdit.GetCount(), 0);
+    EXPECT_EQ(w.Products().WorkingCopy().GetCount(), 0);
     login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
     Open();
     EXPECT_EQ(w.execs, 1);
@@ -134,19 +132,19 @@ TEST_F(ProductManagerTest, OpensOnlyAtManufacturerLevel)
 
 TEST_F(ProductManagerTest, TheGridShowsTheWorkingCopyWithTypeNinetyNineAndTheChoiceLists)
 {
-    w.productNames[2].Type = 5000; // a type no object list has
+    w.Installed().GetProductNames()[2].Type = 5000; // a type no object list has
     Open();
-    ASSERT_EQ(Grid().rowCount(), w.productNames.GetCount());
+    ASSERT_EQ(Grid().rowCount(), w.Installed().GetProductNames().GetCount());
     EXPECT_EQ(Grid().horizontalHeaderItem(ProductManagerC::COL_SUPERUSER)->text(), "SuperUser PWD");
     EXPECT_TRUE(HeadingsShowWhole(*Grid().horizontalHeader())) << "\"Enable\" and the others uncut";
     EXPECT_TRUE(Grid().isColumnHidden(ProductManagerC::COL_TYPEINDEX));
     EXPECT_EQ(Name(0), "Drevo-8D");
-    EXPECT_EQ(w.productNamesEdit[0].Type, 99) << "a type of 99 or less is shown as 99";
+    EXPECT_EQ(w.Products().WorkingCopy()[0].Type, 99) << "a type of 99 or less is shown as 99";
     const int base = BasePos();
     ASSERT_GE(base, 0);
     EXPECT_EQ(ModulePos(0), base);
     EXPECT_EQ(ModulePos(2), base) << "an unknown type shows the module of type 99";
-    EXPECT_EQ(w.productNamesEdit[2].DSPModuleName, BaseName());
+    EXPECT_EQ(w.Products().WorkingCopy()[2].DSPModuleName, BaseName());
     EXPECT_EQ(Dlg().Choice(1, ProductManagerC::COL_MODULE)->currentText(), "Drevo-4D");
 
     QComboBox* manGui = Dlg().Choice(0, ProductManagerC::COL_MANGUI);
@@ -170,7 +168,7 @@ TEST_F(ProductManagerTest, AddDuplicateAndEditsSetThePendingFlagSoExitAsks)
     ASSERT_EQ(Grid().rowCount(), n + 1);
     EXPECT_EQ(Name(n), "editname");
     EXPECT_EQ(ModulePos(n), -1);
-    EXPECT_EQ(w.productNamesEdit[n].NewEntry, 1);
+    EXPECT_EQ(w.Products().WorkingCopy()[n].NewEntry, 1);
     EXPECT_TRUE(Dlg().ChangesPending());
 
     Dlg().SetChangesPending(false);
@@ -182,8 +180,8 @@ TEST_F(ProductManagerTest, AddDuplicateAndEditsSetThePendingFlagSoExitAsks)
     ASSERT_EQ(Grid().rowCount(), n + 2);
     EXPECT_EQ(Name(n + 1), "Drevo-8D*");
     EXPECT_EQ(Dlg().Choice(n + 1, ProductManagerC::COL_MANGUI)->currentText(), "Drevo-8D_Man@M");
-    EXPECT_EQ(w.productNamesEdit[n + 1].NewEntry, 1);
-    EXPECT_EQ(w.productNamesEdit[n + 1].ProductName, "Drevo-8D");
+    EXPECT_EQ(w.Products().WorkingCopy()[n + 1].NewEntry, 1);
+    EXPECT_EQ(w.Products().WorkingCopy()[n + 1].ProductName, "Drevo-8D");
     EXPECT_TRUE(Dlg().ChangesPending());
 
     struct Edit {
@@ -258,7 +256,7 @@ TEST_F(ProductManagerTest, NoAtTheSaveQuestionDropsNewEntriesAndRefillsTheGrid)
     EXPECT_EQ(prompts.asked, std::vector<std::string>{
                                  "This will modify the XML Files and add your changes. Do you want to Continue?"});
     EXPECT_FALSE(Closed());
-    EXPECT_EQ(w.productNamesEdit.GetCount(), n);
+    EXPECT_EQ(w.Products().WorkingCopy().GetCount(), n);
     EXPECT_EQ(Grid().rowCount(), n) << "rows and entries correspond again";
     EXPECT_FALSE(fs::exists(home.dir / "Products" / "editname"));
 }
@@ -346,9 +344,9 @@ TEST_F(ProductManagerTest, FailedFolderWorkAndAFailedWriteAreReportedWithoutSucc
 TEST_F(ProductManagerTest, TheSettingsButtonEditsTheRowsExtendedData)
 {
     Open();
-    w.productNamesEdit[4].ExtendedDatas.ImageName.clear();
+    w.Products().WorkingCopy()[4].ExtendedDatas.ImageName.clear();
     std::string shownImage;
-    w.GetProductDeviceSettings().SetRunner([&](DeviceSettingsC& d) {
+    w.Products().GetProductDeviceSettings().SetRunner([&](DeviceSettingsC& d) {
         shownImage = d.TextEdit(DeviceSettingsC::ROW_IMAGE)->text().toStdString();
         d.TextEdit(DeviceSettingsC::ROW_SERIES)->setText("NewSeries");
         return 1;
@@ -356,7 +354,7 @@ TEST_F(ProductManagerTest, TheSettingsButtonEditsTheRowsExtendedData)
     Dlg().SetChangesPending(false);
     QTest::mouseClick(Dlg().SettingsButton(4), Qt::LeftButton);
     EXPECT_EQ(Dlg().SelectedRow(), 4);
-    const PRODUCTNAME& e = w.productNamesEdit[4];
+    const PRODUCTNAME& e = w.Products().WorkingCopy()[4];
     EXPECT_EQ(shownImage, (home.dir / "Grafik" / "defimage.png").string());
     EXPECT_EQ(e.ExtendedDatas.TypeName, e.ProductName);
     EXPECT_EQ(e.ExtendedDatas.DeviceTypeId, e.Type);

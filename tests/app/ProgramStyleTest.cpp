@@ -1,9 +1,10 @@
 #include "app/ProgramStyle.h"
+#include "TestGuiPump.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "controls/StylerSkin.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/ManualGuiPump.h"
-#include "TestGuiPump.h"
 #include "guiobjects/ImageCache.h"
 
 #include "AppTestSupport.h"
@@ -132,22 +133,22 @@ TEST(ProgramStyle, TheMainWindowAppliesSkinColoursToThePaletteAndReappliesFromTh
     Orvilla3 w(prompts);
     const std::string text = "<Sample><style><face red=\"200\" green=\"100\" blue=\"50\"/>"
                              "<buttonface red=\"1\" green=\"2\" blue=\"3\"/><Button color1=\"255\"/></style></Sample>";
-    w.SetStyleText(text, true);
+    w.Installed().SetStyleText(text, true);
     EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Window), QColor(200, 100, 50));
-    EXPECT_EQ(w.GetProgramStyle().record[4], QColor(1, 2, 3));
-    EXPECT_EQ(w.GetProgramStyle().button[0].state.pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(w.Installed().GetProgramStyle().record[4], QColor(1, 2, 3));
+    EXPECT_EQ(w.Installed().GetProgramStyle().button[0].state.pixelColor(0, 0), QColor(0, 0, 255));
     EXPECT_TRUE(FindCachedImage("Grafik/Slider_button.png").isNull()) << "skip-slider: no slider pictures";
 
-    w.SetStyleText(text, false);
+    w.Installed().SetStyleText(text, false);
     EXPECT_FALSE(FindCachedImage("Grafik/Slider_button.png").isNull());
     // Something else changes the colours; the stored text puts the style back without any file.
     StylerSkin::SetSystemColor(SKIN_FACE, QColor(0, 0, 0));
-    w.LoadStyle();
+    w.Installed().LoadStyle();
     EXPECT_EQ(StylerSkin::GetSystemColor(SKIN_FACE), QColor(200, 100, 50));
     // Without a style element only the base skin applies.
-    w.SetStyleText("<Sample><nostyle/></Sample>", true);
+    w.Installed().SetStyleText("<Sample><nostyle/></Sample>", true);
     EXPECT_NE(StylerSkin::GetSystemColor(SKIN_FACE), QColor(200, 100, 50));
-    w.SetStyleText("not xml", true);
+    w.Installed().SetStyleText("not xml", true);
     EXPECT_TRUE(StylerSkin::GetSystemColor(SKIN_FACE).isValid());
 }
 
@@ -161,7 +162,7 @@ TEST(ProgramStyle, AWorkerHasTheStyleAppliedOnTheGuiThread)
     Orvilla3 w(prompts);
     std::atomic<bool> done{false};
     std::thread worker([&] {
-        w.SetStyleText("<S><style><face red=\"7\" green=\"8\" blue=\"9\"/></style></S>", true);
+        w.Installed().SetStyleText("<S><style><face red=\"7\" green=\"8\" blue=\"9\"/></style></S>", true);
         done = true;
     });
     // Nothing is applied until the GUI thread runs the posted step.

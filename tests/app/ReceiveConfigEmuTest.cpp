@@ -1,9 +1,10 @@
 // Receiving the configuration from the devices and sending the offline
 // system to them, against emulated devices on loopback.
 
+#include "app/MainRenamer.h"
 #include "app/ReceiveConfigC.h"
-#include "library/ui/MergerC.h"
 #include "foundation/ASPPacket.h"
+#include "library/ui/MergerC.h"
 
 #include "MainCommandsFixture.h"
 #include "model/DispatchFlags.h"
@@ -139,16 +140,16 @@ TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
 {
     main.SystemOps().MergeDevices({}, {});
     EXPECT_TRUE(main.IsMouseIgnored());
-    main.MergerOpen(-1);
+    main.Renamer().MergerOpen(-1);
     EXPECT_FALSE(main.IsMouseIgnored());
     ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(main.System().GetLastMergeResult().merged, 0);
     w.CloseHandler();
     // The merge window's close hands the merger's closing to the GUI thread.
-    EXPECT_TRUE(WaitUntil([&] { return !main.IsMergerOpen(); }));
-    ASSERT_NE(main.GetMerger(), nullptr);
-    EXPECT_FALSE(main.GetMerger()->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !main.Renamer().IsMergerOpen(); }));
+    ASSERT_NE(main.Renamer().GetMerger(), nullptr);
+    EXPECT_FALSE(main.Renamer().GetMerger()->isVisible());
 }
 
 TEST_F(ReceiveConfigEmuTest, AMergeAskedForOnAWorkerStartsOnTheGuiThread)

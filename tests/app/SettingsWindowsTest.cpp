@@ -4,6 +4,7 @@
 
 #include "MenusFixture.h"
 #include "TestEvents.h"
+#include "app/MainFirmware.h"
 
 #include "devices/HandlerHost.h"
 #include "guiobjects/DeviceControlMap.h"
@@ -215,7 +216,7 @@ TEST_F(SettingsWindowsTest, ManufacturerOptionsGoToTheirMembersAndBack)
         {&ManuSettingsC::InformUpdateRequired, [](MenuMain& m) -> bool& { return m.Settings().informUpdateRequired; }},
         {&ManuSettingsC::InformDevicesSameName,
          [](MenuMain& m) -> bool& { return m.Settings().informDevicesSameName; }},
-        {&ManuSettingsC::ClearFirmware, [](MenuMain& m) -> bool& { return m.clearFirmware; }},
+        {&ManuSettingsC::ClearFirmware, [](MenuMain& m) -> bool& { return m.Firmware().ClearFirmware(); }},
     };
     for (const Case& c : cases) {
         for (bool start : {false, true}) {

@@ -2,6 +2,7 @@
 // configuration, the device disconnected first, the image installed as the
 // file holds it, the user told the outcome of each device's own update.
 
+#include "app/MainFirmware.h"
 #include "dspemu/FirmwareEmu.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FirmwareConfig.h"
@@ -35,12 +36,12 @@ class SingleFirmwareTest : public EmuModulesTest {
 protected:
     SingleFirmwareTest()
     {
-        main.SetFwUpdatePrompts(&fwPrompts);
-        Orvilla3::FwSinglePauses p;
+        main.Firmware().SetFwUpdatePrompts(&fwPrompts);
+        MainFirmware::FwSinglePauses p;
         p.step = std::chrono::milliseconds(20);
         p.end = std::chrono::milliseconds(10);
-        main.SetFwSinglePauses(p);
-        main.SetFwStepHook([this](int devId) {
+        main.Firmware().SetFwSinglePauses(p);
+        main.Firmware().SetFwStepHook([this](int devId) {
             std::lock_guard<std::mutex> g(stepLock);
             ++steps[devId];
         });
@@ -101,7 +102,7 @@ protected:
         }
         // Every module listens for updates on its own port, which the update uses.
         FwUpdateTimings t{kTestWait, kTestWait, 5, kTestWait, kTestWait, kTestWait, 1500, 5};
-        main.SetFwUpdateTimings(t, devs[0]->Port());
+        main.Firmware().SetFwUpdateTimings(t, devs[0]->Port());
         return true;
     }
     bool WaitIdle()
@@ -156,7 +157,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         ASSERT_TRUE(WaitUntil([h] { return h->IsConnected(); })) << c.what;
         fwPrompts.chosen = c.config;
         fwPrompts.shown.clear();
-        main.SetClearFirmware(c.clearBoth);
+        main.Firmware().ClearFirmware() = c.clearBoth;
         if (c.linkLost)
             flashes[0]->FailPages(1, dspemu::FirmwareEmu::Fault::DropLink);
         const int erasesBefore = flashes[0]->EraseCount();
@@ -164,7 +165,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         const size_t progressBefore = main.Progress().size();
         constexpr int kUntouched = 12345;
         g_FwUpdateResult = kUntouched;
-        main.UpdateSingleFirmware(ids[0]);
+        main.Firmware().UpdateSingleFirmware(ids[0]);
         ASSERT_TRUE(WaitIdle()) << c.what;
         ASSERT_TRUE(WaitUntil([&] { return !c.touched || !fwPrompts.shown.empty(); })) << c.what;
         const std::vector<std::string> wanted =
@@ -187,7 +188,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         const std::vector<std::string> shownAndClosed = {"show 100 StartFirmwareUpdate", "close"};
         EXPECT_EQ(added, c.touched ? shownAndClosed : std::vector<std::string>()) << c.what;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.what;
-        EXPECT_FALSE(main.IsFirmwareUpdateRunning(ids[0])) << c.what;
+        EXPECT_FALSE(main.Firmware().IsFirmwareUpdateRunning(ids[0])) << c.what;
     }
     EXPECT_GT(Steps(ids[0]), 0) << "the progress window stepped while the devices were updated";
 }
@@ -200,12 +201,12 @@ TEST_F(SingleFirmwareTest, TwoDevicesAtOnceEachReportTheirOwnResultAndASecondSta
     // The first module goes silent on its first page: its update fails after
     // three page time-outs, while the second module's update runs meanwhile.
     flashes[0]->FailPages(3, dspemu::FirmwareEmu::Fault::Silence);
-    main.UpdateSingleFirmware(ids[0]);
-    ASSERT_TRUE(main.IsFirmwareUpdateRunning(ids[0]));
-    main.UpdateSingleFirmware(ids[0]);
+    main.Firmware().UpdateSingleFirmware(ids[0]);
+    ASSERT_TRUE(main.Firmware().IsFirmwareUpdateRunning(ids[0]));
+    main.Firmware().UpdateSingleFirmware(ids[0]);
     EXPECT_EQ(fwPrompts.shown, std::vector<std::string>{"A firmware update of this device is already running."});
     EXPECT_EQ(fwPrompts.choices, 1) << "the second start of the same device asks for no file";
-    main.UpdateSingleFirmware(ids[1]);
+    main.Firmware().UpdateSingleFirmware(ids[1]);
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(WaitUntil([&] { return fwPrompts.shown.size() == 3; }));
     // Each update reports its own outcome, whichever ends first.
@@ -216,8 +217,8 @@ TEST_F(SingleFirmwareTest, TwoDevicesAtOnceEachReportTheirOwnResultAndASecondSta
     EXPECT_EQ(flashes[1]->Commits(), 1);
     EXPECT_EQ(flashes[0]->Commits(), 0);
     EXPECT_GT(Steps(ids[0]), 0) << "the failing update is supervised until its own end";
-    EXPECT_FALSE(main.IsFirmwareUpdateRunning(ids[0]));
-    EXPECT_FALSE(main.IsFirmwareUpdateRunning(ids[1]));
+    EXPECT_FALSE(main.Firmware().IsFirmwareUpdateRunning(ids[0]));
+    EXPECT_FALSE(main.Firmware().IsFirmwareUpdateRunning(ids[1]));
 }
 
 TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
@@ -255,7 +256,7 @@ TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
         fwPrompts.chosen = c.config;
         fwPrompts.shown.clear();
         const int commits = flashes[0]->Commits();
-        main.UpdateSingleFirmware(ids[0]);
+        main.Firmware().UpdateSingleFirmware(ids[0]);
         ASSERT_TRUE(WaitIdle()) << c.what;
         ASSERT_TRUE(WaitUntil([&] { return c.message.empty() || !fwPrompts.shown.empty(); })) << c.what;
         EXPECT_EQ(prompts.asked.size(), c.asked ? 1u : 0u) << c.what;

@@ -2,6 +2,7 @@
 // against virtual devices of the speaker model (type 114: 24 presets, 72
 // speakers, 4 outputs); the windows are driven while they are open.
 
+#include "app/MainInstalled.h"
 #include "library/ui/SpeakerManagerC.h"
 #include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
@@ -34,7 +35,6 @@ constexpr int kNoSpeakers = 112;
 class SpeakerMain : public OpsMain {
 public:
     using OpsMain::OpsMain;
-    using Orvilla3::CloseSpeakerManagerCB;
 
     // Runs while a window is open; a window it leaves open is served until it
     // closes (a queued close), at most a generous bound.
@@ -122,7 +122,7 @@ protected:
         d.SetValue<int>(static_cast<uint32_t>(devId), &key, v, 0, nullptr);
     }
 
-    SpeakerManagerC& W() { return main.GetSpeakerManager(); }
+    SpeakerManagerC& W() { return main.Speakers().GetSpeakerManager(); }
     QTableWidget& Out() { return *W().OutputGrid; }
     QTableWidget& Spk() { return *W().SpeakerGrid; }
     QComboBox* Set(int row) { return qobject_cast<QComboBox*>(Out().cellWidget(row, 3)); }
@@ -397,7 +397,7 @@ TEST_F(SpeakerManagerTest, ClosingDeletesTheRowControlsOfEachOpening)
             for (int c : {2, 3, 4, 5, 6, 8, 9})
                 first.emplace_back(Out().cellWidget(r, c));
     });
-    EXPECT_FALSE(main.IsSpeakerManagerOpen());
+    EXPECT_FALSE(main.Speakers().IsSpeakerManagerOpen());
     EXPECT_EQ(RowControls(), 0);
     EXPECT_EQ(W().findChildren<QPushButton*>().size(), 2u + 1u) << "Help, Close and the help's Close";
     EXPECT_EQ(Out().rowCount(), 0);
@@ -407,7 +407,7 @@ TEST_F(SpeakerManagerTest, ClosingDeletesTheRowControlsOfEachOpening)
         EXPECT_TRUE(w.isNull());
     Open(id, -1, [&] { EXPECT_EQ(RowControls(), 4 * 3) << "none of the first opening"; });
     EXPECT_EQ(RowControls(), 0);
-    main.CloseSpeakerManagerCB(); // closed already: nothing to do
+    main.Speakers().CloseSpeakerManagerCB(); // closed already: nothing to do
     EXPECT_EQ(main.windows, (std::vector<std::string>{"Speaker Manager", "Speaker Manager"}));
 }
 
@@ -456,7 +456,7 @@ TEST_F(SpeakerManagerTest, ARemovedDeviceClosesTheWindowAndLaterActionsDoNothing
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(main.leftOpen) << "the window closed by itself";
     EXPECT_FALSE(W().isVisible());
-    EXPECT_FALSE(main.IsSpeakerManagerOpen());
+    EXPECT_FALSE(main.Speakers().IsSpeakerManagerOpen());
     EXPECT_EQ(RowControls(), 0);
 }
 
@@ -477,7 +477,7 @@ TEST_F(SpeakerManagerTest, SpeakerChangedListsTheDevicesAndOpensTheManager)
     std::vector<int> managerFor;
     main.onWindow = [&](QDialog& d) {
         if (&d == &W()) {
-            managerFor.push_back(main.GetSpeakerManagerDevice());
+            managerFor.push_back(main.Speakers().GetSpeakerManagerDevice());
             W().close->click();
             return;
         }
@@ -501,7 +501,7 @@ TEST_F(SpeakerManagerTest, SpeakerChangedListsTheDevicesAndOpensTheManager)
         EXPECT_EQ(g.rowCount(), 0);
         EXPECT_EQ(g.columnCount(), 0);
     };
-    main.ShowDeviceSpeakerChanged({a, b});
+    main.Speakers().ShowDeviceSpeakerChanged({a, b});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(managerFor, std::vector<int>{b});
     ASSERT_EQ(open.size(), 2u);
@@ -510,7 +510,7 @@ TEST_F(SpeakerManagerTest, SpeakerChangedListsTheDevicesAndOpensTheManager)
     EXPECT_FALSE(main.leftOpen);
 
     main.windows.clear();
-    main.ShowDeviceSpeakerChanged({});
+    main.Speakers().ShowDeviceSpeakerChanged({});
     EXPECT_TRUE(main.windows.empty()) << "never shown for an empty list";
 }
 
@@ -523,7 +523,7 @@ TEST_F(SpeakerManagerTest, FromAWorkerBothWindowsRunOnTheGuiThreadAndTheWorkerWa
         std::function<void()> call;
         std::string title;
     } cases[] = {
-        {"speaker changed", [&] { main.ShowDeviceSpeakerChanged({id}); }, "Speaker Changed"},
+        {"speaker changed", [&] { main.Speakers().ShowDeviceSpeakerChanged({id}); }, "Speaker Changed"},
         {"speaker manager", [&] { main.SpeakerManagerFill(id, -1); }, "Speaker Manager"},
     };
     for (const Case& c : cases) {
@@ -569,7 +569,7 @@ protected:
         p.ProductName = "Vorn24-SP";
         p.Type = kSpeakerModel;
         p.Enable = true;
-        main.productNames.Add(p);
+        main.Installed().GetProductNames().Add(p);
     }
     ~SpeakerManagerEmuTest() override
     {

@@ -1,6 +1,7 @@
 // The whole-system operations against emulated devices on loopback: what
 // the devices receive and whether their links close and come back.
 
+#include "app/MainInstalled.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "foundation/ASPPacket.h"
 
@@ -138,7 +139,7 @@ TEST_F(SystemOpsEmuTest, TheChosenDeviceTypeIsWrittenThenStored)
     other.ProductName = "Vorn24-XR";
     other.Type = kType;
     other.Enable = true;
-    main.productNames.Add(other);
+    main.Installed().GetProductNames().Add(other);
     dspemu::EmuDevice* d = Emulate("127.0.0.1");
     ASSERT_TRUE(emu.Start());
     const int id = Connect(*d);

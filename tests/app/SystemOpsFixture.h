@@ -3,6 +3,8 @@
 // device view editor, answered prompts and a recorded progress and status
 // display; the Qt event loop is the GUI thread.
 
+#include "app/MainInstalled.h"
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "app/core/PasswordDlg2C.h"
@@ -157,10 +159,9 @@ public:
     }
 };
 
-class OpsMain : public Orvilla3 {
+class OpsMain : public Orvilla3, public SpeakerPrompts {
 public:
-    using Orvilla3::Orvilla3;
-    using Orvilla3::productNames;
+    explicit OpsMain(AppPrompts& p) : Orvilla3(p) { Speakers().SetPrompts(this); }
     using Orvilla3::transportPool;
 
     // Recorded from any thread.
@@ -191,6 +192,16 @@ public:
     // The speaker windows (changed speakers before a clear or removal) end at
     // once; their titles are recorded.
     void RunSpeakerWindow(QDialog& dialog) override { speakerWindows.push_back(dialog.windowTitle().toStdString()); }
+    // The manager's boxes are recorded; a question is answered "Cancel".
+    void SpeakerMessage(const std::string& title, const std::string& text) override
+    {
+        speakerBoxes.push_back(title + "|" + text);
+    }
+    bool SpeakerAskOk(const std::string& title, const std::string& text) override
+    {
+        speakerBoxes.push_back(title + "|" + text);
+        return false;
+    }
     void SendLoadedSystemToNetwork() override
     {
         ++sentToNetwork;
@@ -213,6 +224,7 @@ public:
     std::function<int(QDialog&)> onDialog;
     int sentToNetwork = 0;
     std::vector<std::string> speakerWindows;
+    std::vector<std::string> speakerBoxes;
 };
 
 class SystemOpsTest : public ::testing::Test {

@@ -3,6 +3,9 @@
 // on every way out, the device-type dialog, dragging, the Add Device menu,
 // the scan dialogs, export, import and the shortcut slots.
 
+#include "app/MainDrags.h"
+#include "app/MainInstalled.h"
+#include "app/MainScans.h"
 #include "app/SelectDeviceTypeDlg.h"
 #include "discovery/ui/EasyScanC.h"
 #include "discovery/ui/ScanDialog2C.h"
@@ -233,10 +236,10 @@ TEST_F(SystemOpsTest, TheReconnectJobSkipsADeviceRemovedMeanwhile)
 
 TEST_F(SystemOpsTest, TheDeviceTypeDialogListsEnabledProductsWithTheirTableIndex)
 {
-    main.productNames.Add(Product("Off-1", 114, false));
-    main.productNames.Add(Product("Vorn24-SP", 114, true));
-    main.productNames.Add(Product("Vorn12", 112, true));
-    main.productNames.Add(Product("Vorn24-SP", 114, true));
+    main.Installed().GetProductNames().Add(Product("Off-1", 114, false));
+    main.Installed().GetProductNames().Add(Product("Vorn24-SP", 114, true));
+    main.Installed().GetProductNames().Add(Product("Vorn12", 112, true));
+    main.Installed().GetProductNames().Add(Product("Vorn24-SP", 114, true));
     struct Case {
         std::string devName;
         int cursorRow;
@@ -246,7 +249,7 @@ TEST_F(SystemOpsTest, TheDeviceTypeDialogListsEnabledProductsWithTheirTableIndex
         record.DevName = c.devName;
         record.Type = 114;
         record.Name = "DSP-A";
-        ChangeDevTypeDlg dlg(record, main.productNames, [](int t) { return "M" + std::to_string(t); });
+        ChangeDevTypeDlg dlg(record, main.Installed().GetProductNames(), [](int t) { return "M" + std::to_string(t); });
         EXPECT_EQ(dlg.windowTitle(), "Select DeviceTypeName");
         EXPECT_EQ(dlg.size(), QSize(476, 328));
         ASSERT_EQ(dlg.ac->rowCount(), 3);
@@ -269,7 +272,7 @@ TEST_F(SystemOpsTest, TheDeviceTypeDialogListsEnabledProductsWithTheirTableIndex
 
 TEST_F(SystemOpsTest, ADeviceTypeIndexOutsideTheTableWritesNothingAndShowsAnError)
 {
-    main.productNames.Add(Product("Vorn24-XR", 114, true));
+    main.Installed().GetProductNames().Add(Product("Vorn24-XR", 114, true));
     const int id = AddShown("A");
     CapturedLog log;
     std::vector<int> writes;
@@ -309,7 +312,7 @@ TEST_F(SystemOpsTest, SetDeviceTypeOfAnUnknownDeviceOpensNoDialog)
     EXPECT_EQ(dialogs, 0);
     EXPECT_GE(log.Find("Orvilla3::SetDeviceTypeCB: ERROR device not found 424242"), 0);
     // Cancel writes nothing and shows nothing.
-    main.productNames.Add(Product("Vorn24-SP", 114, true));
+    main.Installed().GetProductNames().Add(Product("Vorn24-SP", 114, true));
     main.SetDeviceTypeCB(AddShown("A"));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(prompts.shown.empty());
@@ -328,12 +331,12 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
     chained.ChainPos = 2;
     chained.Con.SetEthernet({127, 0, 0, 20});
     ASSERT_EQ(main.System().GUI_AddDevice(chained, false), 0);
-    EXPECT_EQ(main.DeviceDragData(chained.DevId), nullptr) << "a tile with extra units";
-    EXPECT_EQ(main.DeviceDragData(shown), nullptr);
-    EXPECT_EQ(main.DeviceDragData(55555), nullptr);
-    EXPECT_FALSE(main.DeviceTreeDrag(true, free));
-    EXPECT_FALSE(main.DeviceTreeDrag(false, shown));
-    std::unique_ptr<QMimeData> clip = main.DeviceDragData(free);
+    EXPECT_EQ(main.Drags().DeviceDragData(chained.DevId), nullptr) << "a tile with extra units";
+    EXPECT_EQ(main.Drags().DeviceDragData(shown), nullptr);
+    EXPECT_EQ(main.Drags().DeviceDragData(55555), nullptr);
+    EXPECT_FALSE(main.Drags().DeviceTreeDrag(true, free));
+    EXPECT_FALSE(main.Drags().DeviceTreeDrag(false, shown));
+    std::unique_ptr<QMimeData> clip = main.Drags().DeviceDragData(free);
     ASSERT_NE(clip, nullptr);
     ASSERT_TRUE(clip->hasFormat("dragphysdevice"));
 
@@ -352,7 +355,7 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
     for (const Case& c : cases) {
         DeviceInfo record;
         int kind = 99;
-        EXPECT_EQ(main.AcceptDeviceDrop(c.shownIds, *c.clip, c.drop, record, kind), c.accepted);
+        EXPECT_EQ(main.Drags().AcceptDeviceDrop(c.shownIds, *c.clip, c.drop, record, kind), c.accepted);
         EXPECT_EQ(kind, c.kind);
         if (c.clip == clip.get()) {
             EXPECT_EQ(record.UserName, "Free");
@@ -363,10 +366,10 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
 TEST_F(SystemOpsTest, TheAddDeviceMenuListsEveryProductOfEachTemplateButType99)
 {
     AddTemplate(99);
-    main.productNames.Add(Product("Vorn24-SP", 114, true));
-    main.productNames.Add(Product("Hidden99", 99, true));
-    main.productNames.Add(Product("Vorn12", 112, false));
-    main.productNames.Add(Product("Vorn24-B", 114, false));
+    main.Installed().GetProductNames().Add(Product("Vorn24-SP", 114, true));
+    main.Installed().GetProductNames().Add(Product("Hidden99", 99, true));
+    main.Installed().GetProductNames().Add(Product("Vorn12", 112, false));
+    main.Installed().GetProductNames().Add(Product("Vorn24-B", 114, false));
     QMenu menu;
     main.AddDeviceMenu(menu);
     std::vector<std::string> texts;
@@ -389,7 +392,7 @@ TEST_F(SystemOpsTest, ScanNetworkOpensTheFastScanInTheLiteLayoutElseTheRangeScan
             if (auto* d = qobject_cast<QDialog*>(w))
                 d->reject();
         });
-        main.ScanNetworkCB();
+        main.Scans().ScanNetworkCB();
         EXPECT_EQ(opened, lite ? "EasyScanC" : "ScanDialog2C");
     }
 }

@@ -4,12 +4,14 @@
 // devices, whose "Update" opens the same window.
 
 #include "EmuModulesFixture.h"
+#include "app/MainLibrary.h"
 
+#include "app/MainUpdater.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/CryptClass2.h"
 #include "foundation/SecretSettings.h"
-#include "model/ObjectXml.h"
 #include "library/ui/UpdaterC.h"
+#include "model/ObjectXml.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -102,7 +104,7 @@ protected:
 
 TEST_F(UpdaterEntryTest, ToolsUpdaterOpensTheWindowOverTheSystemsDevices)
 {
-    ASSERT_TRUE(main.GetLibraryInfo().HasPresetLibrary(emumodules::kProductName));
+    ASSERT_TRUE(main.Library().GetLibraryInfo().HasPresetLibrary(emumodules::kProductName));
     const int id = ConnectOutdated();
     ASSERT_GT(id, 0);
     WatchForUpdater();
@@ -117,17 +119,17 @@ TEST_F(UpdaterEntryTest, ToolsUpdaterOpensTheWindowOverTheSystemsDevices)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].devIds, std::vector<int>{id});
     EXPECT_EQ(opened[0].presetStates, std::vector<std::string>{"UPDATE"});
-    ASSERT_NE(main.FindUpdater(), nullptr);
-    EXPECT_FALSE(main.FindUpdater()->isVisible());
-    EXPECT_TRUE(main.NeedsUpdate());
+    ASSERT_NE(main.Updater().FindUpdater(), nullptr);
+    EXPECT_FALSE(main.Updater().FindUpdater()->isVisible());
+    EXPECT_TRUE(main.Updater().NeedsUpdate());
 
     // While a run holds the window it is not reopened; the status line says why.
-    ASSERT_TRUE(main.FindUpdater()->BeginRun());
+    ASSERT_TRUE(main.Updater().FindUpdater()->BeginRun());
     main.status.clear();
     entry->trigger();
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(main.status.size(), 1u);
-    main.FindUpdater()->EndRun();
+    main.Updater().FindUpdater()->EndRun();
 }
 
 TEST_F(UpdaterEntryTest, TheQuestionAfterAScansCreationOpensTheUpdaterOnUpdate)
@@ -163,7 +165,7 @@ TEST_F(UpdaterEntryTest, TheQuestionAfterAScansCreationOpensTheUpdaterOnUpdate)
 TEST_F(UpdaterEntryTest, NoQuestionWhenEveryDeviceIsCurrent)
 {
     ASSERT_GT(ConnectWithLibrary("127.1.76.121", 1), 0);
-    EXPECT_FALSE(main.NeedsUpdate());
+    EXPECT_FALSE(main.Updater().NeedsUpdate());
     prompts.answer = true;
     main.Settings().informUpdateRequired = true;
     main.ScanServices().devicesCreated();

@@ -55,7 +55,7 @@ TEST_F(ClosingTest, ExitAfterASpeakerEditNamesOnlyTheEditedDeviceWhileTheWindowI
     int editedId = -1, untouchedId = -1;
     const std::filesystem::path file = home / "taps.fit";
     std::ofstream(file) << "0.5\n0.25\n-0.125\n";
-    answers.firFile = [&](Orvilla3::FirFileChoice& c) {
+    answers.firFile = [&](MainFir::FirFileChoice& c) {
         c.path = file.string();
         c.typeIndex = 2; // "FIR coeffs text"
         return true;

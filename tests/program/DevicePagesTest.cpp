@@ -299,7 +299,7 @@ TEST_F(DevicePagesTest, APagesFirButtonsLoadACoefficientFileIntoTheDeviceAndBypa
         out << "0.5\n0.25\n-0.125\n";
     }
     std::vector<std::string> chosen;
-    answers.firFile = [&](Orvilla3::FirFileChoice& c) {
+    answers.firFile = [&](MainFir::FirFileChoice& c) {
         chosen.push_back("FIR");
         c.path = file.string();
         c.typeIndex = 2; // "FIR coeffs text"
@@ -362,7 +362,7 @@ TEST_F(DevicePagesTest, UnderADecimalCommaLocaleTypedCommaAndDotValuesAndAFirFil
     ASSERT_TRUE(StartDevices({{std::string(kNet) + "3", 112}}));
     const std::filesystem::path file = home / "taps.fit";
     std::ofstream(file) << "0.5\n0.25\n-1.25e-1\n";
-    answers.firFile = [&](Orvilla3::FirFileChoice& c) {
+    answers.firFile = [&](MainFir::FirFileChoice& c) {
         c.path = file.string();
         c.typeIndex = 2; // "FIR coeffs text"
         return true;

@@ -5,6 +5,7 @@
 // announcements, write and follow names, and their view parameters go into
 // the device with the stored parameters and come back on reconnect.
 #include "ProgramFixture.h"
+#include "app/MainDeviceView.h"
 
 #include "devices/CDeviceHandler.h"
 #include "deviceview/DeviceObjectGeometry.h"
@@ -144,7 +145,7 @@ TEST_F(DeviceObjectsProgram, ViewParametersGoIntoTheDeviceAndComeBackOnReconnect
         amp->SetLocked(true);
         EXPECT_EQ(amp->GetGuiParams(), params);
         // The system keeps the device's record as its view gives it.
-        w.GetSystemViewItems()->AddDeviceAt(h->GetInfo(), params);
+        w.DeviceView().GetSystemViewItems()->AddDeviceAt(h->GetInfo(), params);
         const std::size_t mark = dev.Record().Snapshot().size();
         EXPECT_EQ(h->StoreParameters(), 1);
         EXPECT_TRUE(WaitUntil([&] { return !Writes(dev, mark, 5, 12).empty(); }));

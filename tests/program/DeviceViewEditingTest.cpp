@@ -3,6 +3,7 @@
 // for editing and removed from the system from the sheet, and placed again
 // when a stored system is loaded.
 #include "ProgramFixture.h"
+#include "app/MainDrags.h"
 
 #include "devices/CDeviceHandler.h"
 #include "devices/ui/DeviceCtrl.h"
@@ -93,7 +94,7 @@ TEST_F(DeviceViewEditingTest, DevicesDroppedOnTheSheetAreSelectedEditedAndRemove
 
         // The tiles dragged from the tree: each device's object at its drop point.
         for (auto [id, at] : {std::pair{a, QPoint(150, 220)}, std::pair{b, QPoint(400, 100)}}) {
-            std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
+            std::unique_ptr<QMimeData> clip = w.Drags().DeviceDragData(id);
             ASSERT_NE(clip, nullptr);
             EXPECT_TRUE(Drop(*editor, *clip, at));
         }
@@ -162,7 +163,7 @@ TEST_F(DeviceViewEditingTest, AStoredSystemPlacesItsDevicesOnTheSheetAgain)
         Orvilla3Test1* editor = DockedEditor(w);
         ASSERT_NE(editor, nullptr);
         const int id = DeviceAt(w, "127.1.86.4")->GetDevId();
-        std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
+        std::unique_ptr<QMimeData> clip = w.Drags().DeviceDragData(id);
         ASSERT_NE(clip, nullptr);
         ASSERT_TRUE(Drop(*editor, *clip, QPoint(250, 350)));
         editor->AddTextCtrl(QPointF(4, 4));

@@ -4,6 +4,7 @@
 // shows are what the member devices store in their group tables.
 #include "GroupHelpers.h"
 #include "ProgramFixture.h"
+#include "app/MainDeviceView.h"
 
 #include "devices/GroupTableEntry.h"
 #include "deviceview/ui/DGroup.h"
@@ -143,7 +144,7 @@ TEST_F(DeviceViewGroupObjectTest, ShotOfAGroupBesideTwoAmplifiersInGroupingModeW
         ASSERT_TRUE(ConnectDevices(w));
         const int a = DeviceAt(w, "127.1.88.4")->GetDevId();
         const int b = DeviceAt(w, "127.1.88.5")->GetDevId();
-        w.SyncDeviceView();
+        w.DeviceView().SyncDeviceView();
         ASSERT_GE(editor->FindByDevId(a), 0);
         ASSERT_GE(editor->FindByDevId(b), 0);
         DUID uid;

@@ -7,6 +7,8 @@
 #include "CommaLocale.h"
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
+#include "app/MainDrags.h"
+#include "app/MainRenamer.h"
 
 #include "devices/CDeviceHandler.h"
 #include "deviceview/ui/Orvilla3Test1.h"
@@ -83,7 +85,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         const int a = DeviceAt(w, kFirstAt)->GetDevId();
         const int b = DeviceAt(w, kSecondAt)->GetDevId();
         for (auto [id, at] : {std::pair{a, QPoint(100, 100)}, std::pair{b, QPoint(100, 300)}}) {
-            std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
+            std::unique_ptr<QMimeData> clip = w.Drags().DeviceDragData(id);
             ASSERT_NE(clip, nullptr);
             ASSERT_TRUE(DropOnSheet(*editor, *clip, at));
         }
@@ -155,10 +157,12 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_FALSE(w.System().FindDevice(planned->GetDevId())->IsRealDevice());
         Select(*editor, {planned});
         ASSERT_GE(pane.FindRow("Merge Device"), 0);
-        EXPECT_FALSE(w.IsMergerOpen());
+        EXPECT_FALSE(w.Renamer().IsMergerOpen());
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
-        if (MergerC* m = w.GetMerger())
+        EXPECT_TRUE(WaitUntil([&] {
+            return w.Renamer().IsMergerOpen() && w.Renamer().GetMerger() && w.Renamer().GetMerger()->isVisible();
+        }));
+        if (MergerC* m = w.Renamer().GetMerger())
             m->CloseIfOpen();
 
         // Nothing selected: the sheet; an empty or zero width is ignored.
@@ -186,7 +190,7 @@ TEST_F(DeviceViewPropertiesTest, ANameTakenBackWithEscapeStaysUnsentWhenTheUserC
         ASSERT_NE(editor, nullptr);
         PropertiesWindow& pane = editor->PropsWindow();
         const int id = DeviceAt(w, kFirstAt)->GetDevId();
-        std::unique_ptr<QMimeData> clip = w.DeviceDragData(id);
+        std::unique_ptr<QMimeData> clip = w.Drags().DeviceDragData(id);
         ASSERT_NE(clip, nullptr);
         ASSERT_TRUE(DropOnSheet(*editor, *clip, QPoint(100, 100)));
         ShowSheet(*editor);

@@ -8,6 +8,7 @@
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
 #include "TextFit.h"
+#include "app/MainRenamer.h"
 
 #include "app/ReceiveConfigC.h"
 #include "devices/CDeviceHandler.h"
@@ -498,8 +499,10 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         PropertiesWindow& pane = editor.PropsWindow();
         ASSERT_GE(pane.FindRow("Merge Device"), 0);
         QTest::mouseClick(RowEditor<QPushButton>(pane, "Merge Device"), Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return w.IsMergerOpen() && w.GetMerger() && w.GetMerger()->isVisible(); }));
-        MergerC& m = *w.GetMerger();
+        ASSERT_TRUE(WaitUntil([&] {
+            return w.Renamer().IsMergerOpen() && w.Renamer().GetMerger() && w.Renamer().GetMerger()->isVisible();
+        }));
+        MergerC& m = *w.Renamer().GetMerger();
         QTableWidget& v = *m.virtualtab;
         QTableWidget& p = *m.physicaltab;
         auto rowOf = [](QTableWidget& g, int devId) {

@@ -4,6 +4,7 @@
 // user's pick (the file and the type shown) is handed over as it would be.
 #include "ScreenHelpers.h"
 
+#include "app/MainFir.h"
 #include "app/core/FirImport.h"
 
 #include <QTest>
@@ -69,7 +70,7 @@ TEST_F(FirFileKindTest, TheFileIsReadAsWhatItHoldsAndARefusedOneNamesTheLineAndT
         CBase* load = Control(PageScreen(w, DeviceIdAt(w, kFirKindAt)), "Out 1 load FIR");
         ASSERT_NE(load, nullptr);
         const FirKindCase* now = nullptr;
-        w.SetFirFileChooser([&](Orvilla3::FirFileChoice& c) {
+        w.Fir().SetFirFileChooser([&](MainFir::FirFileChoice& c) {
             c.path = (home / now->file).string();
             c.typeIndex = now->type;
             return true;

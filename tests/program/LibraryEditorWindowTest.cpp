@@ -5,6 +5,7 @@
 
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
+#include "app/MainInstalled.h"
 
 #include "InstalledTemplates.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -150,8 +151,9 @@ TEST_F(LibraryEditorWindowTest, SlotsFilledFromFilesAreStoredAsDefaultAndLoadBac
                  SlotFile("open-air.cprs", 0x20)};
         const Shown shown = RunEditor(w, [&](LibraryDialogC& dlg) {
             int dspTypes = 0;
-            for (int i = 0; i < w.GetProductNames().GetCount(); ++i)
-                dspTypes += w.GetProductNames()[i].Type >= 100 && w.GetProductNames()[i].Type <= 126;
+            for (int i = 0; i < w.Installed().GetProductNames().GetCount(); ++i)
+                dspTypes +=
+                    w.Installed().GetProductNames()[i].Type >= 100 && w.Installed().GetProductNames()[i].Type <= 126;
             EXPECT_EQ(dlg.Tab(LIB_PRESET).model->rowCount(), dspTypes) << "the installation's device types";
             // The user level with the default settings edits no speaker library.
             EXPECT_EQ(dlg.Tab(LIB_SPEAKER).model->rowCount(), 0);

@@ -6,6 +6,7 @@
 
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
+#include "app/MainInstalled.h"
 
 #include "InstalledTemplates.h"
 #include "library/LibraryMixer.h"
@@ -101,7 +102,7 @@ TEST_F(LibraryMixerDevicesTest, UserLevelListsEveryTypeForPresetsNoneForSpeakers
     const int result = RunProgram([&](Orvilla3& w) {
         std::vector<std::string> expected;
         int firstType = -1;
-        const PRODUCTNAMES& products = w.GetProductNames();
+        const PRODUCTNAMES& products = w.Installed().GetProductNames();
         for (int i = 0; i < products.GetCount(); ++i)
             if (products[i].ProductName != "Unknown" && products[i].ProductName != "TestGUI") {
                 if (expected.empty())
@@ -146,7 +147,7 @@ TEST_F(LibraryMixerDevicesTest, ManufacturerLevelListsTheSpeakerTypesInProductTa
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(Orvilla3::IsManufacturerMode());
         std::vector<std::string> speakers;
-        const PRODUCTNAMES& products = w.GetProductNames();
+        const PRODUCTNAMES& products = w.Installed().GetProductNames();
         for (int i = 0; i < products.GetCount(); ++i)
             if (LibraryMixer::IsMixerSpeakerType(products[i].Type) && products[i].ProductName != "TestGUI")
                 speakers.push_back(products[i].ProductName);

@@ -3,6 +3,9 @@
 // Tools > "Library Overview", answering the update states of emulated devices,
 // and naming the presets of a device added offline.
 #include "ScreenHelpers.h"
+#include "app/MainDeviceView.h"
+#include "app/MainInstalled.h"
+#include "app/MainLibrary.h"
 
 #include "library/ui/LibraryInfoDlg.h"
 #include "system/ui/DevicePanesWidget.h"
@@ -73,7 +76,7 @@ TEST_F(LibraryOverviewTest, TheOverviewShowsTheInstalledLibrariesAndImagesAndThe
     RunProgram([&](Orvilla3& w) {
         const Shown s = OpenOverview(w);
         // One row per entry of the product table, type 99 included.
-        ASSERT_EQ(s.cells.size(), static_cast<size_t>(w.GetProductNames().GetCount()));
+        ASSERT_EQ(s.cells.size(), static_cast<size_t>(w.Installed().GetProductNames().GetCount()));
         size_t i = 0;
         const auto* drevo = RowOf(s, "Drevo-8D");
         ASSERT_NE(drevo, nullptr);
@@ -103,7 +106,7 @@ TEST_F(LibraryOverviewTest, TheOverviewShowsTheInstalledLibrariesAndImagesAndThe
             const CDeviceHandler* h = DeviceAt(w, kNet + std::to_string(want.n));
             ASSERT_NE(h, nullptr);
             int p = -1, sp = -1, f = -1;
-            w.GetLibraryInfo().CheckVersion(h->GetInfo(), p, sp, f);
+            w.Library().GetLibraryInfo().CheckVersion(h->GetInfo(), p, sp, f);
             EXPECT_EQ(p, want.preset) << h->GetInfo().DevName;
             EXPECT_EQ(sp, want.speaker) << h->GetInfo().DevName;
             EXPECT_EQ(f, want.firmware) << h->GetInfo().DevName;
@@ -133,10 +136,10 @@ TEST_F(LibraryOverviewTest, ADeviceAddedOfflineNamesItsPresetsFromTheDefaultLibr
             const char* name;
         };
         for (const Want& want : {Want{10, "Factory 1"}, Want{13, "Factory 4"}, Want{34, "Speaker 1"}}) {
-            ASSERT_EQ(w.GetDeviceObjectString(id, 9, want.sid, text), 0);
+            ASSERT_EQ(w.DeviceView().GetDeviceObjectString(id, 9, want.sid, text), 0);
             EXPECT_EQ(text, want.name) << want.sid;
         }
-        ASSERT_EQ(w.GetDeviceObjectString(id, 9, 14, text), 0);
+        ASSERT_EQ(w.DeviceView().GetDeviceObjectString(id, 9, 14, text), 0);
         EXPECT_NE(text, "Factory 5");
     });
 }

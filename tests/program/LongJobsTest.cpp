@@ -5,6 +5,7 @@
 
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
+#include "app/MainDrags.h"
 
 #include "deviceview/ui/Orvilla3Test1.h"
 
@@ -123,7 +124,7 @@ TEST_F(LongJobsTest, TheStoreQuestionComesWhileTheWindowIsUpAndCancelKeepsThePro
         ASSERT_NE(editor, nullptr);
         const CDeviceHandler* h = DeviceAt(w, "127.0.79.2");
         ASSERT_NE(h, nullptr);
-        std::unique_ptr<QMimeData> clip = w.DeviceDragData(h->GetDevId());
+        std::unique_ptr<QMimeData> clip = w.Drags().DeviceDragData(h->GetDevId());
         ASSERT_NE(clip, nullptr);
         const QPoint at(150, 150);
         QDragEnterEvent enter(at, Qt::CopyAction, clip.get(), Qt::LeftButton, Qt::NoModifier);

@@ -4,6 +4,7 @@
 // a system planned offline merged onto the emulated devices through Tools >
 // "Merger".
 #include "ScreenHelpers.h"
+#include "app/MainRenamer.h"
 
 #include "app/ReceiveConfigC.h"
 #include "app/SettingsDialogs.h"
@@ -205,10 +206,10 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
         const int real12 = d12->GetDevId(), real13 = d13->GetDevId();
 
         ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Merger"));
-        MergerC* m = w.GetMerger();
+        MergerC* m = w.Renamer().GetMerger();
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(m->isVisible());
-        EXPECT_TRUE(w.IsMergerOpen());
+        EXPECT_TRUE(w.Renamer().IsMergerOpen());
         EXPECT_EQ(m->windowTitle().toStdString(), "Merger Dialog");
         QTableWidget& v = *m->virtualtab;
         QTableWidget& p = *m->physicaltab;
@@ -252,7 +253,7 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
         ReceiveConfigC& r = w.SystemOps().GetReceiveConfig();
         ASSERT_TRUE(WaitUntil([&] { return r.ok->isVisible(); }));
         QTest::mouseClick(r.ok, Qt::LeftButton);
-        EXPECT_TRUE(WaitUntil([&] { return !m->isVisible() && !w.IsMergerOpen(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !m->isVisible() && !w.Renamer().IsMergerOpen(); }));
         EXPECT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); }));
     });
     EXPECT_EQ(result, 0);

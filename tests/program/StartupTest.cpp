@@ -1,6 +1,7 @@
 // The program from its start to its end on the sample installation.
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
+#include "app/MainInstalled.h"
 
 #include "app/VersionDlgC.h"
 #include "app/core/UserSettings.h"
@@ -97,7 +98,7 @@ TEST_F(StartupTest, TheProgramLoadsTheInstallationOpensItsWindowAndStoresItsSett
     const int result = RunProgram([&](Orvilla3& w) {
         ran = true;
         EXPECT_TRUE(w.isVisible());
-        EXPECT_GT(w.GetProductNames().GetCount(), 0) << "the device-type table was not read";
+        EXPECT_GT(w.Installed().GetProductNames().GetCount(), 0) << "the device-type table was not read";
         EXPECT_EQ(g_MainWindow.load(), &w);
     });
     EXPECT_EQ(result, 0);
@@ -331,7 +332,7 @@ TEST_F(StartupTest, LoadingTheInstallationAgainHoldsEachListOnceAndKeepsTheWindo
 {
     const int result = RunProgram([&](Orvilla3& w) {
         CDispatchBase& d = w.System().GetDispatcher();
-        ObjectList* virt = w.GetVirtualObjectList();
+        ObjectList* virt = w.Installed().GetVirtualObjectList();
         ASSERT_NE(virt, nullptr);
         ASSERT_EQ(d.GetObjectList(0), virt);
         int objects = 0, templates = 0;
@@ -345,12 +346,12 @@ TEST_F(StartupTest, LoadingTheInstallationAgainHoldsEachListOnceAndKeepsTheWindo
 
         VersionDlgC::SetStepPauseMs(0);
         for (int i = 0; i < 3; ++i) {
-            w.GetWorker().Do([&w] { w.LoadingXMLFiles(); });
+            w.GetWorker().Do([&w] { w.Installed().LoadingXMLFiles(); });
             ASSERT_TRUE(WaitLoaded(w)) << "loading " << i + 2;
         }
         VersionDlgC::SetStepPauseMs(200);
 
-        EXPECT_EQ(w.GetVirtualObjectList(), virt);
+        EXPECT_EQ(w.Installed().GetVirtualObjectList(), virt);
         EXPECT_EQ(d.GetObjectList(0), virt) << "the virtual objects in use are the ones lookups find";
         {
             auto g = d.Lock();

@@ -7,6 +7,7 @@
 #include "GroupHelpers.h"
 #include "ScreenHelpers.h"
 
+#include "app/MainUpdater.h"
 #include "app/ReceiveConfigC.h"
 #include "app/TempStatusC.h"
 #include "app/ViewEditorCallbacks.h"
@@ -738,7 +739,7 @@ TEST_F(ImportSystemTest, ImportedBesideFoundDevicesItSaysTheyStayAndAddAllAsksNo
         ASSERT_TRUE(ConnectDevices(w));
         EXPECT_EQ(std::find(prompts.asked.begin(), prompts.asked.end(), kUpdateQuestion), prompts.asked.end())
             << "asked for an update the updater does not show";
-        EXPECT_FALSE(w.NeedsUpdate());
+        EXPECT_FALSE(w.Updater().NeedsUpdate());
 
         // Imported again beside them: the question says every device is
         // removed, so the program says which stay and why.

@@ -5,6 +5,7 @@
 // device, and Tools > "Updater" opens it again. With VELTANO_SHOT_DIR set
 // (under a display) the window is saved as updater.png there.
 #include "ScreenHelpers.h"
+#include "app/MainLibrary.h"
 
 #include "controls/CProgressCtrl.h"
 #include "library/ui/UpdaterC.h"
@@ -94,7 +95,7 @@ TEST_F(ProgramTest, TheSampleInstallationsDevicesNeedNoUpdateAfterAddAll)
             const CDeviceHandler* h = DeviceAt(w, a);
             ASSERT_NE(h, nullptr);
             int preset = 0, speaker = 0, firmware = 0;
-            w.GetLibraryInfo().CheckVersion(h->GetInfo(), preset, speaker, firmware);
+            w.Library().GetLibraryInfo().CheckVersion(h->GetInfo(), preset, speaker, firmware);
             // 2 marks a row red in the updater.
             EXPECT_NE(preset, 2);
             EXPECT_NE(speaker, 2);

@@ -3,6 +3,7 @@
 // manager leaves a window of its own accord.
 #include "ProgramFixture.h"
 #include "ScreenHelpers.h"
+#include "app/MainRenamer.h"
 
 #include "devices/ui/DeviceCtrl.h"
 #include "discovery/ui/UDPDeviceListC.h"
@@ -61,7 +62,7 @@ TEST_F(WindowPlacementTest, TheNetworkViewAndTheMergerOpenCentredOnTheMainWindow
         ExpectCentredOn(view->frameGeometry(), w, "the network view");
 
         ASSERT_TRUE(ChooseMenuEntry(w, "Tools", "Merger"));
-        MergerC* merger = w.GetMerger();
+        MergerC* merger = w.Renamer().GetMerger();
         ASSERT_NE(merger, nullptr);
         ASSERT_TRUE(merger->isVisible());
         ExpectCentredOn(merger->frameGeometry(), w, "the merger");

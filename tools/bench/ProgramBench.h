@@ -7,6 +7,7 @@
 // "Auto Scan", "Add All", and what a device's page shows.
 
 #include "app/AppMain.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/SystemOpsServices.h"
 #include "app/core/AppPrompts.h"
@@ -186,7 +187,7 @@ inline void LoadInstallation(Orvilla3& w)
 {
     std::atomic<bool> done{false};
     std::thread job([&] {
-        w.LoadingXMLFiles();
+        w.Installed().LoadingXMLFiles();
         done = true;
     });
     while (!done)

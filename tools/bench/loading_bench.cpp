@@ -5,6 +5,7 @@
 // With VELTANO_SHOTS=<folder> it also saves the version window during the
 // loading and the about box as pictures there.
 
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
 #include "app/core/AppPrompts.h"
@@ -53,7 +54,7 @@ double RunJob(int pauseMs, int& notices, int& screens)
     std::atomic<bool> done{false};
     const auto t0 = Clock::now();
     std::thread job([&] {
-        w.LoadingXMLFiles();
+        w.Installed().LoadingXMLFiles();
         done = true;
     });
     const QString shots = qEnvironmentVariable("VELTANO_SHOTS");
@@ -80,7 +81,7 @@ double RunJob(int pauseMs, int& notices, int& screens)
         d->ShowAbout();
     }
     notices = prompts.shown;
-    screens = w.GetDspTypeName(112).empty() ? -1 : 0;
+    screens = w.Installed().GetDspTypeName(112).empty() ? -1 : 0;
     g_MainWindow = nullptr;
     return ms;
 }

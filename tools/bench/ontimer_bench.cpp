@@ -6,6 +6,7 @@
 // so it runs for the whole measurement).
 
 #include "ProgramBench.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/VersionDlgC.h"
 #include "app/core/AppPrompts.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         QTimer reload;
         QObject::connect(&reload, &QTimer::timeout, [&] {
             if (w->GetWorker().Unfinished() == 0) {
-                w->GetWorker().Do([&w] { w->LoadingXMLFiles(); });
+                w->GetWorker().Do([&w] { w->Installed().LoadingXMLFiles(); });
                 ++loads;
             }
         });

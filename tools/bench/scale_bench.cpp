@@ -32,6 +32,7 @@
 #include "NullHandlerHost.h"
 #include "ProgramBench.h"
 #include "app/AppMain.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/ComClassLink.h"
@@ -355,7 +356,7 @@ int ChildWindows(int n, const std::string& data)
         for (int d = 0; d < n; d++) {
             DeviceInfo info;
             info.Type = TypeOf(d);
-            info.DevName = w.GetDspTypeName(info.Type);
+            info.DevName = w.Installed().GetDspTypeName(info.Type);
             added += w.System().GUI_AddDevice(info, true) == 0;
             if (d % 10 == 9)
                 QApplication::processEvents();

@@ -4,6 +4,7 @@
 // without per-row controls. Prints its figures; asserts nothing.
 
 #include "BenchUtil.h"
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
 #include "foundation/Log.h"
@@ -37,9 +38,10 @@ struct QuietPrompts : AppPrompts {
 };
 
 // The window is shown, painted once and closed through its "Close".
-class BenchMain : public Orvilla3 {
+class BenchWindows : public SpeakerPrompts {
 public:
-    using Orvilla3::Orvilla3;
+    void SpeakerMessage(const std::string&, const std::string&) override {}
+    bool SpeakerAskOk(const std::string&, const std::string&) override { return false; }
     void RunSpeakerWindow(QDialog& d) override
     {
         d.show();
@@ -82,8 +84,10 @@ int main(int argc, char** argv)
     if (!typeList)
         return 1;
     QuietPrompts prompts;
+    BenchWindows windows;
     {
-        BenchMain main(prompts);
+        Orvilla3 main(prompts);
+        main.Speakers().SetPrompts(&windows);
         g_MainWindow = &main;
         {
             auto lock = main.System().GetDispatcher().Lock();
@@ -110,8 +114,8 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         const double open = Ms(Clock::now() - t0) / kRuns;
-        const int left = static_cast<int>(main.GetSpeakerManager().findChildren<QComboBox*>().size() +
-                                          main.GetSpeakerManager().findChildren<QLineEdit*>().size()) -
+        const int left = static_cast<int>(main.Speakers().GetSpeakerManager().findChildren<QComboBox*>().size() +
+                                          main.Speakers().GetSpeakerManager().findChildren<QLineEdit*>().size()) -
                          3;
 
         QTableWidget out, spk;

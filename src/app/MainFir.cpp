@@ -2,6 +2,8 @@
 // bypass. The values go into the device's parameter model as one write of
 // the whole coefficient object, which the device handler sends on.
 
+#include "app/MainFir.h"
+#include "app/MainSignals.h"
 #include "app/Orvilla3.h"
 #include "app/core/FirImport.h"
 #include "foundation/Log.h"
@@ -22,7 +24,9 @@ bool ValidChannel(int n)
 
 } // namespace
 
-bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
+MainFir::MainFir(Orvilla3& main_, AppPrompts& prompts_) : main(main_), prompts(prompts_) {}
+
+bool MainFir::ChooseFirFile(FirFileChoice& choice)
 {
     if (firFileChooser)
         return firFileChooser(choice);
@@ -32,11 +36,12 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     // the main window. The run remembers the type instead, and the settings
     // keep the folder across restarts: the first of the file dialogs'
     // folders is where the last coefficient file was chosen.
-    std::filesystem::path folder = programFolder;
+    std::filesystem::path folder = main.GetProgramFolder();
     std::error_code ec;
-    if (!settings.fileSelFolders.empty() && std::filesystem::is_directory(settings.fileSelFolders.front(), ec))
-        folder = settings.fileSelFolders.front();
-    QFileDialog dialog(this, "Load FIR-Filter", QString::fromStdString(folder.string()));
+    if (!main.Settings().fileSelFolders.empty() &&
+        std::filesystem::is_directory(main.Settings().fileSelFolders.front(), ec))
+        folder = main.Settings().fileSelFolders.front();
+    QFileDialog dialog(&main, "Load FIR-Filter", QString::fromStdString(folder.string()));
     QStringList filters;
     for (const FirFileType& t : FirFileTypes())
         filters << QString("%1 (%2)").arg(t.label, t.pattern);
@@ -48,9 +53,9 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     dialog.setDefaultSuffix("fir");
     ShowWholeColumns(dialog);
     const QPointer<QWidget> before = QApplication::activeWindow();
-    const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool accepted = main.ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // A path typed whole leaves the dialog's own folder where it was.
-    settings.RememberFileFolder(
+    main.Settings().RememberFileFolder(
         (accepted ? QFileInfo(dialog.selectedFiles().first()).absolutePath() : dialog.directory().absolutePath())
             .toStdString());
     firFileFilter = dialog.selectedNameFilter();
@@ -62,7 +67,7 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     return true;
 }
 
-void Orvilla3::TakeKeyboardBack(QWidget* active)
+void MainFir::TakeKeyboardBack(QWidget* active)
 {
     // Whatever list the ended dialog left open would route the keys to
     // itself; the window the user opened the dialog from is the one they go
@@ -70,16 +75,16 @@ void Orvilla3::TakeKeyboardBack(QWidget* active)
     while (QWidget* popup = QApplication::activePopupWidget())
         if (!popup->close())
             break;
-    (active && active->isVisible() ? active : this)->activateWindow();
+    (active && active->isVisible() ? active : &main)->activateWindow();
 }
 
-int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
+int MainFir::LoadFirFilter(int devId, bool bank, int n)
 {
     if (!ValidChannel(n))
         return -1;
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const int limit =
-        FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(static_cast<std::uint32_t>(devId), coefKey));
+        FirTapLimit(bank, main.System().GetDispatcher().GetObjectMaxCount(static_cast<std::uint32_t>(devId), coefKey));
     FirFileChoice choice;
     if (!ChooseFirFile(choice))
         return -1;
@@ -94,31 +99,31 @@ int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
                                                       choice.path, limit, values, true, &problem);
     if (status != FirReadStatus::Ok) {
         const std::string message = FirReadMessage(status, problem);
-        LogAt(LOG_INFO, "Orvilla3::LoadFirFilter: " + choice.path + ": " + message);
+        LogAt(LOG_INFO, "MainFir::LoadFirFilter: " + choice.path + ": " + message);
         prompts.Information(message);
         return -1;
     }
     const auto dev = static_cast<std::uint32_t>(devId);
-    if (valueSignals->CDispatchObject<float>::SendValue(dev, coefKey, values, 0, true) < 0)
+    if (main.Signals().CDispatchObject<float>::SendValue(dev, coefKey, values, 0, true) < 0)
         return -1;
-    return valueSignals->CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n),
-                                                          FirNameObject(FirFilterName(choice.path)), DF_FILL, true) < 0
+    return main.Signals().CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n),
+                                                           FirNameObject(FirFilterName(choice.path)), DF_FILL, true) < 0
                ? -1
                : 0;
 }
 
-int Orvilla3::BypassFir(int devId, bool bank, int n)
+int MainFir::BypassFir(int devId, bool bank, int n)
 {
     if (!ValidChannel(n))
         return -1;
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const auto dev = static_cast<std::uint32_t>(devId);
-    const int limit = FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(dev, coefKey));
+    const int limit = FirTapLimit(bank, main.System().GetDispatcher().GetObjectMaxCount(dev, coefKey));
     if (limit > 0 &&
-        valueSignals->CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
+        main.Signals().CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
         return -1;
-    return valueSignals->CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL,
-                                                          true) < 0
+    return main.Signals().CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL,
+                                                           true) < 0
                ? -1
                : 0;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Orvilla3SignalsTest = MainCommandsTest;
+using MainSignalsTest = MainCommandsTest;
 
 template <class T> ObjectT<T> Signal(std::uint16_t id, std::uint16_t sid, std::vector<T> values)
 {
@@ -23,7 +23,7 @@ template <class T> ObjectT<T> Signal(std::uint16_t id, std::uint16_t sid, std::v
 
 } // namespace
 
-TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseIsIgnored)
+TEST_F(MainSignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseIsIgnored)
 {
     struct Case {
         std::uint32_t devId;
@@ -72,7 +72,7 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
     EXPECT_FALSE(main.firOffGui);
 }
 
-TEST_F(Orvilla3SignalsTest, GroupSignalSelectsTheGroupTab)
+TEST_F(MainSignalsTest, GroupSignalSelectsTheGroupTab)
 {
     OpenWindow();
     const int g1 = AddGroup("Front");
@@ -93,7 +93,7 @@ TEST_F(Orvilla3SignalsTest, GroupSignalSelectsTheGroupTab)
     EXPECT_EQ(tabs->GetCurrentGroupTab(), g1);
 }
 
-TEST_F(Orvilla3SignalsTest, ASignalFromAnotherThreadIsActedOnOnTheGuiThread)
+TEST_F(MainSignalsTest, ASignalFromAnotherThreadIsActedOnOnTheGuiThread)
 {
     auto select = Signal<int>(60000, 0, {11});
     auto fir = Signal<int>(61030, 137, {1});
@@ -110,7 +110,7 @@ TEST_F(Orvilla3SignalsTest, ASignalFromAnotherThreadIsActedOnOnTheGuiThread)
     EXPECT_FALSE(main.firOffGui);
 }
 
-TEST_F(Orvilla3SignalsTest, AClickAreaOfAScreenSelectsItsDevice)
+TEST_F(MainSignalsTest, AClickAreaOfAScreenSelectsItsDevice)
 {
     OpenWindow();
     const int v = AddShown("V1");

@@ -1,11 +1,9 @@
-// The speaker manager of one device and the "Speaker Changed" window.
-//
-// The manager keeps only the id of the device it shows: removals can run
-// inside its modal loop (a posted removal, the end of a disconnect), so every
-// action looks the handler up again, and a device that leaves the system
-// closes the window. Its per-row controls are built at each opening and
-// deleted at each closing, so no opening sees those of an earlier one.
+// Removals can run inside the manager's modal loop (a posted removal, the end
+// of a disconnect): hence the id in place of a handler. Its per-row controls
+// are built at each opening and deleted at each closing, so no opening sees
+// those of an earlier one.
 
+#include "app/MainSpeakers.h"
 #include "app/Orvilla3.h"
 
 #include "devices/CDeviceHandler.h"
@@ -59,9 +57,9 @@ std::string EntryText(int slot, const std::string& name)
 // cutting a UTF-8 sequence in two, so the grid shows what the device holds.
 std::string FitSpeakerName(const std::string& name)
 {
-    if (name.size() <= static_cast<size_t>(Orvilla3::SPEAKER_NAME_MAX))
+    if (name.size() <= static_cast<size_t>(MainSpeakers::SPEAKER_NAME_MAX))
         return name;
-    size_t n = static_cast<size_t>(Orvilla3::SPEAKER_NAME_MAX);
+    size_t n = static_cast<size_t>(MainSpeakers::SPEAKER_NAME_MAX);
     while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
         --n;
     return name.substr(0, n);
@@ -102,39 +100,60 @@ void ClearGrid(QTableWidget* grid, std::initializer_list<int> columns)
     grid->setColumnCount(0);
 }
 
+// Qt's modal run and boxes, over the main window.
+class QtSpeakerPrompts final : public SpeakerPrompts {
+public:
+    explicit QtSpeakerPrompts(QWidget* parent) : parent_(parent) {}
+    void RunSpeakerWindow(QDialog& dialog) override { dialog.exec(); }
+    void SpeakerMessage(const std::string& title, const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::Information, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::NoButton, parent_);
+        box.setTextFormat(Qt::PlainText);
+        box.addButton("Ok", QMessageBox::AcceptRole);
+        box.exec();
+    }
+    bool SpeakerAskOk(const std::string& title, const std::string& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::NoButton, parent_);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* ok = box.addButton("Ok", QMessageBox::AcceptRole);
+        box.addButton("Cancel", QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == ok;
+    }
+
+private:
+    QWidget* parent_;
+};
+
 } // namespace
 
-void Orvilla3::RunSpeakerWindow(QDialog& dialog)
+MainSpeakers::MainSpeakers(Orvilla3& main_) : main(main_) {}
+
+// The manager is a child of the window, which outlives this part: it goes
+// now, so that none of its actions reaches a part that is gone.
+MainSpeakers::~MainSpeakers()
 {
-    dialog.exec();
+    delete speakerManager;
 }
 
-void Orvilla3::SpeakerMessage(const std::string& title, const std::string& text)
+SpeakerPrompts& MainSpeakers::Prompts()
 {
-    QMessageBox box(QMessageBox::Information, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    box.addButton("Ok", QMessageBox::AcceptRole);
-    box.exec();
-}
-
-bool Orvilla3::SpeakerAskOk(const std::string& title, const std::string& text)
-{
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* ok = box.addButton("Ok", QMessageBox::AcceptRole);
-    box.addButton("Cancel", QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == ok;
+    if (prompts)
+        return *prompts;
+    if (!qtPrompts)
+        qtPrompts = std::make_unique<QtSpeakerPrompts>(&main);
+    return *qtPrompts;
 }
 
 // ---- the speaker manager ---------------------------------------------------------------------
 
-SpeakerManagerC& Orvilla3::GetSpeakerManager()
+SpeakerManagerC& MainSpeakers::GetSpeakerManager()
 {
     if (!speakerManager) {
-        speakerManager = new SpeakerManagerC(this);
+        speakerManager = new SpeakerManagerC(&main);
         speakerManager->SetCloseAction([this] { CloseSpeakerManagerCB(); });
         connect(speakerManager->help, &QPushButton::clicked, this, [this] { ShowSpeakerManagerHelp(); });
         connect(speakerManager->Help().closeHelp, &QPushButton::clicked, this, [this] { CloseSpeakerHelpCB(); });
@@ -142,46 +161,45 @@ SpeakerManagerC& Orvilla3::GetSpeakerManager()
     return *speakerManager;
 }
 
-CDeviceHandler* Orvilla3::SpeakerDevice()
+CDeviceHandler* MainSpeakers::SpeakerDevice()
 {
-    CDeviceHandler* h = System().FindDevice(speakerDevId);
+    CDeviceHandler* h = main.System().FindDevice(speakerDevId);
     if (!h && speakerGridFilled)
         CloseSpeakerManagerLater();
     return h;
 }
 
-void Orvilla3::CloseSpeakerManagerLater()
+void MainSpeakers::CloseSpeakerManagerLater()
 {
     const int devId = speakerDevId;
-    std::weak_ptr<int> alive = speakerAlive;
+    // Queued on this part: a closing it never sees is dropped with it.
     QMetaObject::invokeMethod(
         this,
-        [this, alive, devId] {
-            if (alive.lock() && speakerGridFilled && speakerDevId == devId && speakerManager)
+        [this, devId] {
+            if (speakerGridFilled && speakerDevId == devId && speakerManager)
                 speakerManager->close->click();
         },
         Qt::QueuedConnection);
 }
 
-void Orvilla3::RemoveDeviceScreens(int devId)
+void MainSpeakers::DeviceLeft(int devId)
 {
-    System().DeviceSystem::RemoveDeviceScreens(devId);
     if (devId == speakerDevId && speakerGridFilled)
         CloseSpeakerManagerLater();
 }
 
-void Orvilla3::OpenSpeakerManager(int devId)
+void MainSpeakers::OpenSpeakerManager(int devId)
 {
     SpeakerManagerFill(devId, -1);
 }
 
-void Orvilla3::SpeakerManagerFill(int devId, int channel)
+void MainSpeakers::SpeakerManagerFill(int devId, int channel)
 {
     if (!IsGuiThread()) {
-        RunOnGuiAndWait([this, devId, channel] { SpeakerManagerFill(devId, channel); }, &guiSteps);
+        RunOnGuiAndWait([this, devId, channel] { SpeakerManagerFill(devId, channel); }, &main.guiSteps);
         return;
     }
-    CDeviceHandler* h = System().FindDevice(devId);
+    CDeviceHandler* h = main.System().FindDevice(devId);
     if (!h) {
         LogAt(LOG_NOTE, "Orvilla3::SpeakerManagerFill: Device not found. devid=" + std::to_string(devId));
         return;
@@ -193,7 +211,6 @@ void Orvilla3::SpeakerManagerFill(int devId, int channel)
     }
     speakerDevId = devId;
     speakerChannelCount = h->GetOutputCount();
-    speakerPreselected = channel;
 
     SpeakerManagerDlg();
     FillSpeakerGrid();
@@ -212,14 +229,14 @@ void Orvilla3::SpeakerManagerFill(int devId, int channel)
             }
         }
     }
-    RunSpeakerWindow(GetSpeakerManager());
+    Prompts().RunSpeakerWindow(GetSpeakerManager());
     // Left without "Close" (the device went, or the window was closed some
     // other way): its controls go all the same.
     if (speakerGridFilled)
         CloseSpeakerManagerCB();
 }
 
-void Orvilla3::SpeakerManagerDlg()
+void MainSpeakers::SpeakerManagerDlg()
 {
     SpeakerManagerC& w = GetSpeakerManager();
     w.setWindowTitle("Speaker Manager");
@@ -231,7 +248,7 @@ void Orvilla3::SpeakerManagerDlg()
     speakerSlots.clear();
     speakerNames.clear();
     speakerPresetCount = 0;
-    if (CDeviceHandler* h = System().FindDevice(speakerDevId)) {
+    if (CDeviceHandler* h = main.System().FindDevice(speakerDevId)) {
         const DeviceInfo& info = h->GetInfo();
         w.Info_Type->setText(QString::fromStdString(info.DevName));
         w.Info_Name->setText(QString::fromStdString(info.UserName));
@@ -302,14 +319,14 @@ void Orvilla3::SpeakerManagerDlg()
     speakerGridFilled = true;
 }
 
-void Orvilla3::FillSpeakerDropList(QComboBox& list)
+void MainSpeakers::FillSpeakerDropList(QComboBox& list)
 {
     list.clear();
     for (size_t k = 0; k < speakerSlots.size(); ++k)
         list.addItem(QString::fromStdString(EntryText(speakerSlots[k], speakerNames[k])), static_cast<int>(k));
 }
 
-void Orvilla3::FillSpeakerDropList()
+void MainSpeakers::FillSpeakerDropList()
 {
     if (!speakerManager)
         return;
@@ -324,7 +341,7 @@ void Orvilla3::FillSpeakerDropList()
             }
 }
 
-void Orvilla3::FillSpeakerGrid()
+void MainSpeakers::FillSpeakerGrid()
 {
     QTableWidget* speakers = GetSpeakerManager().SpeakerGrid;
     speakers->setRowCount(static_cast<int>(speakerSlots.size()));
@@ -335,7 +352,7 @@ void Orvilla3::FillSpeakerGrid()
     }
 }
 
-void Orvilla3::UpdateActualSpeakers()
+void MainSpeakers::UpdateActualSpeakers()
 {
     CDeviceHandler* h = SpeakerDevice();
     if (!h)
@@ -354,7 +371,7 @@ void Orvilla3::UpdateActualSpeakers()
     }
 }
 
-void Orvilla3::PaintSpeakerRow(int row, const QColor& colour)
+void MainSpeakers::PaintSpeakerRow(int row, const QColor& colour)
 {
     QTableWidget* grid = GetSpeakerManager().OutputGrid;
     for (int c = 0; c < grid->columnCount(); ++c) {
@@ -364,7 +381,7 @@ void Orvilla3::PaintSpeakerRow(int row, const QColor& colour)
     }
 }
 
-int Orvilla3::SpeakerSetSelection(int row) const
+int MainSpeakers::SpeakerSetSelection(int row) const
 {
     if (!speakerManager)
         return -1;
@@ -375,7 +392,7 @@ int Orvilla3::SpeakerSetSelection(int row) const
     return k >= 0 && k < static_cast<int>(speakerSlots.size()) ? k : -1;
 }
 
-void Orvilla3::CheckOutputSpeaker()
+void MainSpeakers::CheckOutputSpeaker()
 {
     CDeviceHandler* h = SpeakerDevice();
     if (!h)
@@ -395,7 +412,7 @@ void Orvilla3::CheckOutputSpeaker()
     }
 }
 
-void Orvilla3::SpeakerSelectedCB(int row)
+void MainSpeakers::SpeakerSelectedCB(int row)
 {
     if (!speakerManager || row < 0 || row >= speakerManager->OutputGrid->rowCount())
         return;
@@ -410,17 +427,17 @@ void Orvilla3::SpeakerSelectedCB(int row)
         name->setText(text.mid(colon + 2));
 }
 
-void Orvilla3::SetSpeakerDlg(int row)
+void MainSpeakers::SetSpeakerDlg(int row)
 {
     if (!SpeakerDevice())
         return;
     const int k = SpeakerSetSelection(row);
     if (k < 0) {
-        SpeakerMessage("Load Speaker", "Select a Speaker from Dropdown List (Set Speaker)");
+        Prompts().SpeakerMessage("Load Speaker", "Select a Speaker from Dropdown List (Set Speaker)");
         return;
     }
     if (speakerNames[static_cast<size_t>(k)] == kEmptySlot) {
-        SpeakerMessage("Load Speaker", "Empty Speaker Slot. Select another Speaker from Dropdown List!");
+        Prompts().SpeakerMessage("Load Speaker", "Empty Speaker Slot. Select another Speaker from Dropdown List!");
         return;
     }
     if (QComboBox* actual = Combo(speakerManager->OutputGrid, row, COL_ACTUAL))
@@ -428,7 +445,7 @@ void Orvilla3::SetSpeakerDlg(int row)
     PaintSpeakerRow(row, kLoaded);
 }
 
-void Orvilla3::StoreSpeakerDlg(int row)
+void MainSpeakers::StoreSpeakerDlg(int row)
 {
     if (!SpeakerDevice() || row < 0 || row >= speakerChannelCount)
         return;
@@ -437,15 +454,15 @@ void Orvilla3::StoreSpeakerDlg(int row)
     const std::string name = nameField ? FitSpeakerName(nameField->text().toStdString()) : std::string();
     const int k = SpeakerSetSelection(row);
     if (k < 0) {
-        SpeakerMessage("Store Speaker", "Select a Speaker from Dropdown List (Set Speaker)");
+        Prompts().SpeakerMessage("Store Speaker", "Select a Speaker from Dropdown List (Set Speaker)");
         return;
     }
     if (name.empty()) {
-        SpeakerMessage("Store Speaker", "Empty Name not allowed");
+        Prompts().SpeakerMessage("Store Speaker", "Empty Name not allowed");
         return;
     }
     if (speakerNames[static_cast<size_t>(k)] != kEmptySlot &&
-        !SpeakerAskOk("Store Speaker", "Warning: This will Replace Existing Speaker."))
+        !Prompts().SpeakerAskOk("Store Speaker", "Warning: This will Replace Existing Speaker."))
         return;
     // The question ran an event loop: the device may have gone meanwhile.
     CDeviceHandler* h = SpeakerDevice();
@@ -465,7 +482,7 @@ void Orvilla3::StoreSpeakerDlg(int row)
     MarkSpeakerChanged(k);
 }
 
-void Orvilla3::MarkSpeakerChanged(int k)
+void MainSpeakers::MarkSpeakerChanged(int k)
 {
     if (!speakerManager)
         return;
@@ -475,14 +492,14 @@ void Orvilla3::MarkSpeakerChanged(int k)
             PaintSpeakerRow(r, kStored);
 }
 
-void Orvilla3::StoreSpeakerCB(int channel)
+void MainSpeakers::StoreSpeakerCB(int channel)
 {
     CDeviceHandler* h = SpeakerDevice();
     if (h && channel >= 0 && channel < speakerChannelCount)
         h->StoreSpeakerToDiskDlg(channel);
 }
 
-void Orvilla3::ImportChannelSpeaker(int row)
+void MainSpeakers::ImportChannelSpeaker(int row)
 {
     CDeviceHandler* h = SpeakerDevice();
     if (!h || row < 0 || row >= speakerChannelCount)
@@ -491,17 +508,17 @@ void Orvilla3::ImportChannelSpeaker(int row)
     CheckOutputSpeaker();
 }
 
-void Orvilla3::ShowSpeakerManagerHelp()
+void MainSpeakers::ShowSpeakerManagerHelp()
 {
-    RunSpeakerWindow(GetSpeakerManager().Help());
+    Prompts().RunSpeakerWindow(GetSpeakerManager().Help());
 }
 
-void Orvilla3::CloseSpeakerHelpCB()
+void MainSpeakers::CloseSpeakerHelpCB()
 {
     GetSpeakerManager().Help().done(QDialog::Rejected);
 }
 
-void Orvilla3::CloseSpeakerManagerCB()
+void MainSpeakers::CloseSpeakerManagerCB()
 {
     if (!speakerGridFilled || !speakerManager)
         return;
@@ -514,32 +531,31 @@ void Orvilla3::CloseSpeakerManagerCB()
 
 // ---- the speaker-changed window --------------------------------------------------------------
 
-void Orvilla3::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
+void MainSpeakers::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
 {
     if (devIds.empty())
         return;
     if (!IsGuiThread()) {
-        RunOnGuiAndWait([this, devIds] { ShowDeviceSpeakerChanged(devIds); }, &guiSteps);
+        RunOnGuiAndWait([this, devIds] { ShowDeviceSpeakerChanged(devIds); }, &main.guiSteps);
         return;
     }
     if (speakerChangedDlg) {
         LogAt(LOG_NOTE, "Orvilla3::ShowDeviceSpeakerChanged: already open");
         return;
     }
-    speakerChangedIds = devIds;
-    DeviceSpeakerChangedC dialog(System(), devIds, this);
+    DeviceSpeakerChangedC dialog(main.System(), devIds, &main);
     speakerChangedDlg = &dialog;
     speakerChangedFilled = true;
     // "Close" frees the rows' buttons before the window goes.
     disconnect(&dialog.CloseButton(), nullptr, &dialog, nullptr);
     connect(&dialog.CloseButton(), &QPushButton::clicked, this, [this] { CloseSpeakerChangedCB(); });
-    RunSpeakerWindow(dialog);
+    Prompts().RunSpeakerWindow(dialog);
     if (speakerChangedFilled)
         CloseSpeakerChangedCB();
     speakerChangedDlg = nullptr;
 }
 
-void Orvilla3::CloseSpeakerChangedCB()
+void MainSpeakers::CloseSpeakerChangedCB()
 {
     if (!speakerChangedDlg)
         return;

@@ -1,30 +1,32 @@
-// The start-up loading of the installed files: virtual objects, object list,
-// group objects, GUI descriptions and style, the device-type table; and the
-// conversion of old GUI lists into one file per screen.
-
+#include "app/MainInstalled.h"
+#include "app/MainLibrary.h"
 #include "app/Orvilla3.h"
 
 #include "app/VersionDlgC.h"
 #include "app/core/InstalledFiles.h"
 #include "app/core/ManufacturerIdentity.h"
+#include "app/core/PasswordDlg2C.h"
+#include "app/core/ProductManagerRules.h"
+#include "controls/StylerSkin.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/FolderListing.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "foundation/SharedRoutines.h"
+#include "guiobjects/ImageCache.h"
 #include "model/LengthUnit.h"
 #include "model/ObjectXml.h"
 #include "model/SettingsSource.h"
 
 #include <QDateTime>
 #include <QDir>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <pugixml.hpp>
 #include <sstream>
 #include <thread>
 
@@ -117,29 +119,25 @@ void MergeReloadedTemplates(DeviceObjectMap& templates, int before, int first)
 
 } // namespace
 
-std::string Orvilla3::GuiFileRecord::ToString() const
+std::string MainInstalled::GuiFileRecord::ToString() const
 {
     return "FI: " + name + "  " + std::to_string(size) + " bytes " + FileTimeText(time) + "\n";
 }
 
-void Orvilla3::ShowNotice(const std::string& text)
-{
-    // Message boxes belong to the GUI thread; the job waits for the user.
-    RunOnGuiAndWait([this, &text] { prompts.Information(text); }, &guiSteps);
-}
+MainInstalled::MainInstalled(Orvilla3& main_, AppPrompts& prompts_) : main(main_), prompts(prompts_) {}
 
-void Orvilla3::LoadingXMLFiles()
+void MainInstalled::LoadingXMLFiles()
 {
     if (LogLevel.load() >= LOG_DEBUG)
         LogAt(LOG_DEBUG, "Orvilla3::LoadingXMLFiles: START");
-    RunOnGuiAndWait([this] { setAttribute(Qt::WA_TransparentForMouseEvents, true); }, &guiSteps);
-    LoadLengthUnit(InstallationUnitSetting(programFolder / "veltano.ini"));
-    LoadingEnd end{*this};
-    RunOnGuiAndWait([this] { versionDlg->StartStop(true); }, &guiSteps);
+    RunOnGuiAndWait([this] { main.setAttribute(Qt::WA_TransparentForMouseEvents, true); }, &main.guiSteps);
+    LoadLengthUnit(InstallationUnitSetting(main.GetProgramFolder() / "veltano.ini"));
+    LoadingEnd end{main};
+    RunOnGuiAndWait([this] { main.GetVersionDlg()->StartStop(true); }, &main.guiSteps);
 
     {
-        auto g = System().GetDispatcher().Lock();
-        templatesBeforeLoading = System().GetDispatcher().templates.GetCount();
+        auto g = main.System().GetDispatcher().Lock();
+        templatesBeforeLoading = main.System().GetDispatcher().templates.GetCount();
     }
     int step = 0;
     const int total = 10;
@@ -150,12 +148,12 @@ void Orvilla3::LoadingXMLFiles()
     LoadProductNames();
     // The library editor's type lists, built here off the GUI thread from the
     // product table just read.
-    versionDlg->SetProgressText("Init Library", step, total);
-    InitLibrary();
-    versionDlg->SetProgressText("Reading Libraries", step + 1, total);
+    main.GetVersionDlg()->SetProgressText("Init Library", step, total);
+    main.Library().InitLibrary();
+    main.GetVersionDlg()->SetProgressText("Reading Libraries", step + 1, total);
     // The default libraries and firmware images, read once for the whole run.
-    InitLibraryInfo();
-    libraryInfo.Refresh();
+    main.Library().InitLibraryInfo();
+    main.Library().GetLibraryInfo().Refresh();
 }
 
 namespace {
@@ -185,14 +183,14 @@ bool LoadInstalled(Orvilla3& w, InstalledStep step, bool debug, std::string& tex
 
 } // namespace
 
-int Orvilla3::ImportVirtualObjects(int& step, int total)
+int MainInstalled::ImportVirtualObjects(int& step, int total)
 {
-    versionDlg->SetProgressText("LoadingVirtual Objects", step++, total);
+    main.GetVersionDlg()->SetProgressText("LoadingVirtual Objects", step++, total);
     LogAt(LOG_INFO, "Importing Virtual Objects");
     std::string text, name;
-    if (!LoadInstalled(*this, InstalledStep::VirtualObjects, IsDebugMode(), text, name))
+    if (!LoadInstalled(main, InstalledStep::VirtualObjects, Orvilla3::IsDebugMode(), text, name))
         return -1;
-    CDispatchBase& d = System().GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     // Loading again reads into the list of device 0 made the first time: a
     // second list under the id would never be found (lookups take the first)
     // and would stay for the rest of the run. Read in place, the objects keep
@@ -207,8 +205,8 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
         r = ParseObjectList(*list, text, 0xffffffffu, true);
     }
     if (r < 0) {
-        ShowNotice("Could not parse " +
-                   std::string(name == "virtobj.xml$" && IsDebugMode() ? name : "virtual objects"));
+        main.ShowNotice("Could not parse " +
+                        std::string(name == "virtobj.xml$" && Orvilla3::IsDebugMode() ? name : "virtual objects"));
         return -1;
     }
     std::vector<uint32_t> keys;
@@ -221,23 +219,23 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
     }
     VirtualObjectList = list;
     for (uint32_t key : keys)
-        d.PublishObject(0, &key, 4, 0, valueSignals.get());
+        d.PublishObject(0, &key, 4, 0, &main.Signals());
     return 0;
 }
 
-int Orvilla3::ImportObjectList(int& step, int total)
+int MainInstalled::ImportObjectList(int& step, int total)
 {
     ObjectList* virt = VirtualObjectList.load();
     if (!virt) {
         LogAlways("Orvilla3::ImportObjectList: ERROR no VirtualObjectList available");
         return -1;
     }
-    versionDlg->SetProgressText("Loading Objects", step++, total);
+    main.GetVersionDlg()->SetProgressText("Loading Objects", step++, total);
     LogAt(LOG_INFO, "Importing Objects");
-    CDispatchBase& d = System().GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     std::string text, name;
     int r = -1;
-    if (LoadInstalled(*this, InstalledStep::ObjectList, IsDebugMode(), text, name)) {
+    if (LoadInstalled(main, InstalledStep::ObjectList, Orvilla3::IsDebugMode(), text, name)) {
         {
             auto g = d.Lock();
             const int first = d.templates.GetCount();
@@ -245,7 +243,7 @@ int Orvilla3::ImportObjectList(int& step, int total)
             MergeReloadedTemplates(d.templates, templatesBeforeLoading, first);
         }
         if (r < 0)
-            ShowNotice("Could not parse " + name);
+            main.ShowNotice("Could not parse " + name);
     }
     // Every list starts with nothing set and holds the shared virtual objects,
     // also after a failure.
@@ -261,14 +259,14 @@ int Orvilla3::ImportObjectList(int& step, int total)
     return r < 0 ? -1 : 0;
 }
 
-int Orvilla3::ImportGroupObjects(int& step, int total)
+int MainInstalled::ImportGroupObjects(int& step, int total)
 {
-    versionDlg->SetProgressText("Loading Group Objects", step++, total);
+    main.GetVersionDlg()->SetProgressText("Loading Group Objects", step++, total);
     LogAt(LOG_INFO, "Importing Group-Objects");
     std::string text, name;
-    if (!LoadInstalled(*this, InstalledStep::GroupObjects, IsDebugMode(), text, name))
+    if (!LoadInstalled(main, InstalledStep::GroupObjects, Orvilla3::IsDebugMode(), text, name))
         return -1;
-    CDispatchBase& d = System().GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     int r;
     {
         auto g = d.Lock();
@@ -277,14 +275,14 @@ int Orvilla3::ImportGroupObjects(int& step, int total)
         MergeReloadedTemplates(d.templates, templatesBeforeLoading, first);
     }
     if (r < 0) {
-        ShowNotice("Could not parse " + name);
+        main.ShowNotice("Could not parse " + name);
         return -1;
     }
     return 0;
 }
 
-bool Orvilla3::FindGuiFiles(const std::string& folder, const std::string& patterns, GuiFileMap& files,
-                            GuiFileMap& folders)
+bool MainInstalled::FindGuiFiles(const std::string& folder, const std::string& patterns, GuiFileMap& files,
+                                 GuiFileMap& folders)
 {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries))
@@ -305,11 +303,11 @@ bool Orvilla3::FindGuiFiles(const std::string& folder, const std::string& patter
     return true;
 }
 
-int Orvilla3::ImportGUIs(int& step, int total)
+int MainInstalled::ImportGUIs(int& step, int total)
 {
-    versionDlg->SetProgressText("Analyzing GUI Directory", step++, total);
+    main.GetVersionDlg()->SetProgressText("Analyzing GUI Directory", step++, total);
     LogAt(LOG_INFO, "Importing GUIs");
-    const std::string folder = (programFolder / "#GUI").string() + "/";
+    const std::string folder = (main.GetProgramFolder() / "#GUI").string() + "/";
     GuiFileMap files, folders;
     if (!FindGuiFiles(folder, "*.xml *.xml$", files, folders))
         return -1;
@@ -318,19 +316,19 @@ int Orvilla3::ImportGUIs(int& step, int total)
         listing += (i ? ", " : "") + files[i].first + ": " + files[i].second.ToString();
     LogAt(LOG_INFO, listing + "}");
 
-    const bool debug = IsDebugMode();
-    const bool manufacturer = IsManufacturerMode();
+    const bool debug = Orvilla3::IsDebugMode();
+    const bool manufacturer = Orvilla3::IsManufacturerMode();
     RunOnGuiAndWait(
         [this] {
             // Loading again replaces the screens read before: kept, they would
             // hold their memory and still be the ones found first. The device
             // screens are copies of them and stay.
             guiTemplates.screens.clear();
-            guiTemplates.dispatcher = &System().GetDispatcher();
+            guiTemplates.dispatcher = &main.System().GetDispatcher();
             guiTemplates.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
         },
-        &guiSteps);
-    auto notice = [this](const std::string& t) { ShowNotice(t); };
+        &main.guiSteps);
+    auto notice = [this](const std::string& t) { main.ShowNotice(t); };
     for (const auto& [key, rec] : files) {
         // The style file lives in the same folder but is no screen: it is
         // read as the style below, not reported as a description that fails.
@@ -345,7 +343,7 @@ int Orvilla3::ImportGUIs(int& step, int total)
             continue;
         std::string text;
         if (flags & GUI_PARSE_CIPHERED) {
-            if (CryptData(text, content, g_GuiFileKey) != 0)
+            if (Orvilla3::CryptData(text, content, g_GuiFileKey) != 0)
                 text.clear();
         } else {
             text = std::move(content);
@@ -366,30 +364,30 @@ int Orvilla3::ImportGUIs(int& step, int total)
                         names.push_back(f->name);
                 }
             },
-            &guiSteps);
+            &main.guiSteps);
         for (const std::string& n : names) {
             if (!IsSafeScreenFileName(n)) {
                 LogAt(LOG_WARNING, "ImportGUIs: screen name not usable as a file name: " + n);
                 continue;
             }
-            const fs::path ciphered = programFolder / "#GUI" / (n + ".xml$");
+            const fs::path ciphered = main.GetProgramFolder() / "#GUI" / (n + ".xml$");
             std::error_code ec;
             if (fs::exists(ciphered, ec))
                 continue;
             std::string plain, out;
-            if (!CheckFileExists((programFolder / "#GUI" / (n + ".xml")).string(), plain, true, notice))
+            if (!CheckFileExists((main.GetProgramFolder() / "#GUI" / (n + ".xml")).string(), plain, true, notice))
                 continue;
-            if (CryptData(out, plain, g_GuiFileKey) == 0 && SaveFileAtomic(ciphered, out))
+            if (Orvilla3::CryptData(out, plain, g_GuiFileKey) == 0 && SaveFileAtomic(ciphered, out))
                 LogAt(LOG_INFO, "Encrypting " + n);
         }
     }
 
-    versionDlg->SetProgressText("Importing style", step++, total);
+    main.GetVersionDlg()->SetProgressText("Importing style", step++, total);
     std::string style;
     if (!CheckFileExists(folder + "style.xml", style, true, notice)) {
         std::string ciphered;
         if (!CheckFileExists(folder + "style.xml$", ciphered, true, notice) ||
-            CryptData(style, ciphered, g_GuiFileKey) != 0) {
+            Orvilla3::CryptData(style, ciphered, g_GuiFileKey) != 0) {
             LogAlways("ERROR on reading style.xml");
             style.clear();
         }
@@ -398,7 +396,7 @@ int Orvilla3::ImportGUIs(int& step, int total)
     return 0;
 }
 
-std::string Orvilla3::GetDspTypeName(int typeId) const
+std::string MainInstalled::GetDspTypeName(int typeId) const
 {
     std::lock_guard<std::mutex> g(dspModuleLock);
     for (const auto& [id, m] : dspModules)
@@ -407,7 +405,7 @@ std::string Orvilla3::GetDspTypeName(int typeId) const
     return {};
 }
 
-void Orvilla3::ImportOldGui()
+void MainInstalled::ImportOldGui()
 {
     static const char* const kLists[][3] = {
         {"devgui.xml", "DEVGUI", "manufacturer"},
@@ -428,24 +426,25 @@ void Orvilla3::ImportOldGui()
     // tell a finished conversion from lists that were never there.
     if (lists == 0)
         prompts.Information("No old GUI list (devgui.xml, devgui_user.xml, mongui.xml, groupgui.xml) found in " +
-                            programFolder.string());
+                            main.GetProgramFolder().string());
     else
         prompts.Information(std::to_string(screens) + " screens of " + std::to_string(lists) +
-                            " old GUI lists converted into " + (programFolder / "temp").string());
+                            " old GUI lists converted into " + (main.GetProgramFolder() / "temp").string());
 }
 
-int Orvilla3::ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode)
+int MainInstalled::ImportOldGuiList(const std::string& fileName, const std::string& guiKind,
+                                    const std::string& userMode)
 {
     // The old lists lie beside the program, like every installed file,
     // wherever the program was started from.
     std::string text;
-    if (!CheckFileExists((programFolder / fileName).string(), text, false))
+    if (!CheckFileExists((main.GetProgramFolder() / fileName).string(), text, false))
         return -1;
     DeviceControlMap local;
-    local.dispatcher = &System().GetDispatcher();
+    local.dispatcher = &main.System().GetDispatcher();
     if (local.ParseXMLOnGuiThread(text, 1, 2, "") < 0)
-        ShowNotice("ImportOldGuiList: Could not parse device gui User in admin mode");
-    const fs::path temp = programFolder / "temp";
+        main.ShowNotice("ImportOldGuiList: Could not parse device gui User in admin mode");
+    const fs::path temp = main.GetProgramFolder() / "temp";
     std::error_code ec;
     fs::create_directories(temp, ec);
     int written = 0;
@@ -465,10 +464,174 @@ int Orvilla3::ImportOldGuiList(const std::string& fileName, const std::string& g
             QDateTime::currentDateTime().toString("MM/dd/yyyy HH:mm:ss").toStdString() + ":Converted by Orvilla3 ";
         const std::string file = OldGuiFileName(name, guiKind, userMode);
         if (!SaveFileAtomic(temp / file, f->ToXml())) {
-            ShowNotice("Error saving configuration for " + file);
+            main.ShowNotice("Error saving configuration for " + file);
             continue;
         }
         ++written;
     }
     return written;
+}
+
+void MainInstalled::SetStyleText(const std::string& style, bool skipSlider)
+{
+    {
+        std::lock_guard<std::mutex> g(styleLock);
+        styleText = style;
+        styleSkipSlider = skipSlider;
+    }
+    LoadStyle();
+}
+
+void MainInstalled::LoadStyle()
+{
+    // Styles and windows belong to the GUI thread: a worker (the loading job)
+    // has the step run there and waits for it, bounded.
+    if (GetGuiThreadService() && !IsGuiThread()) {
+        if (!RunOnGuiAndWait([this] { LoadStyle(); }, &main.guiSteps))
+            LogAt(LOG_WARNING, "LoadStyle: ERROR the GUI thread did not apply the style in time");
+        return;
+    }
+    std::string text;
+    bool skip = false;
+    {
+        std::lock_guard<std::mutex> g(styleLock);
+        text = styleText;
+        skip = styleSkipSlider;
+    }
+    {
+        // The skin and the style file's colours reach the windows as one palette.
+        StylerSkin::PaletteBatch onePalette;
+        StylerSkin::Apply(QColor(141, 170, 200), 180, Qt::white, Qt::black);
+        pugi::xml_document doc;
+        if (!text.empty() && doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)) {
+            pugi::xml_node style = FindStyleElement(doc);
+            if (style) {
+                StylerSkin::Xmlize(style, false);
+                XmlizeStyle(style, false);
+            }
+        }
+    }
+    if (skip)
+        return;
+    for (const char* name :
+         {"Grafik/Slider_button.png", "Grafik/Slider_button2.png", "Grafik/Slider_back.png", "Grafik/Slider_back2.png"})
+        GetCachedImage(name);
+    StylerSkin::RefreshAll();
+    StylerSkin::RefreshAll();
+    main.update();
+}
+
+void MainInstalled::XmlizeStyle(pugi::xml_node& style, bool storing)
+{
+    programStyle.Xmlize(style, storing);
+}
+
+namespace {
+
+const char* ScreenKind(int kind)
+{
+    return kind == 1 ? "MONGUI" : "DEVGUI";
+}
+
+} // namespace
+
+void MainInstalled::LoadProductNames()
+{
+    // The installed files live in the program directory, not wherever the
+    // process happened to be started.
+    const ProductLoadResult r =
+        LoadProductTableFrom(main.GetProgramFolder(), Orvilla3::IsManufacturerMode(), g_GuiFileKey, productNames);
+    if (r == ProductLoadResult::NotFoundMsg) {
+        const std::string text = "FILE productname2.xml$ not found";
+        // The loader runs on the start-up worker; the box belongs to the GUI thread.
+        if (GetGuiThreadService() && !IsGuiThread())
+            main.PostToWindow([this, text] { prompts.Information(text); });
+        else
+            prompts.Information(text);
+    }
+    // Without this nothing would ever make a type a SuperUser type.
+    superUserTypes.clear();
+    for (int i = 0; i < productNames.GetCount(); ++i)
+        if (productNames[i].SuperUser)
+            superUserTypes.push_back(productNames[i].ProductName);
+
+    CheckGUIs();
+    productNames.ImportIcons(
+        main.GetProgramFolder(),
+        [](const std::filesystem::path& p) -> std::shared_ptr<const void> {
+            QImage img = GetCachedImage(p.string());
+            if (img.isNull())
+                return {};
+            return std::make_shared<const QImage>(std::move(img));
+        },
+        LogLevel.load());
+}
+
+void MainInstalled::CheckGUIs()
+{
+    LogAt(LOG_INFO, "CheckGUIs");
+    for (int i = 0; i < productNames.GetCount(); ++i) {
+        const PRODUCTNAME& e = productNames[i];
+        LogAlways(e.Dump());
+        struct Check {
+            const char* kind;
+            const GUINAME& ref;
+            bool any;
+            const char* prefix;
+            const char* label;
+        } checks[] = {
+            {"DEVGUI", e.UserDevGUI, false, "CheckDevGUI: ", " UserGUI="},
+            {"DEVGUI", e.ManDevGUI, true, "CheckDevGUI: ", " ManGUI="},
+            {"MONGUI", e.UserMonGUI, false, "CheckMonGUI: ", " MonGUI="},
+            {"MONGUI", e.ManMonGUI, true, "CheckMonGUI: ", " MonGUI="},
+        };
+        for (const auto& c : checks)
+            if (guiTemplates.FindGui(e.Type, c.kind, c.ref.Name, c.any) < 0)
+                LogAt(LOG_NOTE, c.prefix + e.ProductName + c.label + c.ref.Name + " not found or wrong dsp type");
+    }
+}
+
+CFactory* MainInstalled::GetTemplateFactory(const std::string& productName, int kind, int typeId)
+{
+    const int i = productNames.Find(productName);
+    if (i < 0)
+        return nullptr;
+    for (const GUINAME* ref :
+         TemplateReferences(productNames[i], kind, Orvilla3::IsDebugMode(), Orvilla3::IsManufacturerMode())) {
+        const int s = guiTemplates.FindGui(typeId, ScreenKind(kind), ref->Name, ref->Mode != 0);
+        if (s >= 0)
+            return guiTemplates.GetScreen(s);
+    }
+    return nullptr;
+}
+
+std::vector<ProductModule> MainInstalled::ProductModuleTable() const
+{
+    std::lock_guard<std::mutex> g(dspModuleLock);
+    std::vector<ProductModule> table;
+    for (const auto& [type, m] : dspModules)
+        table.push_back({m.name, m.typeId});
+    return table;
+}
+
+std::vector<ProductScreen> MainInstalled::ProductScreenList()
+{
+    std::vector<ProductScreen> screens;
+    for (int i = 0; i < guiTemplates.GetCount(); ++i) {
+        const CFactory* f = guiTemplates.GetScreen(i);
+        screens.push_back({f->guityp, f->usermode, f->name});
+    }
+    return screens;
+}
+
+void MainInstalled::AddDspModule(int typeId, const std::string& name)
+{
+    std::lock_guard<std::mutex> g(dspModuleLock);
+    dspModules.emplace_back(typeId, DspModule{name, typeId});
+}
+
+std::vector<std::pair<int, MainInstalled::DspModule>> MainInstalled::DspModules() const
+{
+    std::lock_guard<std::mutex> g(dspModuleLock);
+    return dspModules;
 }

@@ -3,6 +3,8 @@
 // whole table enciphered beside the program and does the folder work under
 // "Products". The running program keeps the table it loaded.
 
+#include "app/MainProducts.h"
+#include "app/MainInstalled.h"
 #include "app/Orvilla3.h"
 #include "app/ProductManagerC.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -21,11 +23,15 @@ constexpr const char* ExitQuestion = "This will exit without saving the changes 
 
 } // namespace
 
-void Orvilla3::InitProductManager()
+MainProducts::MainProducts(Orvilla3& main_, AppPrompts& prompts_) : main(main_), prompts(prompts_) {}
+
+MainProducts::~MainProducts() = default;
+
+void MainProducts::InitProductManager()
 {
     if (productManagerDlg)
         return;
-    productManagerDlg = new ProductManagerC(this);
+    productManagerDlg = new ProductManagerC(&main);
     connect(productManagerDlg, &ProductManagerC::addClicked, this, [this] { ProductManagerAddCB(); });
     connect(productManagerDlg, &ProductManagerC::duplicateClicked, this, [this] { ProductManagerDuplicateCB(); });
     connect(productManagerDlg, &ProductManagerC::storeClicked, this, [this] { ProductManagerStoreCB(); });
@@ -34,58 +40,39 @@ void Orvilla3::InitProductManager()
     productManagerDlg->SetChangesPending(false);
 }
 
-DeviceSettings& Orvilla3::GetProductDeviceSettings()
+DeviceSettings& MainProducts::GetProductDeviceSettings()
 {
     if (!productDeviceSettings)
-        productDeviceSettings = std::make_shared<DeviceSettings>(this);
+        productDeviceSettings = std::make_shared<DeviceSettings>(&main);
     return *productDeviceSettings;
 }
 
-std::vector<ProductModule> Orvilla3::ProductModuleTable() const
-{
-    std::lock_guard<std::mutex> g(dspModuleLock);
-    std::vector<ProductModule> table;
-    for (const auto& [type, m] : dspModules)
-        table.push_back({m.name, m.typeId});
-    return table;
-}
-
-std::vector<ProductScreen> Orvilla3::ProductScreenList()
-{
-    std::vector<ProductScreen> screens;
-    for (int i = 0; i < guiTemplates.GetCount(); ++i) {
-        const CFactory* f = guiTemplates.GetScreen(i);
-        screens.push_back({f->guityp, f->usermode, f->name});
-    }
-    return screens;
-}
-
-void Orvilla3::ProductManager()
+void MainProducts::ProductManager()
 {
     // Editing the installed table is the manufacturer's, whatever menu leads here.
-    if (!IsManufacturerMode()) {
+    if (!Orvilla3::IsManufacturerMode()) {
         LogAt(LOG_WARNING, "ProductManager: refused below manufacturer level");
         return;
     }
     InitProductManager();
     if (productNamesEdit.GetCount() == 0)
-        productNamesEdit = productNames;
+        productNamesEdit = main.Installed().GetProductNames();
     FillProductGrid();
     productManagerDlg->SetChangesPending(false);
     productManagerDlg->setWindowState(productManagerDlg->windowState() | Qt::WindowMaximized);
-    ExecDialog(*productManagerDlg);
+    main.ExecDialog(*productManagerDlg);
 }
 
-void Orvilla3::FillProductGrid()
+void MainProducts::FillProductGrid()
 {
     InitProductManager();
-    const std::vector<ProductModule> modules = ProductModuleTable();
-    productManagerDlg->Reset(BuildProductChoiceLists(modules, ProductScreenList()));
+    const std::vector<ProductModule> modules = main.Installed().ProductModuleTable();
+    productManagerDlg->Reset(BuildProductChoiceLists(modules, main.Installed().ProductScreenList()));
     for (int i = 0; i < productNamesEdit.GetCount(); ++i)
         productManagerDlg->AppendRow(ProductRowFromEntry(productNamesEdit[i], modules));
 }
 
-void Orvilla3::ProductManagerAddCB()
+void MainProducts::ProductManagerAddCB()
 {
     if (!productManagerDlg)
         return;
@@ -94,7 +81,7 @@ void Orvilla3::ProductManagerAddCB()
     productManagerDlg->SetChangesPending(true);
 }
 
-void Orvilla3::ProductManagerDuplicateCB()
+void MainProducts::ProductManagerDuplicateCB()
 {
     if (!productManagerDlg)
         return;
@@ -108,7 +95,7 @@ void Orvilla3::ProductManagerDuplicateCB()
     productManagerDlg->SetChangesPending(true);
 }
 
-void Orvilla3::ProductSettingsCB()
+void MainProducts::ProductSettingsCB()
 {
     if (!productManagerDlg)
         return;
@@ -119,18 +106,18 @@ void Orvilla3::ProductSettingsCB()
     e.ExtendedDatas.TypeName = e.ProductName;
     e.ExtendedDatas.DeviceTypeId = e.Type;
     if (e.ExtendedDatas.ImageName.empty())
-        e.ExtendedDatas.ImageName = (programFolder / GraphicsFolder / "defimage.png").string();
+        e.ExtendedDatas.ImageName = (main.GetProgramFolder() / GraphicsFolder / "defimage.png").string();
     if (GetProductDeviceSettings().ShowDeviceSettings(&e.ExtendedDatas) == 1)
         productManagerDlg->SetChangesPending(true);
 }
 
-void Orvilla3::CloseProductManager(int result)
+void MainProducts::CloseProductManager(int result)
 {
     productManagerDlg->SetChangesPending(false);
     productManagerDlg->done(result);
 }
 
-void Orvilla3::ProductManagerStoreCB()
+void MainProducts::ProductManagerStoreCB()
 {
     if (!productManagerDlg)
         return;
@@ -148,9 +135,9 @@ void Orvilla3::ProductManagerStoreCB()
         return;
     }
     const std::vector<std::string> failures =
-        ApplyProductRows(productNamesEdit, rows, ProductModuleTable(), programFolder);
+        ApplyProductRows(productNamesEdit, rows, main.Installed().ProductModuleTable(), main.GetProgramFolder());
     std::string error;
-    const std::filesystem::path file = programFolder / ProductFileCiphered;
+    const std::filesystem::path file = main.GetProgramFolder() / ProductFileCiphered;
     const bool written = WriteProductTableTo(file, productNamesEdit, g_GuiFileKey, &error);
     CloseProductManager(QDialog::Accepted);
     for (const std::string& f : failures)
@@ -171,7 +158,7 @@ void Orvilla3::ProductManagerStoreCB()
         prompts.Information("Please restart software for updating the changes");
 }
 
-void Orvilla3::ProductManagerExitCB()
+void MainProducts::ProductManagerExitCB()
 {
     if (!productManagerDlg)
         return;

@@ -1,10 +1,11 @@
-// The windows of one device opened from the main window: the edit dialog, the
-// information window and the object-list editor. The edit dialog and the
-// information window are filled and accepted by the same routines as the
-// device tile's.
+// The edit dialog and the information window are filled and accepted by the
+// same routines as the device tile's.
 
+#include "app/MainDeviceWindows.h"
 #include "app/EditObjectListC.h"
+#include "app/MainRenamer.h"
 #include "app/Orvilla3.h"
+#include "app/core/AppPrompts.h"
 #include "devices/CDeviceHandler.h"
 #include "devices/ui/DeviceCtrlHandlerAdapter.h"
 #include "devices/ui/DeviceInfoC.h"
@@ -16,12 +17,14 @@
 
 #include <cstdio>
 
-DeviceWindowServices Orvilla3::DeviceWindowServicesOf()
+MainDeviceWindows::MainDeviceWindows(Orvilla3& main_, AppPrompts& prompts_) : main(main_), prompts(prompts_) {}
+
+DeviceWindowServices MainDeviceWindows::DeviceWindowServicesOf()
 {
     DeviceWindowServices s;
-    s.nameFree = [this](const std::string& name, int devId) { return CheckDeviceName(name, devId); };
+    s.nameFree = [this](const std::string& name, int devId) { return main.Renamer().CheckDeviceName(name, devId); };
     s.findDevice = [this](int devId, std::string& name, std::string& connection) {
-        const CDeviceHandler* h = System().FindDevice(devId);
+        const CDeviceHandler* h = main.System().FindDevice(devId);
         if (!h)
             return false;
         name = h->GetInfo().UserName;
@@ -32,21 +35,21 @@ DeviceWindowServices Orvilla3::DeviceWindowServicesOf()
     return s;
 }
 
-void Orvilla3::VirtualDeviceDlg(int devId, int)
+void MainDeviceWindows::VirtualDeviceDlg(int devId, int)
 {
-    CDeviceHandler* handler = System().FindDevice(devId);
+    CDeviceHandler* handler = main.System().FindDevice(devId);
     if (!handler)
         return;
-    VirtualDeviceC dlg(this);
+    VirtualDeviceC dlg(&main);
     const DeviceWindowServices services = DeviceWindowServicesOf();
     {
         DeviceCtrlHandlerAdapter view(*handler);
         FillDeviceEditDialog(dlg, view, services);
     }
-    if (ExecDialog(dlg) != QDialog::Accepted)
+    if (main.ExecDialog(dlg) != QDialog::Accepted)
         return;
     // The device may have gone while the window was open.
-    handler = System().FindDevice(devId);
+    handler = main.System().FindDevice(devId);
     if (!handler)
         return;
     DeviceCtrlHandlerAdapter view(*handler);
@@ -54,38 +57,33 @@ void Orvilla3::VirtualDeviceDlg(int devId, int)
     AcceptDeviceEditDialog(dlg, view, services);
 }
 
-void Orvilla3::OpenVirtualDeviceDialog(int devId)
+void MainDeviceWindows::ShowInfoDlg(int devId)
 {
-    VirtualDeviceDlg(devId, 0);
-}
-
-void Orvilla3::ShowInfoDlg(int devId)
-{
-    const CDeviceHandler* handler = System().FindDevice(devId);
+    const CDeviceHandler* handler = main.System().FindDevice(devId);
     if (!handler)
         return;
-    DeviceInfoC dlg(this);
+    DeviceInfoC dlg(&main);
     DeviceCtrlHandlerAdapter view(const_cast<CDeviceHandler&>(*handler));
     FillDeviceInfoDialog(dlg, view, DeviceWindowServicesOf().findDevice);
-    ExecDialog(dlg);
+    main.ExecDialog(dlg);
 }
 
-void Orvilla3::InitObjectListEditor()
+void MainDeviceWindows::InitObjectListEditor()
 {
     if (editObjectList)
         return;
-    editObjectList = new EditObjectListC(this);
+    editObjectList = new EditObjectListC(&main);
     editObjectList->setObjectName("EditObjectlist");
     editObjectList->SetupColumns();
     editObjectList->WhenDeviceChosen = [this] { EditObjectsDeviceCB(); };
 }
 
-void Orvilla3::FillObjectListEditor(int devId)
+void MainDeviceWindows::FillObjectListEditor(int devId)
 {
     InitObjectListEditor();
     std::vector<std::pair<int, std::string>> entries;
-    for (int id : System().GetDeviceIds()) {
-        const CDeviceHandler* h = System().FindDevice(id);
+    for (int id : main.System().GetDeviceIds()) {
+        const CDeviceHandler* h = main.System().FindDevice(id);
         if (!h)
             continue;
         char buf[64];
@@ -96,20 +94,21 @@ void Orvilla3::FillObjectListEditor(int devId)
     editObjectList->WhenValueEntered = [this, devId] { ChangeObjectCB(devId, 0); };
     // The rows are built from a copy taken under the dispatcher's lock: the
     // transport threads write the live list meanwhile.
-    const std::unique_ptr<ObjectList> list = System().GetDispatcher().CopyObjectList(static_cast<std::uint32_t>(devId));
-    editObjectList->FillRows(MakeObjectRows(list.get(), settings.mergeSpecialParameters));
+    const std::unique_ptr<ObjectList> list =
+        main.System().GetDispatcher().CopyObjectList(static_cast<std::uint32_t>(devId));
+    editObjectList->FillRows(MakeObjectRows(list.get(), main.Settings().mergeSpecialParameters));
 }
 
-void Orvilla3::EditObjectsDlg(int devId, int)
+void MainDeviceWindows::EditObjectsDlg(int devId, int)
 {
     FillObjectListEditor(devId);
     // Already open: the refill is all; a second modal loop inside the first
     // would outlive the device it was opened for.
     if (!editObjectList->isVisible())
-        ExecDialog(*editObjectList);
+        main.ExecDialog(*editObjectList);
 }
 
-void Orvilla3::EditObjectsDeviceCB()
+void MainDeviceWindows::EditObjectsDeviceCB()
 {
     if (!editObjectList)
         return;
@@ -118,7 +117,7 @@ void Orvilla3::EditObjectsDeviceCB()
         FillObjectListEditor(devId);
 }
 
-void Orvilla3::ChangeObjectCB(int devId, int)
+void MainDeviceWindows::ChangeObjectCB(int devId, int)
 {
     if (!editObjectList)
         return;
@@ -138,7 +137,7 @@ void Orvilla3::ChangeObjectCB(int devId, int)
                                " not sent: " + editObjectList->CellText(row, OLC_VALUE).substr(0, 64));
         return;
     }
-    const int ret = SendObjectEdit(System().GetDispatcher(), static_cast<std::uint32_t>(devId), edit);
+    const int ret = SendObjectEdit(main.System().GetDispatcher(), static_cast<std::uint32_t>(devId), edit);
     LogAt(LOG_DEBUG, "Orvilla3::ChangeObjectCB: " + editObjectList->CellText(row, OLC_OBJECT) +
                          " ret=" + std::to_string(ret) + "\n");
 }
