@@ -559,8 +559,7 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         else if (word == "exit") {
             in >> exitNs;
             exitCpu = bench::CpuSecondsOf(child);
-        }
-        else if (word == "failed") {
+        } else if (word == "failed") {
             std::fprintf(stderr, "%d devices: %s", n, buf + 4);
             failed = true;
         } else if (word == "idle") {
