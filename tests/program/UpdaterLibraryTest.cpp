@@ -18,10 +18,12 @@
 #include "model/ObjectXml.h"
 #include "model/SlotDescriptor.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -122,6 +124,21 @@ struct Bar {
     int actual = 0, total = 0;
     std::string text;
     bool operator==(const Bar&) const = default;
+};
+
+// Calls a function before each event the GUI thread delivers, while it lives.
+class EachGuiEvent : public QObject {
+public:
+    explicit EachGuiEvent(std::function<void()> f) : f_(std::move(f)) { qApp->installEventFilter(this); }
+    void Stop() { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
 };
 
 std::map<std::string, Bar> Bars(UpdaterC& u)
@@ -241,14 +258,14 @@ protected:
                 auto* u = qobject_cast<UpdaterC*>(&d);
                 ASSERT_NE(u, nullptr);
                 QTest::mouseClick(u->all, Qt::LeftButton);
-                QTimer sample;
-                sample.setInterval(2);
-                QObject::connect(&sample, &QTimer::timeout, [&] {
+                // Looked at before every event the GUI thread handles, not on
+                // a timer: a loaded machine may run several of the run's steps
+                // between two ticks, never between two events.
+                EachGuiEvent sample([&] {
                     for (const auto& [ip, bar] : Bars(*u))
                         if (history[ip].empty() || !(history[ip].back() == bar))
                             history[ip].push_back(bar);
                 });
-                sample.start();
                 recording.whenShown = [&](Shown& s) {
                     s.bars = Bars(*u);
                     s.paused = w.IsLibraryUpdateRunning();
@@ -257,7 +274,7 @@ protected:
                 EXPECT_TRUE(
                     RunEventsUntil([&] { return recording.messages.size() > before && !u->IsRunActive(); }, 120000))
                     << "the run showed no final message";
-                sample.stop();
+                sample.Stop();
                 recording.whenShown = nullptr;
             });
         EXPECT_TRUE(opened) << "Tools > Updater opened no window";
