@@ -115,7 +115,9 @@ extern "C" const char* VeltanoTestDataDir() { return "@data@"; }
 extern "C" const char* VeltanoTestTmpRoot() { return "@tmp@"; }
 ]=])
   # The scratch folder of one test process, removed when its tests passed.
-  add_library(veltano_test_paths STATIC ${src} ${CMAKE_SOURCE_DIR}/tests/common/TestScratch.cpp)
+  # And the watch that writes a hung test's call stacks (TestHangWatch.cpp).
+  add_library(veltano_test_paths STATIC ${src} ${CMAKE_SOURCE_DIR}/tests/common/TestScratch.cpp
+    ${CMAKE_SOURCE_DIR}/tests/common/TestHangWatch.cpp)
   target_link_libraries(veltano_test_paths PRIVATE GTest::gtest)
 endfunction()
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 extern "C" const char* VeltanoTestTmpRoot();
+extern "C" void VeltanoStartHangWatch();
 
 namespace {
 
@@ -61,7 +62,8 @@ const std::string& ScratchDir()
 }
 
 // Named before any test forks, so parent and children agree on the folder.
-[[maybe_unused]] const bool named = !ScratchDir().empty();
+// Every test program links this source, so the hang watch starts here too.
+[[maybe_unused]] const bool named = (VeltanoStartHangWatch(), !ScratchDir().empty());
 
 } // namespace
 
