@@ -190,9 +190,16 @@ function(veltano_test name)
   # Most of a test source's compile time is the headers every test includes
   # (GoogleTest, Qt, the subsystem's own); compiled in batches, a suite pays
   # for them once per batch instead of once per source. The test code itself
-  # needs no optimising: the code under test is built as it ships.
+  # needs no optimising: the code under test is built as it ships, or as the
+  # sanitizer tree builds it.
   _veltano_unity(${name} VELTANO_UNITY_TESTS)
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
+  target_compile_options(${name} PRIVATE -O0)
+  # In the tree that builds the fuzz targets too, the libraries carry the
+  # fuzzer's coverage counters and comparison hooks; the test code needs none
+  # of them, which only make it slower to compile and to run.
+  if(CMAKE_CXX_FLAGS MATCHES "fuzzer-no-link")
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   # The folders come from one generated source (TestPaths.h says why).
   _veltano_test_paths()
   target_link_libraries(${name} PRIVATE veltano_test_paths)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <thread>
 
+#include <sched.h>
 #include <unistd.h>
 
 // The bound of a wait for work the program does in the background: a
@@ -32,7 +33,9 @@ inline constexpr int kTestWait = 30000;
 inline constexpr int kTestWaitLong = 120000;
 
 // The environment's factor (at least 1) times the load per processor (at
-// least 1, at most 8), read once per process.
+// least 1, at most 8), read once per process. The processors are those this
+// process may run on: a run pinned to two of eight cores, with more tests
+// than cores side by side, shares two cores, not eight.
 inline double TestWaitFactor()
 {
     static const double factor = [] {
@@ -40,7 +43,10 @@ inline double TestWaitFactor()
         if (const char* env = std::getenv("VELTANO_TEST_WAIT_FACTOR"))
             f = std::max(1.0, std::atof(env));
         double load = 0;
-        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+        long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+        cpu_set_t allowed;
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+            cpus = CPU_COUNT(&allowed);
         if (std::FILE* in = std::fopen("/proc/loadavg", "r")) {
             if (std::fscanf(in, "%lf", &load) != 1)
                 load = 0;
