@@ -127,8 +127,7 @@ TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
     // run, the second a whole delay after its fence arrived. The late first
     // answer must not end the second wait.
     std::thread release([&] {
-        dev->Record().WaitFor([&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 2; },
-                              kTestWait);
+        dev->Record().WaitFor([&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 2; }, kTestWait);
         dspemu::Faults slow;
         slow.delayMs = kDelay;
         dev->SetFaults(slow);
