@@ -117,15 +117,18 @@ TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
                              [](const dspemu::RecordedEntry& e) { return e.cls == 0 && e.obj == 1000; });
     };
     dspemu::Faults held;
-    held.delayMs = kDelay;
     held.holdAnswers = true;
     dev->SetFaults(held);
     // The first wait gives up: the device holds its answer back.
     EXPECT_EQ(handler->Wait(50), -2);
-    // The second fence is sent while the first answer is still held. Once the
-    // device has both, it lets them go: the first leaves when its delay has
-    // run, the second a whole delay after its fence arrived. The late first
-    // answer must not end the second wait.
+    // The second fence is sent while the first answer is still held, and its
+    // own answer is delayed. Once the device has both fences it lets the
+    // first answer go at once; the second follows a whole delay after its
+    // fence arrived. The late first answer must not end the second wait.
+    ASSERT_TRUE(dev->Record().WaitFor(
+        [&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 1; }, kTestWait));
+    held.delayMs = kDelay;
+    dev->SetFaults(held);
     std::thread release([&] {
         dev->Record().WaitFor([&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 2; }, kTestWait);
         dspemu::Faults slow;
