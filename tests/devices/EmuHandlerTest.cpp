@@ -125,8 +125,8 @@ TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
     // own answer is delayed. Once the device has both fences it lets the
     // first answer go at once; the second follows a whole delay after its
     // fence arrived. The late first answer must not end the second wait.
-    ASSERT_TRUE(dev->Record().WaitFor(
-        [&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 1; }, kTestWait));
+    ASSERT_TRUE(
+        dev->Record().WaitFor([&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 1; }, kTestWait));
     held.delayMs = kDelay;
     dev->SetFaults(held);
     std::thread release([&] {
