@@ -32,12 +32,12 @@ void MainMixer::InitLibraryMixer()
     context.programFolder = [this] { return main.GetProgramFolder(); };
     // The templates are complete once the start-up job has read them; the
     // mixer reads them only afterwards, on the GUI thread.
-    context.templates = [this] { return &static_cast<DeviceSystem&>(main).GetDispatcher().templates; };
+    context.templates = [this] { return &main.System().GetDispatcher().templates; };
     libraryMixer = std::make_unique<LibraryMixer>(std::move(context), *libraryMixerDlg);
     InitImport();
     InitAssembly();
     libraryMixerDlg->Bind(*libraryMixer);
-    mixerDevices = std::make_unique<MixerDeviceAccess>(static_cast<DeviceSystem&>(main));
+    mixerDevices = std::make_unique<MixerDeviceAccess>(main.System());
     libraryMixer->SetDeviceSource(mixerDevices.get());
 }
 

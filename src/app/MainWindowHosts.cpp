@@ -5,6 +5,8 @@
 #include "devices/CDeviceHandler.h"
 #include "system/CGroupHandler2.h"
 
+#include <utility>
+
 namespace {
 
 // The progress reports of the handlers drawn in the main window's own
@@ -65,7 +67,7 @@ bool MainHandlerUi::IsKnownProduct(const std::string& model) const
 
 CDeviceHandler* MainHandlerUi::FindDevice(int devId)
 {
-    return main_.DeviceSystem::FindDevice(devId);
+    return main_.System().FindDevice(devId);
 }
 
 std::string MainHandlerUi::GetFileKey() const
@@ -95,12 +97,12 @@ const DeviceObjectMap* MainHandlerUi::FindDefaultSpeakerLibrary(const std::strin
 
 int MainHandlerUi::CopyBlockEffects(CDeviceHandler& handler, int section, const std::vector<int>& effects, int channel)
 {
-    return main_.CopyBlockEffects(handler, section, effects, channel);
+    return main_.System().CopyBlockEffects(handler, section, effects, channel);
 }
 
 int MainHandlerUi::PasteBlockEffects(CDeviceHandler& handler, int section, const std::vector<int>& effects, int channel)
 {
-    return main_.PasteBlockEffects(handler, section, effects, channel);
+    return main_.System().PasteBlockEffects(handler, section, effects, channel);
 }
 
 bool MainTileHost::IsManufacturerMode() const
@@ -146,9 +148,9 @@ bool MainTileHost::IsDeviceSelected(int devId) const
 bool MainTileHost::IsDeviceInGroup(int devId) const
 {
     std::vector<int> members;
-    for (int i = 0; i < main_.GetGroupCount(); ++i) {
+    for (int i = 0; i < main_.System().GetGroupCount(); ++i) {
         members.clear();
-        main_.GetGroup(i).GetMembers(members);
+        main_.System().GetGroup(i).GetMembers(members);
         for (int m : members)
             if (m == devId)
                 return true;
@@ -158,7 +160,7 @@ bool MainTileHost::IsDeviceInGroup(int devId) const
 
 bool MainTileHost::HasSpeakerChanges(int devId) const
 {
-    return main_.HasSpeakerChanges(devId);
+    return main_.System().HasSpeakerChanges(devId);
 }
 
 bool MainTileHost::CheckDeviceName(const std::string& name, int devId) const
@@ -168,7 +170,7 @@ bool MainTileHost::CheckDeviceName(const std::string& name, int devId) const
 
 bool MainTileHost::FindDevice(int devId, std::string& name, std::string& connection) const
 {
-    const CDeviceHandler* h = static_cast<const DeviceSystem&>(main_).FindDevice(devId);
+    const CDeviceHandler* h = std::as_const(main_.System()).FindDevice(devId);
     if (!h)
         return false;
     name = h->GetInfo().UserName;
@@ -183,12 +185,12 @@ void MainTileHost::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
 
 void MainTileHost::GUI_RemoveDevice(int devId, bool ask)
 {
-    main_.GUI_RemoveDevice(devId, ask);
+    main_.System().GUI_RemoveDevice(devId, ask);
 }
 
 void MainTileHost::RemoveDeviceFromSystem(int devId, int a, int b, int c)
 {
-    main_.RemoveDeviceFromSystem(devId, a, b != 0, c != 0);
+    main_.System().RemoveDeviceFromSystem(devId, a, b != 0, c != 0);
 }
 
 void MainTileHost::EditObjectsDlg(int devId)

@@ -19,14 +19,20 @@ MeterBridgeWindow::MeterBridgeWindow(QWidget* parent) : QDialog(parent)
 QSize MeterBridgeWindow::FittingSize(QWidget& list) const
 {
     QSize need(Width, Height);
+    const QScreen* s = screen();
     if (auto* cells = qobject_cast<CtrlColumnList::ColumnList*>(&list);
         cells && cells->GetCount() > 0 && cells->GetItemWidth() > 0 && cells->GetItemHeight() > 0) {
-        const int across = std::max(1, std::min(cells->GetCount(), std::max(cells->GetColumns(), 1)));
-        const int down = (cells->GetCount() + across - 1) / across;
+        // The list lays its cells out in as many columns as its width holds,
+        // and it has not been given that width yet: the columns follow from
+        // the widest window the screen allows, not from the list's last width
+        // (which put every cell in a row of its own below the others).
         const int frame = 2 * cells->frameWidth();
+        const int widest = std::max(Width, s ? s->availableGeometry().width() : Width) - frame;
+        const int across = std::clamp(widest / cells->GetItemWidth(), 1, cells->GetCount());
+        const int down = (cells->GetCount() + across - 1) / across;
         need = need.expandedTo(QSize(across * cells->GetItemWidth() + frame, down * cells->GetItemHeight() + frame));
     }
-    if (const QScreen* s = screen())
+    if (s)
         need = need.boundedTo(s->availableGeometry().size());
     return need;
 }

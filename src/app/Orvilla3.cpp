@@ -52,23 +52,25 @@ constexpr const char* ConfigFileName = "config.bin";
 } // namespace
 
 Orvilla3::Orvilla3(AppPrompts& prompts_)
-    : QMainWindow(nullptr), CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this),
-      prompts(prompts_), deEncrypter(this)
+    : QMainWindow(nullptr), deviceSystem(std::make_unique<MainDeviceSystem>(*this)),
+      valueSignals(std::make_unique<MainSignals>(*this)), prompts(prompts_), deEncrypter(this)
 {
     // Texts, numbers and dates of the program are English (United States).
     TypedNumber::UseProgramLocale();
     programFolder = GetProgramDir();
     mixer = std::make_unique<MainMixer>(*this);
+    systemOps = std::make_unique<MainSystemOps>(*this, prompts);
+    hierarchy = std::make_unique<MainHierarchyScan>(*this, prompts);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
     // Discovery asks the registry which found devices are in the system
     // already and hands it the devices' notify requests.
-    discovery.SetDeviceSystem(this);
+    discovery.SetDeviceSystem(deviceSystem.get());
     // The object classes of the GUI descriptions, before any screen is read.
     RegisterControlObjects();
-    SetIOCPPool(&transportPool);
-    SetAccessLevels(&loginAccess);
-    SetProductTable(&productNames);
+    System().SetIOCPPool(&transportPool);
+    System().SetAccessLevels(&loginAccess);
+    System().SetProductTable(&productNames);
     // The dialogs that take the main window as owner are built with it as parent.
     // The settings of the last run; a missing or broken file leaves the defaults.
     settings.LoadSettings(programFolder / ConfigFileName);
@@ -77,10 +79,10 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     handlerUi = std::make_unique<MainHandlerUi>(*this);
     tileHost = std::make_unique<MainTileHost>(*this);
     tilePrompts = std::make_unique<DeviceCtrlQtPrompts>(this);
-    SetHandlerUi(handlerUi.get());
+    System().SetHandlerUi(handlerUi.get());
     // The screens of devices and groups: copies of the installed templates.
-    deviceViews.dispatcher = &DeviceSystem::GetDispatcher();
-    monitorViews.dispatcher = &DeviceSystem::GetDispatcher();
+    deviceViews.dispatcher = &System().GetDispatcher();
+    monitorViews.dispatcher = &System().GetDispatcher();
     screenMap = std::make_unique<MainScreenMap>(
         deviceViews, monitorViews,
         [this](const std::string& product, int kind, int typeId) { return GetTemplateFactory(product, kind, typeId); },
@@ -90,7 +92,7 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
         });
     // Every device added from now on is named by the renamer, which reads the
     // user's default device name at each use.
-    autoRenamer = std::make_unique<AutoRenameC>(*this, settings.defaultDeviceName);
+    autoRenamer = std::make_unique<AutoRenameC>(System(), settings.defaultDeviceName);
     autoRenamer->SetDialog([this](AutoRenameC::Settings& s) {
         return AutoRenameDlg::Run(this, s, [this](QDialog& d) { return ExecDialog(d); });
     });
@@ -107,7 +109,7 @@ Orvilla3::~Orvilla3()
     // nothing of the window may run once it is gone. The device system's
     // own timers and posts (live data, notifies, merges) end with them.
     guiSteps.Close();
-    EndGuiWork();
+    System().EndGuiWork();
     // The scan dialogs' jobs end and their leftover scan links close before
     // the devices and the transport they use go.
     rangeScanDlg.reset();
@@ -119,9 +121,9 @@ Orvilla3::~Orvilla3()
     if (networkView)
         networkView->EarlyClose(true);
     // Values must not reach a half-destroyed main window from transport threads.
-    StopDispatch();
+    valueSignals->StopDispatch();
 
-    StoreDeviceParam();
+    System().StoreDeviceParam();
 
     discovery.RequestStop();
     const ThreadWaitBounds bounds = GetThreadWaitBounds();
@@ -144,11 +146,11 @@ Orvilla3::~Orvilla3()
         RunGuiLocalLoop(10);
     worker.Finish();
 
-    ClearGroups();
-    GUI_DeviceClose();
-    SetHandlerUi(nullptr);
+    System().ClearGroups();
+    System().GUI_DeviceClose();
+    System().SetHandlerUi(nullptr);
     // The screens go with the members, before the device system base.
-    SetScreenMap(nullptr);
+    System().SetScreenMap(nullptr);
 
     if (initDone)
         StoreSettingsAndLayout();
@@ -156,16 +158,16 @@ Orvilla3::~Orvilla3()
     // group objects answer the group table no more.
     if (systemViewItems)
         systemViewItems->SetGroupObjectView(nullptr);
-    if (systemViewItems && GetViewItems() == systemViewItems.get())
-        SetViewItems(nullptr);
-    if (systemViewClearing && deviceViewEditor == systemViewClearing.get())
-        SetDeviceViewEditor(nullptr);
+    if (systemViewItems && System().GetViewItems() == systemViewItems.get())
+        System().SetViewItems(nullptr);
+    if (systemViewClearing && systemOps->GetDeviceViewEditor() == systemViewClearing.get())
+        systemOps->SetDeviceViewEditor(nullptr);
     // The editor goes with the window's children, after the system's items.
     if (viewEditor) {
-        if (GetViewItems() == viewEditor)
-            SetViewItems(nullptr);
-        if (deviceViewEditor == viewEditor)
-            SetDeviceViewEditor(nullptr);
+        if (System().GetViewItems() == viewEditor)
+            System().SetViewItems(nullptr);
+        if (systemOps->GetDeviceViewEditor() == viewEditor)
+            systemOps->SetDeviceViewEditor(nullptr);
         viewEditor->UseSystemItems(nullptr);
     }
     if (g_MainWindow.load() == this)
@@ -199,6 +201,21 @@ Orvilla3::ThreadWaitBounds Orvilla3::GetThreadWaitBounds()
 {
     std::lock_guard<std::mutex> g(boundsLock);
     return threadWaitBounds;
+}
+
+// ---- Posts to the window ----------------------------------------------------
+
+void Orvilla3::PostToWindow(std::function<void()> fn)
+{
+    guiSteps.Post(std::move(fn));
+}
+
+bool Orvilla3::PostedOffGui(std::function<void()> fn)
+{
+    if (IsGuiThread())
+        return false;
+    PostToWindow(std::move(fn));
+    return true;
 }
 
 // ---- Access queries --------------------------------------------------------
@@ -239,7 +256,7 @@ bool Orvilla3::IsSuperUserDevice(int devId)
     // lookup; when it is, the lookup must be one that any thread may make.
     if (!login || !main || !login->IsSuperUser() || main->superUserTypes.empty())
         return false;
-    const CDeviceHandler* handler = main->FindDevice(devId);
+    const CDeviceHandler* handler = main->System().FindDevice(devId);
     if (!handler)
         return false;
     const auto& types = main->superUserTypes;
@@ -289,7 +306,7 @@ void Orvilla3::closeEvent(QCloseEvent* e)
         }
         // Yes with the file chooser cancelled, or a store that failed, keeps
         // the window: closing would lose the system the user wanted kept.
-        if (answer > 0 && !ImportExportSystem(true)) {
+        if (answer > 0 && !systemOps->ImportExportSystem(true)) {
             e->ignore();
             return;
         }
@@ -300,7 +317,7 @@ void Orvilla3::closeEvent(QCloseEvent* e)
     // manager, and a list left behind a closed window would keep the program
     // running after the user thinks it ended.
     if (initDone && isVisible()) {
-        const std::vector<int> changed = GetSpeakerChangedDevices();
+        const std::vector<int> changed = System().GetSpeakerChangedDevices();
         if (!changed.empty())
             ShowDeviceSpeakerChanged(changed);
     }
@@ -314,7 +331,7 @@ void Orvilla3::EarlyClose()
     LogAlways("Orvilla3::EarlyClose");
     // The event loop has returned: the device tree is no longer highlighted
     // for the devices' notifications while the system winds down.
-    SetClosing(true);
+    System().SetClosing(true);
     discovery.RequestStop();
     // The network view stops here too, without waiting for its thread.
     if (networkView)

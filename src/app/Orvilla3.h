@@ -1,23 +1,19 @@
 #pragma once
 // The main window, and at the same time the application object: one instance,
 // built by the main function after a successful login and destroyed by it at
-// the end of the closing sequence. It owns the value dispatcher with all
-// parameter lists, the device system (its base), the discovery object, the
-// worker pool and the transport pool, the embedded dialogs, and the user's
-// settings kept in config.bin.
+// the end of the closing sequence. It owns the device system (with the value
+// dispatcher and all parameter lists), the discovery object, the worker pool
+// and the transport pool, the embedded dialogs, and the user's settings kept
+// in config.bin.
 //
 // Bases:
 //   QMainWindow           the window, its dock panes and their saved layout
-//   DeviceSystem          devices, groups and their handlers (toolkit-free)
-//   CDispatchObject0      the subscriber base: dispatcher and subscriptions
-//   CDispatchObject<int>, <char>, <float>
-//                         typed receivers of value changes (the main window
-//                         follows every value once the dock panes exist)
+//   DeviceSystemWindow    what the device system (a member) asks of the window
 //
 // Host interfaces of the layers below, and what serves each:
-//   HandlerHost, LineArrayHost   the DeviceSystem base (device handlers' host)
+//   HandlerHost, LineArrayHost   the device system, System()
 //   HandlerUi                    handlerUi (MainHandlerUi), set on the
-//                                DeviceSystem base before any device exists
+//                                device system before any device exists
 //   DeviceCtrlMain               tileHost (MainTileHost), handed to the device
 //                                panes; forwards to the static access queries
 //                                and the window's device operations (a virtual
@@ -32,8 +28,12 @@
 // from pool threads and post what touches windows to the GUI thread. The
 // static access queries only read the login flags and answer on any thread.
 
+#include "app/MainDeviceSystem.h"
 #include "app/MainDock.h"
+#include "app/MainHierarchyScan.h"
 #include "app/MainMixer.h"
+#include "app/MainSignals.h"
+#include "app/MainSystemOps.h"
 #include "app/MainToolbar.h"
 #include "app/ProgramStyle.h"
 #include "app/SystemOpsServices.h"
@@ -50,10 +50,7 @@
 #include "guiobjects/DeviceScreens.h"
 #include "library/ui/LibraryInfoDlg.h"
 #include "model/CDispatchBase.h"
-#include "model/CDispatchObject.h"
-#include "model/CDispatchObject0.h"
 #include "model/DeviceObjectMap.h"
-#include "system/DeviceSystem.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -125,12 +122,7 @@ class LibraryDialogC;
 class UpdaterC;
 struct UpdaterFirmwareServices;
 
-class Orvilla3 : public QMainWindow,
-                 public DeviceSystem,
-                 public CDispatchObject0,
-                 public CDispatchObject<int>,
-                 public CDispatchObject<char>,
-                 public CDispatchObject<float> {
+class Orvilla3 : public QMainWindow, public DeviceSystemWindow {
     Q_OBJECT
 public:
     // Bounds of the wait for the UDP threads at destruction: `steps` polls
@@ -189,6 +181,16 @@ public:
     void StepProgress(const std::string& text);
     void SetProgress(int pos, int total, const std::string& text);
     void CloseProgress();
+
+    // ---- Device system ----------------------------------------------------
+    // The devices, groups and their handlers, with the value dispatcher.
+    MainDeviceSystem& System() { return *deviceSystem; }
+    const MainDeviceSystem& System() const { return *deviceSystem; }
+
+    // ---- System operations ------------------------------------------------
+    // Clearing, removing and reconnecting every device, the system files and
+    // the merge of the plan onto the network (made with the window).
+    MainSystemOps& SystemOps() { return *systemOps; }
 
     // ---- User settings file -----------------------------------------------
     // The settings kept in config.bin: read when the window is made, written
@@ -285,7 +287,7 @@ public:
     int ImportOldGuiList(const std::string& fileName, const std::string& guiKind, const std::string& userMode);
 
     // ---- System-wide device operations -----------------------------------
-    // The long operations below make the window ignore mouse input from their
+    // The long operations (SystemOps, scans) make the window ignore mouse input from their
     // start to their end; a scope holds it and gives it back on every way out
     // (early returns, failures, a job the pool never ran). Any thread; nested
     // scopes count.
@@ -304,34 +306,7 @@ public:
     // (RunOnGuiAndWait): closed first when the window goes, so none of them
     // runs against a half-destroyed window and no worker waits for one.
     GuiStepOwner guiSteps;
-    // The pauses of the operations; tests shorten them.
-    struct SystemOpPauses {
-        std::chrono::milliseconds clear{100};
-        std::chrono::milliseconds removeStep{20};
-        std::chrono::milliseconds removeEnd{1000};
-    };
-    void SetSystemOpPauses(const SystemOpPauses& p) { systemOpPauses = p; }
-    // The device view editor and the system prompts (not owned; null: the
-    // editor is absent, the prompts are Qt's boxes and file selector).
-    void SetDeviceViewEditor(DeviceViewEditorOps* editor);
-    void SetSystemPrompts(SystemPrompts* p) { systemPrompts = p; }
 
-    // The clear question (and the speaker-changed list): 1 Yes, 0 No, -1 Cancel.
-    int AskClearSystem();
-    // "Clear System": false when cancelled.
-    bool ClearSystem();
-    // Mode 0 clears the group parameters, 1 keeps them, any other removes the
-    // editor's virtual device objects only.
-    void ClearSystemThread(int mode);
-    void RemoveAll();
-    // The job: the ids were taken on the GUI thread; total is the handler count.
-    void RemoveAllThread(const std::vector<int>& ids, int total);
-    // "Disconnect All" / "Reconnect All": the ids of every handler, taken
-    // here on the GUI thread, go to ReconnectAllThread on the worker pool.
-    void ReconnectAll(bool reconnect);
-    // Each id is looked up again on the GUI thread when its turn comes; a
-    // device removed meanwhile is skipped.
-    void ReconnectAllThread(bool reconnect, const std::vector<int>& ids);
     void ScanNetworkCB();
     void SetDeviceTypeCB(int devId);
     // After the dialog's OK: the product at index of the whole table becomes
@@ -360,27 +335,20 @@ public:
     // As AcceptDeviceDrop, for a dragged group: kind 4 on the drop itself.
     bool AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record, int& kind);
     void AddDeviceMenu(QMenu& menu);
-    // System files and shortcut slots.
+    // Whether the system holds nothing the store question at closing would save.
     virtual bool IsSystemEmpty() const;
-    // True when the file was written or read and loaded; false when the user
-    // cancelled or the file failed (the user has been told why).
-    bool ImportExportSystem(bool exportSystem);
-    // The checked load of a plain system text; on failure the system stays
-    // and "Error on loading system file" is shown. 0 or -1.
-    int ImportSystemFile(const std::string& content, bool clearGroupParams = true);
-    void OpenSystemSlot(int slot);
-    // "Error on loading system file" with the file (when known) and why.
-    void TellLoadError(const std::filesystem::path& path);
-    // The file being loaded, for the message when its text is refused.
-    std::filesystem::path loadingFile;
+    // With the automatic system update, a loaded slot goes to the network.
+    virtual void SendLoadedSystemToNetwork();
     // The editor's clear before a checked load, then the system's own.
     void ClearSystemForLoad(bool clearGroupParams) override;
 
     // ---- Commands, internal signals and queries; meter bridge; receive
     //      configuration ----------------------------------------
-    void OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t flags) override;
-    void OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t flags) override;
-    void OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags) override;
+    // The window's subscriber at the dispatcher: it follows every value once
+    // the dock panes exist and hands the program's own signals to ActOnSignal.
+    MainSignals& Signals() { return *valueSignals; }
+    // The GUI-thread part of a signal object (copied out of the dispatch).
+    void ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value);
     // Told when the Lite layout was changed while running (a changed access
     // level is told by the login's own "Please Restart Software").
     static constexpr const char* kLiteAfterRestart =
@@ -402,19 +370,12 @@ public:
     void InvertChainDirection(int devId);
     bool IsDeviceSelected(int devId) const;
     bool IsNameUsedByDevice(const std::string& name, int groupUid) const;
-    void MergeDevices(const std::vector<DeviceInfo>& first, const std::vector<DeviceInfo>& second);
-    void ReceiveConfigFromNetwork();
-    void SendConfigToNetwork();
-    void StartReconnectAll(bool reconnect);
     void MeterBridge();
     void MergerOpen(int which);
     void MergerCloseIfOpen();
-    // The first signal object id; every id below is a device value.
-    static constexpr std::uint16_t FirstSignalId = 60000;
     // The language SetLanguage last set (0 before).
     int GetLanguage() const { return language; }
-    // The receive-configuration and meter bridge windows (built on first use, GUI thread).
-    ReceiveConfigC& GetReceiveConfig();
+    // The meter bridge window (built on first use, GUI thread).
     MeterBridgeWindow* GetMeterBridgeWindow() const { return meterBridge.get(); }
     // The meter bridge's modal loop is running.
     bool IsMeterBridgeOpen() const;
@@ -551,7 +512,7 @@ public:
     using FirFileChooser = std::function<bool(FirFileChoice&)>;
     void SetFirFileChooser(FirFileChooser chooser) { firFileChooser = std::move(chooser); }
 
-    // ---- Firmware update of one device and the hierarchy scan -------------
+    // ---- Firmware update of one device and the hierarchy scan --------------
     // One device's update: its own end and result, so that updates of
     // several devices at once never end or report each other.
     struct FwSingleUpdate {
@@ -590,14 +551,13 @@ public:
     // Told each progress step of a device's update (supervising thread).
     void SetFwStepHook(std::function<void(int devId)> hook) { fwStepHook = std::move(hook); }
 
-    // "Scan Hierarchy" of the device list (GUI thread), and its worker job.
-    void ScanHierarchy();
-    void StartDaisyChainThread();
-    // Seams: the random source of the token, the wait for the devices to
-    // pass it on, the longest wait for one device's mode record.
-    void SetHierarchyRandom(std::function<std::uint32_t()> next);
-    void SetHierarchyWait(std::chrono::milliseconds wait) { hierarchyWait = wait; }
-    void SetHierarchyReadWait(std::chrono::milliseconds wait) { hierarchyReadWait = wait; }
+    // "Scan Hierarchy" of the device list (made with the window).
+    MainHierarchyScan& Hierarchy() { return *hierarchy; }
+    // Runs fn on the GUI thread later, unless the window has begun to close by then.
+    void PostToWindow(std::function<void()> fn);
+    // Posts fn to the window and answers true when called off the GUI thread;
+    // false (fn not run) on it.
+    bool PostedOffGui(std::function<void()> fn);
     DevicePanesWidget* GetDevicePanes() const { return devicePanes; }
 
     // ---- Library mixer ---------------------------------------------------
@@ -697,11 +657,17 @@ protected:
     // destroyed in the reverse order (the destructor finishes the worker pool
     // first, so no job outlives a member it uses).
 
+    // The device system is built first and goes last: every member and
+    // child of the window may hold its handlers' ids or its dispatcher.
+    std::unique_ptr<MainDeviceSystem> deviceSystem;
+    std::unique_ptr<MainSignals> valueSignals;
     AppPrompts& prompts;
     UserSettings settings;
 
     // The library mixer and its window.
     std::unique_ptr<MainMixer> mixer;
+    std::unique_ptr<MainSystemOps> systemOps;
+    std::unique_ptr<MainHierarchyScan> hierarchy;
 
     // Device type names whose devices the SuperUser level may edit: the
     // table's entries with their SuperUser flag, filled by LoadProductNames.
@@ -759,10 +725,10 @@ protected:
     std::unique_ptr<MainToolbar> toolbar;
 
     // The transport's completion-port pool; Init makes it run 4 workers.
-    // Every device link of the DeviceSystem runs on it.
+    // Every device link of the device system runs on it.
     IOCPPool transportPool{0};
 
-    // The login's access levels as the DeviceSystem asks for them.
+    // The login's access levels as the device system asks for them.
     struct LoginAccess : AccessLevels {
         bool IsDebugMode() const override { return Orvilla3::IsDebugMode(); }
         bool IsManufacturerMode() const override { return Orvilla3::IsManufacturerMode(); }
@@ -845,8 +811,6 @@ protected:
     // ---- System-wide operations and system files ----------------------------
     // Runs a modal dialog of these operations; tests answer it instead.
     virtual int ExecDialog(QDialog& dialog);
-    // With the automatic system update, a loaded slot goes to the network.
-    virtual void SendLoadedSystemToNetwork();
     // What the two scan dialogs get of the program.
     virtual ScanDialogServices ScanServices();
     // Mouse input of the window is dropped while the depth is above 0.
@@ -854,12 +818,6 @@ protected:
     // The application's filter that drops it, installed on first use (GUI thread).
     std::unique_ptr<QObject> mouseFilter;
     void InstallMouseFilter();
-    SystemOpPauses systemOpPauses;
-    DeviceViewEditorOps* deviceViewEditor = nullptr;
-    SystemPrompts* systemPrompts = nullptr;
-    std::unique_ptr<SystemPrompts> ownSystemPrompts;
-    SystemPrompts& Prompts2();
-    void UseInstallationFileKey();
 
     // ---- Product manager and FIR import
     // The DSP-module table and the screens of the loaded GUI descriptions as
@@ -880,20 +838,11 @@ protected:
     std::shared_ptr<class DeviceSettings> productDeviceSettings;
     FirFileChooser firFileChooser;
 
-    // ---- Commands, signals, meter bridge, receive configuration ----------------
-    // The GUI-thread part of a signal object (copied out of the dispatch).
-    void ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value);
-    // Held from the start of a merge until its window is closed (or the
-    // merge dialog opens); the window ignores the mouse meanwhile.
-    void BlockMouseForMerge();
-    void TakeMouseAgain();
-    std::unique_ptr<IgnoreMouseScope> mergeMouseBlock;
+    // ---- Commands, meter bridge, merger ------------------------------------------
     bool mergerOpen = false;
     int language = 0;
-    // Shared pointers: made and typed in the files of these windows, so the
-    // main window's own files need not know them.
-    std::shared_ptr<ReceiveConfigOwner> receiveOwner;
-    std::shared_ptr<ReceiveConfigC> receiveConfig;
+    // Made and typed in the meter bridge's file, so the main window's own
+    // files need not know it.
     std::shared_ptr<MeterBridgeWindow> meterBridge;
 
     // ---- The device view while the program has no view editor -------------
@@ -930,15 +879,6 @@ protected:
     int fwPort = 2000;
     FwSinglePauses fwSinglePauses;
     std::function<void(int devId)> fwStepHook;
-    std::mutex hierarchyRandomLock;
-    std::function<std::uint32_t()> hierarchyRandom;
-    std::chrono::milliseconds hierarchyWait{4000};
-    std::chrono::milliseconds hierarchyReadWait{2000};
-    // Runs fn on the GUI thread later, unless the window has begun to close by then.
-    void PostToWindow(std::function<void()> fn);
-    // Posts fn to the window and answers true when called off the GUI thread;
-    // false (fn not run) on it.
-    bool PostedOffGui(std::function<void()> fn);
 
     // ---- Speaker manager and the speaker-changed window --------------------
     // The windows run modally here; tests drive them instead.

@@ -17,13 +17,6 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-namespace {
-
-// Status texts in green.
-constexpr std::uint32_t kStatusGreen = 0x00C000;
-
-} // namespace
-
 // ---- the editor's command interface -------------------------------------------------------------
 
 void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
@@ -41,7 +34,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         if (command == 2) {
             // A uid that no object list carries names no device: it must not
             // fall back to whatever device 0 would be.
-            const std::uint32_t mapped = DeviceSystem::GetDispatcher().FindDeviceByUid(devId);
+            const std::uint32_t mapped = System().GetDispatcher().FindDeviceByUid(devId);
             if (mapped == 0) {
                 *result = -1;
                 return;
@@ -49,7 +42,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
             devId = static_cast<int>(mapped);
         }
         DeviceInfo scratch;
-        *result = GetDeviceInfo(devId, data ? *static_cast<DeviceInfo*>(data) : scratch);
+        *result = System().GetDeviceInfo(devId, data ? *static_cast<DeviceInfo*>(data) : scratch);
         return;
     }
     case 1: {
@@ -71,7 +64,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         return;
     }
     case 3: {
-        CDeviceHandler* h = FindDevice(devId);
+        CDeviceHandler* h = System().FindDevice(devId);
         if (!h) {
             *result = -1;
             return;
@@ -83,7 +76,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
     }
     case 4: {
         auto* word = static_cast<int*>(data);
-        if (CDeviceHandler* h = FindDevice(devId)) {
+        if (CDeviceHandler* h = System().FindDevice(devId)) {
             if (word)
                 *word = static_cast<int>(h->GetFlags());
             *result = 0;
@@ -97,7 +90,7 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
         return;
     }
     case 5: {
-        CDeviceHandler* h = FindDevice(devId);
+        CDeviceHandler* h = System().FindDevice(devId);
         if (!h) {
             *result = -1;
             return;
@@ -114,124 +107,18 @@ void Orvilla3::GUICommands(int command, int devId, void* data, int* result)
     }
 }
 
-// ---- whole-system commands ---------------------------------------------------------------------
-
-void Orvilla3::ReceiveConfigFromNetwork()
-{
-    int real = 0;
-    for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id); h && h->IsRealDevice())
-            ++real;
-    if (real == 0) {
-        SetStatus("Please Scan Network first", 5000, kStatusGreen);
-        prompts.Information("Please Scan Network first");
-        return;
-    }
-    if (!prompts.AskYesNo("System will be cleared and rebuild by device. Are you sure?"))
-        return;
-    ClearSystemThread(1);
-    RestoreGroups(false);
-}
-
-namespace {
-
-// The main window as the receive-configuration window's owner.
-class MainMergeOwner : public ReceiveConfigOwner {
-public:
-    MainMergeOwner(Orvilla3& main, std::function<void()> takeMouse, std::function<bool()> mergerOpen)
-        : main_(main), takeMouse_(std::move(takeMouse)), mergerOpen_(std::move(mergerOpen))
-    {
-    }
-    QWidget* Window() override { return &main_; }
-    bool StartMergeJob(std::optional<std::pair<std::vector<DeviceInfo>, std::vector<DeviceInfo>>> lists,
-                       MergeProgress& progress) override
-    {
-        if (!lists)
-            return main_.StartMerge(&progress);
-        return main_.StartMerge(std::move(lists->first), std::move(lists->second), &progress);
-    }
-    bool IsMergerOpen() const override { return mergerOpen_(); }
-    void MergerCloseIfOpen() override { main_.MergerCloseIfOpen(); }
-    void TakeMouseAgain() override { takeMouse_(); }
-
-private:
-    Orvilla3& main_;
-    std::function<void()> takeMouse_;
-    std::function<bool()> mergerOpen_;
-};
-
-} // namespace
-
-ReceiveConfigC& Orvilla3::GetReceiveConfig()
-{
-    if (!receiveConfig) {
-        receiveOwner = std::make_shared<MainMergeOwner>(
-            *this, [this] { TakeMouseAgain(); }, [this] { return mergerOpen; });
-        receiveConfig = std::make_shared<ReceiveConfigC>(this);
-    }
-    return *receiveConfig;
-}
-
-void Orvilla3::BlockMouseForMerge()
-{
-    if (!mergeMouseBlock)
-        mergeMouseBlock = std::make_unique<IgnoreMouseScope>(*this);
-}
-
-void Orvilla3::TakeMouseAgain()
-{
-    mergeMouseBlock.reset();
-}
-
-void Orvilla3::SendConfigToNetwork()
-{
-    if (!IsGuiThread()) {
-        // The merge runs in steps on the GUI thread, with its window: a
-        // worker hands the start over.
-        QPointer<Orvilla3> self(this);
-        PostToGui([self] {
-            if (self)
-                self->SendConfigToNetwork();
-        });
-        return;
-    }
-    BlockMouseForMerge();
-    ReceiveConfigC& r = GetReceiveConfig();
-    r.MergeSystem(receiveOwner.get());
-}
-
-void Orvilla3::MergeDevices(const std::vector<DeviceInfo>& first, const std::vector<DeviceInfo>& second)
-{
-    if (!IsGuiThread()) {
-        QPointer<Orvilla3> self(this);
-        PostToGui([self, first, second] {
-            if (self)
-                self->MergeDevices(first, second);
-        });
-        return;
-    }
-    BlockMouseForMerge();
-    ReceiveConfigC& r = GetReceiveConfig();
-    r.MergeSystem(receiveOwner.get(), first, second);
-}
-
-void Orvilla3::StartReconnectAll(bool reconnect)
-{
-    ReconnectAll(reconnect);
-}
-
 // ---- closing, layout, language ------------------------------------------------------------------
 
 void Orvilla3::AskStoreSystem()
 {
     if (!storeQuestionAnswered && !IsSystemEmpty() && prompts.AskYesNo("Do you want to store the system?"))
-        ImportExportSystem(true);
+        systemOps->ImportExportSystem(true);
     // The close below asks no second time.
     storeQuestionAnswered = true;
     // The changed speakers were named when the window closed; once it is
     // gone no window of its own may open (nothing would be left to end it).
     if (isVisible()) {
-        const std::vector<int> changed = GetSpeakerChangedDevices();
+        const std::vector<int> changed = System().GetSpeakerChangedDevices();
         if (!changed.empty())
             ShowDeviceSpeakerChanged(changed);
     }
@@ -262,18 +149,18 @@ void Orvilla3::AddDeviceOfType(int typeId, const std::string& typeName)
     DeviceInfo info;
     info.Type = typeId;
     info.DevName = typeName;
-    if (GUI_AddDevice(info, true) != 0)
+    if (System().GUI_AddDevice(info, true) != 0)
         return;
     // A device added offline is part of the system being prepared: placed
     // in the device view, it is stored with the system, counts for the
     // closing question and is merged onto its real device once found.
-    if (DeviceViewItems* view = GetViewItems(); view && view->FindByDevId(info.DevId) < 0)
+    if (DeviceViewItems* view = System().GetViewItems(); view && view->FindByDevId(info.DevId) < 0)
         view->AddDeviceAt(info, {});
 }
 
 void Orvilla3::RunTileAction(int devId, const std::string& entry)
 {
-    if (!FindDevice(devId))
+    if (!System().FindDevice(devId))
         return;
     if (entry == "Show Info") {
         ShowInfoDlg(devId);
@@ -284,21 +171,21 @@ void Orvilla3::RunTileAction(int devId, const std::string& entry)
         UpdateSingleFirmware(devId);
     } else {
         // The changes the removal would lose are offered first, as the tile does.
-        if ((entry == "Remove Device" || entry == "Remove from System") && HasSpeakerChanges(devId))
+        if ((entry == "Remove Device" || entry == "Remove from System") && System().HasSpeakerChanges(devId))
             ShowDeviceSpeakerChanged({devId});
-        DeviceSystem::RunTileAction(devId, entry);
+        System().DeviceSystem::RunTileAction(devId, entry);
     }
 }
 
 void Orvilla3::AddEditorObject(NewBar_Group& entry)
 {
     if (!entry.typeName.empty()) {
-        AddDeviceByMenu(entry);
+        System().AddDeviceByMenu(entry);
         return;
     }
     // An object for a group of the system (dropped from the group list, or
     // one the view lost): the group is there, a second one is not made.
-    if (const CGroupHandler2* g = entry.devId > 0 ? FindGroupHandler(entry.devId) : nullptr) {
+    if (const CGroupHandler2* g = entry.devId > 0 ? System().FindGroupHandler(entry.devId) : nullptr) {
         const DUID& uid = g->GetUid();
         for (int i = 0; i < 4; ++i)
             entry.uid[static_cast<std::size_t>(i)] = uid.Word(i);
@@ -306,7 +193,7 @@ void Orvilla3::AddEditorObject(NewBar_Group& entry)
         entry.name = g->GetInfo().UserName;
         return;
     }
-    AddGroupByMenu(entry);
+    System().AddGroupByMenu(entry);
 }
 
 void Orvilla3::GetNewGroupScreen(CFactory** out, int, int typeId)
@@ -342,8 +229,8 @@ bool Orvilla3::IsNameUsedByDevice(const std::string& name, int groupUid) const
     if (name.empty())
         return false;
     auto& self = const_cast<Orvilla3&>(*this);
-    for (int i = 0; i < self.GetGroupCount(); ++i) {
-        const GroupInfo& g = self.GetGroup(i).GetInfo();
+    for (int i = 0; i < self.System().GetGroupCount(); ++i) {
+        const GroupInfo& g = self.System().GetGroup(i).GetInfo();
         if (g.UserName == name && (groupUid == 0 || groupUid != g.groupid))
             return false;
     }
@@ -352,7 +239,7 @@ bool Orvilla3::IsNameUsedByDevice(const std::string& name, int groupUid) const
 
 int Orvilla3::GetDeviceObjectString(int devId, std::uint16_t id, std::uint16_t sid, std::string& out) const
 {
-    CDispatchBase& d = const_cast<Orvilla3&>(*this).DeviceSystem::GetDispatcher();
+    CDispatchBase& d = const_cast<Orvilla3&>(*this).System().GetDispatcher();
     if (!d.GetObjectList(static_cast<std::uint32_t>(devId)))
         return -1;
     std::vector<char> chars;
@@ -369,26 +256,26 @@ std::vector<int> Orvilla3::GetViewItemsOfDevice(int devId) const
 {
     // Handlers ask while they store, also when no main window exists.
     Orvilla3* main = g_MainWindow.load();
-    return main ? main->GetViewGuiParams(devId) : std::vector<int>{};
+    return main ? main->System().GetViewGuiParams(devId) : std::vector<int>{};
 }
 
 void Orvilla3::RunToolbarCode(int code)
 {
     switch (code) {
     case MainToolbar::TB_IMPORTSYS:
-        ImportExportSystem(false);
+        systemOps->ImportExportSystem(false);
         break;
     case MainToolbar::TB_EXPORTSYS:
-        ImportExportSystem(true);
+        systemOps->ImportExportSystem(true);
         break;
     case MainToolbar::TB_RFN:
-        ReceiveConfigFromNetwork();
+        systemOps->ReceiveConfigFromNetwork();
         break;
     case MainToolbar::TB_SCAN:
         ScanNetworkCB();
         break;
     case MainToolbar::TB_STN:
-        SendConfigToNetwork();
+        systemOps->SendConfigToNetwork();
         break;
     case MainToolbar::TB_METER:
         MeterBridge();
@@ -404,16 +291,16 @@ void Orvilla3::RunToolbarCode(int code)
     case MainToolbar::TB_IMPORTSYS6:
     case MainToolbar::TB_IMPORTSYS7:
     case MainToolbar::TB_IMPORTSYS8:
-        OpenSystemSlot(code - MainToolbar::TB_IMPORTSYS1 + 1);
+        systemOps->OpenSystemSlot(code - MainToolbar::TB_IMPORTSYS1 + 1);
         break;
     case MainToolbar::TB_MUTE:
-        SetMuteAll(true);
+        System().SetMuteAll(true);
         break;
     case MainToolbar::TB_UNMUTE:
-        SetMuteAll(false);
+        System().SetMuteAll(false);
         break;
     case MainToolbar::TB_STOREDEVICE:
-        StoreDeviceParam();
+        System().StoreDeviceParam();
         break;
     // Closing the window ends its event loop; the closing sequence follows.
     case MainToolbar::TB_EXIT:

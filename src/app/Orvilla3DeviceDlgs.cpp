@@ -21,7 +21,7 @@ DeviceWindowServices Orvilla3::DeviceWindowServicesOf()
     DeviceWindowServices s;
     s.nameFree = [this](const std::string& name, int devId) { return CheckDeviceName(name, devId); };
     s.findDevice = [this](int devId, std::string& name, std::string& connection) {
-        const CDeviceHandler* h = DeviceSystem::FindDevice(devId);
+        const CDeviceHandler* h = System().FindDevice(devId);
         if (!h)
             return false;
         name = h->GetInfo().UserName;
@@ -34,7 +34,7 @@ DeviceWindowServices Orvilla3::DeviceWindowServicesOf()
 
 void Orvilla3::VirtualDeviceDlg(int devId, int)
 {
-    CDeviceHandler* handler = DeviceSystem::FindDevice(devId);
+    CDeviceHandler* handler = System().FindDevice(devId);
     if (!handler)
         return;
     VirtualDeviceC dlg(this);
@@ -46,7 +46,7 @@ void Orvilla3::VirtualDeviceDlg(int devId, int)
     if (ExecDialog(dlg) != QDialog::Accepted)
         return;
     // The device may have gone while the window was open.
-    handler = DeviceSystem::FindDevice(devId);
+    handler = System().FindDevice(devId);
     if (!handler)
         return;
     DeviceCtrlHandlerAdapter view(*handler);
@@ -61,7 +61,7 @@ void Orvilla3::OpenVirtualDeviceDialog(int devId)
 
 void Orvilla3::ShowInfoDlg(int devId)
 {
-    const CDeviceHandler* handler = DeviceSystem::FindDevice(devId);
+    const CDeviceHandler* handler = System().FindDevice(devId);
     if (!handler)
         return;
     DeviceInfoC dlg(this);
@@ -84,8 +84,8 @@ void Orvilla3::FillObjectListEditor(int devId)
 {
     InitObjectListEditor();
     std::vector<std::pair<int, std::string>> entries;
-    for (int id : GetDeviceIds()) {
-        const CDeviceHandler* h = DeviceSystem::FindDevice(id);
+    for (int id : System().GetDeviceIds()) {
+        const CDeviceHandler* h = System().FindDevice(id);
         if (!h)
             continue;
         char buf[64];
@@ -96,8 +96,7 @@ void Orvilla3::FillObjectListEditor(int devId)
     editObjectList->WhenValueEntered = [this, devId] { ChangeObjectCB(devId, 0); };
     // The rows are built from a copy taken under the dispatcher's lock: the
     // transport threads write the live list meanwhile.
-    const std::unique_ptr<ObjectList> list =
-        DeviceSystem::GetDispatcher().CopyObjectList(static_cast<std::uint32_t>(devId));
+    const std::unique_ptr<ObjectList> list = System().GetDispatcher().CopyObjectList(static_cast<std::uint32_t>(devId));
     editObjectList->FillRows(MakeObjectRows(list.get(), settings.mergeSpecialParameters));
 }
 
@@ -139,7 +138,7 @@ void Orvilla3::ChangeObjectCB(int devId, int)
                                " not sent: " + editObjectList->CellText(row, OLC_VALUE).substr(0, 64));
         return;
     }
-    const int ret = SendObjectEdit(DeviceSystem::GetDispatcher(), static_cast<std::uint32_t>(devId), edit);
+    const int ret = SendObjectEdit(System().GetDispatcher(), static_cast<std::uint32_t>(devId), edit);
     LogAt(LOG_DEBUG, "Orvilla3::ChangeObjectCB: " + editObjectList->CellText(row, OLC_OBJECT) +
                          " ret=" + std::to_string(ret) + "\n");
 }

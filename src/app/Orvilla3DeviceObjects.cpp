@@ -31,5 +31,5 @@ void Orvilla3::UseDeviceObjects()
 {
     if (!viewEditor)
         return;
-    viewEditor->objectKinds.RegisterDeviceObjects(&DeviceSystem::GetDispatcher(), &Orvilla3::DeviceTypePicture);
+    viewEditor->objectKinds.RegisterDeviceObjects(&System().GetDispatcher(), &Orvilla3::DeviceTypePicture);
 }

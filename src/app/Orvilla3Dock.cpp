@@ -58,23 +58,22 @@ void Orvilla3::BuildDockPanes()
     if (dock->HasPanes())
         return;
     // The device tree and tabs; the panes widget keeps the meter columns.
-    devicePanes = new DevicePanesWidget(*this, tileHost.get(), tilePrompts.get(), this);
+    devicePanes = new DevicePanesWidget(System(), tileHost.get(), tilePrompts.get(), this);
     devicePanes->hide();
     // A device's page and meter-bridge cell show its screens.
     devicePanes->SetScreenSource([this](int devId, int which) { return screenMap->MakePage(devId, which); });
     // The tiles' menus and the tree's device pictures come from the program's image list.
     devicePanes->SetImageSource([](int index) { return Orvilla2Img::Get(index); });
     // An offline device's screens show no stale measurements.
-    screenMap->SetObjectSource([this](int devId) {
-        return DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId));
-    });
+    screenMap->SetObjectSource(
+        [this](int devId) { return System().GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)); });
     screenMap->SetBuiltSink([this](int devId) {
-        if (CDeviceHandler* h = FindDevice(devId))
+        if (CDeviceHandler* h = System().FindDevice(devId))
             h->RefillControls();
     });
     devicePanes->SetOfflineSink([this](int devId, bool offline) {
         screenMap->ShowLiveValues(devId, !offline,
-                                  DeviceSystem::GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
+                                  System().GetDispatcher().GetObjectList(static_cast<uint32_t>(devId)));
     });
     QWidget* content[4] = {devicePanes->DeviceTree(), devicePanes->DeviceTabs(), nullptr, nullptr};
     if (!settings.liteMode) {
@@ -93,7 +92,7 @@ void Orvilla3::BuildDockPanes()
         screenMap->SetGroupArea(groupScreenArea);
         connect(groupTabs, &QTabBar::currentChanged, this,
                 [this](int index) { screenMap->ShowGroupScreen(groupTabs->TabKey(index)); });
-        SetGroupTabs(groupTabs);
+        System().SetGroupTabs(groupTabs);
         UseGroupTabDrags();
         devicePanes->SetGroupPane(groupPane);
         content[2] = groupPane;
@@ -144,14 +143,14 @@ int Orvilla3::RegisterGroupTemplates()
     // dispatcher's templates; new groups are built from copies of them.
     std::vector<std::pair<int, std::unique_ptr<ObjectList>>> found;
     {
-        CDispatchBase& d = DeviceSystem::GetDispatcher();
+        CDispatchBase& d = System().GetDispatcher();
         auto g = d.Lock();
         for (int type : {1102, 1103})
             if (const ObjectList* list = d.templates.Find(static_cast<std::uint32_t>(type)))
                 found.emplace_back(type, std::make_unique<ObjectList>(*list));
     }
     for (auto& [type, list] : found)
-        AddGroupTemplate(type, std::move(list));
+        System().AddGroupTemplate(type, std::move(list));
     return static_cast<int>(found.size());
 }
 
@@ -161,22 +160,20 @@ void Orvilla3::DockInit()
         return;
     dockInitDone = true;
 
-    ApplyStandardFont(GetScreenScale());
+    ApplyStandardFont(System().GetScreenScale());
 
     BuildDockPanes();
-    DeviceInit();
+    System().DeviceInit();
     if (groupTabs)
-        GroupInit();
+        System().GroupInit();
 
     dock->RestoreDockLayout();
     dock->RestoreEditorLayout();
     // Once the window has its size.
     QTimer::singleShot(0, this, [this] { dock->FitDeviceList(); });
 
-    // Every value of every device reaches the main window; subscribed before
-    // the dispatcher is attached, so no value slips through in between.
-    AddSubscription(static_cast<uint32_t>(-1), 65535, 65535);
-    SetDispatcher(&DeviceSystem::GetDispatcher());
+    // Every value of every device reaches the main window.
+    valueSignals->Follow(System().GetDispatcher());
 
     versionDlg->Fill(GetCachedImage((programFolder / "Grafik" / "about.png").string()));
 
@@ -218,7 +215,7 @@ void Orvilla3::DockInit()
     SetDeviceScreensOwner(screensOwner.get());
 
     guiSteps.SetTimeCallback(TimerFirstMs, [this] { OnTimer(); }, MainTimerId());
-    RefreshLiveDataMode(true);
+    System().RefreshLiveDataMode(true);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -347,7 +344,7 @@ void Orvilla3::EnsureViewEditor()
         return;
     // Its pane takes it over when the panes are built; in the Lite layout it
     // stays a hidden child of the window, which destroys it.
-    viewEditor = new Orvilla3Test1(&DeviceSystem::GetDispatcher(), this);
+    viewEditor = new Orvilla3Test1(&System().GetDispatcher(), this);
     viewEditor->hide();
     dock->SetViewEditor(viewEditor);
 }

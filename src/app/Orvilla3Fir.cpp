@@ -5,6 +5,7 @@
 #include "app/Orvilla3.h"
 #include "app/core/FirImport.h"
 #include "foundation/Log.h"
+#include "foundation/ui/FileChooserColumns.h"
 #include "model/CDispatchBase.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ bool Orvilla3::ChooseFirFile(FirFileChoice& choice)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix("fir");
+    ShowWholeColumns(dialog);
     const QPointer<QWidget> before = QApplication::activeWindow();
     const bool accepted = ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     // A path typed whole leaves the dialog's own folder where it was.
@@ -77,7 +79,7 @@ int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
         return -1;
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const int limit =
-        FirTapLimit(bank, DeviceSystem::GetDispatcher().GetObjectMaxCount(static_cast<std::uint32_t>(devId), coefKey));
+        FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(static_cast<std::uint32_t>(devId), coefKey));
     FirFileChoice choice;
     if (!ChooseFirFile(choice))
         return -1;
@@ -97,10 +99,10 @@ int Orvilla3::LoadFirFilter(int devId, bool bank, int n)
         return -1;
     }
     const auto dev = static_cast<std::uint32_t>(devId);
-    if (CDispatchObject<float>::SendValue(dev, coefKey, values, 0, true) < 0)
+    if (valueSignals->CDispatchObject<float>::SendValue(dev, coefKey, values, 0, true) < 0)
         return -1;
-    return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject(FirFilterName(choice.path)),
-                                            DF_FILL, true) < 0
+    return valueSignals->CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n),
+                                                          FirNameObject(FirFilterName(choice.path)), DF_FILL, true) < 0
                ? -1
                : 0;
 }
@@ -111,9 +113,12 @@ int Orvilla3::BypassFir(int devId, bool bank, int n)
         return -1;
     const std::uint32_t coefKey = FirCoefficientKey(bank, n);
     const auto dev = static_cast<std::uint32_t>(devId);
-    const int limit = FirTapLimit(bank, DeviceSystem::GetDispatcher().GetObjectMaxCount(dev, coefKey));
-    if (limit > 0 && CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
+    const int limit = FirTapLimit(bank, System().GetDispatcher().GetObjectMaxCount(dev, coefKey));
+    if (limit > 0 &&
+        valueSignals->CDispatchObject<float>::SendValue(dev, coefKey, FirBypassCoefficients(limit), 0, true) < 0)
         return -1;
-    return CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL, true) < 0 ? -1
-                                                                                                                  : 0;
+    return valueSignals->CDispatchObject<char>::SendValue(dev, FirNameKey(bank, n), FirNameObject("bypass"), DF_FILL,
+                                                          true) < 0
+               ? -1
+               : 0;
 }

@@ -51,7 +51,7 @@ void Orvilla3::UpdateSingleFirmware(int devId)
         FwPrompts().ShowMessage(kAlreadyRunning);
         return;
     }
-    if (!FindDevice(devId))
+    if (!System().FindDevice(devId))
         return;
     FwUpdateJob job;
     {
@@ -61,7 +61,7 @@ void Orvilla3::UpdateSingleFirmware(int devId)
         // The chooser names the device it updates and opens on the image
         // that the installation keeps for it, not wherever another device's
         // file was last chosen.
-        const DeviceInfo& info = FindDevice(devId)->GetInfo();
+        const DeviceInfo& info = System().FindDevice(devId)->GetInfo();
         const std::string name = info.UserName.empty() ? info.DevName : info.UserName;
         loader.ChooserTitle = "Firmware config file for " + (name.empty() ? info.Con.GetIP() : name);
         const std::filesystem::path folder = programFolder / FirmwareFolderName;
@@ -73,7 +73,7 @@ void Orvilla3::UpdateSingleFirmware(int devId)
             return;
     }
     // The choice ran a local event loop, in which the device may have gone.
-    CDeviceHandler* h = FindDevice(devId);
+    CDeviceHandler* h = System().FindDevice(devId);
     if (!h)
         return;
     // The access level decides which checks the sequence makes; at the debug
@@ -160,7 +160,7 @@ void Orvilla3::UpdateSingleFirmwareGuiThread(const FwUpdateJob& job, std::shared
         // itself once the module has restarted (or, after a failed update,
         // answers again), as any device that went away does.
         if (update->wasConnected)
-            if (CDeviceHandler* h = FindDevice(update->devId))
+            if (CDeviceHandler* h = System().FindDevice(update->devId))
                 h->ReconnectWhenBack();
         CloseProgress();
         FwPrompts().ShowMessage(ok ? "Update Done" : "Error on Update");

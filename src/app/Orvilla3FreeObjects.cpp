@@ -51,31 +51,31 @@ void Orvilla3::UseEditorForFreeObjects()
 
 void Orvilla3::UseEditorAsDeviceView()
 {
-    if (!systemViewItems || !viewEditor || GetViewItems() == viewEditor)
+    if (!systemViewItems || !viewEditor || System().GetViewItems() == viewEditor)
         return;
     viewEditor->UseSystemItems(systemViewItems.get());
-    SetViewItems(viewEditor);
-    SetDeviceViewEditor(viewEditor);
+    System().SetViewItems(viewEditor);
+    systemOps->SetDeviceViewEditor(viewEditor);
 }
 
 void Orvilla3::SyncDeviceView()
 {
     // Every device of the system the editor shows no object for gets one,
     // with its related devices below it; then every group without one.
-    if (!viewEditor || GetViewItems() != viewEditor)
+    if (!viewEditor || System().GetViewItems() != viewEditor)
         return;
-    for (int id : GetDeviceIds()) {
-        const CDeviceHandler* h = FindDevice(id);
-        if (!h || viewEditor->HasDevId(id) || !IsStoredWithSystem(*h))
+    for (int id : System().GetDeviceIds()) {
+        const CDeviceHandler* h = System().FindDevice(id);
+        if (!h || viewEditor->HasDevId(id) || !System().IsStoredWithSystem(*h))
             continue;
         viewEditor->RebuildGroups(QPoint(0, 0), h->GetInfo());
     }
     // Ids first: making an object may change the group list.
     std::vector<int> groupIds;
-    for (int i = 0; i < GetGroupCount(); ++i)
-        groupIds.push_back(GetGroup(i).GetGroupId());
+    for (int i = 0; i < System().GetGroupCount(); ++i)
+        groupIds.push_back(System().GetGroup(i).GetGroupId());
     for (int id : groupIds) {
-        const CGroupHandler2* g = FindGroupHandler(id);
+        const CGroupHandler2* g = System().FindGroupHandler(id);
         if (!g || viewEditor->HasDevId(id))
             continue;
         viewEditor->OnConnCtrl(QPoint(0, 0), g->GetInfo(), 1);

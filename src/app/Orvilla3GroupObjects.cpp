@@ -158,7 +158,7 @@ void Orvilla3::UseEditorForGroupObjects()
 {
     if (!systemViewItems || !viewEditor || editorGroupObjects)
         return;
-    editorGroupObjects = std::make_unique<EditorGroupObjects>(*viewEditor, DeviceSystem::GetDispatcher());
+    editorGroupObjects = std::make_unique<EditorGroupObjects>(*viewEditor, System().GetDispatcher());
     systemViewItems->SetGroupObjectView(editorGroupObjects.get());
 }
 

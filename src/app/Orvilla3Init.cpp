@@ -46,23 +46,26 @@ public:
     }
     void RemoveDevicesFromSystem(const std::vector<int>& ids, bool reset) override
     {
-        w_.RemoveItemsFromSystem(ids, reset);
+        w_.System().RemoveItemsFromSystem(ids, reset);
     }
-    void SelectDevice(int devId, bool keepTab) override { w_.GUI_SelectDevice(devId, keepTab ? 1 : 0); }
-    void SelectGroup(int groupId, bool skip) override { w_.GUI_SelectGroup(groupId, skip); }
-    void ShowDeviceInPane(int devId, int pane) override { w_.ShowDevicePane(devId, pane); }
+    void SelectDevice(int devId, bool keepTab) override { w_.System().GUI_SelectDevice(devId, keepTab ? 1 : 0); }
+    void SelectGroup(int groupId, bool skip) override { w_.System().GUI_SelectGroup(groupId, skip); }
+    void ShowDeviceInPane(int devId, int pane) override { w_.System().ShowDevicePane(devId, pane); }
     void SyncView() override { w_.SyncDeviceView(); }
     void AddEntry(NewBar_Group& entry) override { w_.AddEditorObject(entry); }
     void ForwardGroupValue(const DUID& id, const ChangeGroupValueHelper& change, int devId) override
     {
-        w_.ChangeGroupValueOnDevices(id, change, devId);
+        w_.System().ChangeGroupValueOnDevices(id, change, devId);
     }
     void NewGroupScreen(CFactory** out, int unused, int typeId) override { w_.GetNewGroupScreen(out, unused, typeId); }
     int CheckGrouping(int devId, const _GroupInfoGui& record, std::vector<_GROUPSTATE>& states) override
     {
-        return w_.CheckForGrouping(devId, record, states);
+        return w_.System().CheckForGrouping(devId, record, states);
     }
-    void GroupCommand(int command, _GROUP_COMMAND_PARAM& param) override { w_.CheckForGrouping(command, param); }
+    void GroupCommand(int command, _GROUP_COMMAND_PARAM& param) override
+    {
+        w_.System().CheckForGrouping(command, param);
+    }
     void OpenMerger(int which) override
     {
         w_.MergerOpen(which);
@@ -190,7 +193,7 @@ int Orvilla3::Init()
     ipChanger->isDebugAndManufacturer = [] { return IsDebugAndManufacturer(); };
     // A device of the system whose address changed is reached at the new one.
     ipChanger->WhenAddressChanged = [this](const std::string& from, const std::string& to) {
-        DeviceAddressChanged(from, to);
+        System().DeviceAddressChanged(from, to);
     };
     // An address taken by a host without a discovery row is found by pinging
     // it. Not under the network guard: there only loopback can be reached,
@@ -204,7 +207,7 @@ int Orvilla3::Init()
     step("discovery");
 
     // The devices a scan identifies are checked against the identity's maker.
-    SetManufacturerId(manufacturerId);
+    System().SetManufacturerId(manufacturerId);
     BuildScanDialogs();
     step("scan");
 

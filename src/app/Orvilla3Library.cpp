@@ -24,7 +24,7 @@ LibraryDialogC& Orvilla3::GetLibraryDialog()
         context.programFolder = [this] { return programFolder; };
         // The templates are complete once the start-up job has read them;
         // the editor only reads them afterwards, from the GUI thread.
-        context.templates = [this] { return &DeviceSystem::GetDispatcher().templates; };
+        context.templates = [this] { return &System().GetDispatcher().templates; };
         libraryDialog = new LibraryDialogC(
             std::move(context),
             [this](const std::string& text, int ms, int style) {

@@ -20,7 +20,7 @@ void Orvilla3::InitLibraryInfo()
         return out;
     };
     c.withTemplates = [this](const std::function<void(const DeviceObjectMap&)>& fn) {
-        CDispatchBase& d = DeviceSystem::GetDispatcher();
+        CDispatchBase& d = System().GetDispatcher();
         auto g = d.Lock();
         fn(d.templates);
     };

@@ -138,8 +138,8 @@ void Orvilla3::LoadingXMLFiles()
     RunOnGuiAndWait([this] { versionDlg->StartStop(true); }, &guiSteps);
 
     {
-        auto g = DeviceSystem::GetDispatcher().Lock();
-        templatesBeforeLoading = DeviceSystem::GetDispatcher().templates.GetCount();
+        auto g = System().GetDispatcher().Lock();
+        templatesBeforeLoading = System().GetDispatcher().templates.GetCount();
     }
     int step = 0;
     const int total = 10;
@@ -192,7 +192,7 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
     std::string text, name;
     if (!LoadInstalled(*this, InstalledStep::VirtualObjects, IsDebugMode(), text, name))
         return -1;
-    CDispatchBase& d = DeviceSystem::GetDispatcher();
+    CDispatchBase& d = System().GetDispatcher();
     // Loading again reads into the list of device 0 made the first time: a
     // second list under the id would never be found (lookups take the first)
     // and would stay for the rest of the run. Read in place, the objects keep
@@ -221,7 +221,7 @@ int Orvilla3::ImportVirtualObjects(int& step, int total)
     }
     VirtualObjectList = list;
     for (uint32_t key : keys)
-        d.PublishObject(0, &key, 4, 0, this);
+        d.PublishObject(0, &key, 4, 0, valueSignals.get());
     return 0;
 }
 
@@ -234,7 +234,7 @@ int Orvilla3::ImportObjectList(int& step, int total)
     }
     versionDlg->SetProgressText("Loading Objects", step++, total);
     LogAt(LOG_INFO, "Importing Objects");
-    CDispatchBase& d = DeviceSystem::GetDispatcher();
+    CDispatchBase& d = System().GetDispatcher();
     std::string text, name;
     int r = -1;
     if (LoadInstalled(*this, InstalledStep::ObjectList, IsDebugMode(), text, name)) {
@@ -268,7 +268,7 @@ int Orvilla3::ImportGroupObjects(int& step, int total)
     std::string text, name;
     if (!LoadInstalled(*this, InstalledStep::GroupObjects, IsDebugMode(), text, name))
         return -1;
-    CDispatchBase& d = DeviceSystem::GetDispatcher();
+    CDispatchBase& d = System().GetDispatcher();
     int r;
     {
         auto g = d.Lock();
@@ -326,7 +326,7 @@ int Orvilla3::ImportGUIs(int& step, int total)
             // hold their memory and still be the ones found first. The device
             // screens are copies of them and stay.
             guiTemplates.screens.clear();
-            guiTemplates.dispatcher = &DeviceSystem::GetDispatcher();
+            guiTemplates.dispatcher = &System().GetDispatcher();
             guiTemplates.SetGuiTypes({"GROUPGUI", "DEVGUI", "MONGUI"});
         },
         &guiSteps);
@@ -442,7 +442,7 @@ int Orvilla3::ImportOldGuiList(const std::string& fileName, const std::string& g
     if (!CheckFileExists((programFolder / fileName).string(), text, false))
         return -1;
     DeviceControlMap local;
-    local.dispatcher = &DeviceSystem::GetDispatcher();
+    local.dispatcher = &System().GetDispatcher();
     if (local.ParseXMLOnGuiThread(text, 1, 2, "") < 0)
         ShowNotice("ImportOldGuiList: Could not parse device gui User in admin mode");
     const fs::path temp = programFolder / "temp";

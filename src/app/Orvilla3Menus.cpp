@@ -98,14 +98,14 @@ MenuState Orvilla3::GetMenuState(int devId) const
     s.systemEditable = settings.systemEditable == OptionValue::On;
     s.userCanEditPresetLibrary = settings.userCanEditPresetLibrary;
     s.userCanEditSpeakerLibrary = settings.userCanEditSpeakerLibrary;
-    const int selected = GetSelectedDevice();
-    s.deviceSelected = selected != -1 && FindDevice(selected) != nullptr;
-    for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id); h && h->IsRealDevice()) {
+    const int selected = System().GetSelectedDevice();
+    s.deviceSelected = selected != -1 && System().FindDevice(selected) != nullptr;
+    for (int id : System().GetDeviceIds())
+        if (const CDeviceHandler* h = System().FindDevice(id); h && h->IsRealDevice()) {
             s.realDevices = true;
             break;
         }
-    if (const CDeviceHandler* h = devId == -1 ? nullptr : FindDevice(devId)) {
+    if (const CDeviceHandler* h = devId == -1 ? nullptr : System().FindDevice(devId)) {
         s.deviceExists = true;
         s.speakerCount = h->GetSpeakerCount();
         // The product's flag counts only while the SuperUser level is active.
@@ -206,7 +206,7 @@ void Orvilla3::FileMenu(QMenu& menu)
 {
     FillMenu(menu, MainMenuRules::FileMenu(GetMenuState(-1)), -1, [this](const std::string&, QMenu& sub) {
         // The selected device's own entries, looked up when the submenu opens.
-        if (CDeviceHandler* h = FindDevice(GetSelectedDevice()))
+        if (CDeviceHandler* h = System().FindDevice(System().GetSelectedDevice()))
             AddHandlerEntries(sub, h->ShowMenue(), nullptr);
     });
 }
@@ -257,11 +257,11 @@ void Orvilla3::DeviceListMenu(QMenu& menu)
 void Orvilla3::DeviceMenu(int devId, QMenu& menu)
 {
     const MenuState state = GetMenuState(devId);
-    CDeviceHandler* handler = FindDevice(devId);
+    CDeviceHandler* handler = System().FindDevice(devId);
     if (!handler)
         return;
     FillMenu(menu, MainMenuRules::DeviceMenu(state), devId, [this, devId](const std::string& name, QMenu& sub) {
-        CDeviceHandler* h = FindDevice(devId);
+        CDeviceHandler* h = System().FindDevice(devId);
         // The rights are asked again when the submenu opens and when an
         // entry of it runs: the level or the device may have changed since.
         if (!h || !MainMenuRules::MayUseLibraryEntry(GetMenuState(devId), name))
@@ -309,7 +309,7 @@ void Orvilla3::OpenNetworkView()
 void Orvilla3::MenuCommand(const std::string& text, int devId)
 {
     if (devId != -1) {
-        CDeviceHandler* h = FindDevice(devId);
+        CDeviceHandler* h = System().FindDevice(devId);
         if (!h)
             return;
         if (text == "Edit")
@@ -335,19 +335,19 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
         return;
     }
     if (text == "Import System")
-        ImportExportSystem(false);
+        systemOps->ImportExportSystem(false);
     else if (text == "Export System")
-        ImportExportSystem(true);
+        systemOps->ImportExportSystem(true);
     else if (text == "Exit")
         close();
     else if (text == "Clear System")
-        ClearSystem();
+        systemOps->ClearSystem();
     else if (text == "Edit System Shortcuts") {
         const MenuState s = GetMenuState(-1);
         if (s.manufacturer || s.systemEditable)
             SystemSettingsDlg();
     } else if (text.rfind("Load System ", 0) == 0)
-        OpenSystemSlot(std::stoi(text.substr(12)));
+        systemOps->OpenSystemSlot(std::stoi(text.substr(12)));
     else if (text == "Network View")
         OpenNetworkView();
     else if (text == "Updater")
@@ -384,11 +384,11 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Scan Network")
         ScanNetworkCB();
     else if (text == "Remove All")
-        RemoveAll();
+        systemOps->RemoveAll();
     else if (text == "Disconnect All")
-        StartReconnectAll(false);
+        systemOps->StartReconnectAll(false);
     else if (text == "Reconnect All")
-        StartReconnectAll(true);
+        systemOps->StartReconnectAll(true);
     else if (text == "Scan Hierarchy")
-        ScanHierarchy();
+        hierarchy->ScanHierarchy();
 }

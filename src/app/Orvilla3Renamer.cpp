@@ -11,12 +11,12 @@
 bool Orvilla3::CheckDeviceName(const std::string& name, int devId)
 {
     return autoRenamer ? autoRenamer->IsNameUnique(name, devId)
-                       : !name.empty() && !DeviceSystem::IsNameUsedByDevice(name, devId);
+                       : !name.empty() && !System().IsNameUsedByDevice(name, devId);
 }
 
 bool Orvilla3::MakeUniqueName(std::string& name) const
 {
-    return autoRenamer ? autoRenamer->MakeUniqueName(name) : DeviceSystem::MakeUniqueName(name);
+    return autoRenamer ? autoRenamer->MakeUniqueName(name) : System().DeviceSystem::MakeUniqueName(name);
 }
 
 void Orvilla3::RunAutoRenamer()
@@ -28,10 +28,10 @@ void Orvilla3::RunAutoRenamer()
 void Orvilla3::InitMergeWindow()
 {
     if (!merger) {
-        merger = new MergerC(*this, this);
+        merger = new MergerC(System(), this);
         // The merge takes the real devices first, then the virtual ones.
         merger->WhenMerge = [this](const std::vector<DeviceInfo>& real, const std::vector<DeviceInfo>& virtuals) {
-            MergeDevices(real, virtuals);
+            systemOps->MergeDevices(real, virtuals);
         };
         merger->WhenOpenChanged = [this](bool open) { mergerOpen = open; };
     }
@@ -44,7 +44,7 @@ void Orvilla3::MergerOpen(int which)
 {
     LogAt(LOG_DEBUG, "Orvilla3::MergerOpen " + std::to_string(which));
     // A merge started from the dialog held the mouse until now.
-    TakeMouseAgain();
+    systemOps->TakeMouseAgain();
     if (!merger)
         InitMergeWindow();
     merger->Open(which);

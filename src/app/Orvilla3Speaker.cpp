@@ -144,7 +144,7 @@ SpeakerManagerC& Orvilla3::GetSpeakerManager()
 
 CDeviceHandler* Orvilla3::SpeakerDevice()
 {
-    CDeviceHandler* h = FindDevice(speakerDevId);
+    CDeviceHandler* h = System().FindDevice(speakerDevId);
     if (!h && speakerGridFilled)
         CloseSpeakerManagerLater();
     return h;
@@ -165,7 +165,7 @@ void Orvilla3::CloseSpeakerManagerLater()
 
 void Orvilla3::RemoveDeviceScreens(int devId)
 {
-    DeviceSystem::RemoveDeviceScreens(devId);
+    System().DeviceSystem::RemoveDeviceScreens(devId);
     if (devId == speakerDevId && speakerGridFilled)
         CloseSpeakerManagerLater();
 }
@@ -181,7 +181,7 @@ void Orvilla3::SpeakerManagerFill(int devId, int channel)
         RunOnGuiAndWait([this, devId, channel] { SpeakerManagerFill(devId, channel); }, &guiSteps);
         return;
     }
-    CDeviceHandler* h = FindDevice(devId);
+    CDeviceHandler* h = System().FindDevice(devId);
     if (!h) {
         LogAt(LOG_NOTE, "Orvilla3::SpeakerManagerFill: Device not found. devid=" + std::to_string(devId));
         return;
@@ -231,7 +231,7 @@ void Orvilla3::SpeakerManagerDlg()
     speakerSlots.clear();
     speakerNames.clear();
     speakerPresetCount = 0;
-    if (CDeviceHandler* h = FindDevice(speakerDevId)) {
+    if (CDeviceHandler* h = System().FindDevice(speakerDevId)) {
         const DeviceInfo& info = h->GetInfo();
         w.Info_Type->setText(QString::fromStdString(info.DevName));
         w.Info_Name->setText(QString::fromStdString(info.UserName));
@@ -527,7 +527,7 @@ void Orvilla3::ShowDeviceSpeakerChanged(const std::vector<int>& devIds)
         return;
     }
     speakerChangedIds = devIds;
-    DeviceSpeakerChangedC dialog(*this, devIds, this);
+    DeviceSpeakerChangedC dialog(System(), devIds, this);
     speakerChangedDlg = &dialog;
     speakerChangedFilled = true;
     // "Close" frees the rows' buttons before the window goes.

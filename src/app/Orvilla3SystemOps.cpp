@@ -1,12 +1,9 @@
-// Operations of the main window on the whole system: clearing, removing,
-// disconnecting and reconnecting all devices, the network scan, the virtual
-// device menu, the device type of one device and the dragging of devices and
-// groups into the device view.
+// The main window's ignore-mouse state and dialog runner, the network scan,
+// the virtual device menu, the device type of one device and the dragging of
+// devices and groups into the device view.
 
 #include "app/Orvilla3.h"
-#include "app/QtAppPrompts.h"
 #include "app/SelectDeviceTypeDlg.h"
-#include "app/SystemFileChooser.h"
 #include "app/SystemOpsServices.h"
 #include "devices/CDeviceHandler.h"
 #include "discovery/ui/EasyScanC.h"
@@ -25,17 +22,13 @@
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPointer>
 #include <QStyle>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -65,9 +58,6 @@ bool AcceptOwnDrop(const std::set<int>& shown, const QMimeData& clip, const char
 }
 constexpr std::uint32_t kOpsRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00A000;
-constexpr const char* kClearQuestion =
-    "With YES you remove all devices from system and group parameters are cleared. With NO devices are removed "
-    "but group parameters are keeped. With cancel you can abort.";
 constexpr const char* kRescanText = "please remove device from DeviceList and rescan network";
 
 // Drops mouse input to the widgets of one window while the window asks for it.
@@ -77,33 +67,6 @@ public:
     bool eventFilter(QObject* target, QEvent* e) override
     {
         return main_.IsMouseIgnored() && IsMouseInputToWindow(target, e, &main_);
-    }
-
-private:
-    Orvilla3& main_;
-};
-
-// Qt's boxes and the main window's one system file selector (set up by
-// Init with its file types, default extension and start folder).
-class QtSystemPrompts : public SystemPrompts {
-public:
-    explicit QtSystemPrompts(Orvilla3& main) : main_(main) {}
-    Answer AskYesNoCancel(const std::string& text) override
-    {
-        std::unique_ptr<QMessageBox> box = QtAppPrompts::MakeBox(QtAppPrompts::Kind::YesNoCancel, text);
-        box->setParent(&main_, box->windowFlags());
-        const int r = box->exec();
-        return r == QMessageBox::Yes ? Yes : r == QMessageBox::No ? No : Cancel;
-    }
-    std::filesystem::path SelectSystemFile(const std::string& title, bool save) override
-    {
-        SystemFileChooser* chooser = main_.GetSystemFileChooser();
-        if (!chooser) {
-            LogAt(LOG_WARNING, "QtSystemPrompts::SelectSystemFile: ERROR no system file selector before Init");
-            return {};
-        }
-        const QString t = QString::fromStdString(title);
-        return save ? chooser->ChooseSave(&main_, t) : chooser->ChooseOpen(&main_, t);
     }
 
 private:
@@ -136,155 +99,9 @@ void Orvilla3::InstallMouseFilter()
     qApp->installEventFilter(mouseFilter.get());
 }
 
-// ---- services ---------------------------------------------------------------------------------
-
-void Orvilla3::SetDeviceViewEditor(DeviceViewEditorOps* editor)
-{
-    deviceViewEditor = editor;
-    if (editor)
-        editor->BindRemoveDevices(
-            [this](const std::vector<int>& ids, bool clear) { RemoveItemsFromSystem(ids, clear); });
-}
-
-SystemPrompts& Orvilla3::Prompts2()
-{
-    if (systemPrompts)
-        return *systemPrompts;
-    if (!ownSystemPrompts)
-        ownSystemPrompts = std::make_unique<QtSystemPrompts>(*this);
-    return *ownSystemPrompts;
-}
-
 int Orvilla3::ExecDialog(QDialog& dialog)
 {
     return dialog.exec();
-}
-
-// ---- clearing ---------------------------------------------------------------------------------
-
-int Orvilla3::AskClearSystem()
-{
-    const SystemPrompts::Answer a = Prompts2().AskYesNoCancel(kClearQuestion);
-    if (a == SystemPrompts::Cancel)
-        return -1;
-    std::vector<int> changed;
-    for (int i = 0; i < GetDeviceCount(); ++i) {
-        CDeviceHandler& h = GetDevice(i);
-        if (!h.IsRealDevice() && HasSpeakerChanges(h.GetDevId()))
-            changed.push_back(h.GetDevId());
-    }
-    if (!changed.empty())
-        ShowDeviceSpeakerChanged(changed);
-    return a == SystemPrompts::Yes ? 1 : 0;
-}
-
-bool Orvilla3::ClearSystem()
-{
-    const int answer = AskClearSystem();
-    if (answer < 0)
-        return false;
-    ClearSystemThread(answer == 1 ? 0 : 1);
-    return true;
-}
-
-void Orvilla3::ClearSystemThread(int mode)
-{
-    IgnoreMouseScope ignore(*this);
-    LogAt(LOG_DEBUG, "Orvilla3::ClearSystemThread: ENTER");
-    if (mode == 0 || mode == 1) {
-        const bool clear = mode == 0;
-        if (deviceViewEditor) {
-            deviceViewEditor->ClearAll(clear);
-        } else {
-            // Without the editor the devices it would show are those with an item.
-            std::vector<int> ids;
-            for (int i = 0; i < GetDeviceCount(); ++i)
-                if (GetDevice(i).HasViewControl() || !GetDevice(i).IsRealDevice())
-                    ids.push_back(GetDevice(i).GetDevId());
-            RemoveItemsFromSystem(ids, clear);
-        }
-    } else if (deviceViewEditor) {
-        deviceViewEditor->RemoveVirtualDeviceObjects();
-    }
-    std::this_thread::sleep_for(systemOpPauses.clear);
-}
-
-// ---- removing, disconnecting, reconnecting ----------------------------------------------------
-
-void Orvilla3::RemoveAll()
-{
-    if (!prompts.AskYesNo("Remove All Devices ?"))
-        return;
-    std::vector<int> changed, real;
-    for (int i = 0; i < GetDeviceCount(); ++i) {
-        CDeviceHandler& h = GetDevice(i);
-        if (!h.IsRealDevice())
-            continue;
-        real.push_back(h.GetDevId());
-        if (HasSpeakerChanges(h.GetDevId()))
-            changed.push_back(h.GetDevId());
-    }
-    if (!changed.empty())
-        ShowDeviceSpeakerChanged(changed);
-    // The scope travels with the job, so a job the pool never runs gives the mouse back too.
-    auto ignore = std::make_shared<IgnoreMouseScope>(*this);
-    const int total = GetDeviceCount();
-    worker.Do([this, ignore, real, total] { RemoveAllThread(real, total); });
-}
-
-void Orvilla3::RemoveAllThread(const std::vector<int>& ids, int total)
-{
-    IgnoreMouseScope ignore(*this);
-    struct TreeUpdatesOff {
-        DeviceSystem& s;
-        explicit TreeUpdatesOff(DeviceSystem& sys) : s(sys) { s.SetTreeUpdates(false); }
-        ~TreeUpdatesOff() { s.SetTreeUpdates(true); }
-    } treeOff(*this);
-
-    const bool progress = ids.size() > 1;
-    if (progress)
-        ShowProgress(total, "Removing All");
-    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK START ");
-    for (int id : ids) {
-        // Re-posts itself to the GUI thread, where the id is looked up again.
-        GUI_RemoveDevice(id, true);
-        std::this_thread::sleep_for(systemOpPauses.removeStep);
-    }
-    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK DONE ");
-    std::this_thread::sleep_for(systemOpPauses.removeEnd);
-    if (progress)
-        CloseProgress();
-}
-
-void Orvilla3::ReconnectAll(bool reconnect)
-{
-    auto ignore = std::make_shared<IgnoreMouseScope>(*this);
-    const std::vector<int> ids = GetDeviceIds();
-    worker.Do([this, ignore, reconnect, ids] { ReconnectAllThread(reconnect, ids); });
-}
-
-void Orvilla3::ReconnectAllThread(bool reconnect, const std::vector<int>& ids)
-{
-    IgnoreMouseScope ignore(*this);
-    ShowProgress(static_cast<int>(ids.size()), reconnect ? "Reconnecting All" : "Disconnecting All");
-    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK START ");
-    const int state = reconnect ? CDS_RECONNECT : CDS_DISCONNECT;
-    for (int id : ids) {
-        // The registry belongs to the GUI thread: each device is looked up
-        // there when its turn comes, and one removed meanwhile is skipped.
-        const bool ran = RunOnGuiAndWait(
-            [this, id, state] {
-                if (CDeviceHandler* h = FindDevice(id))
-                    h->ChangeDeviceState(state, 0);
-            },
-            &guiSteps);
-        if (!ran) {
-            LogAt(LOG_WARNING, "Orvilla3::ReconnectAllThread: ERROR GUI thread did not answer, stopped");
-            break;
-        }
-    }
-    LogAt(LOG_DEBUG, "Orvilla3::ReconnectAllThread: COWORK DONE ");
-    CloseProgress();
 }
 
 // ---- network scan and the add menu ------------------------------------------------------------
@@ -294,11 +111,11 @@ ScanDialogServices Orvilla3::ScanServices()
     ScanDialogServices services;
     services.pool = &transportPool;
     services.mainWindow = this;
-    services.engine.manufacturerId = GetManufacturerId();
+    services.engine.manufacturerId = System().GetManufacturerId();
     services.engine.debugAccess = [] { return Orvilla3::IsDebugMode(); };
     services.engine.invalidIpCount = [this] { return networkView ? networkView->InvalidIpCount() : 0; };
     services.engine.addDevice = [this](const DeviceInfo& info, ScanLinkProvider* scans) {
-        AddPhysicalDevice(info, scans);
+        System().AddPhysicalDevice(info, scans);
     };
     // The devices discovery found that are not in the system yet.
     services.pingList = [this] {
@@ -346,8 +163,8 @@ void Orvilla3::AddDeviceMenu(QMenu& menu)
 {
     std::vector<int> types;
     {
-        auto lock = DeviceSystem::GetDispatcher().Lock();
-        const DeviceObjectMap& t = DeviceSystem::GetDispatcher().templates;
+        auto lock = System().GetDispatcher().Lock();
+        const DeviceObjectMap& t = System().GetDispatcher().templates;
         for (int i = 0; i < t.GetCount(); ++i)
             types.push_back(static_cast<int>(t.GetKey(i)));
     }
@@ -375,7 +192,7 @@ void Orvilla3::AddDeviceMenu(QMenu& menu)
 
 void Orvilla3::SetDeviceTypeCB(int devId)
 {
-    CDeviceHandler* h = FindDevice(devId);
+    CDeviceHandler* h = System().FindDevice(devId);
     if (!h) {
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
         return;
@@ -394,7 +211,7 @@ void Orvilla3::SetDeviceTypeCB(int devId)
 int Orvilla3::ApplyDeviceType(int devId, int index)
 {
     // The device may have gone while the dialog was open.
-    CDeviceHandler* h = FindDevice(devId);
+    CDeviceHandler* h = System().FindDevice(devId);
     if (!h) {
         LogAt(LOG_WARNING, "Orvilla3::SetDeviceTypeCB: ERROR device not found " + std::to_string(devId));
         return -1;
@@ -436,7 +253,7 @@ bool Orvilla3::RunOwnDrag(std::unique_ptr<QMimeData> clip, int standardIcon)
 
 std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
 {
-    const CDeviceHandler* h = FindDevice(devId);
+    const CDeviceHandler* h = System().FindDevice(devId);
     if (!h || h->HasViewControl() || h->GetExtraUnitCount() != 0)
         return nullptr;
     return OwnDragData(kPhysDeviceFormat, devId);
@@ -445,7 +262,7 @@ std::unique_ptr<QMimeData> Orvilla3::DeviceDragData(int devId) const
 std::unique_ptr<QMimeData> Orvilla3::GroupDragData(int groupid)
 {
     // A group the sheet shows already moves where it is dropped.
-    return FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
+    return System().FindGroupHandler(groupid) ? OwnDragData(kGroupDragFormat, groupid) : nullptr;
 }
 
 bool Orvilla3::DeviceTreeDrag(bool skip, int devId)
@@ -457,7 +274,7 @@ bool Orvilla3::AcceptDeviceDrop(const std::set<int>& shown, const QMimeData& cli
                                 int& kind)
 {
     return AcceptOwnDrop(shown, clip, kPhysDeviceFormat, drop, 2, kind,
-                         [&](int devId) { return GetDeviceInfo(devId, record) == 0; });
+                         [&](int devId) { return System().GetDeviceInfo(devId, record) == 0; });
 }
 
 bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip, bool drop, GroupInfo& record,
@@ -469,7 +286,7 @@ bool Orvilla3::AcceptGroupDrop(const std::set<int>& shown, const QMimeData& clip
     return AcceptOwnDrop(
         shown, clip, kGroupDragFormat, drop, 4, kind,
         [&](int groupid) {
-            const CGroupHandler2* g = FindGroupHandler(groupid);
+            const CGroupHandler2* g = System().FindGroupHandler(groupid);
             if (g)
                 record = g->GetInfo();
             return g != nullptr;

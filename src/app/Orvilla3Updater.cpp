@@ -16,7 +16,7 @@ UpdaterC& Orvilla3::GetUpdater()
 {
     if (!updater) {
         UpdaterContext c;
-        c.system = this;
+        c.system = &System();
         c.libraries = &libraryInfo;
         c.nameIsFree = [this](const std::string& name) { return CheckDeviceName(name, 0); };
         c.information = [this](const std::string& text) { prompts.Information(text); };
@@ -38,8 +38,8 @@ void Orvilla3::RunUpdater()
 std::vector<DeviceInfo> Orvilla3::UpdaterDeviceInfos() const
 {
     std::vector<DeviceInfo> infos;
-    for (int id : GetDeviceIds())
-        if (const CDeviceHandler* h = FindDevice(id); h && h->IsRealDevice())
+    for (int id : System().GetDeviceIds())
+        if (const CDeviceHandler* h = System().FindDevice(id); h && h->IsRealDevice())
             infos.push_back(h->GetInfo());
     return infos;
 }

@@ -24,6 +24,6 @@ void Orvilla3::WireUpdaterLibraryRun(UpdaterC& u)
         // Boxes belong to the GUI thread; the run waits for the user.
         RunOnGuiAndWait([&] { prompts.Message(title, text, exclamation); }, &guiSteps);
     };
-    s.pauseLiveData = [this](bool on) { SetLiveDataPaused(on); };
+    s.pauseLiveData = [this](bool on) { System().SetLiveDataPaused(on); };
     u.SetLibraryRunServices(std::move(s));
 }

@@ -145,7 +145,7 @@ void Orvilla3::UserSettingsDlg()
     d.OrvillaLite->setChecked(settings.liteMode);
     // The switch shows the resolution the screens have now; keeping it
     // changes nothing, as choosing none did.
-    d.SetScreenScaleChoice(UserSettingsC::ChoiceOfScale(GetScreenScale()));
+    d.SetScreenScaleChoice(UserSettingsC::ChoiceOfScale(System().GetScreenScale()));
 
     ExecDialog(d);
 
@@ -169,10 +169,10 @@ void Orvilla3::UserSettingsDlg()
 
 void Orvilla3::ChangeScreenScale(double s)
 {
-    const double old = GetScreenScale();
+    const double old = System().GetScreenScale();
     if (s <= 0 || s == old)
         return;
-    SetScreenScale(s);
+    System().SetScreenScale(s);
     ApplyStandardFont(s);
     // Every screen is set from its design rectangles to the new scale, so a
     // chain of changes ends where a screen built at that scale starts; a
@@ -258,7 +258,7 @@ void Orvilla3::SystemLoadDlg(int slot)
 {
     if (!systemSettingsWindow)
         InitWindows();
-    const std::filesystem::path file = Prompts2().SelectSystemFile("Load System", false);
+    const std::filesystem::path file = systemOps->Prompts().SelectSystemFile("Load System", false);
     if (file.empty() || slot < 1 || slot > 8)
         return;
     systemSettingsWindow->SYSTEMNAME[slot - 1]->setText(QString::fromStdString(file.string()));

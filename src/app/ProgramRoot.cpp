@@ -15,7 +15,7 @@ std::unique_ptr<Orvilla3> ComposeMainWindow(AppPrompts& prompts, const ProgramAn
                              FwUpdateBase::PORT);
     if (answers) {
         if (answers->system)
-            main->SetSystemPrompts(answers->system);
+            main->SystemOps().SetSystemPrompts(answers->system);
         if (answers->firmware)
             main->SetFwUpdatePrompts(answers->firmware);
         if (answers->firFile)

@@ -6,6 +6,10 @@
 // very same path; what they may replace is gathered in ProgramAnswers: only
 // what lies outside the program (the user's answers to boxes and file
 // choosers). Everything else a test would need to fake is a gap here.
+//
+// The README's "From `main` to a value on the wire" follows one value a user
+// types from here through the screens, the dispatcher and the device's
+// handler to its socket.
 
 #include "app/Orvilla3.h"
 

@@ -1,5 +1,7 @@
 #include "app/SystemFileChooser.h"
 
+#include "foundation/ui/FileChooserColumns.h"
+
 #include <QFileDialog>
 
 QStringList SystemFileChooser::NameFilters() const
@@ -19,6 +21,7 @@ std::string Run(SystemFileChooser& c, QWidget* parent, const QString& title, QFi
     // The same dialog on every desktop: its default extension and file types
     // are what a bare typed name is completed with and filtered by.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    ShowWholeColumns(dlg);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dlg.setNameFilters(c.NameFilters());

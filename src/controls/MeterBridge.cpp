@@ -49,6 +49,10 @@ MeterBridge::MeterBridge(QWidget* parent)
     for (int i = 0; i < LEVEL_METERS; ++i) {
         meters.push_back(std::make_unique<CMeter>(0.0, 1.0));
         MakeDisplay(*meters.back(), *levelStyle);
+        // The scale beside them carries the numbers: a level meter keeps its
+        // mark but writes no number, which it would write over its own bar.
+        for (CMeter::Mark& m : meters.back()->marks)
+            m.text = " ";
         addWidget(meters.back().get());
     }
 }

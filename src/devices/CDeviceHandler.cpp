@@ -99,8 +99,13 @@ void CDeviceHandler::BindLink()
             // Fence reads sent on a lost link are never answered. The news of
             // a new link comes after the link is up, so a fence read may
             // already be on its way over it: that one is still answered.
-            if (mode != DeviceLink::CON_CONNECTED)
+            if (mode != DeviceLink::CON_CONNECTED) {
                 self->fence_.ResetLink();
+                // The lost link has handed back what it never sent; edits
+                // from now on are kept as made while the device is away.
+                std::lock_guard<std::mutex> lock(self->offlineEditsLock_);
+                self->liveEdits_.clear();
+            }
             self->OnConChange(mode);
         }
     };
@@ -126,6 +131,10 @@ void CDeviceHandler::BindLink()
     cb.ack = [life, self](int c, int o) {
         if (CallbackScope s{life})
             self->OnAck(c, o);
+    };
+    cb.unsent = [life, self](const std::vector<ASPEntryCopy>& writes) {
+        if (CallbackScope s{life})
+            self->KeepUnsentWrites(writes);
     };
     link_->Bind(std::move(cb));
 }
@@ -335,8 +344,13 @@ void CDeviceHandler::PublishStoredParameters()
 
 int CDeviceHandler::SendStoreCommand()
 {
+    return FinishWait(StartStoreCommand(), STORE_WAIT_MS);
+}
+
+CDeviceHandler::PendingWait CDeviceHandler::StartStoreCommand()
+{
     SendWriteI32(5, 12, 0);
-    return Wait(STORE_WAIT_MS);
+    return StartWait();
 }
 
 void CDeviceHandler::WriteHeldSwitches(std::initializer_list<std::pair<int, int>> keys)
@@ -606,15 +620,36 @@ void CDeviceHandler::CountSpeakerChange(const ObjectO& object, uint32_t flags)
         ++speakerChanges_[ch];
 }
 
-void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
+bool CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
 {
     if (flags & (DF_STORE_ONLY | DF_RECEIVED))
-        return;
+        return false;
     if ((flags & DF_DERIVED) && !SendsDerivedOfflineEdits())
-        return;
+        return false;
     // Before the device was first heard, the page shows no value of it yet.
-    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load() || IsConnected())
-        return;
+    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load())
+        return false;
+    if (IsConnected()) {
+        // Its write may still wait in the link's batch when the link is lost.
+        std::lock_guard<std::mutex> lock(offlineEditsLock_);
+        liveEdits_.insert(object.GetKey());
+        return true;
+    }
+    QueueOfflineEdit(object);
+    return false;
+}
+
+void CDeviceHandler::KeepIfLinkWent(const ObjectO& object, bool live)
+{
+    // The link went between the edit and its write, which it then refused:
+    // nothing hands that write back. Should the write have left after all,
+    // the device gets the same value once more when it is back.
+    if (live && !IsConnected())
+        QueueOfflineEdit(object);
+}
+
+void CDeviceHandler::QueueOfflineEdit(const ObjectO& object)
+{
     OfflineEdit edit;
     edit.key = object.GetKey();
     edit.cls = object.id;
@@ -639,6 +674,53 @@ void CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
     offlineEdits_.push_back(std::move(edit));
 }
 
+void CDeviceHandler::KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes)
+{
+    std::vector<OfflineEdit> kept;
+    std::lock_guard<std::mutex> lock(offlineEditsLock_);
+    for (const ASPEntryCopy& w : writes) {
+        const ASPPacket e = w.Entry();
+        OfflineEdit edit;
+        edit.cls = e.GetClass();
+        edit.obj = e.GetObject();
+        edit.key = Key(edit.cls, edit.obj);
+        edit.asWritten = true;
+        if (!liveEdits_.count(edit.key))
+            continue;
+        const int n = e.GetCount();
+        switch (e.GetType()) {
+        case ASP_TYPE_INT:
+            for (int i = 0; i < n; ++i)
+                edit.ints.push_back(e.GetInt(i));
+            break;
+        case ASP_TYPE_FLOAT:
+            edit.kind = 1;
+            for (int i = 0; i < n; ++i)
+                edit.floats.push_back(e.GetFloat(i));
+            break;
+        case ASP_TYPE_BYTE:
+            edit.kind = 2;
+            edit.text.assign(e.GetData(), e.GetData() + e.GetLength());
+            break;
+        default:
+            continue;
+        }
+        // An edit made since the loss is newer; of two writes of one object
+        // in the batch the later counts.
+        const bool newer = std::any_of(offlineEdits_.begin(), offlineEdits_.end(),
+                                       [&](const OfflineEdit& o) { return o.key == edit.key; });
+        if (newer)
+            continue;
+        std::erase_if(kept, [&](const OfflineEdit& o) { return o.key == edit.key; });
+        LogAt(LOG_INFO, "CDeviceHandler::KeepUnsentWrites: devid=" + Str(GetDevId()) + " Obj=(" + Str(edit.cls) + "," +
+                            Str(edit.obj) + ")");
+        kept.push_back(std::move(edit));
+    }
+    // Made before any edit of the time away: they go first.
+    offlineEdits_.insert(offlineEdits_.begin(), std::make_move_iterator(kept.begin()),
+                         std::make_move_iterator(kept.end()));
+}
+
 void CDeviceHandler::SendOfflineEdits()
 {
     std::vector<OfflineEdit> edits;
@@ -650,6 +732,15 @@ void CDeviceHandler::SendOfflineEdits()
         const int cls = e.cls, obj = e.obj;
         LogAt(LOG_INFO, "CDeviceHandler::SendOfflineEdits: devid=" + Str(GetDevId()) + " Obj=(" + Str(cls) + "," +
                             Str(obj) + ")");
+        if (e.asWritten) {
+            if (e.kind == 2)
+                link_->WriteString(cls, obj, e.text, false);
+            else if (e.kind == 1)
+                link_->WriteFloats(cls, obj, e.floats, false);
+            else
+                link_->WriteInts(cls, obj, e.ints, false);
+            continue;
+        }
         // Written as the user left it, not as the page shows it now.
         if (e.kind == 2)
             SendWrite(cls, obj, e.text);
@@ -664,7 +755,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
 {
     if (ReadOnRequest(object, flags))
         return;
-    NoteOfflineEdit(object, flags);
+    const bool live = NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     const int v = object.GetCount() > 0 ? object.data[0] : 0;
@@ -722,6 +813,7 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
         SendUserChange(object, flags);
         DeviceObjectCallback(devId, object, flags);
     }
+    KeepIfLinkWent(object, live);
 }
 
 bool CDeviceHandler::WritesUserChange(ValueKind kind, int cls, int obj) const
@@ -759,12 +851,13 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
 {
     if (ReadOnRequest(object, flags))
         return;
-    NoteOfflineEdit(object, flags);
+    const bool live = NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     const int cls = object.id, obj = object.sid;
     if (cls == 34) {
         if (object.GetCount() == 4 && !(flags & DF_STORE_ONLY))
             SendWriteI32(34, obj, PackBytes(object.data)[0]);
+        KeepIfLinkWent(object, live);
         return;
     }
     if (cls == 9 && obj >= 10) {
@@ -784,15 +877,17 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t 
         }
     }
     SendWrite(devId, object, flags);
+    KeepIfLinkWent(object, live);
 }
 
 void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<float>& object, uint32_t flags)
 {
     if (ReadOnRequest(object, flags))
         return;
-    NoteOfflineEdit(object, flags);
+    const bool live = NoteOfflineEdit(object, flags);
     CountSpeakerChange(object, flags);
     SendFloatObject(devId, object, flags);
+    KeepIfLinkWent(object, live);
 }
 
 // --- GUI thread, reconnect -------------------------------------------------
@@ -1011,48 +1106,63 @@ void CDeviceHandler::LeavePlan()
     ClearGroups(false);
 }
 
-int CDeviceHandler::Wait(int timeoutMs)
+CDeviceHandler::PendingWait CDeviceHandler::StartWait()
 {
+    PendingWait w;
     if (!IsConnected()) {
-        waitResult_ = -3;
+        waitResult_ = w.result = -3;
         LogAt(LOG_NOTE, "CDeviceHandler::Wait: [" + Str(GetDevId()) + "] NotConnected");
-        return -3;
+        return w;
     }
     // A wait on the GUI thread serves events; one of them must not start a
     // second wait on the same device.
-    if (waitBusy_.exchange(true))
-        return -1;
-    waitResult_ = 0;
-    const uint64_t n = fence_.Arm();
-    if (link_->Read(0, 1000, false) != 0) {
-        fence_.Disarm(n);
-        waitResult_ = -3;
-        waitBusy_ = false;
-        return -3;
+    if (waitBusy_.exchange(true)) {
+        w.result = -1;
+        return w;
     }
+    waitResult_ = 0;
+    w.fence = fence_.Arm();
+    if (link_->Read(0, 1000, false) != 0) {
+        fence_.Disarm(w.fence);
+        waitResult_ = w.result = -3;
+        waitBusy_ = false;
+    }
+    return w;
+}
+
+bool CDeviceHandler::CheckWait(PendingWait& w, bool expired)
+{
+    if (w.result != 0)
+        return true;
+    if (fence_.IsAnswered(w.fence))
+        w.result = 1;
+    else if (expired)
+        w.result = -2;
+    else
+        return false;
+    waitResult_ = w.result;
+    waitBusy_ = false;
+    return true;
+}
+
+int CDeviceHandler::Wait(int timeoutMs)
+{
+    return FinishWait(StartWait(), timeoutMs);
+}
+
+int CDeviceHandler::FinishWait(PendingWait w, int timeoutMs)
+{
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     const bool gui = IsGuiThread();
-    int result = 0;
-    for (;;) {
-        if (fence_.IsAnswered(n)) {
-            result = 1;
-            break;
-        }
-        const auto now = Clock::now();
-        if (now >= end) {
-            result = -2;
-            break;
-        }
+    for (auto now = Clock::now(); !CheckWait(w, now >= end); now = Clock::now()) {
         const int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
         if (gui)
             RunGuiLocalLoop(std::min(left, 10));
         else
-            fence_.WaitAnswered(n, std::min(left, 50));
+            fence_.WaitAnswered(w.fence, std::min(left, 50));
     }
-    waitResult_ = result;
-    waitBusy_ = false;
-    return result;
+    return w.result;
 }
 
 // --- receive path and publication -------------------------------------------

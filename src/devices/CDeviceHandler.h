@@ -20,21 +20,22 @@
 // StopCallbacks() first thing, so that no callback reaches it half destroyed.
 
 #include "devices/AnswerFence.h"
+#include "devices/CGroupAllocation.h"
+#include "devices/CGroupInfo.h"
+#include "devices/ChangeGroupValueHelper.h"
+#include "devices/DUID.h"
 #include "devices/DeviceLink.h"
+#include "devices/GroupInfoGui.h"
+#include "devices/GroupTableEntry.h"
 #include "devices/HandlerHost.h"
 #include "devices/HandlerMaxCtrl.h"
+#include "devices/HandlerState.h"
 #include "devices/HandlerUi.h"
 #include "devices/LevelLimiterCalc.h"
 #include "devices/OBJECT2.h"
 #include "devices/PendingKeys.h"
 #include "foundation/CoWork.h"
 #include "foundation/DeviceInfo.h"
-#include "devices/CGroupAllocation.h"
-#include "devices/CGroupInfo.h"
-#include "devices/GroupTableEntry.h"
-#include "devices/ChangeGroupValueHelper.h"
-#include "devices/DUID.h"
-#include "devices/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
 #include "model/CDispatchObject0.h"
@@ -45,11 +46,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <initializer_list>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -108,11 +110,11 @@ class CDeviceHandler : public CDispatchObject0,
                        public CDispatchObject<float>,
                        public LevelValueAccess {
 public:
-    // Flag bits.
-    static constexpr uint32_t FLAG_ONLINE = 0x1;
-    static constexpr uint32_t FLAG_IN_SYNC = 0x2;
-    static constexpr uint32_t FLAG_VIRTUAL = 0x4;
-    static constexpr uint32_t FLAG_SYSTEM_MEMBER = 0x8;
+    // Flag bits (devices/HandlerState.h says what each means).
+    static constexpr uint32_t FLAG_ONLINE = HandlerState::ONLINE;
+    static constexpr uint32_t FLAG_IN_SYNC = HandlerState::IN_SYNC;
+    static constexpr uint32_t FLAG_VIRTUAL = HandlerState::VIRTUAL;
+    static constexpr uint32_t FLAG_SYSTEM_MEMBER = HandlerState::SYSTEM_MEMBER;
 
     // Time-outs of the fence after stores and preset loads, and the pause
     // before a speaker assignment that the device needs to take it.
@@ -172,6 +174,10 @@ public:
     // The second half: the store command (5, 12) and the wait for its answer
     // (up to STORE_WAIT_MS); any thread. The result of Wait.
     int SendStoreCommand();
+    // The same store command with its fence read sent but not waited for, so
+    // that one thread can wait for many devices' answers together.
+    struct PendingWait;
+    PendingWait StartStoreCommand();
     // The switches a connect sequence sets ((10,9) flash-write enable, (10,15)
     // output enable, (18,1) standby), written as the model holds them: once
     // the device has reported every value, as the device holds them, so a
@@ -357,6 +363,18 @@ public:
     // wait of this device is running (a wait on the GUI thread serves events).
     int Wait(int timeoutMs);
     int GetWaitResult() const { return waitResult_.load(); }
+    // A fence wait taken in steps: StartWait sends the fence read; result is
+    // 0 while the answer is awaited, otherwise what Wait would return.
+    struct PendingWait {
+        uint64_t fence = 0;
+        int result = 0;
+    };
+    PendingWait StartWait();
+    // Ends a pending wait when its answer has come (1) or, with expired, when
+    // it has not (-2); true once the wait is over.
+    bool CheckWait(PendingWait& w, bool expired);
+    // Waits out a pending wait (up to timeoutMs); its result.
+    int FinishWait(PendingWait w, int timeoutMs);
 
     // Receive path: store a received value off the GUI thread and queue its key.
     // mode bit 0: force; bit 1: no sender (the handler hears it too).
@@ -700,7 +718,16 @@ private:
     uint32_t SetterFlags(uint32_t key, int flags);
     int DispatchWithFlags(const ObjectO& obj, int setFlags);
     void CountSpeakerChange(const ObjectO& object, uint32_t flags);
-    void NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    // Notes a change of the user's: while the link is up as one whose write
+    // may be handed back (true), while the device is away as an edit kept
+    // for its return.
+    bool NoteOfflineEdit(const ObjectO& object, uint32_t flags);
+    void QueueOfflineEdit(const ObjectO& object);
+    // After the writes of a change noted on the live link (live).
+    void KeepIfLinkWent(const ObjectO& object, bool live);
+    // The writes a lost link never sent: those of the user's edits join the
+    // edits kept for the device's return, ahead of any made since.
+    void KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes);
     // Whether a value the program works out from an edit made while the device
     // was away goes to the device with the edit (a limiter level the device
     // takes from the program); a family that works them out again itself
@@ -733,9 +760,17 @@ private:
         std::vector<float> floats;
         std::vector<char> text;
         int kind = 0; // 0 numbers, 1 floats, 2 text
+        // Taken back from a lost link: already in the form the family wrote
+        // it, so it goes to the link as it is.
+        bool asWritten = false;
     };
     std::mutex offlineEditsLock_;
     std::vector<OfflineEdit> offlineEdits_;
+    // The objects the user changed while the link was up, since it was last
+    // lost: the writes of these that a lost link hands back unsent are the
+    // user's and are kept; the program's own (a beam's element results, the
+    // connect sequence's) are worked out or read again on the return.
+    std::unordered_set<uint32_t> liveEdits_;
     std::atomic<bool> everOnline_{false};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;

@@ -39,4 +39,5 @@ void ComClassLink::Bind(Callbacks cb)
     com_.WhenChar = std::move(cb.chars);
     com_.WhenError = std::move(cb.error);
     com_.WhenAck = std::move(cb.ack);
+    com_.WhenUnsent = std::move(cb.unsent);
 }

@@ -33,6 +33,9 @@ public:
         std::function<void(int cls, int obj, const std::vector<char>&)> chars;
         std::function<void(int cls, int obj, int code)> error;
         std::function<void(int cls, int obj)> ack;
+        // The writes a lost link never sent, in the order written; right
+        // before the loss is reported.
+        std::function<void(const std::vector<ASPEntryCopy>& writes)> unsent;
     };
 
     virtual ~DeviceLink() = default;

@@ -84,6 +84,9 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
     void OnRead(Connection& c, BufferStream& in);
     void ForwardPacket(PacketBuilder<ASPPacket>& pb, const ASPPacket& e);
     void EndLink(bool silent);
+    // The link left the connected state: its batch is taken out unsent and
+    // kept for the owner, who hears of it with the loss.
+    void KeepUnsent();
     void PostCleanup();
     void CallConChange(_CON_CHANGE mode);
 
@@ -139,6 +142,9 @@ struct ComClass::Link : std::enable_shared_from_this<ComClass::Link> {
         std::vector<std::uint32_t> values;
     };
     std::vector<PendingValue> pendingSerialValues;
+    // The writes KeepUnsent took, until the loss is reported.
+    std::mutex unsentLock;
+    std::vector<ASPEntryCopy> unsent;
 
     std::mutex gateLock;
     std::condition_variable gateCv;
@@ -220,6 +226,15 @@ void ComClass::Link::CallConChange(_CON_CHANGE mode)
     ComClass* o = Enter();
     if (!o)
         return;
+    if (mode == CON_LOST) {
+        std::vector<ASPEntryCopy> writes;
+        {
+            std::lock_guard<std::mutex> g(unsentLock);
+            writes.swap(unsent);
+        }
+        if (!writes.empty() && !o->packetsReleased_ && o->WhenUnsent)
+            Guarded("ComClass::WhenUnsent", [&] { o->WhenUnsent(writes); });
+    }
     if (!o->conChangeReleased_ && o->WhenConChange)
         Guarded("ComClass::WhenConChange", [&] { o->WhenConChange(mode); });
     Leave();
@@ -264,6 +279,9 @@ void ComClass::Link::OnDisconnected(Connection&)
 {
     int s = ST_CONNECTED;
     if (state.compare_exchange_strong(s, ST_LOST)) {
+        // Before the keep-alive is switched off, which would flush the batch
+        // onto the broken socket.
+        KeepUnsent();
         // Keep-alives on a broken socket would only report the loss again
         // every second and at last drop the link behind the owner's back;
         // the owner decides when to reconnect.
@@ -336,6 +354,8 @@ void ComClass::Link::EndLink(bool silent)
         if (s == ST_IDLE || s == ST_STOPPING)
             return;
     } while (!state.compare_exchange_weak(s, ST_STOPPING));
+    if (s == ST_CONNECTED)
+        KeepUnsent();
     // Nothing drains to a device that no longer answers: close at once. The
     // disconnect notification reports the loss to the owner.
     if (silent)
@@ -343,6 +363,20 @@ void ComClass::Link::EndLink(bool silent)
     else
         connector->Disconnect();
     PostCleanup();
+}
+
+void ComClass::Link::KeepUnsent()
+{
+    PacketBuilder<ASPPacket>* pb = builder.load();
+    if (!pb)
+        return;
+    // Reads are asked again when the link is back; only writes carry what
+    // the owner wanted the device to hold.
+    std::vector<ASPEntryCopy> taken = pb->Close();
+    std::lock_guard<std::mutex> g(unsentLock);
+    for (ASPEntryCopy& e : taken)
+        if (e.Entry().GetCommand() == ASP_CMD_WRITE)
+            unsent.push_back(std::move(e));
 }
 
 void ComClass::Link::PostCleanup()
@@ -403,6 +437,7 @@ ComClass::~ComClass()
     WhenChar = nullptr;
     WhenError = nullptr;
     WhenAck = nullptr;
+    WhenUnsent = nullptr;
     WhenSerialValue = nullptr;
 }
 

@@ -79,6 +79,12 @@ public:
     std::function<void(int cls, int obj, const std::vector<char>& values)> WhenChar;
     std::function<void(int cls, int obj, int code)> WhenError;
     std::function<void(int cls, int obj)> WhenAck;
+    // The writes that were still waiting in the batch when the link was lost
+    // (the device went away, closed the link or stopped answering), in the
+    // order written; called right before that loss is reported, and only
+    // when there are some. What the owner wrote is then kept for the
+    // device's return instead of going out on a link that is gone.
+    std::function<void(const std::vector<ASPEntryCopy>& writes)> WhenUnsent;
     // Values of (9, 220) and (9, 221), filed under the serial number that the
     // same link reported with (1, 3); values that arrive before the link's
     // serial is known are kept until it is. The value registry lives above

@@ -111,6 +111,32 @@ void PacketBuilder<ASPPacket>::Restart()
     unanswered_ = 0;
     lastReceived_ = tick_();
     lost_ = false;
+    std::lock_guard<std::mutex> g(lock_);
+    closed_ = false;
+}
+
+std::vector<ASPEntryCopy> PacketBuilder<ASPPacket>::Close()
+{
+    std::vector<ASPEntryCopy> taken;
+    std::lock_guard<std::mutex> g(lock_);
+    closed_ = true;
+    const int first = start_ + ASP_FRAME_HEAD;
+    const int end = int(stream_.GetPos());
+    const std::uint8_t* p = stream_.Data();
+    for (int off = first; off + ASP_ENTRY_HEAD <= end;) {
+        const int size = ASPPacket(p + off).GetSize();
+        if (off + size > end)
+            break;
+        taken.push_back({std::vector<std::uint8_t>(p + off, p + off + size)});
+        off += size;
+    }
+    // The frame stays open with its head, empty: a batch timer still armed
+    // finds nothing to send.
+    if (end > first) {
+        stream_.SetSize(std::size_t(first));
+        stream_.Seek(std::size_t(first));
+    }
+    return taken;
 }
 
 int PacketBuilder<ASPPacket>::AddEntry(int head, int cls, int obj, const void* payload, int length, bool flush)
@@ -124,6 +150,8 @@ int PacketBuilder<ASPPacket>::AddEntry(int head, int cls, int obj, const void* p
         int open = -1;
         {
             std::lock_guard<std::mutex> g(lock_);
+            if (closed_)
+                return ERR_CLOSED;
             if (OpenSize() + ASP_ENTRY_HEAD + length + ASP_FRAME_TAIL <= MaxPacketSize()) {
                 std::uint8_t* p = AddData(ASP_ENTRY_HEAD + length);
                 ASPPacket::WriteHead(p, head, length, cls, obj);

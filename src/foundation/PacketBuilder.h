@@ -14,6 +14,10 @@
 // sending: a hung device that leaves TCP open is otherwise never noticed,
 // because steady sending never lets a keep-alive go out.
 //
+// A lost link's batch: Close takes the entries that never left out of the open
+// frame, so their owner can keep them for the device's return instead of
+// their going out on a socket that is gone.
+//
 // Receiving: Parse consumes complete frames from the receive stream and hands
 // every entry, as a view into the receive buffer, to WhenPacket.
 //
@@ -29,6 +33,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
+
+// One entry kept as bytes (head and payload), read through Entry().
+struct ASPEntryCopy {
+    std::vector<std::uint8_t> bytes;
+    ASPPacket Entry() const { return ASPPacket(bytes.data()); }
+};
 
 class PacketBuilder0 {
 public:
@@ -80,6 +91,8 @@ public:
     static constexpr int MAX_UNANSWERED = 7;
     // Refusal of an entry whose payload no frame can carry.
     static constexpr int ERR_ENTRY_TOO_LARGE = -5;
+    // Refusal of an entry for a link that Close ended.
+    static constexpr int ERR_CLOSED = -6;
 
     // timer and tick: the service that runs the delayed flushes and
     // keep-alives and the clock it counts in (tests give their own).
@@ -92,11 +105,17 @@ public:
     // action of the connection before still running, nothing of its frames
     // left and the link not lost.
     void Restart();
+    // The link is gone: takes the entries of the open frame out unsent, in the
+    // order they were added, and refuses every entry from now on
+    // (ERR_CLOSED) until Restart. An entry being added meanwhile is either
+    // among those returned or refused, never left behind.
+    std::vector<ASPEntryCopy> Close();
     int Commit(bool flush) override;
     void Parse(BufferStream& in) override;
 
     // Adds one entry: head byte, class, object and payload; flush sends the
-    // open frame at once. 0, or ERR_ENTRY_TOO_LARGE (nothing is sent).
+    // open frame at once. 0, or ERR_ENTRY_TOO_LARGE or ERR_CLOSED (nothing
+    // is sent).
     int AddEntry(int head, int cls, int obj, const void* payload, int length, bool flush);
     // Closes and sends the open frame; 0.
     int Flush();
@@ -143,5 +162,6 @@ private:
     std::atomic<int> busy_{0};
     std::atomic<int> unanswered_{0};
     std::atomic<bool> lost_{false};
+    bool closed_ = false; // under the builder lock
     std::atomic<std::uint32_t> lastReceived_;
 };

@@ -97,7 +97,7 @@ template <class T> void CButtonOptionObj<T>::SetZoom(float factor)
     if (captionPixels <= 0)
         captionPixels = UnzoomedPixelSize(option->Caption().font());
     QFont f = option->Caption().font();
-    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(captionPixels) * factor)));
+    f.setPixelSize(ZoomedPixelSize(captionPixels, factor));
     option->Caption().setFont(f);
 }
 

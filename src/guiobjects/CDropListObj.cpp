@@ -1,10 +1,13 @@
 #include "guiobjects/CDropListObj.h"
 
 #include "guiobjects/DeviceScreens.h"
+#include "guiobjects/FontScale.h"
 #include "model/ObjectKey.h"
 #include "model/ValueRegistry.h"
 
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 CDispatchObject0* Owner(CDropListObj* o)
@@ -22,6 +25,7 @@ uint32_t BeamDevice(const CDropListObj& o)
 
 CDropListObj::CDropListObj() : CDispatchObject<float>(Owner(this)), CDispatchObject<char>(Owner(this))
 {
+    baseFontHeight = UnzoomedPixelSize(font());
     // activated, not currentIndexChanged: only the user's choice writes.
     QObject::connect(this, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
@@ -69,6 +73,16 @@ bool CDropListObj::Init(uint32_t deviceId, const CInit& record)
     ReadAddValParams<int>(r, *this);
     Refresh();
     return true;
+}
+
+void CDropListObj::SetZoom(float factor)
+{
+    if (factor == zoom)
+        return;
+    zoom = factor;
+    QFont f = font();
+    f.setPixelSize(ZoomedPixelSize(baseFontHeight, factor));
+    setFont(f);
 }
 
 CDropListObj* CDropListObj::Clone()

@@ -58,6 +58,9 @@ public:
     int GetMin() override { return value; }
     void SetMin(int) override {}
     void AddValue(int key, const std::string& label) override;
+    // The list's text follows the screen's zoom as its box does: at the
+    // designed size in a box scaled down, its top and bottom were cut off.
+    void SetZoom(float factor) override;
 
     // Selects the entry at position i without writing.
     void SelectIndex(int i);
@@ -92,4 +95,8 @@ protected:
     bool WriteElement(int raw);
 
     int value = 0;
+
+private:
+    int baseFontHeight = 1;
+    float zoom = 1.0f;
 };

@@ -1,5 +1,7 @@
 #include "guiobjects/CEditHexObj.h"
 
+#include "guiobjects/FontScale.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -48,7 +50,7 @@ void CEditHexObj::SetZoom(float factor)
         return;
     zoom = factor;
     QFont f = font();
-    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(BaseFontHeight) * factor)));
+    f.setPixelSize(ZoomedPixelSize(BaseFontHeight, factor));
     SetFont(f);
 }
 

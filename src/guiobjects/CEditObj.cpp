@@ -174,7 +174,7 @@ template <class T> void CEditObj<T>::SetZoom(float factor)
         return;
     zoom = factor;
     QFont f = this->font();
-    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(baseFontHeight) * factor)));
+    f.setPixelSize(ZoomedPixelSize(baseFontHeight, factor));
     this->setFont(f);
 }
 

@@ -77,7 +77,7 @@ void CEditTextObj::SetZoom(float factor)
         return;
     zoom = factor;
     QFont f = edit->font();
-    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(baseFontHeight) * factor)));
+    f.setPixelSize(ZoomedPixelSize(baseFontHeight, factor));
     edit->setFont(f);
 }
 

@@ -52,7 +52,7 @@ public:
             return;
         zoom = factor;
         QFont f = label->font();
-        f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(fontSize) * factor)));
+        f.setPixelSize(ZoomedPixelSize(fontSize, factor));
         label->setFont(f);
     }
 

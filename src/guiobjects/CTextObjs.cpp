@@ -115,7 +115,7 @@ template <class T> void CStaticObj<T>::SetZoom(float factor)
 {
     zoom = factor;
     QFont f = textFont;
-    f.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(fontSize) * factor)));
+    f.setPixelSize(ZoomedPixelSize(fontSize, factor));
     this->setFont(f);
 }
 
@@ -153,7 +153,7 @@ template <class T> bool CTextObj<T>::Init(uint32_t deviceId, const CInit& record
 template <class T> void CTextObj<T>::SetZoom(float factor)
 {
     zoom = factor;
-    textFont.setPixelSize(std::max(1, static_cast<int>(static_cast<float>(fontSize) * factor)));
+    textFont.setPixelSize(ZoomedPixelSize(fontSize, factor));
     this->update();
 }
 

@@ -26,3 +26,8 @@ int UnzoomedPixelSize(const QFont& font)
     const int pixels = QFontInfo(font).pixelSize();
     return std::max(1, static_cast<int>(std::lround(pixels / appFontScale)));
 }
+
+int ZoomedPixelSize(int unzoomed, float zoom)
+{
+    return std::max(1, static_cast<int>(static_cast<float>(unzoomed) * zoom));
+}

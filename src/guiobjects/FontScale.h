@@ -12,3 +12,5 @@ void SetAppFontScale(double scale);
 double AppFontScale();
 // The pixel height of the font at zoom 1 (at least 1).
 int UnzoomedPixelSize(const QFont& font);
+// The pixel height of a font of that unzoomed height at the zoom (at least 1).
+int ZoomedPixelSize(int unzoomed, float zoom);

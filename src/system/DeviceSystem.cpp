@@ -54,6 +54,20 @@ DeviceSystem::~DeviceSystem()
         panes_->DetachSystem();
 }
 
+void DeviceSystem::RemoveAllDeviceScreens()
+{
+    if (devices_.GetCount() == 0)
+        return;
+    if (panes_)
+        panes_->RemovingAllPages(true);
+    for (int i = 0; i < devices_.GetCount(); ++i) {
+        RemoveDeviceScreens(devices_.GetKey(i));
+        RemoveDeviceTab(devices_.GetKey(i));
+    }
+    if (panes_)
+        panes_->RemovingAllPages(false);
+}
+
 void DeviceSystem::DeleteAllDevices()
 {
     // One at a time, taken out of the registry first: a handler's clean-up
@@ -76,9 +90,10 @@ void DeviceSystem::StoreDeviceParam()
 {
     CheckMainThread("Orvilla3::StoreDeviceParam");
     // Re-publishing the parameters reaches the controls: it stays on the GUI
-    // thread. Only the store command and the wait for its answer go to the
-    // jobs, each on its own handler, so a large system stores in about the
-    // time of its slowest device instead of the sum of all.
+    // thread, and so do the store commands, which only queue frames. Every
+    // device gets its store at once and this thread waits for all the
+    // answers together, so a large system stores in about the time of its
+    // slowest device, with no thread per device and no rounds of them.
     if (storing_)
         return;
     std::vector<CDeviceHandler*> handlers;
@@ -88,39 +103,33 @@ void DeviceSystem::StoreDeviceParam()
         handlers.push_back(&devices_[i]);
         real.push_back(devices_[i].IsRealDevice());
     }
-    struct Shared {
-        std::atomic<size_t> next{0};
-        std::atomic<size_t> done{0};
-    } shared;
-    // Each job writes only its own device's answer.
-    std::vector<int> answers(handlers.size(), 0);
     storing_ = true;
-    std::vector<std::thread> workers;
-    const size_t count = std::min<size_t>(STORE_JOBS, handlers.size());
-    workers.reserve(count);
-    for (size_t w = 0; w < count; ++w)
-        workers.emplace_back([&shared, &handlers, &answers] {
-            for (size_t i = shared.next++; i < handlers.size(); i = shared.next++) {
-                answers[i] = handlers[i]->SendStoreCommand();
-                ++shared.done;
-            }
-        });
     // The window stays painted while the devices answer, with the progress
     // of the stores shown; a handler's own wait refuses a second operation
     // on the same device meanwhile.
     const int total = static_cast<int>(handlers.size());
     if (total > 0)
         ShowProgress(total, "Storing parameters on devices");
-    size_t shown = 0;
-    while (shared.done.load() < handlers.size()) {
-        RunGuiLocalLoop(10);
-        if (const size_t done = shared.done.load(); done != shown) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(CDeviceHandler::STORE_WAIT_MS);
+    std::vector<CDeviceHandler::PendingWait> waits;
+    waits.reserve(handlers.size());
+    for (CDeviceHandler* h : handlers)
+        waits.push_back(h->StartStoreCommand());
+    int shown = 0;
+    for (;;) {
+        const bool expired = Clock::now() >= end;
+        int done = 0;
+        for (size_t i = 0; i < handlers.size(); ++i)
+            done += handlers[i]->CheckWait(waits[i], expired) ? 1 : 0;
+        if (done != shown) {
             shown = done;
-            SetProgress(static_cast<int>(done), total, "");
+            SetProgress(done, total, "");
         }
+        if (done == total)
+            break;
+        RunGuiLocalLoop(STORE_LOOK_MS);
     }
-    for (auto& t : workers)
-        t.join();
     if (total > 0)
         CloseProgress();
     storing_ = false;
@@ -134,7 +143,7 @@ void DeviceSystem::StoreDeviceParam()
     int stored = 0, missed = 0;
     for (size_t i = 0; i < handlers.size(); ++i)
         if (real[i])
-            ++(answers[i] == 1 ? stored : missed);
+            ++(waits[i].result == 1 ? stored : missed);
     if (missed > 0)
         SetStatus("Parameter not stored on " + std::to_string(missed) + " of " + std::to_string(stored + missed) +
                       " devices",
@@ -162,6 +171,11 @@ void DeviceSystem::GUI_DeviceClose()
     CheckMainThread("Orvilla3::GUI_DeviceClose");
     for (int i = 0; i < devices_.GetCount(); ++i)
         devices_[i].ChangeDeviceState(CDS_DISCONNECT, 0);
+    // The screens and pages go while the transport threads close the links:
+    // the close takes the longer of the two instead of their sum, and no
+    // page is drawn offline just before it goes. A screen sends nothing to
+    // its device when it goes.
+    RemoveAllDeviceScreens();
     if (devices_.GetCount() > 0 && closeDelayMs_ > 0) {
         // Bounded by the close delay, and shorter when every link has closed
         // before; events are served meanwhile.

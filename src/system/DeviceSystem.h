@@ -400,12 +400,13 @@ public:
     // ---- end live data paused
 
     // --- closing (main window's destructor) ----------------------------------
-    // Every device stores its current parameters in the device, all at once
-    // (up to STORE_JOBS together), each waiting for its own answer; returns
-    // when all are done, serving events meanwhile. Then the status text:
-    // "Parameter stored on devices" only when every real device answered its
-    // store, otherwise how many did not; nothing for virtual devices alone.
-    static constexpr int STORE_JOBS = 50;
+    // Every device stores its current parameters in the device, all at once,
+    // each waiting for its own answer; returns when all are done, serving
+    // events meanwhile. Then the status text: "Parameter stored on devices"
+    // only when every real device answered its store, otherwise how many did
+    // not; nothing for virtual devices alone.
+    // How often the answers are looked at while events are served.
+    static constexpr int STORE_LOOK_MS = 5;
     // The pause once every device has answered, before the status text.
     static constexpr int STORED_PAUSE_MS = 100;
     // The status colours of the system's messages: errors red, the rest green.
@@ -438,6 +439,8 @@ protected:
     void EndGuiWork() { guiWork_.Close(); }
     // Deletes every handler in registry order (the registry is empty after).
     void DeleteAllDevices();
+    // Every device's screens, meter cell and page, the handlers staying.
+    void RemoveAllDeviceScreens();
     void DeleteAllGroups();
     // Takes the handler out of the registry and deletes it after its shutdown.
     void DeleteDevice(int devId, bool removeFromTree);

@@ -20,8 +20,8 @@ protected:
     EmuLinksTest()
     {
         main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        main.SetManufacturerId(kMaker);
+        main.System().SetScanLinkProvider(&scan);
+        main.System().SetManufacturerId(kMaker);
         PRODUCTNAME p;
         p.ProductName = emumodules::kProductName;
         p.Type = kType;
@@ -31,8 +31,8 @@ protected:
     ~EmuLinksTest() override
     {
         main.GetWorker().Finish();
-        main.ClearGroups();
-        emumodules::CloseAll(main, scan, emu);
+        main.System().ClearGroups();
+        emumodules::CloseAll(main.System(), scan, emu);
         if (shown)
             main.hide();
     }
@@ -43,7 +43,7 @@ protected:
     {
         DeviceInfo info;
         info.UserName = name;
-        return emumodules::Connect(main, main.transportPool, scan, d, info);
+        return emumodules::Connect(main.System(), main.transportPool, scan, d, info);
     }
     // One module at 127.0.0.1 started, found, added and online; its id, or -1.
     int ConnectOne(dspemu::EmuDevice** device = nullptr)

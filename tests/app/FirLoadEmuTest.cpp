@@ -39,7 +39,7 @@ protected:
     FirLoadEmuTest() : dir(FreshTestDir("firload"))
     {
         // The window sends through its own receivers once attached, as after its panes are built.
-        main.CDispatchObject0::SetDispatcher(&main.DeviceSystem::GetDispatcher());
+        main.Signals().SetDispatcher(&main.System().GetDispatcher());
         main.SetFirFileChooser([this](Orvilla3::FirFileChoice& c) {
             ++chooserCalls;
             if (chosen.empty())
@@ -73,7 +73,7 @@ TEST_F(FirLoadEmuTest, AFullBankTwoFilterReachesTheDeviceInOneLargeWriteWithItsN
     ASSERT_TRUE(emu.Start());
     const int id = Connect(*d);
     ASSERT_GT(id, 0);
-    ASSERT_EQ(main.DeviceSystem::GetDispatcher().GetObjectMaxCount(id, FirCoefficientKey(false, 0)), 1024);
+    ASSERT_EQ(main.System().GetDispatcher().GetObjectMaxCount(id, FirCoefficientKey(false, 0)), 1024);
 
     chosen = TextFile("room.eq.v2.fit", 1024);
     ASSERT_EQ(main.LoadFirFilter(id, false, 0), 0);
@@ -175,8 +175,8 @@ TEST_F(FirLoadEmuTest, UnknownObjectsTakeTheBankDefaultsAndAZeroLimitBypassesOnl
 
     // A virtual device whose bank-1 object holds no taps at all.
     {
-        auto lock = main.DeviceSystem::GetDispatcher().Lock();
-        ObjectList* l = main.DeviceSystem::GetDispatcher().templates.Find(static_cast<std::uint32_t>(kType));
+        auto lock = main.System().GetDispatcher().Lock();
+        ObjectList* l = main.System().GetDispatcher().templates.Find(static_cast<std::uint32_t>(kType));
         ASSERT_NE(l, nullptr);
         ObjectO* o = l->Find(FirCoefficientKey(true, 0));
         ASSERT_NE(o, nullptr);
@@ -184,14 +184,14 @@ TEST_F(FirLoadEmuTest, UnknownObjectsTakeTheBankDefaultsAndAZeroLimitBypassesOnl
     }
     const int id = AddShown("NoTaps", kType);
     ASSERT_GT(id, 0);
-    ASSERT_EQ(main.DeviceSystem::GetDispatcher().GetObjectMaxCount(id, FirCoefficientKey(true, 0)), 0);
+    ASSERT_EQ(main.System().GetDispatcher().GetObjectMaxCount(id, FirCoefficientKey(true, 0)), 0);
     std::vector<float> before, after;
-    main.DeviceSystem::GetDispatcher().GetValues(id, FirCoefficientKey(true, 0), before);
+    main.System().GetDispatcher().GetValues(id, FirCoefficientKey(true, 0), before);
     EXPECT_EQ(main.BypassFir(id, true, 0), 0);
-    main.DeviceSystem::GetDispatcher().GetValues(id, FirCoefficientKey(true, 0), after);
+    main.System().GetDispatcher().GetValues(id, FirCoefficientKey(true, 0), after);
     EXPECT_EQ(after, before) << "no coefficients written";
     std::vector<char> name;
-    ASSERT_TRUE(main.DeviceSystem::GetDispatcher().GetValues(id, FirNameKey(true, 0), name));
+    ASSERT_TRUE(main.System().GetDispatcher().GetValues(id, FirNameKey(true, 0), name));
     EXPECT_EQ(std::string(name.begin(), name.end()), std::string("bypass\0\0\0\0\0\0\0\0\0\0", 16));
 }
 

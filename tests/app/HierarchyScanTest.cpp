@@ -31,9 +31,9 @@ class HierarchyScanTest : public EmuModulesTest {
 protected:
     HierarchyScanTest()
     {
-        main.SetHierarchyWait(std::chrono::milliseconds(300));
-        main.SetHierarchyReadWait(std::chrono::milliseconds(kTestWait));
-        main.SetHierarchyRandom([this] {
+        main.Hierarchy().SetHierarchyWait(std::chrono::milliseconds(300));
+        main.Hierarchy().SetHierarchyReadWait(std::chrono::milliseconds(kTestWait));
+        main.Hierarchy().SetHierarchyRandom([this] {
             ++draws;
             return kDraw;
         });
@@ -62,7 +62,7 @@ protected:
     void Scan(bool yes)
     {
         prompts.answer = yes;
-        main.ScanHierarchy();
+        main.Hierarchy().ScanHierarchy();
         ASSERT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong));
         WaitUntil([] { return false; }, 50); // the posted progress steps
     }
@@ -124,7 +124,7 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
          {{}, {"M1"}, {}, {}},
          {{}, {"M1"}, {}, {}}},
     };
-    main.SetHierarchyWait(std::chrono::milliseconds(1500));
+    main.Hierarchy().SetHierarchyWait(std::chrono::milliseconds(1500));
     for (const Case& c : cases) {
         for (int i = 0; i < 4; ++i) {
             dspemu::AddChainLink(*devs[static_cast<size_t>(i)], c.links[i]);
@@ -138,7 +138,7 @@ TEST_F(HierarchyScanTest, ChainsComeOutUnderTheirHeadsAsTheModulesAreWired)
         EXPECT_EQ(Names(panes->TopLevelIds()), c.top) << c.what;
         for (size_t i = 0; i < ids.size(); ++i) {
             EXPECT_EQ(Names(panes->ChildIds(ids[i])), c.below[i]) << c.what << " M" << i + 1;
-            EXPECT_EQ(Names(main.FindDevice(ids[i])->CollectItems()), c.aux[i]) << c.what << " M" << i + 1;
+            EXPECT_EQ(Names(main.System().FindDevice(ids[i])->CollectItems()), c.aux[i]) << c.what << " M" << i + 1;
             EXPECT_NE(panes->TileOf(ids[i]), nullptr) << c.what << ": every tile stays with its node";
         }
         EXPECT_FALSE(main.IsMouseIgnored()) << c.what;
@@ -182,9 +182,9 @@ TEST_F(HierarchyScanTest, TheWindowKeepsPaintingWhileTheDevicesAreScanned)
     } painted;
     painted.draws = &draws;
     main.installEventFilter(&painted);
-    main.SetHierarchyWait(std::chrono::milliseconds(2000));
+    main.Hierarchy().SetHierarchyWait(std::chrono::milliseconds(2000));
     prompts.answer = true;
-    main.ScanHierarchy();
+    main.Hierarchy().ScanHierarchy();
     DevicePanesWidget* panes = main.GetDevicePanes();
     ASSERT_TRUE(WaitUntil(
         [&] {

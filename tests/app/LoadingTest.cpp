@@ -214,7 +214,7 @@ TEST(LoadingXMLFilesTest, TheSampleInstallationLoadsAtEveryLevelWithoutANotice)
         for (int i = 0; i < virt->GetCount(); ++i)
             EXPECT_TRUE((*virt)[i].IsVirtual());
         // Every per-type list holds the virtual objects; its own objects count as not yet set.
-        CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+        CDispatchBase& d = s.w->System().GetDispatcher();
         const ObjectList* vorn = d.templates.Find(112);
         ASSERT_NE(vorn, nullptr);
         EXPECT_NE(vorn->Find(virt->GetKey(0)), nullptr);
@@ -321,7 +321,7 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenIsAControlSurfaceBoundToItsDeviceT
     LoadingScope s("load_bindings", PasswordDlg2C::DEBUG_ACTIVE);
     s.RunJob();
     ASSERT_TRUE(s.prompts.shown.empty());
-    CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+    CDispatchBase& d = s.w->System().GetDispatcher();
     std::set<std::string> kinds;
     ASSERT_GT(s.w->guiTemplates.GetCount(), 0);
     for (int i = 0; i < s.w->guiTemplates.GetCount(); ++i) {
@@ -372,7 +372,7 @@ TEST(LoadingXMLFilesTest, LoadingAgainReplacesTheObjectListsReadBefore)
 {
     LoadingScope s("load_lists_again", PasswordDlg2C::DEBUG_ACTIVE);
     s.RunJob();
-    CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+    CDispatchBase& d = s.w->System().GetDispatcher();
     int count = 0;
     {
         auto g = d.Lock();
@@ -405,7 +405,7 @@ TEST(LoadingXMLFilesTest, LoadingAgainReadsTheVirtualObjectsIntoTheListLookupsFi
 {
     LoadingScope s("load_virt_again", PasswordDlg2C::DEBUG_ACTIVE);
     s.RunJob();
-    CDispatchBase& d = s.w->DeviceSystem::GetDispatcher();
+    CDispatchBase& d = s.w->System().GetDispatcher();
     ObjectList* first = s.w->GetVirtualObjectList();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(d.GetObjectList(0), first);
@@ -532,7 +532,7 @@ TEST(LoadingXMLFilesTest, EveryInstalledScreenSpendsLittleOfItsBudget)
         std::string text;
         ASSERT_EQ(CryptClass2::CryptData(text, bytes, g_GuiFileKey), 0) << e.path();
         DeviceControlMap map;
-        map.dispatcher = &s.w->DeviceSystem::GetDispatcher();
+        map.dispatcher = &s.w->System().GetDispatcher();
         ASSERT_EQ(map.ParseXML(text, GUI_PARSE_TEMPLATE, 3, e.path().stem().string()), 0) << e.path();
         ASSERT_GT(map.lastBudget, 0u);
         const double share = static_cast<double>(map.lastBudgetSpent) / static_cast<double>(map.lastBudget);

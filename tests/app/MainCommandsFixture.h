@@ -47,32 +47,32 @@ protected:
         g_ManufacturerName = "Veltano";
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
-        main.SetManufacturerName(g_ManufacturerName);
+        main.System().SetManufacturerName(g_ManufacturerName);
         AttachTestWindow(main, login, editor, answers);
-        main.SetSystemOpPauses(BriefSystemOpPauses());
+        main.SystemOps().SetPauses(BriefSystemOpPauses());
         main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        handlerUi.sys = &main;
-        main.SetHandlerUi(&handlerUi);
-        main.SetManufacturerId(kMaker);
+        main.System().SetScanLinkProvider(&scan);
+        handlerUi.sys = &main.System();
+        main.System().SetHandlerUi(&handlerUi);
+        main.System().SetManufacturerId(kMaker);
         for (int type : {112, 114})
-            EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
-        AddInstalledGroupTemplates(main);
+            EXPECT_TRUE(AddInstalledTemplate(main.System(), type)) << type;
+        AddInstalledGroupTemplates(main.System());
         PRODUCTNAME product;
         product.ProductName = "Vorn24-SP";
         product.Type = kType;
         product.Enable = true;
         main.productNames.Add(product);
-        main.DeviceInit();
-        main.GroupInit();
+        main.System().DeviceInit();
+        main.System().GroupInit();
     }
     ~MainCommandsTest() override
     {
         EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong))
             << "the window's jobs did not end";
         main.GetWorker().Finish();
-        main.ClearGroups();
-        emumodules::CloseAll(main, scan, emu);
+        main.System().ClearGroups();
+        emumodules::CloseAll(main.System(), scan, emu);
         g_LoginDlg = nullptr;
         g_ManufacturerName = oldMaker;
         LogLevel = oldLevel;
@@ -98,7 +98,7 @@ protected:
     {
         DeviceInfo info;
         info.Serial = serial;
-        return emumodules::Connect(main, main.transportPool, scan, d, info);
+        return emumodules::Connect(main.System(), main.transportPool, scan, d, info);
     }
 
     std::string oldMaker;

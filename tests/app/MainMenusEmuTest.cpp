@@ -40,7 +40,7 @@ TEST_F(MainMenusEmuTest, AnEmulatedDeviceOpensTheRealDeviceEntriesAndItsFullMenu
     login.flags = PasswordDlg2C::MANUFACTURER_ACTIVE;
     const int id = Connect();
     ASSERT_GT(id, 0);
-    CDeviceHandler* h = main.FindDevice(id);
+    CDeviceHandler* h = main.System().FindDevice(id);
     ASSERT_TRUE(h->IsRealDevice());
 
     QMenu popup;

@@ -146,11 +146,11 @@ TEST_F(MainMenusTest, EntriesFollowTheStateAtOpeningNotAtBuilding)
     // The "Device" submenu only for a selected device that still exists.
     const int id = AddDevice("Front");
     ASSERT_GT(id, 0);
-    main.GUI_SelectDevice(id, 1);
+    main.System().GUI_SelectDevice(id, 1);
     Open(*file);
     EXPECT_EQ(Describe(*file), (Texts{"Import System", "Export System", "-", "Device>", "-", "Exit"}));
-    main.GUI_RemoveDevice(id, true);
-    ASSERT_EQ(main.FindDevice(id), nullptr);
+    main.System().GUI_RemoveDevice(id, true);
+    ASSERT_EQ(main.System().FindDevice(id), nullptr);
     Open(*file);
     EXPECT_EQ(Describe(*file), (Texts{"Import System", "Export System", "-", "Exit"}));
 }
@@ -170,19 +170,19 @@ TEST_F(MainMenusTest, DeviceListPopUpFollowsRealDevicesAndTheDebugLevel)
     };
     for (const Case& c : cases) {
         SetLevel(c.flags);
-        main.FindDevice(id)->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, !c.real);
+        main.System().FindDevice(id)->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, !c.real);
         QMenu popup;
         main.DeviceListMenu(popup);
         EXPECT_EQ(Describe(popup), c.expected) << c.real << " " << c.flags;
     }
-    main.FindDevice(id)->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, true);
+    main.System().FindDevice(id)->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, true);
 }
 
 TEST_F(MainMenusTest, DeviceMenuLibraryEntriesNeedTheLevelNotOnlyTheProductFlag)
 {
     const int id = AddDevice("Front");
     ASSERT_GT(id, 0);
-    CDeviceHandler* h = main.FindDevice(id);
+    CDeviceHandler* h = main.System().FindDevice(id);
     ASSERT_GT(h->GetSpeakerCount(), 0) << "the installed type has speakers";
     // The product carries the SuperUser flag.
     main.superUserTypes = {h->GetInfo().TypeName};

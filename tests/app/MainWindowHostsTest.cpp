@@ -19,10 +19,10 @@ TEST_F(MainWindowHostsTest, HandlersAskTheWindowAndTilesAreAnsweredFromTheSystem
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
 
-    CDeviceHandler* left = main.FindDevice(a);
+    CDeviceHandler* left = main.System().FindDevice(a);
     HandlerUi* ui = left->GetUi();
     ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(ui->FindDevice(b), main.FindDevice(b));
+    EXPECT_EQ(ui->FindDevice(b), main.System().FindDevice(b));
     EXPECT_EQ(ui->FindDevice(9999), nullptr);
     EXPECT_EQ(ui->GetProgramFolder(), main.GetProgramFolder());
     main.Settings().userCanEditSpeakerLibrary = true;

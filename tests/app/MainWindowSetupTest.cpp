@@ -686,12 +686,12 @@ TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
     OpenedMain m("dock_setup");
     SetupMain& w = m.Open();
     // One subscription for every device and object, and the dispatcher attached.
-    const auto& subs = w.CDispatchObject0::GetSubscriptions();
+    const auto& subs = w.Signals().GetSubscriptions();
     ASSERT_EQ(subs.size(), 1u);
     EXPECT_EQ(subs[0].devId, static_cast<uint32_t>(-1));
     EXPECT_EQ(subs[0].id, 65535);
     EXPECT_EQ(subs[0].sid, 65535);
-    EXPECT_EQ(w.CDispatchObject0::GetDispatcher(), &w.DeviceSystem::GetDispatcher());
+    EXPECT_EQ(w.Signals().GetDispatcher(), &w.System().GetDispatcher());
 
     CtrlColumnList::ColumnList* monitors = w.GetMonitorList();
     ASSERT_NE(monitors, nullptr);
@@ -699,7 +699,7 @@ TEST(Orvilla3DockTest, OpeningSubscribesToEveryValueAndSetsUpTheLists)
     EXPECT_EQ(monitors->GetItemWidth(), 160);
     EXPECT_EQ(monitors->GetItemHeight(), 160);
     EXPECT_EQ(monitors->GetMode(), 2);
-    EXPECT_TRUE(w.GetLiveDataMode());
+    EXPECT_TRUE(w.System().GetLiveDataMode());
 
     auto* tree = w.Dock().FindPane("DeviceList")->findChild<QTreeWidget*>("DeviceTree");
     ASSERT_NE(tree, nullptr);
@@ -718,10 +718,10 @@ TEST(Orvilla3DockTest, GroupTypesGetTheirObjectListsFromTheLoadedGroupObjects)
     GroupInfo before;
     before.Type = 1102;
     before.UserName = "G1";
-    EXPECT_EQ(w.GUI_AddGroup(before), -2);
+    EXPECT_EQ(w.System().GUI_AddGroup(before), -2);
 
     {
-        CDispatchBase& d = w.DeviceSystem::GetDispatcher();
+        CDispatchBase& d = w.System().GetDispatcher();
         auto g = d.Lock();
         d.templates.Add(1102u, std::make_unique<ObjectList>());
         d.templates.Add(1200u, std::make_unique<ObjectList>());
@@ -730,9 +730,9 @@ TEST(Orvilla3DockTest, GroupTypesGetTheirObjectListsFromTheLoadedGroupObjects)
     GroupInfo after;
     after.Type = 1102;
     after.UserName = "G2";
-    EXPECT_EQ(w.GUI_AddGroup(after), 0);
-    EXPECT_EQ(w.GetGroupCount(), 1);
+    EXPECT_EQ(w.System().GUI_AddGroup(after), 0);
+    EXPECT_EQ(w.System().GetGroupCount(), 1);
     GroupInfo other;
     other.Type = 1103;
-    EXPECT_EQ(w.GUI_AddGroup(other), -2);
+    EXPECT_EQ(w.System().GUI_AddGroup(other), -2);
 }

@@ -66,10 +66,10 @@ protected:
     {
         g_LoginDlg = &login;
         g_MainWindow = &main;
-        main.SetSystemPrompts(&chooser);
+        main.SystemOps().SetSystemPrompts(&chooser);
         for (int type : {112, 114})
-            AddInstalledTemplate(main, type);
-        main.DeviceInit();
+            AddInstalledTemplate(main.System(), type);
+        main.System().DeviceInit();
     }
     ~MenusFixture() override
     {
@@ -86,7 +86,7 @@ protected:
         DeviceInfo info;
         info.Type = type;
         info.UserName = name;
-        return main.GUI_AddDevice(info, true) == 0 ? info.DevId : -1;
+        return main.System().GUI_AddDevice(info, true) == 0 ? info.DevId : -1;
     }
 
     // The menu as text: "-" for a separator, submenus marked with ">".

@@ -96,7 +96,7 @@ TEST_F(MeterBridgeTest, ShowsEveryMonitorScreenAndASelectionClosesIt)
     Seen seen;
     WhileRunning(main, seen, "", [&] {
         auto o = SelectSignal(ids[1]);
-        main.OnDispatch(0, o, 0);
+        main.Signals().OnDispatch(0, o, 0);
     });
     main.MeterBridge();
     ASSERT_TRUE(seen.ran);
@@ -110,7 +110,7 @@ TEST_F(MeterBridgeTest, ShowsEveryMonitorScreenAndASelectionClosesIt)
     EXPECT_TRUE(seen.cellsWhole);
     EXPECT_EQ(seen.columns, 3);
     EXPECT_EQ(main.GetMeterBridgeWindow()->result(), MeterBridgeSelectedCode);
-    EXPECT_EQ(main.GetSelectedDevice(), ids[1]);
+    EXPECT_EQ(main.System().GetSelectedDevice(), ids[1]);
     EXPECT_FALSE(main.IsMeterBridgeOpen());
     EXPECT_TRUE(main.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(main.windowState() & Qt::WindowMinimized);
@@ -142,10 +142,10 @@ TEST_F(MeterBridgeTest, ThreeEmulatedDevicesEachHaveAColumn)
     Seen seen;
     WhileRunning(main, seen, "meterbridge_three_devices.png", [&] {
         auto o = SelectSignal(ids[2]);
-        main.OnDispatch(0, o, 0);
+        main.Signals().OnDispatch(0, o, 0);
     });
     main.MeterBridge();
     ASSERT_TRUE(seen.ran);
     EXPECT_EQ(seen.columns, 3);
-    EXPECT_EQ(main.GetSelectedDevice(), ids[2]);
+    EXPECT_EQ(main.System().GetSelectedDevice(), ids[2]);
 }

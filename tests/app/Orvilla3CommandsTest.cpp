@@ -7,6 +7,7 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include "MainCommandsFixture.h"
+#include "model/DispatchFlags.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -37,9 +38,9 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     const int v = AddShown("V1");
     ASSERT_GT(v, 0);
     {
-        auto lock = main.DeviceSystem::GetDispatcher().Lock();
+        auto lock = main.System().GetDispatcher().Lock();
         lock.unlock();
-        ObjectList* list = main.DeviceSystem::GetDispatcher().GetObjectList(static_cast<std::uint32_t>(v));
+        ObjectList* list = main.System().GetDispatcher().GetObjectList(static_cast<std::uint32_t>(v));
         ASSERT_NE(list, nullptr);
         lock.lock();
         list->uid = 4242;
@@ -107,9 +108,9 @@ TEST_F(Orvilla3CommandsTest, CommandInterfaceAnswersEveryCommand)
     EXPECT_EQ(products[1].TypeName, "C-own");
     EXPECT_EQ(products[1].DeviceTypeId, 125);
     EXPECT_EQ(main.productNames[0].ExtendedDatas.DeviceTypeId, 0) << "the table keeps its records";
-    EXPECT_EQ(items, main.FindDevice(v)->CollectItems());
+    EXPECT_EQ(items, main.System().FindDevice(v)->CollectItems());
     EXPECT_EQ(unknownItems, std::vector<int>{99});
-    EXPECT_EQ(word, static_cast<int>(main.FindDevice(v)->GetFlags()));
+    EXPECT_EQ(word, static_cast<int>(main.System().FindDevice(v)->GetFlags()));
     EXPECT_EQ(unknownWord, 12) << "a new handler's word: virtual and system member, offline";
     EXPECT_GE(log.Find("Orvilla3::GUICommands(OV_GETCONSTATE): ERROR devid=999999 NOT FOUND"), 0);
 
@@ -150,10 +151,10 @@ TEST_F(Orvilla3CommandsTest, DeviceObjectStringReadsTextObjectsOnly)
 {
     const int v = AddShown("V1");
     ASSERT_GT(v, 0);
-    CDispatchBase& d = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     const std::uint32_t key = ObjectKey::Make(9, 7);
     const std::vector<char> text{'A', 'B', 0, 'C', 'D'};
-    d.SetValue<char>(static_cast<std::uint32_t>(v), &key, text, 0x100000 | 0x2000000, nullptr);
+    d.SetValue<char>(static_cast<std::uint32_t>(v), &key, text, DF_FORCE | DF_FILL, nullptr);
     std::uint16_t intId = 0, intSid = 0;
     {
         auto lock = d.Lock();
@@ -189,37 +190,37 @@ TEST_F(Orvilla3CommandsTest, DeviceObjectStringReadsTextObjectsOnly)
 TEST_F(Orvilla3CommandsTest, ViewItemsOfADeviceNeedTheMainWindow)
 {
     ParamItems items;
-    main.SetViewItems(&items);
+    main.System().SetViewItems(&items);
     EXPECT_EQ(main.GetViewItemsOfDevice(8), (std::vector<int>{8, 5}));
     g_MainWindow = nullptr;
     EXPECT_TRUE(main.GetViewItemsOfDevice(8).empty());
     g_MainWindow = &main;
-    main.SetViewItems(&editor);
+    main.System().SetViewItems(&editor);
 }
 
 TEST_F(Orvilla3CommandsTest, EditorAddsDevicesAndGroupsAndFindsTheNewGroupScreen)
 {
     main.AddDeviceOfType(kType, "Vorn24-SP");
-    ASSERT_EQ(main.GetDeviceCount(), 1);
-    const DeviceInfo& added = main.GetDevice(0).GetInfo();
+    ASSERT_EQ(main.System().GetDeviceCount(), 1);
+    const DeviceInfo& added = main.System().GetDevice(0).GetInfo();
     EXPECT_EQ(added.Type, kType);
     EXPECT_EQ(added.DevName, "Vorn24-SP");
-    EXPECT_FALSE(main.GetDevice(0).IsRealDevice());
+    EXPECT_FALSE(main.System().GetDevice(0).IsRealDevice());
 
     NewBar_Group device;
     device.typeId = kType;
     device.typeName = "Vorn24-SP";
     device.name = "FromEditor";
     main.AddEditorObject(device);
-    EXPECT_EQ(main.GetDeviceCount(), 2);
-    EXPECT_EQ(main.GetGroupCount(), 0);
+    EXPECT_EQ(main.System().GetDeviceCount(), 2);
+    EXPECT_EQ(main.System().GetGroupCount(), 0);
 
     NewBar_Group group;
     group.typeId = 1102;
     group.name = "G";
     main.AddEditorObject(group);
-    EXPECT_EQ(main.GetDeviceCount(), 2);
-    ASSERT_EQ(main.GetGroupCount(), 1);
+    EXPECT_EQ(main.System().GetDeviceCount(), 2);
+    ASSERT_EQ(main.System().GetGroupCount(), 1);
 
     struct Screen {
         int type;
@@ -260,7 +261,7 @@ TEST_F(Orvilla3CommandsTest, StoreQuestionOnlyWithADeviceInTheSystemThenTheWindo
         {true, true, {"Do you want to store the system?"}, {"Export System"}},
     };
     for (const Case& c : cases) {
-        if (c.device && main.GetDeviceCount() == 0)
+        if (c.device && main.System().GetDeviceCount() == 0)
             AddShown("V1");
         prompts.asked.clear();
         prompts.answer = c.answer;
@@ -312,7 +313,7 @@ TEST_F(Orvilla3CommandsTest, StartReconnectAllRunsTheJobWithTheMouseBlocked)
 {
     AddShown("V1");
     AddShown("V2");
-    main.StartReconnectAll(false);
+    main.SystemOps().StartReconnectAll(false);
     ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && main.Progress().size() == 2; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 2 Disconnecting All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);

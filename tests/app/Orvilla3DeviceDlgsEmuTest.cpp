@@ -97,7 +97,7 @@ TEST_F(Orvilla3DeviceDlgsEmuTest, RenamingWritesTheNameObjectAndAnOnlineDeviceOf
     main.VirtualDeviceDlg(id, 0);
     EXPECT_TRUE(onlyName);
     ASSERT_TRUE(WaitForWrite(9, 8));
-    EXPECT_EQ(main.FindDevice(id)->GetInfo().UserName, "FrontFill");
+    EXPECT_EQ(main.System().FindDevice(id)->GetInfo().UserName, "FrontFill");
     const auto name = device->Objects().Get(9, 8);
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name->bytes.data()), 9), "FrontFill");
@@ -106,7 +106,7 @@ TEST_F(Orvilla3DeviceDlgsEmuTest, RenamingWritesTheNameObjectAndAnOnlineDeviceOf
     device->Record().Clear();
     main.onDialog = [](QDialog&) { return int(QDialog::Accepted); };
     main.VirtualDeviceDlg(id, 0);
-    const std::unique_ptr<ObjectList> list = main.DeviceSystem::GetDispatcher().CopyObjectList(std::uint32_t(id));
+    const std::unique_ptr<ObjectList> list = main.System().GetDispatcher().CopyObjectList(std::uint32_t(id));
     ASSERT_TRUE(list);
     EditValue(id, ObjectKey::Make(9, 8), "Marker");
     ASSERT_TRUE(WaitForWrite(9, 8));
@@ -120,7 +120,7 @@ TEST_F(Orvilla3DeviceDlgsEmuTest, IntegerAndTextEditsReachTheDevice)
 {
     const int id = Connect();
     ASSERT_GT(id, 0);
-    CDispatchBase& dispatcher = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& dispatcher = main.System().GetDispatcher();
     const std::unique_ptr<ObjectList> list = dispatcher.CopyObjectList(std::uint32_t(id));
     ASSERT_TRUE(list);
     // A writeable one-element integer object of the device whose value can change.

@@ -28,7 +28,7 @@ void ChooseKind(VirtualDeviceC& d, int key)
 
 class Orvilla3DeviceDlgsTest : public SystemOpsTest {
 protected:
-    CDeviceHandler& Device(int id) { return *main.FindDevice(id); }
+    CDeviceHandler& Device(int id) { return *main.System().FindDevice(id); }
     // Runs the edit dialog of the device with `user` on the window, then OK (or Cancel).
     void Edit(int id, const std::function<void(VirtualDeviceC&)>& user, bool ok = true)
     {
@@ -189,7 +189,7 @@ TEST_F(Orvilla3DeviceDlgsTest, ObjectListEditorShowsTheListAndTheSelectorOnlyRef
     const int a = AddShown("Amp1");
     const int b = AddShown("Amp2");
     ASSERT_GT(b, 0);
-    CDispatchBase& dispatcher = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& dispatcher = main.System().GetDispatcher();
     // b holds no list at all: its table is empty.
     dispatcher.RemoveObjectList(static_cast<std::uint32_t>(b));
     const std::unique_ptr<ObjectList> list = dispatcher.CopyObjectList(static_cast<std::uint32_t>(a));
@@ -225,7 +225,7 @@ TEST_F(Orvilla3DeviceDlgsTest, ValueEditsGoToTheChosenDeviceAndBadNumbersAreRefu
 {
     const int a = AddShown("Amp1");
     const int b = AddShown("Amp2");
-    CDispatchBase& dispatcher = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& dispatcher = main.System().GetDispatcher();
     const std::unique_ptr<ObjectList> list = dispatcher.CopyObjectList(static_cast<std::uint32_t>(b));
     ASSERT_TRUE(list);
     // A writeable integer object that takes any count of elements.

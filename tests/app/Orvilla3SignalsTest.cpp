@@ -6,6 +6,7 @@
 #include "system/ui/GroupTabBar.h"
 
 #include "MainCommandsFixture.h"
+#include "model/InternalObjects.h"
 
 #include <thread>
 
@@ -37,7 +38,7 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
         {0, 60000, 0, {7, 8}, 7, {}},
         {0, 60000, 1, {7}, -1, {}},
         {5, 60000, 0, {7}, -1, {}},
-        {0, 60001, 0, {7}, -1, {}},
+        {0, InternalObject::CLASS, 0, {7}, -1, {}},
         {5, 61030, 10, {1}, -1, {"load 5 1 0"}},
         {5, 61030, 17, {1}, -1, {"load 5 1 7"}},
         {5, 61030, 18, {1}, -1, {}},
@@ -53,21 +54,21 @@ TEST_F(Orvilla3SignalsTest, SignalsSelectOrRunTheirFirCommandsAndEverythingElseI
         {5, 61031, 10, {1}, -1, {}},
     };
     for (const Case& c : cases) {
-        main.GUI_SelectDevice(-1, 1);
+        main.System().GUI_SelectDevice(-1, 1);
         main.fir.clear();
         auto o = Signal<int>(c.id, c.sid, c.values);
-        main.OnDispatch(c.devId, o, 0);
+        main.Signals().OnDispatch(c.devId, o, 0);
         const std::string what =
             std::to_string(c.devId) + " (" + std::to_string(c.id) + "," + std::to_string(c.sid) + ")";
-        EXPECT_EQ(main.GetSelectedDevice(), c.selected) << what;
+        EXPECT_EQ(main.System().GetSelectedDevice(), c.selected) << what;
         EXPECT_EQ(main.fir, c.fir) << what;
     }
     // Text and float values never act, whatever their id.
     auto f = Signal<float>(60000, 0, {7.f});
     auto t = Signal<char>(60000, 0, {7});
-    main.OnDispatch(0, f, 0);
-    main.OnDispatch(0, t, 0);
-    EXPECT_EQ(main.GetSelectedDevice(), -1);
+    main.Signals().OnDispatch(0, f, 0);
+    main.Signals().OnDispatch(0, t, 0);
+    EXPECT_EQ(main.System().GetSelectedDevice(), -1);
     EXPECT_FALSE(main.firOffGui);
 }
 
@@ -77,18 +78,18 @@ TEST_F(Orvilla3SignalsTest, GroupSignalSelectsTheGroupTab)
     const int g1 = AddGroup("Front");
     const int g2 = AddGroup("Back");
     ASSERT_GT(g2, 0);
-    main.GUI_SelectGroup(g1, false);
+    main.System().GUI_SelectGroup(g1, false);
     auto o = Signal<int>(61000, 0, {g2});
     GroupTabBar* tabs = main.findChild<GroupTabBar*>();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->GetCurrentGroupTab(), g1);
-    main.OnDispatch(0, o, 0);
+    main.Signals().OnDispatch(0, o, 0);
     EXPECT_EQ(tabs->GetCurrentGroupTab(), g2);
     // Without an element, or from a device, the selection stays.
-    main.GUI_SelectGroup(g1, false);
+    main.System().GUI_SelectGroup(g1, false);
     auto none = Signal<int>(61000, 0, {});
-    main.OnDispatch(0, none, 0);
-    main.OnDispatch(3, o, 0);
+    main.Signals().OnDispatch(0, none, 0);
+    main.Signals().OnDispatch(3, o, 0);
     EXPECT_EQ(tabs->GetCurrentGroupTab(), g1);
 }
 
@@ -97,14 +98,14 @@ TEST_F(Orvilla3SignalsTest, ASignalFromAnotherThreadIsActedOnOnTheGuiThread)
     auto select = Signal<int>(60000, 0, {11});
     auto fir = Signal<int>(61030, 137, {1});
     std::thread transport([&] {
-        main.OnDispatch(0, select, 0);
-        main.OnDispatch(6, fir, 0);
+        main.Signals().OnDispatch(0, select, 0);
+        main.Signals().OnDispatch(6, fir, 0);
     });
     transport.join();
     // Nothing has happened on the transport thread.
-    EXPECT_EQ(main.GetSelectedDevice(), -1);
+    EXPECT_EQ(main.System().GetSelectedDevice(), -1);
     EXPECT_TRUE(main.fir.empty());
-    ASSERT_TRUE(WaitUntil([&] { return main.GetSelectedDevice() == 11 && !main.fir.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return main.System().GetSelectedDevice() == 11 && !main.fir.empty(); }));
     EXPECT_EQ(main.fir, std::vector<std::string>{"bypass 6 0 7"});
     EXPECT_FALSE(main.firOffGui);
 }
@@ -114,11 +115,11 @@ TEST_F(Orvilla3SignalsTest, AClickAreaOfAScreenSelectsItsDevice)
     OpenWindow();
     const int v = AddShown("V1");
     ASSERT_GT(v, 0);
-    CDispatchBase& d = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     d.AddDevice(0);
     CTransparentButtonObj<int> area;
     area.Init(static_cast<std::uint32_t>(v), CInit(0, 0, 0, "select", 60000, 0));
     area.SetDispatcher(&d);
     area.click();
-    EXPECT_EQ(main.GetSelectedDevice(), v);
+    EXPECT_EQ(main.System().GetSelectedDevice(), v);
 }

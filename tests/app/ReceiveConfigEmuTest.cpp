@@ -6,6 +6,7 @@
 #include "foundation/ASPPacket.h"
 
 #include "MainCommandsFixture.h"
+#include "model/DispatchFlags.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -23,14 +24,14 @@ TEST_F(ReceiveConfigEmuTest, ReceiveWithoutRealDevicesAsksForAScanAndChangesNoth
 {
     const int v = AddShown("Offline");
     AddGroup("Front");
-    main.ReceiveConfigFromNetwork();
+    main.SystemOps().ReceiveConfigFromNetwork();
     EXPECT_EQ(prompts.shown, std::vector<std::string>{"Please Scan Network first"});
     ASSERT_EQ(main.status.size(), 1u);
     EXPECT_EQ(main.status[0].rfind("Please Scan Network first/5000/", 0), 0u);
     EXPECT_TRUE(prompts.asked.empty());
-    EXPECT_NE(main.FindDevice(v), nullptr);
+    EXPECT_NE(main.System().FindDevice(v), nullptr);
     EXPECT_EQ(editor.items.count(v), 1u);
-    EXPECT_EQ(main.GetGroupCount(), 1);
+    EXPECT_EQ(main.System().GetGroupCount(), 1);
 }
 
 TEST_F(ReceiveConfigEmuTest, ReceiveClearsTheSystemAndRebuildsTheGroupsFromTheDevices)
@@ -44,18 +45,18 @@ TEST_F(ReceiveConfigEmuTest, ReceiveClearsTheSystemAndRebuildsTheGroupsFromTheDe
 
     // Cancelled: nothing changes.
     prompts.answer = false;
-    main.ReceiveConfigFromNetwork();
+    main.SystemOps().ReceiveConfigFromNetwork();
     EXPECT_EQ(prompts.asked, std::vector<std::string>{"System will be cleared and rebuild by device. Are you sure?"});
     EXPECT_EQ(editor.items.count(id), 1u);
-    EXPECT_NE(main.FindDevice(v), nullptr);
+    EXPECT_NE(main.System().FindDevice(v), nullptr);
     EXPECT_TRUE(editor.calls.empty());
 
     prompts.answer = true;
-    main.ReceiveConfigFromNetwork();
+    main.SystemOps().ReceiveConfigFromNetwork();
     EXPECT_EQ(editor.calls, std::vector<std::string>{"ClearAll 0"}) << "group parameters kept";
-    EXPECT_EQ(main.FindDevice(v), nullptr);
-    ASSERT_NE(main.FindDevice(id), nullptr) << "the real device stays";
-    EXPECT_TRUE(main.FindDevice(id)->IsConnected());
+    EXPECT_EQ(main.System().FindDevice(v), nullptr);
+    ASSERT_NE(main.System().FindDevice(id), nullptr) << "the real device stays";
+    EXPECT_TRUE(main.System().FindDevice(id)->IsConnected());
 }
 
 TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
@@ -68,8 +69,9 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
     ASSERT_GT(b, 0);
     // The offline stand-ins carry the real devices' names, and for one
     // object a value the devices do not hold yet.
-    const std::string names[2] = {main.FindDevice(a)->GetInfo().UserName, main.FindDevice(b)->GetInfo().UserName};
-    CDispatchBase& disp = main.DeviceSystem::GetDispatcher();
+    const std::string names[2] = {main.System().FindDevice(a)->GetInfo().UserName,
+                                  main.System().FindDevice(b)->GetInfo().UserName};
+    CDispatchBase& disp = main.System().GetDispatcher();
     const std::uint32_t key = ObjectKey::Make(6, 10);
     const std::int32_t held = d1->Objects().GetInts(6, 10).at(0);
     std::int32_t offlineValue = 0;
@@ -80,19 +82,19 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
         auto* o = dynamic_cast<ObjectT<int>*>(copy.get());
         ASSERT_NE(o, nullptr);
         offlineValue = held == o->min() ? o->max() : o->min();
-        disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, 0x100000 | 0x10000, nullptr);
+        disp.SetValue<int>(static_cast<std::uint32_t>(v), &key, {offlineValue}, DF_FORCE | DF_OBJECT_ONLY, nullptr);
     }
     d1->Record().Clear();
     d2->Record().Clear();
 
     main.show();
-    main.SendConfigToNetwork();
-    ReceiveConfigC& w = main.GetReceiveConfig();
+    main.SystemOps().SendConfigToNetwork();
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     EXPECT_TRUE(main.IsMouseIgnored());
     EXPECT_TRUE(w.isVisible());
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
     EXPECT_EQ(w.title->text(), "Merging virtual system with real devices");
-    EXPECT_EQ(main.GetLastMergeResult().merged, 2);
+    EXPECT_EQ(main.System().GetLastMergeResult().merged, 2);
     EXPECT_EQ(w.info->text().toStdString(), "MERGE RESULT: merged=2 not merged=0");
     EXPECT_FALSE(main.IsMouseIgnored()) << "the merge's end gives the mouse back";
     if (const QByteArray dir = qgetenv("VELTANO_SHOTS"); !dir.isEmpty())
@@ -105,7 +107,7 @@ TEST_F(ReceiveConfigEmuTest, SendMergesTheOfflineSystemOntoTheDevices)
     EXPECT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
 
     // A second merge counts from 0 again.
-    main.SendConfigToNetwork();
+    main.SystemOps().SendConfigToNetwork();
     EXPECT_EQ(w.GetStepCounter(), 0);
     EXPECT_EQ(w.progress->value(), 0);
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
@@ -118,30 +120,30 @@ TEST_F(ReceiveConfigEmuTest, MergeDevicesPairsTheTwoListsInOrder)
     ASSERT_TRUE(emu.Start());
     const int id = Connect(*d, 4711);
     ASSERT_GT(id, 0);
-    const int v = AddShown(main.FindDevice(id)->GetInfo().UserName);
+    const int v = AddShown(main.System().FindDevice(id)->GetInfo().UserName);
     DeviceInfo real, offline;
-    ASSERT_EQ(main.GetDeviceInfo(id, real), 0);
-    ASSERT_EQ(main.GetDeviceInfo(v, offline), 0);
+    ASSERT_EQ(main.System().GetDeviceInfo(id, real), 0);
+    ASSERT_EQ(main.System().GetDeviceInfo(v, offline), 0);
     std::vector<DeviceInfo> first{real}, second{offline};
-    main.MergeDevices(first, second);
+    main.SystemOps().MergeDevices(first, second);
     first.clear();
     second.clear();
-    ReceiveConfigC& w = main.GetReceiveConfig();
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
-    EXPECT_EQ(main.GetLastMergeResult().merged, 1);
+    EXPECT_EQ(main.System().GetLastMergeResult().merged, 1);
     w.CloseHandler();
     EXPECT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
 }
 
 TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
 {
-    main.MergeDevices({}, {});
+    main.SystemOps().MergeDevices({}, {});
     EXPECT_TRUE(main.IsMouseIgnored());
     main.MergerOpen(-1);
     EXPECT_FALSE(main.IsMouseIgnored());
-    ReceiveConfigC& w = main.GetReceiveConfig();
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
     ASSERT_TRUE(WaitUntil([&] { return !w.ok->isHidden(); }));
-    EXPECT_EQ(main.GetLastMergeResult().merged, 0);
+    EXPECT_EQ(main.System().GetLastMergeResult().merged, 0);
     w.CloseHandler();
     // The merge window's close hands the merger's closing to the GUI thread.
     EXPECT_TRUE(WaitUntil([&] { return !main.IsMergerOpen(); }));
@@ -151,8 +153,8 @@ TEST_F(ReceiveConfigEmuTest, OpeningTheMergeDialogGivesTheMouseBack)
 
 TEST_F(ReceiveConfigEmuTest, AMergeAskedForOnAWorkerStartsOnTheGuiThread)
 {
-    ReceiveConfigC& w = main.GetReceiveConfig();
-    std::thread worker([&] { main.MergeDevices({}, {}); });
+    ReceiveConfigC& w = main.SystemOps().GetReceiveConfig();
+    std::thread worker([&] { main.SystemOps().MergeDevices({}, {}); });
     worker.join();
     // Nothing was touched on the worker.
     EXPECT_FALSE(w.isVisible());

@@ -142,10 +142,10 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
             return ending;
         };
         main.UserSettingsDlg();
-        EXPECT_EQ(main.GetScreenScale(), 1.0) << "no resolution chosen: the scale stays";
+        EXPECT_EQ(main.System().GetScreenScale(), 1.0) << "no resolution chosen: the scale stays";
         EXPECT_EQ(main.Settings().defaultDeviceName, "Stage");
         EXPECT_TRUE(main.Settings().liteMode);
-        const HandlerHost& host = main;
+        const HandlerHost& host = main.System();
         EXPECT_EQ(host.GetMaxRetries(), retries);
         EXPECT_FALSE(host.IsAutomaticReconnect());
         main.Settings().defaultDeviceName = "DEVICE";
@@ -351,7 +351,7 @@ TEST_F(SettingsWindowsTest, ShortcutPathsAreTakenOnlyFromCloseAndOpenFillsItsRow
 
 TEST_F(SettingsWindowsTest, ScaleChangesZoomEveryOpenScreenFromItsDesignWithoutCompounding)
 {
-    main.deviceViews.dispatcher = &main.DeviceSystem::GetDispatcher();
+    main.deviceViews.dispatcher = &main.System().GetDispatcher();
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(main.deviceViews.ParseXML(ScreenDoc(), GUI_PARSE_TEMPLATE, 0, ""), 0);
     ASSERT_EQ(main.deviceViews.GetCount(), 3);
@@ -384,7 +384,7 @@ TEST_F(SettingsWindowsTest, ScaleChangesZoomEveryOpenScreenFromItsDesignWithoutC
         main.UserSettingsDlg();
         EXPECT_EQ(shown, before) << "opened at " << s.scale;
         before = s.choice;
-        EXPECT_EQ(main.GetScreenScale(), s.scale);
+        EXPECT_EQ(main.System().GetScreenScale(), s.scale);
         EXPECT_EQ(QApplication::font().family(), Orvilla3::StandardFont(s.scale).family());
         EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), Orvilla3::StandardFont(s.scale).pointSizeF());
         for (int i = 0; i < 3; ++i)

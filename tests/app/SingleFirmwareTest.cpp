@@ -147,7 +147,7 @@ TEST_F(SingleFirmwareTest, InstallsTheChosenImageOrReportsWhyNot)
         {"installed", WriteConfig("good", image, 2), false, true, "Update Done", true},
         {"installed with both pages cleared", WriteConfig("good2", image, 2), true, true, "Update Done", true},
     };
-    CDeviceHandler* h = main.FindDevice(ids[0]);
+    CDeviceHandler* h = main.System().FindDevice(ids[0]);
     ASSERT_NE(h, nullptr);
     for (const Case& c : cases) {
         // Connected before each case (the update before left it disconnected).
@@ -223,7 +223,7 @@ TEST_F(SingleFirmwareTest, TwoDevicesAtOnceEachReportTheirOwnResultAndASecondSta
 TEST_F(SingleFirmwareTest, TheChecksFollowTheAccessLevel)
 {
     ASSERT_TRUE(Modules(1));
-    CDeviceHandler* h = main.FindDevice(ids[0]);
+    CDeviceHandler* h = main.System().FindDevice(ids[0]);
     ASSERT_NE(h, nullptr);
     const int recorded = h->GetInfo().HwVersion;
     const std::string image = RandomImage(256, 3);

@@ -76,8 +76,8 @@ protected:
         LogLevel = LOG_DEBUG;
         AttachTestWindow(main, login, editor, answers);
         for (int type : {kNoSpeakers, kSpeakerModel})
-            EXPECT_TRUE(AddInstalledTemplate(main, type)) << type;
-        main.DeviceInit();
+            EXPECT_TRUE(AddInstalledTemplate(main.System(), type)) << type;
+        main.System().DeviceInit();
     }
     ~SpeakerManagerTest() override
     {
@@ -93,7 +93,7 @@ protected:
         info.Type = type;
         info.DevName = type == kSpeakerModel ? "Vorn24-SP" : "Vorn24";
         info.UserName = name;
-        if (main.GUI_AddDevice(info, true) != 0)
+        if (main.System().GUI_AddDevice(info, true) != 0)
             return -1;
         return info.DevId;
     }
@@ -101,13 +101,13 @@ protected:
     void SetFromDevice(int devId, int cls, int obj, int value)
     {
         const uint32_t k = ObjectKey::Make(static_cast<uint16_t>(cls), static_cast<uint16_t>(obj));
-        main.DeviceSystem::GetDispatcher().SetValue<int>(static_cast<uint32_t>(devId), &k, std::vector<int>{value},
-                                                         DF_FORCE | DF_STORE_ONLY, nullptr);
+        main.System().GetDispatcher().SetValue<int>(static_cast<uint32_t>(devId), &k, std::vector<int>{value},
+                                                    DF_FORCE | DF_STORE_ONLY, nullptr);
     }
     // A user's change of a speaker parameter of output channel ch.
     void EditSpeakerParameter(int devId, int ch)
     {
-        CDispatchBase& d = main.DeviceSystem::GetDispatcher();
+        CDispatchBase& d = main.System().GetDispatcher();
         const ObjectList* list = d.GetObjectList(static_cast<uint32_t>(devId));
         ASSERT_NE(list, nullptr);
         uint32_t key = 0;
@@ -205,7 +205,7 @@ TEST_F(SpeakerManagerTest, ShowsTheAssignedSpeakersAndSelectsThePreselectedChann
 {
     const int id = AddVirtual("Front");
     ASSERT_GT(id, 0);
-    main.FindDevice(id)->WriteLibraryName(0, 30, "Sub 18");
+    main.System().FindDevice(id)->WriteLibraryName(0, 30, "Sub 18");
     SetFromDevice(id, 5, 14 + 1, 30); // channel 2 holds slot 30 = entry 5
     SetFromDevice(id, 5, 14 + 3, 0);  // channel 4: no speaker entry
     SetFromDevice(id, 61006, 10 + 1, 30);
@@ -234,7 +234,7 @@ TEST_F(SpeakerManagerTest, StoreChecksItsInputsAsksBeforeReplacingAndUpdatesEver
 {
     const int id = AddVirtual("Front");
     ASSERT_GT(id, 0);
-    CDeviceHandler* h = main.FindDevice(id);
+    CDeviceHandler* h = main.System().FindDevice(id);
     h->WriteLibraryName(0, 26, "Top 12");    // entry 1
     h->WriteLibraryName(0, 27, "---------"); // entry 2: an empty slot
     SetFromDevice(id, 5, 14 + 0, 26);
@@ -304,7 +304,7 @@ TEST_F(SpeakerManagerTest, TheNameIsCutToWhatTheDeviceKeeps)
 {
     const int id = AddVirtual("Front");
     ASSERT_GT(id, 0);
-    CDeviceHandler* h = main.FindDevice(id);
+    CDeviceHandler* h = main.System().FindDevice(id);
     struct Case {
         std::string typed, stored;
     } cases[] = {
@@ -332,7 +332,7 @@ TEST_F(SpeakerManagerTest, LoadMarksTheRowGreenAndSendsNothing)
 {
     const int id = AddVirtual("Front");
     ASSERT_GT(id, 0);
-    CDeviceHandler* h = main.FindDevice(id);
+    CDeviceHandler* h = main.System().FindDevice(id);
     h->WriteLibraryName(0, 26, "Top 12");
     h->WriteLibraryName(0, 27, "---------");
     struct Case {
@@ -442,8 +442,8 @@ TEST_F(SpeakerManagerTest, ARemovedDeviceClosesTheWindowAndLaterActionsDoNothing
             return;
         Set(0)->setCurrentIndex(3);
         Name(0)->setText("Gone");
-        main.GUI_RemoveDevice(id, true);
-        ASSERT_EQ(main.FindDevice(id), nullptr);
+        main.System().GUI_RemoveDevice(id, true);
+        ASSERT_EQ(main.System().FindDevice(id), nullptr);
         // Still shown until the queued close: its buttons find no device.
         Button(0, 6)->click();
         Button(0, 8)->click();
@@ -563,8 +563,8 @@ protected:
     SpeakerManagerEmuTest()
     {
         main.transportPool.SetThreadCount(2);
-        main.SetScanLinkProvider(&scan);
-        main.SetManufacturerId(7);
+        main.System().SetScanLinkProvider(&scan);
+        main.System().SetManufacturerId(7);
         PRODUCTNAME p;
         p.ProductName = "Vorn24-SP";
         p.Type = kSpeakerModel;
@@ -574,14 +574,14 @@ protected:
     ~SpeakerManagerEmuTest() override
     {
         main.GetWorker().Finish();
-        emumodules::CloseAll(main, scan, emu);
+        emumodules::CloseAll(main.System(), scan, emu);
     }
     dspemu::EmuDevice* Emulate(const std::string& address)
     {
         return emumodules::Emulate(emu, address, kSpeakerModel);
     }
     // Found by a scan and added; its id once online, or -1.
-    int Connect(dspemu::EmuDevice& d) { return emumodules::Connect(main, main.transportPool, scan, d); }
+    int Connect(dspemu::EmuDevice& d) { return emumodules::Connect(main.System(), main.transportPool, scan, d); }
     // The device's writes from the first of (cls, obj) on: "cls/obj" and, for
     // one-int writes, "=value".
     static std::vector<std::string> WritesFrom(dspemu::EmuDevice& d, int cls, int obj)
@@ -644,12 +644,12 @@ TEST_F(SpeakerManagerTest, ClearingListsOnlyTheDevicesWithChangedSpeakersFirst)
         }
     };
     answers.answer = SystemPrompts::No;
-    ASSERT_TRUE(main.ClearSystem());
+    ASSERT_TRUE(main.SystemOps().ClearSystem());
     EXPECT_EQ(listed, std::vector<int>{changed});
     EXPECT_EQ(main.windows, std::vector<std::string>{"Speaker Changed"});
 
     main.windows.clear();
-    main.FindDevice(changed)->ResetSpeakerChangeCount(0); // as a store of its speaker does
-    ASSERT_TRUE(main.ClearSystem());
+    main.System().FindDevice(changed)->ResetSpeakerChangeCount(0); // as a store of its speaker does
+    ASSERT_TRUE(main.SystemOps().ClearSystem());
     EXPECT_TRUE(main.windows.empty()) << "no changed device: no window";
 }

@@ -44,7 +44,7 @@ protected:
         r.TypeName = "Group1CH";
         r.Mode = 0x2871;
         r.TypeId = 1103;
-        if (CGroupHandler2* g = main.FindGroupHandler(groupid)) {
+        if (CGroupHandler2* g = main.System().FindGroupHandler(groupid)) {
             r.uid = g->GetUid();
             r.Name = g->GetInfo().UserName;
         }
@@ -69,19 +69,19 @@ TEST_F(SystemOpsEmuTest, ClearSystemKeepsOrClearsTheGroupParametersInTheDevice)
         editor.items.insert(id);
         const int g = AddGroup("Front");
         const _GroupInfoGui r = Record(g);
-        ASSERT_EQ(main.AddDeviceToGroup(id, r, 0), 0);
+        ASSERT_EQ(main.System().AddDeviceToGroup(id, r, 0), 0);
         d->Record().Clear();
         answers.answer = c.answer;
-        ASSERT_TRUE(main.ClearSystem());
-        ASSERT_NE(main.FindDevice(id), nullptr) << "a real device stays known";
-        EXPECT_TRUE(main.FindDevice(id)->IsConnected());
+        ASSERT_TRUE(main.SystemOps().ClearSystem());
+        ASSERT_NE(main.System().FindDevice(id), nullptr) << "a real device stays known";
+        EXPECT_TRUE(main.System().FindDevice(id)->IsConnected());
         EXPECT_EQ(editor.items.count(id), 0u);
         ASSERT_TRUE(WaitUntil([&] { return HasWrite(*d, 16, 10); })) << c.answer;
         ASSERT_TRUE(WaitUntil([&] {
             const auto t = d->Objects().GetInts(16, 10);
             return !t.empty() && (c.tableKept ? t[0] == r.uid.Word(0) : GroupTableEntry::IsEmptyIdWord(t[0]));
         })) << c.answer;
-        main.ClearGroups();
+        main.System().ClearGroups();
     }
 }
 
@@ -95,13 +95,14 @@ TEST_F(SystemOpsEmuTest, RemoveAllClosesTheLinksAndShowsProgressForTwoDevices)
     ASSERT_GT(b, 0);
     const int v = AddShown("Virtual");
     prompts.answer = true;
-    main.RemoveAll();
-    ASSERT_TRUE(WaitUntil([&] { return !main.FindDevice(a) && !main.FindDevice(b) && !main.IsMouseIgnored(); }));
+    main.SystemOps().RemoveAll();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !main.System().FindDevice(a) && !main.System().FindDevice(b) && !main.IsMouseIgnored(); }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Removing All", "close"}));
     EXPECT_TRUE(main.mouseIgnoredInProgress);
     EXPECT_FALSE(main.treeUpdatesInProgress);
-    EXPECT_TRUE(main.GetTreeUpdates());
-    EXPECT_NE(main.FindDevice(v), nullptr);
+    EXPECT_TRUE(main.System().GetTreeUpdates());
+    EXPECT_NE(main.System().FindDevice(v), nullptr);
     EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
 }
 
@@ -117,14 +118,15 @@ TEST_F(SystemOpsEmuTest, DisconnectAndReconnectAllReachRealAndVirtualDevices)
     auto links = [&] { return d1->ConnectionCount() + d2->ConnectionCount(); };
     ASSERT_EQ(links(), 2);
 
-    main.ReconnectAll(false);
+    main.SystemOps().ReconnectAll(false);
     ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored() && links() == 0; }));
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 3 Disconnecting All", "close"}));
-    EXPECT_FALSE(main.FindDevice(a)->IsConnected());
+    EXPECT_FALSE(main.System().FindDevice(a)->IsConnected());
 
-    main.ReconnectAll(true);
+    main.SystemOps().ReconnectAll(true);
     ASSERT_TRUE(WaitUntil([&] {
-        return !main.IsMouseIgnored() && main.FindDevice(a)->IsConnected() && main.FindDevice(b)->IsConnected();
+        return !main.IsMouseIgnored() && main.System().FindDevice(a)->IsConnected() &&
+               main.System().FindDevice(b)->IsConnected();
     }));
     EXPECT_TRUE(WaitUntil([&] { return links() == 2; }));
     EXPECT_EQ(main.Progress().at(2), "show 3 Reconnecting All");

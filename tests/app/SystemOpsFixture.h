@@ -43,15 +43,15 @@ void AttachTestWindow(Main& main, PasswordDlg2C& login, Editor& editor, Prompts&
     });
     g_LoginDlg = &login;
     g_MainWindow = &main;
-    main.SetViewItems(&editor);
-    main.SetDeviceViewEditor(&editor);
-    main.SetSystemPrompts(&prompts);
+    main.System().SetViewItems(&editor);
+    main.SystemOps().SetDeviceViewEditor(&editor);
+    main.SystemOps().SetSystemPrompts(&prompts);
 }
 
 // Clearing and removing pause only briefly between steps: no one watches.
-inline Orvilla3::SystemOpPauses BriefSystemOpPauses()
+inline MainSystemOps::Pauses BriefSystemOpPauses()
 {
-    Orvilla3::SystemOpPauses p;
+    MainSystemOps::Pauses p;
     p.clear = std::chrono::milliseconds(1);
     p.removeStep = std::chrono::milliseconds(1);
     p.removeEnd = std::chrono::milliseconds(20);
@@ -84,7 +84,7 @@ public:
         calls.push_back("RemoveVirtual");
         mouseIgnoredInCalls.push_back(main->IsMouseIgnored());
         for (auto it = items.begin(); it != items.end();) {
-            const CDeviceHandler* h = main->FindDevice(*it);
+            const CDeviceHandler* h = main->System().FindDevice(*it);
             it = h && !h->IsRealDevice() ? items.erase(it) : std::next(it);
         }
     }
@@ -99,7 +99,7 @@ public:
         info.Type = type;
         info.DevName = devName;
         info.UserName = name;
-        if (main->GUI_AddDevice(info, true) != 0)
+        if (main->System().GUI_AddDevice(info, true) != 0)
             return -1;
         items.insert(info.DevId);
         return info.DevId;
@@ -111,7 +111,7 @@ public:
         d.Type = 1102;
         d.TypeName = "Group1CH";
         d.UserName = name;
-        return main->GUI_AddGroup(d) == 0 ? d.groupid : -1;
+        return main->System().GUI_AddGroup(d) == 0 ? d.groupid : -1;
     }
 
     int FindByDevId(int devId) const override { return items.count(devId) ? 0 : -1; }
@@ -123,7 +123,7 @@ public:
     {
         std::string out = "<GUI-Objects>";
         for (int id : items)
-            if (const CDeviceHandler* h = main->FindDevice(id))
+            if (const CDeviceHandler* h = main->System().FindDevice(id))
                 out += "<Device name=\"" + h->GetInfo().UserName + "\"/>";
         return out + "</GUI-Objects>";
     }
@@ -131,8 +131,8 @@ public:
     {
         for (pugi::xml_node d : gui.children("Device")) {
             const std::string name = d.attribute("name").value();
-            for (int id : main->GetDeviceIds())
-                if (main->FindDevice(id)->GetInfo().UserName == name)
+            for (int id : main->System().GetDeviceIds())
+                if (main->System().FindDevice(id)->GetInfo().UserName == name)
                     items.insert(id);
         }
         return 0;
@@ -174,7 +174,7 @@ public:
         std::lock_guard<std::mutex> g(lock);
         progress.push_back("show " + std::to_string(total) + " " + text);
         mouseIgnoredInProgress = IsMouseIgnored();
-        treeUpdatesInProgress = GetTreeUpdates();
+        treeUpdatesInProgress = System().GetTreeUpdates();
     }
     void CloseProgress() override
     {
@@ -222,16 +222,16 @@ protected:
         editor.main = &main;
         oldMaker = g_ManufacturerName;
         g_ManufacturerName = "Veltano";
-        main.SetManufacturerName(g_ManufacturerName);
+        main.System().SetManufacturerName(g_ManufacturerName);
         oldLevel = LogLevel.load();
         LogLevel = LOG_DEBUG;
         AttachTestWindow(main, login, editor, answers);
-        main.SetSystemOpPauses(BriefSystemOpPauses());
+        main.SystemOps().SetPauses(BriefSystemOpPauses());
         for (int type : {112, 114})
             AddTemplate(type);
-        AddInstalledGroupTemplates(main);
-        main.DeviceInit();
-        main.GroupInit();
+        AddInstalledGroupTemplates(main.System());
+        main.System().DeviceInit();
+        main.System().GroupInit();
     }
     ~SystemOpsTest() override
     {
@@ -240,32 +240,29 @@ protected:
         EXPECT_TRUE(WaitUntil([this] { return main.GetWorker().Unfinished() == 0; }, kTestWaitLong))
             << "the window's jobs did not end";
         main.GetWorker().Finish();
-        main.ClearGroups();
+        main.System().ClearGroups();
         g_LoginDlg = nullptr;
         g_ManufacturerName = oldMaker;
         LogLevel = oldLevel;
     }
     void TearDown() override { g_MainWindow = nullptr; }
 
-    void AddTemplate(int type)
-    {
-        ASSERT_TRUE(AddInstalledTemplate(main, type)) << type;
-    }
+    void AddTemplate(int type) { ASSERT_TRUE(AddInstalledTemplate(main.System(), type)) << type; }
     // A virtual device shown in the device view; its id or -1.
     int AddShown(const std::string& name, int type = 114) { return editor.AddShown(name, type); }
     int AddGroup(const std::string& name) { return editor.AddGroup(name); }
     std::vector<std::string> DeviceNames()
     {
         std::vector<std::string> names;
-        for (int id : main.GetDeviceIds())
-            names.push_back(main.FindDevice(id)->GetInfo().UserName);
+        for (int id : main.System().GetDeviceIds())
+            names.push_back(main.System().FindDevice(id)->GetInfo().UserName);
         return names;
     }
     std::vector<std::string> GroupNames()
     {
         std::vector<std::string> names;
-        for (int i = 0; i < main.GetGroupCount(); ++i)
-            names.push_back(main.GetGroup(i).GetInfo().UserName);
+        for (int i = 0; i < main.System().GetGroupCount(); ++i)
+            names.push_back(main.System().GetGroup(i).GetInfo().UserName);
         return names;
     }
 

@@ -60,13 +60,13 @@ TEST_F(SystemOpsTest, ClearSystemFollowsTheAnswerAndCancelChangesNothing)
         ASSERT_GT(a, 0);
         ASSERT_GT(b, 0);
         answers.answer = c.answer;
-        EXPECT_EQ(main.ClearSystem(), c.result) << c.answer;
+        EXPECT_EQ(main.SystemOps().ClearSystem(), c.result) << c.answer;
         EXPECT_EQ(editor.calls, c.calls) << c.answer;
-        EXPECT_EQ(main.FindDevice(a) != nullptr, c.devicesLeft) << c.answer;
+        EXPECT_EQ(main.System().FindDevice(a) != nullptr, c.devicesLeft) << c.answer;
         EXPECT_EQ(editor.items.count(b) == 1, c.devicesLeft) << c.answer;
         EXPECT_EQ(editor.mouseIgnoredInCalls, std::vector<bool>(c.calls.size(), true)) << c.answer;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.answer;
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
     }
     ASSERT_FALSE(answers.asked.empty());
     EXPECT_EQ(answers.asked[0].rfind("With YES you remove all devices from system", 0), 0u);
@@ -82,12 +82,12 @@ TEST_F(SystemOpsTest, ClearSystemThreadModesChooseTheEditorOperation)
         editor.calls.clear();
         editor.mouseIgnoredInCalls.clear();
         const int a = AddShown("A");
-        main.ClearSystemThread(c.mode);
+        main.SystemOps().ClearSystemThread(c.mode);
         EXPECT_EQ(editor.calls, std::vector<std::string>{c.call}) << c.mode;
         EXPECT_EQ(editor.mouseIgnoredInCalls, std::vector<bool>{true}) << c.mode;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.mode;
         EXPECT_EQ(editor.items.count(a), 0u) << c.mode;
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
     }
 }
 
@@ -96,44 +96,45 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
     const fs::path good = home.dir / "good.dsy";
     AddShown("A");
     std::string error;
-    ASSERT_TRUE(main.ExportSystemFile(good, &error)) << error;
+    ASSERT_TRUE(main.System().ExportSystemFile(good, &error)) << error;
     main.Settings().systemSlots = {good.string(), "", (home.dir / "missing.dsy").string()};
     struct Case {
         const char* name;
         std::function<void()> run;
     } cases[] = {
-        {"clear system, yes", [&] { answers.answer = SystemPrompts::Yes, main.ClearSystem(); }},
-        {"clear system, cancel", [&] { answers.answer = SystemPrompts::Cancel, main.ClearSystem(); }},
-        {"clear without asking", [&] { main.ClearSystemThread(7); }},
-        {"load of a broken text", [&] { main.ImportSystemFile("<root>"); }},
-        {"load of a good text", [&] { main.ImportSystemFile(main.SaveSystemXML(true)); }},
+        {"clear system, yes", [&] { answers.answer = SystemPrompts::Yes, main.SystemOps().ClearSystem(); }},
+        {"clear system, cancel", [&] { answers.answer = SystemPrompts::Cancel, main.SystemOps().ClearSystem(); }},
+        {"clear without asking", [&] { main.SystemOps().ClearSystemThread(7); }},
+        {"load of a broken text", [&] { main.SystemOps().ImportSystemFile("<root>"); }},
+        {"load of a good text", [&] { main.SystemOps().ImportSystemFile(main.System().SaveSystemXML(true)); }},
         {"slot with automatic update",
          [&] {
              // The merge that sends the slot to the network gives the mouse back when it ends.
-             main.Settings().autoUpdate = OptionValue::On, main.OpenSystemSlot(1);
+             main.Settings().autoUpdate = OptionValue::On, main.SystemOps().OpenSystemSlot(1);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
-        {"empty slot", [&] { main.OpenSystemSlot(2); }},
-        {"missing slot file", [&] { main.OpenSystemSlot(3); }},
+        {"empty slot", [&] { main.SystemOps().OpenSystemSlot(2); }},
+        {"missing slot file", [&] { main.SystemOps().OpenSystemSlot(3); }},
         {"import of a missing file",
          [&] {
-             answers.answer = SystemPrompts::Yes, answers.file = home.dir / "none.dsy", main.ImportExportSystem(false);
+             answers.answer = SystemPrompts::Yes, answers.file = home.dir / "none.dsy",
+             main.SystemOps().ImportExportSystem(false);
          }},
         {"remove all",
          [&] {
              prompts.answer = true;
-             main.RemoveAll();
+             main.SystemOps().RemoveAll();
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
-        {"remove all refused", [&] { prompts.answer = false, main.RemoveAll(); }},
+        {"remove all refused", [&] { prompts.answer = false, main.SystemOps().RemoveAll(); }},
         {"disconnect all",
          [&] {
-             main.ReconnectAll(false);
+             main.SystemOps().ReconnectAll(false);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
         {"reconnect all",
          [&] {
-             main.ReconnectAll(true);
+             main.SystemOps().ReconnectAll(true);
              ASSERT_TRUE(WaitUntil([&] { return !main.IsMouseIgnored(); }));
          }},
     };
@@ -141,7 +142,7 @@ TEST_F(SystemOpsTest, TheMouseIsGivenBackOnEveryWayOutOfEveryOperation)
         AddShown("B");
         c.run();
         EXPECT_FALSE(main.IsMouseIgnored()) << c.name;
-        EXPECT_TRUE(main.GetTreeUpdates()) << c.name;
+        EXPECT_TRUE(main.System().GetTreeUpdates()) << c.name;
     }
 }
 
@@ -192,23 +193,23 @@ TEST_F(SystemOpsTest, RemoveAllOpensProgressOnlyForMoreThanOneRealDevice)
             DeviceInfo info;
             info.Type = 114;
             info.Con.SetEthernet({127, 0, 0, 10 + i});
-            ASSERT_EQ(main.GUI_AddDevice(info, false), 0);
+            ASSERT_EQ(main.System().GUI_AddDevice(info, false), 0);
             real.push_back(info.DevId);
         }
         prompts.answer = true;
-        main.RemoveAll();
+        main.SystemOps().RemoveAll();
         ASSERT_TRUE(WaitUntil([&] {
             return !main.IsMouseIgnored() &&
-                   std::none_of(real.begin(), real.end(), [&](int id) { return main.FindDevice(id); });
+                   std::none_of(real.begin(), real.end(), [&](int id) { return main.System().FindDevice(id); });
         }));
         EXPECT_EQ(main.Progress(), c.progress) << c.real;
         if (c.real > 1) {
             EXPECT_TRUE(main.mouseIgnoredInProgress);
             EXPECT_FALSE(main.treeUpdatesInProgress);
         }
-        EXPECT_TRUE(main.GetTreeUpdates());
-        EXPECT_NE(main.FindDevice(virt), nullptr) << "virtual devices stay";
-        main.ClearSystemThread(0);
+        EXPECT_TRUE(main.System().GetTreeUpdates());
+        EXPECT_NE(main.System().FindDevice(virt), nullptr) << "virtual devices stay";
+        main.SystemOps().ClearSystemThread(0);
     }
     EXPECT_EQ(prompts.asked.back(), "Remove All Devices ?");
 }
@@ -217,17 +218,17 @@ TEST_F(SystemOpsTest, TheReconnectJobSkipsADeviceRemovedMeanwhile)
 {
     const int a = AddShown("A"), b = AddShown("B");
     std::vector<int> ids = {a, b, 987654};
-    main.ClearSystemThread(0);
+    main.SystemOps().ClearSystemThread(0);
     const int c = AddShown("C");
     ids.push_back(c);
     CapturedLog log;
-    std::thread job([&] { main.ReconnectAllThread(false, ids); });
+    std::thread job([&] { main.SystemOps().ReconnectAllThread(false, ids); });
     const bool done = WaitUntil([&] { return log.Find("COWORK DONE") >= 0; });
     job.join();
     ASSERT_TRUE(done);
     EXPECT_EQ(main.Progress(), (std::vector<std::string>{"show 4 Disconnecting All", "close"}));
     EXPECT_EQ(log.Find("did not answer"), -1);
-    EXPECT_NE(main.FindDevice(c), nullptr);
+    EXPECT_NE(main.System().FindDevice(c), nullptr);
 }
 
 TEST_F(SystemOpsTest, TheDeviceTypeDialogListsEnabledProductsWithTheirTableIndex)
@@ -281,7 +282,7 @@ TEST_F(SystemOpsTest, ADeviceTypeIndexOutsideTheTableWritesNothingAndShowsAnErro
         main.status.clear();
         EXPECT_EQ(main.ApplyDeviceType(id, c.index), c.result) << c.index;
         std::vector<char> name;
-        main.DeviceSystem::GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(id), ObjectKey::Make(9, 7), name);
+        main.System().GetDispatcher().GetValues<char>(static_cast<std::uint32_t>(id), ObjectKey::Make(9, 7), name);
         const std::string text(name.begin(), std::find(name.begin(), name.end(), '\0'));
         ASSERT_EQ(prompts.shown.size(), 1u);
         if (c.result == 0) {
@@ -320,13 +321,13 @@ TEST_F(SystemOpsTest, OnlyAFreeDeviceWithoutExtraUnitsIsDraggedAndDroppedOnce)
     DeviceInfo info;
     info.Type = 114;
     info.UserName = "Free";
-    ASSERT_EQ(main.GUI_AddDevice(info, true), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(info, true), 0);
     const int free = info.DevId;
     DeviceInfo chained;
     chained.Type = 114;
     chained.ChainPos = 2;
     chained.Con.SetEthernet({127, 0, 0, 20});
-    ASSERT_EQ(main.GUI_AddDevice(chained, false), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(chained, false), 0);
     EXPECT_EQ(main.DeviceDragData(chained.DevId), nullptr) << "a tile with extra units";
     EXPECT_EQ(main.DeviceDragData(shown), nullptr);
     EXPECT_EQ(main.DeviceDragData(55555), nullptr);
@@ -399,7 +400,7 @@ TEST_F(SystemOpsTest, ExportWritesEncipheredBelowTheDebugLevelAndPlainAtIt)
     for (bool debug : {false, true}) {
         login.flags = debug ? static_cast<std::uint32_t>(PasswordDlg2C::DEBUG_ACTIVE) : 0u;
         answers.file = home.dir / (debug ? "plain.dsy" : "crypt.dsy");
-        main.ImportExportSystem(true);
+        main.SystemOps().ImportExportSystem(true);
         const std::string bytes = ReadFile(answers.file);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes.find("<root>") != std::string::npos, debug);
@@ -408,7 +409,7 @@ TEST_F(SystemOpsTest, ExportWritesEncipheredBelowTheDebugLevelAndPlainAtIt)
     login.flags = 0;
     // A cancelled selector writes nothing.
     answers.file.clear();
-    main.ImportExportSystem(true);
+    main.SystemOps().ImportExportSystem(true);
     EXPECT_EQ(home.Files(), (std::vector<std::string>{"crypt.dsy", "plain.dsy"}));
 }
 
@@ -416,7 +417,7 @@ TEST_F(SystemOpsTest, AFailedExportIsReportedWithItsPath)
 {
     AddShown("A");
     answers.file = home.dir / "no-such-folder" / "sys.dsy";
-    main.ImportExportSystem(true);
+    main.SystemOps().ImportExportSystem(true);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].find(answers.file.string()), std::string::npos);
     // A system of offline devices has nothing to store on devices: the
@@ -430,20 +431,20 @@ TEST_F(SystemOpsTest, ImportBringsBackDevicesGroupsAndViewItems)
 {
     for (bool debug : {false, true}) {
         login.flags = debug ? static_cast<std::uint32_t>(PasswordDlg2C::DEBUG_ACTIVE) : 0u;
-        main.ClearSystemThread(0);
-        main.ClearGroups();
+        main.SystemOps().ClearSystemThread(0);
+        main.System().ClearGroups();
         AddShown("Left");
         AddShown("Right", 112);
         AddGroup("Front");
         answers.file = home.dir / "round.dsy";
-        main.ImportExportSystem(true);
-        main.ClearSystemThread(0);
-        main.ClearGroups();
+        main.SystemOps().ImportExportSystem(true);
+        main.SystemOps().ClearSystemThread(0);
+        main.System().ClearGroups();
         AddShown("Other");
         ASSERT_EQ(DeviceNames(), std::vector<std::string>{"Other"});
 
         answers.answer = SystemPrompts::Yes;
-        main.ImportExportSystem(false);
+        main.SystemOps().ImportExportSystem(false);
         EXPECT_EQ(DeviceNames(), (std::vector<std::string>{"Left", "Right"})) << debug;
         EXPECT_EQ(GroupNames(), std::vector<std::string>{"Front"}) << debug;
         EXPECT_EQ(editor.items.size(), 2u) << debug;
@@ -460,11 +461,11 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
     AddShown("Plain");
     const fs::path plain = home.dir / "plain.dsy";
     std::string error;
-    ASSERT_TRUE(main.ExportSystemFile(plain, &error)) << error;
+    ASSERT_TRUE(main.System().ExportSystemFile(plain, &error)) << error;
     login.flags = 0;
     const fs::path garbage = home.dir / "garbage.dsy";
     std::ofstream(garbage) << "not a system";
-    main.ClearSystemThread(0);
+    main.SystemOps().ClearSystemThread(0);
     const int kept = AddShown("Kept");
 
     struct Case {
@@ -486,8 +487,8 @@ TEST_F(SystemOpsTest, AFailedImportLeavesTheSystemAsItWas)
         editor.calls.clear();
         answers.answer = c.answer;
         answers.file = c.file;
-        main.ImportExportSystem(false);
-        EXPECT_EQ(main.GetDeviceIds(), std::vector<int>{kept}) << c.name;
+        main.SystemOps().ImportExportSystem(false);
+        EXPECT_EQ(main.System().GetDeviceIds(), std::vector<int>{kept}) << c.name;
         EXPECT_EQ(editor.items, std::set<int>{kept}) << c.name;
         EXPECT_TRUE(editor.calls.empty()) << c.name;
         EXPECT_FALSE(main.IsMouseIgnored()) << c.name;
@@ -508,8 +509,8 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
     AddShown("FromSlot");
     const fs::path file = home.dir / "slot.dsy";
     std::string error;
-    ASSERT_TRUE(main.ExportSystemFile(file, &error)) << error;
-    main.ClearSystemThread(0);
+    ASSERT_TRUE(main.System().ExportSystemFile(file, &error)) << error;
+    main.SystemOps().ClearSystemThread(0);
     main.Settings().systemSlots = {file.string(),
                                    "",
                                    (home.dir / "gone.dsy").string(),
@@ -535,13 +536,13 @@ TEST_F(SystemOpsTest, ShortcutSlotsLoadTheirFileOrSayWhyNot)
         {4, OptionValue::On, {}, {"FromSlot"}, 1},
     };
     for (const Case& c : cases) {
-        main.ClearSystemThread(0);
+        main.SystemOps().ClearSystemThread(0);
         AddShown("Before");
         prompts.shown.clear();
         editor.calls.clear();
         main.sentToNetwork = 0;
         main.Settings().autoUpdate = c.autoUpdate;
-        main.OpenSystemSlot(c.slot);
+        main.SystemOps().OpenSystemSlot(c.slot);
         EXPECT_EQ(prompts.shown, c.shown) << c.slot;
         EXPECT_EQ(DeviceNames(), c.devices) << c.slot;
         EXPECT_EQ(main.sentToNetwork, c.sent) << c.slot;
@@ -561,7 +562,7 @@ TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceIsAdded)
     EXPECT_TRUE(main.IsSystemEmpty());
     DeviceInfo info;
     info.Type = 114;
-    ASSERT_EQ(main.GUI_AddDevice(info, true), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(info, true), 0);
     EXPECT_FALSE(main.IsSystemEmpty());
     editor.items.insert(info.DevId);
     EXPECT_FALSE(main.IsSystemEmpty());
@@ -570,12 +571,12 @@ TEST_F(SystemOpsTest, TheSystemIsEmptyUntilADeviceIsAdded)
 TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
 {
     AddShown("Loaded");
-    const std::string text = main.SaveSystemXML(true);
-    main.ClearSystemThread(0);
+    const std::string text = main.System().SaveSystemXML(true);
+    main.SystemOps().ClearSystemThread(0);
     AddShown("Before");
     std::atomic<int> result{99};
     CapturedLog log;
-    std::thread worker([&] { result = main.ImportSystemFile(text); });
+    std::thread worker([&] { result = main.SystemOps().ImportSystemFile(text); });
     ASSERT_TRUE(WaitUntil([&] { return result.load() != 99; }));
     worker.join();
     EXPECT_EQ(result.load(), 0);
@@ -585,17 +586,17 @@ TEST_F(SystemOpsTest, AWorkerHandsTheLoadToTheGuiThreadAndWaitsForIt)
 
 TEST_F(SystemOpsTest, WithoutTheEditorTheClearTakesOutTheVirtualAndShownDevices)
 {
-    main.SetDeviceViewEditor(nullptr);
+    main.SystemOps().SetDeviceViewEditor(nullptr);
     const int a = AddShown("A");
     DeviceInfo hidden;
     hidden.Type = 114;
-    ASSERT_EQ(main.GUI_AddDevice(hidden, true), 0);
+    ASSERT_EQ(main.System().GUI_AddDevice(hidden, true), 0);
     DeviceInfo real;
     real.Type = 114;
     real.Con.SetEthernet({127, 0, 0, 30});
-    ASSERT_EQ(main.GUI_AddDevice(real, false), 0);
-    main.ClearSystemThread(1);
-    EXPECT_EQ(main.GetDeviceIds(), std::vector<int>{real.DevId}) << "a real device stays known";
+    ASSERT_EQ(main.System().GUI_AddDevice(real, false), 0);
+    main.SystemOps().ClearSystemThread(1);
+    EXPECT_EQ(main.System().GetDeviceIds(), std::vector<int>{real.DevId}) << "a real device stays known";
     EXPECT_EQ(editor.items.count(a), 0u);
     EXPECT_TRUE(editor.calls.empty());
     EXPECT_FALSE(main.IsMouseIgnored());

@@ -68,7 +68,7 @@ protected:
         DeviceInfo info;
         info.LibName = "FACTORY";
         info.LibNumber = number;
-        return emumodules::Connect(main, main.transportPool, scan, *d, info);
+        return emumodules::Connect(main.System(), main.transportPool, scan, *d, info);
     }
     int ConnectOutdated() { return ConnectWithLibrary("127.1.76.120", 2); }
 

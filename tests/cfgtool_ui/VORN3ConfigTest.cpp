@@ -2,6 +2,7 @@
 // loopback, what its buttons send, and its state file.
 #include "ModulePeer.h"
 #include "TestEvents.h"
+#include "TestWait.h"
 #include "TextFit.h"
 
 #include "cfgtool/ConBase.h"
@@ -246,7 +247,7 @@ TEST_F(EmulatedModule, InitSerialWithoutAModuleTypeSaysWhyAndSendsNothing)
     Click("INITDSPSERIAL");
     EXPECT_EQ(prompts.messages, (std::vector<std::string>{VORN3Config::kNoSerialForType}));
     EXPECT_NE(prompts.messages[0].find("\"-\""), std::string::npos);
-    QTest::qWait(50);
+    LetTimePass(50);
     EXPECT_EQ(Writes(), 0);
 }
 

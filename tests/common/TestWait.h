@@ -134,3 +134,19 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kT
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+// Lets a span pass, serving this thread's loops meanwhile: only for a test
+// that checks that nothing happens within it (a stopped timer stays still, an
+// answer after the end is not taken, a closed link reads nothing more). The
+// span is what the test claims, not a bound, so it is not scaled; everything
+// else waits for its condition with WaitUntil.
+inline void LetTimePass(int ms, WaitServing serving = WaitServing::Loop)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (serving == WaitServing::Loop)
+            TestWaitServeOnce();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

@@ -247,9 +247,13 @@ struct Finder {
         opt.currentText = box.currentText();
         const QRect room = box.style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &box);
         const int icon = box.itemIcon(box.currentIndex()).isNull() ? 0 : box.iconSize().width() + 4;
-        const int need = QFontMetrics(box.font()).horizontalAdvance(box.currentText()) + icon;
+        const QFontMetrics fm(box.font());
+        const int need = fm.horizontalAdvance(box.currentText()) + icon;
         if (need > room.width())
             Cut(box, box.currentText(), need, room.width());
+        // A font taller than the box's field loses the text's top and bottom.
+        if (fm.height() > room.height())
+            Cut(box, box.currentText(), fm.height(), room.height(), "high");
     }
 
     void Spin(const QAbstractSpinBox& s)

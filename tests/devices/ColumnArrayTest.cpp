@@ -5,6 +5,7 @@
 #include "LineArrayFixture.h"
 #include "devices/GlcConfiguration.h"
 #include "foundation/SharedRoutines.h"
+#include "model/InternalObjects.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(ColumnTest, ConnectSequenceAndOutputSums)
         // Written back as the device reported them: its outputs stay off.
         EXPECT_EQ(WritesTo(*l, 10, 15).back(), std::vector<int>{0});
     }
-    EXPECT_EQ(IntOf(D, 60001, 43), 1);
+    EXPECT_EQ(IntOf(D, InternalObject::CLASS, InternalObject::ONLINE), 1);
     EXPECT_EQ(h->ChangeDeviceState(CDS_ANSWERSCOMPLETE, 0), -1);
     EXPECT_EQ(h->GetOutputCount(), 18);
     EXPECT_EQ(h->GetInputCount(), 4);
@@ -230,7 +231,7 @@ TEST_F(ColumnTest, BoxTotalsAndChainResetOfTheShortColumns)
     Preset(300, 15, 11, 4);
     Preset(300, 15, 20, 860);
     Preset(300, 15, 21, 8);
-    UserInt(300, 60001, 60, 2);
+    UserInt(300, InternalObject::CLASS, InternalObject::COMPANION, 2);
     EXPECT_EQ(u.h->GetInfo().ChainPos, 0);
     EXPECT_EQ(u.h->GetInfo().Followers, 0);
     EXPECT_EQ(IntOf(300, 15, 1), 0);
@@ -353,7 +354,7 @@ TEST_F(ColumnTest, LostConnectionOfADeviceBeingRemovedRemovesIt)
     h->removePending = true;
     EXPECT_EQ(h->ChangeDeviceState(CDS_CONNECTIONLOST, 0), 0);
     EXPECT_EQ(h->GetFlags() & (CDeviceHandler::FLAG_ONLINE | CDeviceHandler::FLAG_IN_SYNC), 0u);
-    EXPECT_EQ(IntOf(D, 60001, 43), 0);
+    EXPECT_EQ(IntOf(D, InternalObject::CLASS, InternalObject::ONLINE), 0);
     EXPECT_TRUE(host.removed.empty()); // posted, never from inside the state change
     pump.RunPending();
     EXPECT_EQ(host.removed, (std::vector<std::pair<int, bool>>{{D, true}}));
@@ -364,7 +365,7 @@ TEST_F(ColumnTest, LostConnectionOfADeviceBeingRemovedRemovesIt)
     EXPECT_EQ(h->ChangeDeviceState(CDS_RECONNECTED, 0), 0);
     EXPECT_EQ(WritesTo(*l, 1, 100).size(), 1u);
     EXPECT_EQ(WritesTo(*l, 10, 15), (std::vector<std::vector<int>>{{1}}));
-    EXPECT_EQ(IntOf(D, 60001, 43), 1);
+    EXPECT_EQ(IntOf(D, InternalObject::CLASS, InternalObject::ONLINE), 1);
     EXPECT_EQ(h->GetReconnectTries(), 4);
     EXPECT_EQ(h->ChangeDeviceState(CDS_DISCONNECT, 0), 0);
     EXPECT_EQ(h->GetReconnectTries(), 0);

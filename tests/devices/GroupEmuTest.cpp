@@ -16,6 +16,9 @@
 
 namespace groupemu {
 
+// The bits of a group's flags that its table record sets; the ones above are the program's own.
+constexpr uint32_t kRecordBits = 0x7FFFu;
+
 constexpr int TYPE2 = 114, TYPE4 = 120;
 
 DUID Gid(int w0, int w1 = 0x0100, int w2 = 7, int w3 = 9)
@@ -382,9 +385,9 @@ TEST_F(GroupEmuTest, ImportRebuildsRecordsAndSlotsFromTheDeviceTable)
     EXPECT_EQ(g[0].id, a);
     EXPECT_EQ(g[0].flags, 0x2871u | 0x80u | 0x100u);
     EXPECT_EQ(g[0].channels, (std::set<int>{0, 1}));
-    EXPECT_EQ(g[1].flags & 0x7FFFu, 0x29F1u) << "band count 0 reads as 5";
-    EXPECT_EQ(g[2].flags & 0x7FFFu, 0x31F1u) << "band count 6";
-    EXPECT_EQ(g[3].flags & 0x7FFFu, 0x01F1u) << "band count 7 reads as 0, EQ set";
+    EXPECT_EQ(g[1].flags & kRecordBits, 0x29F1u) << "band count 0 reads as 5";
+    EXPECT_EQ(g[2].flags & kRecordBits, 0x31F1u) << "band count 6";
+    EXPECT_EQ(g[3].flags & kRecordBits, 0x01F1u) << "band count 7 reads as 0, EQ set";
     EXPECT_EQ(g[3].id, d);
     // d and e hold no slot but stay with their table entries; the free records are thrown out.
     EXPECT_EQ(g[4].id, e);

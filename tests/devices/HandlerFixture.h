@@ -11,6 +11,7 @@
 #include "foundation/ManualGuiPump.h"
 #include "model/CDispatchBase.h"
 #include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,7 @@ public:
     void OnAck(int, int) override { ++ackCount; }
 
     using CDeviceHandler::QueueReconnect;
+    using CDeviceHandler::SendOfflineEdits;
     using CDeviceHandler::SetSpeakerSupport;
 
     void Note(const std::string& s)
@@ -268,12 +270,14 @@ protected:
         list->AddObject(K(9, 8), MakeObject<char>(9, 8, std::vector<char>(16, 0)));
         list->AddObject(K(9, 7), MakeObject<char>(9, 7, std::vector<char>(16, 0), OF_READABLE));
         list->AddObject(K(5, 12), MakeObject<int>(5, 12, {1}, OF_READABLE));
-        list->AddObject(K(60001, 15), MakeObject<char>(60001, 15, std::vector<char>(16, 0)));
+        list->AddObject(K(InternalObject::CLASS, InternalObject::NAME_COPY),
+                        MakeObject<char>(InternalObject::CLASS, InternalObject::NAME_COPY, std::vector<char>(16, 0)));
         list->AddObject(K(34, 1), MakeObject<char>(34, 1, {0, 0, 0, 0}));
         list->AddObject(K(34, 2), MakeObject<char>(34, 2, {0, 0, 0}));
         list->AddObject(K(11, 1), MakeObject<char>(11, 1, std::vector<char>(8, 0)));
         list->AddObject(K(4, 1), MakeObject<float>(4, 1, {0.0f}));
-        list->AddObject(K(60001, 120), MakeObject<int>(60001, 120, {0}));
+        list->AddObject(K(InternalObject::CLASS, InternalObject::LOAD_PRESET_1),
+                        MakeObject<int>(InternalObject::CLASS, InternalObject::LOAD_PRESET_1, {0}));
         dispatcher.SetObjectList(DEV, std::move(list));
 
         ownedLink = std::make_unique<ScriptedLink>();

@@ -2,6 +2,7 @@
 // the device's store answers scripted.
 
 #include "HandlerFilesFixture.h"
+#include "model/InternalObjects.h"
 
 namespace {
 
@@ -292,7 +293,8 @@ TEST_F(LibraryTransferTest, DefaultLibrariesNameTheSlotsByTheNumberInTheirCommen
     EXPECT_EQ(Name(16), ""); // entry 7 is not one of the 6 presets
     EXPECT_TRUE(log.Has("CDeviceHandler::GetPresetNameFromLibrary: Preset 0"));
     EXPECT_TRUE(log.Has("CDeviceHandler::GetPresetNameFromLibrary: ERROR on PresetLib"));
-    EXPECT_EQ(Value(60001, 20), -999); // the device has no such object; the state still follows
+    EXPECT_EQ(Value(InternalObject::CLASS, InternalObject::PRESET),
+              -999); // the device has no such object; the state still follows
     EXPECT_EQ(handler->States().back(), std::make_pair(static_cast<int>(CDS_LOADPRESET), 0));
 
     // Speaker entries follow the presets (7 and 8 here); 6 is the last preset.

@@ -1,4 +1,5 @@
 #include "HandlerFixture.h"
+#include "model/InternalObjects.h"
 
 namespace {
 
@@ -141,12 +142,12 @@ TEST_F(LibraryTest, NameOfTheLastSpeakerUpdatesItsRow)
 {
     TestArray presetsArray, speakersArray;
     presetsArray.SetDispatcher(&dispatcher);
-    presetsArray.Subscribe(DEV, 60001, 100);
+    presetsArray.Subscribe(DEV, InternalObject::CLASS, InternalObject::PRESET_LIST);
     speakersArray.SetDispatcher(&dispatcher);
-    speakersArray.Subscribe(DEV, 60001, 110);
+    speakersArray.Subscribe(DEV, InternalObject::CLASS, InternalObject::SPEAKER_LIST);
     TestDropList presetList;
     presetList.SetDispatcher(&dispatcher);
-    presetList.Subscribe(DEV, 60001, 21);
+    presetList.Subscribe(DEV, InternalObject::CLASS, InternalObject::PRESET_CHOSEN);
 
     handler->SetLocalChars(K(9, 14), Name16("Flown"), 0, false); // entry 5: the third speaker
     EXPECT_EQ(speakersArray.cells, std::vector<std::string>{"2,1=Flown"});
@@ -163,19 +164,21 @@ TEST_F(LibraryTest, NameOfTheLastSpeakerUpdatesItsRow)
 // last size and the cells set since, a drop list's last entries.
 TEST_F(LibraryTest, ControlsSubscribedLateGetTheListsAndTablesFilledBefore)
 {
-    handler->ChangeArrayCtrl(K(60001, 100), 5, 2);                 // a size forgotten by the next one
-    handler->ChangeArrayCtrl(K(60001, 100), 0, 0, "stale");
-    handler->ChangeArrayCtrl(K(60001, 100), 2, 2);
-    handler->ChangeArrayCtrl(K(60001, 100), 1, 1, "Gala");
-    handler->ChangeArrayCtrl(K(60001, 100), 0, 1, "Show");
-    handler->ChangeDropList(K(60001, 21), {{1, "1:Show"}, {2, "2:Gala"}}, true);
+    handler->ChangeArrayCtrl(K(InternalObject::CLASS, InternalObject::PRESET_LIST), 5,
+                             2); // a size forgotten by the next one
+    handler->ChangeArrayCtrl(K(InternalObject::CLASS, InternalObject::PRESET_LIST), 0, 0, "stale");
+    handler->ChangeArrayCtrl(K(InternalObject::CLASS, InternalObject::PRESET_LIST), 2, 2);
+    handler->ChangeArrayCtrl(K(InternalObject::CLASS, InternalObject::PRESET_LIST), 1, 1, "Gala");
+    handler->ChangeArrayCtrl(K(InternalObject::CLASS, InternalObject::PRESET_LIST), 0, 1, "Show");
+    handler->ChangeDropList(K(InternalObject::CLASS, InternalObject::PRESET_CHOSEN), {{1, "1:Show"}, {2, "2:Gala"}},
+                            true);
 
     TestArray table;
     table.SetDispatcher(&dispatcher);
-    table.Subscribe(DEV, 60001, 100);
+    table.Subscribe(DEV, InternalObject::CLASS, InternalObject::PRESET_LIST);
     TestDropList list;
     list.SetDispatcher(&dispatcher);
-    list.Subscribe(DEV, 60001, 21);
+    list.Subscribe(DEV, InternalObject::CLASS, InternalObject::PRESET_CHOSEN);
     EXPECT_TRUE(table.cells.empty());
     handler->RefillControls();
     EXPECT_EQ(table.cells, (std::vector<std::string>{"size 2x2", "0,1=Show", "1,1=Gala"}));

@@ -1,6 +1,7 @@
 #include "devices/AnswerFence.h"
 #include "devices/IntObjectRoute.h"
 #include "devices/PendingKeys.h"
+#include "model/InternalObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,18 @@ TEST(IntObjectRoute, InternalObjectsTable)
         {60000, 255, IntAction::NONE, 0, 0, true},
         {61034, 11, IntAction::NONE, 0, 0, true},
         {61021, 10, IntAction::NONE, 0, 0, true},
-        {60001, 15, IntAction::NONE, 0, 0, true},
-        {60001, 20, IntAction::OBJECT_CALLBACK, 0, 0, false},
-        {60001, 21, IntAction::UPDATE_PRESET_NAME, 0, 0, false},
-        {60001, 30, IntAction::STORE_PARAMETERS, 0, 0, false},
-        {60001, 40, IntAction::LOAD_PRESET, 0, -1, false},
-        {60001, 41, IntAction::RENAME, 0, -1, false},
-        {60001, 120, IntAction::LOAD_PRESET, 0, 1, false},
-        {60001, 127, IntAction::LOAD_PRESET, 0, 8, false},
-        {60001, 128, IntAction::NONE, 0, 0, true},
-        {60001, 140, IntAction::RENAME, 0, 1, false},
-        {60001, 147, IntAction::RENAME, 0, 8, false},
+        {InternalObject::CLASS, InternalObject::NAME_COPY, IntAction::NONE, 0, 0, true},
+        {InternalObject::CLASS, InternalObject::PRESET, IntAction::OBJECT_CALLBACK, 0, 0, false},
+        {InternalObject::CLASS, InternalObject::PRESET_CHOSEN, IntAction::UPDATE_PRESET_NAME, 0, 0, false},
+        {InternalObject::CLASS, InternalObject::STORE_PARAMETERS, IntAction::STORE_PARAMETERS, 0, 0, false},
+        {InternalObject::CLASS, InternalObject::LOAD_PRESET, IntAction::LOAD_PRESET, 0, -1, false},
+        {InternalObject::CLASS, InternalObject::RENAME_PRESET, IntAction::RENAME, 0, -1, false},
+        {InternalObject::CLASS, InternalObject::LOAD_PRESET_1, IntAction::LOAD_PRESET, 0, 1, false},
+        {InternalObject::CLASS, InternalObject::LOAD_PRESET_1 + 7, IntAction::LOAD_PRESET, 0, 8, false},
+        {InternalObject::CLASS, InternalObject::LOAD_PRESET_1 + InternalObject::PRESET_COMMANDS, IntAction::NONE, 0, 0,
+         true},
+        {InternalObject::CLASS, InternalObject::RENAME_PRESET_1, IntAction::RENAME, 0, 1, false},
+        {InternalObject::CLASS, InternalObject::RENAME_PRESET_1 + 7, IntAction::RENAME, 0, 8, false},
         {61001, 7, IntAction::HOOK73, 0, 0, false},
         {61001, 8, IntAction::HOOK75, 0, 0, false},
         {61001, 9, IntAction::HOOK77, 0, 0, false},

@@ -1,6 +1,7 @@
 // The system element, merge, group folding and table checks, and the block hooks.
 
 #include "HandlerFilesFixture.h"
+#include "model/InternalObjects.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(FilesTest, TheSystemElementGivesBackTheLastPreset)
     constexpr uint8_t kLastPresetFlags = OF_READABLE | OF_WRITEABLE | OF_VIRTUAL | OF_PRESET;
     auto withLastPreset = [](int value) {
         auto l = DeviceList();
-        auto o = Obj(60001, 20, value, kLastPresetFlags);
+        auto o = Obj(InternalObject::CLASS, InternalObject::PRESET, value, kLastPresetFlags);
         const uint32_t key = o->GetKey();
         l->AddObject(key, std::move(o));
         return l;
@@ -79,7 +80,7 @@ TEST_F(FilesTest, TheSystemElementGivesBackTheLastPreset)
     vinfo.DevId = VDEV;
     auto target = MakeHandler(vinfo, false);
     ASSERT_EQ(target->ParseSystemXML(doc.child("device")), 0);
-    EXPECT_EQ(Value(60001, 20, VDEV), 7);
+    EXPECT_EQ(Value(InternalObject::CLASS, InternalObject::PRESET, VDEV), 7);
 }
 
 TEST_F(FilesTest, DoGroupFoldsContributionsOfExistingChannelsOnly)

@@ -1,4 +1,6 @@
 #include "HandlerFixture.h"
+#include "TestWait.h"
+#include "model/InternalObjects.h"
 
 #include <chrono>
 
@@ -150,6 +152,61 @@ TEST_F(HandlerTest, ConnectionChangesArePostedToTheGuiThread)
         EXPECT_TRUE(onGui);
 }
 
+TEST_F(HandlerTest, TheUsersWritesALostLinkNeverSentGoFirstWhenItIsBackUnlessEditedAgain)
+{
+    auto intWrite = [](int cls, int obj, int v) {
+        ASPEntryCopy e;
+        e.bytes.resize(ASP_ENTRY_HEAD + 4);
+        ASPPacket::WriteHead(e.bytes.data(), ASP_HEAD_WRITE_INTS, 4, cls, obj);
+        ASPPutU32(e.bytes.data() + ASP_ENTRY_HEAD, std::uint32_t(v));
+        return e;
+    };
+    Connect();
+    // The user's changes on the live page: their writes wait in the batch.
+    handler->SetLocalValueI32(K(3, 10), 1, 0, false);
+    handler->SetLocalValueI32(K(3, 11), 1, 0, false);
+    handler->SetLocalValueI32(K(3, 12), 1, 0, false);
+    // The link goes; on the offline page the user sets one of them again.
+    link->state = DeviceLink::LOST;
+    handler->SetLocalValueI32(K(3, 12), 2, 0, false);
+    // The batch comes back: the user's writes, the program's own (2, 5),
+    // and two writes of (3, 10), of which the later counts.
+    link->HandBack({intWrite(3, 10, 1), intWrite(2, 5, 9), intWrite(3, 11, 1), intWrite(3, 12, 1), intWrite(3, 10, 3)});
+    link->ConChange(DeviceLink::CON_LOST);
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+
+    link->ClearSent();
+    link->GoOnline();
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    handler->SendOfflineEdits();
+    std::vector<std::pair<int, std::vector<int>>> sent;
+    for (const ScriptedLink::Sent& w : link->Writes())
+        sent.emplace_back(w.cls * 1000 + w.obj, w.ints);
+    const std::vector<std::pair<int, std::vector<int>>> want = {{3011, {1}}, {3010, {3}}, {3012, {2}}};
+    EXPECT_EQ(sent, want);
+}
+
+TEST_F(HandlerTest, AChangeWhoseWriteTheLinkRefusedBecauseItWentMeanwhileIsSentWhenItIsBack)
+{
+    Connect();
+    link->loseAtWrite = true;
+    handler->SetLocalValueI32(K(3, 10), 5, 0, false);
+    EXPECT_TRUE(link->Writes().empty());
+    link->ConChange(DeviceLink::CON_LOST);
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    link->GoOnline();
+    ASSERT_TRUE(link->WaitIdle(5000));
+    pump.RunPending();
+    handler->SendOfflineEdits();
+    const auto w = link->Writes();
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].cls * 1000 + w[0].obj, 3010);
+    EXPECT_EQ(w[0].ints, std::vector<int>{5});
+}
+
 TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
 {
     LogCapture log;
@@ -221,7 +278,7 @@ TEST_F(HandlerTest, WriteRouting)
 {
     Connect();
     // An internal command calls its operation and never reaches the family or the device.
-    handler->SetLocalValueI32(K(60001, 120), 1, 0, false);
+    handler->SetLocalValueI32(K(InternalObject::CLASS, InternalObject::LOAD_PRESET_1), 1, 0, false);
     EXPECT_EQ(handler->Notes(), std::vector<std::string>{"LoadPreset 1"});
 
     // Four-byte objects of class 34 go out as one int, first byte lowest; other sizes not at all.
@@ -300,7 +357,7 @@ TEST_F(HandlerTest, InitDeviceSendsTheNameOnlyWhenAsked)
     EXPECT_EQ(w[0].obj, 8);
     EXPECT_EQ(w[0].ints.size(), 4u);
     std::vector<char> copy;
-    ASSERT_TRUE(dispatcher.GetValues<char>(DEV, K(60001, 15), copy));
+    ASSERT_TRUE(dispatcher.GetValues<char>(DEV, K(InternalObject::CLASS, InternalObject::NAME_COPY), copy));
     EXPECT_EQ(std::string(copy.data()), "Right");
     EXPECT_EQ(host.calls.back(), "title Right");
 }
@@ -389,7 +446,7 @@ TEST_F(HandlerTest, DestructionWithCallbacksInFlightIsSafe)
     EXPECT_TRUE(link->killed);
     // The far end goes on delivering: nothing reaches the handler any more.
     const int readsAfter = g_familyReads.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    LetTimePass(20);
     EXPECT_EQ(g_familyReads.load(), readsAfter);
     stop = true;
     for (auto& t : transports)

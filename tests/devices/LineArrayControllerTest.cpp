@@ -7,6 +7,7 @@
 #include "devices/GlcWriter.h"
 #include "devices/HandlerFactory.h"
 #include "foundation/SharedRoutines.h"
+#include "model/InternalObjects.h"
 
 #include <fstream>
 #include <set>
@@ -78,7 +79,7 @@ TEST_F(LineArrayTest, ConnectSequenceReadsWritesLoadsAndEndsWithTheFence)
     EXPECT_EQ(WritesTo(l, 23, 11), (std::vector<std::vector<int>>{{1}}));
     EXPECT_EQ(h.GetReconnectTries(), 5);
     EXPECT_TRUE(h.GetFlags() & CDeviceHandler::FLAG_IN_SYNC);
-    EXPECT_EQ(CharsToString(CharsOf(h.GetDevId(), 60001, 45)), "127.0.0.1");
+    EXPECT_EQ(CharsToString(CharsOf(h.GetDevId(), InternalObject::CLASS, InternalObject::ADDRESS)), "127.0.0.1");
 
     // Already online: no load, a log line, and still the fence.
     LogCapture log;
@@ -111,7 +112,7 @@ TEST_F(LineArrayTest, FenceAnswerMarksOnlineAndWritesTheOutputSumsEveryTime)
         }
     }
     EXPECT_TRUE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE);
-    EXPECT_EQ(IntOf(h.GetDevId(), 60001, 43), 1);
+    EXPECT_EQ(IntOf(h.GetDevId(), InternalObject::CLASS, InternalObject::ONLINE), 1);
     EXPECT_EQ(h.errorCount.load(), 0);
 }
 
@@ -422,7 +423,7 @@ TEST_F(LineArrayTest, StatesOfTheChainFollowTheLeader)
     EXPECT_EQ(own.stops.load(), 1);
     EXPECT_EQ(other.stops.load(), 1);
     EXPECT_EQ(leader.GetReconnectTries(), 0);
-    EXPECT_EQ(IntOf(leader.GetDevId(), 60001, 43), 0);
+    EXPECT_EQ(IntOf(leader.GetDevId(), InternalObject::CLASS, InternalObject::ONLINE), 0);
 
     EXPECT_EQ(leader.ChangeDeviceState(CDS_PHYSICALDEVICE, 0), -1);
     EXPECT_EQ(leader.ChangeDeviceState(99, 0), -1);
@@ -523,15 +524,15 @@ TEST_F(LineArrayTest, RenameAndPresetNames)
     Online(l);
     const int D = h.GetDevId();
     // Choosing an entry shows its name; the user then empties it.
-    const uint32_t nameKey = K(60001, 22);
-    Preset(D, 60001, 21, 3);
+    const uint32_t nameKey = K(InternalObject::CLASS, InternalObject::PRESET_NAME);
+    Preset(D, InternalObject::CLASS, InternalObject::PRESET_CHOSEN, 3);
     dispatcher.SetValue<char>(static_cast<uint32_t>(D), &nameKey, std::vector<char>(16, 0), DF_FORCE | DF_STORE_ONLY,
                               nullptr);
     EXPECT_EQ(h.Rename(0), 0);
     EXPECT_TRUE(l.Writes().empty());
     EXPECT_EQ(ui.messages, std::vector<std::string>{"no empty name allowed"});
 
-    Preset(D, 60001, 21, 0);
+    Preset(D, InternalObject::CLASS, InternalObject::PRESET_CHOSEN, 0);
     dispatcher.SetValue<char>(static_cast<uint32_t>(D), &nameKey, std::vector<char>(16, 0), DF_FORCE | DF_STORE_ONLY,
                               nullptr);
     EXPECT_EQ(h.Rename(0), 0);
@@ -683,7 +684,7 @@ TEST_F(LineArrayTest, MergeCopiesTheVirtualDevicesParametersAndRemovesIt)
     const int sysValue = IntOf(R, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey)) + 1;
     Preset(V, ObjectKey::Id(presetKey), ObjectKey::Sid(presetKey), presetValue);
     Preset(V, ObjectKey::Id(sysKey), ObjectKey::Sid(sysKey), sysValue);
-    Preset(V, 60001, 20, 0);
+    Preset(V, InternalObject::CLASS, InternalObject::PRESET, 0);
 
     EXPECT_EQ(virt.MergeDevice(R), -1); // only a real device merges
     EXPECT_EQ(real.MergeDevice(R), -1); // and only a virtual source
@@ -705,12 +706,12 @@ TEST_F(LineArrayTest, FollowerThatLosesItsLinkSignalsItAndAReconnectRestoresIt)
     ScriptedLink& l = *vorn[1].link;
     Online(l);
     const int F = f.GetDevId();
-    Preset(F, 60001, 60, 0);
+    Preset(F, InternalObject::CLASS, InternalObject::COMPANION, 0);
     EXPECT_EQ(f.ChangeDeviceState(CDS_CONNECTIONLOST, 0), 0);
-    EXPECT_EQ(IntOf(F, 60001, 60), 1);
-    EXPECT_EQ(IntOf(F, 60001, 43), 0);
+    EXPECT_EQ(IntOf(F, InternalObject::CLASS, InternalObject::COMPANION), 1);
+    EXPECT_EQ(IntOf(F, InternalObject::CLASS, InternalObject::ONLINE), 0);
     EXPECT_EQ(f.ChangeDeviceState(CDS_RECONNECTED, 0), 0);
-    EXPECT_EQ(IntOf(F, 60001, 43), 1);
+    EXPECT_EQ(IntOf(F, InternalObject::CLASS, InternalObject::ONLINE), 1);
     EXPECT_TRUE(f.GetFlags() & CDeviceHandler::FLAG_IN_SYNC);
     // A follower computes no arrays.
     Preset(F, 15, 21, 8);

@@ -8,6 +8,7 @@
 #include "dspemu/Emulator.h"
 #include "foundation/ASPPacket.h"
 #include "foundation/IOCPPool.h"
+#include "model/InternalObjects.h"
 #include "model/ValueRegistry.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST_F(ChainEmuTest, ConnectingEndsWithTheFenceAndWritesTheOutputSumsEachTime)
     VORN3FARSKDeviceHandler& h = Connect(0);
     h.SetFlagBits(CDeviceHandler::FLAG_ONLINE, false);
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
-    ASSERT_TRUE(WaitUntil([&] { return IntOf(h.GetDevId(), 60001, 43) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return IntOf(h.GetDevId(), InternalObject::CLASS, InternalObject::ONLINE) == 1; }));
     for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(WaitWrites(*devs[0], 34, 10 + i, 1)) << i;
         EXPECT_EQ(LastWrite(*devs[0], 34, 10 + i), std::vector<std::int32_t>{257});

@@ -177,13 +177,13 @@ protected:
     {
         const uint32_t k = K(cls, obj);
         dispatcher.SetValue<int>(static_cast<uint32_t>(devId), &k, std::vector<int>{v},
-                                 DF_FORCE | DF_STORE_ONLY | 0x200, nullptr);
+                                 DF_FORCE | DF_STORE_ONLY | DF_NO_LINK, nullptr);
     }
     void PresetFloat(int devId, int cls, int obj, float v)
     {
         const uint32_t k = K(cls, obj);
         dispatcher.SetValue<float>(static_cast<uint32_t>(devId), &k, std::vector<float>{v},
-                                   DF_FORCE | DF_STORE_ONLY | 0x200, nullptr);
+                                   DF_FORCE | DF_STORE_ONLY | DF_NO_LINK, nullptr);
     }
 
     // Integer writes a link carried to (cls, obj), in order.

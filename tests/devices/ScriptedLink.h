@@ -60,6 +60,8 @@ public:
     }
     int WriteInts(int cls, int obj, const std::vector<int>& values, bool) override
     {
+        if (loseAtWrite.exchange(false))
+            state = LOST;
         if (state != CONNECTED || failWrites)
             return -1;
         Record({"ints", cls, obj, values, {}});
@@ -104,6 +106,16 @@ public:
     {
         state = LOST;
         Later(0, [this] { Deliver([](Callbacks& c) { c.conChange(CON_LOST); }); });
+    }
+    // The writes the lost link never sent, handed back as the transport does.
+    void HandBack(std::vector<ASPEntryCopy> writes)
+    {
+        Later(0, [this, writes] {
+            Deliver([&](Callbacks& c) {
+                if (c.unsent)
+                    c.unsent(writes);
+            });
+        });
     }
     void ConChange(int mode)
     {
@@ -156,6 +168,9 @@ public:
 
     std::atomic<int> state{IDLE};
     std::atomic<bool> failWrites{false};
+    // The link is lost right when the next number write reaches it, which it
+    // then refuses (the loss comes between the handler's look and its write).
+    std::atomic<bool> loseAtWrite{false};
     std::atomic<int> fenceDelayMs{5};
     std::atomic<int> dropFence{0}; // number of the fence read left unanswered (1-based), 0 none
     std::atomic<int> fenceReads{0};

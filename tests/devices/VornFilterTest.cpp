@@ -5,6 +5,8 @@
 #include "VornFixture.h"
 
 #include "foundation/SharedRoutines.h"
+#include "model/DispatchFlags.h"
+#include "model/InternalObjects.h"
 
 #include <thread>
 
@@ -70,16 +72,16 @@ TEST_F(VornFilterTest, WriteFilterSendsTheUsersChangesOnly)
     };
     const Case cases[] = {
         {{26, 10, -30, 0}, {"W 26/10=-30"}},
-        {{26, 10, -31, 0x100}, {}},                  // received or derived: never sent back
-        {{26, 10, -32, 0x800 | 0x100}, {}},          // received
-        {{20, 10, 5, 0}, {}},                        // class 20 is never written
-        {{22, 10, 1, 0}, {}},                        // class 22 below 14 is not
+        {{26, 10, -31, DF_STORE_ONLY}, {}},               // received or derived: never sent back
+        {{26, 10, -32, DF_RECEIVED | DF_STORE_ONLY}, {}}, // received
+        {{20, 10, 5, 0}, {}},                             // class 20 is never written
+        {{22, 10, 1, 0}, {}},                             // class 22 below 14 is not
         {{22, 14, 1, 0}, {"W 22/14=1"}},
         {{24, 11, 100, 0}, {}},
         {{24, 15, 100, 0}, {"W 24/15=100"}},
-        {{62001, 10, 7, 0}, {"W 7/10=7"}},           // the group object goes to (7, 10)
-        {{61003, 10, 0, 0}, {}},                     // internal objects never reach the device
-        {{60001, 43, 1, 0x100}, {}},
+        {{62001, 10, 7, 0}, {"W 7/10=7"}}, // the group object goes to (7, 10)
+        {{61003, 10, 0, 0}, {}},           // internal objects never reach the device
+        {{InternalObject::CLASS, InternalObject::ONLINE, 1, DF_STORE_ONLY}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.change.cls) + "/" + std::to_string(c.change.obj) + " flags " +
@@ -148,11 +150,11 @@ TEST_F(VornFilterTest, TheInputLinkMirrorsTheUsersChangesToThePartnerInput)
     const Case cases[] = {
         {{51, 15, 7, 0}, {"W 51/15=7", "W 50/15=7"}, 50},
         {{50, 29, 3, 0}, {"W 50/29=3", "W 51/29=3"}, 51},
-        {{51, 30, 4, 0}, {"W 51/30=4"}, -1},           // outside the linked EQ objects
+        {{51, 30, 4, 0}, {"W 51/30=4"}, -1}, // outside the linked EQ objects
         {{101, 20, 1, 0}, {"W 101/20=1", "W 100/20=1"}, 100},
         {{100, 30, 250, 0}, {"W 100/30=250", "W 101/30=250"}, 101},
         {{100, 31, 1, 0}, {"W 100/31=1"}, -1},
-        {{51, 16, 2, 0x100}, {}, -1},                  // a handler's change is not mirrored
+        {{51, 16, 2, DF_STORE_ONLY}, {}, -1}, // a handler's change is not mirrored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.change.cls) + "/" + std::to_string(c.change.obj));
@@ -284,11 +286,11 @@ TEST_F(VornFilterTest, ReceivedValuesBecomeTheInternalObjectsAndAreNeverSentBack
     Receive(DEV, 24, 2, {9600});
     EXPECT_EQ(MaxOf(DEV, 24, 17), 9600);
 
-    // The level copy, and the active preset that also becomes (60001, 20).
+    // The level copy, and the active preset that also becomes the internal PRESET object.
     Receive(DEV, 8, 10, {-12});
     EXPECT_EQ(IntOf(DEV, 60007, 26), -12);
     Receive(DEV, 5, 11, {3});
-    EXPECT_EQ(IntOf(DEV, 60001, 20), 3);
+    EXPECT_EQ(IntOf(DEV, InternalObject::CLASS, InternalObject::PRESET), 3);
     EXPECT_EQ(h.GetActivePresetNumber(), 3);
 
     // Speaker test: four channels; a channel not active shows state 0 whatever it reports.
@@ -303,7 +305,7 @@ TEST_F(VornFilterTest, ReceivedValuesBecomeTheInternalObjectsAndAreNeverSentBack
     SetModel(DEV, 60006, 100, {9});
     ObjectT<int> three(21, 39);
     three.data = {word(1, 2, 640), word(1, 2, 640), word(1, 2, 640)};
-    h.DeviceObjectCallback(DEV, three, 0x100);
+    h.DeviceObjectCallback(DEV, three, DF_STORE_ONLY);
     EXPECT_EQ(IntOf(DEV, 60006, 100), 9);
 
     // Floats of the dynamic EQ block: elements 8 to 11 go to (90 + c, 8), cut toward zero.
@@ -380,8 +382,9 @@ TEST_F(VornFilterTest, PresetLoadsAndRenamesSendTheDeviceItsCommands)
     EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 5/10=3", "W 1/101=1"}));
 
     Link(DEV).ClearSent();
-    SetModel(DEV, 60001, 21, {3});
-    h.SetLocalChars(K(60001, 22), StringToChars("Stage", 16), 0x100, true);
+    SetModel(DEV, InternalObject::CLASS, InternalObject::PRESET_CHOSEN, {3});
+    h.SetLocalChars(K(InternalObject::CLASS, InternalObject::PRESET_NAME), StringToChars("Stage", 16), DF_STORE_ONLY,
+                    true);
     h.Rename(0);
     const auto sent = Sent(Link(DEV), true);
     ASSERT_EQ(sent.size(), 3u);
@@ -389,11 +392,12 @@ TEST_F(VornFilterTest, PresetLoadsAndRenamesSendTheDeviceItsCommands)
     EXPECT_EQ(sent[1], "W 5/12=3");
     EXPECT_EQ(sent[2], "W 5/12=0");
     EXPECT_EQ(TextOf(DEV, 9, 12), "Stage");
-    EXPECT_EQ(TextOf(DEV, 60001, 28), "Stage");
+    EXPECT_EQ(TextOf(DEV, InternalObject::CLASS, InternalObject::PRESET_SHOWN), "Stage");
 
     // An empty name is refused with a message and nothing is sent.
     Link(DEV).ClearSent();
-    h.SetLocalChars(K(60001, 22), std::vector<char>(16, 0), 0x100, true);
+    h.SetLocalChars(K(InternalObject::CLASS, InternalObject::PRESET_NAME), std::vector<char>(16, 0), DF_STORE_ONLY,
+                    true);
     h.Rename(0);
     EXPECT_TRUE(Sent(Link(DEV)).empty());
     EXPECT_EQ(ui.messages.back(), "no empty name allowed");
@@ -402,9 +406,9 @@ TEST_F(VornFilterTest, PresetLoadsAndRenamesSendTheDeviceItsCommands)
     Receive(DEV, 5, 11, {3});
     Receive(DEV, 9, 12, StringToInts4B("Matinee"));
     pump.RunPending();
-    EXPECT_EQ(TextOf(DEV, 60001, 28), "Matinee");
+    EXPECT_EQ(TextOf(DEV, InternalObject::CLASS, InternalObject::PRESET_SHOWN), "Matinee");
     Receive(DEV, 9, 13, StringToInts4B("Other"));
-    EXPECT_EQ(TextOf(DEV, 60001, 28), "Matinee");
+    EXPECT_EQ(TextOf(DEV, InternalObject::CLASS, InternalObject::PRESET_SHOWN), "Matinee");
     EXPECT_EQ(h.GetLibraryEntryLabel().at(3), "Matinee");
     EXPECT_EQ(h.GetLibraryEntryLabel().size(), 24u);
 }
@@ -505,7 +509,7 @@ protected:
         ASSERT_FALSE(list->Find(K(8, 1))->GetFlagWord() & 0x200);
         Add(VIRT, 112, false, std::move(list));
         SetModel(VIRT, 8, 1, {150});
-        SetModel(VIRT, 60001, 20, {lastPreset});
+        SetModel(VIRT, InternalObject::CLASS, InternalObject::PRESET, {lastPreset});
         SetModel(VIRT, 5, 10, {lastPreset});
         SetModel(VIRT, 7, 70, {0x1234});
         SetModel(VIRT, 7, 71, {0x5678});
@@ -625,7 +629,7 @@ TEST_F(VornMergeTest, SystemElementRoundTripsTheSystemAndPresetValues)
     EXPECT_EQ(copy.ParseSystemXML(doc.child("device")), 0);
     EXPECT_EQ(IntOf(51, 7, 70), 0x1234);
     EXPECT_EQ(IntOf(51, 100, 30), 480);
-    EXPECT_EQ(IntOf(51, 60001, 20), 7);
+    EXPECT_EQ(IntOf(51, InternalObject::CLASS, InternalObject::PRESET), 7);
     EXPECT_TRUE(log.Has("CVorn24DeviceHandler::ParseSystemXMLskipping unknown tag 'slots'"));
 
     // An object list that breaks off after some objects changes none of them.
@@ -707,7 +711,7 @@ TEST_F(VornFilterTest, LibraryNamesAreStoredAndReloadedOnARealDeviceOnly)
     h.UpdatePresetName(30);
     EXPECT_EQ(h.presetSlot, 30);
     v.UpdatePresetName(0);
-    EXPECT_EQ(TextOf(DEV + 1, 60001, 22), "-------------");
+    EXPECT_EQ(TextOf(DEV + 1, InternalObject::CLASS, InternalObject::PRESET_NAME), "-------------");
 }
 
 namespace {
@@ -747,7 +751,7 @@ TEST_F(VornFilterTest, AReceivedPresetNameReachesThePresetTableOnTheGuiThread)
     pump.RunPending();
     PresetTable table;
     table.SetDispatcher(&dispatcher);
-    table.Subscribe(DEV, 60001, 100);
+    table.Subscribe(DEV, InternalObject::CLASS, InternalObject::PRESET_LIST);
     Receive(DEV, 9, 10, StringToInts4B("Warm Up"));
     pump.RunPending();
     EXPECT_EQ(table.cells, std::vector<std::string>{"0/1=Warm Up"});

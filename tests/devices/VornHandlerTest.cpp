@@ -2,7 +2,9 @@
 // scripted link: the factory, the connect sequence, the connection states,
 // polling, the write filter and the receive rules.
 
+#include "TestWait.h"
 #include "VornFixture.h"
+#include "model/InternalObjects.h"
 
 #include <set>
 
@@ -110,8 +112,8 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
     EXPECT_EQ(h.GetFlags() & CDeviceHandler::FLAG_IN_SYNC, CDeviceHandler::FLAG_IN_SYNC);
     EXPECT_FALSE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE) << "online only once every answer is in";
     EXPECT_EQ(h.GetReconnectTries(), 3);
-    EXPECT_EQ(TextOf(DEV, 60001, 45), "127.0.0.1");
-    EXPECT_EQ(IntOf(DEV, 60001, 43), 0);
+    EXPECT_EQ(TextOf(DEV, InternalObject::CLASS, InternalObject::ADDRESS), "127.0.0.1");
+    EXPECT_EQ(IntOf(DEV, InternalObject::CLASS, InternalObject::ONLINE), 0);
 
     // The fence's error answer comes after every earlier answer: the device
     // is online, and its switches go back as it reported them (here in
@@ -122,7 +124,7 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
     Link(DEV).PushError(0, 999, 1);
     Settle(DEV);
     EXPECT_TRUE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE);
-    EXPECT_EQ(IntOf(DEV, 60001, 43), 1);
+    EXPECT_EQ(IntOf(DEV, InternalObject::CLASS, InternalObject::ONLINE), 1);
     EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 10/9=0", "W 10/15=0", "W 18/1=1", "R 5/11"}));
     EXPECT_EQ(h.errorCount.load(), 0) << "the fence's answer is not an error";
 }
@@ -166,7 +168,7 @@ TEST_F(VornTest, ConnectedWhileOnlineLoadsNothingButStillReadsTheFence)
     EXPECT_EQ(Sent(Link(DEV)).back(), "R 0/999");
     Link(DEV).PushError(0, 999, 1);
     Settle(DEV);
-    EXPECT_EQ(IntOf(DEV, 60001, 43), 1);
+    EXPECT_EQ(IntOf(DEV, InternalObject::CLASS, InternalObject::ONLINE), 1);
 }
 
 TEST_F(VornTest, EveryConnectionStateMovesFlagsIndicatorAndLinkAsItShould)
@@ -176,7 +178,7 @@ TEST_F(VornTest, EveryConnectionStateMovesFlagsIndicatorAndLinkAsItShould)
         int linkState;
         int result;
         int online, inSync; // expected bits afterwards, -1 unchanged
-        int indicator;      // (60001, 43) afterwards, -1 unchanged
+        int indicator;      // the ONLINE object afterwards, -1 unchanged
         int stops, reconnects;
     };
     const Case cases[] = {
@@ -203,7 +205,7 @@ TEST_F(VornTest, EveryConnectionStateMovesFlagsIndicatorAndLinkAsItShould)
                          (startOn ? " from on" : " from off"));
             CVorn24DeviceHandler& h = Add(++id, 112);
             h.SetFlagBits(CDeviceHandler::FLAG_ONLINE | CDeviceHandler::FLAG_IN_SYNC, startOn);
-            h.SetLocalValueI32(K(60001, 43), startOn ? 1 : 0, 0x100, false);
+            h.SetLocalValueI32(K(InternalObject::CLASS, InternalObject::ONLINE), startOn ? 1 : 0, DF_STORE_ONLY, false);
             Link(id).state = c.linkState;
             EXPECT_EQ(h.ChangeDeviceState(c.state, 0), c.result);
             Settle(id);
@@ -213,7 +215,8 @@ TEST_F(VornTest, EveryConnectionStateMovesFlagsIndicatorAndLinkAsItShould)
             };
             EXPECT_TRUE(bit(CDeviceHandler::FLAG_ONLINE, c.online));
             EXPECT_TRUE(bit(CDeviceHandler::FLAG_IN_SYNC, c.inSync));
-            EXPECT_EQ(IntOf(id, 60001, 43), c.indicator < 0 ? (startOn ? 1 : 0) : c.indicator);
+            EXPECT_EQ(IntOf(id, InternalObject::CLASS, InternalObject::ONLINE),
+                      c.indicator < 0 ? (startOn ? 1 : 0) : c.indicator);
             EXPECT_EQ(Link(id).stops.load(), c.stops);
             EXPECT_EQ(Link(id).reconnects.load(), c.reconnects);
         }
@@ -329,7 +332,7 @@ TEST_F(VornTest, PollsAskForTheLiveObjectsInOrderAndPauseDuringALibraryUpdate)
 TEST_F(VornTest, NotifyCountdownClearsTheIdentificationSignalAfterTwoFastPolls)
 {
     CVorn24DeviceHandler& h = Add(DEV, 112);
-    h.SetLocalValueI32(K(60000, 255), 1, 0x100, false);
+    h.SetLocalValueI32(K(60000, 255), 1, DF_STORE_ONLY, false);
     h.SetNotifyCountdown(2000);
     for (int t = 0; t < 10; ++t)
         h.PopulateLiveData();
@@ -367,8 +370,7 @@ TEST_F(VornTest, TickQueuesReconnectAttemptsWhileTriesAreLeft)
         for (int t = 0; t < c.ticks; ++t) {
             h.PopulateLiveData();
             // An attempt runs on the handler's own job group; the next check waits for it.
-            for (int w = 0; w < 500 && h.IsReconnectRunning(); ++w)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(WaitUntil([&] { return !h.IsReconnectRunning(); }));
         }
         EXPECT_EQ(Link(id).reconnects.load(), c.attempts);
         EXPECT_EQ(h.reconnectCount.load(), c.attempts);

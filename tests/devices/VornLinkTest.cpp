@@ -1,13 +1,14 @@
 // The module handlers over the program's own link against emulated devices
 // of both families, made from the installation's object lists, on loopback.
 
-#include "VornFixture.h"
 #include "TestGuiPump.h"
+#include "VornFixture.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
 #include "dspemu/Emulator.h"
 #include "foundation/ComClass.h"
 #include "foundation/IOCPPool.h"
+#include "model/InternalObjects.h"
 #include "model/ValueRegistry.h"
 
 namespace {
@@ -139,8 +140,9 @@ TEST_F(VornLinkTest, ConnectSequenceReachesTheDeviceInOrderAndTheFenceBringsItOn
             ASSERT_TRUE(emu.Start());
         }
         ConnectFound(u);
-        ASSERT_TRUE(WaitUntil([&] { return Online(u) && IntOf(id, 60001, 43) == 1; }))
-            << "the fence's answer never came";
+        ASSERT_TRUE(WaitUntil([&] {
+            return Online(u) && IntOf(id, InternalObject::CLASS, InternalObject::ONLINE) == 1;
+        })) << "the fence's answer never came";
         // The state's own read of the active preset is on its way.
         ASSERT_TRUE(WaitReads(*u.dev, 5, 11, 2));
 
@@ -233,5 +235,6 @@ TEST_F(VornLinkTest, UserChangesReachTheDeviceAndALostDeviceGoesOffline)
     u.dev->ResetConnections();
     // The link goes first; the page's online mark follows on the GUI thread.
     ASSERT_TRUE(WaitUntil([&] { return !Online(u); }));
-    EXPECT_TRUE(WaitUntil([&] { return IntOf(81, 60001, 43) == 0; })) << IntOf(81, 60001, 43);
+    EXPECT_TRUE(WaitUntil([&] { return IntOf(81, InternalObject::CLASS, InternalObject::ONLINE) == 0; }))
+        << IntOf(81, InternalObject::CLASS, InternalObject::ONLINE);
 }

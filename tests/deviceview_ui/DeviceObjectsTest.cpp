@@ -5,13 +5,14 @@
 #include "TestEvents.h"
 #include "ViewObjects.h"
 
+#include "devices/GroupInfoGui.h"
 #include "deviceview/DeviceObjectGeometry.h"
 #include "deviceview/ui/AmpCtrl.h"
 #include "deviceview/ui/BoxCtrl.h"
 #include "deviceview/ui/MyImg2.h"
 #include "deviceview/ui/Orvilla3Test1.h"
-#include "devices/GroupInfoGui.h"
 #include "model/CDispatchBase.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
@@ -83,7 +84,7 @@ protected:
             list->AddObject(key, std::move(object));
         };
         add(std::make_unique<ObjectT<char>>(9, 8), 16);
-        add(std::make_unique<ObjectT<char>>(60001, 15), 16);
+        add(std::make_unique<ObjectT<char>>(InternalObject::CLASS, InternalObject::NAME_COPY), 16);
         add(std::make_unique<ObjectT<int>>(60000, 255), 1);
         add(std::make_unique<ObjectT<int>>(7, 10), 1);
         dispatch.SetObjectList(DEV, std::move(list));
@@ -224,11 +225,12 @@ TEST_F(DeviceObjects, RenamingWritesSixteenBytesOnceAndKeepsTheWholeName)
     const QString longName = "ABCDEFGHIJKLMNOPQRST";
     amp->SetName(longName);
     EXPECT_EQ(Held(9, 8), "ABCDEFGHIJKLMNOP");
-    EXPECT_EQ(Held(60001, 15), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Held(InternalObject::CLASS, InternalObject::NAME_COPY), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(amp->GetName(), longName);
     EXPECT_EQ(amp->Caption().GetName(), longName);
     EXPECT_EQ(amp->toolTip(), longName);
-    const std::uint32_t name = ObjectKey::Make(9, 8), copy = ObjectKey::Make(60001, 15);
+    const std::uint32_t name = ObjectKey::Make(9, 8),
+                        copy = ObjectKey::Make(InternalObject::CLASS, InternalObject::NAME_COPY);
     EXPECT_EQ(recorder->CharWrites(name), 1);
     EXPECT_EQ(recorder->CharWrites(copy), 1);
     // The name the device holds already is not written again (a restored system).
@@ -260,7 +262,7 @@ TEST_F(DeviceObjects, TheLoudspeakersNameFollowsTheDeviceWithoutWritingItBack)
     EXPECT_EQ(box->GetName(), "Subwoofr");
     EXPECT_EQ(box->Caption().GetName(), "Subwoofr");
     EXPECT_EQ(recorder->CharWrites(ObjectKey::Make(9, 8)), 1) << "only the push itself";
-    EXPECT_EQ(recorder->CharWrites(ObjectKey::Make(60001, 15)), 0);
+    EXPECT_EQ(recorder->CharWrites(ObjectKey::Make(InternalObject::CLASS, InternalObject::NAME_COPY)), 0);
     // Its own long name comes back cut: the object keeps it whole.
     box->SetName("ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(box->GetName(), "ABCDEFGHIJKLMNOPQRST");

@@ -6,6 +6,7 @@
 #include "discovery/NetworkSweep.h"
 #include "DiscoveryTestKit.h"
 #include "NetworkViewTestKit.h"
+#include "TestWait.h"
 #include "discovery/IcmpHelper.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(NetworkSweep, TheJobRunsPassesUntilEarlyCloseWhichWaitsForItsEnd)
         EXPECT_TRUE(sweep.ThreadDone.load());
         EXPECT_FALSE(sweep.RunThread.load());
         const int passes = out.aged.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        LetTimePass(30);
         EXPECT_EQ(out.aged.load(), passes);
     }
     EXPECT_EQ(log.Count("UDPDeviceListC::EarlyClose 1 ThreadDone=1"), 1);

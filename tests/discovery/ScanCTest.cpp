@@ -349,7 +349,7 @@ TEST_F(ScanCTest, LateAnswersAreIgnoredAndDestructionWhileTheyArriveIsSafe)
         ScanC scan(pool, {10, 100});
         DeviceInfo out;
         EXPECT_EQ(scan.Scan(d->Address(), d->Port(), out, 3500), -2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        LetTimePass(600);
         EXPECT_EQ(scan.Answers(), 0) << "answers after the end are not taken";
     }
     // Destroyed at different moments around the arrival of the held answers.

@@ -397,6 +397,89 @@ TEST_F(ComClassTest, ResetRightBehindTheLastBytesIsReportedAsALoss)
     }
 }
 
+TEST_F(ComClassTest, WritesStillInTheBatchWhenTheLinkIsLostAreHandedBackRightBeforeTheLoss)
+{
+    struct Case {
+        const char* how;
+        void (EmuDevice::*lose)();
+        bool reconnects; // the same link connects again (else a new one is made)
+    };
+    const Case cases[] = {
+        {"reset", &EmuDevice::ResetConnections, true},
+        {"orderly close", &EmuDevice::CloseConnections, true},
+        {"the device's end entry", &EmuDevice::SendEmptyEntry, false},
+    };
+    float half = 0.5f;
+    std::vector<std::uint8_t> hb(4);
+    std::memcpy(hb.data(), &half, 4);
+    const std::vector<RawEntry> written = {{0x19, 3, 1, Ints({7, -8})}, {0x21, 2, 1, hb}, {0x09, 9, 8, {'a', 'b'}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.how);
+        ComClassObserver o;
+        auto c = Make();
+        o.Attach(*c);
+        std::mutex lock;
+        std::vector<RawEntry> handed;
+        c->WhenUnsent = [&](const std::vector<ASPEntryCopy>& writes) {
+            {
+                std::lock_guard<std::mutex> g(lock);
+                for (const ASPEntryCopy& w : writes) {
+                    const ASPPacket e = w.Entry();
+                    handed.push_back({e.GetHead(), e.GetClass(), e.GetObject(),
+                                      std::vector<std::uint8_t>(e.GetData(), e.GetData() + e.GetLength())});
+                }
+            }
+            o.Add({"unsent", 0, 0, {}, {}, {}, int(writes.size())});
+        };
+        Open(*c, o);
+        ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+        dev->Record().Clear();
+        o.Clear();
+        // The clock stands still: the batch waits, reads among the writes.
+        ASSERT_EQ(c->WriteInts(3, 1, {7, -8}, false), 0);
+        ASSERT_EQ(c->Read(3, 2, false), 0);
+        ASSERT_EQ(c->WriteFloats(2, 1, {0.5f}, false), 0);
+        ASSERT_EQ(c->WriteString(9, 8, {'a', 'b'}, false), 0);
+        (dev->*k.lose)();
+        ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
+        auto calls = o.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].what, "unsent") << "the writes were not handed back before the loss was reported";
+        EXPECT_EQ(calls[1].what, "con");
+        {
+            std::lock_guard<std::mutex> g(lock);
+            ASSERT_EQ(handed.size(), written.size());
+            for (std::size_t i = 0; i < written.size(); i++) {
+                EXPECT_EQ(handed[i].head, written[i].head) << i;
+                EXPECT_EQ(handed[i].cls * 1000 + handed[i].obj, written[i].cls * 1000 + written[i].obj) << i;
+                EXPECT_EQ(handed[i].payload, written[i].payload) << i;
+            }
+        }
+        // The batch's time passes: nothing of it leaves any more.
+        clock.Advance(PacketBuilder<ASPPacket>::BATCH_MS);
+        EXPECT_EQ(TryAllWrites(*c, 3), 5);
+
+        // Connected again, the link takes and sends writes as before, and the
+        // device never saw the handed-back ones.
+        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
+        if (k.reconnects) {
+            ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kTestWait, WaitServing::Nothing));
+            ASSERT_EQ(c->Reconnect(), 0);
+            ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 1, kTestWait));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
+            Open(*c, o);
+        }
+        ASSERT_EQ(c->WriteInts(4, 1, {1}, true), 0);
+        ASSERT_TRUE(dev->Record().WaitFor(
+            [](const std::vector<RecordedEntry>& r) {
+                return std::any_of(r.begin(), r.end(), [](const RecordedEntry& e) { return e.cls == 4; });
+            },
+            kTestWait));
+        EXPECT_EQ(Received(3) + Received(2) + Received(9), 0u);
+    }
+}
+
 TEST_F(ComClassTest, SilentLinkIsStoppedAtTheEighthUnansweredKeepAlive)
 {
     ComClassObserver o;

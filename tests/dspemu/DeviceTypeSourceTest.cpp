@@ -1,5 +1,6 @@
 #include "dspemu/DeviceTypeSource.h"
 #include "EmuClient.h"
+#include "TestWait.h"
 #include "dspemu/Emulator.h"
 #include "dspemu/ObjectListSource.h"
 #include "model/DeviceObjectMap.h"
@@ -162,7 +163,7 @@ TEST(DeviceTypeSource, TheTickerMovesEveryDevicesValuesOnItsOwn)
     EXPECT_NE(b.GetInts(8, 12), startB);
     // Stopped means still.
     const auto stopped = a.GetInts(8, 12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    LetTimePass(30);
     EXPECT_EQ(a.GetInts(8, 12), stopped);
 }
 

@@ -295,7 +295,7 @@ TEST_F(LinkTest, ConnectingTwiceIsRefusedAndDisconnectTwiceIsHarmless)
     const int after = link->Disconnects();
     EXPECT_LE(after, 2) << "the posted disconnect and the aborted read";
     EXPECT_EQ(link->connector.Disconnect(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LetTimePass(50);
     EXPECT_EQ(link->Disconnects(), after);
     EXPECT_FALSE(link->connector.IsConnected());
 }
@@ -326,7 +326,7 @@ TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
         else
             dev->CloseConnections();
         ASSERT_TRUE(link->WaitFor([&] { return link->disconnects >= 1; }, kTestWait));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        LetTimePass(100);
         EXPECT_EQ(link->Disconnects(), 1) << "an empty read is not started again";
         EXPECT_EQ(link->reads, 0);
         link.reset();

@@ -20,8 +20,7 @@ struct Gate {
     void Pass()
     {
         entered = true;
-        while (!open)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return open.load(); }, kTestWait, WaitServing::Nothing);
     }
 };
 
@@ -146,7 +145,7 @@ TEST(CoWork, AnOwnerWithSeveralWorkersRunsThatManyJobsAtOnce)
             ++done;
         });
     ASSERT_TRUE(WaitUntil([&] { return running.load() == 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    LetTimePass(20);
     EXPECT_EQ(peak.load(), 3) << "a fourth job started while three workers were busy";
     gate.open = true;
     owner.Finish();

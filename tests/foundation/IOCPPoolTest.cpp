@@ -76,7 +76,7 @@ TEST(IOCPPool, WithoutThreadsItAcceptsWorkButHandlesNothingUntilGivenThreads)
     ASSERT_EQ(pool.PostQueue(*ov), 0);
     EXPECT_EQ(ov->refs.load(), 1);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    LetTimePass(30);
     EXPECT_EQ(seen.Calls(), 0);
 
     ASSERT_EQ(pool.SetThreadCount(2), 0);
@@ -178,8 +178,7 @@ TEST(IOCPPool, RecordReleasedByItsHandlerIsNotReusedWhileTheWorkerStillHoldsIt)
     ov->handler = [&](IOCPOV& r) {
         pool.ReleaseOV(r);
         released = true;
-        while (!letGo)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntil([&] { return letGo.load(); }, kTestWait, WaitServing::Nothing);
     };
     ASSERT_EQ(pool.PostQueue(*ov), 0);
     ASSERT_TRUE(WaitUntil([&] { return released.load(); }));

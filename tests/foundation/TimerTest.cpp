@@ -182,7 +182,7 @@ TEST(Timer, ThreadRunsADueActionOnceAndNotEarly)
     // Due times are whole milliseconds of the tick, which was read up to one
     // millisecond before the action was added.
     EXPECT_GE(elapsedUs.load(), 19000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LetTimePass(50);
     EXPECT_EQ(runs.load(), 1);
 }
 
@@ -210,7 +210,7 @@ TEST(Timer, AfterRemoveOnlyTheRunningActionMayFinish)
     ASSERT_TRUE(WaitUntil([&] { return runs.load() >= 3; }));
     timer.Remove(&ownerA);
     const int atRemove = runs.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LetTimePass(50);
     EXPECT_LE(runs.load(), atRemove + 1);
 
     // RemoveAndWait: nothing runs after it returns.
@@ -222,7 +222,7 @@ TEST(Timer, AfterRemoveOnlyTheRunningActionMayFinish)
     ASSERT_TRUE(WaitUntil([&] { return runsB.load() >= 3; }));
     timer.RemoveAndWait(&ownerB);
     const int atWait = runsB.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LetTimePass(50);
     EXPECT_EQ(runsB.load(), atWait);
 }
 

@@ -11,6 +11,7 @@
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CButtonObj.h"
 #include "guiobjects/CMux2to2Obj.h"
+#include "model/InternalObjects.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -32,7 +33,8 @@ std::string Screen()
             "<AddVal>0/Off/1/A to 2/2/B to 1/3/B both/4/A both/5/All/6/All B/7/All A/</AddVal>") +
         Ctl("ARRAYCTRL", 5, 10, "presets", 150, 10, 200, 190,
             "<Cols>2</Cols><Rows>6</Rows><ColWidths>40 140</ColWidths><RowDefaultHeight>24</RowDefaultHeight>") +
-        Ctl("ARRAYCTRL", 60001, 100, "library", 360, 10, 200, 190, "<ColWidths>40 140</ColWidths>");
+        Ctl("ARRAYCTRL", InternalObject::CLASS, InternalObject::PRESET_LIST, "library", 360, 10, 200, 190,
+            "<ColWidths>40 140</ColWidths>");
     return Document(body);
 }
 

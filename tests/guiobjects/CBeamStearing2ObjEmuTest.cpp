@@ -4,6 +4,7 @@
 // arrive at the device as entries, and a cursor area arrives as four floats.
 
 #include "../devices/LineArrayFixture.h"
+#include "EmuScreen.h"
 #include "TestEvents.h"
 #include "devices/ComClassLink.h"
 #include "dspemu/DeviceTypeSource.h"
@@ -14,6 +15,7 @@
 #include "guiobjects/CMonoBitmapObj.h"
 #include "guiobjects/ControlObjects.h"
 #include "guiobjects/DeviceControlMap.h"
+#include "model/InternalObjects.h"
 #include "model/ValueRegistry.h"
 
 #include <QTest>
@@ -75,12 +77,9 @@ protected:
         pump.RunPending();
         ASSERT_EQ(handler->Wait(kTestWait), 1);
         pump.RunPending();
-        ASSERT_TRUE(WaitUntil([&] { return IntOf(ID, 60001, 43) == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return IntOf(ID, InternalObject::CLASS, InternalObject::ONLINE) == 1; }));
         pump.RunPending();
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
         const std::string doc =
             "<?xml version=\"1.0\"?><root><guilist><desc>beam</desc><head><deviceinfo><type>99</type>"
             "<name>Drevo-8D</name><guityp>DEVGUI</guityp><usermode>user</usermode></deviceinfo></head><body>"
@@ -93,11 +92,9 @@ protected:
             Side("IMAGE", "imgfixed", 390, 320, 120,
                  "<Imagepath>Grafik/logo.png</Imagepath><EnableScale>0</EnableScale>") +
             "</body></guilist></root>";
-        ASSERT_EQ(map.ParseXML(doc, GUI_PARSE_TEMPLATE, 0, ""), 0);
+        ASSERT_TRUE(ReadScreens(map, creators, dispatcher, doc));
         screen = std::make_unique<CFactory>();
-        screen->resize(980, 520);
-        screen->CopyFrom(*map.GetScreen(0));
-        screen->RetargetDevice(ID);
+        CopyFirstScreen(map, *screen, 980, 520, ID);
         pump.RunPending();
         for (auto& [key, o] : screen->objects)
             if (o->init.name == "beam")
@@ -115,11 +112,7 @@ protected:
 
     std::vector<dspemu::RecordedEntry> Writes(int cls, int obj)
     {
-        std::vector<dspemu::RecordedEntry> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE && e.cls == cls && e.obj == obj)
-                out.push_back(e);
-        return out;
+        return RecordedEntries(*dev, ASP_CMD_WRITE, cls, obj);
     }
     static std::vector<float> Floats(const dspemu::RecordedEntry& e)
     {
@@ -127,14 +120,7 @@ protected:
         std::memcpy(out.data(), e.payload.data(), out.size() * 4);
         return out;
     }
-    // Received values reach the screens with the live-data tick.
-    bool Until(const std::function<bool()>& pred)
-    {
-        return WaitUntil([&] {
-            handler->PopulateLiveData();
-            return pred();
-        });
-    }
+    bool Until(const std::function<bool()>& pred) { return TickedUntil(*handler, pred); }
 
     static constexpr int ID = 100;
     IOCPPool pool{4};
@@ -193,7 +179,7 @@ TEST_F(CBeamStearing2ObjOnEmulator, ACursorAreaArrivesAsFourFloats)
     beam->cursor1PosY = 1.5f;
     beam->cursor2PosX = 12.0f;
     beam->cursor2PosY = 3.0f;
-    const uint32_t signal = K(60001, 80);
+    const uint32_t signal = K(InternalObject::CLASS, InternalObject::BEAM_AREA);
     dispatcher.SetValue<int>(ID, &signal, std::vector<int>{0}, 0, nullptr);
     ASSERT_TRUE(Until([&] { return !Writes(15, 30).empty(); }));
     EXPECT_EQ(Floats(Writes(15, 30).back()), (std::vector<float>{2.0f, 1.5f, 12.0f, 3.0f}));
@@ -225,7 +211,7 @@ TEST_F(CBeamStearing2ObjOnEmulator, ScreenshotWhenAsked)
     QCoreApplication::sendPostedEvents();
     QTest::mouseClick(beam, Qt::LeftButton, {}, QPoint(200, 100));
     QTest::mouseClick(beam, Qt::RightButton, {}, QPoint(520, 180));
-    const uint32_t signal = K(60001, 80);
+    const uint32_t signal = K(InternalObject::CLASS, InternalObject::BEAM_AREA);
     dispatcher.SetValue<int>(ID, &signal, std::vector<int>{0}, 0, nullptr);
     ASSERT_TRUE(Until([&] { return !Writes(15, 30).empty(); }));
     for (auto& [key, o] : screen->objects)

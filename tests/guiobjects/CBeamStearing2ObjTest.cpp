@@ -6,6 +6,7 @@
 #include "guiobjects/CBeamStearing2Obj.h"
 #include "ControlFixture.h"
 #include "guiobjects/ObjectTypeMap.h"
+#include "model/InternalObjects.h"
 #include "model/LengthUnit.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ struct CBeamStearing2ObjTest : ControlFixture {
             addF(15, 14, 1);
             addF(15, 30, 4);
             addF(15, 35, 4);
-            addI(60001, 80, 0);
+            addI(InternalObject::CLASS, InternalObject::BEAM_AREA, 0);
         }
     }
     ~CBeamStearing2ObjTest() override { GetLengthUnit() = savedUnit; }
@@ -199,10 +200,10 @@ TEST_F(CBeamStearing2ObjTest, TheCursorSignalWritesAreaZeroOrOneInTheProgramsUni
         CBeamStearing2Obj o;
         Bind(o, BeamRecord());
         handler.entries.clear();
-        Publish<int>(K2(60001, 80), {c.signal});
+        Publish<int>(K2(InternalObject::CLASS, InternalObject::BEAM_AREA), {c.signal});
         EXPECT_TRUE(WritesTo(15, c.target).empty()) << "no cursors placed: nothing";
         PlaceCursors(o);
-        Publish<int>(K2(60001, 80), {c.signal});
+        Publish<int>(K2(InternalObject::CLASS, InternalObject::BEAM_AREA), {c.signal});
         ASSERT_EQ(WritesTo(15, c.target).size(), 1u) << c.signal;
         EXPECT_TRUE(WritesTo(15, c.other).empty());
         const auto w = Last(15, c.target);
@@ -250,7 +251,7 @@ TEST_F(CBeamStearing2ObjTest, AnotherElementIdStillActsOnClassFourteenAndReadOnl
     PlaceCursors(ro);
     Publish<int>(K2(15, 13), {3000});
     Publish<int>(K2(14, 16), {20});
-    Publish<int>(K2(60001, 80), {0});
+    Publish<int>(K2(InternalObject::CLASS, InternalObject::BEAM_AREA), {0});
     EXPECT_FLOAT_EQ(ro.GetArray(0)->posX, 3.0f) << "it still shows";
     EXPECT_TRUE(WritesTo(14, 17).empty());
     EXPECT_TRUE(WritesTo(15, 30).empty());

@@ -6,6 +6,7 @@
 #include "ModuleScreenFixture.h"
 #include "guiobjects/CDropListObj.h"
 #include "guiobjects/CPresetObj.h"
+#include "model/InternalObjects.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -22,7 +23,7 @@ protected:
     {
         return Ctl("DROPLIST", 1, 6, "field", 10, 10, 140,
                    "<bitpos>4</bitpos><bitlen>2</bitlen><AddVal>0/off/1/low/2/mid/3/high/</AddVal>") +
-               Ctl("DROPLIST", 60001, 21, "presets", 10, 40, 200);
+               Ctl("DROPLIST", InternalObject::CLASS, InternalObject::PRESET_CHOSEN, "presets", 10, 40, 200);
     }
 };
 
@@ -72,10 +73,7 @@ TEST_F(DropListOnEmulator, TheModuleHandlerRefillsTheListWithTheDevicesPresetNam
     EXPECT_EQ(presets->GetKey(2), 3);
     EXPECT_EQ(presets->currentText(), "3:Warm Hall") << "the value shown before the refill";
     EXPECT_TRUE(Drained());
-    int writes = 0;
-    for (const auto& e : dev->Record().Snapshot())
-        writes += e.Command() == ASP_CMD_WRITE;
-    EXPECT_EQ(writes, 0) << "the refill keeps the value without writing it";
+    EXPECT_EQ(AllWrites(), 0) << "the refill keeps the value without writing it";
 }
 
 namespace {

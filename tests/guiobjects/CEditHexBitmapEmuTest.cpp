@@ -76,6 +76,8 @@ TEST_F(CEditHexBitmapOnEmulator, AHexCommitArrivesOnceClampedAndAPushedValueShow
     QApplication::sendEvent(hex, &out);
     ASSERT_TRUE(Until([&] { return !AllWritesTo(HEX_CLS, HEX_OBJ).empty(); }));
     ASSERT_TRUE(Until([&] { return dev->Objects().GetInts(HEX_CLS, HEX_OBJ) == std::vector<int>{7, 4000}; }));
+    // A second write would be on its way still: the fence comes after it.
+    ASSERT_TRUE(Drained());
     Tick();
     EXPECT_EQ(AllWritesTo(HEX_CLS, HEX_OBJ).size(), 1u) << "one commit, one write";
     EXPECT_EQ(hex->text(), "FA0") << "the field shows what was sent";

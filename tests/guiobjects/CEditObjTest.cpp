@@ -11,6 +11,7 @@
 #include "guiobjects/CFactory.h"
 #include "guiobjects/LogPos.h"
 #include "guiobjects/ObjectTypeMap.h"
+#include "model/InternalObjects.h"
 #include "model/LengthUnit.h"
 #include "model/ValueRegistry.h"
 
@@ -29,7 +30,7 @@ struct EditFixture : ControlFixture {
     static constexpr uint32_t kDelay = ObjectKey::Make(24, 14), kRate = ObjectKey::Make(10, 10),
                               kLength = ObjectKey::Make(15, 12), kIp = ObjectKey::Make(3, 40),
                               kCharDelay = ObjectKey::Make(24, 15), kGainDelay = ObjectKey::Make(24, 16),
-                              kSignal = ObjectKey::Make(60001, 3);
+                              kSignal = ObjectKey::Make(InternalObject::CLASS, 3);
     // 192.168.1.10 as the device's signed word.
     static constexpr int kAddress = static_cast<int>(0xC0A8010Au);
 

@@ -25,17 +25,12 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(ConnectModule());
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(EditTextScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
         window.resize(200, 80);
         window.setFocusPolicy(Qt::StrongFocus);
         screen = new CFactory;
         screen->setParent(&window);
-        screen->setGeometry(0, 0, 200, 60);
-        screen->CopyFrom(*map.GetScreen(0));
-        screen->RetargetDevice(DEV);
+        screen->move(0, 0);
+        ASSERT_NO_FATAL_FAILURE(CopyScreen(EditTextScreen(), *screen, 200, 60));
         Tick();
         for (auto& [key, o] : screen->objects)
             if (auto* e = dynamic_cast<CEditTextObj*>(o.get()))
@@ -58,14 +53,7 @@ protected:
         pump.RunPending();
         handler->PopulateLiveData();
     }
-    std::vector<dspemu::RecordedEntry> NameWrites()
-    {
-        std::vector<dspemu::RecordedEntry> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == ASP_CMD_WRITE && e.cls == 9 && e.obj == 8)
-                out.push_back(e);
-        return out;
-    }
+    std::vector<dspemu::RecordedEntry> NameWrites() { return Entries(ASP_CMD_WRITE, 9, 8); }
     // The text the emulated device holds as its name.
     std::string DeviceName()
     {

@@ -10,6 +10,7 @@
 #include "guiobjects/CIIRDiagramObj.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/ObjectTypeMap.h"
+#include "model/DispatchFlags.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -349,7 +350,7 @@ TEST_F(CIIRDiagramObjTest, ListenerWritesTheChangedParameterAsIntegers)
     EXPECT_EQ(Stored(10), IIR_LOSHELV);
     ASSERT_EQ(handler.entries.size(), 4u) << "each write reaches the device's handler once";
     for (const auto& e : handler.entries)
-        EXPECT_EQ(e.flags & 0x10000u, 0u);
+        EXPECT_EQ(e.flags & DF_OBJECT_ONLY, 0u);
 
     // Codes 0 (recomputed) and unknown ids write nothing.
     o.ParamChangeCB(id0, 0, 0);
@@ -454,7 +455,7 @@ TEST_F(CIIRDiagramObjTest, ADragWritesToTheModelWhileHeldAndOnceToTheDeviceAtRel
     EXPECT_TRUE(handler.entries.empty()) << "nothing reaches the device while the button is held";
     ASSERT_GE(watcher.entries.size(), 4u);
     for (const auto& e : watcher.entries)
-        EXPECT_EQ(e.flags & 0x10000u, 0x10000u);
+        EXPECT_EQ(e.flags & DF_OBJECT_ONLY, DF_OBJECT_ONLY.bits);
 
     watcher.entries.clear();
     QTest::mouseRelease(&o, Qt::LeftButton, {}, at + QPoint(60, -40));
@@ -462,7 +463,7 @@ TEST_F(CIIRDiagramObjTest, ADragWritesToTheModelWhileHeldAndOnceToTheDeviceAtRel
     ASSERT_EQ(HandlerWritesTo(12).size(), 1u);
     EXPECT_EQ(handler.entries.size(), 2u);
     for (const auto& e : handler.entries)
-        EXPECT_EQ(e.flags & 0x10000u, 0u);
+        EXPECT_EQ(e.flags & DF_OBJECT_ONLY, 0u);
     EXPECT_EQ(HandlerWritesTo(11)[0].values, std::vector<double>{static_cast<double>(TruncScaled(o.GetFreq(id), 1))});
     EXPECT_EQ(Stored(12), TruncScaled(o.GetGain(id), 10));
 }

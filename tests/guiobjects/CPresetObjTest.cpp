@@ -9,6 +9,7 @@
 #include "TestGuiPump.h"
 #include "foundation/ManualGuiPump.h"
 #include "guiobjects/ObjectTypeMap.h"
+#include "model/DispatchFlags.h"
 
 #include <QAbstractItemView>
 #include <QTest>
@@ -54,12 +55,12 @@ struct CPresetObjTest : ControlFixture {
     }
 
     CPresetObj& BindPreset(CPresetObj& o) { return Bind(o, Record(OT_PRESET, kCurrent, "presets")); }
-    // Read requests the object made (mode 4 publications carry flags 1), in order.
+    // Read requests the object made (mode 4 publications carry DF_PRESET_READ), in order.
     std::vector<uint32_t> Reads() const
     {
         std::vector<uint32_t> out;
         for (const auto& e : handler.entries)
-            if (e.flags == 1)
+            if (e.flags == DF_PRESET_READ)
                 out.push_back(e.key);
         return out;
     }

@@ -31,9 +31,7 @@ std::string FixtureScreen()
         Ctl("BUTTONOPTION", 34, 10, "sum", 170, 70, 80,
             "<Imagepath>Grafik/warning2.png</Imagepath><SetLabel>Sum</SetLabel>") +
         Ctl("BUTTONOPTION", 1, 6, "bit", 170, 100, 80, "<bit_elem>2</bit_elem><SetLabel>Bit 2</SetLabel>");
-    return "<?xml version=\"1.0\"?><root><guilist><desc>emu screen</desc><head><deviceinfo><type>" +
-           std::to_string(TYPE) + "</type><name>Vorn24</name><guityp>DEVGUI</guityp><usermode>user</usermode>" +
-           "</deviceinfo></head><body>" + body + "</body></guilist></root>";
+    return Document(body);
 }
 
 class ControlOnEmulator : public CopiedScreenOnEmulator {
@@ -101,7 +99,7 @@ namespace {
 
 // Two emulated devices of one type, each on a loopback port of its own and
 // each with its own handler; one template screen copied for both.
-class TwoDevicesOnEmulator : public ::testing::Test {
+class TwoDevicesOnEmulator : public ModuleOnEmulator {
 protected:
     struct Side {
         int devId = 0;
@@ -132,13 +130,12 @@ protected:
             dispatcher.templates.Add(TYPE, DeviceList(TYPE));
         }
         host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        for (Side* s : {&a, &b})
-            ASSERT_NO_FATAL_FAILURE(Connect(*s));
+        for (Side* s : {&a, &b}) {
+            dispatcher.SetObjectList(s->devId, DeviceList(TYPE));
+            ASSERT_NO_FATAL_FAILURE(ConnectHandler(*s->dev, s->devId, s->info, s->handler));
+        }
 
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(FixtureScreen(), GUI_PARSE_TEMPLATE, 0, ""), 0);
+        ASSERT_TRUE(ReadScreens(map, creators, dispatcher, FixtureScreen()));
         for (Side* s : {&a, &b}) {
             s->screen = NewScreen(s->devId);
             Tick();
@@ -158,34 +155,11 @@ protected:
         SetGuiLocalLoop(nullptr);
     }
 
-    void Connect(Side& s)
-    {
-        dispatcher.SetObjectList(s.devId, DeviceList(TYPE));
-        s.info.DevId = s.devId;
-        s.info.Type = TYPE;
-        s.info.DevName = "Vorn24";
-        s.info.Con.SetEthernet({127, 0, 0, 1});
-        s.handler = HandlerFactory::Create(s.info, &dispatcher, &host);
-        ASSERT_NE(s.handler, nullptr);
-        s.handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        s.handler->SetUi(&ui);
-        ui.devices[s.devId] = s.handler.get();
-        ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", s.dev->Port()), 0);
-        ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
-        ASSERT_EQ(s.handler->GetLink().PickConnection(scan), 0);
-        s.handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(WaitUntil([&] { return (s.handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
-        pump.RunPending();
-        ASSERT_EQ(s.handler->Wait(kTestWait), 1);
-    }
     // A copy of the template bound to one device, as the program opens one.
     std::unique_ptr<CFactory> NewScreen(int devId)
     {
         auto s = std::make_unique<CFactory>();
-        s->resize(480, 230);
-        s->CopyFrom(*map.GetScreen(0));
-        s->RetargetDevice(devId);
+        CopyFirstScreen(map, *s, 480, 230, devId);
         return s;
     }
     // What the program has made so far has reached both devices (see
@@ -215,22 +189,8 @@ protected:
             return dispatcher.GetValues<int>(devId, K(cls, obj), got) && !got.empty() && got[0] == v;
         }) && s.handler->Wait(TestWaitInt(kTestWait)) == 1;
     }
-    static int Writes(dspemu::EmuDevice* dev, int cls, int obj)
-    {
-        int n = 0;
-        for (const auto& e : dev->Record().Snapshot())
-            n += e.Command() == ASP_CMD_WRITE && (cls < 0 || (e.cls == cls && e.obj == obj));
-        return n;
-    }
+    static int Writes(dspemu::EmuDevice* device, int cls, int obj) { return WriteCount(*device, cls, obj); }
 
-    TestGuiPump pump;
-    IOCPPool pool{4};
-    dspemu::Emulator emu;
-    CDispatchBase dispatcher;
-    VornHost host;
-    ScriptUi ui;
-    ObjectCreatorRegistry creators;
-    DeviceControlMap map;
     Side a, b;
 };
 

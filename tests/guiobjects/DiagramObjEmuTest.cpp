@@ -3,6 +3,7 @@
 // and curve values move the handles, received values are never written back,
 // and a mouse drag ends in exactly one write entry per changed value.
 
+#include "DiagramMouse.h"
 #include "ModuleScreenFixture.h"
 #include "guiobjects/CFIRDiagramObj.h"
 #include "guiobjects/CFirViewerObj.h"
@@ -81,17 +82,6 @@ protected:
         float f;
         std::memcpy(&f, &bits, sizeof f);
         return f;
-    }
-    static QPoint Px(CDiagram& c, float x, float y)
-    {
-        PixelPoint p;
-        c.ToPixel(DiagramPoint(x, y), p, false);
-        return {p.x, p.y};
-    }
-    static void MoveHeld(CDiagram& c, QPoint p)
-    {
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(c.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(&c, &e);
     }
     void Shot(const char* name)
     {
@@ -227,6 +217,8 @@ TEST_F(CFIRDiagramObjOnEmulator, PushedResponsesAndCoefficientsRedrawAndAPointDr
         return dispatcher.GetValues<float>(DEV, K(40, 101), got) && got.size() == 512 &&
                dispatcher.GetValues<float>(DEV, K(40, 100), got) && got.size() == 1024 && got[15] == 1.0f / 16.0f;
     }));
+    // The receive that stored them queues them for the tick only afterwards.
+    ASSERT_TRUE(Drained());
     Tick();
     const auto& pts = c.GetGraph(fir->ResponseId())->points;
     ASSERT_EQ(pts.size(), 512u);

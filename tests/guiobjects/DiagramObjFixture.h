@@ -6,6 +6,7 @@
 // that follows single parameters as the screen's other objects do, and the log.
 
 #include "ControlFixture.h"
+#include "DiagramMouse.h"
 
 #include "guiobjects/CLimExpDiagramObj.h"
 #include "guiobjects/CXOVDiagramObj.h"
@@ -139,18 +140,5 @@ struct DiagramObjFixture : ::testing::Test {
             if (l.find(a) != std::string::npos)
                 return true;
         return false;
-    }
-
-    // Pixel of a diagram value, and a move with the left button held.
-    static QPoint Px(CDiagram& c, float x, float y)
-    {
-        PixelPoint p;
-        c.ToPixel(DiagramPoint(x, y), p, false);
-        return {p.x, p.y};
-    }
-    static void MoveHeld(CDiagram& c, QPoint p)
-    {
-        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(c.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(&c, &e);
     }
 };

@@ -67,13 +67,7 @@ protected:
         dispatcher.GetValues<float>(DEV, K(48, 104), v);
         return v;
     }
-    int Writes(int cls, int obj)
-    {
-        int n = 0;
-        for (const auto& e : dev->Record().Snapshot())
-            n += e.Command() == ASP_CMD_WRITE && (cls < 0 || (e.cls == cls && e.obj == obj));
-        return n;
-    }
+    int Writes(int cls, int obj) { return WriteCount(*dev, cls, obj); }
 
     dspemu::LiveValueTicker ticker;
 };

@@ -5,6 +5,7 @@
 // handler and one screen copied from a template.
 
 #include "../devices/VornFixture.h"
+#include "EmuScreen.h"
 #include "TestEvents.h"
 #include "TestGuiPump.h"
 #include "devices/ComClassLink.h"
@@ -95,35 +96,39 @@ protected:
             dispatcher.templates.Add(TYPE, std::move(tmpl));
         }
         host.makeLink = [this] { return std::make_unique<ComClassLink>(pool); };
-        info.DevId = DEV;
-        info.Type = TYPE;
-        info.DevName = "Vorn24";
-        info.Con.SetEthernet({127, 0, 0, 1});
-        handler = HandlerFactory::Create(info, &dispatcher, &host);
-        ASSERT_NE(handler, nullptr);
-        handler->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
-        handler->SetUi(&ui);
-        ui.devices[DEV] = handler.get();
+        ASSERT_NO_FATAL_FAILURE(ConnectHandler(*dev, DEV, info, handler));
+    }
+    // Makes the handler of an emulated device of the type as the program makes
+    // one, connects it over loopback, and waits until it is online and its
+    // first reads are answered. The device's object list is the dispatcher's
+    // already. Call through ASSERT_NO_FATAL_FAILURE.
+    void ConnectHandler(dspemu::EmuDevice& device, int devId, DeviceInfo& devInfo,
+                        std::unique_ptr<CDeviceHandler>& made)
+    {
+        devInfo.DevId = devId;
+        devInfo.Type = TYPE;
+        devInfo.DevName = "Vorn24";
+        devInfo.Con.SetEthernet({127, 0, 0, 1});
+        made = HandlerFactory::Create(devInfo, &dispatcher, &host);
+        ASSERT_NE(made, nullptr);
+        made->SetFlagBits(CDeviceHandler::FLAG_VIRTUAL, false);
+        made->SetUi(&ui);
+        ui.devices[devId] = made.get();
         ComClass scan(pool);
-        ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
+        ASSERT_EQ(scan.Connect(0, "127.0.0.1", device.Port()), 0);
         ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
-        ASSERT_EQ(handler->GetLink().PickConnection(scan), 0);
-        handler->SetDeviceState(CDS_CONNECTED, 0);
-        ASSERT_TRUE(WaitUntil([&] { return (handler->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
+        ASSERT_EQ(made->GetLink().PickConnection(scan), 0);
+        made->SetDeviceState(CDS_CONNECTED, 0);
+        ASSERT_TRUE(WaitUntil([&] { return (made->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
         pump.RunPending();
-        ASSERT_EQ(handler->Wait(kTestWait), 1);
+        ASSERT_EQ(made->Wait(kTestWait), 1);
     }
     // Reads the document's screens and copies the first one, sized w x h, onto
     // the module. Call through ASSERT_NO_FATAL_FAILURE.
     void CopyScreen(const std::string& document, CFactory& screen, int w, int h)
     {
-        RegisterControlObjects(creators);
-        map.dispatcher = &dispatcher;
-        map.SetCreators(&creators);
-        ASSERT_EQ(map.ParseXML(document, GUI_PARSE_TEMPLATE, 0, ""), 0);
-        screen.resize(w, h);
-        screen.CopyFrom(*map.GetScreen(0));
-        screen.RetargetDevice(DEV);
+        ASSERT_TRUE(ReadScreens(map, creators, dispatcher, document));
+        CopyFirstScreen(map, screen, w, h, DEV);
     }
     // The link stops before the screen goes, the handler after it.
     void StopLink()
@@ -176,11 +181,7 @@ protected:
     // The entries of one command to one object, in order.
     std::vector<dspemu::RecordedEntry> Entries(int command, int cls, int obj)
     {
-        std::vector<dspemu::RecordedEntry> out;
-        for (const auto& e : dev->Record().Snapshot())
-            if (e.Command() == command && e.cls == cls && e.obj == obj)
-                out.push_back(e);
-        return out;
+        return RecordedEntries(*dev, command, cls, obj);
     }
     // The first value of each write to the object, in order.
     std::vector<int> WritesTo(int cls, int obj)
@@ -191,13 +192,7 @@ protected:
         return out;
     }
     // How many writes the device received.
-    int AllWrites()
-    {
-        int n = 0;
-        for (const auto& e : dev->Record().Snapshot())
-            n += e.Command() == ASP_CMD_WRITE;
-        return n;
-    }
+    int AllWrites() { return WriteCount(*dev); }
 
     TestGuiPump pump;
     IOCPPool pool{4};
@@ -239,13 +234,7 @@ protected:
         handler->PopulateLiveData();
         pump.RunPending();
     }
-    bool Until(const std::function<bool()>& pred)
-    {
-        return WaitUntil([&] {
-            handler->PopulateLiveData();
-            return pred();
-        });
-    }
+    bool Until(const std::function<bool()>& pred) { return TickedUntil(*handler, pred); }
     // The model holds the value and the receive that stored it has ended (see
     // CopiedScreenOnEmulator::ModelHolds).
     bool ModelHolds(int cls, int obj, int v)

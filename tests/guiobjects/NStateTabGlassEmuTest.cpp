@@ -12,6 +12,7 @@
 #include "guiobjects/CNStateButtonObj.h"
 #include "guiobjects/CTabControlObj.h"
 #include "guiobjects/CTransparentButtonObj.h"
+#include "model/InternalObjects.h"
 
 #include <QHBoxLayout>
 #include <QTest>
@@ -35,11 +36,11 @@ std::string Screen()
     const std::string input =
         Item("GROUP", 0, 0, "Input", "",
              Item("NSTATEBUTTON", 8, 43, "mode", "<AddVal>0/Off/1/On/2/Auto/</AddVal><color1>0x3060c0</color1>"), 1);
-    const std::string output =
-        Item("GROUP", 0, 0, "Output", "",
-             Item("TRANSBUTTON", 8, 22, "glass", "<IsButton/><SetValue>5</SetValue>") +
-                 Item("TRANSBUTTON", 60001, 100, "internal", "<IsButton/><SetValue>2</SetValue>"),
-             2);
+    const std::string output = Item("GROUP", 0, 0, "Output", "",
+                                    Item("TRANSBUTTON", 8, 22, "glass", "<IsButton/><SetValue>5</SetValue>") +
+                                        Item("TRANSBUTTON", InternalObject::CLASS, InternalObject::PRESET_LIST,
+                                             "internal", "<IsButton/><SetValue>2</SetValue>"),
+                                    2);
     const std::string inner = Item("TAB", 8, 44, "Inner", "",
                                    Item("GROUP", 0, 0, "Low", "", "", 1) + Item("GROUP", 0, 0, "High", "", "", 2), 3);
     const std::string body = Item("TAB", 8, 42, "pages", "", input + output + inner);

@@ -5,6 +5,7 @@
 #include "library/AutoRenameC.h"
 #include "../system/EmuSystemFixture.h"
 #include "foundation/ASPPacket.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ protected:
     {
         std::vector<char> block(16, '\0');
         std::copy(text.begin(), text.end(), block.begin());
-        const std::uint32_t key = ObjectKey::Make(60001, 15);
+        const std::uint32_t key = ObjectKey::Make(InternalObject::CLASS, InternalObject::NAME_COPY);
         sys.GetDispatcher().SetValue<char>(static_cast<std::uint32_t>(devId), &key, block, 0, nullptr);
     }
 

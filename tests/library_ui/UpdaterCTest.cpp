@@ -517,8 +517,7 @@ TEST_F(UpdaterTest, ADeviceGoneBeforeItsDumpIsSkippedAndFailsTheRun)
     run.message = [&](const std::string& title, const std::string& text, bool) {
         final = title + "|" + text;
         shownFinal = true;
-        while (!checked.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitUntil([&] { return checked.load(); }, kTestWait, WaitServing::Nothing);
     };
     run.pauseLiveData = [&](bool on) { paused.push_back(on); };
     updater->SetLibraryRunServices(run);

@@ -1,5 +1,6 @@
 #include "model/CDispatchBase.h"
 #include "model/CDispatchObject.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(DispatcherTest, OneChangeReachesObjectThenDeviceThenBroadcastSubscribersS
     auto otherDev = Sub("other-dev", DEV + 1, ObjectKey::WILDCARD);
 
     uint32_t key = KEY;
-    EXPECT_EQ(d.SetValue<int>(DEV, &key, {7, 8}, 0x800, b.get()), 0);
+    EXPECT_EQ(d.SetValue<int>(DEV, &key, {7, 8}, DF_RECEIVED, b.get()), 0);
 
     EXPECT_EQ(Who(log), (std::vector<std::string>{"a", "c", "handler", "main"}));
     for (const auto& call : log) {

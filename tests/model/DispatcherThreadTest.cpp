@@ -79,7 +79,7 @@ TEST(DispatcherThreads, TransportStoresWhileGuiSubscribesReadsAndPublishes)
                 uint32_t key = KeyOf((n + w) % KEYS);
                 const int v = w * 100000 + n;
                 // As a handler stores what the device reports: device-wide and broadcast subscribers only.
-                d.SetValue<int>(kThreadDev, &key, {v, v}, DF_SKIP_OBJECT | 0x800, nullptr);
+                d.SetValue<int>(kThreadDev, &key, {v, v}, DF_SKIP_OBJECT | DF_RECEIVED, nullptr);
             }
             running.fetch_sub(1);
         });

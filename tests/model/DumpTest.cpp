@@ -1,4 +1,5 @@
 #include "model/DeviceObjectMap.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectList.h"
 #include "model/ObjectT.h"
@@ -125,7 +126,7 @@ TEST(ObjectDump, TheKeyTextNamesClassObjectAndTheJoinedKeyUnsigned)
         {9, 8, "Obj [9/8]($524297)"},
         {0, 0, "Obj [0/0]($0)"},
         {65535, 65535, "Obj [65535/65535]($4294967295)"},
-        {60001, 15, "Obj [60001/15]($1043041)"},
+        {InternalObject::CLASS, InternalObject::NAME_COPY, "Obj [60001/15]($1043041)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ObjectKey::ToText(ObjectKey::Make(c.id, c.sid)), c.text);

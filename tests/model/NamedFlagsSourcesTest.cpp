@@ -1,8 +1,9 @@
 // A dispatch flag decides whether a value is sent, shown or stored, and the
 // program's internal class decides that a value never reaches a device: the
 // sources name each of them in one header (model/DispatchFlags.h,
-// model/InternalObjects.h) and write none of them as a number elsewhere, so
-// that a reader finds every place that sets or tests a bit by its name.
+// model/InternalObjects.h) and write none of them as a number elsewhere (the
+// program, its tests and its tools alike), so that a reader finds every place
+// that sets or tests a bit by its name.
 
 #include "SourceText.h"
 #include "model/DispatchFlags.h"
@@ -235,19 +236,20 @@ TEST(NamedFlagsSources, NoDispatchFlagOrInternalClassIsWrittenAsANumberOutsideIt
     const std::vector<std::string> homes = {"src/model/DispatchFlags.h", "src/model/InternalObjects.h"};
     std::vector<Finding> found;
     std::size_t files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(root / "src")) {
-        const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
-            continue;
-        const std::string relative = fs::relative(e.path(), root).generic_string();
-        if (std::find(homes.begin(), homes.end(), relative) != homes.end())
-            continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        Scan(text.str(), relative, found);
-        ++files;
-    }
+    for (const char* top : {"src", "tests", "tools"})
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            const std::string relative = fs::relative(e.path(), root).generic_string();
+            if (std::find(homes.begin(), homes.end(), relative) != homes.end())
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            Scan(text.str(), relative, found);
+            ++files;
+        }
     EXPECT_GT(files, 100u) << "the sources were not where the test looked";
     for (const Finding& f : found)
         ADD_FAILURE() << f.where << ": " << f.what;

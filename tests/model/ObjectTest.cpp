@@ -170,7 +170,7 @@ TEST(ObjectT, FlagWordJoinsFlagsMarkFunctionChannelAndDirection)
     o.fn = 49;
     o.ch = 5;
     o.in = 1;
-    EXPECT_EQ(o.GetFlagWord(), 0x22u | 0x2400u | (49u << 16) | (5u << 24) | 0x80000000u);
+    EXPECT_EQ(o.GetFlagWord(), 0x22u | 0x2400u | (49u << 16) | (5u << 24) | (1u << 31));
     EXPECT_TRUE(o.Matches(0x20));
     EXPECT_TRUE(o.Matches(0x2000)); // mark bit 5
     EXPECT_TRUE(o.Matches(0x80000000u));

@@ -3,6 +3,7 @@
 // handler family reads and writes, with the family's channel counts.
 
 #include "model/DeviceObjectMap.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 #include "model/ObjectList.h"
 #include "model/ObjectXml.h"
@@ -192,13 +193,15 @@ TEST(SampleInstallationFiles, VirtualObjectsAreInternalAndDistinctFromDeviceObje
 {
     ObjectList virt;
     ASSERT_EQ(ParseObjectList(virt, ReadDataFile("virtobj.xml"), kAll, true), 0);
-    for (uint32_t key : {Key(60000, 255), Key(60001, 20), Key(60001, 43), Key(60001, 45), Key(61006, 200)})
+    for (uint32_t key : {Key(60000, 255), Key(InternalObject::CLASS, InternalObject::PRESET),
+                         Key(InternalObject::CLASS, InternalObject::ONLINE),
+                         Key(InternalObject::CLASS, InternalObject::ADDRESS), Key(61006, 200)})
         EXPECT_NE(virt.Find(key), nullptr) << ObjectKey::ToText(key);
     for (int i = 0; i < virt.GetCount(); ++i)
         EXPECT_GE(ObjectKey::Id(virt.GetKey(i)), ObjectKey::INTERNAL_FIRST) << ObjectKey::ToText(virt.GetKey(i));
     // the active preset goes into system files, which keep preset and system parameters
-    EXPECT_TRUE(virt.Find(Key(60001, 20))->IsPreset());
-    EXPECT_EQ(virt.Find(Key(60001, 45))->dtype(), DT_STRING);
+    EXPECT_TRUE(virt.Find(Key(InternalObject::CLASS, InternalObject::PRESET))->IsPreset());
+    EXPECT_EQ(virt.Find(Key(InternalObject::CLASS, InternalObject::ADDRESS))->dtype(), DT_STRING);
 
     DeviceObjectMap lists;
     ASSERT_EQ(ParseObjectListFile(lists, ReadDataFile("Veltano_NoDante.xml"), kAll, nullptr, true), 0);

@@ -66,7 +66,7 @@ TEST_F(ClosingTest, ExitAfterASpeakerEditNamesOnlyTheEditedDeviceWhileTheWindowI
         ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         editedId = DeviceIdAt(w, kSpeakerEditedAt);
         untouchedId = DeviceIdAt(w, kSpeakerUntouchedAt);
-        EXPECT_TRUE(w.GetSpeakerChangedDevices().empty()) << "connecting is no edit of the user's";
+        EXPECT_TRUE(w.System().GetSpeakerChangedDevices().empty()) << "connecting is no edit of the user's";
 
         // A new FIR filter for an output of the edited device, from the page.
         CBase* fir = Control(PageScreen(w, editedId), "Out 1 load FIR");

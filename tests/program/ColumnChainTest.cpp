@@ -7,6 +7,7 @@
 
 #include "devices/PELKA_TRUXDeviceHandler.h"
 #include "devices/ui/DeviceCtrl.h"
+#include "model/InternalObjects.h"
 
 namespace program {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(ColumnChainTest, TheFirstUnitLinksTheSecondAndTakesItAlongWhicheverJoinsF
             int extraUnit = 0;
             EXPECT_TRUE(WaitUntil([&] {
                 extraUnit = 0;
-                head->GetObjectValueI32(60001, 60, extraUnit);
+                head->GetObjectValueI32(InternalObject::CLASS, InternalObject::COMPANION, extraUnit);
                 return extraUnit == 1;
             })) << "the first unit's extra-unit signal is "
                 << extraUnit;

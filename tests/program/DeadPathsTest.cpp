@@ -153,7 +153,7 @@ TEST_F(DeadPathsTest, TheDeviceViewsEditCommandEditsAVirtualDevicesAddressWhichD
     const int result = RunProgram([&](Orvilla3& w) {
         QTreeWidget* list = w.GetDevicePanes()->DeviceTree();
         ASSERT_NE(list, nullptr);
-        const int before = w.GetDeviceCount();
+        const int before = w.System().GetDeviceCount();
         std::string type;
         ChooseFromPopup([list] { Q_EMIT list->customContextMenuRequested(QPoint(5, 5)); }, [&](QMenu& menu) {
             QMenu* add = Sub(menu, "Add Device");
@@ -165,8 +165,8 @@ TEST_F(DeadPathsTest, TheDeviceViewsEditCommandEditsAVirtualDevicesAddressWhichD
                 type = MenuText(first);
             return first;
         });
-        ASSERT_EQ(w.GetDeviceCount(), before + 1) << type;
-        const int id = w.GetDeviceIds().back();
+        ASSERT_EQ(w.System().GetDeviceCount(), before + 1) << type;
+        const int id = w.System().GetDeviceIds().back();
 
         // The device view's command 5 asks the device's handler to edit its connection.
         const ViewEditorCallbacks* editor = w.GetViewEditorCallbacks();
@@ -184,11 +184,11 @@ TEST_F(DeadPathsTest, TheDeviceViewsEditCommandEditsAVirtualDevicesAddressWhichD
         });
         EXPECT_EQ(shown.modals, std::vector<std::string>{"VirtualDeviceC:Edit"});
         EXPECT_EQ(code, 0);
-        ASSERT_NE(w.FindDevice(id), nullptr);
-        EXPECT_EQ(w.FindDevice(id)->GetInfo().Con.GetText(), "ETHER:127.0.72.190");
+        ASSERT_NE(w.System().FindDevice(id), nullptr);
+        EXPECT_EQ(w.System().FindDevice(id)->GetInfo().Con.GetText(), "ETHER:127.0.72.190");
         // What discovery asks from its own thread follows the edit at once.
         bool known = false;
-        std::thread t([&] { known = w.IsDeviceIp("127.0.72.190", false); });
+        std::thread t([&] { known = w.System().IsDeviceIp("127.0.72.190", false); });
         t.join();
         EXPECT_TRUE(known);
 
@@ -298,7 +298,8 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
         ASSERT_TRUE(WaitUntil([&] {
             std::vector<int> v;
             const auto id = static_cast<std::uint32_t>(DeviceAt(w, "127.0.72.93")->GetDevId());
-            return w.DeviceSystem::GetDispatcher().GetValues<int>(id, PLAIN_CLS | (PLAIN_OBJ << 16), v) && !v.empty() && v[0] == 100;
+            return w.System().GetDispatcher().GetValues<int>(id, PLAIN_CLS | (PLAIN_OBJ << 16), v) && !v.empty() &&
+                   v[0] == 100;
         }));
         const fs::path file = home / "prepared.dsy";
         prompts.saveAs = file;
@@ -320,14 +321,14 @@ TEST_F(DeadPathsTest, AMergeCopiesTheSpecialSettingsOnlyWhileTheManufacturerIncl
             // The merge starts from the merge window's own timer and ends
             // with the offline device taken out.
             auto offline = [&] {
-                for (int id : w.GetDeviceIds())
-                    if (!w.FindDevice(id)->IsRealDevice())
+                for (int id : w.System().GetDeviceIds())
+                    if (!w.System().FindDevice(id)->IsRealDevice())
                         return true;
                 return false;
             };
-            ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && !offline(); }))
+            ASSERT_TRUE(WaitUntil([&] { return !w.System().IsMergeRunning() && !offline(); }))
                 << "the offline device was not merged";
-            ASSERT_EQ(w.GetLastMergeResult().merged, 1);
+            ASSERT_EQ(w.System().GetLastMergeResult().merged, 1);
             ASSERT_TRUE(WaitUntil([&] { return OnDevice(dev, PLAIN_CLS, PLAIN_OBJ) == 100; }))
                 << OnDevice(dev, PLAIN_CLS, PLAIN_OBJ);
             // The merge window, closed by its button.

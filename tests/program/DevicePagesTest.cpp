@@ -109,7 +109,7 @@ TEST_F(DevicePagesTest, EveryDevicePageHoldsItsTypesControlsBoundToItAndWhatThey
             // The user brings the page forward by its tab.
             QTabWidget* tabs = w.GetDevicePanes()->DeviceTabs();
             tabs->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
-            EXPECT_TRUE(w.GetSelectedDevice() == id);
+            EXPECT_TRUE(w.System().GetSelectedDevice() == id);
 
             // Fader: three steps up.
             CBase* fader = Control(page, "Out 1 gain");
@@ -181,7 +181,7 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
         for (int k = 0; k < 3; ++k)
             metered.push_back(IdAt(w, devices[static_cast<size_t>(k)]->Address()));
         const int last = IdAt(w, devices[3]->Address());
-        w.GUI_SelectDevice(metered.front(), false);
+        w.System().GUI_SelectDevice(metered.front(), false);
 
         bool ran = false;
         QTimer::singleShot(0, [&] {
@@ -214,7 +214,7 @@ TEST_F(DevicePagesTest, TheMeterBridgeShowsEveryDevicesMetersMovingAndAClickOnAN
         meter->trigger();
         EXPECT_TRUE(ran);
         EXPECT_FALSE(w.IsMeterBridgeOpen());
-        EXPECT_TRUE(w.GetSelectedDevice() == last);
+        EXPECT_TRUE(w.System().GetSelectedDevice() == last);
         // The device list shows the selection: the last device's tile alone.
         for (dspemu::EmuDevice* d : devices) {
             const int id = IdAt(w, d->Address());
@@ -602,7 +602,7 @@ TEST_P(DevicePagesAtResolutionTest, EachFamilysPageAndBridgeCellKeepsItsControls
         ASSERT_TRUE(ConnectAll(w));
         if (GetParam().whileConnected)
             ChooseResolution(w, GetParam().name);
-        ASSERT_EQ(w.GetScreenScale(), GetParam().scale);
+        ASSERT_EQ(w.System().GetScreenScale(), GetParam().scale);
         for (dspemu::EmuDevice* d : devices) {
             SCOPED_TRACE(d->Objects().GetText(9, 7));
             const int id = IdAt(w, d->Address());
@@ -727,7 +727,7 @@ TEST_F(DevicePagesTest, ShotOfTheConnectedDevicesWhenAsked)
     ASSERT_TRUE(StartDevices(OneOfEachFamily(kNet)));
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectAll(w));
-        w.GUI_SelectDevice(IdAt(w, addresses.front()), false);
+        w.System().GUI_SelectDevice(IdAt(w, addresses.front()), false);
         ReadyForShot(&w);
         EXPECT_TRUE(w.grab().save(QString::fromLocal8Bit(shot), "PNG")) << shot;
     });

@@ -22,10 +22,10 @@ TEST_F(DeviceScreensTest, AnOfflineDeviceAddedFromTheDeviceListGetsItsPopulatedS
     LogInAsDebugManufacturer(home, *login);
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(w.GetDevicePanes());
-        ASSERT_EQ(w.GetDeviceCount(), 0);
+        ASSERT_EQ(w.System().GetDeviceCount(), 0);
         ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Add Device", "Add Device: Vorn24"}));
-        ASSERT_EQ(w.GetDeviceCount(), 1);
-        const int id = w.GetDeviceIds().front();
+        ASSERT_EQ(w.System().GetDeviceCount(), 1);
+        const int id = w.System().GetDeviceIds().front();
 
         CFactory* page = PageScreen(w, id);
         ASSERT_NE(page, nullptr) << "the device's page shows no screen";
@@ -60,8 +60,8 @@ TEST_F(DeviceScreensTest, AGroupShowsItsScreenInTheGroupPaneAndTheScreensDiagram
         NewBar_Group entry;
         entry.typeId = 1103;
         entry.typeName = "Group1CH";
-        w.AddNewBarEntry(entry);
-        ASSERT_EQ(w.GetGroupCount(), 1);
+        w.System().AddNewBarEntry(entry);
+        ASSERT_EQ(w.System().GetGroupCount(), 1);
         const int gid = entry.devId;
         ASSERT_GT(gid, 0);
         CFactory* screen = w.FindDeviceView(gid);
@@ -89,7 +89,7 @@ TEST_F(DeviceScreensTest, AGroupShowsItsScreenInTheGroupPaneAndTheScreensDiagram
             EXPECT_TRUE(diagram->HasBand(band)) << band;
 
         // The group leaves: its screen and tab go with it.
-        w.GUI_RemoveGroup(gid, false, false, false);
+        w.System().GUI_RemoveGroup(gid, false, false, false);
         EXPECT_EQ(w.FindDeviceView(gid), nullptr);
         EXPECT_EQ(tabs->TabIndex(gid), -1);
         EXPECT_EQ(w.GetGroupScreenArea()->widget(), nullptr);

@@ -172,7 +172,7 @@ TEST_F(DeviceTileTest, TheTilesNameReadsOnTheFillOfEveryState)
             ASSERT_NE(h, nullptr);
             ASSERT_FALSE(h->GetInfo().UserName.empty());
             const char* other = std::string(c.address) == kPlain ? kFollower : kPlain;
-            w.GUI_SelectDevice(c.selected ? h->GetDevId() : DeviceAt(w, other)->GetDevId(), false);
+            w.System().GUI_SelectDevice(c.selected ? h->GetDevId() : DeviceAt(w, other)->GetDevId(), false);
             DeviceCtrl* tile = w.GetDevicePanes()->TileOf(h->GetDevId());
             ASSERT_NE(tile, nullptr);
             PaintedName name;
@@ -204,10 +204,10 @@ TEST_F(DeviceTileTest, TheSystemKnowsItIsClosingOnceTheWindowHasClosedNotBefore)
         if (!m)
             return;
         if (m->isVisible()) {
-            closingWhileShown = closingWhileShown || m->IsClosing();
+            closingWhileShown = closingWhileShown || m->System().IsClosing();
         } else {
             ++ticksAfterClose;
-            closingAfterClose = closingAfterClose || m->IsClosing();
+            closingAfterClose = closingAfterClose || m->System().IsClosing();
         }
     });
     watch.start();

@@ -136,7 +136,7 @@ TEST_F(DeviceObjectsProgram, ViewParametersGoIntoTheDeviceAndComeBackOnReconnect
     const std::vector<int> params = DeviceObjectGeometry::MakeParams(1.5f, 2.25f, true, true);
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        CDeviceHandler* h = w.FindDevice(DeviceAt(w, kAmpAt)->GetDevId());
+        CDeviceHandler* h = w.System().FindDevice(DeviceAt(w, kAmpAt)->GetDevId());
         ASSERT_NE(h, nullptr);
         QPointer<DeviceObjectCtrl> amp = Place(w, *h);
         ASSERT_TRUE(amp);
@@ -160,7 +160,7 @@ TEST_F(DeviceObjectsProgram, ViewParametersGoIntoTheDeviceAndComeBackOnReconnect
     // connects, and the object takes its flags from them.
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        CDeviceHandler* h = w.FindDevice(DeviceAt(w, kAmpAt)->GetDevId());
+        CDeviceHandler* h = w.System().FindDevice(DeviceAt(w, kAmpAt)->GetDevId());
         ASSERT_NE(h, nullptr);
         EXPECT_TRUE(WaitUntil([&] { return h->GetGroupList() == params; }));
         QPointer<DeviceObjectCtrl> amp = Place(w, *h);

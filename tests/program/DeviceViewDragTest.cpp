@@ -65,13 +65,13 @@ TEST_F(DeviceViewDragTest, AGroupDraggedFromTheGroupListGoesWhereItIsDroppedAsTh
             ASSERT_EQ(ObjectsOf<DGroup>(editor).size(), 1u) << what;
             DGroup* placed = ObjectsOf<DGroup>(editor)[0];
             EXPECT_EQ(placed->GetDevId(), id) << what;
-            EXPECT_TRUE(placed->Record().uid == w.FindGroupHandler(id)->GetUid()) << what;
+            EXPECT_TRUE(placed->Record().uid == w.System().FindGroupHandler(id)->GetUid()) << what;
             EXPECT_NE(placed->Screen(), nullptr) << what << ": the group's screen goes with it";
             EXPECT_NEAR(placed->logicalRect.left, metres.x(), 0.02) << what;
             EXPECT_NEAR(placed->logicalRect.top, metres.y(), 0.02) << what;
             ASSERT_EQ(editor.Canvas().selection.size(), 1u) << what;
             EXPECT_EQ(editor.Canvas().selection[0].data(), placed) << what << ": the dropped group is selected";
-            EXPECT_EQ(w.GetGroupCount(), 1) << what << ": no second group";
+            EXPECT_EQ(w.System().GetGroupCount(), 1) << what << ": no second group";
         };
 
         // Its object on the sheet: the drop takes the object where it fell.

@@ -87,7 +87,8 @@ TEST_F(DeviceViewEditingTest, DevicesDroppedOnTheSheetAreSelectedEditedAndRemove
         ASSERT_NE(editor, nullptr);
         const int a = DeviceAt(w, "127.1.86.2")->GetDevId();
         const int b = DeviceAt(w, "127.1.86.3")->GetDevId();
-        EXPECT_EQ(w.GetViewItems(), static_cast<DeviceViewItems*>(editor)) << "the editor is the system's view";
+        EXPECT_EQ(w.System().GetViewItems(), static_cast<DeviceViewItems*>(editor))
+            << "the editor is the system's view";
         EXPECT_TRUE(editor->objects.empty()) << "found devices are not placed by themselves";
 
         // The tiles dragged from the tree: each device's object at its drop point.
@@ -100,8 +101,8 @@ TEST_F(DeviceViewEditingTest, DevicesDroppedOnTheSheetAreSelectedEditedAndRemove
         ASSERT_NE(objA, nullptr);
         EXPECT_FLOAT_EQ(objA->logicalRect.left, 1.5f);
         EXPECT_FLOAT_EQ(objA->logicalRect.top, 2.2f);
-        EXPECT_EQ(objA->GetCtrlName().toStdString(), w.FindDevice(a)->GetInfo().UserName);
-        EXPECT_TRUE(w.FindDevice(a)->HasViewControl());
+        EXPECT_EQ(objA->GetCtrlName().toStdString(), w.System().FindDevice(a)->GetInfo().UserName);
+        EXPECT_TRUE(w.System().FindDevice(a)->HasViewControl());
         EXPECT_EQ(editor->ItemsGrid().rowCount(), 2);
         // A device already on the sheet, or data from another program, is refused.
         QMimeData again;
@@ -139,9 +140,9 @@ TEST_F(DeviceViewEditingTest, DevicesDroppedOnTheSheetAreSelectedEditedAndRemove
         ASSERT_NE(remove, nullptr);
         remove->trigger();
         EXPECT_EQ(ObjectOf(*editor, a), nullptr);
-        ASSERT_NE(w.FindDevice(a), nullptr) << "a real device stays found";
-        EXPECT_FALSE(w.FindDevice(a)->HasViewControl());
-        EXPECT_FALSE(w.IsStoredWithSystem(*w.FindDevice(a))) << "but is no longer part of the system";
+        ASSERT_NE(w.System().FindDevice(a), nullptr) << "a real device stays found";
+        EXPECT_FALSE(w.System().FindDevice(a)->HasViewControl());
+        EXPECT_FALSE(w.System().IsStoredWithSystem(*w.System().FindDevice(a))) << "but is no longer part of the system";
         EXPECT_NE(ObjectOf(*editor, b), nullptr);
         EXPECT_EQ(editor->ItemsGrid().rowCount(), 1);
     });
@@ -187,7 +188,7 @@ TEST_F(DeviceViewEditingTest, AStoredSystemPlacesItsDevicesOnTheSheetAgain)
                     obj = p;
             return obj != nullptr;
         })) << "the device is placed again";
-        const CDeviceHandler* h = w.FindDevice(obj->GetDevId());
+        const CDeviceHandler* h = w.System().FindDevice(obj->GetDevId());
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->GetInfo().Con.GetText(), "ETHER:127.1.86.4");
         EXPECT_EQ(obj->GetCtrlName().toStdString(), h->GetInfo().UserName);

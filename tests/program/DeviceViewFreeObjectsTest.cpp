@@ -123,7 +123,7 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         Orvilla3Test1* editor = w.GetViewEditor();
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(ConnectDevices(w));
-        ASSERT_EQ(w.GetDeviceCount(), 1);
+        ASSERT_EQ(w.System().GetDeviceCount(), 1);
 
         // The system with the view of another installation's file.
         ASSERT_TRUE(ClickMenu(w, "File", "Export System"));
@@ -137,7 +137,7 @@ TEST_F(DeviceViewFreeObjectsTest, ASystemFileBringsItsTextsPicturesAndRacksOntoT
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
         // The texts, the picture, the rack, and the object of the system's device.
         ASSERT_TRUE(WaitUntil([&] { return FreeObjects(*editor).size() == 3 && editor->objects.size() == 4; }))
-            << editor->objects.size() << " objects, " << w.GetDeviceCount() << " devices; "
+            << editor->objects.size() << " objects, " << w.System().GetDeviceCount() << " devices; "
             << (prompts.warned.empty() ? std::string() : prompts.warned.back());
         auto* label = ObjectOf<BeschriftungCtrl>(*editor, 0);
         auto* picture = ObjectOf<BildCtrl>(*editor, 1);

@@ -27,13 +27,14 @@ DGroup* GroupObjectOf(Orvilla3Test1& editor, int groupid)
 void SetGroupInt(Orvilla3& w, int groupid, int cls, int obj, int value)
 {
     const std::uint32_t key = ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj));
-    w.DeviceSystem::GetDispatcher().SetValue<int>(static_cast<std::uint32_t>(groupid), &key, std::vector<int>{value}, 0, nullptr);
+    w.System().GetDispatcher().SetValue<int>(static_cast<std::uint32_t>(groupid), &key, std::vector<int>{value}, 0,
+                                             nullptr);
 }
 
 int GroupInt(Orvilla3& w, int groupid, int cls, int obj)
 {
     std::vector<int> v;
-    w.DeviceSystem::GetDispatcher().GetValues<int>(
+    w.System().GetDispatcher().GetValues<int>(
         static_cast<std::uint32_t>(groupid),
         ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
     return v.empty() ? INT32_MIN : v.front();
@@ -73,7 +74,8 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
         EXPECT_EQ(editor->InfoField().text(), "grouping");
         editor->Canvas().SetMode(0, nullptr);
         std::vector<int> sw;
-        w.DeviceSystem::GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(gid), ObjectKey::Make(62003, DGroup::GROUPING), sw);
+        w.System().GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(gid),
+                                                  ObjectKey::Make(62003, DGroup::GROUPING), sw);
         ASSERT_FALSE(sw.empty());
         EXPECT_EQ(sw[0], 0) << "the switch follows the sheet";
 
@@ -119,7 +121,7 @@ TEST_F(DeviceViewGroupObjectTest, AGroupShowsOnTheSheetAndItsMembersStoreExactly
         }
 
         // The group leaves the system: its object leaves the sheet.
-        w.GUI_RemoveGroup(gid, false, false, false);
+        w.System().GUI_RemoveGroup(gid, false, false, false);
         EXPECT_EQ(editor->FindByDevId(gid), -1);
         EXPECT_EQ(GetGroupRegistry().FindUid(uid), -1);
     });

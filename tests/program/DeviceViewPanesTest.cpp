@@ -145,8 +145,7 @@ TEST_F(DeviceViewPanesTest, TheButtonsOfASelectedGroupObjectTakeTheUsersClicks)
 
         auto valueOf = [&](int sid) {
             std::vector<int> v;
-            w.DeviceSystem::GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(id), ObjectKey::Make(62003, sid),
-                                                           v);
+            w.System().GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(id), ObjectKey::Make(62003, sid), v);
             return v.empty() ? -1 : v[0];
         };
         // A click where the user sees the button: at its middle on the sheet.

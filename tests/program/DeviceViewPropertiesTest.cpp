@@ -102,8 +102,8 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         EXPECT_EQ(std::string(named.payload.begin(), named.payload.end()).substr(0, 8), "FOH Left");
         // The program takes the name from the device's answer, which may come
         // after the emulator has stored the write.
-        EXPECT_TRUE(WaitUntil([&] { return w.FindDevice(a)->GetInfo().UserName == "FOH Left"; }))
-            << w.FindDevice(a)->GetInfo().UserName;
+        EXPECT_TRUE(WaitUntil([&] { return w.System().FindDevice(a)->GetInfo().UserName == "FOH Left"; }))
+            << w.System().FindDevice(a)->GetInfo().UserName;
         EXPECT_TRUE(WaitUntil([&] { return first.Objects().GetText(9, 8).rfind("FOH Left", 0) == 0; }));
         // "Signaling" tells the device to show itself.
         mark = first.Record().Snapshot().size();
@@ -142,7 +142,7 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         editor->RefreshDeviceTypes();
         int typeIndex = -1;
         for (std::size_t i = 0; i < editor->deviceTypes.size(); ++i)
-            if (editor->deviceTypes[i].TypeName == w.FindDevice(a)->GetInfo().DevName)
+            if (editor->deviceTypes[i].TypeName == w.System().FindDevice(a)->GetInfo().DevName)
                 typeIndex = static_cast<int>(i);
         ASSERT_GE(typeIndex, 0);
         editor->AddNewDeviceControlCB(QPoint(600, 600), typeIndex);
@@ -151,8 +151,8 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
             if (p && p->GetDevId() != a && p->GetDevId() != b && p->GetDevId() != -1)
                 planned = p;
         ASSERT_NE(planned, nullptr);
-        ASSERT_NE(w.FindDevice(planned->GetDevId()), nullptr);
-        EXPECT_FALSE(w.FindDevice(planned->GetDevId())->IsRealDevice());
+        ASSERT_NE(w.System().FindDevice(planned->GetDevId()), nullptr);
+        EXPECT_FALSE(w.System().FindDevice(planned->GetDevId())->IsRealDevice());
         Select(*editor, {planned});
         ASSERT_GE(pane.FindRow("Merge Device"), 0);
         EXPECT_FALSE(w.IsMergerOpen());

@@ -7,6 +7,7 @@
 // shows the device the main window selects on the sheet.
 #include "ProgramFixture.h"
 #include "SheetDriving.h"
+#include "TextFit.h"
 
 #include "app/ReceiveConfigC.h"
 #include "devices/CDeviceHandler.h"
@@ -21,6 +22,7 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -295,7 +297,7 @@ TEST_F(DeviceViewSheetUseTest, APastedGroupLiesBesideItsSourceAsAGroupOfItsOwn)
             ASSERT_TRUE(ChooseAfterRightClick(editor.Canvas(), OnObject(*source), "paste")) << n;
             ASSERT_EQ(ObjectsOf<DGroup>(editor).size(), static_cast<std::size_t>(n + 1));
             DGroup* copy = ObjectsOf<DGroup>(editor).back();
-            EXPECT_EQ(w.GetGroupCount(), n + 1) << "a group of its own";
+            EXPECT_EQ(w.System().GetGroupCount(), n + 1) << "a group of its own";
             EXPECT_NE(copy->GetDevId(), source->GetDevId());
             // Each copy a step further right and down, in sight.
             EXPECT_FLOAT_EQ(copy->logicalRect.left, source->logicalRect.left + n * Orvilla3Test1::PasteStep);
@@ -318,7 +320,7 @@ TEST_F(DeviceViewSheetUseTest, RemoveAsksBeforeAGroupLeavesTheSystem)
         ASSERT_NE(g, nullptr);
         const int id = g->GetDevId();
         const QString question = Orvilla3Test1::kRemoveGroupQuestion.arg("the group \"" + g->GetName() + "\"");
-        ASSERT_EQ(w.GetGroupCount(), 1);
+        ASSERT_EQ(w.System().GetGroupCount(), 1);
         for (const bool yes : {false, true}) {
             ASSERT_TRUE(ClickItemsRow(editor, g)) << yes;
             BoxAnswer answer(yes);
@@ -326,11 +328,11 @@ TEST_F(DeviceViewSheetUseTest, RemoveAsksBeforeAGroupLeavesTheSystem)
             EXPECT_TRUE(answer.answered) << "removed without a question";
             EXPECT_EQ(answer.text, question.toStdString());
             if (!yes) {
-                EXPECT_EQ(w.GetGroupCount(), 1) << "No keeps the group";
+                EXPECT_EQ(w.System().GetGroupCount(), 1) << "No keeps the group";
                 EXPECT_EQ(editor.FindObjectByDevId(id), g);
             }
         }
-        EXPECT_EQ(w.GetGroupCount(), 0);
+        EXPECT_EQ(w.System().GetGroupCount(), 0);
         EXPECT_EQ(editor.FindObjectByDevId(id), nullptr);
     });
     EXPECT_EQ(result, 0);
@@ -409,6 +411,75 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
     EXPECT_EQ(result, 0);
 }
 
+// The buttons of a group's screen are drawn over the group's fill, which
+// shows through their faces: their captions read on the faces as drawn, at
+// the zoom the editor opens with and at Large.
+TEST_F(DeviceViewSheetUseTest, TheGroupScreensButtonsReadOnTheirFacesOverTheFill)
+{
+    const int result = RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1& editor = *w.GetViewEditor();
+        ShowEditor(w, editor);
+        DGroup* g = AddGroup(editor, QPoint(20, 20));
+        ASSERT_NE(g, nullptr);
+        for (const char* zoom : {"", "Large"}) {
+            if (*zoom)
+                ClickToolbar(editor, zoom);
+            const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = image.devicePixelRatio();
+            int read = 0;
+            for (QAbstractButton* button : g->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible())
+                    continue;
+                const QRect on(button->mapTo(g, QPoint(0, 0)), button->size());
+                const QRect area =
+                    QRectF(QPointF(on.topLeft()) * ratio, QSizeF(on.size()) * ratio).toRect() & image.rect();
+                // The face beside the caption, at its height; the caption's ink
+                // the colour in the face's middle that stands out most from it.
+                const int mid = area.top() + area.height() / 2;
+                const QColor face = image.pixelColor(area.left() + std::max(3, area.width() / 12), mid);
+                QColor ink = face;
+                for (int y = area.top() + area.height() / 4; y <= area.bottom() - area.height() / 4; ++y)
+                    for (int x = area.left() + area.width() / 4; x <= area.right() - area.width() / 4; ++x)
+                        if (const QColor c = image.pixelColor(x, y); ContrastRatio(c, face) > ContrastRatio(ink, face))
+                            ink = c;
+                EXPECT_GE(ContrastRatio(ink, face), kReadableContrast)
+                    << (*zoom ? zoom : "as opened") << ": the button at " << on.x() << "," << on.y() << " draws "
+                    << ink.name().toStdString() << " on " << face.name().toStdString();
+                ++read;
+            }
+            EXPECT_GE(read, 2) << "the screen shows too few buttons";
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
+// The drop lists of a group's screen show their choice whole at every zoom:
+// the box is scaled with the sheet, so its text must be too.
+TEST_F(DeviceViewSheetUseTest, TheGroupScreensDropListsShowTheirChoiceWholeAtEveryZoom)
+{
+    const int result = RunProgram([&](Orvilla3& w) {
+        Orvilla3Test1& editor = *w.GetViewEditor();
+        ShowEditor(w, editor);
+        DGroup* g = AddGroup(editor, QPoint(20, 20));
+        ASSERT_NE(g, nullptr);
+        for (const char* zoom : {"", "Large", "Normal"}) {
+            if (*zoom)
+                ClickToolbar(editor, zoom);
+            textfit::Finder fit;
+            int lists = 0;
+            for (QComboBox* box : g->findChildren<QComboBox*>())
+                if (box->isVisible() && !box->currentText().isEmpty()) {
+                    fit.DropList(*box);
+                    ++lists;
+                }
+            EXPECT_GE(lists, 1) << "the screen shows no drop list";
+            for (const std::string& cut : fit.found)
+                ADD_FAILURE() << (*zoom ? zoom : "as opened") << ": " << cut;
+        }
+    });
+    EXPECT_EQ(result, 0);
+}
+
 TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDeviceListSelects)
 {
     constexpr const char* kAt = "127.1.94.2";
@@ -419,12 +490,12 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         ASSERT_TRUE(ConnectDevices(w));
         const int real = DeviceAt(w, kAt)->GetDevId();
         // The planned device of the found one's type, placed from the sheet's menu.
-        ASSERT_TRUE(
-            ChooseFromAddMenu(editor, QPoint(60, 300), {"Add Controller/Amps", w.FindDevice(real)->GetInfo().DevName}));
+        ASSERT_TRUE(ChooseFromAddMenu(editor, QPoint(60, 300),
+                                      {"Add Controller/Amps", w.System().FindDevice(real)->GetInfo().DevName}));
         DCtrl* planned = editor.objects.back();
         ASSERT_NE(planned, nullptr);
         const int plannedId = planned->GetDevId();
-        ASSERT_FALSE(w.FindDevice(plannedId)->IsRealDevice());
+        ASSERT_FALSE(w.System().FindDevice(plannedId)->IsRealDevice());
         ASSERT_TRUE(editor.Canvas().visibleRegion().contains(OnObject(*planned)));
         PressAt(editor.Canvas(), OnObject(*planned), Qt::LeftButton);
         PropertiesWindow& pane = editor.PropsWindow();
@@ -446,9 +517,10 @@ TEST_F(DeviceViewSheetUseTest, AfterAMergeThePropertyPaneShowsTheDeviceTheDevice
         QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualItemRect(v.item(vr, MergerC::COL_INDEX)).center());
         QTest::mouseClick(qobject_cast<QPushButton*>(p.cellWidget(pr, MergerC::COL_BUTTON)), Qt::LeftButton);
         QTest::mouseClick(m.merge, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.FindDevice(plannedId) == nullptr; }))
-            << "the planned device was not merged";
-        ReceiveConfigC& r = w.GetReceiveConfig();
+        ASSERT_TRUE(WaitUntil([&] {
+            return !w.System().IsMergeRunning() && w.System().FindDevice(plannedId) == nullptr;
+        })) << "the planned device was not merged";
+        ReceiveConfigC& r = w.SystemOps().GetReceiveConfig();
         if (WaitUntil([&] { return r.ok->isVisible(); }))
             QTest::mouseClick(r.ok, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return !w.IsMouseIgnored(); }));

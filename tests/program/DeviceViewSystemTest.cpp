@@ -119,7 +119,7 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
         ASSERT_TRUE(WaitUntil([&] { return Live(editor, "").size() == 3; })) << "the devices are placed";
         std::map<std::string, int> deviceOf;
         for (DCtrl* o : Live(editor, "")) {
-            const CDeviceHandler* h = w.FindDevice(o->GetDevId());
+            const CDeviceHandler* h = w.System().FindDevice(o->GetDevId());
             ASSERT_NE(h, nullptr);
             EXPECT_EQ(o->GetCtrlName().toStdString(), h->GetInfo().UserName);
             o->SetPos(devicePlaces.at(h->GetInfo().Con.GetText()));
@@ -129,8 +129,9 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
         DGroup* front = GroupFromSheet(w, "Front", groupPlaces.at("Front"), {deviceOf["ETHER:127.1.89.2"]});
         DGroup* sides = GroupFromSheet(w, "Sides", groupPlaces.at("Sides"), {deviceOf["ETHER:127.1.89.3"]});
         ASSERT_TRUE(front && sides);
-        EXPECT_EQ(w.GetGroupCount(), 2);
-        EXPECT_EQ(w.FindGroupHandler(front->GetDevId())->GetInfo().UserName, "Front") << "the name reached the group";
+        EXPECT_EQ(w.System().GetGroupCount(), 2);
+        EXPECT_EQ(w.System().FindGroupHandler(front->GetDevId())->GetInfo().UserName, "Front")
+            << "the name reached the group";
         EXPECT_EQ(MembersOf(w, front->GetDevId()), std::vector<int>{deviceOf["ETHER:127.1.89.2"]});
         uids = {front->Record().uid, sides->Record().uid};
         EXPECT_FALSE(uids[0] == uids[1]);
@@ -150,7 +151,7 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
             << Live(editor, "").size() << " devices, " << Live(editor, "GroupCtrl").size() << " groups";
         std::map<std::string, int> deviceOf;
         for (DCtrl* o : Live(editor, "")) {
-            const CDeviceHandler* h = w.FindDevice(o->GetDevId());
+            const CDeviceHandler* h = w.System().FindDevice(o->GetDevId());
             ASSERT_NE(h, nullptr);
             const std::string at = h->GetInfo().Con.GetText();
             ASSERT_TRUE(devicePlaces.count(at)) << at;
@@ -162,18 +163,18 @@ TEST_F(DeviceViewSystemTest, AStoredSystemComesBackIntoAFreshProgramWithEveryObj
             const std::string name = g->GetName().toStdString();
             ASSERT_TRUE(groupPlaces.count(name)) << name;
             ExpectAt(*g, groupPlaces.at(name), name);
-            ASSERT_NE(w.FindGroupHandler(g->GetDevId()), nullptr) << name;
+            ASSERT_NE(w.System().FindGroupHandler(g->GetDevId()), nullptr) << name;
             EXPECT_TRUE(g->Record().uid == uids[name == "Front" ? 0 : 1]) << name << " keeps its uid";
             EXPECT_EQ(MembersOf(w, g->GetDevId()),
                       std::vector<int>{deviceOf[name == "Front" ? "ETHER:127.1.89.2" : "ETHER:127.1.89.3"]})
                 << name;
         }
-        EXPECT_EQ(w.GetGroupCount(), 2) << "no group is made twice";
+        EXPECT_EQ(w.System().GetGroupCount(), 2) << "no group is made twice";
         // Rebuilding finds every device and group shown: nothing is added.
         EXPECT_FALSE(ImportFromSystem(editor, false));
         EXPECT_EQ(Live(editor, "").size(), 3u);
         EXPECT_EQ(Live(editor, "GroupCtrl").size(), 2u);
-        EXPECT_EQ(w.GetGroupCount(), 2);
+        EXPECT_EQ(w.System().GetGroupCount(), 2);
     });
     EXPECT_EQ(result, 0);
 }
@@ -214,7 +215,7 @@ TEST_F(DeviceViewSystemTest, AGroupTableOnAFoundDeviceIsRebuiltOnYesAndLeftOnNo)
             EXPECT_EQ(asked, kGroupTableQuestion);
             ASSERT_EQ(Live(editor, "").size(), 1u) << c.yes;
             const int devId = Live(editor, "")[0]->GetDevId();
-            EXPECT_EQ(w.GetGroupCount(), c.groups) << c.yes;
+            EXPECT_EQ(w.System().GetGroupCount(), c.groups) << c.yes;
             const std::vector<DCtrl*> groups = Live(editor, "GroupCtrl");
             ASSERT_EQ(static_cast<int>(groups.size()), c.groups) << c.yes;
             if (!c.yes)
@@ -240,7 +241,7 @@ TEST_F(DeviceViewSystemTest, DevicesAddedFromTheSheetAreLinedUpSideBySide)
             ASSERT_TRUE(ChooseFromAddMenu(editor, p, {"Add Controller/Amps", "Vorn24"}));
             DCtrl* o = editor.objects.back();
             ASSERT_NE(o->GetDevId(), -1) << "the main window made the device";
-            const CDeviceHandler* h = w.FindDevice(o->GetDevId());
+            const CDeviceHandler* h = w.System().FindDevice(o->GetDevId());
             ASSERT_NE(h, nullptr);
             EXPECT_FALSE(h->IsRealDevice());
             EXPECT_EQ(h->GetInfo().DevName, "Vorn24");
@@ -248,7 +249,7 @@ TEST_F(DeviceViewSystemTest, DevicesAddedFromTheSheetAreLinedUpSideBySide)
             EXPECT_NEAR(o->logicalRect.left, left, 0.02);
             added.push_back(o);
         }
-        EXPECT_EQ(w.GetDeviceCount(), 4);
+        EXPECT_EQ(w.System().GetDeviceCount(), 4);
         EXPECT_EQ(Live(editor, "").size(), 4u) << "each device has one object";
         DParentCtrl::Selection all(added.begin(), added.end());
         editor.Canvas().SetSelection(&all);
@@ -293,13 +294,13 @@ TEST_F(DeviceViewSystemTest, EachPasteOfAGroupObjectMakesAGroupOfItsOwn)
         copy->trigger();
         paste->trigger();
         paste->trigger();
-        EXPECT_EQ(w.GetGroupCount(), 3);
+        EXPECT_EQ(w.System().GetGroupCount(), 3);
         const std::vector<DCtrl*> groups = Live(editor, "GroupCtrl");
         ASSERT_EQ(groups.size(), 3u);
         std::vector<DUID> uids;
         for (DCtrl* o : groups) {
             auto* g = qobject_cast<DGroup*>(o);
-            const CGroupHandler2* h = w.FindGroupHandler(g->GetDevId());
+            const CGroupHandler2* h = w.System().FindGroupHandler(g->GetDevId());
             ASSERT_NE(h, nullptr) << "the object stands for a group of the system";
             EXPECT_TRUE(g->Record().uid == h->GetUid()) << "and carries its uid";
             for (const DUID& u : uids)
@@ -307,18 +308,18 @@ TEST_F(DeviceViewSystemTest, EachPasteOfAGroupObjectMakesAGroupOfItsOwn)
             uids.push_back(h->GetUid());
             EXPECT_GE(GetGroupRegistry().FindUid(h->GetUid()), 0);
         }
-        EXPECT_EQ(w.FindGroupHandler(groups[1]->GetDevId())->GetInfo().UserName, "Stage*");
+        EXPECT_EQ(w.System().FindGroupHandler(groups[1]->GetDevId())->GetInfo().UserName, "Stage*");
 
         // A group whose object went from the sheet gets one again from the
         // rebuild: an object of that group, not a new group.
         const int lost = groups[2]->GetDevId();
         ASSERT_TRUE(editor.RemoveObjectByDevId(lost));
-        ASSERT_EQ(w.GetGroupCount(), 3);
+        ASSERT_EQ(w.System().GetGroupCount(), 3);
         EXPECT_FALSE(ImportFromSystem(editor, false));
-        EXPECT_EQ(w.GetGroupCount(), 3);
+        EXPECT_EQ(w.System().GetGroupCount(), 3);
         auto* back = qobject_cast<DGroup*>(editor.FindObjectByDevId(lost));
         ASSERT_NE(back, nullptr);
-        EXPECT_TRUE(back->Record().uid == w.FindGroupHandler(lost)->GetUid());
+        EXPECT_TRUE(back->Record().uid == w.System().FindGroupHandler(lost)->GetUid());
         EXPECT_EQ(back->GetName(), "Stage*");
         EXPECT_EQ(Live(editor, "GroupCtrl").size(), 3u);
     });

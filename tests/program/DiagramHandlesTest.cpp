@@ -8,10 +8,7 @@
 #include "controls/CDiagram.h"
 #include "controls/LimExpAgcDiagram.h"
 #include "guiobjects/CIIRDiagramObj.h"
-#include "system/ui/GroupTabBar.h"
 
-#include <QAbstractButton>
-#include <QDockWidget>
 #include <set>
 
 namespace program {
@@ -95,16 +92,9 @@ TEST_F(DiagramHandlesTest, AGroupsEqualiserShowsItsMembersRangeWithItsHandlesApa
         const int a = DeviceIdAt(w, members[0].address), b = DeviceIdAt(w, members[1].address);
         const int g = MakeGroup(w, "Stage", {a, b});
         ASSERT_GT(g, 0);
-        auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
-        ASSERT_NE(tabs, nullptr);
-        tabs->setCurrentIndex(tabs->TabIndex(g));
-        CFactory* screen = w.FindDeviceView(g);
-        auto* eq = dynamic_cast<CIIRDiagramObj*>(Control(screen, "group EQ"));
-        ASSERT_NE(eq, nullptr);
-        auto* show = qobject_cast<QAbstractButton*>(Control(screen, "show bands")->GetCtrl());
-        ASSERT_NE(show, nullptr);
-        show->click();
-        ASSERT_TRUE(WaitUntil([&] { return eq->isVisible(); }));
+        GroupEqualiser shown;
+        ASSERT_NO_FATAL_FAILURE(OpenGroupEqualiser(w, g, shown));
+        CIIRDiagramObj* eq = shown.eq;
         QCoreApplication::processEvents();
 
         // The member's own equaliser, built from its band objects, spans what

@@ -11,11 +11,8 @@
 #include "devices/CGroupInfo.h"
 #include "guiobjects/CIIRDiagramObj.h"
 #include "model/ObjectKey.h"
-#include "system/ui/GroupTabBar.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -73,27 +70,20 @@ TEST_F(GroupEqualiserTest, ABandWorkedOnTheGroupsScreenReachesEveryMemberAndStay
         ASSERT_GT(g, 0);
         auto group = [&](int obj) {
             std::vector<int> v;
-            static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
-                static_cast<std::uint32_t>(g), ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
+            w.System().GetDispatcher().GetValues<int>(static_cast<std::uint32_t>(g),
+                                                      ObjectKey::Make(62010, static_cast<std::uint16_t>(obj)), v);
             return v.empty() ? INT32_MIN : v[0];
         };
-        auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
-        ASSERT_NE(tabs, nullptr);
-        tabs->setCurrentIndex(tabs->TabIndex(g));
-        CFactory* screen = w.FindDeviceView(g);
-        auto* eq = dynamic_cast<CIIRDiagramObj*>(Control(screen, "group EQ"));
-        ASSERT_NE(eq, nullptr);
-
         // The bands the members carry, shown with members.
-        auto* show = qobject_cast<QAbstractButton*>(Control(screen, "show bands")->GetCtrl());
-        ASSERT_NE(show, nullptr);
-        show->click();
+        GroupEqualiser shown;
+        ASSERT_NO_FATAL_FAILURE(OpenGroupEqualiser(w, g, shown));
+        CFactory* screen = shown.screen;
+        CIIRDiagramObj* eq = shown.eq;
         ASSERT_TRUE(eq->HasBand(kFirstBand)) << "the group's bands stay hidden once it has members";
 
         // A band dragged up and to the right, as a hand drags it: the
         // handles of the bands not yet used lie on one another, and the
         // press takes the topmost, one of those the members carry.
-        ASSERT_TRUE(WaitUntil([&] { return eq->isVisible(); }));
         const int first = CIIRDiagramObj::FilterId(kFirstBand);
         PixelPoint h;
         eq->ToPixel(DiagramPoint(eq->GetFreq(first), eq->GetGain(first)), h, false);

@@ -2,10 +2,16 @@
 // Groups of the running program made as the device view asks for them.
 
 #include "ProgramFixture.h"
+#include "ScreenHelpers.h"
 
 #include "app/ViewEditorCallbacks.h"
 #include "devices/DUID.h"
+#include "guiobjects/CIIRDiagramObj.h"
 #include "system/NewBar_Group.h"
+#include "system/ui/GroupTabBar.h"
+
+#include <QAbstractButton>
+#include <QDockWidget>
 
 #include <string>
 #include <vector>
@@ -47,6 +53,29 @@ inline int MakeGroup(Orvilla3& w, const std::string& name, const std::vector<int
         EXPECT_EQ(p.result, 0) << "device " << d << " did not join " << name;
     }
     return entry.devId;
+}
+
+// A group's screen with its equaliser showing the bands its members carry.
+struct GroupEqualiser {
+    CFactory* screen = nullptr;
+    CIIRDiagramObj* eq = nullptr;
+};
+
+// Opens the group's tab in the group pane and clicks "show bands" on its
+// screen, as a user does, until the equaliser shows. Call through
+// ASSERT_NO_FATAL_FAILURE.
+inline void OpenGroupEqualiser(Orvilla3& w, int group, GroupEqualiser& out)
+{
+    auto* tabs = w.Dock().FindPane("GroupManager")->findChild<GroupTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(tabs->TabIndex(group));
+    out.screen = w.FindDeviceView(group);
+    out.eq = dynamic_cast<CIIRDiagramObj*>(Control(out.screen, "group EQ"));
+    ASSERT_NE(out.eq, nullptr);
+    auto* show = qobject_cast<QAbstractButton*>(Control(out.screen, "show bands")->GetCtrl());
+    ASSERT_NE(show, nullptr);
+    show->click();
+    ASSERT_TRUE(WaitUntil([&] { return out.eq->isVisible(); }));
 }
 
 } // namespace program

@@ -52,7 +52,7 @@ TEST_F(HierarchyScanProgramTest, TheHierarchyScanMutesTheDevicesGivesTheirMutesB
 
     const int result = RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
-        w.SetHierarchyWait(std::chrono::milliseconds(300));
+        w.Hierarchy().SetHierarchyWait(std::chrono::milliseconds(300));
         QTreeWidget* tree = w.GetDevicePanes() ? w.GetDevicePanes()->DeviceTree() : nullptr;
         ASSERT_NE(tree, nullptr);
         const CDeviceHandler* h = DeviceAt(w, net + "2");
@@ -60,7 +60,7 @@ TEST_F(HierarchyScanProgramTest, TheHierarchyScanMutesTheDevicesGivesTheirMutesB
         ASSERT_TRUE(h && f);
         // The user has muted the first module's second input (the value
         // held and written, as its mute button does).
-        CDeviceHandler* muting = w.FindDevice(h->GetDevId());
+        CDeviceHandler* muting = w.System().FindDevice(h->GetDevId());
         muting->SetLocalValueI32(ObjectKey::Key(22, 11), 1, 0, false);
         muting->SendWriteI32(22, 11, 1);
         ASSERT_TRUE(WaitUntil([&] { return head.Objects().GetInts(22, 11) == std::vector<std::int32_t>{1}; }));

@@ -118,10 +118,10 @@ TEST_F(LibraryOverviewTest, ADeviceAddedOfflineNamesItsPresetsFromTheDefaultLibr
 {
     LogInAsDebugManufacturer(home, *login);
     RunProgram([&](Orvilla3& w) {
-        const std::vector<int> before = w.GetDeviceIds();
+        const std::vector<int> before = w.System().GetDeviceIds();
         ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Add Device", "Add Device: Vorn44-SP"}));
         int id = -1;
-        for (int d : w.GetDeviceIds())
+        for (int d : w.System().GetDeviceIds())
             if (std::find(before.begin(), before.end(), d) == before.end())
                 id = d;
         ASSERT_GT(id, 0);

@@ -152,9 +152,9 @@ protected:
         EXPECT_EQ(w.Dock().FindPane("GroupManager") == nullptr, c.lite);
         if (!(c.lite ? ConnectByAutoscan(w) : ConnectDevices(w)))
             return false;
-        EXPECT_EQ(w.GetDeviceCount(), 4);
+        EXPECT_EQ(w.System().GetDeviceCount(), 4);
         login->mode = c.mode < 0 ? 0 : c.mode;
-        return w.GetDeviceCount() == 4;
+        return w.System().GetDeviceCount() == 4;
     }
 
     // The lite layout's "Scan Network": "Autoscan" in its scan dialog, then
@@ -254,7 +254,7 @@ public:
         } else if (where == "Device") {
             // The menu of the device selected: selected again in case an
             // earlier entry changed the selection.
-            if (const CDeviceHandler* h = Handler(kSelected); h && w.GetSelectedDevice() != h->GetDevId())
+            if (const CDeviceHandler* h = Handler(kSelected); h && w.System().GetSelectedDevice() != h->GetDevId())
                 SelectDevice(kSelected);
             QMenu* file = BarMenu(*w.menuBar(), "File");
             if (file) {
@@ -323,8 +323,8 @@ public:
     int RealDevices()
     {
         int n = 0;
-        for (int id : w.GetDeviceIds())
-            if (const CDeviceHandler* h = w.FindDevice(id); h && h->IsRealDevice())
+        for (int id : w.System().GetDeviceIds())
+            if (const CDeviceHandler* h = w.System().FindDevice(id); h && h->IsRealDevice())
                 ++n;
         return n;
     }
@@ -564,11 +564,11 @@ inline void RemovesAll(Walk& k, const Row& r)
 
 inline void AddsAVirtualDevice(Walk& k, const Row&)
 {
-    const int before = k.w.GetDeviceCount();
+    const int before = k.w.System().GetDeviceCount();
     std::string chosen;
     k.RunPopupAddDevice(chosen);
     EXPECT_EQ(chosen.rfind("Add Device: ", 0), 0u) << chosen;
-    EXPECT_EQ(k.w.GetDeviceCount(), before + 1) << chosen << " added no device";
+    EXPECT_EQ(k.w.System().GetDeviceCount(), before + 1) << chosen << " added no device";
 }
 
 inline void ClosesTheProgram(Walk& k, const Row& r)
@@ -590,7 +590,7 @@ inline void MergesTheSystem(Walk& k, const Row& r)
             opened = true;
             if (LookAtShownWindows())
                 LookAtShownWindows()(*win);
-            ASSERT_TRUE(WaitUntil([&] { return !k.w.IsMergeRunning(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !k.w.System().IsMergeRunning(); }));
             for (QPushButton* b : win->findChildren<QPushButton*>())
                 if (b->isVisible())
                     QTest::mouseClick(b, Qt::LeftButton);
@@ -667,7 +667,7 @@ inline void RemovesTheDevice(Walk& k, const Row& r)
 {
     const int id = k.Handler(kSelected) ? k.Handler(kSelected)->GetDevId() : -1;
     k.Run(r);
-    EXPECT_TRUE(WaitUntil([&] { return k.w.FindDevice(id) == nullptr; })) << "the device is still there";
+    EXPECT_TRUE(WaitUntil([&] { return k.w.System().FindDevice(id) == nullptr; })) << "the device is still there";
 }
 
 // The table, in the order of the menus. Kinds and levels as the Parts give

@@ -5,6 +5,7 @@
 
 #include "dspemu/Recorder.h"
 #include "foundation/ASPPacket.h"
+#include "model/InternalObjects.h"
 #include "model/ObjectKey.h"
 
 #include <QToolBar>
@@ -17,7 +18,7 @@ using MergeStoredPresetTest = ProgramTest;
 std::vector<int> ModelInts(Orvilla3& w, int devId, int cls, int obj)
 {
     std::vector<int> v;
-    static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+    w.System().GetDispatcher().GetValues<int>(
         static_cast<std::uint32_t>(devId),
         ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
     return v;
@@ -37,8 +38,8 @@ std::vector<int> WrittenSince(dspemu::EmuDevice& d, std::size_t from, int cls, i
 int OfflineCount(Orvilla3& w)
 {
     int n = 0;
-    for (int id : w.GetDeviceIds())
-        if (const CDeviceHandler* h = w.FindDevice(id); h && !h->IsRealDevice())
+    for (int id : w.System().GetDeviceIds())
+        if (const CDeviceHandler* h = w.System().FindDevice(id); h && !h->IsRealDevice())
             ++n;
     return n;
 }
@@ -51,7 +52,9 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
         ASSERT_TRUE(ConnectDevices(w));
         // Preset 1 runs on every device when the system is stored.
         for (const std::string& a : addresses)
-            ASSERT_EQ(ModelInts(w, DeviceAt(w, a)->GetDevId(), 60001, 20), std::vector<int>{1}) << a;
+            ASSERT_EQ(ModelInts(w, DeviceAt(w, a)->GetDevId(), InternalObject::CLASS, InternalObject::PRESET),
+                      std::vector<int>{1})
+                << a;
         ASSERT_TRUE(ChooseMenuEntry(w, "File", "Export System"));
         ASSERT_TRUE(ChooseMenuEntry(w, "File", "Import System"));
         ASSERT_EQ(OfflineCount(w), int(addresses.size())) << "the file's devices did not come back";
@@ -72,7 +75,7 @@ TEST_F(MergeStoredPresetTest, EveryDeviceRunsTheStoredPresetAfterTheMerge)
         QWidget* send = ToolbarButton(w, "Send Config to Network");
         ASSERT_NE(send, nullptr);
         QTest::mouseClick(send, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && OfflineCount(w) == 0; }))
+        ASSERT_TRUE(WaitUntil([&] { return !w.System().IsMergeRunning() && OfflineCount(w) == 0; }))
             << OfflineCount(w) << " devices were not merged";
 
         for (std::size_t i = 0; i < devices.size(); ++i) {

@@ -6,12 +6,36 @@
 
 #include "dspemu/Recorder.h"
 #include "foundation/ASPPacket.h"
+#include "foundation/Timer.h"
 #include "model/ObjectKey.h"
+
+#include <QAbstractButton>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace program {
 namespace {
 
-using OfflineEditTest = ProgramTest;
+class OfflineEditTest : public ProgramTest {
+protected:
+    // Connects the started devices as a user does and brings the page of the
+    // one at `at` forward; its device id, or -1 (with a failure).
+    int ConnectAndShowPage(Orvilla3& w, const std::string& at)
+    {
+        if (!ConnectDevices(w))
+            return -1;
+        const CDeviceHandler* h = DeviceAt(w, at);
+        if (!h) {
+            ADD_FAILURE() << at << " was not added";
+            return -1;
+        }
+        const int id = h->GetDevId();
+        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+        return id;
+    }
+};
 
 int First(dspemu::EmuDevice& d, int cls, int obj)
 {
@@ -22,10 +46,116 @@ int First(dspemu::EmuDevice& d, int cls, int obj)
 int ShownOnPage(Orvilla3& w, int devId, int cls, int obj)
 {
     std::vector<int> v;
-    static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+    w.System().GetDispatcher().GetValues<int>(
         static_cast<std::uint32_t>(devId),
         ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
     return v.empty() ? INT32_MIN : v[0];
+}
+
+// Holds the thread of the links' timer, which sends their batches and
+// keep-alives, from its start until Release (or its end): what the program
+// writes meanwhile waits in the batch, as it does for up to 20 ms anyway.
+class HeldLinkTimer {
+public:
+    HeldLinkTimer()
+    {
+        Timer::Get().Add(
+            0,
+            [this] {
+                std::unique_lock<std::mutex> g(lock_);
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait(g, [this] { return released_; });
+            },
+            this);
+    }
+    ~HeldLinkTimer()
+    {
+        Release();
+        Timer::Get().RemoveAndWait(this);
+    }
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        return changed_.wait_for(g, TestWaitMs(kTestWait), [this] { return held_; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool held_ = false, released_ = false;
+};
+
+TEST_F(OfflineEditTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenItComesBack)
+{
+    const std::string at = "127.0.75.3";
+    ASSERT_TRUE(StartDevices({{at, 112}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        const int id = ConnectAndShowPage(w, at);
+        ASSERT_GT(id, 0);
+        CFactory* page = PageScreen(w, id);
+        CBase* gain = Control(page, "Out 1 gain");
+        CBase* mute = Control(page, "Out 1 mute");
+        ASSERT_NE(gain, nullptr);
+        ASSERT_NE(mute, nullptr);
+        auto* muteButton = qobject_cast<QAbstractButton*>(mute->GetCtrl());
+        ASSERT_NE(muteButton, nullptr);
+        ASSERT_TRUE(Delivered(w, at));
+
+        // The user turns Out 1 down and mutes it; the writes wait in the batch
+        // when the device goes off the network.
+        std::optional<HeldLinkTimer> held(std::in_place);
+        ASSERT_TRUE(held->WaitHeld());
+        gain->GetCtrl()->setFocus();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(gain->GetCtrl(), Qt::Key_Down);
+        muteButton->click();
+        const int firstGain = ShownOnPage(w, id, 26, 10);
+        const int muted = ShownOnPage(w, id, 22, 14);
+        ASSERT_NE(firstGain, First(dev, 26, 10)) << "the fader did not move";
+        ASSERT_NE(muted, First(dev, 22, 14)) << "the mute did not switch";
+        dspemu::ConnectionScenario gone;
+        gone.refuse = true;
+        dev.SetScenario(gone);
+        dev.ResetConnections();
+        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, at); })) << "the device stayed online";
+
+        // On the offline page the user turns Out 1 further down; then the
+        // device is back.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(gain->GetCtrl(), Qt::Key_Down);
+        const int lastGain = ShownOnPage(w, id, 26, 10);
+        ASSERT_NE(lastGain, firstGain);
+        const std::size_t mark = dev.Record().Snapshot().size();
+        held.reset();
+        dev.SetScenario({});
+        ASSERT_TRUE(WaitUntil([&] { return IsOnlineAt(w, at); })) << "the device was not reconnected";
+        EXPECT_TRUE(WaitUntil([&] { return First(dev, 22, 14) == muted && First(dev, 26, 10) == lastGain; }))
+            << "the device holds mute " << First(dev, 22, 14) << " and gain " << First(dev, 26, 10) << "; the user set "
+            << muted << " and " << lastGain;
+        ASSERT_TRUE(Delivered(w, at));
+
+        // Each change went once, with the user's last value, in the order made.
+        std::vector<std::pair<int, int>> writes; // (object, value) of Out 1's gain and mute
+        const auto all = dev.Record().Snapshot();
+        for (std::size_t i = mark; i < all.size(); ++i)
+            if (all[i].Command() == ASP_CMD_WRITE &&
+                ((all[i].cls == 26 && all[i].obj == 10) || (all[i].cls == 22 && all[i].obj == 14)))
+                writes.emplace_back(all[i].cls * 1000 + all[i].obj, all[i].Int(0));
+        const std::vector<std::pair<int, int>> want = {{22014, muted}, {26010, lastGain}};
+        EXPECT_EQ(writes, want);
+    });
 }
 
 TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackByItself)
@@ -34,14 +164,12 @@ TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackBy
     ASSERT_TRUE(StartDevices({{at, 125}}));
     dspemu::EmuDevice& dev = *devices[0];
     RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
+        const int id = ConnectAndShowPage(w, at);
+        ASSERT_GT(id, 0);
         const CDeviceHandler* h = DeviceAt(w, at);
-        ASSERT_NE(h, nullptr);
-        const int id = h->GetDevId();
         CFactory* page = PageScreen(w, id);
         CBase* gain = Control(page, "In 1 gain");
         ASSERT_NE(gain, nullptr);
-        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
         const int before = First(dev, 100, 10);
         ASSERT_EQ(ShownOnPage(w, id, 100, 10), before);
 

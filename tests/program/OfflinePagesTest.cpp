@@ -95,7 +95,7 @@ TEST_F(OfflinePagesTest, AnOfflineDevicesTabAndPageSayItIsOfflineAndShowNoMeasur
         // Back on the network and reconnected from the device's menu: all returns.
         devices[0]->SetScenario({});
         // The only device is the selected one: the File menu's "Device" is its menu.
-        ASSERT_EQ(w.GetSelectedDevice(), id);
+        ASSERT_EQ(w.System().GetSelectedDevice(), id);
         QAction* reconnect = MenuPath(*w.menuBar(), {"File", "Device", "Reconnect"});
         ASSERT_NE(reconnect, nullptr);
         RunAnswering([reconnect] { reconnect->trigger(); });

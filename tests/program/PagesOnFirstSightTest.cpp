@@ -77,13 +77,13 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(front, 0); })) << "the page in front was not built";
         EXPECT_GT(BindingsOf(ScreenInTab(w, front), front).bound, 0);
         // Every other page and every bridge cell waits for its first sight.
-        for (int id : w.GetDeviceIds()) {
+        for (int id : w.System().GetDeviceIds()) {
             if (id == front)
                 continue;
             EXPECT_TRUE(screens->IsPending(id, 0)) << "the page of device " << id << " was built unseen";
             EXPECT_TRUE(ScreenInTab(w, id)->objects.empty());
         }
-        for (int id : w.GetDeviceIds())
+        for (int id : w.System().GetDeviceIds())
             EXPECT_TRUE(screens->IsPending(id, 1)) << "the bridge cell of device " << id << " was built unseen";
 
         // One module's page, not yet seen: the device changes a gain meanwhile.
@@ -92,7 +92,7 @@ TEST_F(PagesOnFirstSightTest, OnlyThePageInFrontIsBuiltAndAPageSeenLaterShowsIts
         dspemu::EmuDevice& dev = *devices[unseen == a ? 0 : 1];
         dev.Objects().SetInts(26, 20, {-123});
         dev.Push(26, 20);
-        const CDeviceHandler* h = w.FindDevice(unseen);
+        const CDeviceHandler* h = w.System().FindDevice(unseen);
         ASSERT_TRUE(WaitUntil([&] {
             int v = 0;
             return h->GetObjectValueI32(26, 20, v) == 0 && v == -123;
@@ -225,7 +225,7 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
         // The device changes a gain while its page is released.
         dev.Objects().SetInts(26, 20, {-123});
         dev.Push(26, 20);
-        const CDeviceHandler* h = w.FindDevice(a);
+        const CDeviceHandler* h = w.System().FindDevice(a);
         ASSERT_TRUE(WaitUntil([&] {
             int v = 0;
             return h->GetObjectValueI32(26, 20, v) == 0 && v == -123;

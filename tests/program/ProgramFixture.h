@@ -327,8 +327,8 @@ private:
 inline const CDeviceHandler* DeviceAt(Orvilla3& w, const std::string& address)
 {
     const std::string text = "ETHER:" + address;
-    for (int id : w.GetDeviceIds()) {
-        const CDeviceHandler* h = w.FindDevice(id);
+    for (int id : w.System().GetDeviceIds()) {
+        const CDeviceHandler* h = w.System().FindDevice(id);
         if (h && h->IsRealDevice() && h->GetInfo().Con.GetText() == text)
             return h;
     }
@@ -341,7 +341,7 @@ inline const CDeviceHandler* DeviceAt(Orvilla3& w, const std::string& address)
 inline bool Delivered(Orvilla3& w, const std::string& address)
 {
     const CDeviceHandler* h = DeviceAt(w, address);
-    CDeviceHandler* handler = h ? w.FindDevice(h->GetDevId()) : nullptr;
+    CDeviceHandler* handler = h ? w.System().FindDevice(h->GetDevId()) : nullptr;
     return handler && handler->Wait(TestWaitInt(kTestWait)) == 1;
 }
 

@@ -67,10 +67,10 @@ bool SetDefaultDeviceName(Orvilla3& w, const std::string& name)
 // A virtual device of the device list's "Add Device" entries; its id, or -1.
 int AddOffline(Orvilla3& w)
 {
-    const std::vector<int> before = w.GetDeviceIds();
+    const std::vector<int> before = w.System().GetDeviceIds();
     if (!ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Add Device", "Add Device: Vorn24"}))
         return -1;
-    for (int id : w.GetDeviceIds())
+    for (int id : w.System().GetDeviceIds())
         if (std::find(before.begin(), before.end(), id) == before.end())
             return id;
     return -1;
@@ -114,7 +114,7 @@ bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
 
 std::string NameOf(Orvilla3& w, int devId)
 {
-    const CDeviceHandler* h = w.FindDevice(devId);
+    const CDeviceHandler* h = w.System().FindDevice(devId);
     return h ? h->GetInfo().UserName : "<gone>";
 }
 
@@ -155,7 +155,7 @@ TEST_F(RenameMergeTest, NewDevicesTakeTheDefaultNameAndTheAutoRenamerSeparatesDe
         ASSERT_EQ(b->GetInfo().UserName, "AMP");
         // The later of the two in the device list is renamed.
         const bool aFirst = [&] {
-            const std::vector<int> ids = w.GetDeviceIds();
+            const std::vector<int> ids = w.System().GetDeviceIds();
             return std::find(ids.begin(), ids.end(), a->GetDevId()) < std::find(ids.begin(), ids.end(), b->GetDevId());
         }();
         dspemu::EmuDevice& kept = *devices[aFirst ? 0 : 1];
@@ -237,9 +237,10 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
         }
         QTest::mouseClick(m->merge, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] {
-            return !w.IsMergeRunning() && w.FindDevice(left) == nullptr && w.FindDevice(right) == nullptr;
+            return !w.System().IsMergeRunning() && w.System().FindDevice(left) == nullptr &&
+                   w.System().FindDevice(right) == nullptr;
         })) << "the planned devices were not merged";
-        EXPECT_EQ(w.GetLastMergeResult().merged, 2);
+        EXPECT_EQ(w.System().GetLastMergeResult().merged, 2);
         EXPECT_EQ(NameOf(w, real13), "Stage L");
         EXPECT_EQ(NameOf(w, real12), "Stage R");
         EXPECT_TRUE(WaitUntil([&] {
@@ -248,7 +249,7 @@ TEST_F(RenameMergeTest, APlannedSystemIsMergedOntoTheFoundDevicesThroughTheMerge
             << " / " << NameOnDevice(*devices[0]);
 
         // The merge window's "Close" closes the merger too.
-        ReceiveConfigC& r = w.GetReceiveConfig();
+        ReceiveConfigC& r = w.SystemOps().GetReceiveConfig();
         ASSERT_TRUE(WaitUntil([&] { return r.ok->isVisible(); }));
         QTest::mouseClick(r.ok, Qt::LeftButton);
         EXPECT_TRUE(WaitUntil([&] { return !m->isVisible() && !w.IsMergerOpen(); }));

@@ -15,6 +15,7 @@
 #include "guiobjects/CMonoBitmapObj.h"
 #include "guiobjects/CMux2to2Obj.h"
 #include "guiobjects/CSplit.h"
+#include "model/InternalObjects.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
@@ -115,7 +116,7 @@ TEST_F(SampleScreenControlsTest, TheUserScreensExtraControlsReachTheDeviceAndSho
              // The chosen row is the table's parameter, kept by the program.
              auto held = [&] {
                  int v = INT32_MIN;
-                 s.handler->GetObjectValueI32(60001, 100, v);
+                 s.handler->GetObjectValueI32(InternalObject::CLASS, InternalObject::PRESET_LIST, v);
                  return v;
              };
              const QPoint row2 = table->visualRect(table->model()->index(2, 0)).center();

@@ -196,8 +196,8 @@ TEST_F(ScanTest, TheRangeScanAddsEveryDeviceItIdentifiesOverTheLinkItOpened)
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
         int real = 0;
-        for (int id : w.GetDeviceIds())
-            real += w.FindDevice(id)->IsRealDevice();
+        for (int id : w.System().GetDeviceIds())
+            real += w.System().FindDevice(id)->IsRealDevice();
         EXPECT_EQ(real, int(specs.size()));
         for (std::size_t i = 0; i < specs.size(); ++i) {
             const CDeviceHandler* h = DeviceAt(w, specs[i].address);
@@ -238,7 +238,7 @@ TEST_F(ScanTest, AddSelectedAddsTheChosenDevicesAndLetsTheOthersGo)
             QTest::mouseClick(addSelected, Qt::LeftButton);
         });
         EXPECT_TRUE(WaitOnline(w, chosen));
-        EXPECT_EQ(w.GetDeviceIds().size(), chosen.size());
+        EXPECT_EQ(w.System().GetDeviceIds().size(), chosen.size());
         // The scans of the devices left out are closed.
         for (std::size_t i : {0u, 2u})
             EXPECT_TRUE(WaitUntil([&] { return devices[i]->ConnectionCount() == 0; })) << addresses[i];
@@ -470,8 +470,8 @@ TEST_F(ScanTest, AddAllShowsTheDevicesInBatchesAndEndsWithEveryPageTitledAndTheL
             EXPECT_TRUE(tile && tile->isVisible()) << a << " shows no tile";
         }
         EXPECT_TRUE(tabs->tabBar()->isVisible());
-        EXPECT_EQ(panes->GetCurrentPage(), w.GetDeviceIds().back()) << "the last device added is not in front";
-        EXPECT_EQ(panes->TabKey(tabs->currentIndex()), w.GetDeviceIds().back());
+        EXPECT_EQ(panes->GetCurrentPage(), w.System().GetDeviceIds().back()) << "the last device added is not in front";
+        EXPECT_EQ(panes->TabKey(tabs->currentIndex()), w.System().GetDeviceIds().back());
     });
 }
 
@@ -669,7 +669,7 @@ TEST_F(ScanTest, ADeviceWhoseAddressChangedIsReachedAtItsNewAddressAfterDisconne
         view->close();
 
         // The device of the system follows it: its record and its Edit window.
-        const CDeviceHandler* h = w.FindDevice(id);
+        const CDeviceHandler* h = w.System().FindDevice(id);
         ASSERT_NE(h, nullptr) << "the device left the system";
         EXPECT_EQ(h->GetInfo().Con.GetText(), "ETHER:" + to);
         DeviceCtrl* tile = w.GetDevicePanes()->TileOf(id);

@@ -88,7 +88,7 @@ protected:
     static int Held(Orvilla3& w, int devId, int cls, int obj)
     {
         std::vector<int> v;
-        static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
+        w.System().GetDispatcher().GetValues<int>(
             static_cast<std::uint32_t>(devId),
             ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
         return v.empty() ? INT32_MIN : v.front();

@@ -133,10 +133,10 @@ inline void SelectByTile(Orvilla3& w, int id)
     };
     click();
     ASSERT_TRUE(WaitUntil([&] {
-        if (w.GetSelectedDevice() != id)
+        if (w.System().GetSelectedDevice() != id)
             click();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return w.GetSelectedDevice() == id;
+        return w.System().GetSelectedDevice() == id;
     }));
 }
 

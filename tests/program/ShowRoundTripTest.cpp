@@ -157,7 +157,7 @@ Bytes DeviceBytes(dspemu::EmuDevice& d, Key k)
 Bytes ModelBytes(Orvilla3& w, int devId, Key k)
 {
     Bytes out;
-    std::unique_ptr<ObjectO> o = static_cast<DeviceSystem&>(w).GetDispatcher().CopyObject(
+    std::unique_ptr<ObjectO> o = w.System().GetDispatcher().CopyObject(
         static_cast<std::uint32_t>(devId),
         ObjectKey::Make(static_cast<std::uint16_t>(k.first), static_cast<std::uint16_t>(k.second)));
     auto put = [&out](const void* p, std::size_t n) {
@@ -432,7 +432,7 @@ protected:
     std::vector<Key> KeysOf(Orvilla3& w, std::size_t dev, CBase* c)
     {
         std::vector<Key> keys;
-        CDispatchBase& d = static_cast<DeviceSystem&>(w).GetDispatcher();
+        CDispatchBase& d = w.System().GetDispatcher();
         for (const auto& s : c->GetSubscriptions()) {
             const Key k{static_cast<int>(s.Key() & 0xFFFF), static_cast<int>(s.Key() >> 16)};
             if (k.first == 0 || k.first >= 60000 || k.first == 5 || IsLive(dev, k))
@@ -812,8 +812,8 @@ protected:
     static std::size_t PlannedCount(Orvilla3& w)
     {
         std::size_t n = 0;
-        for (int id : w.GetDeviceIds())
-            if (const CDeviceHandler* h = w.FindDevice(id); h && !h->IsRealDevice())
+        for (int id : w.System().GetDeviceIds())
+            if (const CDeviceHandler* h = w.System().FindDevice(id); h && !h->IsRealDevice())
                 ++n;
         return n;
     }
@@ -962,7 +962,7 @@ TEST_P(ShowRoundTripTest, EveryValueTheUserSetComesBackWholeOnEveryFamily)
             QWidget* send = ToolbarButton(w, "Send Config to Network");
             ASSERT_NE(send, nullptr);
             QTest::mouseClick(send, Qt::LeftButton);
-            ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && PlannedCount(w) == 0; }))
+            ASSERT_TRUE(WaitUntil([&] { return !w.System().IsMergeRunning() && PlannedCount(w) == 0; }))
                 << PlannedCount(w) << " stored devices were not merged";
             Settle(w);
             CheckAll(w, "Import System, Send Config to Network onto devices out of the box", marks, held, true);

@@ -330,7 +330,7 @@ TEST_F(StartupTest, AHostileConfigFileHasItsListsCutAndIsWrittenBackCut)
 TEST_F(StartupTest, LoadingTheInstallationAgainHoldsEachListOnceAndKeepsTheWindowsPalette)
 {
     const int result = RunProgram([&](Orvilla3& w) {
-        CDispatchBase& d = w.DeviceSystem::GetDispatcher();
+        CDispatchBase& d = w.System().GetDispatcher();
         ObjectList* virt = w.GetVirtualObjectList();
         ASSERT_NE(virt, nullptr);
         ASSERT_EQ(d.GetObjectList(0), virt);

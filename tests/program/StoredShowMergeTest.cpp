@@ -103,8 +103,9 @@ TEST_P(StoredShowMergeTest, TheStoredShowReachesAFactoryFreshDeviceWholeAndNothi
         QWidget* send = ToolbarButton(w, "Send Config to Network");
         ASSERT_NE(send, nullptr);
         QTest::mouseClick(send, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.GetLastMergeResult().merged == 1; }))
-            << "the stored device was not merged";
+        ASSERT_TRUE(WaitUntil([&] {
+            return !w.System().IsMergeRunning() && w.System().GetLastMergeResult().merged == 1;
+        })) << "the stored device was not merged";
         for (const Held& h : show) {
             const int userSet = set[{h.cls, h.obj}];
             EXPECT_TRUE(WaitUntil([&] { return First(dev, h.cls, h.obj) == userSet; }))

@@ -42,9 +42,9 @@ namespace systemfiles {
 std::vector<int> Ints(Orvilla3& w, int id, int cls, int obj)
 {
     std::vector<int> v;
-    static_cast<DeviceSystem&>(w).GetDispatcher().GetValues<int>(
-        static_cast<std::uint32_t>(id), ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)),
-        v);
+    w.System().GetDispatcher().GetValues<int>(
+        static_cast<std::uint32_t>(id),
+        ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
     return v;
 }
 
@@ -141,16 +141,16 @@ bool EnterAddress(Orvilla3& w, int devId, const std::string& ip)
 
 int FindGroupByName(Orvilla3& w, const std::string& name)
 {
-    for (int i = 0; i < w.GetGroupCount(); ++i)
-        if (w.GetGroup(i).GetInfo().UserName == name)
-            return w.GetGroup(i).GetGroupId();
+    for (int i = 0; i < w.System().GetGroupCount(); ++i)
+        if (w.System().GetGroup(i).GetInfo().UserName == name)
+            return w.System().GetGroup(i).GetGroupId();
     return -1;
 }
 
 std::vector<int> MembersOf(Orvilla3& w, int groupid)
 {
     std::vector<int> m;
-    if (CGroupHandler2* g = w.FindGroupHandler(groupid))
+    if (CGroupHandler2* g = w.System().FindGroupHandler(groupid))
         g->GetMembers(m);
     std::sort(m.begin(), m.end());
     return m;
@@ -165,8 +165,8 @@ std::vector<int> Sorted(std::vector<int> v)
 // The virtual device that stands for the device reached at that address.
 const CDeviceHandler* LoadedAt(Orvilla3& w, const std::string& address)
 {
-    for (int id : w.GetDeviceIds())
-        if (const CDeviceHandler* h = w.FindDevice(id);
+    for (int id : w.System().GetDeviceIds())
+        if (const CDeviceHandler* h = w.System().FindDevice(id);
             h && !h->IsRealDevice() && h->GetInfo().Con.GetText() == "ETHER:" + address)
             return h;
     return nullptr;
@@ -175,8 +175,8 @@ const CDeviceHandler* LoadedAt(Orvilla3& w, const std::string& address)
 int VirtualCount(Orvilla3& w)
 {
     int n = 0;
-    for (int i = 0; i < w.GetDeviceCount(); ++i)
-        n += w.GetDevice(i).IsRealDevice() ? 0 : 1;
+    for (int i = 0; i < w.System().GetDeviceCount(); ++i)
+        n += w.System().GetDevice(i).IsRealDevice() ? 0 : 1;
     return n;
 }
 
@@ -224,7 +224,7 @@ protected:
         } else {
             ASSERT_TRUE(ClickMenu(w, {"System"}, "Clear System"));
             EXPECT_EQ(VirtualCount(w), 0) << "offline devices go with the system";
-            EXPECT_EQ(w.GetGroupCount(), 0);
+            EXPECT_EQ(w.System().GetGroupCount(), 0);
         }
         // Import asks whether to clear the system and its group parameters: yes.
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
@@ -277,15 +277,16 @@ TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
     bool ran = false;
     RunProgram([&](Orvilla3& w) {
         ran = true;
-        ASSERT_EQ(w.GetDeviceCount(), 0);
+        ASSERT_EQ(w.System().GetDeviceCount(), 0);
         QTreeWidget* tree = w.GetDevicePanes()->DeviceTree();
         ASSERT_TRUE(ChooseFromContextMenu(tree, {"Add Device", "Add Device: Vorn24"}));
         ASSERT_TRUE(ChooseFromContextMenu(tree, {"Add Device", "Add Device: Vorn44-SP"}));
-        ASSERT_EQ(w.GetDeviceCount(), 2);
-        const int a = w.GetDevice(0).GetDevId(), b = w.GetDevice(1).GetDevId();
-        const std::string nameA = w.GetDevice(0).GetInfo().UserName, nameB = w.GetDevice(1).GetInfo().UserName;
+        ASSERT_EQ(w.System().GetDeviceCount(), 2);
+        const int a = w.System().GetDevice(0).GetDevId(), b = w.System().GetDevice(1).GetDevId();
+        const std::string nameA = w.System().GetDevice(0).GetInfo().UserName,
+                          nameB = w.System().GetDevice(1).GetInfo().UserName;
         for (int d : {a, b}) {
-            EXPECT_FALSE(w.FindDevice(d)->IsRealDevice());
+            EXPECT_FALSE(w.System().FindDevice(d)->IsRealDevice());
             EXPECT_NE(PageScreen(w, d), nullptr) << "an offline device has its page";
             EXPECT_GE(w.GetDevicePanes()->FindTreeRow(d), 0) << "and its tile in the device list";
         }
@@ -316,9 +317,9 @@ TEST_P(SystemFilesTest, OfflineDevicesAndTheirGroupComeBackFromTheSystemFile)
 
         ExportClearImport(w);
 
-        ASSERT_EQ(w.GetDeviceCount(), 2);
-        const CDeviceHandler& backA = w.GetDevice(0);
-        const CDeviceHandler& backB = w.GetDevice(1);
+        ASSERT_EQ(w.System().GetDeviceCount(), 2);
+        const CDeviceHandler& backA = w.System().GetDevice(0);
+        const CDeviceHandler& backB = w.System().GetDevice(1);
         EXPECT_EQ(backA.GetInfo().UserName, nameA);
         EXPECT_EQ(backB.GetInfo().UserName, nameB);
         EXPECT_EQ(backA.GetInfo().Type, 112);
@@ -420,7 +421,7 @@ TEST_P(FoundSystemTest, DevicesFoundOnTheNetworkAndTheirGroupComeBackAndMergeOnt
 
         // Sent to the network, the loaded system goes onto the real devices again.
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.System().IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
         const int merged = FindGroupByName(w, "Stage");
         ASSERT_GT(merged, 0);
         EXPECT_EQ(MembersOf(w, merged), Sorted({d112, d120})) << "the real devices are the group's members";
@@ -489,11 +490,11 @@ TEST_P(FoundSystemTest, AShortcutRecalledAndSentBringsTheStoredShowBackOntoTheDe
         ASSERT_TRUE(ClickToolbar(w, "Import System 3"));
         ASSERT_NE(LoadedAt(w, "127.0.72.3"), nullptr) << "the shortcut loaded no device";
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network")) << "the layout offers no way to send the system";
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.System().IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
         for (const Setting& s : show)
             EXPECT_TRUE(WaitUntil([&] { return held(s.cls, s.obj) == s.value; }))
                 << "(" << s.cls << "," << s.obj << ") holds " << held(s.cls, s.obj) << ", stored " << s.value;
-        EXPECT_EQ(w.GetLastMergeResult().merged, 1);
+        EXPECT_EQ(w.System().GetLastMergeResult().merged, 1);
         EXPECT_TRUE(prompts.shown.empty()) << prompts.shown.front();
     });
 }
@@ -565,7 +566,7 @@ TEST_P(FoundSystemTest, AShortcutLoadedChangesNoDeviceUntilItIsSent)
         }
 
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !w.System().IsMergeRunning() && LoadedAt(w, "127.0.72.3") == nullptr; }));
         const int merged = FindGroupByName(w, "Stage");
         ASSERT_GT(merged, 0);
         EXPECT_EQ(MembersOf(w, merged), Sorted({a, b})) << "sent, the loaded group is the devices' again";
@@ -594,18 +595,19 @@ TEST_F(OfflineMergeTest, AnOfflineDeviceIsMergedOntoItsRealDeviceOnceThatIsFound
     dspemu::EmuDevice* emu112 = devices[0];
     RunProgram([&](Orvilla3& w) {
         ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Add Device", "Add Device: Vorn24"}));
-        ASSERT_EQ(w.GetDeviceCount(), 1);
-        const int offline = w.GetDevice(0).GetDevId();
+        ASSERT_EQ(w.System().GetDeviceCount(), 1);
+        const int offline = w.System().GetDevice(0).GetDevId();
         // Where it will be found, typed into its edit window.
         ASSERT_TRUE(EnterAddress(w, offline, "127.0.72.3"));
-        EXPECT_EQ(w.GetDevice(0).GetInfo().Con.GetText(), "ETHER:127.0.72.3");
+        EXPECT_EQ(w.System().GetDevice(0).GetInfo().Con.GetText(), "ETHER:127.0.72.3");
         ASSERT_TRUE(Click(CellScreen(w, offline), "Out 1 mute"));
 
         ASSERT_TRUE(ConnectDevices(w));
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
-        ASSERT_TRUE(WaitUntil([&] { return !w.IsMergeRunning() && w.FindDevice(offline) == nullptr; }));
-        ASSERT_EQ(w.GetDeviceCount(), 1);
-        const CDeviceHandler& real = w.GetDevice(0);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !w.System().IsMergeRunning() && w.System().FindDevice(offline) == nullptr; }));
+        ASSERT_EQ(w.System().GetDeviceCount(), 1);
+        const CDeviceHandler& real = w.System().GetDevice(0);
         EXPECT_TRUE(real.IsRealDevice());
         EXPECT_NE(PageScreen(w, real.GetDevId()), nullptr);
         EXPECT_TRUE(WaitUntil([&] {
@@ -635,8 +637,9 @@ protected:
         ASSERT_TRUE(ClickMenu(w, {"File"}, "Export System"));
         ASSERT_TRUE(ChooseFromContextMenu(w.GetDevicePanes()->DeviceTree(), {"Remove All"}));
         // The removal runs as a job; the window takes commands again once it has ended.
-        ASSERT_TRUE(WaitUntil(
-            [&] { return w.GetDeviceCount() == 0 && w.GetWorker().Unfinished() == 0 && !w.IsMouseIgnored(); }));
+        ASSERT_TRUE(WaitUntil([&] {
+            return w.System().GetDeviceCount() == 0 && w.GetWorker().Unfinished() == 0 && !w.IsMouseIgnored();
+        }));
         prompts.shown.clear();
     }
     void Import(Orvilla3& w, int planned = 4)
@@ -644,9 +647,9 @@ protected:
         ASSERT_TRUE(ClickToolbar(w, "Import System"));
         ASSERT_TRUE(prompts.shown.empty()) << prompts.shown.front();
         ASSERT_TRUE(WaitUntil([&] { return VirtualCount(w) == planned; }))
-            << VirtualCount(w) << " planned devices of " << w.GetDeviceCount();
+            << VirtualCount(w) << " planned devices of " << w.System().GetDeviceCount();
     }
-    static std::string MergeText(Orvilla3& w) { return w.GetReceiveConfig().info->text().toStdString(); }
+    static std::string MergeText(Orvilla3& w) { return w.SystemOps().GetReceiveConfig().info->text().toStdString(); }
 };
 
 TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendConfigSaysNoneWasFound)
@@ -655,9 +658,9 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
     RunProgram([&](Orvilla3& w) {
         ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w));
         ASSERT_NO_FATAL_FAILURE(Import(w));
-        for (int id : w.GetDeviceIds())
+        for (int id : w.System().GetDeviceIds())
             EXPECT_GE(w.GetDevicePanes()->FindTreeRow(id), 0)
-                << w.FindDevice(id)->GetInfo().UserName << " has no tile in the device list";
+                << w.System().FindDevice(id)->GetInfo().UserName << " has no tile in the device list";
 
         ASSERT_TRUE(ClickToolbar(w, "Send Config to Network"));
         ASSERT_TRUE(WaitUntil([&] { return MergeText(w).find("MERGE RESULT") != std::string::npos; })) << MergeText(w);
@@ -665,7 +668,7 @@ TEST_F(ImportSystemTest, APlanImportedIntoAnEmptySystemShowsItsDevicesAndSendCon
                   std::string::npos)
             << MergeText(w);
         // The window shows the result whole.
-        QLabel* info = w.GetReceiveConfig().info;
+        QLabel* info = w.SystemOps().GetReceiveConfig().info;
         const QRect need = info->fontMetrics().boundingRect(info->contentsRect(), Qt::TextWordWrap, info->text());
         EXPECT_LE(need.height(), info->contentsRect().height()) << MergeText(w);
         EXPECT_LE(need.width(), info->contentsRect().width()) << MergeText(w);
@@ -689,8 +692,8 @@ TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
         // What each device's page showed while the device was found, by type.
         std::map<int, QString> shown;
         ASSERT_NO_FATAL_FAILURE(StoreShowAndRemoveAll(w, [&] {
-            for (int id : w.GetDeviceIds()) {
-                const int type = w.FindDevice(id)->GetInfo().Type;
+            for (int id : w.System().GetDeviceIds()) {
+                const int type = w.System().FindDevice(id)->GetInfo().Type;
                 QComboBox* presets = presetsOf(w, id);
                 ASSERT_NE(presets, nullptr) << type;
                 EXPECT_TRUE(WaitUntil([&] {
@@ -702,9 +705,9 @@ TEST_F(ImportSystemTest, APlannedDevicesPageShowsThePresetItsDeviceRan)
             }
         }));
         ASSERT_NO_FATAL_FAILURE(Import(w));
-        ASSERT_EQ(w.GetDeviceIds().size(), shown.size());
-        for (int id : w.GetDeviceIds()) {
-            const int type = w.FindDevice(id)->GetInfo().Type;
+        ASSERT_EQ(w.System().GetDeviceIds().size(), shown.size());
+        for (int id : w.System().GetDeviceIds()) {
+            const int type = w.System().FindDevice(id)->GetInfo().Type;
             QComboBox* presets = presetsOf(w, id);
             ASSERT_NE(presets, nullptr) << type;
             // The slot the device ran, with the names the plan holds for it

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QPixmap>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <cctype>
@@ -186,6 +187,15 @@ TEST_F(InnerWindowsTextFitTest, WindowsOpenedFromInsideOtherWindowsShowTheirText
                 EXPECT_LE(heading.sectionViewportPosition(c) + heading.sectionSize(c), heading.viewport()->width())
                     << "the Items pane's column \"" << editor.ItemsGrid().horizontalHeaderItem(c)->text().toStdString()
                     << "\" lies beyond its view";
+        // ... and every row shows its texts whole in it (type and name).
+        QTableWidget& items = editor.ItemsGrid();
+        const int margin = 2 * (items.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &items) + 1);
+        for (int r = 0; r < items.rowCount(); ++r)
+            for (int c = 0; c < items.columnCount(); ++c)
+                if (const QTableWidgetItem* cell = items.item(r, c); cell && !heading.isSectionHidden(c))
+                    EXPECT_LE(QFontMetrics(items.font()).horizontalAdvance(cell->text()) + margin,
+                              items.visualItemRect(cell).width())
+                        << "the Items pane cuts \"" << cell->text().toStdString() << "\" in row " << r + 1;
         w.Dock().FindPane("DevManager")->raise();
 
         // The Merger with the planned devices and the real ones.

@@ -268,7 +268,7 @@ protected:
                 });
                 recording.whenShown = [&](Shown& s) {
                     s.bars = Bars(*u);
-                    s.paused = w.IsLibraryUpdateRunning();
+                    s.paused = w.System().IsLibraryUpdateRunning();
                 };
                 QTest::mouseClick(speaker ? u->upspeaker : u->uplib, Qt::LeftButton);
                 EXPECT_TRUE(
@@ -325,7 +325,7 @@ TEST_F(UpdaterLibraryProgramTest, LibraryWritesEveryMarkedDeviceAtOnceAndTellsTh
         EXPECT_EQ(end.text, "Preset Library update does not Completed successfully for one or more devices.");
         EXPECT_TRUE(end.exclamation);
         EXPECT_TRUE(end.paused) << "the periodic reads resumed before the final message";
-        EXPECT_FALSE(w.IsLibraryUpdateRunning()) << "the pause outlived the run";
+        EXPECT_FALSE(w.System().IsLibraryUpdateRunning()) << "the pause outlived the run";
 
         // The rows: counted from 0 of 5, then full with "OK", or one step
         // beyond the last stored entry with "ERROR". The device without a

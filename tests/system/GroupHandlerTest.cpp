@@ -131,6 +131,9 @@ struct FakeMain : GroupHandlerHost {
     }
 };
 
+// The low byte of a flag word: the bits a control reads to switch and hide itself.
+constexpr uint32_t kControlBits = 0xFF;
+
 // Records the flags of the group objects' changes it follows.
 struct Recorder : CDispatchObject0, CDispatchObject<int> {
     Recorder() : CDispatchObject<int>(this) {}
@@ -138,7 +141,7 @@ struct Recorder : CDispatchObject0, CDispatchObject<int> {
     void OnDispatch(uint32_t, ObjectT<int>& o, uint32_t flags) override
     {
         std::lock_guard<std::mutex> g(lock);
-        seen.emplace_back(o.sid, flags & 0xFF);
+        seen.emplace_back(o.sid, flags & kControlBits);
     }
     std::mutex lock;
     std::vector<std::pair<int, uint32_t>> seen;
@@ -466,10 +469,14 @@ TEST_F(GroupHandlerTest, BandsAreShownThroughTheirFlagsAndTheScreensDiagrams)
     SetGroup(62003, 6, {0});
     EXPECT_EQ(screen.iir.bands, (std::set<int>{5, 6, 7, 8, 9}));
     EXPECT_TRUE(screen.other.bands.empty());
-    EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{{30, 8}, {31, 8}, {32, 8}, {33, 8}}));
+    EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{
+                            {30, DF_ENABLE}, {31, DF_ENABLE}, {32, DF_ENABLE}, {33, DF_ENABLE}}));
     rec.seen.clear();
     EXPECT_EQ(g.ShowBand(g.GetGroupId(), 62010, 5, false), 0);
-    EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{{30, 6}, {31, 6}, {32, 2}, {33, 2}}));
+    EXPECT_EQ(
+        rec.seen,
+        (std::vector<std::pair<int, uint32_t>>{
+            {30, DF_DISABLE | DF_BAND_HIDDEN}, {31, DF_DISABLE | DF_BAND_HIDDEN}, {32, DF_DISABLE}, {33, DF_DISABLE}}));
     EXPECT_EQ(screen.iir.bands, (std::set<int>{6, 7, 8, 9}));
 
     // Switching a band on marks it shown and adds it, draggable, once only.
@@ -477,8 +484,14 @@ TEST_F(GroupHandlerTest, BandsAreShownThroughTheirFlagsAndTheScreensDiagrams)
     screen.iir.added.clear();
     EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62010, 5, true), 0);
     EXPECT_EQ(g.SwitchBand(g.GetGroupId(), 62010, 5, true), 0);
-    EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{
-                            {30, 8}, {31, 8}, {32, 8}, {33, 8}, {30, 8}, {31, 8}, {32, 8}, {33, 8}}));
+    EXPECT_EQ(rec.seen, (std::vector<std::pair<int, uint32_t>>{{30, DF_ENABLE},
+                                                               {31, DF_ENABLE},
+                                                               {32, DF_ENABLE},
+                                                               {33, DF_ENABLE},
+                                                               {30, DF_ENABLE},
+                                                               {31, DF_ENABLE},
+                                                               {32, DF_ENABLE},
+                                                               {33, DF_ENABLE}}));
     EXPECT_EQ(screen.iir.added, (std::vector<std::pair<int, int>>{{5, 1}}));
     EXPECT_EQ(screen.iir.bands, (std::set<int>{5, 6, 7, 8, 9}));
     // Only the diagrams bound to the class follow; a key without a screen is refused.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -127,6 +128,34 @@ TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
     EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
 }
 
+TEST_F(SystemEmuTest, CloseTakesEveryScreenAndPageAwayWhileTheLinksAreClosing)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_GE(panes.PageIndex(a), 0);
+    // Served while the close waits for the links: the handlers are still
+    // there, their screens and pages already gone.
+    int handlers = -1;
+    std::vector<int> screensGone;
+    bool pagesGone = false;
+    PostToGui([&] {
+        handlers = sys.GetDeviceCount();
+        screensGone = screens.removed;
+        pagesGone = panes.PageIndex(a) < 0 && panes.PageIndex(b) < 0;
+    });
+    sys.SetCloseDelayMs(60000);
+    sys.GUI_DeviceClose();
+    EXPECT_EQ(handlers, 2);
+    EXPECT_EQ(screensGone, (std::vector<int>{a, b}));
+    EXPECT_TRUE(pagesGone);
+    EXPECT_EQ(sys.GetDeviceCount(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
+}
+
 TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)
 {
     struct Case {
@@ -201,6 +230,44 @@ TEST_F(SystemEmuTest, TheStoreIsReportedOnlyWhenEveryDeviceHasStored)
     ASSERT_TRUE(WaitUntil([&] { return !sys.FindDevice(ids[1])->IsConnected(); }));
     sys.StoreDeviceParam();
     EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter not stored on 1 of 2 devices/5000"});
+}
+
+TEST_F(SystemEmuTest, ALargeSystemSendsEveryStoreBeforeAnyWaitForAnAnswerEnds)
+{
+    // Devices that never answer: a store that waited for one device's answer
+    // before the next device got its command would leave the last devices
+    // without one until the first waits ran out.
+    constexpr int kDevices = 64;
+    std::vector<dspemu::EmuDevice*> devices;
+    for (int i = 0; i < kDevices; ++i)
+        devices.push_back(Emulate("127.0.1." + std::to_string(1 + i)));
+    ASSERT_TRUE(emu.Start());
+    std::vector<CDeviceHandler*> handlers;
+    for (dspemu::EmuDevice* d : devices) {
+        const int id = Connect(*d);
+        ASSERT_GT(id, 0);
+        handlers.push_back(sys.FindDevice(id));
+        dspemu::Faults silent;
+        silent.silent = true;
+        d->SetFaults(silent);
+        d->Record().Clear();
+    }
+    // Once the last device holds its store command, no wait may have ended.
+    std::vector<int> resultsWhenAllSent;
+    bool allSent = true;
+    std::thread watcher([&] {
+        for (dspemu::EmuDevice* d : devices)
+            allSent = allSent && WaitWrite(*d, 5, 12);
+        for (CDeviceHandler* h : handlers)
+            resultsWhenAllSent.push_back(h->GetWaitResult());
+    });
+    sys.StoreDeviceParam();
+    watcher.join();
+    ASSERT_TRUE(allSent);
+    EXPECT_EQ(resultsWhenAllSent, std::vector<int>(kDevices, 0));
+    for (CDeviceHandler* h : handlers)
+        EXPECT_EQ(h->GetWaitResult(), -2);
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter not stored on 64 of 64 devices/5000"});
 }
 
 TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)

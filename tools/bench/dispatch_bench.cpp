@@ -119,7 +119,7 @@ public:
             // As a handler stores a received value: the model and the device-wide
             // subscribers, the controls later from the GUI thread.
             uint32_t key = ObjectKey::Make(3, 1);
-            d_.SetValue<int>(DEV, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+            d_.SetValue<int>(DEV, &key, v, DF_SKIP_OBJECT | DF_RECEIVED, nullptr);
             std::vector<int> now;
             d_.GetValues<int>(DEV, key, now);
             const auto t = Clock::now();

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     QtGuiThread gui;
     bench::SilentPrompts prompts;
     Orvilla3 main(prompts);
-    CDispatchBase& d = main.DeviceSystem::GetDispatcher();
+    CDispatchBase& d = main.System().GetDispatcher();
     d.SetObjectList(kDev, Objects());
     HandlerStandIn handler;
     handler.AddSubscription(kDev, 65535, 65535);
@@ -88,11 +88,11 @@ int main(int argc, char** argv)
     for (int round = 0; round < 5; ++round) {
         plainGui = std::max(plainGui, Rate(d, kChanges));
         plainThread = std::max(plainThread, RateOnThread(d, kChanges));
-        main.AddSubscription(DISPATCH_ALL_DEVICES, 65535, 65535);
-        main.SetDispatcher(&d);
+        main.Signals().AddSubscription(DISPATCH_ALL_DEVICES, 65535, 65535);
+        main.Signals().SetDispatcher(&d);
         mainGui = std::max(mainGui, Rate(d, kChanges));
         mainThread = std::max(mainThread, RateOnThread(d, kChanges));
-        main.Unsubscribe(DISPATCH_ALL_DEVICES, 65535, 65535);
+        main.Signals().Unsubscribe(DISPATCH_ALL_DEVICES, 65535, 65535);
         // The floor: a subscriber to every value that does nothing at all.
         HandlerStandIn empty;
         empty.AddSubscription(DISPATCH_ALL_DEVICES, 65535, 65535);

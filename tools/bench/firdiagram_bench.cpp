@@ -8,6 +8,7 @@
 #include "guiobjects/CFirViewerObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ template <class After> double Deliver(CDispatchBase& d, bool relayout, After aft
         std::vector<float> m = Response(r);
         if (relayout && (r & 1))
             m.resize(511);
-        d.SetValue<float>(kDev, &key, m, 0x100000, nullptr);
+        d.SetValue<float>(kDev, &key, m, DF_FORCE, nullptr);
         after();
     }
     return Us(Clock::now() - t0) / kRounds;

@@ -86,11 +86,11 @@ bool Connect(Orvilla3& w, IOCPPool& pool, ScanLinks& scan, int n, int port)
     std::vector<int> ip;
     ParseIP(address, ip);
     info.Con.SetEthernet(ip);
-    w.AddPhysicalDevice(info, &scan);
+    w.System().AddPhysicalDevice(info, &scan);
     CDeviceHandler* h = nullptr;
     const bool online = ServeUntil(
         [&] {
-            h = w.FindDeviceByAddress(text);
+            h = w.System().FindDeviceByAddress(text);
             return h && (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0;
         },
         30000);

@@ -136,11 +136,11 @@ int main(int argc, char** argv)
     const uint32_t dev = 100;
     auto set = [&](int cls, int obj, int v) {
         const uint32_t k = Key(cls, obj);
-        dispatcher.SetValue<int>(dev, &k, std::vector<int>{v}, DF_FORCE | DF_STORE_ONLY | 0x200, nullptr);
+        dispatcher.SetValue<int>(dev, &k, std::vector<int>{v}, DF_FORCE | DF_STORE_ONLY | DF_NO_LINK, nullptr);
     };
     auto setF = [&](int cls, int obj, float v) {
         const uint32_t k = Key(cls, obj);
-        dispatcher.SetValue<float>(dev, &k, std::vector<float>{v}, DF_FORCE | DF_STORE_ONLY | 0x200, nullptr);
+        dispatcher.SetValue<float>(dev, &k, std::vector<float>{v}, DF_FORCE | DF_STORE_ONLY | DF_NO_LINK, nullptr);
     };
     set(15, 21, kElements);
     set(14, 16, kElements);

@@ -160,7 +160,7 @@ double ModelRun(IOCPPool& pool, int port, CDispatchBase& model, long long& value
     };
     c.WhenI32 = [&](int cls, int obj, const std::vector<int>& v) {
         const uint32_t key = ObjectKey::Make(std::uint16_t(cls), std::uint16_t(obj));
-        model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+        model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | DF_RECEIVED, nullptr);
         got += static_cast<long long>(v.size());
         if (++entries == kObjects) {
             std::lock_guard<std::mutex> g(m);
@@ -269,7 +269,7 @@ double StoreRun(CDispatchBase& model, int round)
     for (int i = 0; i < kObjects; i++) {
         const uint32_t key = ObjectKey::Make(std::uint16_t(kClass + i / 1000), std::uint16_t(i % 1000));
         v[0] = round + i;
-        model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | 0x800, nullptr);
+        model.SetValue<int>(kDev, &key, v, DF_SKIP_OBJECT | DF_RECEIVED, nullptr);
     }
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }

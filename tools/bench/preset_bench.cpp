@@ -6,6 +6,7 @@
 #include "guiobjects/CPresetObj.h"
 #include "guiobjects/ObjectTypeMap.h"
 #include "model/CDispatchBase.h"
+#include "model/DispatchFlags.h"
 #include "model/ObjectKey.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ public:
     Device() : CDispatchObject<char>(this), CDispatchObject<int>(this) {}
     void OnDispatch(uint32_t, ObjectT<char>& o, uint32_t flags) override
     {
-        if (flags == 1 && o.id == 9)
+        if (flags == DF_PRESET_READ && o.id == 9)
             asked.push_back(o.GetKey());
     }
     void OnDispatch(uint32_t, ObjectT<int>&, uint32_t) override {}
@@ -86,13 +87,13 @@ int main(int argc, char** argv)
 
         const auto t0 = std::chrono::steady_clock::now();
         const uint32_t table = ObjectKey::Make(5, 15);
-        d.SetValue<char>(kDev, &table, std::vector<char>(100, 1), 0x100000, &device);
+        d.SetValue<char>(kDev, &table, std::vector<char>(100, 1), DF_FORCE, &device);
         const std::vector<uint32_t> requests = device.asked;
         for (uint32_t key : requests) {
             std::string name = "Name " + std::to_string(ObjectKey::Sid(key));
             std::vector<char> bytes(16, 0);
             std::copy(name.begin(), name.end(), bytes.begin());
-            d.SetValue<char>(kDev, &key, bytes, 0x100000, &device);
+            d.SetValue<char>(kDev, &key, bytes, DF_FORCE, &device);
         }
         const auto t1 = std::chrono::steady_clock::now();
         if (o.GetEntryLabel(98) != "99|Name 108|Name 498|Name 598") {

@@ -163,9 +163,9 @@ long ModelHeapKb(Orvilla3& w, int n)
     std::vector<std::unique_ptr<ObjectList>> copies;
     const long before = HeapKb();
     {
-        auto lock = w.DeviceSystem::GetDispatcher().Lock();
+        auto lock = w.System().GetDispatcher().Lock();
         for (int i = 0; i < n; ++i)
-            if (const ObjectList* t = w.DeviceSystem::GetDispatcher().templates.Find(kTypes[i % 4]))
+            if (const ObjectList* t = w.System().GetDispatcher().templates.Find(kTypes[i % 4]))
                 copies.push_back(std::make_unique<ObjectList>(*t));
     }
     const long kb = HeapKb() - before;
@@ -207,7 +207,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
     std::vector<double> pageMs, pageCpuMs;
     for (int i = 0; i < tabs->count(); ++i) {
         const int id = w.GetDevicePanes()->TabKey(i);
-        const CDeviceHandler* h = id > 0 ? w.FindDevice(id) : nullptr;
+        const CDeviceHandler* h = id > 0 ? w.System().FindDevice(id) : nullptr;
         if (!h)
             continue;
         const auto m = models.find(h->GetInfo().Con.GetText().substr(6));
@@ -241,7 +241,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
         QTimer::singleShot(0, &w, [&] {
             // The cells the bridge shows; those scrolled out of it wait.
             RunEventsUntil([&] {
-                for (int id : w.GetDeviceIds()) {
+                for (int id : w.System().GetDeviceIds()) {
                     const QWidget* cell = w.GetDevicePanes()->MonitorCell(id);
                     if (cell && cell->isVisible() && screens->IsPending(id, 1))
                         return false;
@@ -297,7 +297,8 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
                 double start;
                 ~Count() { looks += bench::ThreadCpuMs() - start; }
             } count{looks, lookStart};
-            while (quarters.size() < 4 && w.GetDeviceIds().size() * 4 >= static_cast<size_t>(n) * (quarters.size() + 1))
+            while (quarters.size() < 4 &&
+                   w.System().GetDeviceIds().size() * 4 >= static_cast<size_t>(n) * (quarters.size() + 1))
                 quarters.push_back(lookStart - cpu0 - looks);
             if (!w.isEnabled() || !screens || !tabs)
                 return false;
@@ -305,8 +306,8 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
             const int front = w.GetDevicePanes()->TabKey(tabs->currentIndex());
             if (front > 0 && screens->IsPending(front, 0))
                 return false;
-            for (int id : w.GetDeviceIds()) {
-                const CDeviceHandler* h = w.FindDevice(id);
+            for (int id : w.System().GetDeviceIds()) {
+                const CDeviceHandler* h = w.System().FindDevice(id);
                 if (!h || !h->IsRealDevice())
                     continue;
                 std::string address = h->GetInfo().Con.GetText();
@@ -335,7 +336,7 @@ void Populate(Orvilla3& w, int n, const std::map<std::string, std::string>& mode
         }
         const double ms = MsSince(clicked);
         int built = 0;
-        for (int id : w.GetDeviceIds())
+        for (int id : w.System().GetDeviceIds())
             built += screens->FindScreen(id, 0) && !screens->IsPending(id, 0) ? 1 : 0;
         const double guiCpu = bench::ThreadCpuMs() - cpu0 - looks;
         while (quarters.size() < 4)

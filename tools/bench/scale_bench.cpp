@@ -356,7 +356,7 @@ int ChildWindows(int n, const std::string& data)
             DeviceInfo info;
             info.Type = TypeOf(d);
             info.DevName = w.GetDspTypeName(info.Type);
-            added += w.GUI_AddDevice(info, true) == 0;
+            added += w.System().GUI_AddDevice(info, true) == 0;
             if (d % 10 == 9)
                 QApplication::processEvents();
         }

@@ -83,11 +83,11 @@ int main(int argc, char** argv)
     QuietPrompts prompts;
     BenchMain main(prompts);
     {
-        auto lock = main.DeviceSystem::GetDispatcher().Lock();
-        main.DeviceSystem::GetDispatcher().templates.Add(114, std::make_unique<ObjectList>(*typeList));
+        auto lock = main.System().GetDispatcher().Lock();
+        main.System().GetDispatcher().templates.Add(114, std::make_unique<ObjectList>(*typeList));
     }
     DeviceControlMap templates;
-    templates.dispatcher = &main.DeviceSystem::GetDispatcher();
+    templates.dispatcher = &main.System().GetDispatcher();
     if (templates.ParseXML(ScreenDoc(), GUI_PARSE_TEMPLATE, 0, "bench.xml") != 0 || templates.GetCount() != 1) {
         std::printf("the bench screen could not be read\n");
         return 1;

@@ -89,28 +89,28 @@ int main(int argc, char** argv)
     {
         BenchMain main(prompts);
         g_MainWindow = &main;
-        main.SetViewItems(&editor);
-        main.SetDeviceViewEditor(&editor);
-        main.SetManufacturerName(g_ManufacturerName);
+        main.System().SetViewItems(&editor);
+        main.SystemOps().SetDeviceViewEditor(&editor);
+        main.System().SetManufacturerName(g_ManufacturerName);
         {
             auto list = std::make_unique<ObjectList>(*typeList);
             if (virt.GetCount() > 0)
                 for (int k = 0; k < virt[0].GetCount(); ++k)
                     if (!list->Find(virt[0].GetKey(k)))
                         list->AddObject(virt[0].GetKey(k), virt[0][k].Clone());
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(kType, std::move(list));
+            auto lock = main.System().GetDispatcher().Lock();
+            main.System().GetDispatcher().templates.Add(kType, std::move(list));
         }
         for (int type : {1102, 1103})
             if (const ObjectList* l = groups.Find(static_cast<std::uint32_t>(type)))
-                main.AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
-        main.DeviceInit();
-        main.GroupInit();
+                main.System().AddGroupTemplate(type, std::make_unique<ObjectList>(*l));
+        main.System().DeviceInit();
+        main.System().GroupInit();
         for (int i = 0; i < kDevices; ++i) {
             DeviceInfo info;
             info.Type = kType;
             info.UserName = "SPK_" + std::to_string(i);
-            if (main.GUI_AddDevice(info, true) == 0)
+            if (main.System().GUI_AddDevice(info, true) == 0)
                 editor.items.insert(info.DevId);
         }
         for (int i = 0; i < kGroups; ++i) {
@@ -118,30 +118,31 @@ int main(int argc, char** argv)
             g.Type = 1102;
             g.TypeName = "Group1CH";
             g.UserName = "GRP_" + std::to_string(i);
-            main.GUI_AddGroup(g);
+            main.System().GUI_AddGroup(g);
         }
         const std::filesystem::path file = dir / "bench.dsy";
         std::string error;
-        if (!main.ExportSystemFile(file, &error)) {
+        if (!main.System().ExportSystemFile(file, &error)) {
             std::printf("export failed: %s\n", error.c_str());
             return 1;
         }
         std::string plain;
-        main.ReadSystemFile(file, plain);
+        main.System().ReadSystemFile(file, plain);
         main.Settings().systemSlots = {file.string()};
-        main.SetSystemOpPauses({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                                std::chrono::milliseconds(0)});
+        main.SystemOps().SetPauses(
+            {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
 
         double slotBest = 1e300, slotSum = 0, loadBest = 1e300, loadSum = 0;
         for (int run = 0; run < kRuns; ++run) {
             auto t0 = Clock::now();
-            main.OpenSystemSlot(1);
+            main.SystemOps().OpenSystemSlot(1);
             const double slot = Ms(Clock::now() - t0);
             t0 = Clock::now();
-            const int r = main.LoadSystemText(plain, true);
+            const int r = main.System().LoadSystemText(plain, true);
             const double load = Ms(Clock::now() - t0);
-            if (r != 0 || main.GetDeviceCount() != kDevices || prompts.shown != 0) {
-                std::printf("load failed (result %d, %d devices, %d boxes)\n", r, main.GetDeviceCount(), prompts.shown);
+            if (r != 0 || main.System().GetDeviceCount() != kDevices || prompts.shown != 0) {
+                std::printf("load failed (result %d, %d devices, %d boxes)\n", r, main.System().GetDeviceCount(),
+                            prompts.shown);
                 return 1;
             }
             slotBest = std::min(slotBest, slot), slotSum += slot;

@@ -86,19 +86,19 @@ int main(int argc, char** argv)
         BenchMain main(prompts);
         g_MainWindow = &main;
         {
-            auto lock = main.DeviceSystem::GetDispatcher().Lock();
-            main.DeviceSystem::GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(*typeList));
+            auto lock = main.System().GetDispatcher().Lock();
+            main.System().GetDispatcher().templates.Add(kType, std::make_unique<ObjectList>(*typeList));
         }
-        main.DeviceInit();
+        main.System().DeviceInit();
         DeviceInfo info;
         info.Type = kType;
         info.DevName = "Vorn24-SP";
         info.UserName = "Bench";
-        if (main.GUI_AddDevice(info, true) != 0) {
+        if (main.System().GUI_AddDevice(info, true) != 0) {
             std::printf("the device could not be added\n");
             return 1;
         }
-        CDeviceHandler* h = main.FindDevice(info.DevId);
+        CDeviceHandler* h = main.System().FindDevice(info.DevId);
         const int outputs = h->GetOutputCount();
         const int speakers = static_cast<int>(h->GetLibraryEntryName().size());
 

@@ -100,8 +100,8 @@ bool RunEventsUntil(const std::function<bool()>& pred, int ms = kWaitMs)
 const CDeviceHandler* DeviceAt(Orvilla3& w, const std::string& address)
 {
     const std::string text = "ETHER:" + address;
-    for (int id : w.GetDeviceIds()) {
-        const CDeviceHandler* h = w.FindDevice(id);
+    for (int id : w.System().GetDeviceIds()) {
+        const CDeviceHandler* h = w.System().FindDevice(id);
         if (h && h->IsRealDevice() && h->GetInfo().Con.GetText() == text)
             return h;
     }

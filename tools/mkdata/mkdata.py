@@ -15,8 +15,26 @@ import argparse
 import os
 import struct
 import sys
+import re
 import tempfile
+import types
 import xml.etree.ElementTree as ET
+
+# ---------------------------------------------------------------------------
+# The program's own objects (never sent to a device), read from the header that
+# names them for the program, so that their numbers live in one place.
+
+
+def _internal_objects():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "model",
+                        "InternalObjects.h")
+    with open(path, encoding="utf-8") as f:
+        names = dict((m.group(1), int(m.group(2)))
+                     for m in re.finditer(r"inline constexpr \w+ (\w+) = (\d+);", f.read()))
+    return types.SimpleNamespace(**names)
+
+
+INTERNAL = _internal_objects()
 
 # ---------------------------------------------------------------------------
 # Flag words: the low byte holds the flags, the mark byte sits in bits 8-15.
@@ -662,7 +680,8 @@ def array_objects(column):
             default=860 if column else count0 * 100),
         Obj(15, 21, "ElementCount", flags=SETTING, hi=64, default=count0),
         # The beam view's signal: 0 stores the cursors as area 1, any other value as area 2.
-        Obj(60001, 80, "CursorAreaSignal", flags=READABLE | WRITEABLE | VIRTUAL, hi=1),
+        Obj(INTERNAL.CLASS, INTERNAL.BEAM_AREA, "CursorAreaSignal", flags=READABLE | WRITEABLE | VIRTUAL,
+            hi=1),
     ]
     if column:
         objs += [
@@ -767,23 +786,24 @@ def virtual_objects():
     v = READABLE | WRITEABLE | VIRTUAL
     objs = [
         Obj(60000, 255, "Identify", flags=v, hi=1),
-        text_obj(60001, 15, "DeviceNameBlock", flags=v),
+        text_obj(INTERNAL.CLASS, INTERNAL.NAME_COPY, "DeviceNameBlock", flags=v),
         # the active preset travels with presets and system files
-        Obj(60001, 20, "ActivePreset", flags=v | PRESET, hi=PRESETS),
-        Obj(60001, 21, "SelectedEntry", flags=v, hi=PRESETS + SPEAKERS),
-        text_obj(60001, 22, "SelectedName", flags=v),
-        text_obj(60001, 28, "ActivePresetName", flags=v),
-        Obj(60001, 30, "CmdStore", flags=v, hi=1),
-        Obj(60001, 40, "CmdLoadSelected", flags=v, hi=1),
-        Obj(60001, 41, "CmdRenameSelected", flags=v, hi=1),
-        Obj(60001, 43, "Online", flags=v, hi=1),
-        text_obj(60001, 45, "Address", flags=v),
-        Obj(60001, 60, "ExtraUnit", flags=v, hi=2),
-        Obj(60001, 100, "PresetTable", flags=v, hi=PRESETS),
-        Obj(60001, 110, "SpeakerTable", flags=v, hi=SPEAKERS),
+        Obj(INTERNAL.CLASS, INTERNAL.PRESET, "ActivePreset", flags=v | PRESET, hi=PRESETS),
+        Obj(INTERNAL.CLASS, INTERNAL.PRESET_CHOSEN, "SelectedEntry", flags=v, hi=PRESETS + SPEAKERS),
+        text_obj(INTERNAL.CLASS, INTERNAL.PRESET_NAME, "SelectedName", flags=v),
+        text_obj(INTERNAL.CLASS, INTERNAL.PRESET_SHOWN, "ActivePresetName", flags=v),
+        Obj(INTERNAL.CLASS, INTERNAL.STORE_PARAMETERS, "CmdStore", flags=v, hi=1),
+        Obj(INTERNAL.CLASS, INTERNAL.LOAD_PRESET, "CmdLoadSelected", flags=v, hi=1),
+        Obj(INTERNAL.CLASS, INTERNAL.RENAME_PRESET, "CmdRenameSelected", flags=v, hi=1),
+        Obj(INTERNAL.CLASS, INTERNAL.ONLINE, "Online", flags=v, hi=1),
+        text_obj(INTERNAL.CLASS, INTERNAL.ADDRESS, "Address", flags=v),
+        Obj(INTERNAL.CLASS, INTERNAL.COMPANION, "ExtraUnit", flags=v, hi=2),
+        Obj(INTERNAL.CLASS, INTERNAL.PRESET_LIST, "PresetTable", flags=v, hi=PRESETS),
+        Obj(INTERNAL.CLASS, INTERNAL.SPEAKER_LIST, "SpeakerTable", flags=v, hi=SPEAKERS),
     ]
-    objs += [Obj(60001, 120 + i, f"CmdLoadPreset{i + 1}", flags=v, hi=1) for i in range(8)]
-    objs += [Obj(60001, 140 + i, f"CmdRename{i + 1}", flags=v, hi=1) for i in range(8)]
+    presets = range(INTERNAL.PRESET_COMMANDS)
+    objs += [Obj(INTERNAL.CLASS, INTERNAL.LOAD_PRESET_1 + i, f"CmdLoadPreset{i + 1}", flags=v, hi=1) for i in presets]
+    objs += [Obj(INTERNAL.CLASS, INTERNAL.RENAME_PRESET_1 + i, f"CmdRename{i + 1}", flags=v, hi=1) for i in presets]
     for sid, name in ((7, "Hook73"), (8, "Hook75"), (9, "Hook77")):
         objs.append(Obj(61001, sid, name, flags=v, count=1, maxcount=64, lo=-2147483648,
                         hi=2147483647))

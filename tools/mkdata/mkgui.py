@@ -252,7 +252,7 @@ def beam_group(f, x, y):
         inner += control("EDIT", 14, sid, "Array 1 %s" % name.lower(), side, 26 + 52 * i, 156, 24)
     inner += caption("Listening area", side, 166, 156)
     for a in range(2):
-        inner += control("BUTTON", 60001, 80, "Area %d from cursors" % (a + 1), side, 188 + 30 * a, 156, 24,
+        inner += control("BUTTON", mkdata.INTERNAL.CLASS, mkdata.INTERNAL.BEAM_AREA, "Area %d from cursors" % (a + 1), side, 188 + 30 * a, 156, 24,
                          SetValue=a)
     return group("Beam steering", x, y, 646, 434, inner), 434
 
@@ -368,7 +368,7 @@ def routing_group(f):
              + caption("Delay of Out 2", 6, 60, 190)
              + control("DELAY2", 24, 15, "Out 2 delay", 6, 80, 190, 24, Unit="m", SetIncDec="0.1")
              + caption("Presets", 206, 4, 220)
-             + control("ARRAYCTRL", 60001, 100, "preset table", 206, 24, 220, 160, Cols=2,
+             + control("ARRAYCTRL", mkdata.INTERNAL.CLASS, mkdata.INTERNAL.PRESET_LIST, "preset table", 206, 24, 220, 160, Cols=2,
                        ColWidths="40 160"))
     return group("Routing", 0, 0, 436, 190, inner)
 
@@ -514,25 +514,34 @@ def speaker_group(f, x, y):
 def monitor_screen(f):
     """A cell of the meter bridge: the bridge gives each device 160 x 160 pixels, less
     its inset and the screen's margin, so everything stays within 142 x 142: the name,
-    the level meters of the outputs (of the inputs where the type meters no outputs)
-    and a mute button per output."""
+    the level meters of the outputs (of the inputs where the type meters no outputs),
+    each with the mute of the channel it meters below it, and a mute button per output."""
     inner = control("STATIC", 9, 8, "name", 2, 2, 112, 22, Fontsize=14, Fontmode="Bold", Color="0,0,96")
     # A click on the name selects the device in the main window.
     inner += control("TRANSBUTTON", 60000, 0, "select", 2, 2, 112, 22)
     # The device shows itself.
     inner += caption("ID", 118, 4, 24)
     inner += control("TRANSBUTTON", 60000, 255, "identify", 116, 2, 26, 22, IsButton=True, SetValue=1)
+    # (meter name, caption, meter key, mute name, mute key) per metered channel
     if f.out_meters:
-        meters = [("Out %d" % (c + 1), str(c + 1), (8, 12 + c)) for c in range(min(f.outputs, 4))]
+        meters = [("Out %d" % (c + 1), str(c + 1), (8, 12 + c), "Out %d mute" % (c + 1), (22, 14 + c))
+                  for c in range(min(f.outputs, 4))]
     else:
-        meters = [("In %d" % (i + 1), "In%d" % (i + 1), (8, 10 + i)) for i in range(min(f.inputs, 2))]
-    for k, (name, text, key) in enumerate(meters):
+        meters = [("In %d" % (i + 1), "In%d" % (i + 1), (8, 10 + i), "In %d mute" % (i + 1), (100 + i, 20))
+                  for i in range(min(f.inputs, 2))]
+    for k, (name, text, key, mute, mute_key) in enumerate(meters):
         x = 2 + 36 * k
         inner += caption(text, x, 26, 32)
         inner += control("METER", key[0], key[1], name, x + 8, 44, 16, 74)
-    for c in range(min(f.outputs, 4)):
-        inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), 2 + 36 * c, 120, 32, 22,
-                         SetLabel="M%d" % (c + 1))
+        inner += control("BUTTONOPTION", mute_key[0], mute_key[1], mute, x, 120, 32, 22, SetLabel="M%d" % (k + 1))
+    if not f.out_meters:
+        # The outputs, which this type does not meter, keep their mutes beside the
+        # input meters, under a heading of their own.
+        left = 2 + 36 * len(meters)
+        inner += caption("Out mute", left, 26, 142 - left)
+        for c in range(min(f.outputs, 4)):
+            inner += control("BUTTONOPTION", 22, 14 + c, "Out %d mute" % (c + 1), left + 36 * (c % 2),
+                             44 + 26 * (c // 2), 32, 22, SetLabel="%d" % (c + 1))
     return inner
 
 

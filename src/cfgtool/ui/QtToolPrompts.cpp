@@ -1,5 +1,6 @@
 #include "cfgtool/ui/QtToolPrompts.h"
 
+#include "foundation/ui/FileChooserColumns.h"
 #include "foundation/ui/LeastSize.h"
 
 #include <QFileDialog>
@@ -23,6 +24,7 @@ std::string QtToolPrompts::ChooseSave(const FileType& type, const std::string& s
     QFileDialog dlg(parent_, QString(), QString::fromStdString(startDir), Filter(type));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QString::fromStdString(type.defaultExt));
+    ShowWholeColumns(dlg);
     // Replacing an existing file is confirmed by the dialog itself.
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};

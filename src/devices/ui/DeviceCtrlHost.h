@@ -6,6 +6,7 @@
 // fakes, so the tile's rules run headless. Every call comes on the GUI thread.
 
 #include "devices/DeviceMenu.h"
+#include "devices/HandlerState.h"
 #include "foundation/ConnString.h"
 #include "foundation/DeviceInfo.h"
 
@@ -21,10 +22,10 @@ class QPoint;
 // device's state: it asks here whenever it paints, lays out or opens a window.
 class DeviceCtrlHandler {
 public:
-    // State flag bits of GetFlags.
-    static constexpr std::uint32_t FLAG_ONLINE = 0x1;
-    static constexpr std::uint32_t FLAG_IN_SYNC = 0x2;
-    static constexpr std::uint32_t FLAG_VIRTUAL = 0x4;
+    // State flag bits of GetFlags: the handler's own (devices/HandlerState.h).
+    static constexpr std::uint32_t FLAG_ONLINE = HandlerState::ONLINE;
+    static constexpr std::uint32_t FLAG_IN_SYNC = HandlerState::IN_SYNC;
+    static constexpr std::uint32_t FLAG_VIRTUAL = HandlerState::VIRTUAL;
 
     virtual ~DeviceCtrlHandler() = default;
 

@@ -1,5 +1,7 @@
 #include "devices/ui/HandlerQtDialogs.h"
 
+#include "foundation/ui/FileChooserColumns.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +11,7 @@ std::optional<std::filesystem::path> HandlerQtDialogs::ChooseFile(const FileDial
     QFileDialog dialog(parent_, QString::fromStdString(spec.title), QString::fromStdString(spec.folder.string()));
     // One dialog look on every platform, and one the offscreen tests can drive.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    ShowWholeColumns(dialog);
     dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromStdString(spec.typeName + " (" + spec.patterns + ")"));

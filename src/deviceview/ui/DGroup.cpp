@@ -11,8 +11,11 @@
 #include "model/CDispatchBase.h"
 #include "model/ObjectKey.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QThread>
 
 #include <pugixml.hpp>
@@ -46,7 +49,7 @@ CFactory* GroupScreenTemplate()
 // Whether the label's text is drawn straight onto the group's fill: it and
 // every control between it and the object are plain areas that paint no
 // face of their own (a label inside a button is drawn on the button).
-bool OnGroupFill(const QLabel& label, const QWidget& group)
+bool OnGroupFill(const QWidget& label, const QWidget& group)
 {
     if (label.autoFillBackground())
         return false;
@@ -54,6 +57,32 @@ bool OnGroupFill(const QLabel& label, const QWidget& group)
         if (p->autoFillBackground() || p->metaObject() != &QWidget::staticMetaObject)
             return false;
     return true;
+}
+
+// The face of a button as the skin draws it over the fill: the skin's faces
+// let what lies below show through, so over a dark fill they come out dark.
+// The mean of the face's inner half.
+QColor FaceOver(const QAbstractButton& button, const QColor& fill)
+{
+    QImage face(QSize(std::max(button.width(), 8), std::max(button.height(), 8)), QImage::Format_ARGB32);
+    face.fill(fill);
+    {
+        QPainter p(&face);
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.rect = face.rect();
+        button.style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &p, &button);
+    }
+    const QRect inner(face.width() / 4, face.height() / 4, face.width() / 2, face.height() / 2);
+    long long r = 0, g = 0, b = 0, n = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x, ++n) {
+            const QRgb c = face.pixel(x, y);
+            r += qRed(c);
+            g += qGreen(c);
+            b += qBlue(c);
+        }
+    return n ? QColor(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)) : fill;
 }
 
 } // namespace
@@ -188,6 +217,23 @@ void DGroup::LoadGroupScreen()
                 if (ContrastRatio(pal.color(g, role), Fill) < kReadableContrast)
                     pal.setColor(g, role, readable);
         label->setPalette(pal);
+    }
+    // The same for the buttons' captions, on their faces as drawn over the fill.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (!OnGroupFill(*button, *this))
+            continue;
+        const QColor face = FaceOver(*button, Fill);
+        QPalette pal = button->palette();
+        const QColor readable = TextColourOn(face, palette());
+        bool changed = false;
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+                if (ContrastRatio(pal.color(g, role), face) < kReadableContrast) {
+                    pal.setColor(g, role, readable);
+                    changed = true;
+                }
+        if (changed)
+            button->setPalette(pal);
     }
     SetScale(GetViewScale());
 }

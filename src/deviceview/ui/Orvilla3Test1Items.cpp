@@ -301,7 +301,9 @@ void Orvilla3Test1::RefreshItems()
             continue;
         const int row = itemsGrid->rowCount();
         itemsGrid->insertRow(row);
-        auto* ctrl = new QTableWidgetItem(QString::number(reinterpret_cast<quintptr>(obj), 16));
+        // The column holds the object itself for the selection; its memory
+        // address means nothing to a user and took the room of the name.
+        auto* ctrl = new QTableWidgetItem;
         ctrl->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(obj)));
         const LogicalRect& r = obj->logicalRect;
         ctrl->setData(Qt::UserRole + 1, QVariantList{r.left, r.top, r.Width(), r.Height()});

@@ -1,5 +1,6 @@
 #include "library/ui/QtFwPrompts.h"
 
+#include "foundation/ui/FileChooserColumns.h"
 #include "foundation/ui/LeastSize.h"
 
 #include <QFileDialog>
@@ -21,6 +22,7 @@ std::string QtFwPrompts::ChooseConfigFile(const std::string& start, const std::s
     // Qt's own chooser on every desktop, so the title and the offered file
     // are the ones given here.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    ShowWholeColumns(dlg);
     dlg.setDefaultSuffix("cfg");
     dlg.setFileMode(QFileDialog::ExistingFile);
     if (at.isFile())

@@ -1,5 +1,7 @@
 #include "library/ui/QtLibraryPrompts.h"
 
+#include "foundation/ui/FileChooserColumns.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +61,7 @@ std::optional<std::filesystem::path> QtLibraryPrompts::ChooseFile(const LibraryF
 {
     QFileDialog dialog(parent_, QString::fromStdString(spec.title), QString::fromStdString(spec.folder.string()));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    ShowWholeColumns(dialog);
     dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QString::fromStdString(spec.typeName + " (" + spec.patterns + ")"));

@@ -8,14 +8,16 @@
 // answering through the whole wait. Removals that come meanwhile wait for the
 // job, whose handler pointers therefore stay valid.
 
+#include "app/MainHierarchyScan.h"
+
 #include "app/Orvilla3.h"
+#include "app/core/AppPrompts.h"
 #include "devices/CDeviceHandler.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
 #include "system/HierarchyScan.h"
 #include "system/ui/DevicePanesWidget.h"
-
 
 #include <algorithm>
 #include <functional>
@@ -82,37 +84,24 @@ std::string HierarchyResultText(const std::vector<HierarchyChain>& chains,
 
 } // namespace
 
-void Orvilla3::PostToWindow(std::function<void()> fn)
-{
-    guiSteps.Post(std::move(fn));
-}
-
-bool Orvilla3::PostedOffGui(std::function<void()> fn)
-{
-    if (IsGuiThread())
-        return false;
-    PostToWindow(std::move(fn));
-    return true;
-}
-
-void Orvilla3::SetHierarchyRandom(std::function<std::uint32_t()> next)
+void MainHierarchyScan::SetHierarchyRandom(std::function<std::uint32_t()> next)
 {
     std::lock_guard<std::mutex> g(hierarchyRandomLock);
     hierarchyRandom = std::move(next);
 }
 
-void Orvilla3::ScanHierarchy()
+void MainHierarchyScan::ScanHierarchy()
 {
     if (!prompts.AskYesNo(kQuestion))
         return;
     // The scope travels with the job, so a job the pool never runs gives the mouse back too.
-    auto ignore = std::make_shared<IgnoreMouseScope>(*this);
-    worker.Do([this, ignore] { StartDaisyChainThread(); });
+    auto ignore = std::make_shared<Orvilla3::IgnoreMouseScope>(main);
+    main.GetWorker().Do([this, ignore] { StartDaisyChainThread(); });
 }
 
-void Orvilla3::StartDaisyChainThread()
+void MainHierarchyScan::StartDaisyChainThread()
 {
-    IgnoreMouseScope ignore(*this);
+    Orvilla3::IgnoreMouseScope ignore(main);
 
     // The registry belongs to the GUI thread: the device list is taken
     // there, the follower lists are cleared, and removals are held.
@@ -124,32 +113,32 @@ void Orvilla3::StartDaisyChainThread()
     auto taken = std::make_shared<Taken>();
     const bool ran = RunOnGuiAndWait(
         [this, taken] {
-            taken->total = GetDeviceCount();
-            for (int i = 0; i < GetDeviceCount(); ++i) {
-                CDeviceHandler& h = GetDevice(i);
+            taken->total = main.System().GetDeviceCount();
+            for (int i = 0; i < main.System().GetDeviceCount(); ++i) {
+                CDeviceHandler& h = main.System().GetDevice(i);
                 if (h.IsRealDevice())
                     taken->handlers.push_back(&h);
             }
             if (taken->handlers.empty())
                 return;
-            HoldRemovals();
+            main.System().HoldRemovals();
             taken->held = true;
             for (CDeviceHandler* h : taken->handlers)
                 h->SetAuxList({});
         },
-        &guiSteps);
+        &main.guiSteps);
     if (!ran) {
         // A dropped step never runs: nothing was taken, nothing is held.
         LogAt(LOG_WARNING, "Orvilla3::StartDaisyChainThread: ERROR GUI thread did not answer, stopped");
         return;
     }
     if (taken->handlers.empty()) {
-        PostToWindow([this] { prompts.Message(kResultTitle, kNothingFound, false); });
+        main.PostToWindow([this] { prompts.Message(kResultTitle, kNothingFound, false); });
         return;
     }
 
     const int total = taken->total;
-    PostToWindow([this, total] { ShowProgress(total, "Start Scanning"); });
+    main.PostToWindow([this, total] { main.ShowProgress(total, "Start Scanning"); });
     LogAt(LOG_DEBUG, "Orvilla3::StartDaisyChainThread: COWORK START ");
 
     std::uint32_t draw = 0;
@@ -170,34 +159,35 @@ void Orvilla3::StartDaisyChainThread()
     auto result = std::make_shared<std::string>();
     const bool rebuilt = RunOnGuiAndWait(
         [this, chains, taken, result] {
-            if (devicePanes) {
+            if (DevicePanesWidget* devicePanes = main.GetDevicePanes()) {
                 devicePanes->FlattenTree();
                 for (const HierarchyChain& c : chains)
                     for (int id : c.followers)
                         devicePanes->MoveNodeUnder(id, c.head);
             }
             for (const HierarchyChain& c : chains)
-                if (CDeviceHandler* h = FindDevice(c.head))
+                if (CDeviceHandler* h = main.System().FindDevice(c.head))
                     h->SetAuxList(c.followers);
-            ReleaseRemovals();
+            main.System().ReleaseRemovals();
             taken->held = false;
-            *result = HierarchyResultText(chains, [this](int id) -> const CDeviceHandler* { return FindDevice(id); });
+            *result = HierarchyResultText(
+                chains, [this](int id) -> const CDeviceHandler* { return main.System().FindDevice(id); });
         },
-        &guiSteps);
+        &main.guiSteps);
     if (!rebuilt) {
         LogAt(LOG_WARNING, "Orvilla3::StartDaisyChainThread: ERROR GUI thread did not answer the rebuild");
         // The dropped rebuild never runs: the removals the first step held are released when the GUI thread is back.
-        PostToWindow([this, taken] {
+        main.PostToWindow([this, taken] {
             if (taken->held)
-                ReleaseRemovals();
+                main.System().ReleaseRemovals();
         });
         return;
     }
     LogAt(LOG_DEBUG, "Orvilla3::StartDaisyChainThread: COWORK DONE ");
     // The result shows once the progress window has gone, so the user sees
     // what the scan found, also when it found nothing.
-    PostToWindow([this, result] {
-        CloseProgress();
+    main.PostToWindow([this, result] {
+        main.CloseProgress();
         prompts.Message(kResultTitle, *result, false);
     });
 }

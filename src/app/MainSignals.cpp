@@ -5,6 +5,8 @@
 // a lock and without touching a window. A signal's GUI work runs on the GUI
 // thread; from any other thread it is posted there.
 
+#include "app/MainSignals.h"
+
 #include "app/MeterBridge.h"
 #include "app/Orvilla3.h"
 #include "foundation/GuiThread.h"
@@ -34,7 +36,25 @@ bool IsSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool has
 
 } // namespace
 
-void Orvilla3::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
+MainSignals::MainSignals(Orvilla3& main)
+    : CDispatchObject<int>(this), CDispatchObject<char>(this), CDispatchObject<float>(this), main_(main)
+{
+}
+
+MainSignals::~MainSignals()
+{
+    // Values must not reach a half-destroyed subscriber from transport threads.
+    StopDispatch();
+}
+
+void MainSignals::Follow(CDispatchBase& dispatcher)
+{
+    // Subscribed before the dispatcher is attached, so no value slips through in between.
+    AddSubscription(static_cast<uint32_t>(-1), 65535, 65535);
+    SetDispatcher(&dispatcher);
+}
+
+void MainSignals::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
 {
     if (object.id < FirstSignalId)
         return;
@@ -45,12 +65,12 @@ void Orvilla3::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
         return;
     const int value = hasValue ? object.data[0] : 0;
     if (IsGuiThread()) {
-        ActOnSignal(devId, id, sid, hasValue, value);
+        main_.ActOnSignal(devId, id, sid, hasValue, value);
         return;
     }
     // The object is the caller's and lives only during this call: the post
     // carries copies. The window may be gone when the post runs.
-    QPointer<Orvilla3> self(this);
+    QPointer<Orvilla3> self(&main_);
     PostToGui([self, devId, id, sid, hasValue, value] {
         if (self)
             self->ActOnSignal(devId, id, sid, hasValue, value);
@@ -58,8 +78,8 @@ void Orvilla3::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t)
 }
 
 // Text and float values carry no signal the main window acts on.
-void Orvilla3::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
-void Orvilla3::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}
+void MainSignals::OnDispatch(uint32_t, ObjectT<char>&, uint32_t) {}
+void MainSignals::OnDispatch(uint32_t, ObjectT<float>&, uint32_t) {}
 
 void Orvilla3::ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t sid, bool hasValue, int value)
 {
@@ -67,13 +87,13 @@ void Orvilla3::ActOnSignal(std::uint32_t devId, std::uint16_t id, std::uint16_t 
         if (sid != 0 || !hasValue)
             return;
         if (id == kSelectDevice) {
-            GUI_SelectDevice(value, 1);
+            System().GUI_SelectDevice(value, 1);
             // Selecting a device on a monitor screen ends the meter bridge.
             if (meterBridge && meterBridge->IsRunning())
                 meterBridge->done(MeterBridgeSelectedCode);
         } else if (id == kSelectGroup) {
             // Not skipped: the group pane has not switched by itself.
-            GUI_SelectGroup(value, false);
+            System().GUI_SelectGroup(value, false);
         }
         return;
     }
