@@ -214,9 +214,7 @@ TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
     handler->SetReconnectTries(2);
     // An attempt has ended once it logged its outcome; a successful one
     // stays "running", so that flag cannot tell.
-    auto outcomes = [&] {
-        return log.Count("ReconnectThread: Reconnected:") + log.Count("ReconnectThread: ERROR =");
-    };
+    auto outcomes = [&] { return log.Count("ReconnectThread: Reconnected:") + log.Count("ReconnectThread: ERROR ="); };
     auto second = [&](bool automatic) {
         const int before = outcomes();
         bool queued = false;
