@@ -1,6 +1,7 @@
 #include "app/MainScreenMap.h"
 
 #include "guiobjects/CIIRDiagramObj.h"
+#include "guiobjects/CTabControlObj.h"
 #include "guiobjects/DeviceControlMap.h"
 #include "guiobjects/LogPos.h"
 #include "model/ObjectKey.h"
@@ -360,6 +361,12 @@ bool MainScreenMap::Release(int id, int which)
             ++i;
         }
     }
+    int place = 0;
+    for (const auto& [k, o] : screen->GetObjects()) {
+        if (auto* tabs = o && o->GetInit().id == 0 ? dynamic_cast<TabBarCtrl*>(o->GetCtrl()) : nullptr)
+            view.tabPages.emplace_back(place, tabs->GetCursor());
+        ++place;
+    }
     views_[key] = view;
     screen->Clear();
     screen->setMinimumSize(0, 0);
@@ -384,6 +391,11 @@ void MainScreenMap::RestoreView(const Key& key, CFactory& screen)
         page->horizontalScrollBar()->setValue(view.x);
         page->verticalScrollBar()->setValue(view.y);
     }
+    const auto& objects = screen.GetObjects();
+    for (const auto& [place, index] : view.tabPages)
+        if (place < static_cast<int>(objects.size()) && objects[static_cast<size_t>(place)].second)
+            if (auto* tabs = dynamic_cast<TabBarCtrl*>(objects[static_cast<size_t>(place)].second->GetCtrl()))
+                tabs->SetCursor(index);
     if (view.focusObject < 0 || view.focusObject >= static_cast<int>(screen.GetObjects().size()))
         return;
     const auto& object = screen.GetObjects()[static_cast<size_t>(view.focusObject)].second;

@@ -20,8 +20,8 @@
 // bridge closes) goes back to waiting once it is not among the few seen
 // last: a show of hundreds of devices would otherwise keep every page the
 // user ever looked at. What the page showed comes back from the device model
-// when it is seen again; the page keeps its scroll position and the control
-// that had its focus. A screen holding an edit the user has not finished, or
+// when it is seen again; the page keeps its scroll position, the control
+// that had its focus and the section its tabs showed. A screen holding an edit the user has not finished, or
 // the keyboard focus, stays built.
 //
 // GUI thread only: screens are created, bound and destroyed there.
@@ -150,6 +150,10 @@ private:
         // Within the object's control, the widget that had it (-1: the
         // control itself), by its place among the control's widgets.
         int focusPart = -1;
+        // The section each tab object bound to no device object showed, by
+        // the object's place among the screen's objects: nothing else holds
+        // it (a bound one follows the device's value).
+        std::vector<std::pair<int, int>> tabPages;
     };
 
     DeviceControlMap& deviceViews_;

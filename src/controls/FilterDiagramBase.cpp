@@ -503,6 +503,21 @@ int FilterDiagramBase::BuildGrid(int index)
     const int n = std::clamp(pointcount, 0, MaxGridPoints);
     const float xmin = defrange[XMIN];
     const float xmax = defrange[XMAX];
+    // A device page holds several diagrams of a few curves each, all on the
+    // same frequency grid: the last grid made is kept, as a page seen for
+    // the first time otherwise spends a power per point of every curve.
+    struct Grid {
+        int n = -1;
+        float xmin = 0, xmax = 0;
+        bool log = false;
+        std::vector<DiagramPoint> points;
+    };
+    thread_local Grid last;
+    if (last.n == n && last.xmin == xmin && last.xmax == xmax && last.log == loggrid) {
+        r->points = last.points;
+        InvalidateCache();
+        return n;
+    }
     std::vector<DiagramPoint> pts;
     pts.reserve(static_cast<size_t>(n));
     // A logarithmic grid needs a positive range; otherwise it is spaced
@@ -518,6 +533,7 @@ int FilterDiagramBase::BuildGrid(int index)
         for (int i = 0; i < n; ++i)
             pts.emplace_back(xmin + static_cast<float>(i) * (xmax - xmin) / static_cast<float>(n), 0.0f);
     }
+    last = Grid{n, xmin, xmax, loggrid, pts};
     r->points = std::move(pts);
     InvalidateCache();
     return n;

@@ -72,8 +72,12 @@ int TabBarCtrl::FindKey(const QVariant& key) const
 
 void TabBarCtrl::SetData(const QVariant& key)
 {
-    const int index = FindKey(key);
-    if (index < 0)
+    SetCursor(FindKey(key));
+}
+
+void TabBarCtrl::SetCursor(int index)
+{
+    if (index < 0 || index >= bar_.count())
         return;
     programmatic_ = true;
     bar_.setCurrentIndex(index);

@@ -32,6 +32,8 @@ public:
     // Selects the first page with key; a key no page has changes nothing.
     // Fires no action.
     void SetData(const QVariant& key);
+    // Selects the page at index (none out of range); fires no action.
+    void SetCursor(int index);
     // Key of the selected page; invalid when none is selected or it has no key.
     QVariant GetData() const;
     bool SetText(int index, const QString& text);

@@ -3,7 +3,9 @@
 // log, and an installation folder of the test's own.
 
 #include "app/core/AppPrompts.h"
+#include "foundation/GuiThread.h"
 #include "foundation/Log.h"
+#include "foundation/ui/QtGuiThread.h"
 #include "platform/ProgramDir.h"
 
 #include "TestDir.h"
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,23 @@ public:
     std::vector<std::string> asked;
     bool answer = false;
     std::function<void()> onAsk;
+};
+
+// The GUI-thread service as the program has it around its main window: in
+// place before the window is made and until it is gone (a test's window class
+// takes it as its first base, or a test declares it before its window), unless
+// the test brought one of its own. Without it no thread counts as the GUI
+// thread: the window's checks of its own thread fail and its posted work is lost.
+class ProgramGuiThread {
+public:
+    ProgramGuiThread()
+    {
+        if (!GetGuiThreadService())
+            own_.emplace();
+    }
+
+private:
+    std::optional<QtGuiThread> own_;
 };
 
 // Every log line, from any thread, while it lives.

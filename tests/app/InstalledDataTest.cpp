@@ -183,6 +183,7 @@ TEST(InstalledData, TheSampleStyleRecoloursButtonsEditFieldsAndShowsTheLogo)
     ASSERT_TRUE(LoadFileBounded(kData / "#GUI" / "style.xml", text, 1 << 20));
     {
         RecordingPrompts prompts;
+        ProgramGuiThread gui;
         Orvilla3 main(prompts);
         StylerSkin::ApplyStandard();
         QWidget w;

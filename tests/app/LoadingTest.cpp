@@ -1,5 +1,5 @@
+#include "TestEvents.h"
 #include "app/Orvilla3.h"
-#include "TestWait.h"
 #include "app/VersionDlgC.h"
 #include "app/core/InstalledFiles.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -146,16 +146,18 @@ struct LoadingScope {
             w->LoadingXMLFiles();
             done = true;
         });
-        while (!done) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            VersionDlgC* d = w->GetVersionDlg();
-            if (d->isVisible() && !d->IsClosable()) {
-                sawProgressWindow = true;
-                d->close(); // refused while loading
-                if (!d->isVisible())
-                    closedWhileLoading = true;
-            }
-        }
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                VersionDlgC* d = w->GetVersionDlg();
+                if (d->isVisible() && !d->IsClosable()) {
+                    sawProgressWindow = true;
+                    d->close(); // refused while loading
+                    if (!d->isVisible())
+                        closedWhileLoading = true;
+                }
+                return done.load();
+            },
+            kTestWaitLong));
         job.join();
         QApplication::processEvents();
     }

@@ -29,7 +29,7 @@ const fs::path kData = VELTANO_DATA_DIR;
 const std::string kErrorPrefix = "Orvilla3::ParseXMLToolbar: XML error: ";
 
 // Records the codes that toolbar clicks run; passes them on when asked.
-class ToolbarMain : public Orvilla3 {
+class ToolbarMain : private ProgramGuiThread, public Orvilla3 {
 public:
     using Orvilla3::Orvilla3;
     void RunToolbarCode(int code) override

@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SetupMain : public Orvilla3 {
+class SetupMain : private ProgramGuiThread, public Orvilla3 {
 public:
     using Orvilla3::initDone;
     using Orvilla3::initTrace;

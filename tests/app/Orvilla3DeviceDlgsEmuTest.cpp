@@ -33,7 +33,7 @@ protected:
                         return true;
                 return false;
             },
-            kTestWait);
+            TestWaitInt(kTestWait));
     }
     bool HasWrite(int cls, int obj)
     {

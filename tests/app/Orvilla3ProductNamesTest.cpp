@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NamesMain : public Orvilla3 {
+class NamesMain : private ProgramGuiThread, public Orvilla3 {
 public:
     using Orvilla3::guiTemplates;
     using Orvilla3::Orvilla3;

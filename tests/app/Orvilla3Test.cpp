@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Opens what a test needs to see of the main window.
-class TestMain : public Orvilla3 {
+class TestMain : private ProgramGuiThread, public Orvilla3 {
 public:
     using Orvilla3::initDone;
     using Orvilla3::Orvilla3;

@@ -128,6 +128,7 @@ TEST(ProgramStyle, TheMainWindowAppliesSkinColoursToThePaletteAndReappliesFromTh
     CacheScope cache;
     SavePng(home.dir / "Grafik/Slider_button.png", Qt::gray);
     RecordingPrompts prompts;
+    ProgramGuiThread gui;
     Orvilla3 w(prompts);
     const std::string text = "<Sample><style><face red=\"200\" green=\"100\" blue=\"50\"/>"
                              "<buttonface red=\"1\" green=\"2\" blue=\"3\"/><Button color1=\"255\"/></style></Sample>";
@@ -155,8 +156,9 @@ TEST(ProgramStyle, AWorkerHasTheStyleAppliedOnTheGuiThread)
     ProgramDirScope home("style_worker");
     CacheScope cache;
     RecordingPrompts prompts;
-    Orvilla3 w(prompts);
+    // Before the window: the window lives within it, as within the program's.
     TestGuiPump pump;
+    Orvilla3 w(prompts);
     std::atomic<bool> done{false};
     std::thread worker([&] {
         w.SetStyleText("<S><style><face red=\"7\" green=\"8\" blue=\"9\"/></style></S>", true);

@@ -150,6 +150,7 @@ TEST(UserSettings, TheMainWindowReadsAtConstructionAndWritesOnlyAfterInitialisat
     const int debugBefore = g_DebugLevel.load();
     RecordingPrompts prompts;
     {
+        ProgramGuiThread gui;
         Orvilla3 w(prompts);
         EXPECT_EQ(w.Settings(), Changed());
         // The read debug level waits for the manufacturer settings.
@@ -157,7 +158,7 @@ TEST(UserSettings, TheMainWindowReadsAtConstructionAndWritesOnlyAfterInitialisat
     }
     EXPECT_EQ(fs::last_write_time(home.dir / "config.bin"), before); // not initialised: not written
 
-    class Initialised : public Orvilla3 {
+    class Initialised : private ProgramGuiThread, public Orvilla3 {
     public:
         using Orvilla3::Orvilla3;
         void Finish() { initDone = true; }
@@ -184,7 +185,7 @@ TEST(UserSettings, AFailedWriteIsReportedWithThePathAndKeepsTheOldFile)
     RecordingPrompts prompts;
     CapturedLog log;
     {
-        class Initialised : public Orvilla3 {
+        class Initialised : private ProgramGuiThread, public Orvilla3 {
         public:
             using Orvilla3::Orvilla3;
             void Finish() { initDone = true; }

@@ -46,7 +46,7 @@ TEST(EmulatorIdentity, ReadsAndPersonalisesAnEmulatedModule)
                 writes += x.Command() == 1;
             return writes == 5;
         },
-        5000));
+        TestWaitInt(5000)));
     std::vector<std::pair<int, int>> pairs;
     for (auto& e : dev->Record().Snapshot())
         if (e.Command() == 1)
@@ -99,7 +99,7 @@ TEST(EmulatorIdentity, AModuleThatReportsAModeWordIsNotInitialisedAgain)
                 reads += x.cls == 1 && x.obj == 6 && x.Command() == 0;
             return reads >= 2;
         },
-        5000));
+        TestWaitInt(5000)));
     for (auto& e : dev->Record().Snapshot())
         EXPECT_NE(e.Command(), 1) << "write to (" << e.cls << "," << e.obj << ")";
     EXPECT_EQ(dev->Objects().GetInts(1, 6), (std::vector<std::int32_t>{0x00031122}));

@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include <sched.h>
 #include <unistd.h>
@@ -133,6 +136,27 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kT
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+// Waits until the condition holds under the lock the caller holds, woken by
+// the other threads' notifications of the condition variable; false when the
+// scaled bound passed first. For state that a lock guards and other threads
+// change: the waiting thread's loops are not served meanwhile. It looks again
+// every few milliseconds too: a condition may also read what no notification
+// follows (a connection's last operation ends after the disconnect notice),
+// and would otherwise sleep out its whole bound.
+template <class Condition>
+bool WaitNotified(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Condition condition,
+                  int timeoutMs = kTestWait)
+{
+    const auto end = std::chrono::steady_clock::now() + TestWaitMs(timeoutMs);
+    while (!condition()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return false;
+        changed.wait_for(lock, std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
+    }
+    return true;
 }
 
 // Lets a span pass, serving this thread's loops meanwhile: only for a test

@@ -74,6 +74,35 @@ TEST_F(BaseDiagram, GridFollowsPointCountAndSpacing)
     EXPECT_EQ(d.Compute(Index(f), r, nullptr, nullptr, 0, true, false), 0);
 }
 
+// Diagrams of different grids made one after another each keep their own.
+TEST_F(BaseDiagram, DiagramsOfDifferentGridsEachGetTheirOwn)
+{
+    FilterDiagramBase other{256};
+    const int mine = d.FindGraph(Add(FilterDiagramBase::SUMMATION));
+    const int theirs = other.FindGraph(other.AddFilter(FilterDiagramBase::SUMMATION, Qt::red, Qt::blue, 0, -1, true));
+    const float wide[4] = {20, 16000, 20, -60};
+    other.SetRange(wide, true);
+    struct Case {
+        int points;
+        bool log;
+    };
+    for (const Case& c : {Case{64, true}, Case{64, false}, Case{128, true}, Case{64, true}}) {
+        d.SetLogX(c.log);
+        d.SetPointCount(c.points);
+        other.SetLogX(c.log);
+        other.SetPointCount(c.points);
+        for (auto [diagram, index, low, high] :
+             {std::tuple{&d, mine, 10.0f, 20000.0f}, std::tuple{&other, theirs, 20.0f, 16000.0f}}) {
+            const auto& g = diagram->RecordAt(index)->points;
+            ASSERT_EQ(g.size(), static_cast<size_t>(c.points));
+            EXPECT_FLOAT_EQ(g.front().x, low);
+            const float step = c.log ? std::pow(high / low, 1.0f / static_cast<float>(c.points)) : 0.0f;
+            EXPECT_NEAR(g.back().x, c.log ? high / step : high - (high - low) / static_cast<float>(c.points),
+                        high * 1e-4f);
+        }
+    }
+}
+
 TEST_F(BaseDiagram, RecordsGetTheirLooksAndNames)
 {
     const int sum = Add(FilterDiagramBase::SUMMATION);

@@ -96,7 +96,7 @@ TEST_F(ComClassLinkTest, HandlerTakesOverTheLinkOfAnotherWrapper)
     ComClass scan(pool);
     ASSERT_EQ(scan.Connect(0, "127.0.0.1", dev->Port()), 0);
     ASSERT_TRUE(WaitUntil([&] { return scan.GetState() == ComClass::ST_CONNECTED; }));
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
 
     DeviceLink& link = handler->GetLink();
     ASSERT_EQ(link.PickConnection(scan), 0);

@@ -271,9 +271,6 @@ protected:
         dev->Record().Clear();
     }
 
-    // Runs the GUI thread until the condition holds.
-    bool Until(const std::function<bool()>& pred) { return WaitUntil(pred); }
-
     int Model(int cls, int obj)
     {
         std::vector<int> v;
@@ -313,7 +310,7 @@ protected:
                         return true;
                 return false;
             },
-            kTestWait);
+            TestWaitInt(kTestWait));
     }
     // Sets the device's live value and stores it into a slot, as the device's
     // own front panel would.

@@ -46,7 +46,7 @@ TEST_F(EmuHandlerTest, LossAndReturnArePostedToTheGuiThreadAndLoadEverythingFail
     handler->states.clear();
     handler->stateOnGui.clear();
     dev->ResetConnections();
-    ASSERT_TRUE(Until([this] { return handler->HasState(CDS_CONNECTIONLOST); }));
+    ASSERT_TRUE(WaitUntil([this] { return handler->HasState(CDS_CONNECTIONLOST); }));
     EXPECT_FALSE(handler->GetFlags() & CDeviceHandler::FLAG_ONLINE);
     EXPECT_NE(handler->GetConState(), DeviceLink::CONNECTED);
     // "Load everything" on a lost link says it failed.
@@ -58,7 +58,7 @@ TEST_F(EmuHandlerTest, LossAndReturnArePostedToTheGuiThreadAndLoadEverythingFail
     int ticks = 0;
     while (!handler->ReconnectCheck(true) && ++ticks < 20) {
     }
-    ASSERT_TRUE(Until([this] { return handler->HasState(CDS_RECONNECTED); }));
+    ASSERT_TRUE(WaitUntil([this] { return handler->HasState(CDS_RECONNECTED); }));
     EXPECT_TRUE(handler->GetFlags() & CDeviceHandler::FLAG_ONLINE);
     EXPECT_EQ(handler->GetReconnectTries(), 0);
     for (bool onGui : handler->stateOnGui)
@@ -71,7 +71,7 @@ TEST_F(EmuHandlerTest, LossAndReturnArePostedToTheGuiThreadAndLoadEverythingFail
                     return true;
             return false;
         },
-        kTestWait));
+        TestWaitInt(kTestWait)));
 }
 
 TEST_F(EmuHandlerTest, WritesReachTheDeviceInTheFormsItKeeps)
@@ -104,8 +104,8 @@ TEST_F(EmuHandlerTest, WritesReachTheDeviceInTheFormsItKeeps)
 
     // Disconnecting closes the link; the device sees it go.
     handler->SetDeviceState(CDS_DISCONNECT, 0);
-    EXPECT_TRUE(Until([this] { return dev->ConnectionCount() == 0; }));
-    EXPECT_TRUE(Until([this] { return handler->GetConState() != DeviceLink::CONNECTED; }));
+    EXPECT_TRUE(WaitUntil([this] { return dev->ConnectionCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([this] { return handler->GetConState() != DeviceLink::CONNECTED; }));
 }
 
 TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
@@ -187,7 +187,7 @@ TEST_F(EmuHandlerTest, PushedValuesArePublishedOncePerKeyAtTheTickAndNeverSentBa
         dev->Objects().SetInts(20, 2, {v});
         dev->Push(20, 2);
     }
-    ASSERT_TRUE(Until([&] { return handler->reads >= before + 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return handler->reads >= before + 3; }));
     EXPECT_EQ(Model(20, 2), 13);
     EXPECT_TRUE(control.shown.empty()) << "controls must not hear a value on a transport thread";
     EXPECT_EQ(handler->GetPendingKeyCount(), 1);
@@ -202,7 +202,7 @@ TEST_F(EmuHandlerTest, PushedValuesArePublishedOncePerKeyAtTheTickAndNeverSentBa
 
     // Nothing received goes back; a user's change does.
     control.SendValue(DEV, K(20, 2), {20}, 0, true);
-    ASSERT_TRUE(Until([this] { return Live(20, 2) == 20; }));
+    ASSERT_TRUE(WaitUntil([this] { return Live(20, 2) == 20; }));
     EXPECT_EQ(WritesTo(20, 2), std::vector<int>{20});
 }
 
@@ -213,11 +213,11 @@ TEST_F(EmuHandlerTest, StandbyGivesBackTheMutesSetBeforeIt)
     control.SetDispatcher(&dispatcher);
     control.SendValue(DEV, K(22, 15), {1}, 0, true); // the user mutes output 1
     handler->SetStandby(true);
-    ASSERT_TRUE(Until([this] { return Live(18, 1) == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return Live(18, 1) == 1; }));
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(Live(22, 14 + c), 1) << c;
     handler->SetStandby(false);
-    ASSERT_TRUE(Until([this] { return Live(18, 1) == 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return Live(18, 1) == 0; }));
     EXPECT_EQ((std::vector<int>{Live(22, 14), Live(22, 15), Live(22, 16), Live(22, 17)}),
               (std::vector<int>{0, 1, 0, 0}));
     EXPECT_EQ(Live(10, 15), 1);
@@ -238,12 +238,12 @@ TEST_F(EmuHandlerTest, ShutdownWithTheLinkBusyStopsItBeforeTheHandlerGoes)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
-        ASSERT_TRUE(Until([&] { return handler->reads > 20; }));
+        ASSERT_TRUE(WaitUntil([&] { return handler->reads > 20; }));
         handler->Shutdown(true);
         handler.reset(); // values keep arriving until the link is stopped
         pushing = false;
         pusher.join();
-        EXPECT_TRUE(dev->WaitForConnections(0, kTestWait));
+        EXPECT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
         pump.RunPending();
     }
 }

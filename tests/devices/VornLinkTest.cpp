@@ -116,7 +116,8 @@ protected:
     static bool WaitReads(dspemu::EmuDevice& d, int cls, int obj, int count)
     {
         return d.Record().WaitFor(
-            [&](const std::vector<dspemu::RecordedEntry>& e) { return CountReads(e, cls, obj) >= count; }, kTestWait);
+            [&](const std::vector<dspemu::RecordedEntry>& e) { return CountReads(e, cls, obj) >= count; },
+            TestWaitInt(kTestWait));
     }
 
     IOCPPool pool{4};

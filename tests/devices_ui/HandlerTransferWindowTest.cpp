@@ -9,7 +9,6 @@
 #include "foundation/ui/QtGuiThread.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 

@@ -27,12 +27,6 @@
 
 namespace {
 
-// The emulator's waits take plain milliseconds: scaled as every test wait is.
-int Bound(int ms)
-{
-    return static_cast<int>(TestWaitMs(ms).count());
-}
-
 using Clock = std::chrono::steady_clock;
 
 class Lines {
@@ -254,10 +248,10 @@ TEST_F(ScanCTest, APeerThatAnswersNothingGetsNoWrite)
         ScanC scan(pool, {10, 300});
         DeviceInfo out;
         EXPECT_EQ(scan.Scan(d->Address(), d->Port(), out, 3500), -2);
-        ASSERT_TRUE(d->Record().WaitFor([](const auto& r) { return r.size() >= 18; }, Bound(5000)));
+        ASSERT_TRUE(d->Record().WaitFor([](const auto& r) { return r.size() >= 18; }, TestWaitInt(5000)));
     }
     // The device reads all a link sent before it sees the link close.
-    ASSERT_TRUE(d->WaitForConnections(0, Bound(5000))) << "the scan closed its link";
+    ASSERT_TRUE(d->WaitForConnections(0, TestWaitInt(5000))) << "the scan closed its link";
     EXPECT_TRUE(Writes(d->Record().Snapshot(), nullptr).empty());
 }
 
@@ -360,5 +354,5 @@ TEST_F(ScanCTest, LateAnswersAreIgnoredAndDestructionWhileTheyArriveIsSafe)
         std::this_thread::sleep_for(std::chrono::milliseconds(wait - 100));
         scan.reset();
     }
-    EXPECT_TRUE(d->WaitForConnections(0, 5000)) << "every destroyed scan closed its link";
+    EXPECT_TRUE(d->WaitForConnections(0, TestWaitInt(5000))) << "every destroyed scan closed its link";
 }

@@ -265,8 +265,8 @@ TEST_F(EngineTest, FailedIdentificationsAreCountedByKindAndTheirLinksClosedByThe
     EXPECT_NE(std::find(ui.logs.begin(), ui.logs.end(), invalidText), ui.logs.end());
     EXPECT_EQ(created, std::vector<std::string>{"ETHER:127.0.0.81"});
     // The scans that found nothing usable were closed, not leaked.
-    EXPECT_TRUE(mute->WaitForConnections(0, 5000));
-    EXPECT_TRUE(thin->WaitForConnections(0, 5000));
+    EXPECT_TRUE(mute->WaitForConnections(0, TestWaitInt(5000)));
+    EXPECT_TRUE(thin->WaitForConnections(0, TestWaitInt(5000)));
     EXPECT_EQ(good->ConnectionCount(), 1);
 }
 
@@ -331,8 +331,8 @@ TEST_F(EngineTest, ClosingTheScansBetweenScanAndCreationClosesEveryLink)
     EXPECT_EQ(a->ConnectionCount(), 1);
     EXPECT_TRUE(engine->CloseScans());
     EXPECT_EQ(engine->ScannedCount(), 0);
-    EXPECT_TRUE(a->WaitForConnections(0, 5000));
-    EXPECT_TRUE(b->WaitForConnections(0, 5000));
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000)));
+    EXPECT_TRUE(b->WaitForConnections(0, TestWaitInt(5000)));
     // A new scan of the same addresses identifies them again.
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.91"}));
     ASSERT_TRUE(WaitUntil([&] { return engine->GetState() == ScanConnectEngine::WAITING; }));
@@ -341,7 +341,7 @@ TEST_F(EngineTest, ClosingTheScansBetweenScanAndCreationClosesEveryLink)
     engine.reset();
     pump.AdvanceTime(5000);
     pump.RunPending();
-    EXPECT_TRUE(a->WaitForConnections(0, 5000));
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000)));
     EXPECT_TRUE(created.empty());
 }
 

@@ -86,6 +86,6 @@ TEST_F(ScanHandOverTest, FoundDevicesComeOnlineOnTheirScanLinksAndForeignOnesAre
     ASSERT_TRUE(WaitUntil([h] { return (h->GetFlags() & CDeviceHandler::FLAG_ONLINE) != 0; }));
     EXPECT_EQ(own->AcceptedCount(), 1) << "the handler connected on the scan's link";
     EXPECT_EQ(engine->ScannedCount(), 0);
-    EXPECT_TRUE(foreign->WaitForConnections(0, 5000)) << "the refused device's scan link was closed";
+    EXPECT_TRUE(foreign->WaitForConnections(0, TestWaitInt(5000))) << "the refused device's scan link was closed";
     EXPECT_EQ(own->ConnectionCount(), 1);
 }

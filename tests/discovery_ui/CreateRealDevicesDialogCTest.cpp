@@ -145,7 +145,7 @@ TEST(CreateRealDevicesDialogCTest, TheEngineFillsItDisablesTheMainWindowAndAsksA
     ASSERT_EQ(handlers.size(), 1u);
     EXPECT_EQ(handlers.begin()->second->GetState(), ComClass::ST_CONNECTED);
     EXPECT_EQ(a->AcceptedCount(), 1);
-    EXPECT_TRUE(b->WaitForConnections(0, 5000)) << "the failed scan's link was closed";
+    EXPECT_TRUE(b->WaitForConnections(0, TestWaitInt(5000))) << "the failed scan's link was closed";
     EXPECT_NE(std::find(log.begin(), log.end(), "1 devices connected"), log.end());
     clicker.stop();
     handlers.clear();

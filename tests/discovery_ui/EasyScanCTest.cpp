@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -224,12 +223,12 @@ TEST_F(EasyScanCTest, CloseClosesTheScansOfAnEarlierScan)
     Run([&] {
         QTest::mouseClick(Child<QPushButton>("AUTOSCAN"), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return LogLines().contains("1 devices connected") && dialog->isEnabled(); }));
-        EXPECT_TRUE(a->WaitForConnections(1, 5000));
+        EXPECT_TRUE(a->WaitForConnections(1, TestWaitInt(5000)));
         SaveShot(*dialog, "easyscan.png");
         QTest::mouseClick(Child<QPushButton>("close"), Qt::LeftButton);
         EXPECT_FALSE(dialog->isVisible());
     });
-    EXPECT_TRUE(a->WaitForConnections(0, 5000));
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000)));
     EXPECT_EQ(dialog->Engine().ScannedCount(), 0);
     EXPECT_TRUE(handlers.empty());
 }

@@ -15,7 +15,6 @@
 #include "HeadingChecks.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -301,7 +300,7 @@ TEST_F(ScanDialog2CTest, AddSelectedHandsOverTheChosenRowEvenWithEqualSerials)
     EXPECT_EQ(handlers.begin()->first, "ETHER:127.0.0.4");
     EXPECT_EQ(handlers.begin()->second->GetState(), ComClass::ST_CONNECTED);
     EXPECT_EQ(b->AcceptedCount(), 1);
-    EXPECT_TRUE(a->WaitForConnections(0, 5000)) << "the scan not handed over was closed";
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000))) << "the scan not handed over was closed";
 }
 
 TEST_F(ScanDialog2CTest, DoClosesItsScansWhenTheRunEndsWithoutAnAdd)
@@ -318,12 +317,12 @@ TEST_F(ScanDialog2CTest, DoClosesItsScansWhenTheRunEndsWithoutAnAdd)
         [&] {
             ASSERT_TRUE(WaitScanned());
             EXPECT_EQ(List()->rowCount(), 2);
-            EXPECT_TRUE(a->WaitForConnections(1, 5000));
+            EXPECT_TRUE(a->WaitForConnections(1, TestWaitInt(5000)));
             QTest::mouseClick(Child<QPushButton>("close"), Qt::LeftButton);
         });
     EXPECT_EQ(result, 2);
-    EXPECT_TRUE(a->WaitForConnections(0, 5000));
-    EXPECT_TRUE(b->WaitForConnections(0, 5000));
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000)));
+    EXPECT_TRUE(b->WaitForConnections(0, TestWaitInt(5000)));
     EXPECT_EQ(dialog->Engine().ScannedCount(), 0);
     EXPECT_TRUE(dialog->Engine().Found().empty());
     EXPECT_TRUE(handlers.empty());
@@ -331,13 +330,13 @@ TEST_F(ScanDialog2CTest, DoClosesItsScansWhenTheRunEndsWithoutAnAdd)
     // The close box ends a run the same way; destroying the dialog closes
     // whatever a scan left open.
     Run([&] { return dialog->Do({"127.0.0.7"}); }, [&] { ASSERT_TRUE(WaitScanned()); });
-    EXPECT_TRUE(a->WaitForConnections(0, 5000));
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000)));
     ASSERT_TRUE(dialog->StartAutoscan({"127.0.0.8"}));
     EXPECT_FALSE(dialog->StartAutoscan({"127.0.0.7"})) << "one scan at a time";
     ASSERT_TRUE(WaitUntil([&] { return dialog->Engine().GetState() == ScanConnectEngine::WAITING; }));
-    EXPECT_TRUE(b->WaitForConnections(1, 5000));
+    EXPECT_TRUE(b->WaitForConnections(1, TestWaitInt(5000)));
     dialog.reset();
-    EXPECT_TRUE(b->WaitForConnections(0, 5000));
+    EXPECT_TRUE(b->WaitForConnections(0, TestWaitInt(5000)));
 }
 
 TEST_F(ScanDialog2CTest, AutoScanIdentifiesTheNewUdpFoundDevicesAndAsksAboutInvalidOnes)
@@ -365,8 +364,8 @@ TEST_F(ScanDialog2CTest, AutoScanIdentifiesTheNewUdpFoundDevicesAndAsksAboutInva
         });
     // Ended without an add: nothing created, both links closed.
     EXPECT_TRUE(handlers.empty());
-    EXPECT_TRUE(a->WaitForConnections(0, 5000));
-    EXPECT_TRUE(b->WaitForConnections(0, 5000));
+    EXPECT_TRUE(a->WaitForConnections(0, TestWaitInt(5000)));
+    EXPECT_TRUE(b->WaitForConnections(0, TestWaitInt(5000)));
 }
 
 TEST_F(ScanDialog2CTest, InvalidAddressesHighlightNetworkViewUntilTheUserGoesThere)

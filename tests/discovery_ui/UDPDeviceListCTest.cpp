@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>

@@ -74,7 +74,8 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<HeardCall>&)>& pred, int timeoutMs)
     {
         std::unique_lock<std::mutex> g(lock_);
-        return changed_.wait_for(g, TestWaitMs(timeoutMs), [&] { return pred(calls_); });
+        return WaitNotified(
+            changed_, g, [&] { return pred(calls_); }, timeoutMs);
     }
     // Waits until a call matching what/cls/obj has been heard.
     bool WaitHeard(const std::string& what, int cls, int obj, int timeoutMs)

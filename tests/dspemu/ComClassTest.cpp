@@ -198,7 +198,7 @@ TEST_F(ComClassTest, NothingIsSentOutsideTheConnectedState)
     EXPECT_EQ(TryAllWrites(*c, kRefusedClass), 5);
     stalled.SetThreadCount(2);
     ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 1, kTestWait));
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
 
     // State 3: the device dropped the link.
     dev->ResetConnections();
@@ -328,7 +328,7 @@ TEST_F(ComClassTest, WritesCarryTheirHeadsAndPayloads)
     ASSERT_EQ(c->Read(3, 2, true), 0);
     auto notKeepAlive = [](const RecordedEntry& e) { return e.cls != 0 || e.obj != 0; };
     ASSERT_TRUE(dev->Record().WaitFor([&](auto& r) { return std::count_if(r.begin(), r.end(), notKeepAlive) >= 6; },
-                                      kTestWait));
+                                      TestWaitInt(kTestWait)));
     std::vector<RecordedEntry> rec;
     for (auto& e : dev->Record().Snapshot())
         if (notKeepAlive(e))
@@ -386,14 +386,14 @@ TEST_F(ComClassTest, ResetRightBehindTheLastBytesIsReportedAsALoss)
         SCOPED_TRACE(round);
         o.Clear();
         Open(*c, o);
-        ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
         dev->SendRaw(Frame({{0x1A, 3, 1, Ints({round})}}));
         dev->ResetConnections();
         ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
         ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }));
         EXPECT_EQ(c->Stop(false), 1);
         ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
-        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
     }
 }
 
@@ -432,7 +432,7 @@ TEST_F(ComClassTest, WritesStillInTheBatchWhenTheLinkIsLostAreHandedBackRightBef
             o.Add({"unsent", 0, 0, {}, {}, {}, int(writes.size())});
         };
         Open(*c, o);
-        ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
         dev->Record().Clear();
         o.Clear();
         // The clock stands still: the batch waits, reads among the writes.
@@ -461,7 +461,7 @@ TEST_F(ComClassTest, WritesStillInTheBatchWhenTheLinkIsLostAreHandedBackRightBef
 
         // Connected again, the link takes and sends writes as before, and the
         // device never saw the handed-back ones.
-        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
         if (k.reconnects) {
             ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_LOST; }, kTestWait, WaitServing::Nothing));
             ASSERT_EQ(c->Reconnect(), 0);
@@ -475,7 +475,7 @@ TEST_F(ComClassTest, WritesStillInTheBatchWhenTheLinkIsLostAreHandedBackRightBef
             [](const std::vector<RecordedEntry>& r) {
                 return std::any_of(r.begin(), r.end(), [](const RecordedEntry& e) { return e.cls == 4; });
             },
-            kTestWait));
+            TestWaitInt(kTestWait)));
         EXPECT_EQ(Received(3) + Received(2) + Received(9), 0u);
     }
 }
@@ -491,7 +491,7 @@ TEST_F(ComClassTest, SilentLinkIsStoppedAtTheEighthUnansweredKeepAlive)
     dev->SetFaults(f);
     for (int i = 1; i <= 7; i++) {
         clock.Advance(PacketBuilder<ASPPacket>::KEEPALIVE_MS);
-        ASSERT_TRUE(dev->Record().WaitFor([&](auto& r) { return int(r.size()) >= i + 1; }, kTestWait));
+        ASSERT_TRUE(dev->Record().WaitFor([&](auto& r) { return int(r.size()) >= i + 1; }, TestWaitInt(kTestWait)));
     }
     EXPECT_EQ(o.Count("con"), 1);
     EXPECT_EQ(c->GetState(), ComClass::ST_CONNECTED);
@@ -523,7 +523,7 @@ TEST_F(ComClassTest, StopNowAndLaterAndReconnect)
                     return true;
             return false;
         },
-        kTestWait))
+        TestWaitInt(kTestWait)))
         << "the waiting write was sent before the link closed";
     ASSERT_TRUE(o.WaitCon(ComClass::CON_LOST, 1, kTestWait));
     ASSERT_TRUE(WaitUntil([&] { return c->GetState() == ComClass::ST_IDLE; }));
@@ -576,7 +576,8 @@ TEST_F(ComClassTest, KilledWrapperConnectsAgainButReportsNothing)
     ASSERT_EQ(c->Read(1, 3, true), 0);
     ASSERT_EQ(c->Read(0, 999, true), 0);
     ASSERT_TRUE(dev->Record().WaitFor(
-        [](auto& r) { return std::any_of(r.begin(), r.end(), [](auto& e) { return e.obj == 999; }); }, kTestWait));
+        [](auto& r) { return std::any_of(r.begin(), r.end(), [](auto& e) { return e.obj == 999; }); },
+        TestWaitInt(kTestWait)));
     // The answers are on their way back; none is reported.
     EXPECT_FALSE(o.WaitFor([&](auto& calls) { return calls.size() > heard; }, 300));
 }
@@ -606,7 +607,7 @@ TEST_F(ComClassTest, EndingAWrapperWhoseConnectNotificationIsStillDueLeavesNothi
             EXPECT_EQ(c->GetState(), ComClass::ST_IDLE);
             c.reset();
         }
-        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
         EXPECT_TRUE(o.Calls().empty());
     }
 }
@@ -623,7 +624,7 @@ TEST_F(ComClassTest, ReconnectFromTheLinksOwnCallbackIsRefused)
             result = c->Reconnect();
     };
     Open(*c, o);
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     dev->ResetConnections();
     ASSERT_TRUE(WaitUntil([&] { return result != 1; }));
     EXPECT_EQ(result.load(), -1);
@@ -650,7 +651,7 @@ TEST_F(ComClassTest, AStoppingLinkIsCleanedUpForItsNewOwner)
     EXPECT_EQ(b->GetState(), ComClass::ST_STOPPING);
     // The clean-up posted for the first wrapper finishes the link in the second.
     ASSERT_TRUE(WaitUntil([&] { return b->GetState() == ComClass::ST_IDLE; }));
-    ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
     // The second can connect again with the address it took over.
     EXPECT_EQ(b->Reconnect(), 0);
     ASSERT_TRUE(o.WaitCon(ComClass::CON_CONNECTED, 2, kTestWait));

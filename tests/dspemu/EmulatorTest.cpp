@@ -195,7 +195,7 @@ TEST_F(EmulatorTest, SilentDeviceRecordsButNeverAnswersAndStaysOpen)
     EmuClient c(dev->Port());
     c.Send(ReadFrame({{0, 0}}));
     c.Send(ReadFrame({{1, 3}}));
-    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 2; }, kTestWait));
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 2; }, TestWaitInt(kTestWait)));
     EXPECT_TRUE(c.ReadEntries(1, 200).empty());
     EXPECT_EQ(c.WaitClosed(100), -1);
     EXPECT_EQ(dev->Record().Snapshot()[1].frame, 2u);
@@ -204,7 +204,7 @@ TEST_F(EmulatorTest, SilentDeviceRecordsButNeverAnswersAndStaysOpen)
 TEST_F(EmulatorTest, PushAndEmptyEntryReachTheClientUnasked)
 {
     EmuClient c(dev->Port());
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     dev->Objects().SetInts(3, 2, {1});
     dev->Push(3, 2);
     dev->SendEmptyEntry();
@@ -215,15 +215,15 @@ TEST_F(EmulatorTest, PushAndEmptyEntryReachTheClientUnasked)
 TEST_F(EmulatorTest, ResetAndOrderlyCloseEndTheLinkDifferently)
 {
     EmuClient a(dev->Port());
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     dev->CloseConnections();
     EXPECT_EQ(a.WaitClosed(kTestWait), 0);
 
     EmuClient b(dev->Port());
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     dev->ResetConnections();
     EXPECT_EQ(b.WaitClosed(kTestWait), ECONNRESET);
-    EXPECT_TRUE(dev->WaitForConnections(0, kTestWait));
+    EXPECT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
     EXPECT_EQ(dev->AcceptedCount(), 2);
 }
 
@@ -311,7 +311,7 @@ TEST_F(EmulatorTest, UnaskedTrafficForAClientThatDoesNotReadIsDroppedNotQueued)
     // One client reads nothing, the other everything it is sent.
     const int idle = open(4096);
     const int reader = open(0);
-    ASSERT_TRUE(dev->WaitForConnections(2, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(2, TestWaitInt(kTestWait)));
     std::atomic<std::size_t> got{0};
     std::atomic<bool> stop{false};
     std::thread read([&] {

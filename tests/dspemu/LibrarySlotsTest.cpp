@@ -337,7 +337,7 @@ TEST_F(LibrarySlotsTest, AStoreMarksTheSlotTableAndReachesEveryConnection)
     dev->Objects().Define({5, LibrarySlots::SLOT_TABLE, 0x08, kPresets + 1, {}});
     EmuClient other(dev->Port());
     ASSERT_TRUE(other.Connected());
-    ASSERT_TRUE(dev->WaitForConnections(2, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(2, TestWaitInt(kTestWait)));
     EXPECT_FALSE(dev->Library()->IsSlotUsed(2));
     // Everything up to the store's value sent after it, on both connections.
     auto storeAndHear = [&](int slot) {

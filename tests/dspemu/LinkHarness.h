@@ -10,7 +10,6 @@
 #include "foundation/SocketConnector.h"
 #include "foundation/Timer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -56,22 +55,11 @@ public:
 
     int Connect(int port) { return connector.Connect(SocketConnector::MakeConnString("127.0.0.1", port)); }
 
-    // Waits until pred() holds under the harness lock. It is looked at on
-    // each change the harness notes and at least every few milliseconds: a
-    // condition may read what no notice follows (the connector's pending
-    // operations end after the disconnect notice that is the last one).
+    // Waits until pred() holds under the harness lock.
     bool WaitFor(const std::function<bool()>& pred, int timeoutMs)
     {
-        const auto end = std::chrono::steady_clock::now() + TestWaitMs(timeoutMs);
         std::unique_lock<std::mutex> g(lock_);
-        while (!pred()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= end)
-                return false;
-            changed_.wait_for(g,
-                              std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
-        }
-        return true;
+        return WaitNotified(changed_, g, pred, timeoutMs);
     }
     bool WaitConnected(int timeoutMs)
     {

@@ -206,11 +206,12 @@ TEST_F(LinkTest, AFrameLongerThanOneReadArrivesWhole)
 TEST_F(LinkTest, KeepAlivesAreAnsweredUntilTheDeviceFallsSilent)
 {
     auto link = Open(true);
-    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, kTestWait));
+    ASSERT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 1; }, TestWaitInt(kTestWait)));
     for (int i = 2; i <= 10; i++) {
         ASSERT_TRUE(link->WaitFor([&] { return link->received.size() == std::size_t(i - 1); }, kTestWait));
         clock.Advance(1000);
-        ASSERT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, kTestWait));
+        ASSERT_TRUE(
+            dev->Record().WaitFor([&](const auto& r) { return r.size() == std::size_t(i); }, TestWaitInt(kTestWait)));
     }
     EXPECT_FALSE(link->Lost());
 
@@ -223,7 +224,7 @@ TEST_F(LinkTest, KeepAlivesAreAnsweredUntilTheDeviceFallsSilent)
     EXPECT_FALSE(link->Lost());
     clock.Advance(1000); // the eighth unanswered keep-alive
     EXPECT_TRUE(link->Lost());
-    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, kTestWait));
+    EXPECT_TRUE(dev->Record().WaitFor([](const auto& r) { return r.size() == 18; }, TestWaitInt(kTestWait)));
 }
 
 TEST_F(LinkTest, ADeviceThatHangsWithTcpOpenIsNoticedWhileTheProgramSends)
@@ -304,7 +305,7 @@ TEST_F(LinkTest, ReconnectOpensTheSameConnectionAgain)
 {
     auto link = Open();
     Connection* first = link->connector.GetConnection();
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     EXPECT_EQ(link->connector.Reconnect(), 0);
     ASSERT_TRUE(link->WaitFor([&] { return link->connects == 2; }, kTestWait));
     EXPECT_EQ(link->connector.GetConnection(), first);
@@ -320,7 +321,7 @@ TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
     for (bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "reset" : "orderly close");
         auto link = Open();
-        ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
         if (reset)
             dev->ResetConnections();
         else
@@ -330,7 +331,7 @@ TEST_F(LinkTest, PeerCloseOrResetIsADisconnectWithoutSpinning)
         EXPECT_EQ(link->Disconnects(), 1) << "an empty read is not started again";
         EXPECT_EQ(link->reads, 0);
         link.reset();
-        ASSERT_TRUE(dev->WaitForConnections(0, kTestWait));
+        ASSERT_TRUE(dev->WaitForConnections(0, TestWaitInt(kTestWait)));
     }
 }
 
@@ -347,7 +348,7 @@ TEST_F(LinkTest, OrderlyDisconnectDeliversEverythingAlreadySent)
     // A graceful stop: the waiting batch first, then the orderly close.
     link->builder->Flush();
     EXPECT_EQ(link->connector.Disconnect(), 0);
-    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, kTestWait))
+    EXPECT_TRUE(dev->Record().WaitFor([&](const auto& r) { return r.size() == kEntries + 1; }, TestWaitInt(kTestWait)))
         << dev->Record().Count();
     auto rec = dev->Record().Snapshot();
     EXPECT_EQ(rec.back().obj, 1000);
@@ -438,7 +439,7 @@ TEST_F(LinkTest, AReadWithoutADestinationStreamIsAnErrorLineAndNoFurtherRead)
         up = true;
     };
     ASSERT_EQ(connector.Connect(SocketConnector::MakeConnString("127.0.0.1", dev->Port())), 0);
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     WaitUntil([&] { return up.load(); });
     dev->Push(1, 3);
     EXPECT_TRUE(WaitUntil([&] {

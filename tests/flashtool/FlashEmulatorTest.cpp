@@ -45,7 +45,8 @@ struct Flash : ::testing::Test {
         };
         EXPECT_EQ(s->Connect(0, "127.0.0.1", dev->Port()), 0);
         std::unique_lock<std::mutex> g(m);
-        EXPECT_TRUE(cv.wait_for(g, TestWaitMs(10 * 1000), [&] { return !online.empty() && online.back(); }));
+        EXPECT_TRUE(WaitNotified(
+            cv, g, [&] { return !online.empty() && online.back(); }, 10 * 1000));
         return s;
     }
     static std::string Image(std::size_t n)
@@ -83,9 +84,8 @@ TEST_F(Flash, ReadsTheIdentityAndNoticesTheDeviceClosingTheLink)
 {
     auto s = Connected();
     std::unique_lock<std::mutex> g(m);
-    ASSERT_TRUE(cv.wait_for(g, TestWaitMs(10 * 1000), [&] {
-        return s->IsAnswered() && !s->Identity().libraryName.empty();
-    }));
+    ASSERT_TRUE(WaitNotified(
+        cv, g, [&] { return s->IsAnswered() && !s->Identity().libraryName.empty(); }, 10 * 1000));
     g.unlock();
     const FlashIdentity id = s->Identity();
     EXPECT_TRUE(s->IsAnswered());
@@ -97,7 +97,8 @@ TEST_F(Flash, ReadsTheIdentityAndNoticesTheDeviceClosingTheLink)
 
     dev->CloseConnections();
     g.lock();
-    EXPECT_TRUE(cv.wait_for(g, TestWaitMs(10 * 1000), [&] { return !online.back(); }));
+    EXPECT_TRUE(WaitNotified(
+        cv, g, [&] { return !online.back(); }, 10 * 1000));
     EXPECT_FALSE(s->IsAnswered());
 }
 

@@ -149,7 +149,7 @@ TEST(FlashSession, ShowsTheIdentityInTheWindowsFormats)
     EXPECT_EQ(id.oemUserName, "OEM");
     EXPECT_EQ(id.oemDeviceName, "");
     // The reads the window asks for on connect, in order.
-    t.link->Drain();
+    ASSERT_TRUE(t.link->Drain());
     std::vector<std::pair<int, int>> reads;
     for (const Sent& s : t.link->SentEntries())
         if (s.read)
@@ -192,7 +192,8 @@ TEST(FlashSession, InstallationChecksTheImageAndRunsOnItsOwnThread)
     ASSERT_TRUE(t.s.InstallFirmware((dir / "fw.bin").string(), 1, 2, false, &message));
     {
         std::unique_lock<std::mutex> g(t.m);
-        ASSERT_TRUE(t.cv.wait_for(g, TestWaitMs(20 * 1000), [&] { return t.installed.load() != 0; }));
+        ASSERT_TRUE(WaitNotified(
+            t.cv, g, [&] { return t.installed.load() != 0; }, 20 * 1000));
     }
     EXPECT_FALSE(t.s.IsInstalling());
     EXPECT_EQ(t.s.InstallResult(), 1);

@@ -1,9 +1,8 @@
 #include "foundation/ui/ProgressWindow.h"
+#include "TestEvents.h"
 #include "foundation/GuiThread.h"
 #include "foundation/ui/QtGuiThread.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -22,15 +21,11 @@ TEST(ProgressWindow, WorkerReportsReachTheDialogAndTheCloseComesLast)
         progress.CloseProgress();
     });
     worker.join();
-    QElapsedTimer t;
-    t.start();
-    // Generous bound: the close is due about half a second after it arrives.
-    while (t.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The close is due about half a second after it arrives.
+    EXPECT_TRUE(WaitUntil([&] {
         shown |= window->Dialog()->isVisible();
-        if (shown && !window->Dialog()->isVisible())
-            break;
-    }
+        return shown && !window->Dialog()->isVisible();
+    }));
     EXPECT_TRUE(shown);
     EXPECT_FALSE(window->Dialog()->isVisible());
     EXPECT_EQ(window->Dialog()->maximum(), 4);
@@ -43,10 +38,7 @@ TEST(ProgressWindow, ModalWhileOpenAndReportsDoNotRunLaterReportsInsideThem)
     QtGuiThread gui;
     auto window = std::make_shared<ProgressWindow>();
     // Nothing shows the window before an operation opens it.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    LetTimePass(200);
     EXPECT_FALSE(window->Dialog()->isVisible());
 
     window->Open();
@@ -62,9 +54,7 @@ TEST(ProgressWindow, ModalWhileOpenAndReportsDoNotRunLaterReportsInsideThem)
         order.push_back(1);
     });
     PostToGui([&] { order.push_back(2); });
-    t.restart();
-    while (order.size() < 2 && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(WaitUntil([&] { return order.size() >= 2; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_EQ(window->Dialog()->value(), 2);
     window->Close();

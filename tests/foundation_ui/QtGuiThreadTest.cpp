@@ -2,7 +2,6 @@
 #include "TestEvents.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -45,7 +46,10 @@ protected:
     int ScreenHeight() const override { return 350; }
     void SetUp() override
     {
-        // The fader's pictures, as the program loads them at start.
+        // The fader's pictures, as the program loads them at start, from the
+        // sample installation: also when no runner names it in VELTANO_HOME
+        // (the program folder is then the test program's own, without them).
+        saved = ImageCache::Install(&pictures);
         for (const char* n : {SLIDER_THUMB_IMAGE, SLIDER_THUMB2_IMAGE, SLIDER_BACK_IMAGE, SLIDER_BACK2_IMAGE})
             ASSERT_FALSE(GetCachedImage(n).isNull()) << n;
         CopiedScreenOnEmulator::SetUp();
@@ -54,6 +58,7 @@ protected:
     {
         ticker.Stop();
         CopiedScreenOnEmulator::TearDown();
+        ImageCache::Install(saved);
     }
     std::vector<int> Model(int cls, int obj)
     {
@@ -70,6 +75,8 @@ protected:
     int Writes(int cls, int obj) { return WriteCount(*dev, cls, obj); }
 
     dspemu::LiveValueTicker ticker;
+    ImageCache pictures{nullptr, [] { return std::filesystem::path(VELTANO_DATA_DIR); }};
+    ImageCache* saved = nullptr;
 };
 
 } // namespace

@@ -20,7 +20,7 @@ struct Heard {
     bool Wait(const std::function<bool()>& pred)
     {
         std::unique_lock<std::mutex> g(m);
-        return cv.wait_for(g, TestWaitMs(kTestWait), pred);
+        return WaitNotified(cv, g, pred);
     }
     void Bind(DeviceLink& link)
     {
@@ -59,7 +59,7 @@ TEST(ComFwLink, ALostLinkIsReplacedByTheNextConnectAndKeepsReporting)
     EXPECT_EQ(link.Host(), "127.0.0.1");
 
     // The connect completes before the emulator has taken the connection.
-    ASSERT_TRUE(dev->WaitForConnections(1, kTestWait));
+    ASSERT_TRUE(dev->WaitForConnections(1, TestWaitInt(kTestWait)));
     dev->CloseConnections();
     ASSERT_TRUE(heard.Wait([&] { return heard.changes.size() == 2; }));
     EXPECT_EQ(heard.changes[1], DeviceLink::CON_LOST);

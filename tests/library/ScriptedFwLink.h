@@ -3,6 +3,7 @@
 // script decides the answer, which arrives on a thread of the link's own as a
 // real link's callbacks do.
 
+#include "TestWait.h"
 #include "devices/DeviceLink.h"
 
 #include <condition_variable>
@@ -181,11 +182,12 @@ public:
         std::lock_guard<std::mutex> g(lock_);
         return port_;
     }
-    // Waits until every answer posted so far has been delivered.
-    void Drain()
+    // Waits until every answer posted so far has been delivered; false when
+    // the bound passed first.
+    bool Drain()
     {
         std::unique_lock<std::mutex> g(lock_);
-        cv_.wait(g, [&] { return queue_.empty() && !busy_; });
+        return WaitNotified(cv_, g, [&] { return queue_.empty() && !busy_; });
     }
 
 private:

@@ -143,6 +143,19 @@ protected:
     // A point of the object that no control of its own covers, in canvas
     // coordinates: its top-left corner.
     static QPoint OnObject(const DCtrl& o) { return o.geometry().topLeft() + QPoint(1, 1); }
+    // The program run with the editor shown and a new group placed through
+    // its menu near the sheet's corner; the steps then work on both. The
+    // program's result.
+    int RunWithGroup(const std::function<void(Orvilla3Test1&, DGroup&)>& steps)
+    {
+        return RunProgram([&](Orvilla3& w) {
+            Orvilla3Test1& editor = *w.GetViewEditor();
+            ShowEditor(w, editor);
+            DGroup* g = AddGroup(editor, QPoint(20, 20));
+            ASSERT_NE(g, nullptr);
+            steps(editor, *g);
+        });
+    }
 };
 
 // Every control of the group's screen, by name, with its rectangle in the group object.
@@ -188,24 +201,20 @@ bool ShownWhole(QWidget* c, QWidget* object)
 
 TEST_F(DeviceViewSheetUseTest, AGroupsScreenZoomedInAndOutComesBackTheSameWithEveryControlShown)
 {
-    const int result = RunProgram([&](Orvilla3& w) {
-        Orvilla3Test1& editor = *w.GetViewEditor();
-        ShowEditor(w, editor);
-        DGroup* g = AddGroup(editor, QPoint(20, 20));
-        ASSERT_NE(g, nullptr);
-        ASSERT_NE(g->Screen(), nullptr);
+    const int result = RunWithGroup([&](Orvilla3Test1& editor, DGroup& g) {
+        ASSERT_NE(g.Screen(), nullptr);
         const char* far[] = {"show bands", "grouping"};
 
         ClickToolbar(editor, "Normal");
         ASSERT_EQ(editor.Canvas().scale, 100.0f);
-        const std::map<std::string, QRect> normal = ScreenGeometry(*g);
+        const std::map<std::string, QRect> normal = ScreenGeometry(g);
         for (const char* name : far)
-            EXPECT_TRUE(ShownWhole(ScreenControl(*g, name), g)) << name << " at Normal";
-        ExpectButtonTextsFit(*g, "Normal");
+            EXPECT_TRUE(ShownWhole(ScreenControl(g, name), &g)) << name << " at Normal";
+        ExpectButtonTextsFit(g, "Normal");
 
         // Twice the scale: every control twice as large and as far from the corner.
         ClickToolbar(editor, "Large");
-        const std::map<std::string, QRect> large = ScreenGeometry(*g);
+        const std::map<std::string, QRect> large = ScreenGeometry(g);
         for (const auto& [name, r] : normal) {
             const QRect l = large.at(name);
             EXPECT_NEAR(l.width(), 2 * r.width(), 2) << name;
@@ -214,21 +223,21 @@ TEST_F(DeviceViewSheetUseTest, AGroupsScreenZoomedInAndOutComesBackTheSameWithEv
             EXPECT_NEAR(l.top(), 2 * r.top(), 2) << name;
         }
         for (const char* name : far)
-            EXPECT_TRUE(ShownWhole(ScreenControl(*g, name), g)) << name << " at Large";
-        ExpectButtonTextsFit(*g, "Large");
+            EXPECT_TRUE(ShownWhole(ScreenControl(g, name), &g)) << name << " at Large";
+        ExpectButtonTextsFit(g, "Large");
 
         // In and out again, by the toolbar and by the wheel over the sheet: the same screen each time.
         for (int turn = 0; turn < 4; ++turn) {
             ClickToolbar(editor, "Large");
             ClickToolbar(editor, "Normal");
-            EXPECT_EQ(ScreenGeometry(*g), normal) << "Large and back, turn " << turn;
+            EXPECT_EQ(ScreenGeometry(g), normal) << "Large and back, turn " << turn;
             Wheel(editor.Canvas(), 120);
             Wheel(editor.Canvas(), -120);
             EXPECT_EQ(editor.Canvas().scale, 100.0f) << "wheel in and out, turn " << turn;
-            EXPECT_EQ(ScreenGeometry(*g), normal) << "wheel in and out, turn " << turn;
+            EXPECT_EQ(ScreenGeometry(g), normal) << "wheel in and out, turn " << turn;
         }
         for (const char* name : far)
-            EXPECT_TRUE(ShownWhole(ScreenControl(*g, name), g)) << name << " after the turns";
+            EXPECT_TRUE(ShownWhole(ScreenControl(g, name), &g)) << name << " after the turns";
     });
     EXPECT_EQ(result, 0);
 }
@@ -375,20 +384,16 @@ TEST_F(DeviceViewSheetUseTest, ArrangeKeepsTheCaptionsOfNeighboursApart)
 
 TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
 {
-    const int result = RunProgram([&](Orvilla3& w) {
-        Orvilla3Test1& editor = *w.GetViewEditor();
-        ShowEditor(w, editor);
-        DGroup* g = AddGroup(editor, QPoint(20, 20));
-        ASSERT_NE(g, nullptr);
+    const int result = RunWithGroup([&](Orvilla3Test1& editor, DGroup& g) {
         ClickToolbar(editor, "Large");
-        const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage image = g.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = image.devicePixelRatio();
         int read = 0;
-        for (QLabel* label : g->findChildren<QLabel*>()) {
+        for (QLabel* label : g.findChildren<QLabel*>()) {
             // Texts inside a button are drawn on the button's face.
             if (label->text().isEmpty() || !label->isVisible() || qobject_cast<QAbstractButton*>(label->parentWidget()))
                 continue;
-            const QRect area = QRect(label->mapTo(g, QPoint(0, 0)), label->size()) & g->rect();
+            const QRect area = QRect(label->mapTo(&g, QPoint(0, 0)), label->size()) & g.rect();
             QColor ink = DGroup::Fill;
             int inked = 0;
             for (int y = area.top(); y <= area.bottom(); ++y)
@@ -416,21 +421,17 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensTextsReadOnItsFill)
 // the zoom the editor opens with and at Large.
 TEST_F(DeviceViewSheetUseTest, TheGroupScreensButtonsReadOnTheirFacesOverTheFill)
 {
-    const int result = RunProgram([&](Orvilla3& w) {
-        Orvilla3Test1& editor = *w.GetViewEditor();
-        ShowEditor(w, editor);
-        DGroup* g = AddGroup(editor, QPoint(20, 20));
-        ASSERT_NE(g, nullptr);
+    const int result = RunWithGroup([&](Orvilla3Test1& editor, DGroup& g) {
         for (const char* zoom : {"", "Large"}) {
             if (*zoom)
                 ClickToolbar(editor, zoom);
-            const QImage image = g->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage image = g.grab().toImage().convertToFormat(QImage::Format_RGB32);
             const qreal ratio = image.devicePixelRatio();
             int read = 0;
-            for (QAbstractButton* button : g->findChildren<QAbstractButton*>()) {
+            for (QAbstractButton* button : g.findChildren<QAbstractButton*>()) {
                 if (!button->isVisible())
                     continue;
-                const QRect on(button->mapTo(g, QPoint(0, 0)), button->size());
+                const QRect on(button->mapTo(&g, QPoint(0, 0)), button->size());
                 const QRect area =
                     QRectF(QPointF(on.topLeft()) * ratio, QSizeF(on.size()) * ratio).toRect() & image.rect();
                 // The face beside the caption, at its height; the caption's ink
@@ -457,17 +458,13 @@ TEST_F(DeviceViewSheetUseTest, TheGroupScreensButtonsReadOnTheirFacesOverTheFill
 // the box is scaled with the sheet, so its text must be too.
 TEST_F(DeviceViewSheetUseTest, TheGroupScreensDropListsShowTheirChoiceWholeAtEveryZoom)
 {
-    const int result = RunProgram([&](Orvilla3& w) {
-        Orvilla3Test1& editor = *w.GetViewEditor();
-        ShowEditor(w, editor);
-        DGroup* g = AddGroup(editor, QPoint(20, 20));
-        ASSERT_NE(g, nullptr);
+    const int result = RunWithGroup([&](Orvilla3Test1& editor, DGroup& g) {
         for (const char* zoom : {"", "Large", "Normal"}) {
             if (*zoom)
                 ClickToolbar(editor, zoom);
             textfit::Finder fit;
             int lists = 0;
-            for (QComboBox* box : g->findChildren<QComboBox*>())
+            for (QComboBox* box : g.findChildren<QComboBox*>())
                 if (box->isVisible() && !box->currentText().isEmpty()) {
                     fit.DropList(*box);
                     ++lists;

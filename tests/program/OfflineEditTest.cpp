@@ -77,7 +77,7 @@ public:
     bool WaitHeld()
     {
         std::unique_lock<std::mutex> g(lock_);
-        return changed_.wait_for(g, TestWaitMs(kTestWait), [this] { return held_; });
+        return WaitNotified(changed_, g, [this] { return held_; });
     }
     void Release()
     {
@@ -94,10 +94,24 @@ private:
     bool held_ = false, released_ = false;
 };
 
-TEST_F(OfflineEditTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenItComesBack)
+// The families whose handlers write by different paths: the two- and the
+// four-input module, and the line arrays of both kinds.
+struct Family {
+    int type;
+    const char* name;
+};
+void PrintTo(const Family& f, std::ostream* out)
+{
+    *out << f.name;
+}
+const Family kFamilies[] = {{112, "Vorn24"}, {120, "Vorn44SP"}, {99, "Drevo8D"}, {125, "Trux80"}};
+
+class OfflineEditFamilyTest : public OfflineEditTest, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(OfflineEditFamilyTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenItComesBack)
 {
     const std::string at = "127.0.75.3";
-    ASSERT_TRUE(StartDevices({{at, 112}}));
+    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
     dspemu::EmuDevice& dev = *devices[0];
     ModalCloser closer("Speaker Changed");
     RunProgram([&](Orvilla3& w) {
@@ -157,6 +171,9 @@ TEST_F(OfflineEditTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenI
         EXPECT_EQ(writes, want);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, OfflineEditFamilyTest, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
 
 TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackByItself)
 {

@@ -43,7 +43,7 @@ TEST_F(PageFocusTest, EveryControlTheTabKeyReachesOnAPageShowsThatItHasTheKeyboa
         ASSERT_TRUE(ConnectDevices(w));
         ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+        ASSERT_TRUE(WaitActive(&w));
         std::vector<std::string> unmarked;
         int reached = 0;
         for (const std::string& address : addresses) {

@@ -11,6 +11,7 @@
 #include "devices/CDeviceHandler.h"
 #include "guiobjects/CArrayCtrlObj.h"
 #include "guiobjects/CLabelObj.h"
+#include "guiobjects/CTabControlObj.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QGuiApplication>
@@ -246,6 +247,84 @@ TEST_F(PagesOnFirstSightTest, APageReleasedOutOfSightComesBackWithTheDevicesValu
         EXPECT_TRUE(WaitUntil([&] { return area->verticalScrollBar()->value() == scrolled; }))
             << area->verticalScrollBar()->value() << " instead of " << scrolled;
         EXPECT_TRUE(WaitUntil([&] { return field->hasFocus(); })) << "the field lost the page's focus";
+    });
+}
+
+// The manufacturer's page: its sections are tabs that no device object
+// holds, so only the page itself knows which one the user looked at.
+class ReleasedSectionsTest : public ProgramTest {
+protected:
+    ReleasedSectionsTest()
+    {
+        login->mode = 1;
+        login->password = "sample-7";
+    }
+};
+
+// A released page comes back on the section the user had chosen, and a value
+// the device changed meanwhile shows there.
+TEST_F(ReleasedSectionsTest, AReleasedPageComesBackOnTheChosenSectionShowingWhatTheDeviceChangedMeanwhile)
+{
+    std::vector<EmuSpec> modules;
+    for (int i = 0; i < MainScreenMap::kKeptPages + 2; ++i)
+        modules.push_back({std::string(kNet) + std::to_string(60 + i), 112});
+    ASSERT_TRUE(StartDevices(modules));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        MainScreenMap* screens = w.GetScreenMap();
+        const int a = DeviceIdAt(w, addresses[0]);
+        ClickTab(w, a);
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(a, 0); }));
+        auto sectionsOf = [&] {
+            CBase* o = Control(ScreenInTab(w, a), "sections");
+            return o ? dynamic_cast<TabBarCtrl*>(o->GetCtrl()) : nullptr;
+        };
+        TabBarCtrl* sections = sectionsOf();
+        ASSERT_NE(sections, nullptr) << "the manufacturer's page has no sections";
+        int crossover = -1;
+        for (int i = 0; i < sections->GetCount(); ++i)
+            if (sections->Bar().tabText(i) == "Crossover")
+                crossover = i;
+        ASSERT_GT(crossover, 0) << "no crossover section after the first";
+        QTest::mouseClick(&sections->Bar(), Qt::LeftButton, Qt::NoModifier,
+                          sections->Bar().tabRect(crossover).center());
+        ASSERT_EQ(sections->GetCursor(), crossover);
+        CBase* hz = Control(ScreenInTab(w, a), "Out 1 high pass Hz");
+        ASSERT_NE(hz, nullptr);
+        const int cls = hz->GetInit().id, sid = hz->GetInit().sid;
+
+        for (size_t i = 1; i < addresses.size(); ++i) {
+            const int id = DeviceIdAt(w, addresses[i]);
+            ClickTab(w, id);
+            ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(id, 0); }));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return screens->IsPending(a, 0); })) << "the page out of sight was kept built";
+
+        // The device's corner frequency changes while the page is released.
+        dspemu::EmuDevice& dev = *devices[0];
+        const std::vector<std::int32_t> before = dev.Objects().GetInts(cls, sid);
+        ASSERT_FALSE(before.empty());
+        const int changed = before.front() == 1234 ? 2345 : 1234;
+        dev.Objects().SetInts(cls, sid, {changed});
+        dev.Push(cls, sid);
+        const CDeviceHandler* h = w.System().FindDevice(a);
+        ASSERT_TRUE(WaitUntil([&] {
+            int v = 0;
+            return h->GetObjectValueI32(cls, sid, v) == 0 && v == changed;
+        })) << "the program's model did not take the device's frequency";
+
+        ClickTab(w, a);
+        ASSERT_TRUE(WaitUntil([&] { return !screens->IsPending(a, 0); })) << "the page was not built again";
+        sections = sectionsOf();
+        ASSERT_NE(sections, nullptr);
+        EXPECT_EQ(sections->GetCursor(), crossover);
+        hz = Control(ScreenInTab(w, a), "Out 1 high pass Hz");
+        ASSERT_NE(hz, nullptr);
+        auto* field = hz->GetCtrl()->findChild<QLineEdit*>() ? hz->GetCtrl()->findChild<QLineEdit*>()
+                                                             : qobject_cast<QLineEdit*>(hz->GetCtrl());
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return field->isVisible() && field->text() == QString::number(changed); }))
+            << "shown " << field->isVisible() << ", text " << field->text().toStdString();
     });
 }
 

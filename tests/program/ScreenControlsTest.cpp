@@ -335,7 +335,6 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
             dev.Objects().SetInts(cls, obj, v);
             dev.Push(cls, obj);
         };
-        auto until = [](const std::function<bool()>& pred) { return WaitUntil(pred); };
 
         struct Case {
             const char* control;
@@ -351,7 +350,7 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
                  XOverDiagram& c = *dynamic_cast<CXOVDiagramObj&>(*o).Control();
                  push(60, 10, {slopemag::BWHP24});
                  push(60, 11, {300});
-                 return until([&] { return c.GetType(10) == slopemag::BWHP24 && c.GetFreq(10) == 300.0f; });
+                 return WaitUntil([&] { return c.GetType(10) == slopemag::BWHP24 && c.GetFreq(10) == 300.0f; });
              },
              [&](CBase* o) {
                  XOverDiagram& c = *dynamic_cast<CXOVDiagramObj&>(*o).Control();
@@ -359,13 +358,13 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
                  c.ToPixel(DiagramPoint(c.GetFreq(10), c.GetGain(10)), h, false);
                  Drag(c, QPoint(h.x + 3, h.y), QPoint(10, 0));
                  const int shown = static_cast<int>(std::trunc(c.GetFreq(10)));
-                 return shown != 300 && until([&] { return First(dev, 60, 11) == shown; });
+                 return shown != 300 && WaitUntil([&] { return First(dev, 60, 11) == shown; });
              }},
             {"dynamics",
              [&](CBase* o) {
                  LimExpAgcDiagram& c = *dynamic_cast<CLimExpDiagramObj&>(*o).Control();
                  push(28, 10, {-125});
-                 return until([&] { return c.GetThreshold(10) == -12.5f; });
+                 return WaitUntil([&] { return c.GetThreshold(10) == -12.5f; });
              },
              [&](CBase* o) {
                  LimExpAgcDiagram& c = *dynamic_cast<CLimExpDiagramObj&>(*o).Control();
@@ -373,24 +372,24 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
                  c.ToPixel(DiagramPoint(c.GetThreshold(10), c.GetThreshold(10)), h, false);
                  Drag(c, QPoint(h.x, h.y), QPoint(-6, 6));
                  const float shown = c.GetThreshold(10) * 10.0f;
-                 return shown < -126.0f && until([&] { return std::fabs(First(dev, 28, 10) - shown) <= 1.0f; });
+                 return shown < -126.0f && WaitUntil([&] { return std::fabs(First(dev, 28, 10) - shown) <= 1.0f; });
              }},
             {"Out 1 enable",
              [&](CBase* o) {
                  NStateButton& b = dynamic_cast<CNStateButtonObj<int>&>(*o);
                  push(6, 10, {0});
-                 return until([&] { return b.GetText() == "Off"; });
+                 return WaitUntil([&] { return b.GetText() == "Off"; });
              },
              [&](CBase* o) {
                  NStateButton& b = dynamic_cast<CNStateButtonObj<int>&>(*o);
                  QTest::mouseClick(&b, Qt::LeftButton);
-                 return b.GetText() == "On" && until([&] { return First(dev, 6, 10) == 1; });
+                 return b.GetText() == "On" && WaitUntil([&] { return First(dev, 6, 10) == 1; });
              }},
             {"input peak history",
              [&](CBase* o) {
                  auto& chart = dynamic_cast<CTimeDiagramObj<int>&>(*o);
                  push(8, 10, {-250});
-                 return until([&] {
+                 return WaitUntil([&] {
                      const TimeChannel* ch = chart.GetChannel(0);
                      return chart.GetValue() == -250 && ch && !ch->points.empty() && ch->points.front().value == -250;
                  });
@@ -404,7 +403,7 @@ TEST_F(ScreenControlsTest, TheModulesUserScreenShowsTheDevicesValuesInEachEveryd
                      gains[i] = -1.5f * static_cast<float>(i + 1);
                  dev.Objects().SetFloats(48, 104, gains);
                  dev.Push(48, 104);
-                 return meters.GetLevelCount() > 0 && until([&] {
+                 return meters.GetLevelCount() > 0 && WaitUntil([&] {
                             for (int i = 0; i < meters.GetLevelCount() && i < static_cast<int>(gains.size()); ++i)
                                 if (std::fabs(meters.Level(i).GetData() - gains[static_cast<size_t>(i)]) > 1e-4)
                                     return false;

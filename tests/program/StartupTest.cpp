@@ -64,7 +64,7 @@ ToolStart StartTool(const std::string& tool, const std::filesystem::path& home)
         ::_exit(127);
     }
     ::close(fds[1]);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTestWait);
+    const auto end = TestDeadline(kTestWait);
     const std::string complaint = "ToolSettingsServe: ";
     const std::string last = "start the program again.";
     for (;;) {

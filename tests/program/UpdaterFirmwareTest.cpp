@@ -248,7 +248,7 @@ TEST_F(UpdaterFirmwareTest, FifteenMarkedModulesAreProgrammedAtMostElevenAtOnceA
             }
             // The run closed the connections; none is left open.
             EXPECT_FALSE(DeviceAt(w, At(n))->IsConnected()) << At(n);
-            EXPECT_TRUE(devices[std::size_t(n - 2)]->WaitForConnections(0, kTestWait)) << At(n);
+            EXPECT_TRUE(devices[std::size_t(n - 2)]->WaitForConnections(0, TestWaitInt(kTestWait))) << At(n);
         }
         EXPECT_EQ(flashes[At(17)]->Commits(), 0);
         EXPECT_LE(emu.PeakUpdateSessions(), 11);

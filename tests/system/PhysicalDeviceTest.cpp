@@ -239,7 +239,7 @@ TEST_F(PhysicalTest, ABlockCopiedOnOneDevicePastesIntoAnotherDevicesChannel)
                     got[e.obj] = e.Int(0);
             return got == values;
         },
-        kTestWait));
+        TestWaitInt(kTestWait)));
     for (const auto& e : b->Record().Snapshot())
         EXPECT_NE(e.cls, 61) << "the source channel's objects of the target are not written";
     EXPECT_EQ(b->Objects().GetInts(62, 15), std::vector<std::int32_t>{8000});

@@ -30,7 +30,7 @@ protected:
             [&](const std::vector<dspemu::RecordedEntry>& es) {
                 return std::any_of(es.begin(), es.end(), [&](const auto& e) { return IsWrite(e, cls, obj); });
             },
-            kTestWait);
+            TestWaitInt(kTestWait));
     }
 };
 
