@@ -38,6 +38,15 @@ function(_veltano_autogen_on_new_files target)
   endif()
 endfunction()
 
+# STATIC or SHARED, as VELTANO_SHARED_LIBS asks (the root CMakeLists says why).
+function(_veltano_library_type out)
+  if(VELTANO_SHARED_LIBS)
+    set(${out} SHARED PARENT_SCOPE)
+  else()
+    set(${out} STATIC PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Compiles a target's sources in batches of eight when the option asks for it.
 # The sources of a batch share one anonymous namespace, so helpers local to a
 # source carry names of their own.
@@ -53,8 +62,8 @@ function(_veltano_unity target option)
 endfunction()
 
 # veltano_library(<name> [QT] [DEPS <targets>...] [SOURCES <extra files>...])
-# Builds every .cpp of the current folder (not its sub-folders) into a static
-# library. QT turns on moc and links Qt Widgets.
+# Builds every .cpp of the current folder (not its sub-folders) into a
+# library (shared unless VELTANO_SHARED_LIBS is off). QT turns on moc and links Qt Widgets.
 function(veltano_library name)
   cmake_parse_arguments(A "QT" "" "DEPS;SOURCES" ${ARGN})
   if(A_QT AND VELTANO_ONLY_CORE)
@@ -74,7 +83,8 @@ function(veltano_library name)
       message(FATAL_ERROR "${name} links ${dep}, which is no layer below it")
     endif()
   endforeach()
-  add_library(${name} STATIC ${srcs} ${A_SOURCES})
+  _veltano_library_type(type)
+  add_library(${name} ${type} ${srcs} ${A_SOURCES})
   _veltano_expose(${name})
   _veltano_unity(${name} VELTANO_UNITY_LIBS)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
@@ -190,9 +200,16 @@ function(veltano_test name)
   # Most of a test source's compile time is the headers every test includes
   # (GoogleTest, Qt, the subsystem's own); compiled in batches, a suite pays
   # for them once per batch instead of once per source. The test code itself
-  # needs no optimising: the code under test is built as it ships.
+  # needs no optimising: the code under test is built as it ships, or as the
+  # sanitizer tree builds it.
   _veltano_unity(${name} VELTANO_UNITY_TESTS)
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
+  target_compile_options(${name} PRIVATE -O0)
+  # In the tree that builds the fuzz targets too, the libraries carry the
+  # fuzzer's coverage counters and comparison hooks; the test code needs none
+  # of them, which only make it slower to compile and to run.
+  if(CMAKE_CXX_FLAGS MATCHES "fuzzer-no-link")
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   # The folders come from one generated source (TestPaths.h says why).
   _veltano_test_paths()
   target_link_libraries(${name} PRIVATE veltano_test_paths)

@@ -25,6 +25,7 @@
 #include <thread>
 #include <utility>
 
+#include <sched.h>
 #include <unistd.h>
 
 // The bound of a wait for work the program does in the background: a
@@ -35,7 +36,9 @@ inline constexpr int kTestWait = 30000;
 inline constexpr int kTestWaitLong = 120000;
 
 // The environment's factor (at least 1) times the load per processor (at
-// least 1, at most 8), read once per process.
+// least 1, at most 8), read once per process. The processors are those this
+// process may run on: a run pinned to two of eight cores, with more tests
+// than cores side by side, shares two cores, not eight.
 inline double TestWaitFactor()
 {
     static const double factor = [] {
@@ -43,7 +46,10 @@ inline double TestWaitFactor()
         if (const char* env = std::getenv("VELTANO_TEST_WAIT_FACTOR"))
             f = std::max(1.0, std::atof(env));
         double load = 0;
-        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+        long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+        cpu_set_t allowed;
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+            cpus = CPU_COUNT(&allowed);
         if (std::FILE* in = std::fopen("/proc/loadavg", "r")) {
             if (std::fscanf(in, "%lf", &load) != 1)
                 load = 0;
@@ -135,12 +141,22 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kT
 // Waits until the condition holds under the lock the caller holds, woken by
 // the other threads' notifications of the condition variable; false when the
 // scaled bound passed first. For state that a lock guards and other threads
-// change: the waiting thread's loops are not served meanwhile.
+// change: the waiting thread's loops are not served meanwhile. It looks again
+// every few milliseconds too: a condition may also read what no notification
+// follows (a connection's last operation ends after the disconnect notice),
+// and would otherwise sleep out its whole bound.
 template <class Condition>
 bool WaitNotified(std::condition_variable& changed, std::unique_lock<std::mutex>& lock, Condition condition,
                   int timeoutMs = kTestWait)
 {
-    return changed.wait_for(lock, TestWaitMs(timeoutMs), std::move(condition));
+    const auto end = std::chrono::steady_clock::now() + TestWaitMs(timeoutMs);
+    while (!condition()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return false;
+        changed.wait_for(lock, std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
+    }
+    return true;
 }
 
 // Lets a span pass, serving this thread's loops meanwhile: only for a test

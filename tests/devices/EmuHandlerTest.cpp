@@ -112,21 +112,35 @@ TEST_F(EmuHandlerTest, WaitIsEndedOnlyByTheAnswerToItsOwnFence)
 {
     Connect();
     constexpr int kDelay = 300;
-    dspemu::Faults slow;
-    slow.delayMs = kDelay;
-    dev->SetFaults(slow);
-    // The first wait gives up before its answer comes.
+    const auto fences = [](const std::vector<dspemu::RecordedEntry>& r) {
+        return std::count_if(r.begin(), r.end(),
+                             [](const dspemu::RecordedEntry& e) { return e.cls == 0 && e.obj == 1000; });
+    };
+    dspemu::Faults held;
+    held.holdAnswers = true;
+    dev->SetFaults(held);
+    // The first wait gives up: the device holds its answer back.
     EXPECT_EQ(handler->Wait(50), -2);
-    // The second one is sent while the first answer is still on its way; that
-    // late answer must not end it.
+    // The second fence is sent while the first answer is still held, and its
+    // own answer is delayed. Once the device has both fences it lets the
+    // first answer go at once; the second follows a whole delay after its
+    // fence arrived. The late first answer must not end the second wait.
+    ASSERT_TRUE(
+        dev->Record().WaitFor([&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 1; }, kTestWait));
+    held.delayMs = kDelay;
+    dev->SetFaults(held);
+    std::thread release([&] {
+        dev->Record().WaitFor([&](const std::vector<dspemu::RecordedEntry>& r) { return fences(r) == 2; }, kTestWait);
+        dspemu::Faults slow;
+        slow.delayMs = kDelay;
+        dev->SetFaults(slow);
+    });
     const auto start = Clock::now();
     EXPECT_EQ(handler->Wait(kTestWait), 1);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(kDelay));
+    release.join();
     // Both fences reached the device, in order.
-    const auto record = dev->Record().Snapshot();
-    EXPECT_EQ(std::count_if(record.begin(), record.end(),
-                            [](const dspemu::RecordedEntry& e) { return e.cls == 0 && e.obj == 1000; }),
-              2);
+    EXPECT_EQ(fences(dev->Record().Snapshot()), 2);
 }
 
 TEST_F(EmuHandlerTest, StoreAnswersAsTheDeviceGivesThem)

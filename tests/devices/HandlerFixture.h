@@ -239,13 +239,15 @@ struct LogCapture {
         SetLogSink(nullptr);
         LogLevel = old;
     }
-    bool Has(const std::string& text)
+    bool Has(const std::string& text) { return Count(text) > 0; }
+    int Count(const std::string& text)
     {
         std::lock_guard<std::mutex> g(lock);
+        int n = 0;
         for (auto& l : lines)
             if (l.find(text) != std::string::npos)
-                return true;
-        return false;
+                ++n;
+        return n;
     }
     int old;
     std::mutex lock;

@@ -212,12 +212,16 @@ TEST_F(HandlerTest, ReconnectAttemptsAreBoundedAndSwitchable)
     LogCapture log;
     link->reconnectResult = -3;
     handler->SetReconnectTries(2);
+    // An attempt has ended once it logged its outcome; a successful one
+    // stays "running", so that flag cannot tell.
+    auto outcomes = [&] { return log.Count("ReconnectThread: Reconnected:") + log.Count("ReconnectThread: ERROR ="); };
     auto second = [&](bool automatic) {
+        const int before = outcomes();
         bool queued = false;
         for (int i = 0; i < 10; ++i)
             queued = handler->ReconnectCheck(automatic) || queued;
-        // Wait for the attempt to end.
-        WaitUntil([&] { return !handler->IsReconnectRunning(); });
+        if (queued)
+            EXPECT_TRUE(WaitUntil([&] { return outcomes() > before; }));
         return queued;
     };
     EXPECT_FALSE(second(false)); // automatic reconnect off: no attempt

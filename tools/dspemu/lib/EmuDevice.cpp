@@ -49,8 +49,12 @@ EmuDevice::EmuDevice(Emulator& owner, std::string address, int port)
 
 void EmuDevice::SetFaults(const Faults& f)
 {
-    std::lock_guard<std::mutex> g(lock_);
-    faults_ = f;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        faults_ = f;
+    }
+    // Answers released from a hold leave now, not at the loop's next turn.
+    owner_.Wake();
 }
 
 Faults EmuDevice::GetFaults() const

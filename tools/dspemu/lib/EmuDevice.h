@@ -62,6 +62,10 @@ struct Faults {
     bool severalFramesPerWrite = false;
     int delayMs = 0;     // answers leave this long after their request arrived
     bool silent = false; // reads and records everything, answers nothing; TCP stays open
+    // Answers (and what is sent unasked behind them) stay queued, their delays
+    // running, until the faults are set without it: a test decides when a
+    // held answer leaves instead of racing a delay.
+    bool holdAnswers = false;
 };
 
 class EmuDevice {

@@ -313,7 +313,8 @@ void Emulator::Run()
                 Serve(*c, now);
         }
         for (Conn* c : waiting_) {
-            if (!c->pending.empty())
+            // Held answers wait for SetFaults, which wakes the loop.
+            if (!c->pending.empty() && !c->dev->GetFaults().holdAnswers)
                 timeout = int(std::max(0LL, std::min<long long>(timeout, c->pending.front().due - now)));
             if (c->serveAt > now)
                 timeout = int(std::min<long long>(timeout, c->serveAt - now));
@@ -460,6 +461,8 @@ void Emulator::Enqueue(Conn& c, std::vector<std::uint8_t> bytes, const Faults& f
 
 void Emulator::Release(Conn& c, long long nowMs)
 {
+    if (c.dev->GetFaults().holdAnswers)
+        return;
     while (!c.pending.empty() && c.pending.front().due <= nowMs) {
         Conn::Pending p = std::move(c.pending.front());
         c.pending.pop_front();
