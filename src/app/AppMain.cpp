@@ -142,6 +142,9 @@ int GuiMainFn_(StartupEnv env)
 
         g_AppClosing = true;
         KillTimeCallback(main->MainTimerId());
+        // No one sees the meters any more: their refresh would only keep the
+        // GUI thread busy through the closing pauses.
+        main->System().RefreshLiveDataMode(false);
         progress->SetText("closing...");
         progress->SetTotal(4);
         progress->Open();

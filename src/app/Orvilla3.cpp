@@ -146,7 +146,7 @@ Orvilla3::~Orvilla3()
     // Values must not reach a half-destroyed main window from transport threads.
     valueSignals->StopDispatch();
 
-    System().StoreDeviceParam();
+    System().StoreDeviceParam(true);
 
     discovery.RequestStop();
     const ThreadWaitBounds bounds = GetThreadWaitBounds();

@@ -86,7 +86,7 @@ void DeviceSystem::DeleteAllDevices()
     RefreshAddressSnapshot();
 }
 
-void DeviceSystem::StoreDeviceParam()
+void DeviceSystem::StoreDeviceParam(bool closing)
 {
     CheckMainThread("Orvilla3::StoreDeviceParam");
     // Re-publishing the parameters reaches the controls: it stays on the GUI
@@ -116,6 +116,15 @@ void DeviceSystem::StoreDeviceParam()
     waits.reserve(handlers.size());
     for (CDeviceHandler* h : handlers)
         waits.push_back(h->StartStoreCommand());
+    // At the close the window is gone already: the time the devices take to
+    // answer takes their screens, meter cells and pages down, the last
+    // device first (its tab leaves no others to move), one device between
+    // two looks at the answers and the window's events. The close would
+    // otherwise do it after the answers, adding its time to theirs.
+    std::vector<int> screensLeft;
+    if (closing)
+        screensLeft = GetDeviceIds();
+    bool takingDown = false;
     int shown = 0;
     for (;;) {
         const bool expired = Clock::now() >= end;
@@ -128,8 +137,20 @@ void DeviceSystem::StoreDeviceParam()
         }
         if (done == total)
             break;
-        RunGuiLocalLoop(STORE_LOOK_MS);
+        if (screensLeft.empty()) {
+            RunGuiLocalLoop(STORE_LOOK_MS);
+            continue;
+        }
+        if (!takingDown && panes_)
+            panes_->RemovingAllPages(true);
+        takingDown = true;
+        RemoveDeviceScreens(screensLeft.back());
+        RemoveDeviceTab(screensLeft.back());
+        screensLeft.pop_back();
+        RunGuiLocalLoop(0);
     }
+    if (takingDown && panes_)
+        panes_->RemovingAllPages(false);
     if (total > 0)
         CloseProgress();
     storing_ = false;

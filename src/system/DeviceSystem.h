@@ -412,7 +412,10 @@ public:
     // The status colours of the system's messages: errors red, the rest green.
     static constexpr std::uint32_t STATUS_RED = 0xFF0000;
     static constexpr std::uint32_t STATUS_GREEN = 0x00A000;
-    void StoreDeviceParam();
+    // closing: the main window has closed and every device's screens, meter
+    // cell and page go while the devices answer (GUI_DeviceClose takes down
+    // those left when the answers came first).
+    void StoreDeviceParam(bool closing = false);
     // GUI thread: disconnects every device, waits (serving events) until the
     // disconnects are done or the close delay has passed, then deletes every
     // handler.

@@ -91,9 +91,12 @@ TEST(FlashSession, EachStepIsTriedOnceAndAFailureStopsTheSequence)
     };
     for (const Case& c : cases) {
         Session t;
-        t.s.Timings.pageAck = 100;
-        t.s.Timings.finishAck = 100;
-        t.s.Timings.eraseOne = 100;
+        // Every answer comes within milliseconds; the bounds only decide how
+        // long a step the device leaves unanswered is waited for, and must
+        // hold for the answered ones on a loaded machine.
+        t.s.Timings.pageAck = TestWaitInt(1000);
+        t.s.Timings.finishAck = TestWaitInt(1000);
+        t.s.Timings.eraseOne = TestWaitInt(1000);
         ASSERT_EQ(t.s.Connect(0, "127.0.0.1", 2000), 0);
         t.link->OnWrite = [&](const Sent& s) {
             return ScriptedFwLink::Answer{s.cls == c.cls && s.obj == c.obj ? c.kind : ScriptedFwLink::ACK, 3};

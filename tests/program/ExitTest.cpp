@@ -10,6 +10,8 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -47,6 +49,8 @@ public:
         if (id) {
             std::lock_guard<std::mutex> g(lock_);
             armed_.insert(id);
+            if (counting_ && ms >= 0)
+                ++rearmed_[id];
         }
         qt_.SetTimeCallback(
             ms,
@@ -77,12 +81,29 @@ public:
         std::lock_guard<std::mutex> g(lock_);
         return posted_;
     }
+    // From now on, how often each single-shot callback is armed: one armed
+    // again and again is a tick that keeps the thread busy.
+    void CountArms()
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        counting_ = true;
+    }
+    int MostArms() const
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        int most = 0;
+        for (const auto& [id, n] : rearmed_)
+            most = std::max(most, n);
+        return most;
+    }
 
 private:
     QtGuiThread qt_;
     mutable std::mutex lock_;
     std::set<const void*> armed_;
     int posted_ = 0;
+    bool counting_ = false;
+    std::map<const void*, int> rearmed_;
 };
 
 constexpr const char* kHierarchyQuestion =
@@ -127,6 +148,22 @@ TEST_F(ExitTest, ClosingWhileEverythingIsBusyLeavesNothingOfTheWindowToRun)
     EXPECT_EQ(g_MainWindow.load(), nullptr);
     EXPECT_EQ(gui.Armed(), 0u) << "time callbacks of the program are still armed after its end";
     EXPECT_TRUE(WaitUntil([&] { return gui.Posted() == 0; })) << gui.Posted() << " posts never ran";
+}
+
+// The user closes the window while the devices stream their meters: the
+// meters are no longer refreshed, so nothing keeps coming round on the GUI
+// thread while the program winds down through its closing pauses.
+TEST_F(ExitTest, NothingKeepsTickingOnceTheWindowIsClosed)
+{
+    livePush = true;
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.72."), 50));
+    bool connected = false;
+    RunProgram([&](Orvilla3& w) {
+        connected = ConnectDevices(w);
+        QObject::connect(&w, &Orvilla3::closed, [this] { gui.CountArms(); });
+    });
+    ASSERT_TRUE(connected);
+    EXPECT_LE(gui.MostArms(), 1) << "a tick kept coming round after the window closed";
 }
 
 } // namespace

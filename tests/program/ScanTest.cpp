@@ -684,11 +684,19 @@ TEST_F(ScanTest, ADeviceWhoseAddressChangedIsReachedAtItsNewAddressAfterDisconne
 
         // Disconnect and Reconnect from the tile's menu: online again, at the new address.
         ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Disconnect"));
-        ASSERT_TRUE(WaitUntil([&] { return !IsOnlineAt(w, to); })) << "still online after Disconnect";
+        // Offline shows at once; the link closes on its transport thread
+        // after it, and a Reconnect is taken only once it has.
+        ASSERT_TRUE(WaitUntil([&] {
+            const int s = h->GetConState();
+            return !IsOnlineAt(w, to) && (s == DeviceLink::IDLE || s == DeviceLink::LOST);
+        })) << "still online after Disconnect";
         const int accepted = dev->AcceptedCount();
         ChooseFromPopup([tile] { RightClick(*tile); }, EntryNamed("Reconnect"));
         EXPECT_TRUE(WaitUntil([&] { return IsOnlineAt(w, to); })) << "not online at " << to;
-        EXPECT_EQ(dev->AcceptedCount(), accepted + 1) << "the device took no new connection";
+        // The program is online once its connect completes, which can be
+        // before the emulator's thread has taken the connection from its queue.
+        EXPECT_TRUE(WaitUntil([&] { return dev->AcceptedCount() > accepted; })) << "the device took no new connection";
+        EXPECT_EQ(dev->AcceptedCount(), accepted + 1);
     });
 }
 

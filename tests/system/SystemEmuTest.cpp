@@ -8,6 +8,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/ProgressReporter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -154,6 +155,45 @@ TEST_F(SystemEmuTest, CloseTakesEveryScreenAndPageAwayWhileTheLinksAreClosing)
     EXPECT_TRUE(pagesGone);
     EXPECT_EQ(sys.GetDeviceCount(), 0);
     EXPECT_TRUE(WaitUntil([&] { return d1->ConnectionCount() == 0 && d2->ConnectionCount() == 0; }));
+}
+
+TEST_F(SystemEmuTest, TheClosingStoreTakesEveryScreenAndPageDownWhileTheDevicesAnswer)
+{
+    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
+    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
+    ASSERT_TRUE(emu.Start());
+    const int a = Connect(*d1), b = Connect(*d2);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    dspemu::Faults slow;
+    slow.delayMs = 1500;
+    d2->SetFaults(slow);
+    // The screens, pages and meter cells go before the slow device's answer
+    // leaves it, while every handler and link stays for the close.
+    using Clock = std::chrono::steady_clock;
+    struct TimedScreens : FakeScreens {
+        std::vector<Clock::time_point> at;
+        void RemoveScreens(int devId) override
+        {
+            FakeScreens::RemoveScreens(devId);
+            at.push_back(Clock::now());
+        }
+    } timed;
+    sys.SetScreenMap(&timed);
+    sys.StoreDeviceParam(true);
+    sys.SetScreenMap(&screens);
+    ASSERT_EQ(timed.removed, (std::vector<int>{b, a})) << "the last device first";
+    const auto es = d2->Record().Snapshot();
+    const auto store = std::find_if(es.begin(), es.end(), [](const auto& e) { return IsWrite(e, 5, 12); });
+    ASSERT_NE(store, es.end());
+    EXPECT_LT(timed.at.back(), store->time + std::chrono::milliseconds(slow.delayMs));
+    EXPECT_LT(panes.PageIndex(a), 0);
+    EXPECT_LT(panes.PageIndex(b), 0);
+    EXPECT_TRUE(panes.meters.empty());
+    EXPECT_EQ(sys.GetDeviceCount(), 2);
+    EXPECT_EQ(sys.status, std::vector<std::string>{"Parameter stored on devices/5000"});
+    EXPECT_EQ(d1->ConnectionCount(), 1);
+    EXPECT_EQ(d2->ConnectionCount(), 1);
 }
 
 TEST_F(SystemEmuTest, EveryDeviceStoresAtOnceAndTheCallReturnsWhenAllAreDone)

@@ -90,6 +90,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -438,6 +439,7 @@ struct Run {
     double idleCpu = -1, pushedCpu = -1;
     double reloadKb = 0;
     double exitMs = -1, pausesMs = 0;
+    double exitCpuMs = -1; // the process's CPU from Exit to its end
 };
 
 std::string ModelOnDevice(dspemu::EmuDevice& d)
@@ -534,6 +536,7 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
     FILE* said = fdopen(fromChild[0], "r");
     char buf[1024];
     long long exitNs = 0;
+    double exitCpu = -1;
     bool failed = false;
     while (said && std::fgets(buf, sizeof buf, said)) {
         if (std::strncmp(buf, "pb: ", 4) != 0)
@@ -553,9 +556,10 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
                 run.seenHeapKb >> run.pageCpuMedianMs >> run.pageCpuMaxMs;
         else if (word == "pauses")
             in >> run.pausesMs;
-        else if (word == "exit")
+        else if (word == "exit") {
             in >> exitNs;
-        else if (word == "failed") {
+            exitCpu = bench::CpuSecondsOf(child);
+        } else if (word == "failed") {
             std::fprintf(stderr, "%d devices: %s", n, buf + 4);
             failed = true;
         } else if (word == "idle") {
@@ -580,7 +584,10 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
         }
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    struct rusage used {};
+    wait4(child, &status, 0, &used);
+    const double endCpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                          double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
     const long long endNs = NowNs();
     close(toChild[1]);
     if (said)
@@ -592,6 +599,8 @@ Run RunOnce(const char* self, const fs::path& data, int n, int idleSeconds, int 
     fs::remove_all(home);
     if (exitNs > 0)
         run.exitMs = double(endNs - exitNs) / 1e6;
+    if (exitCpu >= 0)
+        run.exitCpuMs = 1000.0 * (endCpu - exitCpu);
     // The window's closing stores the parameters on every device and then
     // pauses as its design has it; that pause is not the program's work.
     run.pausesMs += DeviceSystem::STORED_PAUSE_MS;
@@ -899,9 +908,9 @@ int main(int argc, char** argv)
                 const Run& last = all[d][n].back();
                 std::fprintf(stderr,
                              "run %d, %d devices, %s: %s populated %.0f ms, rss %ld kB, idle %.1f%%, pushed %.1f%%, "
-                             "exit %.0f ms\n",
+                             "exit %.0f ms (CPU %.0f ms)\n",
                              r + 1, n, DisplayName(d), last.ok ? "ok" : "FAILED", last.populatedMs, last.rssKb,
-                             last.idleCpu, last.pushedCpu, last.exitMs);
+                             last.idleCpu, last.pushedCpu, last.exitMs, last.exitCpuMs);
             }
     for (Shown d : displays)
         Report(all[d], counts, d, runs, idle, reloads);
