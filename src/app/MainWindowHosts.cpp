@@ -1,6 +1,7 @@
 #include "app/MainWindowHosts.h"
 #include "app/MainDrags.h"
 #include "app/MainLibrary.h"
+#include "app/MainProgress.h"
 #include "app/MainRenamer.h"
 
 #include "app/MainDeviceWindows.h"
@@ -20,12 +21,12 @@ namespace {
 class MainProgressSink : public ProgressSink {
 public:
     explicit MainProgressSink(Orvilla3& main) : main_(main) {}
-    void Open() override { main_.ProgressTarget().Open(); }
-    void Close() override { main_.ProgressTarget().Close(); }
-    void SetText(const std::string& text) override { main_.ProgressTarget().SetText(text); }
-    void SetTotal(int total) override { main_.ProgressTarget().SetTotal(total); }
-    void SetPos(int pos) override { main_.ProgressTarget().SetPos(pos); }
-    void Step() override { main_.ProgressTarget().Step(); }
+    void Open() override { main_.Progress().Target().Open(); }
+    void Close() override { main_.Progress().Target().Close(); }
+    void SetText(const std::string& text) override { main_.Progress().Target().SetText(text); }
+    void SetTotal(int total) override { main_.Progress().Target().SetTotal(total); }
+    void SetPos(int pos) override { main_.Progress().Target().SetPos(pos); }
+    void Step() override { main_.Progress().Target().Step(); }
 
 private:
     Orvilla3& main_;

@@ -7,9 +7,11 @@
 #include "app/MainInstalled.h"
 #include "app/MainLibrary.h"
 #include "app/MainProducts.h"
+#include "app/MainProgress.h"
 #include "app/MainRenamer.h"
 #include "app/MainScans.h"
 #include "app/MainScreenMap.h"
+#include "app/MainSettingsWindows.h"
 #include "app/MainSpeakers.h"
 #include "app/MainUpdater.h"
 #include "app/MainWindowHosts.h"
@@ -31,7 +33,6 @@
 #include "foundation/CryptClass2.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
-#include "foundation/ui/ProgressWindow.h"
 #include "foundation/ui/TypedNumber.h"
 #include "guiobjects/ControlObjects.h"
 #include "library/AutoRenameC.h"
@@ -86,6 +87,8 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
     drags = std::make_unique<MainDrags>(*this);
     dock = std::make_unique<MainDock>(*this, prompts, programFolder);
     toolbar = std::make_unique<MainToolbar>(*this, prompts, programFolder, [this](int code) { RunToolbarCode(code); });
+    settingsWindows = std::make_unique<MainSettingsWindows>(*this, prompts);
+    progress = std::make_unique<MainProgress>(*this);
     // Discovery asks the registry which found devices are in the system
     // already and hands it the devices' notify requests.
     discovery.SetDeviceSystem(deviceSystem.get());

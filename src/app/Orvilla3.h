@@ -56,6 +56,7 @@ class MainLibrary;
 class MainFirmware;
 class MainProducts;
 class MainUpdater;
+class MainSettingsWindows;
 class MainRenamer;
 class MainScans;
 class MainDeviceView;
@@ -65,8 +66,7 @@ class MainHandlerUi;
 class MainTileHost;
 class DeviceCtrlQtPrompts;
 class VersionDlgC;
-class ProgressWindow;
-class ProgressSink;
+class MainProgress;
 class SystemFileChooser;
 class TempStatusField;
 class UDPDeviceListC;
@@ -133,6 +133,7 @@ public:
     MainHierarchyScan& Hierarchy() { return *hierarchy; }
     MainMixer& Mixer() { return *mixer; }
     MainUpdater& Updater() { return *updater; }
+    MainSettingsWindows& SettingsWindows() { return *settingsWindows; }
     MainHandlerUi& GetHandlerUi() { return *handlerUi; }
     MainTileHost* GetTileHost() const { return tileHost.get(); }
 
@@ -152,11 +153,7 @@ public:
     void StepProgress(const std::string& text);
     void SetProgress(int pos, int total, const std::string& text);
     void CloseProgress();
-    ProgressWindow* GetProgressWindow() const { return progressWindow.get(); }
-    int GetProgressPos() const { return progressPos; }
-    // Built on first use (GUI thread): the handlers' reports draw here.
-    ProgressSink& ProgressTarget();
-    bool IsProgressCycling() const { return progressCycling; }
+    MainProgress& Progress() { return *progress; }
 
     int Init();
     virtual void DockInit();
@@ -213,9 +210,6 @@ public:
     // The editor's clear before a checked load, then the system's own.
     void ClearSystemForLoad(bool clearGroupParams) override;
 
-    // Told when the Lite layout was changed while running.
-    static constexpr const char* kLiteAfterRestart =
-        "The Lite layout setting applies after the program is started again.";
     // Only for a system that is not empty, and once per closing.
     void AskStoreSystem();
     void AddDeviceOfType(int typeId, const std::string& typeName);
@@ -224,7 +218,6 @@ public:
     void InvertChainDirection(int devId);
     bool IsDeviceSelected(int devId) const;
     void MeterBridge();
-    int GetLanguage() const { return language; }
     MeterBridgeWindow* GetMeterBridgeWindow() const { return meterBridge.get(); }
     bool IsMeterBridgeOpen() const;
 
@@ -238,29 +231,13 @@ public:
     void LanguageMenu(QMenu& menu);
     void DeviceListMenu(QMenu& menu);
     void DeviceMenu(int devId, QMenu& menu);
-    void SetLanguage(int code);
     void ShowAbout();
     void OpenNetworkView();
     void InitWindows();
     void EncryptDlg();
-    void CloseManuSettingsCB();
-    void CloseUserSettingsCB();
-    void UserSettingsDlg();
-    void ManuSettingsDlg();
-    void SystemSettingsDlg();
-    // English (United States) with the UTF-8 character set: the letters E, N,
-    // U, S in five bits each, the character set 255 above them.
-    static constexpr int LANGUAGE_ENGLISH_US = ((('E' - 'A' + 1) & 31) << 15) | ((('N' - 'A' + 1) & 31) << 10) |
-                                               ((('U' - 'A' + 1) & 31) << 5) | (('S' - 'A' + 1) & 31) | (255 << 20);
-    // The "Open" button of shortcut row slot (1 to 8).
-    void SystemLoadDlg(int slot);
     // The user settings' "Max Retries" and "Automatic reconnect".
     int GetMaxRetries() const override;
     bool IsAutomaticReconnect() const override;
-    // Null until InitWindows built them.
-    class UserSettingsC* GetUserSettingsWindow() const { return userSettingsWindow; }
-    class ManuSettingsC* GetManuSettingsWindow() const { return manuSettingsWindow; }
-    class SystemSettingsC* GetSystemSettingsWindow() const { return systemSettingsWindow; }
     // devId: the device of a device menu (the selected one for the File menu's entry).
     struct MenuState GetMenuState(int devId) const;
     // Every open screen zoomed from its design rectangles; font and style renewed.
@@ -315,7 +292,6 @@ protected:
     void StoreSettingsAndLayout();
     // What a menu entry runs; devId is the device of a device menu, else -1.
     virtual void MenuCommand(const std::string& text, int devId);
-    void BuildSettingsWindows();
     // Each entry runs MenuCommand; a submenu is filled by fill each time it opens.
     void FillMenu(QMenu& menu, const std::vector<struct MenuLine>& lines, int devId,
                   const std::function<void(const std::string&, QMenu&)>& fill);
@@ -354,6 +330,7 @@ protected:
     // The program directory.
     std::filesystem::path programFolder;
     std::unique_ptr<MainToolbar> toolbar;
+    std::unique_ptr<MainSettingsWindows> settingsWindows;
     // Every device link runs on it; Init makes it run 4 workers.
     IOCPPool transportPool{0};
     struct LoginAccess : AccessLevels {
@@ -369,8 +346,6 @@ protected:
     bool initDone = false;
     // The user answered the store question while the window was closing.
     bool storeQuestionAnswered = false;
-    std::atomic<int> maxRetries{3};
-    std::atomic<bool> automaticReconnect{true};
     // Init's steps in the order they ran.
     std::vector<std::string> initTrace;
     QLabel* statusText = nullptr;
@@ -391,21 +366,12 @@ protected:
     std::unique_ptr<DeviceScreensOwner> screensOwner;
     std::unique_ptr<UDPDeviceListC> networkView;
     std::unique_ptr<NetworkIpChanger> ipChanger;
-    // Set by ShowProgressPercent, cleared by CloseProgress: the timer steps the bar.
-    bool progressCycling = false;
-    std::unique_ptr<ProgressWindow> progressWindow;
-    int progressPos = 0;
-    int progressTotal = 0;
+    std::unique_ptr<MainProgress> progress;
     // Mouse input is dropped while the depth is above 0, by a filter made on first use.
     std::atomic<int> ignoreMouseDepth{0};
     std::unique_ptr<QObject> mouseFilter;
-    int language = 0;
     // Typed in the meter bridge's file, so the window's own files need not know it.
     std::shared_ptr<MeterBridgeWindow> meterBridge;
-    // Children of the window (Qt deletes them with it).
-    UserSettingsC* userSettingsWindow = nullptr;
-    ManuSettingsC* manuSettingsWindow = nullptr;
-    SystemSettingsC* systemSettingsWindow = nullptr;
     // The monitor views by device id, and the screen map that fills them and deviceViews.
     DeviceControlMap monitorViews;
     std::unique_ptr<MainScreenMap> screenMap;

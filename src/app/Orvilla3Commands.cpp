@@ -18,11 +18,10 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QTreeWidget>
 
-// ---- closing, layout, language ------------------------------------------------------------------
+// ---- closing, layout ----------------------------------------------------------------------------
 
 void Orvilla3::AskStoreSystem()
 {
@@ -47,14 +46,6 @@ void Orvilla3::DefaultLayout()
     const std::string name = tr("default").toStdString();
     if (!dock->RestoreNamedLayout(name))
         LogAt(LOG_DEBUG, "Orvilla3::DefaultLayout: no layout named " + name);
-}
-
-void Orvilla3::SetLanguage(int code)
-{
-    language = code;
-    QMenuBar* bar = menuBar();
-    bar->clear();
-    MainMenu(*bar);
 }
 
 // ---- adding from the editor ---------------------------------------------------------------------

@@ -4,21 +4,21 @@
 
 #include "app/MainDrags.h"
 #include "app/MainInstalled.h"
+#include "app/MainProgress.h"
 #include "app/MainScreenMap.h"
 #include "app/MainWindowHosts.h"
 #include "app/Orvilla3.h"
 #include "devices/ui/DeviceCtrlQtPrompts.h"
 #include "guiobjects/FontScale.h"
 
-#include "deviceview/ui/Orvilla3Test1.h"
+#include "app/Orvilla2Img.h"
 #include "app/TempStatusC.h"
 #include "app/VersionDlgC.h"
 #include "controls/ColumnList.h"
+#include "deviceview/ui/Orvilla3Test1.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Log.h"
-#include "foundation/ui/ProgressWindow.h"
 #include "guiobjects/ImageCache.h"
-#include "app/Orvilla2Img.h"
 #include "system/ui/DevicePanesWidget.h"
 #include "system/ui/GroupTabBar.h"
 
@@ -225,12 +225,7 @@ void Orvilla3::OnTimer()
 {
     // Re-armed first, so a step that takes long never stops the timer.
     guiSteps.SetTimeCallback(TimerPeriodMs, [this] { OnTimer(); }, MainTimerId());
-    if (progressCycling && progressWindow) {
-        ++progressPos;
-        if (progressPos >= progressTotal)
-            progressPos = 0;
-        progressWindow->SetPos(progressPos);
-    }
+    progress->Tick();
 }
 
 void Orvilla3::paintEvent(QPaintEvent* e)
@@ -273,64 +268,32 @@ void Orvilla3::SetStatus(const std::string& text, int ms, std::uint32_t rgb)
 
 void Orvilla3::ShowProgress(int total, const std::string& text)
 {
-    if (PostedOffGui([this, total, text] { ShowProgress(total, text); }))
-        return;
-    if (!progressWindow)
-        progressWindow = std::make_unique<ProgressWindow>(this);
-    progressCycling = false;
-    progressPos = 0;
-    progressTotal = total;
-    progressWindow->SetText(text);
-    progressWindow->SetTotal(total);
-    progressWindow->SetPos(0);
-    progressWindow->Open();
-}
-
-ProgressSink& Orvilla3::ProgressTarget()
-{
-    if (!progressWindow)
-        progressWindow = std::make_unique<ProgressWindow>(this);
-    return *progressWindow;
+    if (!PostedOffGui([this, total, text] { ShowProgress(total, text); }))
+        progress->Show(total, text);
 }
 
 void Orvilla3::ShowProgressPercent(const std::string& text)
 {
-    if (PostedOffGui([this, text] { ShowProgressPercent(text); }))
-        return;
-    ShowProgress(99, text);
-    progressCycling = true;
+    if (!PostedOffGui([this, text] { ShowProgressPercent(text); }))
+        progress->ShowCycling(text);
 }
 
 void Orvilla3::StepProgress(const std::string& text)
 {
-    if (PostedOffGui([this, text] { StepProgress(text); }))
-        return;
-    if (!progressWindow)
-        return;
-    progressWindow->SetText(text);
-    progressWindow->SetPos(++progressPos);
+    if (!PostedOffGui([this, text] { StepProgress(text); }))
+        progress->Step(text);
 }
 
 void Orvilla3::SetProgress(int pos, int total, const std::string& text)
 {
-    if (PostedOffGui([this, pos, total, text] { SetProgress(pos, total, text); }))
-        return;
-    if (!progressWindow)
-        return;
-    progressPos = pos;
-    progressTotal = total;
-    progressWindow->SetText(text);
-    progressWindow->SetTotal(total);
-    progressWindow->SetPos(pos);
+    if (!PostedOffGui([this, pos, total, text] { SetProgress(pos, total, text); }))
+        progress->Set(pos, total, text);
 }
 
 void Orvilla3::CloseProgress()
 {
-    if (PostedOffGui([this] { CloseProgress(); }))
-        return;
-    progressCycling = false;
-    if (progressWindow)
-        progressWindow->Close();
+    if (!PostedOffGui([this] { CloseProgress(); }))
+        progress->Close();
 }
 
 // ---- Device view editor -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "app/MainProducts.h"
 #include "app/MainRenamer.h"
 #include "app/MainScans.h"
+#include "app/MainSettingsWindows.h"
 #include "app/MainUpdater.h"
 #include "app/Orvilla3.h"
 
@@ -249,7 +250,8 @@ void Orvilla3::LanguageMenu(QMenu& menu)
     QAction* a = menu.addAction("English");
     a->setCheckable(true);
     a->setChecked(true);
-    connect(a, &QAction::triggered, this, [this] { SetLanguage(LANGUAGE_ENGLISH_US); });
+    connect(a, &QAction::triggered, this,
+            [this] { settingsWindows->SetLanguage(MainSettingsWindows::LANGUAGE_ENGLISH_US); });
 }
 
 void Orvilla3::DeviceListMenu(QMenu& menu)
@@ -352,7 +354,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Edit System Shortcuts") {
         const MenuState s = GetMenuState(-1);
         if (s.manufacturer || s.systemEditable)
-            SystemSettingsDlg();
+            settingsWindows->SystemSettingsDlg();
     } else if (text.rfind("Load System ", 0) == 0)
         systemOps->OpenSystemSlot(std::stoi(text.substr(12)));
     else if (text == "Network View")
@@ -372,7 +374,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     else if (text == "Auto Renamer")
         Renamer().RunAutoRenamer();
     else if (text == "User Settings")
-        UserSettingsDlg();
+        settingsWindows->UserSettingsDlg();
     else if (text == "User Mode") {
         if (PasswordDlg2C* login = g_LoginDlg.load()) {
             login->ChangeMode();
@@ -381,7 +383,7 @@ void Orvilla3::MenuCommand(const std::string& text, int devId)
     } else if (IsManufacturerMode() && text == "Encrypt")
         EncryptDlg();
     else if (IsManufacturerMode() && text == "Settings")
-        ManuSettingsDlg();
+        settingsWindows->ManuSettingsDlg();
     else if (IsManufacturerMode() && text == "Product Manager")
         products->ProductManager();
     else if (IsManufacturerMode() && text == "ImportOldGui")

@@ -7,6 +7,7 @@
 #include "MenuText.h"
 #include "TestEvents.h"
 
+#include "app/MainSettingsWindows.h"
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"
 
@@ -88,5 +89,5 @@ TEST_F(MainMenusEmuTest, AnEmulatedDeviceOpensTheRealDeviceEntriesAndItsFullMenu
         d.grab().save(dir + "/manufacturer_settings.png");
         return QDialog::Rejected;
     };
-    main.ManuSettingsDlg();
+    main.SettingsWindows().ManuSettingsDlg();
 }

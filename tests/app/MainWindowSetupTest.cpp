@@ -5,6 +5,7 @@
 #include "TestGuiPump.h"
 #include "app/DockLayoutFile.h"
 #include "app/MainInstalled.h"
+#include "app/MainProgress.h"
 #include "app/Orvilla3.h"
 #include "app/SystemFileChooser.h"
 #include "app/TempStatusC.h"
@@ -485,17 +486,17 @@ TEST(Orvilla3ProgressTest, ReportsFromAWorkerReachTheWindowOnTheGuiThreadInOrder
 {
     OpenedMain m("progress");
     SetupMain& w = m.Open();
-    ASSERT_EQ(w.GetProgressWindow(), nullptr);
+    ASSERT_EQ(w.Progress().GetProgressWindow(), nullptr);
     std::thread([&w] {
         w.ShowProgress(3, "Reconnecting All");
         w.StepProgress("");
         w.SetProgress(2, 3, "second");
     }).join();
-    EXPECT_EQ(w.GetProgressWindow(), nullptr) << "the window was made on the worker";
+    EXPECT_EQ(w.Progress().GetProgressWindow(), nullptr) << "the window was made on the worker";
 
     m.pump.RunPending();
-    ASSERT_NE(w.GetProgressWindow(), nullptr);
-    QProgressDialog* dialog = w.GetProgressWindow()->Dialog();
+    ASSERT_NE(w.Progress().GetProgressWindow(), nullptr);
+    QProgressDialog* dialog = w.Progress().GetProgressWindow()->Dialog();
     EXPECT_EQ(dialog->thread(), QThread::currentThread());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->findChild<QProgressBar*>()->value(), 2);
@@ -516,31 +517,31 @@ TEST(Orvilla3TimerTest, CyclingProgressStepsEveryTickAndWrapsAt99)
     SetupMain& w = m.Open();
     const std::int64_t opened = m.pump.Now();
     w.ShowProgressPercent("working");
-    ASSERT_TRUE(w.IsProgressCycling());
-    ASSERT_NE(w.GetProgressWindow(), nullptr);
+    ASSERT_TRUE(w.Progress().IsProgressCycling());
+    ASSERT_NE(w.Progress().GetProgressWindow(), nullptr);
 
     // First tick 50 ms after the panes were set up, then every 100 ms.
     m.pump.AdvanceTime(static_cast<int>(opened + 49 - m.pump.Now()));
-    EXPECT_EQ(w.GetProgressPos(), 0);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 0);
     m.pump.AdvanceTime(1);
-    EXPECT_EQ(w.GetProgressPos(), 1);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 1);
     m.pump.AdvanceTime(99);
-    EXPECT_EQ(w.GetProgressPos(), 1);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 1);
     m.pump.AdvanceTime(1);
-    EXPECT_EQ(w.GetProgressPos(), 2);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 2);
     m.pump.AdvanceTime(96 * 100);
-    EXPECT_EQ(w.GetProgressPos(), 98);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 98);
     // The tick that reaches 99 sets the bar back to 0 at once.
     m.pump.AdvanceTime(100);
-    EXPECT_EQ(w.GetProgressPos(), 0);
-    EXPECT_EQ(w.GetProgressWindow()->Dialog()->findChild<QProgressBar*>()->value(), 0);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 0);
+    EXPECT_EQ(w.Progress().GetProgressWindow()->Dialog()->findChild<QProgressBar*>()->value(), 0);
     m.pump.AdvanceTime(100);
-    EXPECT_EQ(w.GetProgressPos(), 1);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 1);
 
     // Closed: the timer goes on but leaves the bar alone.
     w.CloseProgress();
     m.pump.AdvanceTime(1000);
-    EXPECT_EQ(w.GetProgressPos(), 1);
+    EXPECT_EQ(w.Progress().GetProgressPos(), 1);
 
     // The window's time callbacks end with it.
     m.w.reset();

@@ -4,6 +4,7 @@
 // level is the test's, and virtual devices of an installed type can be added.
 
 #include "app/MainInstalled.h"
+#include "app/MainSettingsWindows.h"
 #include "app/Orvilla3.h"
 #include "app/SettingsDialogs.h"
 #include "app/core/MainMenuRules.h"

@@ -4,6 +4,7 @@
 #include "app/ChainDirection.h"
 #include "app/MainDeviceView.h"
 #include "app/MainInstalled.h"
+#include "app/MainSettingsWindows.h"
 #include "devices/CustomDeviceData.h"
 #include "guiobjects/CFactory.h"
 #include "system/ui/DevicePanesWidget.h"
@@ -283,8 +284,8 @@ TEST_F(Orvilla3CommandsTest, StoreQuestionOnlyWithADeviceInTheSystemThenTheWindo
 TEST_F(Orvilla3CommandsTest, LanguageRebuildsTheMenuBar)
 {
     main.menuBar()->addMenu("Stale");
-    main.SetLanguage(5);
-    EXPECT_EQ(main.GetLanguage(), 5);
+    main.SettingsWindows().SetLanguage(5);
+    EXPECT_EQ(main.SettingsWindows().GetLanguage(), 5);
     for (QAction* a : main.menuBar()->actions())
         EXPECT_NE(a->text(), "Stale");
 }

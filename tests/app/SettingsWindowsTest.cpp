@@ -32,9 +32,9 @@ protected:
         main.Settings().systemSlots = {"a.dsy", "b.dsy", "c.dsy"};
         main.InitWindows();
     }
-    UserSettingsC& User() { return *main.GetUserSettingsWindow(); }
-    ManuSettingsC& Manu() { return *main.GetManuSettingsWindow(); }
-    SystemSettingsC& Sys() { return *main.GetSystemSettingsWindow(); }
+    UserSettingsC& User() { return *main.SettingsWindows().GetUserSettingsWindow(); }
+    ManuSettingsC& Manu() { return *main.SettingsWindows().GetManuSettingsWindow(); }
+    SystemSettingsC& Sys() { return *main.SettingsWindows().GetSystemSettingsWindow(); }
 };
 
 // A screen of labels at known design rectangles.
@@ -142,7 +142,7 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
             User().AutomaticReconnect->setChecked(false);
             return ending;
         };
-        main.UserSettingsDlg();
+        main.SettingsWindows().UserSettingsDlg();
         EXPECT_EQ(main.System().GetScreenScale(), 1.0) << "no resolution chosen: the scale stays";
         EXPECT_EQ(main.Settings().defaultDeviceName, "Stage");
         EXPECT_TRUE(main.Settings().liteMode);
@@ -159,7 +159,7 @@ TEST_F(SettingsWindowsTest, UserSettingsAreTakenHoweverTheDialogEndsAndReachTheH
         Manu().MaxRetries->setValue(1);
         return QDialog::Rejected;
     };
-    main.ManuSettingsDlg();
+    main.SettingsWindows().ManuSettingsDlg();
     EXPECT_EQ(main.GetMaxRetries(), 5);
 }
 
@@ -176,7 +176,7 @@ TEST_F(SettingsWindowsTest, DefaultDeviceNameIsBoundedAndNeverEmpty)
         EXPECT_TRUE(HasFieldError(f)) << "an empty name is marked";
         return QDialog::Rejected;
     };
-    main.UserSettingsDlg();
+    main.SettingsWindows().UserSettingsDlg();
     EXPECT_EQ(main.Settings().defaultDeviceName, "DEVICE");
 }
 
@@ -188,7 +188,7 @@ TEST_F(SettingsWindowsTest, ManufacturerSettingsRoundTripWithoutChangesAndTakeTh
             EXPECT_EQ(Manu().debuglevel->currentData().toInt(), level);
             return QDialog::Rejected;
         };
-        main.ManuSettingsDlg();
+        main.SettingsWindows().ManuSettingsDlg();
         EXPECT_EQ(main.Settings().debugLevel, level) << "opening and closing changes nothing";
         EXPECT_EQ(g_DebugLevel.load(), level);
     }
@@ -196,7 +196,7 @@ TEST_F(SettingsWindowsTest, ManufacturerSettingsRoundTripWithoutChangesAndTakeTh
         Manu().debuglevel->setCurrentIndex(Manu().debuglevel->findText("Note"));
         return QDialog::Rejected;
     };
-    main.ManuSettingsDlg();
+    main.SettingsWindows().ManuSettingsDlg();
     EXPECT_EQ(main.Settings().debugLevel, 5);
 }
 
@@ -226,19 +226,19 @@ TEST_F(SettingsWindowsTest, ManufacturerOptionsGoToTheirMembersAndBack)
                 (Manu().*c.box)->setChecked(!start);
                 return QDialog::Rejected;
             };
-            main.ManuSettingsDlg();
+            main.SettingsWindows().ManuSettingsDlg();
             EXPECT_EQ(c.member(main), !start) << (Manu().*c.box)->objectName().toStdString();
         }
     }
     main.Settings().systemEditable = OptionValue::Unset;
     main.onDialog = [&](QDialog&) { return QDialog::Rejected; };
-    main.ManuSettingsDlg();
+    main.SettingsWindows().ManuSettingsDlg();
     EXPECT_EQ(main.Settings().systemEditable, OptionValue::Unset) << "an untouched option stays unset";
     main.onDialog = [&](QDialog&) {
         Manu().SYSTEMEDITABLE->setChecked(true);
         return QDialog::Rejected;
     };
-    main.ManuSettingsDlg();
+    main.SettingsWindows().ManuSettingsDlg();
     EXPECT_EQ(main.Settings().systemEditable, OptionValue::On);
 }
 
@@ -278,7 +278,7 @@ TEST_F(SettingsWindowsTest, TheSuperUserPasswordIsStoredHashedOnlyWhenConfirmedA
                 << c.name;
             return QDialog::Rejected;
         };
-        main.ManuSettingsDlg();
+        main.SettingsWindows().ManuSettingsDlg();
         EXPECT_EQ(storedForNextStart(), c.stored) << c.name;
         EXPECT_FALSE(fileHolds("secret")) << c.name;
         EXPECT_TRUE(Manu().SupeUserPWD->text().isEmpty());
@@ -289,12 +289,12 @@ TEST_F(SettingsWindowsTest, CloseHidesOrShowsTheToolbarByTheOption)
 {
     QToolBar& bar = main.Toolbar().Create(false);
     Manu().HideToolbar->setChecked(true);
-    main.CloseManuSettingsCB();
+    main.SettingsWindows().CloseManuSettingsCB();
     EXPECT_TRUE(bar.isHidden());
-    main.CloseManuSettingsCB();
+    main.SettingsWindows().CloseManuSettingsCB();
     EXPECT_TRUE(bar.isHidden());
     Manu().HideToolbar->setChecked(false);
-    main.CloseManuSettingsCB();
+    main.SettingsWindows().CloseManuSettingsCB();
     EXPECT_FALSE(bar.isHidden());
 
     // The "Close" button of the running dialog does the same.
@@ -303,7 +303,7 @@ TEST_F(SettingsWindowsTest, CloseHidesOrShowsTheToolbarByTheOption)
         QTest::mouseClick(Manu().close, Qt::LeftButton);
         return QDialog::Rejected;
     };
-    main.ManuSettingsDlg();
+    main.SettingsWindows().ManuSettingsDlg();
     EXPECT_TRUE(bar.isHidden());
     EXPECT_EQ(main.Settings().hideToolbar, OptionValue::On);
 }
@@ -318,7 +318,7 @@ TEST_F(SettingsWindowsTest, ShortcutPathsAreTakenOnlyFromCloseAndOpenFillsItsRow
             Sys().AUTOUPDATE->setChecked(true);
             return ending;
         };
-        main.SystemSettingsDlg();
+        main.SettingsWindows().SystemSettingsDlg();
         EXPECT_EQ(main.Settings().autoUpdate, OptionValue::On);
         if (ending == QDialog::Rejected) {
             EXPECT_EQ(main.Settings().systemSlots, before) << "the close box drops the edits";
@@ -340,12 +340,12 @@ TEST_F(SettingsWindowsTest, ShortcutPathsAreTakenOnlyFromCloseAndOpenFillsItsRow
     const Texts shown = fields();
     chooser.file = "/show/other.dsy";
     for (int slot : {0, 9}) {
-        main.SystemLoadDlg(slot);
+        main.SettingsWindows().SystemLoadDlg(slot);
         EXPECT_EQ(fields(), shown) << "slot " << slot << " is no row";
     }
     chooser.file.clear();
     chooser.titles.clear();
-    main.SystemLoadDlg(5);
+    main.SettingsWindows().SystemLoadDlg(5);
     EXPECT_EQ(chooser.titles, (Texts{"Load System"}));
     EXPECT_EQ(Sys().SYSTEMNAME[4]->text(), "/show/night.dsy") << "a cancelled chooser changes nothing";
 }
@@ -382,7 +382,7 @@ TEST_F(SettingsWindowsTest, ScaleChangesZoomEveryOpenScreenFromItsDesignWithoutC
             User().SetScreenScaleChoice(s.choice);
             return QDialog::Rejected;
         };
-        main.UserSettingsDlg();
+        main.SettingsWindows().UserSettingsDlg();
         EXPECT_EQ(shown, before) << "opened at " << s.scale;
         before = s.choice;
         EXPECT_EQ(main.System().GetScreenScale(), s.scale);
@@ -398,6 +398,6 @@ TEST_F(SettingsWindowsTest, ScaleChangesZoomEveryOpenScreenFromItsDesignWithoutC
         User().SetScreenScaleChoice(0);
         return QDialog::Rejected;
     };
-    main.UserSettingsDlg();
+    main.SettingsWindows().UserSettingsDlg();
     EXPECT_EQ(Rects(first), design) << "back to normal is the design itself";
 }

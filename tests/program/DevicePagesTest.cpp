@@ -5,6 +5,7 @@
 #include "CommaLocale.h"
 #include "ScreenHelpers.h"
 
+#include "app/MainSettingsWindows.h"
 #include "app/MeterBridge.h"
 #include "controls/CBar.h"
 #include "controls/CMeter.h"
@@ -557,7 +558,7 @@ protected:
                 close->click();
         });
         picker.start();
-        w.UserSettingsDlg();
+        w.SettingsWindows().UserSettingsDlg();
     }
 
     // Where a control does not stand where its words place it at the

@@ -8,10 +8,11 @@
 #include "ProgramFixture.h"
 #include "ScreenHelpers.h"
 
+#include "app/MainSettingsWindows.h"
 #include "app/TempStatusC.h"
 #include "app/core/UserSettings.h"
-#include "system/ui/DevicePanesWidget.h"
 #include "devices/ui/DeviceCtrl.h"
+#include "system/ui/DevicePanesWidget.h"
 
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -514,7 +515,7 @@ inline void RebuildsTheBar(Walk& k, const Row& r)
     QMenu* before = BarMenu(*k.w.menuBar(), "File");
     k.Run(r);
     QCoreApplication::processEvents();
-    EXPECT_EQ(k.w.GetLanguage(), Orvilla3::LANGUAGE_ENGLISH_US);
+    EXPECT_EQ(k.w.SettingsWindows().GetLanguage(), MainSettingsWindows::LANGUAGE_ENGLISH_US);
     EXPECT_NE(BarMenu(*k.w.menuBar(), "File"), before) << "the bar was not built again";
 }
 

@@ -8,6 +8,7 @@
 #include "ProgramFixture.h"
 #include "ScreenHelpers.h"
 
+#include "app/MainSettingsWindows.h"
 #include "system/ui/DevicePanesWidget.h"
 #include "system/ui/GroupTabBar.h"
 
@@ -123,7 +124,7 @@ TEST_F(OfflinePagesTest, TheLiteLayoutChosenWhileRunningIsSaidToApplyAtTheNextSt
                 d.accept();
             });
         ASSERT_TRUE(toggled);
-        EXPECT_NE(std::find(prompts.shown.begin(), prompts.shown.end(), Orvilla3::kLiteAfterRestart),
+        EXPECT_NE(std::find(prompts.shown.begin(), prompts.shown.end(), MainSettingsWindows::kLiteAfterRestart),
                   prompts.shown.end())
             << ::testing::PrintToString(prompts.shown);
     });

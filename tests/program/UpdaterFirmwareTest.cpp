@@ -5,6 +5,7 @@
 #include "ScreenHelpers.h"
 
 #include "FwImages.h"
+#include "app/MainProgress.h"
 #include "controls/CProgressCtrl.h"
 #include "dspemu/FirmwareEmu.h"
 #include "foundation/AtomicFile.h"
@@ -82,7 +83,7 @@ private:
     void Tick()
     {
         if (u_.IsRunActive()) {
-            if (ProgressWindow* p = w_.GetProgressWindow(); p && p->Dialog() && p->Dialog()->isVisible()) {
+            if (ProgressWindow* p = w_.Progress().GetProgressWindow(); p && p->Dialog() && p->Dialog()->isVisible()) {
                 const std::string t = p->Dialog()->labelText().toStdString();
                 if (progressTexts.empty() || progressTexts.back() != t)
                     progressTexts.push_back(t);
@@ -395,7 +396,7 @@ TEST_F(UpdaterFirmwareTest, ClosingTheProgressWindowDuringTheRunIsRefusedWithThe
             QTimer closer;
             closer.setInterval(10);
             QObject::connect(&closer, &QTimer::timeout, [&] {
-                ProgressWindow* p = w.GetProgressWindow();
+                ProgressWindow* p = w.Progress().GetProgressWindow();
                 if (tried || !u.IsRunActive() || !p || !p->Dialog() || !p->Dialog()->isVisible())
                     return;
                 tried = true;
