@@ -18,24 +18,31 @@ MainLibrary::MainLibrary(Orvilla3& main_) : main(main_) {}
 
 MainLibrary::~MainLibrary() = default;
 
+LibraryContext MainLibrary::Context() const
+{
+    LibraryContext context;
+    context.isDebugMode = [] { return Orvilla3::IsDebugMode(); };
+    context.isManufacturerMode = [] { return Orvilla3::IsManufacturerMode(); };
+    context.fileKey = [] { return g_GuiFileKey; };
+    Orvilla3& m = main;
+    context.programFolder = [&m] { return m.GetProgramFolder(); };
+    // The templates are complete once the start-up job has read them; the
+    // editor and the mixer only read them afterwards, on the GUI thread.
+    context.templates = [&m] { return &m.System().GetDispatcher().templates; };
+    return context;
+}
+
+QtLibraryPrompts::StatusFn MainLibrary::StatusSink() const
+{
+    Orvilla3& m = main;
+    return
+        [&m](const std::string& text, int ms, int style) { m.SetStatus(text, ms, QtLibraryPrompts::StatusRgb(style)); };
+}
+
 LibraryDialogC& MainLibrary::GetLibraryDialog()
 {
-    if (!libraryDialog) {
-        LibraryContext context;
-        context.isDebugMode = [] { return Orvilla3::IsDebugMode(); };
-        context.isManufacturerMode = [] { return Orvilla3::IsManufacturerMode(); };
-        context.fileKey = [] { return g_GuiFileKey; };
-        context.programFolder = [this] { return main.GetProgramFolder(); };
-        // The templates are complete once the start-up job has read them;
-        // the editor only reads them afterwards, from the GUI thread.
-        context.templates = [this] { return &main.System().GetDispatcher().templates; };
-        libraryDialog = new LibraryDialogC(
-            std::move(context),
-            [this](const std::string& text, int ms, int style) {
-                main.SetStatus(text, ms, QtLibraryPrompts::StatusRgb(style));
-            },
-            &main);
-    }
+    if (!libraryDialog)
+        libraryDialog = new LibraryDialogC(Context(), StatusSink(), &main);
     return *libraryDialog;
 }
 

@@ -5,7 +5,9 @@
 // device-type lists. The tables are read from any thread without a lock
 // once the start-up job has filled them; the windows are GUI thread only.
 
+#include "library/LibraryEditor.h"
 #include "library/LibraryInfoC.h"
+#include "library/ui/QtLibraryPrompts.h"
 
 #include <memory>
 
@@ -36,6 +38,11 @@ public:
     // so it keeps its contents between openings.
     LibraryDialogC& GetLibraryDialog();
     void EditLibrary();
+
+    // What the library editor and the library mixer read of the program,
+    // and where they report to the user: one set for both windows.
+    LibraryContext Context() const;
+    QtLibraryPrompts::StatusFn StatusSink() const;
 
 private:
     Orvilla3& main;

@@ -1,5 +1,6 @@
 #include "app/MainMixer.h"
 #include "app/MainInstalled.h"
+#include "app/MainLibrary.h"
 #include "app/MixerDeviceAccess.h"
 #include "app/Orvilla3.h"
 #include "app/core/ManufacturerIdentity.h"
@@ -21,20 +22,8 @@ void MainMixer::InitLibraryMixer()
 {
     if (libraryMixer)
         return;
-    libraryMixerDlg = std::make_unique<LibraryMixerDlg>(
-        [this](const std::string& text, int ms, int style) {
-            main.SetStatus(text, ms, QtLibraryPrompts::StatusRgb(style));
-        },
-        &main);
-    LibraryContext context;
-    context.isDebugMode = [] { return Orvilla3::IsDebugMode(); };
-    context.isManufacturerMode = [] { return Orvilla3::IsManufacturerMode(); };
-    context.fileKey = [] { return g_GuiFileKey; };
-    context.programFolder = [this] { return main.GetProgramFolder(); };
-    // The templates are complete once the start-up job has read them; the
-    // mixer reads them only afterwards, on the GUI thread.
-    context.templates = [this] { return &main.System().GetDispatcher().templates; };
-    libraryMixer = std::make_unique<LibraryMixer>(std::move(context), *libraryMixerDlg);
+    libraryMixerDlg = std::make_unique<LibraryMixerDlg>(main.Library().StatusSink(), &main);
+    libraryMixer = std::make_unique<LibraryMixer>(main.Library().Context(), *libraryMixerDlg);
     InitImport();
     InitAssembly();
     libraryMixerDlg->Bind(*libraryMixer);
