@@ -109,12 +109,10 @@ TEST_F(SystemEmuTest, ANewNameReachesTheDevice)
 
 TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
 {
-    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
-    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
-    ASSERT_TRUE(emu.Start());
-    const int a = Connect(*d1), b = Connect(*d2);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
+    Two t;
+    ASSERT_NO_FATAL_FAILURE(ConnectTwo(t));
+    dspemu::EmuDevice *d1 = t.d1, *d2 = t.d2;
+    const int a = t.a, b = t.b;
     bool served = false;
     PostToGui([&] { served = true; });
     // Far longer than any disconnect takes: the close ends when the links are closed.
@@ -131,12 +129,10 @@ TEST_F(SystemEmuTest, CloseWaitsForTheDisconnectsServingEvents)
 
 TEST_F(SystemEmuTest, CloseTakesEveryScreenAndPageAwayWhileTheLinksAreClosing)
 {
-    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
-    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
-    ASSERT_TRUE(emu.Start());
-    const int a = Connect(*d1), b = Connect(*d2);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
+    Two t;
+    ASSERT_NO_FATAL_FAILURE(ConnectTwo(t));
+    dspemu::EmuDevice *d1 = t.d1, *d2 = t.d2;
+    const int a = t.a, b = t.b;
     ASSERT_GE(panes.PageIndex(a), 0);
     // Served while the close waits for the links: the handlers are still
     // there, their screens and pages already gone.
@@ -159,12 +155,10 @@ TEST_F(SystemEmuTest, CloseTakesEveryScreenAndPageAwayWhileTheLinksAreClosing)
 
 TEST_F(SystemEmuTest, TheClosingStoreTakesEveryScreenAndPageDownWhileTheDevicesAnswer)
 {
-    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
-    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
-    ASSERT_TRUE(emu.Start());
-    const int a = Connect(*d1), b = Connect(*d2);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
+    Two t;
+    ASSERT_NO_FATAL_FAILURE(ConnectTwo(t));
+    dspemu::EmuDevice *d1 = t.d1, *d2 = t.d2;
+    const int a = t.a, b = t.b;
     dspemu::Faults slow;
     slow.delayMs = 1500;
     d2->SetFaults(slow);
@@ -371,12 +365,10 @@ TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
 
 TEST_F(SystemEmuTest, AGroupOfTwoEmulatedDevicesComesBackFromTheFileAndTheFileStaysTheSame)
 {
-    dspemu::EmuDevice* d1 = Emulate("127.0.0.1");
-    dspemu::EmuDevice* d2 = Emulate("127.0.0.2");
-    ASSERT_TRUE(emu.Start());
-    const int a = Connect(*d1), b = Connect(*d2);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
+    Two t;
+    ASSERT_NO_FATAL_FAILURE(ConnectTwo(t));
+    dspemu::EmuDevice *d1 = t.d1, *d2 = t.d2;
+    const int a = t.a, b = t.b;
     ASSERT_TRUE(sys.SetDeviceName(a, "Left"));
     ASSERT_TRUE(sys.SetDeviceName(b, "Right"));
     const int spare = AddVirtual(kType, "Spare");
