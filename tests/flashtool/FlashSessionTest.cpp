@@ -91,12 +91,15 @@ TEST(FlashSession, EachStepIsTriedOnceAndAFailureStopsTheSequence)
     };
     for (const Case& c : cases) {
         Session t;
-        // Every answer comes within milliseconds; the bounds only decide how
-        // long a step the device leaves unanswered is waited for, and must
-        // hold for the answered ones on a loaded machine.
+        // Every answer comes within milliseconds; the bounds must hold for the
+        // answered steps on a loaded machine.
         t.s.Timings.pageAck = TestWaitInt(1000);
         t.s.Timings.finishAck = TestWaitInt(1000);
         t.s.Timings.eraseOne = TestWaitInt(1000);
+        // The step left unanswered is waited for its whole bound, whose end is
+        // what the case is about: a short one, not stretched with the others.
+        if (c.kind == ScriptedFwLink::SILENT)
+            (c.obj == 5 ? t.s.Timings.finishAck : t.s.Timings.pageAck) = 200;
         ASSERT_EQ(t.s.Connect(0, "127.0.0.1", 2000), 0);
         t.link->OnWrite = [&](const Sent& s) {
             return ScriptedFwLink::Answer{s.cls == c.cls && s.obj == c.obj ? c.kind : ScriptedFwLink::ACK, 3};
