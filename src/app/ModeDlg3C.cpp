@@ -6,7 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -157,7 +158,10 @@ bool QtLoginDialogs::IsCtrlDown()
 
 void QtLoginDialogs::Pause(std::chrono::milliseconds ms)
 {
-    QDeadlineTimer deadline(ms.count());
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(deadline.remainingTime()));
+    // Sleeps until an event comes or the time is up, serving every event
+    // meanwhile; processEvents alone returns at once when there is none and
+    // would keep a processor busy for the whole pause.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

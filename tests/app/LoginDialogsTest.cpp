@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+
+#include <time.h>
 
 namespace {
 
@@ -156,4 +159,27 @@ TEST(QtLoginDialogs, MessageIsPlainText)
     EXPECT_EQ(text, "Wrong Password");
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_FALSE(dialogs.IsCtrlDown()); // nobody holds a key offscreen
+}
+
+// The pause after a wrong password lasts its time and serves the window's
+// events meanwhile, sleeping between them: it once spun on processEvents and
+// kept a processor busy for the whole pause.
+TEST(QtLoginDialogs, PauseServesEventsAndSleepsBetweenThem)
+{
+    QtLoginDialogs dialogs;
+    bool served = false;
+    QTimer::singleShot(10, [&] { served = true; });
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto wall0 = std::chrono::steady_clock::now();
+    const auto cpu0 = cpu();
+    dialogs.Pause(std::chrono::milliseconds(300));
+    const auto busy = std::chrono::duration_cast<std::chrono::milliseconds>(cpu() - cpu0);
+    EXPECT_GE(std::chrono::steady_clock::now() - wall0, std::chrono::milliseconds(300));
+    EXPECT_TRUE(served);
+    // Processor time is the thread's own, whatever the machine's load.
+    EXPECT_LT(busy.count(), 150);
 }

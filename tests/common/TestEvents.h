@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +19,15 @@ inline bool TestWaitServeQt()
         return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::sendPostedEvents();
+    // processEvents returns at once when nothing is pending: a wait that only
+    // looked again would keep a processor busy for as long as it waits, taking
+    // it from the tests running beside it. Sleep until the next event comes,
+    // or a millisecond has passed (what another thread changes posts none).
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(1);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }
 

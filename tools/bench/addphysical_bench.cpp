@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+namespace addphysical_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -174,7 +176,7 @@ void Print(const char* what, const Result& r)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = argc > 1 ? argv[1] : VELTANO_DATA_DIR;
     LogLevel = LOG_CRITICAL;
@@ -222,3 +224,5 @@ int main(int argc, char** argv)
                 addRatio.size(), median(addRatio), median(onlineRatio));
     return 0;
 }
+
+} // namespace addphysical_bench

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace arrayfill_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -38,7 +40,7 @@ std::string Text(int r, int c)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -90,3 +92,5 @@ int main(int argc, char** argv)
                 Median(plain) * 1000.0 / (ROWS * COLS));
     return 0;
 }
+
+} // namespace arrayfill_bench

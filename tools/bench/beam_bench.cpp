@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-int main()
+namespace beam_bench {
+
+int Main(int, char**)
 {
     using Clock = std::chrono::steady_clock;
     constexpr int kElements = 64;
@@ -47,3 +49,5 @@ int main()
     std::printf("  %s (checksum %ld)\n", worstMs < kBudgetMs ? "within budget" : "OVER BUDGET", checksum);
     return worstMs < kBudgetMs ? 0 : 1;
 }
+
+} // namespace beam_bench

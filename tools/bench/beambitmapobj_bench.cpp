@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+namespace beambitmapobj_bench {
+
 namespace {
 
 constexpr uint32_t Dev = 1;
@@ -55,7 +57,7 @@ std::unique_ptr<ObjectList> DeviceList()
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     CDispatchBase d;
@@ -114,3 +116,5 @@ int main(int argc, char** argv)
                 set, painted);
     return 0;
 }
+
+} // namespace beambitmapobj_bench

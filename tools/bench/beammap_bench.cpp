@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace beammap_bench {
+
 namespace {
 
 double TimeMs(BeamLevelMap& map, int threads, int rounds)
@@ -27,7 +29,7 @@ double TimeMs(BeamLevelMap& map, int threads, int rounds)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     constexpr int kWidth = 400, kHeight = 300, kRounds = 5;
     CBeamCtrl2 engine;
@@ -57,3 +59,5 @@ int main()
     std::printf("  maps identical:  %s\n", single.Pixels() == parallel.Pixels() ? "yes" : "NO");
     return single.Pixels() == parallel.Pixels() ? 0 : 1;
 }
+
+} // namespace beammap_bench

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+namespace blockcopy_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,7 +41,7 @@ double Us(Clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     ManualGuiPump pump;
@@ -93,3 +95,5 @@ int main(int argc, char** argv)
                 Us(copy) / Us(whole), Us(paste) / Us(whole), rounds);
     return 0;
 }
+
+} // namespace blockcopy_bench

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace cipher_bench {
+
 namespace {
 
 // Best of several runs, so a busy machine shows the code's speed, not the load.
@@ -31,7 +33,7 @@ volatile unsigned char g_sink;
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     const std::size_t size = 16 << 20; // 16 MiB, a multiple of every block size
     std::string in(size, '\0');
@@ -67,3 +69,5 @@ int main()
     std::printf("  AES-128 ECB decrypt %9.1f MB/s  (%.1f%% of memcpy)\n", aesDec, 100 * aesDec / copy);
     return 0;
 }
+
+} // namespace cipher_bench

@@ -28,6 +28,8 @@
 
 #include "ControlScreenFixture.h"
 
+namespace clonescreen_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -63,7 +65,7 @@ double CloneAll(const CFactory& tmpl, int devices, Screens& out)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int devices = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -187,3 +189,5 @@ int main(int argc, char** argv)
                 closeUs / 1000, clearSumUs / 1000);
     return 0;
 }
+
+} // namespace clonescreen_bench

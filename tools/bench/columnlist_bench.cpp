@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace columnlist_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -134,7 +136,7 @@ int Shot(const char* path)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !(argc > 2 && std::strcmp(argv[1], "--shot") == 0))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -205,3 +207,5 @@ int main(int argc, char** argv)
     std::printf("setGeometry loop, 500 tiles  %9.1f us   %9.1f us\n", Median(loop), Median(loopPaint));
     return 0;
 }
+
+} // namespace columnlist_bench

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+namespace configbin_bench {
+
 namespace {
 
 long PeakKb()
@@ -28,7 +30,7 @@ long PeakKb()
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "configbin-bench.bin";
     {
@@ -69,3 +71,5 @@ int main()
     std::filesystem::remove(file);
     return 0;
 }
+
+} // namespace configbin_bench

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+namespace connect_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -218,7 +220,7 @@ void Print(const char* what, std::vector<Phases> phases, int n)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = argc > 1 ? argv[1] : VELTANO_DATA_DIR;
     dspemu::DeviceTypeData type;
@@ -241,3 +243,5 @@ int main(int argc, char** argv)
     Print("64 devices connecting at once:", Run(64, type, *list, lists.Find(0)), 64);
     return 0;
 }
+
+} // namespace connect_bench

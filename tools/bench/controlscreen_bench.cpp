@@ -15,7 +15,9 @@
 
 #include "ControlScreenFixture.h"
 
-int main(int argc, char** argv)
+namespace controlscreen_bench {
+
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -65,3 +67,5 @@ int main(int argc, char** argv)
                 clearUs / kRounds / kObjects);
     return 0;
 }
+
+} // namespace controlscreen_bench

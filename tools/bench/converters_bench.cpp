@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-int main()
+namespace converters_bench {
+
+int Main(int, char**)
 {
     using Clock = std::chrono::steady_clock;
     constexpr int kValues = 200000;
@@ -57,3 +59,5 @@ int main()
     std::printf("  (checksums %.3f %.3f)\n", sum, sum2);
     return 0;
 }
+
+} // namespace converters_bench

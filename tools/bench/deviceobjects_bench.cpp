@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+namespace deviceobjects_bench {
+
 namespace {
 
 constexpr int Objects = 200;
@@ -39,7 +41,7 @@ QImage Front(int i)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -105,3 +107,5 @@ int main(int argc, char** argv)
     std::printf("  ratio objects / plain:                         %8.2f\n", plainMs > 0 ? viewMs / plainMs : 0.0);
     return 0;
 }
+
+} // namespace deviceobjects_bench

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace deviceview_bench {
+
 namespace {
 
 constexpr int Objects = 500;
@@ -51,7 +53,7 @@ LogicalRect Slot(int i)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -110,3 +112,5 @@ int main(int argc, char** argv)
     boxes.clear(); // before the canvas
     return 0;
 }
+
+} // namespace deviceview_bench

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace diagram_bench {
+
 namespace {
 
 constexpr int Graphs = 10;
@@ -75,7 +77,7 @@ int Shot(const char* path)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -132,3 +134,5 @@ int main(int argc, char** argv)
     std::printf("  plain drawPolyline of the same points : %8.1f us\n", plain);
     return 0;
 }
+
+} // namespace diagram_bench

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace discovery_bench {
+
 namespace {
 
 double BestSeconds(const std::function<void()>& run)
@@ -136,10 +138,12 @@ void DeviceFigures(int devices)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     LogLevel = LOG_CRITICAL;
     ParseFigures();
     DeviceFigures(200);
     return 0;
 }
+
+} // namespace discovery_bench

@@ -41,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+namespace discoveryflood_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -119,7 +121,7 @@ std::vector<int> Senders()
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--child")
         return Child(std::atoi(argv[2]));
@@ -229,3 +231,5 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     return 0;
 }
+
+} // namespace discoveryflood_bench

@@ -33,6 +33,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace dispatch_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -270,7 +272,7 @@ private:
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     for (int n : {1, 10, 100})
         Throughput(n);
@@ -318,3 +320,5 @@ int main()
     emu.Stop();
     return 0;
 }
+
+} // namespace dispatch_bench

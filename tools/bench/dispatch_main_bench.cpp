@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <thread>
 
+namespace dispatch_main_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,7 +70,7 @@ double RateOnThread(CDispatchBase& d, int n)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -109,3 +111,5 @@ int main(int argc, char** argv)
     std::printf("  %-17s %14.0f %16.0f %22.0f\n", "transport thread", plainThread, mainThread, emptyThread);
     return 0;
 }
+
+} // namespace dispatch_main_bench

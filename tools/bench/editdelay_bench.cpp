@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace editdelay_bench {
+
 namespace {
 
 constexpr uint32_t kDev = 7;
@@ -33,7 +35,7 @@ double Seconds(std::chrono::steady_clock::time_point t0)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -93,3 +95,5 @@ int main(int argc, char** argv)
     std::printf("  numbers, limits and step re-expressed correctly: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }
+
+} // namespace editdelay_bench

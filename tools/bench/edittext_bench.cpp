@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace edittext_bench {
+
 namespace {
 
 constexpr uint32_t kDev = 7;
@@ -45,7 +47,7 @@ double Seconds(std::chrono::steady_clock::time_point t0)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -96,3 +98,5 @@ int main(int argc, char** argv)
     std::printf("  last text shown correctly: %s\n", right ? "yes" : "NO");
     return right ? 0 : 1;
 }
+
+} // namespace edittext_bench

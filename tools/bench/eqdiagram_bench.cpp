@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace eqdiagram_bench {
+
 namespace {
 
 constexpr int Bands = 16;
@@ -51,7 +53,7 @@ std::vector<BandSpec> MakeBands()
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -120,3 +122,5 @@ int main(int argc, char** argv)
     std::printf("  a full redraw alone                        : %8.1f us\n", redraw);
     return 0;
 }
+
+} // namespace eqdiagram_bench

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace fir_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -55,7 +57,7 @@ Times ForwardMs(const CFirBuffer& in, int rounds, float& sink)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     float sink = 0.0f;
     const CFirBuffer in4k = RandomBuffer(4096);
@@ -112,3 +114,5 @@ int main()
     std::printf("(checksum %g)\n", static_cast<double>(sink));
     return 0;
 }
+
+} // namespace fir_bench

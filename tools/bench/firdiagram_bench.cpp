@@ -22,6 +22,8 @@
 #include <numbers>
 #include <vector>
 
+namespace firdiagram_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -86,7 +88,7 @@ std::vector<float> PlainDftDb(const std::vector<float>& x)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -151,3 +153,5 @@ int main(int argc, char** argv)
     std::printf("  largest difference above -100 dB           %12.5f dB\n", worst);
     return 0;
 }
+
+} // namespace firdiagram_bench

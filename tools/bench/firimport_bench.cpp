@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace firimport_bench {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,7 +63,7 @@ template <class F> double MicrosPerRound(F&& f)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     const fs::path dir = fs::temp_directory_path() / "firimport_bench";
     fs::create_directories(dir);
@@ -114,3 +116,5 @@ int main()
         std::printf("ERROR: %d kinds did not read %d taps\n", failures, kTaps);
     return failures ? 1 : 0;
 }
+
+} // namespace firimport_bench

@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+namespace firmware_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -108,7 +110,7 @@ double PlainPagedTransfer(const std::string& image, std::size_t pageBytes)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     std::string image(1 << 20, '\0');
     std::mt19937 rng(7);
@@ -229,3 +231,5 @@ int main()
     }
     return 0;
 }
+
+} // namespace firmware_bench

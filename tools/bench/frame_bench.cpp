@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace frame_bench {
+
 namespace {
 
 // Best of several runs, so a busy machine shows the code's speed, not the load.
@@ -29,7 +31,7 @@ volatile long long g_sink;
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     // A stream like a bulk read's answers: frames of up to 60 entries (4120 bytes at most), each
     // holding value entries of 1 to 16 int32 elements, and now and then a
@@ -108,3 +110,5 @@ int main()
                 double(frames) / tBuilder, double(entries) / tBuilder);
     return 0;
 }
+
+} // namespace frame_bench

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+namespace grouptable_bench {
+
 namespace {
 
 constexpr int kEntries = 100000;
@@ -35,7 +37,7 @@ struct Figures {
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     std::vector<GroupTableEntry> entries(kEntries);
@@ -88,3 +90,5 @@ int main(int argc, char** argv)
     std::printf("(checksum guard %lld)\n", guard);
     return 0;
 }
+
+} // namespace grouptable_bench

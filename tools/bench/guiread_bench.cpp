@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+namespace guiread_bench {
+
 namespace {
 
 constexpr int kScreens = 50;
@@ -60,7 +62,7 @@ double Ms(std::chrono::steady_clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -104,3 +106,5 @@ int main(int argc, char** argv)
                 readBest * 1000.0 / (kScreens * kControls));
     return 0;
 }
+
+} // namespace guiread_bench

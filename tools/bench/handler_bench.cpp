@@ -38,6 +38,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace handler_bench {
+
 namespace {
 
 constexpr int kDevices = 64;
@@ -208,7 +210,7 @@ void PrintDelays(const char* what, std::vector<double>& d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -318,3 +320,5 @@ int main(int argc, char** argv)
     waitpid(child, nullptr, 0);
     return 0;
 }
+
+} // namespace handler_bench

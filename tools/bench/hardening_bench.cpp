@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace hardening_bench {
+
 namespace {
 
 // kB from /proc/self/status ("VmRSS", "VmHWM").
@@ -132,7 +134,7 @@ void NeverReadingPeer(int seconds)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const std::string data = VELTANO_DATA_DIR;
@@ -166,3 +168,5 @@ int main(int argc, char** argv)
     Measure("virtobj.xml (one list)", ReadFile(data + "/virtobj.xml"), false);
     return 0;
 }
+
+} // namespace hardening_bench

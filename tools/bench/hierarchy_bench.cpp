@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace hierarchy_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -50,7 +52,7 @@ int Present(const std::vector<HierarchyRecord>& records)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
@@ -117,3 +119,5 @@ int main(int argc, char** argv)
     SetGuiLocalLoop(nullptr);
     return result;
 }
+
+} // namespace hierarchy_bench

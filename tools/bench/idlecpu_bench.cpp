@@ -43,6 +43,8 @@
 #include <thread>
 #include <vector>
 
+namespace idlecpu_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -156,7 +158,7 @@ double OwnCpuSeconds()
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "--child") {
         std::vector<int> ports;
@@ -243,3 +245,5 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     return ready ? 0 : 1;
 }
+
+} // namespace idlecpu_bench

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+namespace iirdiagramobj_bench {
+
 namespace {
 
 constexpr uint16_t Eq = 50;
@@ -56,7 +58,7 @@ std::unique_ptr<ObjectList> DeviceList()
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -111,3 +113,5 @@ int main(int argc, char** argv)
     std::printf("(last frequency written during the drag: %d Hz)\n", stored.empty() ? -1 : stored[0]);
     return 0;
 }
+
+} // namespace iirdiagramobj_bench

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace imagecache_bench {
+
 namespace {
 
 constexpr int kFiles = 20;
@@ -28,7 +30,7 @@ double Seconds(std::chrono::steady_clock::duration d)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("imagecache_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "Grafik");
@@ -66,3 +68,5 @@ int main()
     std::filesystem::remove_all(dir);
     return 0;
 }
+
+} // namespace imagecache_bench

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace iocp_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -113,7 +115,7 @@ double ReadsPerSecond(long messagesPerPair)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     std::printf("Completion-port pool, 4 workers (best of 3 runs)\n");
     double one = 0, four = 0;
@@ -126,3 +128,5 @@ int main()
     ReadsPerSecond(50000);
     return 0;
 }
+
+} // namespace iocp_bench

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+namespace ipchange_bench {
+
 namespace {
 
 int FreeUdpPort()
@@ -42,7 +44,7 @@ double Ms(std::chrono::steady_clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, std::min(250, std::atoi(argv[1]))) : 100;
     const int pauseMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 4000;
@@ -150,3 +152,5 @@ int main(int argc, char** argv)
     emu.Stop();
     return confirmed == int(group.size()) && single[0] ? 0 : 2;
 }
+
+} // namespace ipchange_bench

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace labelrate_bench {
+
 namespace {
 
 constexpr uint32_t kDev = 7;
@@ -47,7 +49,7 @@ template <class Make> double Rate(CDispatchBase& d, Make make)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -80,3 +82,5 @@ int main(int argc, char** argv)
                 100.0 * labels / raw);
     return 0;
 }
+
+} // namespace labelrate_bench

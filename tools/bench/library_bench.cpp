@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace library_bench {
+
 namespace {
 
 const std::string kKey = "VEXMORNVeltano Sample";
@@ -48,7 +50,7 @@ template <class F> double BestMs(int rounds, F&& f)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
@@ -132,3 +134,5 @@ int main(int argc, char** argv)
     std::printf("pugixml parse of the same text:               %9.2f ms   ratio %.2f\n", parse, load / parse);
     return 0;
 }
+
+} // namespace library_bench

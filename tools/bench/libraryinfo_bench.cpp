@@ -16,9 +16,11 @@
 #include <memory>
 #include <vector>
 
+namespace libraryinfo_bench {
+
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     const fs::path dir = bench::UseScratchProgramDir("libraryinfo_bench");
@@ -109,3 +111,5 @@ int main(int argc, char** argv)
     fs::remove_all(dir / FirmwareFolderName);
     return libs == kLibraries && images == kConfigs ? 0 : 1;
 }
+
+} // namespace libraryinfo_bench

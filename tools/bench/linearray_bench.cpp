@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace linearray_bench {
+
 namespace {
 
 // A connected link that only counts what it is asked to send.
@@ -91,7 +93,7 @@ uint32_t Key(int cls, int obj)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     using Clock = std::chrono::steady_clock;
     constexpr int kElements = 64;
@@ -173,3 +175,5 @@ int main(int argc, char** argv)
     units.clear();
     return worstMs < kBudgetMs ? 0 : 1;
 }
+
+} // namespace linearray_bench

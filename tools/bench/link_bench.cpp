@@ -35,6 +35,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace link_bench {
+
 namespace {
 
 constexpr int kObjects = 10000;
@@ -293,7 +295,7 @@ Spread SpreadOf(std::vector<double> v)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     dspemu::Emulator emu;
     dspemu::EmuDevice* dev = emu.AddDevice("127.0.0.1", 0);
@@ -358,3 +360,5 @@ int main()
                 SpreadOf(modelPairs).median);
     return 0;
 }
+
+} // namespace link_bench

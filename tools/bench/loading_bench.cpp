@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace loading_bench {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -88,7 +90,7 @@ double RunJob(int pauseMs, int& notices, int& screens)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     NetworkGuard::ForceLoopbackOnly();
@@ -136,3 +138,5 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     return ok == 0 && notices == 0 ? 0 : 1;
 }
+
+} // namespace loading_bench

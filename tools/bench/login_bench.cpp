@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace login_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,7 +41,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     const std::string hash = SecretSettings::MakePasswordHash("superuser-pw-16b");
     const auto iterations = hash.substr(hash.find('$') + 1, hash.find('$', hash.find('$') + 1) - hash.find('$') - 1);
@@ -70,3 +72,5 @@ int main()
                 polls.size());
     return 0;
 }
+
+} // namespace login_bench

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace meter_bench {
+
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -73,3 +75,5 @@ int main(int argc, char** argv)
     std::printf("  share of the 100 ms frame        %7.2f %%\n", meterMs / kFrames);
     return 0;
 }
+
+} // namespace meter_bench

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace meterbridge_bench {
+
 namespace {
 
 constexpr uint32_t kDev = 7;
@@ -48,7 +50,7 @@ double Ms(Clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -138,3 +140,5 @@ int main(int argc, char** argv)
                 buildMs, peak / (1024 * 1024), pixelBytes / (1024 * 1024));
     return 0;
 }
+
+} // namespace meterbridge_bench

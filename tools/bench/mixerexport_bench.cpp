@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+namespace mixerexport_bench {
+
 namespace {
 
 constexpr int kSlots = 33;
@@ -36,7 +38,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     DeviceObjectMap lists;
@@ -116,3 +118,5 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(dir);
     return 0;
 }
+
+} // namespace mixerexport_bench

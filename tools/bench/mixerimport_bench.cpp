@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace mixerimport_bench {
+
 namespace {
 
 class SilentPrompts : public LibraryMixerPrompts {
@@ -31,7 +33,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     DeviceObjectMap lists;
@@ -86,3 +88,5 @@ int main(int argc, char** argv)
                 parseMs > 0 ? importMs / parseMs : 0.0);
     return 0;
 }
+
+} // namespace mixerimport_bench

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace mixerread_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -110,7 +112,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = argc > 1 ? argv[1] : VELTANO_DATA_DIR;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
@@ -238,3 +240,5 @@ int main(int argc, char** argv)
     emu.Stop();
     return 0;
 }
+
+} // namespace mixerread_bench

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace network_view_bench {
+
 namespace {
 
 double BestSeconds(const std::function<void()>& run, int reps = 15)
@@ -91,7 +93,7 @@ void Figures(int n)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     SetLogSink([](std::string_view) {});
     std::printf("Network view device table (best of 15 runs)\n");
@@ -99,3 +101,5 @@ int main()
     Figures(1000);
     return 0;
 }
+
+} // namespace network_view_bench

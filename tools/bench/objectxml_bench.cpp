@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace objectxml_bench {
+
 namespace {
 
 ObjectList MakeList(int count)
@@ -175,7 +177,7 @@ int FileMain(const char* path, int rounds)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     // Memory freed by one round stays in the process for the next: otherwise
     // whichever side the allocator happens to hand fresh pages to pays the
@@ -303,3 +305,5 @@ int main(int argc, char** argv)
                ? 0
                : 1;
 }
+
+} // namespace objectxml_bench

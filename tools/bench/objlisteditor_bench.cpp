@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 
+namespace objlisteditor_bench {
+
 namespace {
 
 std::string dataFolder = "data";
@@ -40,7 +42,7 @@ double Ms(std::chrono::steady_clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -93,3 +95,5 @@ int main(int argc, char** argv)
     std::printf("table share:        %8.1f %%\n", 100.0 * (fillMs - textsMs) / fillMs);
     return cells == 0 ? 1 : 0;
 }
+
+} // namespace objlisteditor_bench

@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace ontimer_bench {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -78,7 +80,7 @@ void Print(const char* what, const std::vector<qint64>& ticks)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     NetworkGuard::ForceLoopbackOnly();
@@ -139,3 +141,5 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     return 0;
 }
+
+} // namespace ontimer_bench

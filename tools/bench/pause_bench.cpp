@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace pause_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -75,7 +77,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -118,3 +120,5 @@ int main(int argc, char** argv)
     std::printf("(medians over the rounds; goal: the program's wall time is the prescribed one and its CPU near 0)\n");
     return pauses > 0 ? 0 : 1;
 }
+
+} // namespace pause_bench

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace preset_bench {
+
 namespace {
 
 constexpr uint32_t kDev = 7;
@@ -65,7 +67,7 @@ double Ms(std::chrono::steady_clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -113,3 +115,5 @@ int main(int argc, char** argv)
     std::printf("one rebuild of the full list of 99 entries: %.3f ms\n", rebuild / (kRounds - 1));
     return 0;
 }
+
+} // namespace preset_bench

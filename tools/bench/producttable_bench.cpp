@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace producttable_bench {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -64,7 +66,7 @@ template <class F> Stats Time(F f)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -141,3 +143,5 @@ int main(int argc, char** argv)
     fs::remove_all(dir);
     return 0;
 }
+
+} // namespace producttable_bench

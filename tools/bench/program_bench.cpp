@@ -114,6 +114,8 @@
 #include <thread>
 #include <vector>
 
+namespace program_bench {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -906,7 +908,7 @@ void Report(std::map<int, std::vector<Run>>& results, const std::vector<int>& co
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--child")
         return Child(std::clamp(std::atoi(argv[2]), 0, kMaxDevices), std::max(0, std::atoi(argv[3])));
@@ -980,3 +982,5 @@ int main(int argc, char** argv)
                 allOk = allOk && r.ok;
     return allOk ? 0 : 1;
 }
+
+} // namespace program_bench

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace rangescan_bench {
+
 namespace {
 
 constexpr int kDevices = 30;
@@ -77,7 +79,7 @@ Result Scan(IOCPPool& pool, int port, const std::vector<std::string>& ips)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     LogLevel = LOG_CRITICAL;
     const int port = FreePort();
@@ -111,3 +113,5 @@ int main()
     emu.Stop();
     return 0;
 }
+
+} // namespace rangescan_bench

@@ -78,6 +78,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace scale_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -403,7 +405,7 @@ std::vector<long> MeasureWindows(const char* self, int n, const std::string& dat
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--windows")
         return ChildWindows(std::clamp(std::atoi(argv[2]), 1, kMaxDevices), argv[3]);
@@ -689,3 +691,5 @@ int main(int argc, char** argv)
                 connectedKb + windowsKb - beforeConnectKb, windowsKb, beforeConnectKb);
     return 0;
 }
+
+} // namespace scale_bench

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 
+namespace scalechange_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -60,7 +62,7 @@ std::string ScreenDoc()
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -132,3 +134,5 @@ int main(int argc, char** argv)
     std::printf("ratio rebuild / change: %.1f\n", change > 0 ? (rebuild / rebuilds) / (change / changes) : 0.0);
     return 0;
 }
+
+} // namespace scalechange_bench

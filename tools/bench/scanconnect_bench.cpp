@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace scanconnect_bench {
+
 namespace {
 
 constexpr int kDevices = 100;
@@ -52,7 +54,7 @@ double Since(std::chrono::steady_clock::time_point t)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     LogLevel = LOG_CRITICAL;
     const int port = FreePort();
@@ -113,3 +115,5 @@ int main()
     emu.Stop();
     return 0;
 }
+
+} // namespace scanconnect_bench

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace slotload_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -67,7 +69,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -164,3 +166,5 @@ int main(int argc, char** argv)
     std::filesystem::remove_all(dir);
     return 0;
 }
+
+} // namespace slotload_bench

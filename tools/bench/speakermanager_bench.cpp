@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <string>
 
+namespace speakermanager_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -69,7 +71,7 @@ void FillPlain(QTableWidget& out, QTableWidget& speakers, int outputs, int count
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -135,3 +137,5 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+} // namespace speakermanager_bench

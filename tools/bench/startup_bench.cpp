@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+namespace startup_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -198,7 +200,7 @@ void Report(const char* what, std::vector<double> v)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     g_start = Clock::now();
     if (argc == 3 && std::string(argv[1]) == "--child") {
@@ -254,3 +256,5 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     return 0;
 }
+
+} // namespace startup_bench

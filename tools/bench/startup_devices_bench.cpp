@@ -55,6 +55,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace startup_devices_bench {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -222,7 +224,7 @@ void Line(const char* what, double ms)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -325,3 +327,5 @@ int main(int argc, char** argv)
     fs::remove_all(home);
     return all < 0 ? 1 : 0;
 }
+
+} // namespace startup_devices_bench

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace storeparam_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -46,7 +48,7 @@ int Answered(const std::vector<CDeviceHandler*>& handlers)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
@@ -121,3 +123,5 @@ int main(int argc, char** argv)
     SetGuiLocalLoop(nullptr);
     return result;
 }
+
+} // namespace storeparam_bench

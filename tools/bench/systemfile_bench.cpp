@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace systemfile_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -37,7 +39,7 @@ struct Items : DeviceViewItems {
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
@@ -151,3 +153,5 @@ int main(int argc, char** argv)
         std::printf("%s", line.c_str());
     return 0;
 }
+
+} // namespace systemfile_bench

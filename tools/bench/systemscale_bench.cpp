@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace systemscale_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -78,7 +80,7 @@ double ParseAndReadLists(const std::string& text, const ObjectList& templ)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     const std::string data = bench::DataDir(argc > 1 ? argv[1] : nullptr);
     LogLevel = LOG_CRITICAL;
@@ -160,3 +162,5 @@ int main(int argc, char** argv)
     pump.RunPending();
     return 0;
 }
+
+} // namespace systemscale_bench

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv)
+namespace timediagram_bench {
+
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -92,3 +94,5 @@ int main(int argc, char** argv)
     std::printf("  busy share of the GUI thread: %.2f %%\n", 100.0 * (feedMs + paintMs) / (1000.0 * kSeconds));
     return 0;
 }
+
+} // namespace timediagram_bench

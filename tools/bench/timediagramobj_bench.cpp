@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace timediagramobj_bench {
+
 namespace {
 
 constexpr uint32_t kDev = 7;
@@ -40,7 +42,7 @@ double Ms(Clock::duration d)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -105,3 +107,5 @@ int main(int argc, char** argv)
                 Ms(diagramTime) / kSeconds);
     return 0;
 }
+
+} // namespace timediagramobj_bench

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace timer_bench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -180,7 +182,7 @@ std::vector<double> BatchRound(int builders, int rounds)
 
 } // namespace
 
-int main()
+int Main(int, char**)
 {
     std::printf("Timer service against a plain condition-variable wait (%u cores)\n",
                 std::thread::hardware_concurrency());
@@ -192,3 +194,5 @@ int main()
     Print("20 ms batch flush (100)", BatchRound(100, 10));
     return 0;
 }
+
+} // namespace timer_bench

@@ -29,6 +29,8 @@
 
 #include <unistd.h>
 
+namespace updaterlibrary_bench {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,7 +73,7 @@ bool WriteLibrary(const fs::path& dir, const ObjectList& templ)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     bench::OffscreenUnlessChosen();
     QApplication app(argc, argv);
@@ -192,3 +194,5 @@ int main(int argc, char** argv)
     fs::remove_all(dir, ec);
     return result;
 }
+
+} // namespace updaterlibrary_bench

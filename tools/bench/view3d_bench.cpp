@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace view3d_bench {
+
 namespace {
 
 constexpr int Frames = 200;
@@ -86,7 +88,7 @@ Figures Run(BenchView& view)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -124,3 +126,5 @@ int main(int argc, char** argv)
     std::printf("  room with %d boxes     mean %7.3f ms  median %7.3f ms\n", Boxes, boxes.mean, boxes.median);
     return 0;
 }
+
+} // namespace view3d_bench

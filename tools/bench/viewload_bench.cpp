@@ -31,6 +31,8 @@
 #include <fstream>
 #include <string>
 
+namespace viewload_bench {
+
 namespace {
 
 std::string Labels(int count)
@@ -120,7 +122,7 @@ void Pictures(int count, const std::string& textFile)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (argc == 4 && std::strcmp(argv[1], "--pictures") == 0) {
@@ -159,3 +161,5 @@ int main(int argc, char** argv)
     std::filesystem::remove(textFile);
     return 0;
 }
+
+} // namespace viewload_bench

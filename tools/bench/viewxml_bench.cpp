@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <string>
 
+namespace viewxml_bench {
+
 namespace {
 
 constexpr int EachKind = 100;
@@ -40,7 +42,7 @@ QImage Photo(int seed)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
@@ -93,3 +95,5 @@ int main(int argc, char** argv)
     std::printf("  editor ParseXML (objects made, placed)   %8.2f ms  (%zu objects)\n", read / Runs, objects);
     return 0;
 }
+
+} // namespace viewxml_bench

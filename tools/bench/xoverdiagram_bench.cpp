@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace xoverdiagram_bench {
+
 namespace {
 
 constexpr int Slopes = 8;
@@ -28,7 +30,7 @@ double MicrosPer(int runs, const std::function<void()>& fn)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -72,3 +74,5 @@ int main(int argc, char** argv)
     std::printf("  plain loop of the same polynomials to arrays: %8.1f us\n", plain);
     return 0;
 }
+
+} // namespace xoverdiagram_bench
