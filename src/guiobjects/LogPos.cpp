@@ -1,18 +1,15 @@
 #include "guiobjects/LogPos.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
-#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
-
-constexpr const char* kPropX = "veltanoLogPosX";
-constexpr const char* kPropY = "veltanoLogPosY";
-constexpr const char* kPropWatched = "veltanoLogPosWatched";
 
 uint32_t Pack15(int v)
 {
@@ -25,9 +22,22 @@ int Unpack15(uint32_t bits)
     return (bits & 0x4000u) ? static_cast<int>(bits) - 0x8000 : static_cast<int>(bits);
 }
 
+// What a widget carries: its two words, and whether the filter below
+// watches it. Kept beside the widgets rather than as properties on them: a
+// page copies hundreds of controls from their template, and each property
+// set or read looks its name up through the widget's class chain.
+struct Carried {
+    // Null once the widget is gone, should its end not have been told.
+    QPointer<QWidget> self;
+    uint32_t x = 0, y = 0;
+    bool placed = false;
+    bool watched = false;
+};
+
 // One filter for the whole process: on a parent it re-places the children
 // that carry words when the parent's size changes; on a child it follows a
-// move to another parent.
+// move to another parent. It also holds what every widget carries, until
+// the widget is destroyed.
 class LogPosAnchor : public QObject {
 public:
     static LogPosAnchor& Get()
@@ -36,28 +46,49 @@ public:
         return *anchor;
     }
 
+    Carried& Of(QWidget* w)
+    {
+        auto [it, added] = carried_.try_emplace(w);
+        if (!added && it->second.self != w)
+            it->second = Carried{}; // another widget's, at the same address
+        if (!it->second.self) {
+            it->second.self = w;
+            connect(w, &QObject::destroyed, this, [this](QObject* gone) { carried_.erase(gone); });
+        }
+        return it->second;
+    }
+    const Carried* Find(const QWidget* w) const
+    {
+        const auto it = carried_.find(w);
+        return it == carried_.end() || it->second.self != w ? nullptr : &it->second;
+    }
+
     void Watch(QWidget* w)
     {
-        if (!w || w->property(kPropWatched).toBool())
+        if (!w)
             return;
-        w->setProperty(kPropWatched, true);
+        Carried& c = Of(w);
+        if (c.watched)
+            return;
+        c.watched = true;
         w->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        auto* w = qobject_cast<QWidget*>(obj);
-        if (!w)
-            return false;
         switch (ev->type()) {
         case QEvent::Resize:
-            LayoutByLogPos(w);
+            if (auto* w = qobject_cast<QWidget*>(obj))
+                LayoutByLogPos(w);
             break;
         case QEvent::ParentChange:
-            if (w->parentWidget() && w->property(kPropX).isValid()) {
-                Watch(w->parentWidget());
-                Place(w);
+            if (auto* w = qobject_cast<QWidget*>(obj); w && w->parentWidget()) {
+                const Carried* c = Find(w);
+                if (c && c->placed) {
+                    Watch(w->parentWidget());
+                    Place(w);
+                }
             }
             break;
         default:
@@ -75,6 +106,10 @@ public:
             return;
         child->setGeometry(ComputeRect(x, y, parent->size()));
     }
+
+private:
+    // GUI thread only, as the widgets.
+    std::unordered_map<const QObject*, Carried> carried_;
 };
 
 } // namespace
@@ -125,8 +160,10 @@ void SetLogPos(QWidget* child, uint32_t x, uint32_t y)
 {
     if (!child)
         return;
-    child->setProperty(kPropX, QVariant::fromValue(x));
-    child->setProperty(kPropY, QVariant::fromValue(y));
+    Carried& c = LogPosAnchor::Get().Of(child);
+    c.x = x;
+    c.y = y;
+    c.placed = true;
     LogPosAnchor::Get().Watch(child);
     if (child->parentWidget())
         LogPosAnchor::Get().Watch(child->parentWidget());
@@ -135,12 +172,11 @@ void SetLogPos(QWidget* child, uint32_t x, uint32_t y)
 
 bool GetLogPos(const QWidget* child, uint32_t& x, uint32_t& y)
 {
-    const QVariant vx = child->property(kPropX);
-    const QVariant vy = child->property(kPropY);
-    if (!vx.isValid() || !vy.isValid())
+    const Carried* c = child ? LogPosAnchor::Get().Find(child) : nullptr;
+    if (!c || !c->placed)
         return false;
-    x = vx.value<uint32_t>();
-    y = vy.value<uint32_t>();
+    x = c->x;
+    y = c->y;
     return true;
 }
 

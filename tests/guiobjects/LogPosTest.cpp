@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(LogPos, PackedWordsRoundTripAtTheLimitsOfEveryAlignment)
 {
     const int values[] = {LOGPOS_MIN, LOGPOS_MIN + 1, -1, 0, 1, 255, LOGPOS_MAX - 1, LOGPOS_MAX};
@@ -78,4 +80,24 @@ TEST(LogPos, ChildrenArePlacedAgainWhenTheirParentIsResized)
     ASSERT_TRUE(GetLogPos(&both, x, y));
     EXPECT_EQ(UnpackPos(x), (LogPos{ALIGN_SIZE, 10, 20}));
     EXPECT_FALSE(GetLogPos(&parent, x, y));
+}
+
+// A widget made where a placed one was (the allocator hands the same place
+// out again) starts with no words of its own and stays where it is put.
+TEST(LogPos, AWidgetMadeAfterAPlacedOneIsGoneCarriesNoWords)
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    parent.show();
+    for (int i = 0; i < 20; ++i) {
+        auto placed = std::make_unique<QWidget>(&parent);
+        SetLogPos(placed.get(), PackPos(ALIGN_RIGHT, 0, 10), PackPos(ALIGN_BOTTOM, 0, 10));
+        placed.reset();
+        auto fresh = std::make_unique<QWidget>(&parent);
+        fresh->setGeometry(1, 2, 3, 4);
+        uint32_t x = 0, y = 0;
+        EXPECT_FALSE(GetLogPos(fresh.get(), x, y));
+        parent.resize(201 + i, 100);
+        EXPECT_EQ(fresh->geometry(), QRect(1, 2, 3, 4));
+    }
 }

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <map>
+
 namespace {
 
 class PanesTest : public ::testing::Test {
@@ -427,4 +429,80 @@ TEST_F(PanesTest, ClosingEveryDeviceAtOnceLeavesThePlaceholderAndTheBarShownAndC
     ASSERT_EQ(bridge.GetCount(), 1);
     EXPECT_EQ(bridge.GetItemRect(0), QRect(0, 0, 100, 60));
     EXPECT_EQ(Tabs().tabText(panes->TabIndex(again)), QString("Again") + DevicePanesWidget::kOfflineMark);
+}
+
+// With more tabs than the bar shows, the bar draws what Qt's own bar with
+// the same tabs draws, wherever it is scrolled to.
+TEST_F(PanesTest, ABarOfManyTabsDrawsAsAPlainBarWithTheSameTabs)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(Add(112, 0, "Loudspeaker " + std::to_string(i), true));
+    sys.FindDevice(ids[20])->SetFlagBits(CDeviceHandler::FLAG_ONLINE, true);
+    panes->show();
+    ASSERT_TRUE(WaitExposed(panes.get()));
+    panes->FollowOnlineState();
+    QCoreApplication::processEvents();
+    QTabBar* bar = Tabs().tabBar();
+    ASSERT_GT(bar->tabRect(bar->count() - 1).right() - bar->tabRect(1).left(), 3 * bar->width());
+
+    // The same tabs on Qt's own tab widget of the same size in the same
+    // window, brought forward in the same order.
+    QTabWidget plainTabs(panes.get());
+    plainTabs.setDocumentMode(Tabs().documentMode());
+    plainTabs.setElideMode(Tabs().elideMode());
+    plainTabs.setUsesScrollButtons(Tabs().usesScrollButtons());
+    for (int i = 0; i < bar->count(); ++i) {
+        plainTabs.addTab(new QWidget, bar->tabText(i));
+        plainTabs.setTabVisible(i, bar->isTabVisible(i));
+        plainTabs.tabBar()->setTabTextColor(i, bar->tabTextColor(i));
+    }
+    plainTabs.resize(Tabs().size());
+    plainTabs.show();
+    QTabBar* plain = plainTabs.tabBar();
+    plain->setCurrentIndex(bar->currentIndex());
+    ASSERT_EQ(plain->size(), bar->size());
+
+    for (int shown : {ids.front(), ids[20], ids[30], ids.back(), ids[5]}) {
+        SCOPED_TRACE(shown);
+        panes->SetCurrentPage(shown);
+        plain->setCurrentIndex(bar->currentIndex());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(plain->tabRect(bar->currentIndex()), bar->tabRect(bar->currentIndex()));
+        // The tabs themselves; below them the line joining the bar to its
+        // pages is drawn by each tab widget's own frame.
+        const QRect tabsRow(0, 0, bar->width(), bar->height() - 2);
+        EXPECT_EQ(bar->grab().toImage().copy(tabsRow), plain->grab().toImage().copy(tabsRow));
+    }
+}
+
+// Whichever page the user brings forward is what the window then shows.
+TEST_F(PanesTest, APageBroughtForwardIsWhatTheWindowShows)
+{
+    std::vector<int> ids;
+    std::map<int, QLabel*> says;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(Add(112, 0, "Box" + std::to_string(i), true));
+        auto* label = new QLabel(QString("The page of box %1").arg(i), Tabs().widget(panes->TabIndex(ids.back())));
+        label->setAutoFillBackground(true);
+        label->setStyleSheet("QLabel { background: rgb(255, 236, 179); }");
+        label->move(20, 20);
+        says[ids.back()] = label;
+    }
+    panes->show();
+    ASSERT_TRUE(WaitExposed(panes.get()));
+    for (int id : {ids[1], ids[0], ids[2], ids[1]}) {
+        SCOPED_TRACE(id);
+        QTabBar* bar = Tabs().tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(panes->TabIndex(id)).center());
+        ASSERT_EQ(Tabs().currentWidget(), Tabs().widget(panes->TabIndex(id)));
+        QLabel* label = says[id];
+        const QImage drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect place(label->mapTo(panes.get(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(WaitUntil([&] {
+            QCoreApplication::processEvents();
+            const QImage shown = panes->screen()->grabWindow(panes->winId()).toImage();
+            return shown.copy(place).convertToFormat(QImage::Format_RGB32) == drawn;
+        }));
+    }
 }

@@ -44,6 +44,10 @@
 // --no-look leaves out the look at every page and the bridge: the reloads
 // and the exit then find only the pages a user left unseen.
 //
+// A profile of the first looks alone (the GUI thread is the program's
+// process's own thread):
+//   mkfifo ctl ack; PB_PERF_CTL=ctl perf record -g -D -1 --control fifo:ctl,ack -o looks.data -- program_bench ...
+//
 // Run it in a network namespace of its own (its discovery broadcasts on the
 // loopback network), where a user's pings are allowed as on a desktop system
 // (run as root it would otherwise ping through raw sockets, which every echo
@@ -196,6 +200,36 @@ std::string ModelHeld(const CDeviceHandler& h)
     return std::string(text.begin(), std::find(text.begin(), text.end(), 0));
 }
 
+// With PB_PERF_CTL naming the control pipe of a "perf record -D -1
+// --control fifo:..." run, the profile covers the first looks only.
+class PerfControl {
+public:
+    PerfControl() { Tell("enable\n"); }
+    ~PerfControl() { Stop(); }
+    PerfControl(const PerfControl&) = delete;
+    PerfControl& operator=(const PerfControl&) = delete;
+    void Stop()
+    {
+        if (on_)
+            Tell("disable\n");
+        on_ = false;
+    }
+
+private:
+    void Tell(const char* word)
+    {
+        const char* path = std::getenv("PB_PERF_CTL");
+        if (!path)
+            return;
+        if (FILE* f = std::fopen(path, "w")) {
+            std::fputs(word, f);
+            std::fclose(f);
+            on_ = true;
+        }
+    }
+    bool on_ = false;
+};
+
 // The user looks at every device's page once (a click on each tab), then
 // opens the meter bridge: each page's first showing until it shows its
 // device, and the bridge's opening until every cell is built.
@@ -208,6 +242,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
     // Wall time, and the GUI thread's CPU in it: on a loaded machine the
     // wall time holds the waits for a processor too.
     std::vector<double> pageMs, pageCpuMs;
+    PerfControl perf;
     for (int i = 0; i < tabs->count(); ++i) {
         const int id = w.GetDevicePanes()->TabKey(i);
         const CDeviceHandler* h = id > 0 ? w.System().FindDevice(id) : nullptr;
@@ -232,6 +267,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
             pageCpuMs.push_back(bench::ThreadCpuMs() - cpu0);
         }
     }
+    perf.Stop();
     std::sort(pageMs.begin(), pageMs.end());
     std::sort(pageCpuMs.begin(), pageCpuMs.end());
     double bridgeMs = -1;

@@ -9,11 +9,12 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QPixmap>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,14 +49,61 @@ public:
     }
 };
 
+// The bar of a tab for each device. To draw itself it asks for the look of
+// every tab, in sight or not, and each look fits the tab's title to the tab
+// (the title's glyphs laid out anew): with hundreds of tabs that was most of
+// drawing the bar, on every change of the page in front. A tab wholly out of
+// the bar's sight is not drawn; its look keeps the title whole.
+class SightTabBar : public QTabBar {
+protected:
+    void initStyleOption(QStyleOptionTab* option, int index) const override
+    {
+        const QRect r = tabRect(index);
+        const bool inSight = shape() == RoundedNorth || shape() == RoundedSouth || shape() == TriangularNorth ||
+                                     shape() == TriangularSouth
+                                 ? r.right() >= 0 && r.left() <= width()
+                                 : r.bottom() >= 0 && r.top() <= height();
+        if (inSight || index < 0 || index >= count()) {
+            QTabBar::initStyleOption(option, index);
+            return;
+        }
+        option->initFrom(this);
+        option->state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        option->rect = r;
+        option->shape = shape();
+        option->text = tabText(index);
+        option->tabIndex = index;
+        option->documentMode = documentMode();
+        if (index == currentIndex())
+            option->state |= QStyle::State_Selected;
+        if (!isTabEnabled(index))
+            option->state &= ~QStyle::State_Enabled;
+        if (const QColor c = tabTextColor(index); c.isValid())
+            option->palette.setColor(foregroundRole(), c);
+    }
+};
+
 } // namespace
 
 // The tabs' size hints ask every page for its own, and the window's layout
 // asks for them at every tab added: while painting is held they keep the
 // values they had when the hold began (the pages it adds are alike), and
 // are asked again once it ends.
+//
+// Only the page in front is painted: the others keep their updates off.
+// Bringing a page forward turns the updates of the pages' stack off and on
+// again, which walks every widget below it whose updates are on; with a page
+// for each of hundreds of devices that walk was a large part of every look
+// at a page. Now it stops at the pages behind.
 class DevicePanesWidget::HintHoldingTabs : public QTabWidget {
 public:
+    HintHoldingTabs()
+    {
+        setTabBar(new SightTabBar);
+        // Connected first: the page is painted again before anyone told of
+        // the change looks at it.
+        connect(this, &QTabWidget::currentChanged, this, [this] { PaintFrontOnly(); });
+    }
     void HoldHints(bool on)
     {
         if (on && !held_) {
@@ -69,9 +117,31 @@ public:
     QSize sizeHint() const override { return held_ ? hint_ : QTabWidget::sizeHint(); }
     QSize minimumSizeHint() const override { return held_ ? minimum_ : QTabWidget::minimumSizeHint(); }
 
+protected:
+    void tabInserted(int index) override
+    {
+        QTabWidget::tabInserted(index);
+        if (index != currentIndex())
+            if (QWidget* page = widget(index))
+                page->setUpdatesEnabled(false);
+    }
+
 private:
+    void PaintFrontOnly()
+    {
+        QWidget* page = currentWidget();
+        if (page == front_)
+            return;
+        if (front_)
+            front_->setUpdatesEnabled(false);
+        front_ = page;
+        if (page)
+            page->setUpdatesEnabled(true);
+    }
+
     bool held_ = false;
     QSize hint_, minimum_;
+    QPointer<QWidget> front_;
 };
 
 namespace {
