@@ -27,7 +27,7 @@ int Unpack15(uint32_t bits)
 // page copies hundreds of controls from their template, and each property
 // set or read looks its name up through the widget's class chain.
 struct Carried {
-    // Null once the widget is gone, should its end not have been told.
+    // Null once the widget is gone: the entry is then stale.
     QPointer<QWidget> self;
     uint32_t x = 0, y = 0;
     bool placed = false;
@@ -37,7 +37,7 @@ struct Carried {
 // One filter for the whole process: on a parent it re-places the children
 // that carry words when the parent's size changes; on a child it follows a
 // move to another parent. It also holds what every widget carries, until
-// the widget is destroyed.
+// a while after the widget is destroyed.
 class LogPosAnchor : public QObject {
 public:
     static LogPosAnchor& Get()
@@ -53,7 +53,8 @@ public:
             it->second = Carried{}; // another widget's, at the same address
         if (!it->second.self) {
             it->second.self = w;
-            connect(w, &QObject::destroyed, this, [this](QObject* gone) { carried_.erase(gone); });
+            if (++addedSinceSweep_ > keptAtSweep_ + 1024)
+                return Sweep(w);
         }
         return it->second;
     }
@@ -108,8 +109,20 @@ public:
     }
 
 private:
+    // What destroyed widgets carried goes now and then, in one sweep, not as
+    // each widget goes: a signal connection per widget made closing hundreds
+    // of pages slower. Returns w's entry.
+    Carried& Sweep(QWidget* w)
+    {
+        std::erase_if(carried_, [](const auto& entry) { return !entry.second.self; });
+        keptAtSweep_ = carried_.size();
+        addedSinceSweep_ = 0;
+        return carried_.at(w);
+    }
+
     // GUI thread only, as the widgets.
     std::unordered_map<const QObject*, Carried> carried_;
+    std::size_t addedSinceSweep_ = 0, keptAtSweep_ = 0;
 };
 
 } // namespace
