@@ -5,6 +5,7 @@
 // while the program waits; a window left open is closed.
 
 #include "MenuText.h"
+#include "app/AppMain.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -139,10 +140,10 @@ inline Shown RunAnswering(const std::function<void()>& act, const std::function<
     });
     timer.start();
     act();
-    // What the action posted runs now, a window it opens answered as well.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // What the action posted runs now, a window it opens answered as well:
+    // served as the program serves its own pauses, sleeping between events
+    // (a loop on processEvents alone would keep a processor busy all along).
+    PauseWithEvents(std::chrono::milliseconds(100));
     timer.stop();
     for (QWidget* w : ShownWindows())
         if (!before.count(w)) {
