@@ -44,6 +44,12 @@ void PauseWithEvents(std::chrono::milliseconds ms)
     }
 }
 
+void EndProcess(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 namespace {
 
 std::string UnstoredMessage(const std::vector<std::string>& errors)
@@ -65,10 +71,7 @@ void FillDefaults(StartupEnv& env)
     if (!env.pause)
         env.pause = PauseWithEvents;
     if (!env.exitProcess)
-        env.exitProcess = [](int code) {
-            std::fflush(nullptr);
-            std::_Exit(code);
-        };
+        env.exitProcess = EndProcess;
     if (!env.identify)
         env.identify = [](AppPrompts& p) { return IdentifyManufacturer(p); };
 }

@@ -44,3 +44,10 @@ void PauseWithEvents(std::chrono::milliseconds ms);
 
 // 0 in every case that returns; the process's exit code.
 int GuiMainFn_(StartupEnv env);
+
+// Ends the process with code once the log is flushed, without running the
+// destructors of what is left: GuiMainFn_ has stored everything the program
+// keeps and closed every link by the time it returns, and the system takes
+// the windows' and the devices' memory back far sooner than freeing it one
+// block at a time would (tens of milliseconds with a few hundred devices).
+[[noreturn]] void EndProcess(int code);

@@ -210,7 +210,7 @@ void DeviceSystem::GUI_DeviceClose()
             return false;
         };
         while (anyConnected() && Clock::now() < end)
-            RunGuiLocalLoop(10);
+            RunGuiLocalLoop(CLOSED_LOOK_MS);
     }
     DeleteAllDevices();
 }

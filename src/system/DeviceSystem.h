@@ -409,6 +409,11 @@ public:
     static constexpr int STORE_LOOK_MS = 5;
     // The pause once every device has answered, before the status text.
     static constexpr int STORED_PAUSE_MS = 100;
+    // How often the links are looked at while they close at the end: the
+    // transport threads close them within a few milliseconds, and each look
+    // is a read of every device's state, so a coarser step would only add
+    // idle time to the close.
+    static constexpr int CLOSED_LOOK_MS = 1;
     // The status colours of the system's messages: errors red, the rest green.
     static constexpr std::uint32_t STATUS_RED = 0xFF0000;
     static constexpr std::uint32_t STATUS_GREEN = 0x00A000;

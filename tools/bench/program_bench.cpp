@@ -47,6 +47,8 @@
 // A profile of the first looks alone (the GUI thread is the program's
 // process's own thread):
 //   mkfifo ctl ack; PB_PERF_CTL=ctl perf record -g -D -1 --control fifo:ctl,ack -o looks.data -- program_bench ...
+// and with PB_PERF_AT=exit as well, of the exit alone, from Exit to the end
+// of the program's process (all its threads).
 //
 // Run it in a network namespace of its own (its discovery broadcasts on the
 // loopback network), where a user's pings are allowed as on a desktop system
@@ -201,13 +203,20 @@ std::string ModelHeld(const CDeviceHandler& h)
 }
 
 // With PB_PERF_CTL naming the control pipe of a "perf record -D -1
-// --control fifo:..." run, the profile covers the first looks only.
+// --control fifo:..." run, the profile covers the first looks only, or with
+// PB_PERF_AT=exit the exit only.
 class PerfControl {
 public:
-    PerfControl() { Tell("enable\n"); }
+    explicit PerfControl(const char* phase)
+    {
+        const char* at = std::getenv("PB_PERF_AT");
+        if (std::strcmp(at ? at : "looks", phase) == 0)
+            Tell("enable\n");
+    }
     ~PerfControl() { Stop(); }
     PerfControl(const PerfControl&) = delete;
     PerfControl& operator=(const PerfControl&) = delete;
+    void KeepOn() { on_ = false; }
     void Stop()
     {
         if (on_)
@@ -242,7 +251,7 @@ void LookAtEverything(Orvilla3& w, const std::map<std::string, std::string>& mod
     // Wall time, and the GUI thread's CPU in it: on a loaded machine the
     // wall time holds the waits for a processor too.
     std::vector<double> pageMs, pageCpuMs;
-    PerfControl perf;
+    PerfControl perf("looks");
     for (int i = 0; i < tabs->count(); ++i) {
         const int id = w.GetDevicePanes()->TabKey(i);
         const CDeviceHandler* h = id > 0 ? w.System().FindDevice(id) : nullptr;
@@ -450,12 +459,16 @@ int Child(int n, int reloads)
                     Say("reload " + std::to_string(double(heap.back() - heap.front()) / double(heap.size() - 1)));
                 VersionDlgC::SetStepPauseMs(200);
                 Say("exit " + std::to_string(NowNs()));
+                // Recording to the process's end: the profiler stops with it.
+                PerfControl("exit").KeepOn();
                 w.close();
             });
         });
         w.RunMainLoop();
     };
-    return GuiMainFn_(std::move(env));
+    const int rc = GuiMainFn_(std::move(env));
+    // The process ends as main ends it.
+    EndProcess(rc);
 }
 
 // --- the measuring process ---------------------------------------------------------------

@@ -5,13 +5,23 @@
 #include "app/QtAppPrompts.h"
 
 #include <QApplication>
+#include <QClipboard>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName("Veltano");
     QtAppPrompts prompts;
     StartupEnv env;
     env.prompts = &prompts;
-    return GuiMainFn_(std::move(env));
+    const int code = GuiMainFn_(std::move(env));
+    // Text the user copied here stays on the desktop's clipboard: the toolkit
+    // hands it to the clipboard manager as it goes. Otherwise the toolkit,
+    // the windows and the devices' models are not taken down one by one
+    // after the program has ended its work.
+    if (QGuiApplication::clipboard()->ownsClipboard())
+        app.reset();
+    EndProcess(code);
 }
