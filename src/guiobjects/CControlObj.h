@@ -176,3 +176,23 @@ private:
     bool inInit_ = false;
     bool checked_ = false;
 };
+
+// A control class over X is compiled for every value type once, in the source
+// of the object class built on it: that class's header declares the
+// instances (prefix `extern`), its source defines them (empty prefix).
+// Otherwise every source that makes or tests an object generates the whole
+// class, its table of virtual functions and its bases' again, which under the
+// sanitizers is most of what building the objects costs.
+#define VELTANO_CONTROL_INSTANCES(prefix, X)                                                                           \
+    prefix template class CControlObj<X, char>;                                                                        \
+    prefix template class CControlObj<X, int>;                                                                         \
+    prefix template class CControlObj<X, float>;                                                                       \
+    prefix template class CControlObj<X, spec_dataobj::gain>;                                                          \
+    prefix template class CControlObj<X, spec_dataobj::quali>;                                                         \
+    prefix template class CControlObj<X, spec_dataobj::temp>;                                                          \
+    prefix template class CControlObj<X, spec_dataobj::voltage>;
+
+// The plain label and widget serve several object classes; they are made in
+// CControlObj.cpp.
+VELTANO_CONTROL_INSTANCES(extern, QLabel)
+VELTANO_CONTROL_INSTANCES(extern, QWidget)
