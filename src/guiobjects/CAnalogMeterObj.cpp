@@ -57,3 +57,5 @@ template class CAnalogMeterObj<spec_dataobj::gain>;
 template class CAnalogMeterObj<spec_dataobj::quali>;
 template class CAnalogMeterObj<spec_dataobj::temp>;
 template class CAnalogMeterObj<spec_dataobj::voltage>;
+template class CBaseT<AnalogMeter>;
+VELTANO_CONTROL_INSTANCES(, AnalogMeter)

@@ -80,3 +80,5 @@ extern template class CAnalogMeterObj<spec_dataobj::gain>;
 extern template class CAnalogMeterObj<spec_dataobj::quali>;
 extern template class CAnalogMeterObj<spec_dataobj::temp>;
 extern template class CAnalogMeterObj<spec_dataobj::voltage>;
+extern template class CBaseT<AnalogMeter>;
+VELTANO_CONTROL_INSTANCES(extern, AnalogMeter)

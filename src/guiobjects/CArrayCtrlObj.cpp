@@ -64,3 +64,5 @@ template class CArrayCtrlObj<spec_dataobj::gain>;
 template class CArrayCtrlObj<spec_dataobj::quali>;
 template class CArrayCtrlObj<spec_dataobj::temp>;
 template class CArrayCtrlObj<spec_dataobj::voltage>;
+template class CBaseT<MyArrayCtrl>;
+VELTANO_CONTROL_INSTANCES(, MyArrayCtrl)

@@ -62,3 +62,5 @@ extern template class CArrayCtrlObj<spec_dataobj::gain>;
 extern template class CArrayCtrlObj<spec_dataobj::quali>;
 extern template class CArrayCtrlObj<spec_dataobj::temp>;
 extern template class CArrayCtrlObj<spec_dataobj::voltage>;
+extern template class CBaseT<MyArrayCtrl>;
+VELTANO_CONTROL_INSTANCES(extern, MyArrayCtrl)

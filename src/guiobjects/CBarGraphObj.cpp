@@ -208,3 +208,5 @@ template class CBarGraphObj<spec_dataobj::gain>;
 template class CBarGraphObj<spec_dataobj::quali>;
 template class CBarGraphObj<spec_dataobj::temp>;
 template class CBarGraphObj<spec_dataobj::voltage>;
+template class CBaseT<CBar>;
+VELTANO_CONTROL_INSTANCES(, CBar)

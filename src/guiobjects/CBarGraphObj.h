@@ -101,3 +101,5 @@ extern template class CBarGraphObj<spec_dataobj::gain>;
 extern template class CBarGraphObj<spec_dataobj::quali>;
 extern template class CBarGraphObj<spec_dataobj::temp>;
 extern template class CBarGraphObj<spec_dataobj::voltage>;
+extern template class CBaseT<CBar>;
+VELTANO_CONTROL_INSTANCES(extern, CBar)

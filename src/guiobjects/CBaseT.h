@@ -109,3 +109,7 @@ protected:
 private:
     MyInfoLabel* info_ = nullptr;
 };
+
+// Made once, in CControlObj.cpp: most objects of a screen sit on one of them.
+extern template class CBaseT<QWidget>;
+extern template class CBaseT<QLabel>;

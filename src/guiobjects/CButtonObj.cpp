@@ -172,3 +172,5 @@ template class CButtonObj<spec_dataobj::gain>;
 template class CButtonObj<spec_dataobj::quali>;
 template class CButtonObj<spec_dataobj::temp>;
 template class CButtonObj<spec_dataobj::voltage>;
+template class CBaseT<FocusableButton>;
+VELTANO_CONTROL_INSTANCES(, FocusableButton)

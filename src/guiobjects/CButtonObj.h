@@ -94,3 +94,5 @@ extern template class CButtonObj<spec_dataobj::gain>;
 extern template class CButtonObj<spec_dataobj::quali>;
 extern template class CButtonObj<spec_dataobj::temp>;
 extern template class CButtonObj<spec_dataobj::voltage>;
+extern template class CBaseT<FocusableButton>;
+VELTANO_CONTROL_INSTANCES(extern, FocusableButton)

@@ -108,3 +108,5 @@ template class CButtonOptionObj<spec_dataobj::gain>;
 template class CButtonOptionObj<spec_dataobj::quali>;
 template class CButtonOptionObj<spec_dataobj::temp>;
 template class CButtonOptionObj<spec_dataobj::voltage>;
+template class CBaseT<ButtonOption>;
+VELTANO_CONTROL_INSTANCES(, ButtonOption)

@@ -85,3 +85,5 @@ extern template class CButtonOptionObj<spec_dataobj::gain>;
 extern template class CButtonOptionObj<spec_dataobj::quali>;
 extern template class CButtonOptionObj<spec_dataobj::temp>;
 extern template class CButtonOptionObj<spec_dataobj::voltage>;
+extern template class CBaseT<ButtonOption>;
+VELTANO_CONTROL_INSTANCES(extern, ButtonOption)

@@ -21,6 +21,25 @@
 #include <type_traits>
 #include <typeinfo>
 
+// What every control object does alike whatever its control and value type,
+// compiled once here rather than in each of the hundred-odd instances of the
+// template below.
+//
+// Whether a user's value may go to the device: nothing goes out from a
+// read-only object, from one without subscription or dispatcher, for a data
+// object the model holds as not writeable, or for an elem outside its
+// elements. On Send, s and d name the first subscription and the dispatcher;
+// on Refresh the caller shows the stored value again.
+enum class ControlSend { Send, Refresh, Drop };
+ControlSend ControlSendCheck(const CBase& base, const CObjectBase0& value, DispatchSubscription& s, CDispatchBase*& d);
+// Logs once per object (checked) when its device lacks the data object or
+// elem indexes none of its elements.
+void ControlCheckElem(const CBase& base, const CObjectBase0& value, bool& checked);
+// Hands a copy of each subscribed data object of the given type, read through
+// the dispatcher's lock, to call(self, device, object).
+void ControlForEachObject(const CBase& base, const std::type_info& type, void (*call)(void*, uint32_t, ObjectO&),
+                          void* self);
+
 template <class X, class T>
 class CControlObj : public CBaseT<X>, public CDispatchObject<ElementOf<T>>, public CObjectBase<T> {
 public:
@@ -57,17 +76,12 @@ public:
     // list or key, or an object of another element type, is skipped.
     int RefreshAll()
     {
-        CDispatchBase* d = this->GetDispatcher();
-        if (!d)
-            return 0;
-        // OnDispatch may change nothing of the list, but take a copy all the same.
-        const auto subs = this->GetSubscriptions();
-        for (const DispatchSubscription& s : subs) {
-            std::unique_ptr<ObjectO> o = d->CopyObject(s.devId, s.Key());
-            if (!o || typeid(*o) != typeid(ObjectT<U>))
-                continue;
-            this->OnDispatch(s.devId, static_cast<ObjectT<U>&>(*o), DF_REFRESH);
-        }
+        ControlForEachObject(
+            *this, typeid(ObjectT<U>),
+            [](void* self, uint32_t devId, ObjectO& o) {
+                static_cast<CControlObj*>(self)->OnDispatch(devId, static_cast<ObjectT<U>&>(o), DF_REFRESH);
+            },
+            this);
         return 0;
     }
 
@@ -95,37 +109,22 @@ protected:
     }
 
     // Writes raw into element elem of the first subscription's data object,
-    // the object as sender. Nothing goes out from a read-only object, from one
-    // without subscription or dispatcher, for a data object the model holds as
-    // not writeable (the stored value is shown again) or for an elem outside
-    // its elements. True when the value went to the dispatcher.
+    // the object as sender (ControlSendCheck says when nothing goes out). True
+    // when the value went to the dispatcher.
     bool SendAt(U raw)
     {
-        const auto& subs = this->GetSubscriptions();
-        CDispatchBase* d = this->GetDispatcher();
-        if (subs.empty() || !d)
-            return false;
-        const DispatchSubscription s = subs.front();
-        if (this->IsReadOnly()) {
-            LogAt(LOG_DEBUG, "CControlObj::SendAt: " + DescribeElement(this->init) + " is read-only: nothing sent");
+        DispatchSubscription s;
+        CDispatchBase* d = nullptr;
+        switch (ControlSendCheck(*this, *this, s, d)) {
+        case ControlSend::Refresh:
             RefreshAll();
             return false;
+        case ControlSend::Drop:
+            return false;
+        case ControlSend::Send:
+            break;
         }
         const uint32_t key = s.Key();
-        if (std::unique_ptr<ObjectO> o = d->CopyObject(s.devId, key)) {
-            if (!o->IsWriteable()) {
-                LogAt(LOG_INFO, "CControlObj::SendAt: " + DescribeElement(this->init) +
-                                    " data object is not writeable: nothing sent");
-                RefreshAll();
-                return false;
-            }
-            if (this->elem < 0 || this->elem >= o->GetCount()) {
-                LogAt(LOG_INFO, "CControlObj::SendAt: " + DescribeElement(this->init) + " elem " +
-                                    std::to_string(this->elem) + " lies outside the data object's " +
-                                    std::to_string(o->GetCount()) + " elements: nothing sent");
-                return false;
-            }
-        }
         if constexpr (std::is_same_v<U, int>)
             SwitchBandOnForUser(*d, s.devId, key);
         d->SetValueAt(s.devId, &key, raw, this->elem, 0, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
@@ -145,34 +144,29 @@ protected:
 
     // One log line, once per object, when its device lacks the data object or
     // elem indexes none of the object's elements.
-    void CheckElem()
-    {
-        if (checked_)
-            return;
-        // Class 0, object 0 binds nothing on purpose (a caption, a tab that
-        // only switches pages): there is no data object to miss.
-        if (this->init.id == 0 && this->init.sid == 0)
-            return;
-        CDispatchBase* d = this->GetDispatcher();
-        const auto& subs = this->GetSubscriptions();
-        // A template's copy is initialised for no device (id 0, whose list
-        // holds only the program's own objects) before it is moved to one.
-        if (!d || subs.empty() || subs.front().devId == 0 || !d->GetObjectList(subs.front().devId))
-            return;
-        checked_ = true;
-        std::unique_ptr<ObjectO> o = d->CopyObject(subs.front().devId, subs.front().Key());
-        if (!o) {
-            LogAt(LOG_WARNING, "CControlObj::Init: " + DescribeElement(this->init) + " type " +
-                                   std::to_string(this->init.type) + ": the device has no such data object");
-            return;
-        }
-        if (this->elem >= o->GetCount())
-            LogParamIgnored(this->init, "elem",
-                            std::to_string(this->elem) + " lies outside the data object's " +
-                                std::to_string(o->GetCount()) + " elements: the object shows nothing");
-    }
+    void CheckElem() { ControlCheckElem(*this, *this, checked_); }
 
 private:
     bool inInit_ = false;
     bool checked_ = false;
 };
+
+// A control class over X is compiled for every value type once, in the source
+// of the object class built on it: that class's header declares the
+// instances (prefix `extern`), its source defines them (empty prefix).
+// Otherwise every source that makes or tests an object generates the whole
+// class, its table of virtual functions and its bases' again, which under the
+// sanitizers is most of what building the objects costs.
+#define VELTANO_CONTROL_INSTANCES(prefix, X)                                                                           \
+    prefix template class CControlObj<X, char>;                                                                        \
+    prefix template class CControlObj<X, int>;                                                                         \
+    prefix template class CControlObj<X, float>;                                                                       \
+    prefix template class CControlObj<X, spec_dataobj::gain>;                                                          \
+    prefix template class CControlObj<X, spec_dataobj::quali>;                                                         \
+    prefix template class CControlObj<X, spec_dataobj::temp>;                                                          \
+    prefix template class CControlObj<X, spec_dataobj::voltage>;
+
+// The plain label and widget serve several object classes; they are made in
+// CControlObj.cpp.
+VELTANO_CONTROL_INSTANCES(extern, QLabel)
+VELTANO_CONTROL_INSTANCES(extern, QWidget)

@@ -282,3 +282,6 @@ void CDropListObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t fl
     (void)object;
     (void)flags;
 }
+
+template class CBaseT<FocusableDropList>;
+template class CControlObj<FocusableDropList, int>;

@@ -100,3 +100,6 @@ private:
     int baseFontHeight = 1;
     float zoom = 1.0f;
 };
+
+extern template class CBaseT<FocusableDropList>;
+extern template class CControlObj<FocusableDropList, int>;

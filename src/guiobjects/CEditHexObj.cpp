@@ -125,3 +125,6 @@ void CEditHexObj::OnDispatch(uint32_t devId, ObjectT<char>& object, uint32_t fla
     (void)object;
     (void)flags;
 }
+
+template class CBaseT<CEditHex>;
+template class CControlObj<CEditHex, int>;

@@ -57,3 +57,6 @@ private:
     int maximum = 0;
     float zoom = 1.0f;
 };
+
+extern template class CBaseT<CEditHex>;
+extern template class CControlObj<CEditHex, int>;

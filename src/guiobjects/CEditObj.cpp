@@ -310,3 +310,5 @@ template class CEditObj<spec_dataobj::gain>;
 template class CEditObj<spec_dataobj::quali>;
 template class CEditObj<spec_dataobj::temp>;
 template class CEditObj<spec_dataobj::voltage>;
+template class CBaseT<MyEditDoubleSpin>;
+VELTANO_CONTROL_INSTANCES(, MyEditDoubleSpin)

@@ -136,3 +136,5 @@ extern template class CEditObj<spec_dataobj::gain>;
 extern template class CEditObj<spec_dataobj::quali>;
 extern template class CEditObj<spec_dataobj::temp>;
 extern template class CEditObj<spec_dataobj::voltage>;
+extern template class CBaseT<MyEditDoubleSpin>;
+VELTANO_CONTROL_INSTANCES(extern, MyEditDoubleSpin)

@@ -133,3 +133,6 @@ bool CEditTextObj::SendText()
     d->SetValue<char>(s.devId, &key, bytes, DF_FILL, static_cast<CDispatchObject0*>(static_cast<CBase*>(this)));
     return true;
 }
+
+template class CBaseT<MyEditString>;
+template class CControlObj<MyEditString, char>;

@@ -71,3 +71,6 @@ private:
     Qt::FocusPolicy writablePolicy_ = Qt::ClickFocus;
     QString shownText_;
 };
+
+extern template class CBaseT<MyEditString>;
+extern template class CControlObj<MyEditString, char>;

@@ -100,3 +100,5 @@ template class CMeterBridgeObj<spec_dataobj::gain>;
 template class CMeterBridgeObj<spec_dataobj::quali>;
 template class CMeterBridgeObj<spec_dataobj::temp>;
 template class CMeterBridgeObj<spec_dataobj::voltage>;
+template class CBaseT<MeterBridge>;
+VELTANO_CONTROL_INSTANCES(, MeterBridge)

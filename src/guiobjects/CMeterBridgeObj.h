@@ -60,3 +60,5 @@ extern template class CMeterBridgeObj<spec_dataobj::gain>;
 extern template class CMeterBridgeObj<spec_dataobj::quali>;
 extern template class CMeterBridgeObj<spec_dataobj::temp>;
 extern template class CMeterBridgeObj<spec_dataobj::voltage>;
+extern template class CBaseT<MeterBridge>;
+VELTANO_CONTROL_INSTANCES(extern, MeterBridge)

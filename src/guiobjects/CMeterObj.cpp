@@ -96,3 +96,5 @@ VELTANO_METER_OBJ(spec_dataobj::gain)
 VELTANO_METER_OBJ(spec_dataobj::quali)
 VELTANO_METER_OBJ(spec_dataobj::temp)
 VELTANO_METER_OBJ(spec_dataobj::voltage)
+template class CBaseT<CMeter>;
+VELTANO_CONTROL_INSTANCES(, CMeter)

@@ -77,3 +77,5 @@ extern template class CMeterObj<spec_dataobj::gain>;
 extern template class CMeterObj<spec_dataobj::quali>;
 extern template class CMeterObj<spec_dataobj::temp>;
 extern template class CMeterObj<spec_dataobj::voltage>;
+extern template class CBaseT<CMeter>;
+VELTANO_CONTROL_INSTANCES(extern, CMeter)

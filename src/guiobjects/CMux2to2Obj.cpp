@@ -152,3 +152,5 @@ template class CMux2to2Obj<spec_dataobj::gain>;
 template class CMux2to2Obj<spec_dataobj::quali>;
 template class CMux2to2Obj<spec_dataobj::temp>;
 template class CMux2to2Obj<spec_dataobj::voltage>;
+template class CBaseT<My2NStateButton>;
+VELTANO_CONTROL_INSTANCES(, My2NStateButton)

@@ -93,3 +93,5 @@ extern template class CMux2to2Obj<spec_dataobj::gain>;
 extern template class CMux2to2Obj<spec_dataobj::quali>;
 extern template class CMux2to2Obj<spec_dataobj::temp>;
 extern template class CMux2to2Obj<spec_dataobj::voltage>;
+extern template class CBaseT<My2NStateButton>;
+VELTANO_CONTROL_INSTANCES(extern, My2NStateButton)

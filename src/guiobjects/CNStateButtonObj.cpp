@@ -168,3 +168,5 @@ template class CNStateButtonObj<spec_dataobj::gain>;
 template class CNStateButtonObj<spec_dataobj::quali>;
 template class CNStateButtonObj<spec_dataobj::temp>;
 template class CNStateButtonObj<spec_dataobj::voltage>;
+template class CBaseT<NStateFaceButton>;
+VELTANO_CONTROL_INSTANCES(, NStateFaceButton)

@@ -103,3 +103,5 @@ extern template class CNStateButtonObj<spec_dataobj::gain>;
 extern template class CNStateButtonObj<spec_dataobj::quali>;
 extern template class CNStateButtonObj<spec_dataobj::temp>;
 extern template class CNStateButtonObj<spec_dataobj::voltage>;
+extern template class CBaseT<NStateFaceButton>;
+VELTANO_CONTROL_INSTANCES(extern, NStateFaceButton)

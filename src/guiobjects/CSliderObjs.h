@@ -144,3 +144,21 @@ extern template class CSliderObj<spec_dataobj::gain>;
 extern template class CSliderObj<spec_dataobj::quali>;
 extern template class CSliderObj<spec_dataobj::temp>;
 extern template class CSliderObj<spec_dataobj::voltage>;
+extern template class CBaseT<CSliderCtrl>;
+VELTANO_CONTROL_INSTANCES(extern, CSliderCtrl)
+extern template class CBaseT<CSlider>;
+VELTANO_CONTROL_INSTANCES(extern, CSlider)
+extern template class CSliderObjBase<CSliderCtrl, char>;
+extern template class CSliderObjBase<CSliderCtrl, int>;
+extern template class CSliderObjBase<CSliderCtrl, float>;
+extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::gain>;
+extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::quali>;
+extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::temp>;
+extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::voltage>;
+extern template class CSliderObjBase<CSlider, char>;
+extern template class CSliderObjBase<CSlider, int>;
+extern template class CSliderObjBase<CSlider, float>;
+extern template class CSliderObjBase<CSlider, spec_dataobj::gain>;
+extern template class CSliderObjBase<CSlider, spec_dataobj::quali>;
+extern template class CSliderObjBase<CSlider, spec_dataobj::temp>;
+extern template class CSliderObjBase<CSlider, spec_dataobj::voltage>;

@@ -296,3 +296,5 @@ template class CTabControlObj<spec_dataobj::gain>;
 template class CTabControlObj<spec_dataobj::quali>;
 template class CTabControlObj<spec_dataobj::temp>;
 template class CTabControlObj<spec_dataobj::voltage>;
+template class CBaseT<TabBarCtrl>;
+VELTANO_CONTROL_INSTANCES(, TabBarCtrl)

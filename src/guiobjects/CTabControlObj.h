@@ -137,3 +137,5 @@ extern template class CTabControlObj<spec_dataobj::gain>;
 extern template class CTabControlObj<spec_dataobj::quali>;
 extern template class CTabControlObj<spec_dataobj::temp>;
 extern template class CTabControlObj<spec_dataobj::voltage>;
+extern template class CBaseT<TabBarCtrl>;
+VELTANO_CONTROL_INSTANCES(extern, TabBarCtrl)

@@ -82,3 +82,7 @@ VELTANO_STRIP(spec_dataobj::quali)
 VELTANO_STRIP(spec_dataobj::temp)
 VELTANO_STRIP(spec_dataobj::voltage)
 #undef VELTANO_STRIP
+template class CBaseT<CTimeDiagram2>;
+VELTANO_CONTROL_INSTANCES(, CTimeDiagram2)
+template class CBaseT<CUIPMeter>;
+VELTANO_CONTROL_INSTANCES(, CUIPMeter)

@@ -72,3 +72,7 @@ VELTANO_STRIP_EXTERN(spec_dataobj::quali)
 VELTANO_STRIP_EXTERN(spec_dataobj::temp)
 VELTANO_STRIP_EXTERN(spec_dataobj::voltage)
 #undef VELTANO_STRIP_EXTERN
+extern template class CBaseT<CTimeDiagram2>;
+VELTANO_CONTROL_INSTANCES(extern, CTimeDiagram2)
+extern template class CBaseT<CUIPMeter>;
+VELTANO_CONTROL_INSTANCES(extern, CUIPMeter)

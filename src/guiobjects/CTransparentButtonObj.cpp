@@ -71,3 +71,5 @@ template class CTransparentButtonObj<spec_dataobj::gain>;
 template class CTransparentButtonObj<spec_dataobj::quali>;
 template class CTransparentButtonObj<spec_dataobj::temp>;
 template class CTransparentButtonObj<spec_dataobj::voltage>;
+template class CBaseT<ProtectorGlass>;
+VELTANO_CONTROL_INSTANCES(, ProtectorGlass)

@@ -89,3 +89,5 @@ extern template class CTransparentButtonObj<spec_dataobj::gain>;
 extern template class CTransparentButtonObj<spec_dataobj::quali>;
 extern template class CTransparentButtonObj<spec_dataobj::temp>;
 extern template class CTransparentButtonObj<spec_dataobj::voltage>;
+extern template class CBaseT<ProtectorGlass>;
+VELTANO_CONTROL_INSTANCES(extern, ProtectorGlass)

@@ -93,3 +93,5 @@ template class CValueTableCtrlOb<spec_dataobj::gain>;
 template class CValueTableCtrlOb<spec_dataobj::quali>;
 template class CValueTableCtrlOb<spec_dataobj::temp>;
 template class CValueTableCtrlOb<spec_dataobj::voltage>;
+template class CBaseT<QTableWidget>;
+VELTANO_CONTROL_INSTANCES(, QTableWidget)

@@ -59,3 +59,5 @@ extern template class CValueTableCtrlOb<spec_dataobj::gain>;
 extern template class CValueTableCtrlOb<spec_dataobj::quali>;
 extern template class CValueTableCtrlOb<spec_dataobj::temp>;
 extern template class CValueTableCtrlOb<spec_dataobj::voltage>;
+extern template class CBaseT<QTableWidget>;
+VELTANO_CONTROL_INSTANCES(extern, QTableWidget)
