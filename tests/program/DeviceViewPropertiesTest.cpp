@@ -94,6 +94,12 @@ TEST_F(DeviceViewPropertiesTest, RowsOfTheSelectedDevicesReachTheDevicesAndTheMe
         ASSERT_TRUE(objA && objB);
 
         // One device: renamed from its row, the device hears the new name.
+        // The device reports everything it holds as it comes online. The
+        // rename comes after that report has reached the program: a name
+        // typed while the report is still on its way is shown over by the
+        // report's older name (the device itself keeps the typed one).
+        ASSERT_TRUE(Delivered(w, kFirstAt));
+        QCoreApplication::sendPostedEvents();
         Select(*editor, {objA});
         EXPECT_EQ(Labels(pane).mid(0, 3), QStringList({"Type", "TypeName", "Name"}));
         EXPECT_EQ(pane.FindRow("Merge Device"), -1) << "a found device is merged onto nothing";
