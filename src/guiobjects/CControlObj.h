@@ -157,14 +157,17 @@ private:
 // Otherwise every source that makes or tests an object generates the whole
 // class, its table of virtual functions and its bases' again, which under the
 // sanitizers is most of what building the objects costs.
-#define VELTANO_CONTROL_INSTANCES(prefix, X)                                                                           \
-    prefix template class CControlObj<X, char>;                                                                        \
-    prefix template class CControlObj<X, int>;                                                                         \
-    prefix template class CControlObj<X, float>;                                                                       \
-    prefix template class CControlObj<X, spec_dataobj::gain>;                                                          \
-    prefix template class CControlObj<X, spec_dataobj::quali>;                                                         \
-    prefix template class CControlObj<X, spec_dataobj::temp>;                                                          \
-    prefix template class CControlObj<X, spec_dataobj::voltage>;
+// VELTANO_VALUE_INSTANCES does the same for any template over a control and a
+// value type (the sliders' shared base among them).
+#define VELTANO_VALUE_INSTANCES(prefix, T, X)                                                                          \
+    prefix template class T<X, char>;                                                                                  \
+    prefix template class T<X, int>;                                                                                   \
+    prefix template class T<X, float>;                                                                                 \
+    prefix template class T<X, spec_dataobj::gain>;                                                                    \
+    prefix template class T<X, spec_dataobj::quali>;                                                                   \
+    prefix template class T<X, spec_dataobj::temp>;                                                                    \
+    prefix template class T<X, spec_dataobj::voltage>;
+#define VELTANO_CONTROL_INSTANCES(prefix, X) VELTANO_VALUE_INSTANCES(prefix, CControlObj, X)
 
 // The plain label and widget serve several object classes; they are made in
 // CControlObj.cpp.

@@ -114,17 +114,5 @@ template class CBaseT<CSliderCtrl>;
 VELTANO_CONTROL_INSTANCES(, CSliderCtrl)
 template class CBaseT<CSlider>;
 VELTANO_CONTROL_INSTANCES(, CSlider)
-template class CSliderObjBase<CSliderCtrl, char>;
-template class CSliderObjBase<CSliderCtrl, int>;
-template class CSliderObjBase<CSliderCtrl, float>;
-template class CSliderObjBase<CSliderCtrl, spec_dataobj::gain>;
-template class CSliderObjBase<CSliderCtrl, spec_dataobj::quali>;
-template class CSliderObjBase<CSliderCtrl, spec_dataobj::temp>;
-template class CSliderObjBase<CSliderCtrl, spec_dataobj::voltage>;
-template class CSliderObjBase<CSlider, char>;
-template class CSliderObjBase<CSlider, int>;
-template class CSliderObjBase<CSlider, float>;
-template class CSliderObjBase<CSlider, spec_dataobj::gain>;
-template class CSliderObjBase<CSlider, spec_dataobj::quali>;
-template class CSliderObjBase<CSlider, spec_dataobj::temp>;
-template class CSliderObjBase<CSlider, spec_dataobj::voltage>;
+VELTANO_VALUE_INSTANCES(, CSliderObjBase, CSliderCtrl)
+VELTANO_VALUE_INSTANCES(, CSliderObjBase, CSlider)

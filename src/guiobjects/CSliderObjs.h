@@ -148,17 +148,5 @@ extern template class CBaseT<CSliderCtrl>;
 VELTANO_CONTROL_INSTANCES(extern, CSliderCtrl)
 extern template class CBaseT<CSlider>;
 VELTANO_CONTROL_INSTANCES(extern, CSlider)
-extern template class CSliderObjBase<CSliderCtrl, char>;
-extern template class CSliderObjBase<CSliderCtrl, int>;
-extern template class CSliderObjBase<CSliderCtrl, float>;
-extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::gain>;
-extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::quali>;
-extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::temp>;
-extern template class CSliderObjBase<CSliderCtrl, spec_dataobj::voltage>;
-extern template class CSliderObjBase<CSlider, char>;
-extern template class CSliderObjBase<CSlider, int>;
-extern template class CSliderObjBase<CSlider, float>;
-extern template class CSliderObjBase<CSlider, spec_dataobj::gain>;
-extern template class CSliderObjBase<CSlider, spec_dataobj::quali>;
-extern template class CSliderObjBase<CSlider, spec_dataobj::temp>;
-extern template class CSliderObjBase<CSlider, spec_dataobj::voltage>;
+VELTANO_VALUE_INSTANCES(extern, CSliderObjBase, CSliderCtrl)
+VELTANO_VALUE_INSTANCES(extern, CSliderObjBase, CSlider)
