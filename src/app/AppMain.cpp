@@ -162,7 +162,12 @@ int GuiMainFn_(StartupEnv env)
         progress->Step();
         env.pause(100ms);
         ValueRegistry::Get().SetOwner(nullptr);
-        main.reset();
+        if (env.keepUntilProcessEnd) {
+            main->Close(DeviceSystem::HandlerEnd::StopOnly);
+            env.keepUntilProcessEnd(std::move(main));
+        } else {
+            main.reset();
+        }
     }
 
     env.pause(500ms);

@@ -36,6 +36,13 @@ struct StartupEnv {
     std::function<void(int code)> exitProcess;
     // Identification; the default reads the program directory.
     std::function<bool(AppPrompts&)> identify;
+    // Set where the process ends as soon as GuiMainFn_ returns (main): the
+    // main window is closed as its destruction would close it (everything
+    // stored, every link closed, every thread of it stopped) and handed
+    // here instead of being freed, to be kept until the process ends. The
+    // system takes back its memory (handlers, screens, templates) at once.
+    // Unset, the window is freed.
+    std::function<void(std::unique_ptr<Orvilla3>)> keepUntilProcessEnd;
 };
 
 // The closing sequence's pauses as the program runs them: the windows keep

@@ -127,6 +127,18 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
 
 Orvilla3::~Orvilla3()
 {
+    Close();
+    // A window closed for the process's end kept its handlers: they go
+    // before the members they reach.
+    if (!System().GetDeviceIds().empty())
+        System().DeleteAllDevices();
+}
+
+void Orvilla3::Close(DeviceSystem::HandlerEnd end)
+{
+    if (closeDone)
+        return;
+    closeDone = true;
     // The window's steps, posts and time callbacks (its timer, the status
     // field's time-out) end before anything of it goes, and none is taken
     // afterwards: the closing below sets statuses and serves events, and
@@ -170,7 +182,7 @@ Orvilla3::~Orvilla3()
     worker.Finish();
 
     System().ClearGroups();
-    System().GUI_DeviceClose();
+    System().GUI_DeviceClose(end);
     System().SetHandlerUi(nullptr);
     // The screens go with the members, before the device system base.
     System().SetScreenMap(nullptr);
@@ -186,6 +198,13 @@ Orvilla3::~Orvilla3()
         if (systemOps->GetDeviceViewEditor() == viewEditor)
             systemOps->SetDeviceViewEditor(nullptr);
         viewEditor->UseSystemItems(nullptr);
+    }
+    if (end == DeviceSystem::HandlerEnd::StopOnly) {
+        // Freed, the window would end these threads with its members; left
+        // to the system, it ends them here. No link is left on the pool.
+        transportPool.StopThreads();
+        ipChanger.reset();
+        networkView.reset();
     }
     if (g_MainWindow.load() == this)
         g_MainWindow = nullptr;

@@ -141,6 +141,17 @@ public:
     virtual void RunMainLoop();
     // Before the store question: the UDP threads and the network view stop, unawaited.
     void EarlyClose();
+    // What the outside sees of the window's end, in this order: its work
+    // and the device system's ended, the parameters stored on every device,
+    // discovery and the pool's jobs stopped, every link closed, the
+    // settings and the pane arrangement written. Once; the destructor runs
+    // it when no one did. With StopOnly (the process ends right after) the
+    // handlers are only stopped and the transport and network view's
+    // threads ended too: nothing of the window runs again, and the window,
+    // its handlers and screens are left for the system to take back, far
+    // sooner than freeing them one block at a time would. Destroying the
+    // window afterwards still frees it whole.
+    void Close(DeviceSystem::HandlerEnd end = DeviceSystem::HandlerEnd::Delete);
     // Where a failed write of config.bin at the end goes instead of a box of
     // its own: the closing sequence tells of all the end's failed writes at once.
     void ReportStoreFailureTo(std::function<void(const std::string&)> sink) { storeFailure = std::move(sink); }
@@ -344,6 +355,8 @@ protected:
     int monitorColumns = 6;
     // Set by Init as its last step; settings are stored at destruction only then.
     bool initDone = false;
+    // Close has run.
+    bool closeDone = false;
     // The user answered the store question while the window was closing.
     bool storeQuestionAnswered = false;
     // Init's steps in the order they ran.

@@ -89,6 +89,13 @@ CDeviceHandler::~CDeviceHandler()
     alive_.reset();
 }
 
+void CDeviceHandler::StopForProcessEnd()
+{
+    StopCallbacks();
+    KillTimeCallback(this);
+    alive_.reset();
+}
+
 void CDeviceHandler::BindLink()
 {
     DeviceLink::Callbacks cb;

@@ -124,6 +124,11 @@ public:
     CDeviceHandler(const DeviceInfo& info, CDispatchBase* dispatcher, HandlerHost* main);
     ~CDeviceHandler() override;
     CDeviceHandler(const CDeviceHandler&) = delete;
+    // For a process that ends right after: the handler stops as its
+    // destruction stops it (its link stopped and killed, its jobs finished,
+    // its time callback and posted work dropped) and nothing of it runs
+    // again, but its memory stays for the system to take back. GUI thread.
+    void StopForProcessEnd();
     CDeviceHandler& operator=(const CDeviceHandler&) = delete;
 
     // --- identity and state ---------------------------------------------

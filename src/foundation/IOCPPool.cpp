@@ -58,29 +58,32 @@ IOCPPool::IOCPPool(int threads)
 
 IOCPPool::~IOCPPool()
 {
-    {
-        std::lock_guard<std::mutex> g(threadsLock_);
-        if (port_) {
-            // One stop completion per loop still running; a loop that has
-            // already ended needs none.
-            const int n = running_.load();
-            for (int i = 0; i < n; ++i) {
-                const int err = port_->Post(0, 0, nullptr);
-                if (err)
-                    logMask.Error("IOCPPool::~IOCPPool", "Could not Post to IOCP queue, err " + std::to_string(err));
-            }
-        }
-        for (auto& t : threads_)
-            if (t.joinable())
-                t.join();
-        threads_.clear();
-    }
+    StopThreads();
     if (port_)
         port_->Close();
     port_.reset();
     std::lock_guard<std::mutex> g(lock_);
     free_.ForEach([](IOCPOV& ov) { IOCPOVList::Unlink(ov); });
     records_.clear();
+}
+
+void IOCPPool::StopThreads()
+{
+    std::lock_guard<std::mutex> g(threadsLock_);
+    if (port_) {
+        // One stop completion per loop still running; a loop that has
+        // already ended needs none.
+        const int n = running_.load();
+        for (int i = 0; i < n; ++i) {
+            const int err = port_->Post(0, 0, nullptr);
+            if (err)
+                logMask.Error("IOCPPool::StopThreads", "Could not Post to IOCP queue, err " + std::to_string(err));
+        }
+    }
+    for (auto& t : threads_)
+        if (t.joinable())
+            t.join();
+    threads_.clear();
 }
 
 int IOCPPool::SetThreadCount(int n)

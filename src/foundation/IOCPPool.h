@@ -117,6 +117,10 @@ public:
 
     // Runs n completion loops (0 .. n-1). Returns 0, or -1 for n below 0.
     int SetThreadCount(int n);
+    // Ends every completion loop and waits until each has returned; the
+    // destructor does it too. The owner of a process about to end calls it
+    // once nothing is associated any more, so no loop outlives what it serves.
+    void StopThreads();
     // Associates a socket with the port (completion key: the pool). 0 or -1.
     int RegisterHandle(int socket);
     // Posts a completion of the record (bytes: its buffer size). 0 or -1.

@@ -186,7 +186,7 @@ void DeviceSystem::ReleaseRemovals()
         GUI_RemoveDevice(devId, removeFromTree);
 }
 
-void DeviceSystem::GUI_DeviceClose()
+void DeviceSystem::GUI_DeviceClose(HandlerEnd end)
 {
     LogAlways("Orvilla3::GUI_DeviceClose");
     CheckMainThread("Orvilla3::GUI_DeviceClose");
@@ -201,7 +201,7 @@ void DeviceSystem::GUI_DeviceClose()
         // Bounded by the close delay, and shorter when every link has closed
         // before; events are served meanwhile.
         using Clock = std::chrono::steady_clock;
-        const auto end = Clock::now() + std::chrono::milliseconds(closeDelayMs_);
+        const auto until = Clock::now() + std::chrono::milliseconds(closeDelayMs_);
         auto anyConnected = [this] {
             for (int i = 0; i < devices_.GetCount(); ++i)
                 if (const int st = devices_[i].GetConState();
@@ -209,10 +209,15 @@ void DeviceSystem::GUI_DeviceClose()
                     return true;
             return false;
         };
-        while (anyConnected() && Clock::now() < end)
+        while (anyConnected() && Clock::now() < until)
             RunGuiLocalLoop(CLOSED_LOOK_MS);
     }
-    DeleteAllDevices();
+    if (end == HandlerEnd::Delete) {
+        DeleteAllDevices();
+        return;
+    }
+    for (int i = 0; i < devices_.GetCount(); ++i)
+        devices_[i].StopForProcessEnd();
 }
 
 ValueRegistry& DeviceSystem::Registry() const

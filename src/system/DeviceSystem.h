@@ -421,10 +421,15 @@ public:
     // cell and page go while the devices answer (GUI_DeviceClose takes down
     // those left when the answers came first).
     void StoreDeviceParam(bool closing = false);
+    // What the close does with the handlers once their links have closed:
+    // deletes them, or, for a process that ends right after, only stops them
+    // as their deletion would (CDeviceHandler::StopForProcessEnd) and leaves
+    // them in the registry, their memory to the system.
+    enum class HandlerEnd { Delete, StopOnly };
     // GUI thread: disconnects every device, waits (serving events) until the
-    // disconnects are done or the close delay has passed, then deletes every
-    // handler.
-    void GUI_DeviceClose();
+    // disconnects are done or the close delay has passed, then ends every
+    // handler as end says.
+    void GUI_DeviceClose(HandlerEnd end = HandlerEnd::Delete);
     // The main window's status field; nothing without one.
     virtual void SetStatus(const std::string& text, int ms, std::uint32_t rgb) { (void)text, (void)ms, (void)rgb; }
     // The main window's progress display; nothing without one.

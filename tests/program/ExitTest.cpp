@@ -3,17 +3,21 @@
 #include "MenuDriving.h"
 #include "ProgramFixture.h"
 
+#include "app/TempStatusC.h"
+#include "dspemu/Recorder.h"
+#include "foundation/ASPPacket.h"
 #include "foundation/GuiThread.h"
 #include "foundation/ui/QtGuiThread.h"
-#include "app/TempStatusC.h"
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 namespace program {
 namespace {
@@ -164,6 +168,78 @@ TEST_F(ExitTest, NothingKeepsTickingOnceTheWindowIsClosed)
     });
     ASSERT_TRUE(connected);
     EXPECT_LE(gui.MostArms(), 1) << "a tick kept coming round after the window closed";
+}
+
+// The program ends as main runs it: the closed window is kept until the
+// process ends instead of being freed. From outside the end looks as when the
+// window is freed: each device receives the same writes in the same order
+// from the close on (the parameter store among them), and the settings, the
+// pane arrangement, the login state and the stored system are written. The
+// kept window was not destroyed, nothing of it runs any more and no thread of
+// its transport is left; freeing it later still works.
+TEST_F(ExitTest, AWindowKeptToTheProcessEndEndsAsAFreedWindowDoes)
+{
+    ASSERT_TRUE(StartDevices(OneOfEachFamily("127.0.73."), 50));
+    prompts.answers["Do you want to store the system?"] = true;
+    prompts.saveAs = home / "exit.dsy";
+    const char* const files[] = {"config.bin", "docklayout.dat", "login.bin", "exit.dsy"};
+    using Write = std::tuple<int, int, int, std::vector<std::uint8_t>>;
+    struct Ending {
+        std::vector<std::vector<Write>> writes; // each device's, from the close on
+        std::vector<std::string> missing;       // files not written
+        bool destroyed = false;
+    };
+    std::unique_ptr<Orvilla3> left;
+    const auto end = [&](bool keep, Ending& out) {
+        for (const char* f : files)
+            std::filesystem::remove(home / f);
+        keepUntilProcessEnd = nullptr;
+        if (keep)
+            keepUntilProcessEnd = [&left](std::unique_ptr<Orvilla3> w) { left = std::move(w); };
+        std::vector<std::size_t> marks;
+        bool connected = false;
+        RunProgram([&](Orvilla3& w) {
+            connected = ConnectDevices(w);
+            QObject::connect(&w, &QObject::destroyed, [&out] { out.destroyed = true; });
+            QObject::connect(&w, &Orvilla3::closed, [&] {
+                for (dspemu::EmuDevice* d : devices)
+                    marks.push_back(d->Record().Dropped() + d->Record().Count());
+            });
+        });
+        ASSERT_TRUE(connected);
+        ASSERT_EQ(marks.size(), devices.size());
+        for (std::size_t k = 0; k < devices.size(); ++k) {
+            const dspemu::Recorder& r = devices[k]->Record();
+            const std::vector<dspemu::RecordedEntry> entries = r.Snapshot();
+            std::vector<Write> writes;
+            for (std::size_t i = marks[k] - std::min(marks[k], r.Dropped()); i < entries.size(); ++i)
+                if (entries[i].Command() == ASP_CMD_WRITE)
+                    writes.emplace_back(entries[i].cls, entries[i].obj, entries[i].head, entries[i].payload);
+            out.writes.push_back(std::move(writes));
+        }
+        for (const char* f : files)
+            if (!std::filesystem::exists(home / f))
+                out.missing.push_back(f);
+    };
+    Ending freed, kept;
+    end(false, freed);
+    EXPECT_TRUE(freed.destroyed);
+    end(true, kept);
+    ASSERT_NE(left, nullptr) << "the closed window was not handed over";
+    EXPECT_FALSE(kept.destroyed) << "the window kept to the end was freed";
+    EXPECT_EQ(g_MainWindow.load(), nullptr);
+    EXPECT_EQ(left->GetTransportPool().RunningThreads(), 0) << "the transport's threads outlive the window's end";
+    EXPECT_EQ(gui.Armed(), 0u) << "time callbacks of the kept window are still armed";
+    EXPECT_TRUE(WaitUntil([&] { return gui.Posted() == 0; })) << gui.Posted() << " posts never ran";
+    for (const Ending* e : {&freed, &kept})
+        EXPECT_TRUE(e->missing.empty()) << (e == &kept ? "kept: " : "freed: ") << ::testing::PrintToString(e->missing);
+    for (std::size_t k = 0; k < devices.size(); ++k) {
+        SCOPED_TRACE(addresses[k]);
+        EXPECT_FALSE(freed.writes[k].empty()) << "the closing store did not reach the device";
+        EXPECT_EQ(kept.writes[k], freed.writes[k]);
+    }
+    left.reset();
+    EXPECT_TRUE(kept.destroyed);
 }
 
 } // namespace

@@ -451,6 +451,7 @@ protected:
             w.RunMainLoop();
         };
         env.exitProcess = [this](int) { ++exitRequests; };
+        env.keepUntilProcessEnd = keepUntilProcessEnd;
         return GuiMainFn_(std::move(env));
     }
 
@@ -575,6 +576,8 @@ protected:
     std::shared_ptr<AnsweringLogin> login = std::make_shared<AnsweringLogin>();
     ProgramAnswers answers;
     int exitRequests = 0;
+    // Set: the program runs as main runs it, the closed window handed here.
+    std::function<void(std::unique_ptr<Orvilla3>)> keepUntilProcessEnd;
 };
 
 } // namespace program

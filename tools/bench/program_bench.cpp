@@ -466,8 +466,10 @@ int Child(int n, int reloads)
         });
         w.RunMainLoop();
     };
+    // The process ends as main ends it, the closed window kept to the end.
+    std::unique_ptr<Orvilla3> closedWindow;
+    env.keepUntilProcessEnd = [&closedWindow](std::unique_ptr<Orvilla3> w) { closedWindow = std::move(w); };
     const int rc = GuiMainFn_(std::move(env));
-    // The process ends as main ends it.
     EndProcess(rc);
 }
 

@@ -2,6 +2,7 @@
 // runs on is the executable's folder, or the folder named by VELTANO_HOME.
 
 #include "app/AppMain.h"
+#include "app/Orvilla3.h"
 #include "app/QtAppPrompts.h"
 
 #include <QApplication>
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     QtAppPrompts prompts;
     StartupEnv env;
     env.prompts = &prompts;
+    // The process ends right after the program's end: the closed main
+    // window is kept to the end instead of being freed block by block.
+    std::unique_ptr<Orvilla3> closedWindow;
+    env.keepUntilProcessEnd = [&closedWindow](std::unique_ptr<Orvilla3> w) { closedWindow = std::move(w); };
     const int code = GuiMainFn_(std::move(env));
     // Text the user copied here stays on the desktop's clipboard: the toolkit
     // hands it to the clipboard manager as it goes. Otherwise the toolkit,
