@@ -164,6 +164,10 @@ int GuiMainFn_(StartupEnv env)
         ValueRegistry::Get().SetOwner(nullptr);
         if (env.keepUntilProcessEnd) {
             main->Close(DeviceSystem::HandlerEnd::StopOnly);
+            // The screens left in place keep what they had armed (a running
+            // diagram's tick): nothing of the program is to run again, so
+            // none of it comes round through the last pause.
+            KillAllTimeCallbacks();
             env.keepUntilProcessEnd(std::move(main));
         } else {
             main.reset();

@@ -158,7 +158,9 @@ void Orvilla3::Close(DeviceSystem::HandlerEnd end)
     // Values must not reach a half-destroyed main window from transport threads.
     valueSignals->StopDispatch();
 
-    System().StoreDeviceParam(true);
+    // The screens are taken down while the devices answer only when they are
+    // to be freed: left to the system, they stay as they are, unseen.
+    System().StoreDeviceParam(end == DeviceSystem::HandlerEnd::Delete);
 
     discovery.RequestStop();
     const ThreadWaitBounds bounds = GetThreadWaitBounds();

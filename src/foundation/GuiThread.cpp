@@ -43,6 +43,12 @@ void KillTimeCallback(const void* id)
         s->KillTimeCallback(id);
 }
 
+void KillAllTimeCallbacks()
+{
+    if (GuiThreadService* s = g_service.load())
+        s->KillAllTimeCallbacks();
+}
+
 // The owner's lock and signal serve all its waiters, so closing it wakes each
 // of them; a step without an owner gets a state of its own.
 struct GuiStepOwner::State {

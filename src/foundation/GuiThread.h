@@ -21,6 +21,9 @@ public:
     // with the same id replaces the old one. id nullptr: cannot be killed.
     virtual void SetTimeCallback(int ms, std::function<void()> fn, const void* id) = 0;
     virtual void KillTimeCallback(const void* id) = 0;
+    // Every callback that can be killed goes: the process is about to end
+    // and nothing left of the program is to run again.
+    virtual void KillAllTimeCallbacks() = 0;
 };
 
 // Installs the service for the process (nullptr removes it). The caller keeps
@@ -32,6 +35,7 @@ bool IsGuiThread();
 void PostToGui(std::function<void()> fn);
 void SetTimeCallback(int ms, std::function<void()> fn, const void* id = nullptr);
 void KillTimeCallback(const void* id);
+void KillAllTimeCallbacks();
 
 // The owner of the steps that worker jobs hand to the GUI thread and wait
 // for, and of its own posted work and time callbacks: a window or program

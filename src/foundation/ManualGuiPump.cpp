@@ -43,6 +43,12 @@ void ManualGuiPump::KillTimeCallback(const void* id)
     std::erase_if(timers_, [id](const TimeEntry& e) { return e.id == id; });
 }
 
+void ManualGuiPump::KillAllTimeCallbacks()
+{
+    std::lock_guard<std::mutex> g(lock_);
+    std::erase_if(timers_, [](const TimeEntry& e) { return e.id != nullptr; });
+}
+
 int ManualGuiPump::RunPending()
 {
     int n = 0;

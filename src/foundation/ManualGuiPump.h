@@ -23,6 +23,7 @@ public:
     void Post(std::function<void()> fn) override;
     void SetTimeCallback(int ms, std::function<void()> fn, const void* id) override;
     void KillTimeCallback(const void* id) override;
+    void KillAllTimeCallbacks() override;
 
     // Runs the work posted so far (and what that work posts). Returns the number run.
     int RunPending();

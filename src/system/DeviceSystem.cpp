@@ -190,13 +190,18 @@ void DeviceSystem::GUI_DeviceClose(HandlerEnd end)
 {
     LogAlways("Orvilla3::GUI_DeviceClose");
     CheckMainThread("Orvilla3::GUI_DeviceClose");
+    // Left to the system, the pages stay as they are, unseen: they no longer
+    // follow their devices, so none is marked offline as its link closes.
+    if (end == HandlerEnd::StopOnly && panes_)
+        panes_->DetachSystem();
     for (int i = 0; i < devices_.GetCount(); ++i)
         devices_[i].ChangeDeviceState(CDS_DISCONNECT, 0);
     // The screens and pages go while the transport threads close the links:
     // the close takes the longer of the two instead of their sum, and no
     // page is drawn offline just before it goes. A screen sends nothing to
     // its device when it goes.
-    RemoveAllDeviceScreens();
+    if (end == HandlerEnd::Delete)
+        RemoveAllDeviceScreens();
     if (devices_.GetCount() > 0 && closeDelayMs_ > 0) {
         // Bounded by the close delay, and shorter when every link has closed
         // before; events are served meanwhile.

@@ -422,9 +422,11 @@ public:
     // those left when the answers came first).
     void StoreDeviceParam(bool closing = false);
     // What the close does with the handlers once their links have closed:
-    // deletes them, or, for a process that ends right after, only stops them
-    // as their deletion would (CDeviceHandler::StopForProcessEnd) and leaves
-    // them in the registry, their memory to the system.
+    // deletes them with their screens, meter cells and pages, or, for a
+    // process that ends right after, only stops them as their deletion would
+    // (CDeviceHandler::StopForProcessEnd) and leaves them in the registry and
+    // their pages in place, no longer following them, their memory to the
+    // system.
     enum class HandlerEnd { Delete, StopOnly };
     // GUI thread: disconnects every device, waits (serving events) until the
     // disconnects are done or the close delay has passed, then ends every

@@ -58,6 +58,7 @@ public:
         pump->SetTimeCallback(ms, std::move(fn), id);
     }
     void KillTimeCallback(const void* id) override { pump->KillTimeCallback(id); }
+    void KillAllTimeCallbacks() override { pump->KillAllTimeCallbacks(); }
 
     std::optional<ManualGuiPump> pump{std::in_place, false};
     std::atomic<int> posted{0};

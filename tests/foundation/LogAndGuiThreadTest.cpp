@@ -63,3 +63,23 @@ TEST(ManualGuiPump, TimeCallbacksFollowVirtualTime)
     EXPECT_EQ(repeat, 3);
     EXPECT_EQ(once, 1);
 }
+
+// At a process's end every callback that can be killed goes; one armed
+// without an id (which nothing can kill) still runs.
+TEST(ManualGuiPump, KillingAllEndsEveryCallbackWithAnId)
+{
+    ManualGuiPump pump;
+    int once = 0, repeat = 0, anonymous = 0;
+    int a = 0, b = 0;
+    SetTimeCallback(
+        50, [&] { ++once; }, &a);
+    SetTimeCallback(
+        -10, [&] { ++repeat; }, &b);
+    SetTimeCallback(50, [&] { ++anonymous; });
+    pump.AdvanceTime(20);
+    KillAllTimeCallbacks();
+    pump.AdvanceTime(1000);
+    EXPECT_EQ(once, 0);
+    EXPECT_EQ(repeat, 2);
+    EXPECT_EQ(anonymous, 1);
+}

@@ -75,6 +75,14 @@ public:
         }
         qt_.KillTimeCallback(id);
     }
+    void KillAllTimeCallbacks() override
+    {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            armed_.clear();
+        }
+        qt_.KillAllTimeCallbacks();
+    }
     std::size_t Armed() const
     {
         std::lock_guard<std::mutex> g(lock_);

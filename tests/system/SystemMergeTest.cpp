@@ -185,6 +185,11 @@ public:
         armed.erase(id);
         pump_.KillTimeCallback(id);
     }
+    void KillAllTimeCallbacks() override
+    {
+        armed.clear();
+        pump_.KillAllTimeCallbacks();
+    }
     std::set<const void*> armed;
 
 private:

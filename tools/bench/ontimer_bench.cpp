@@ -53,6 +53,7 @@ public:
         inner_.SetTimeCallback(ms, std::move(fn), id);
     }
     void KillTimeCallback(const void* id) override { inner_.KillTimeCallback(id); }
+    void KillAllTimeCallbacks() override { inner_.KillAllTimeCallbacks(); }
 
     std::vector<qint64> ticks;
 

@@ -58,6 +58,19 @@ void QtGuiThread::StartTimer(int ms, std::function<void()> fn, const void* id)
     t->start();
 }
 
+void QtGuiThread::KillAllTimeCallbacks()
+{
+    if (!IsGuiThread()) {
+        Post([this] { KillAllTimeCallbacks(); });
+        return;
+    }
+    for (auto& [id, timer] : timers_) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    timers_.clear();
+}
+
 void QtGuiThread::KillTimeCallback(const void* id)
 {
     if (!IsGuiThread()) {

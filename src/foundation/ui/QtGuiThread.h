@@ -21,6 +21,7 @@ public:
     void Post(std::function<void()> fn) override;
     void SetTimeCallback(int ms, std::function<void()> fn, const void* id) override;
     void KillTimeCallback(const void* id) override;
+    void KillAllTimeCallbacks() override;
 
 private:
     void StartTimer(int ms, std::function<void()> fn, const void* id);
