@@ -128,10 +128,14 @@ Orvilla3::Orvilla3(AppPrompts& prompts_)
 Orvilla3::~Orvilla3()
 {
     Close();
-    // A window closed for the process's end kept its handlers: they go
-    // before the members they reach.
-    if (!System().GetDeviceIds().empty())
+    // A window closed for the process's end still holds its handlers and
+    // their screens: they go now, before the members they reach, as a close
+    // that frees takes them (each screen before its page).
+    if (!System().GetDeviceIds().empty()) {
+        System().SetScreenMap(screenMap.get());
         System().DeleteAllDevices();
+        System().SetScreenMap(nullptr);
+    }
 }
 
 void Orvilla3::Close(DeviceSystem::HandlerEnd end)
