@@ -1020,7 +1020,14 @@ void CDeviceHandler::ReconnectThread()
 void CDeviceHandler::SetDeviceName(const std::string& name)
 {
     if (!name.empty() && !IsGuiThread()) {
-        RunOnGuiThread([this, name] { SetDeviceName(name); });
+        // The name object as it is when the GUI thread comes to it: a name
+        // the user gave the device in between is newer than this one.
+        RunOnGuiThread([this, name] {
+            std::vector<char> held;
+            const bool has = GetObjectText(static_cast<uint32_t>(GetDevId()), 9, 8, held) == 0;
+            const std::string now = has ? ObjectCharsToString(held) : std::string();
+            SetDeviceName(now.empty() ? name : now);
+        });
         return;
     }
     info_.UserName = name;

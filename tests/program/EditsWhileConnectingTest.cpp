@@ -1,8 +1,11 @@
 // What the user sets while a device that has just come online is still
 // reporting the values it holds: the device's report was taken before it heard
 // of the user's change, so the change stays, in the program as on the device
-// and in the stored system.
+// and in the stored system. A name the device sent just before the user typed
+// another one, which the busy window had not shown yet, is not shown after it.
 #include "ScreenHelpers.h"
+#include "SheetDriving.h"
+#include "app/MainDrags.h"
 
 #include "dspemu/Recorder.h"
 #include "foundation/ASPPacket.h"
@@ -14,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include <atomic>
+#include <future>
 #include <tuple>
 
 namespace program {
@@ -22,6 +26,11 @@ namespace {
 class EditsWhileConnectingTest : public ProgramTest, public ::testing::WithParamInterface<FamilyCase> {
 protected:
     EditsWhileConnectingTest() { AnswerSystemFileQuestions("connecting.dsy"); }
+    ~EditsWhileConnectingTest() override
+    {
+        for (dspemu::EmuDevice* d : devices)
+            d->SetWriteHook({});
+    }
 
     // The device answers the program's next request to report everything
     // (and everything after it) only when the test lets its answers go: the
@@ -55,13 +64,13 @@ protected:
         return last;
     }
     // The device's answers go; once the handler's fence is answered, every
-    // report sent before it has been taken, and the tick has published it.
+    // report sent before it has been taken, and what it started on the
+    // window's thread has run.
     static void Release(Orvilla3& w, dspemu::EmuDevice& dev, const std::string& at)
     {
         dev.SetFaults({});
         ASSERT_TRUE(Delivered(w, at));
         QCoreApplication::sendPostedEvents();
-        w.System().FindDevice(DeviceIdAt(w, at))->PopulateLiveData();
     }
 
 private:
@@ -159,7 +168,45 @@ TEST_P(EditsWhileConnectingTest, WhatTheUserSetsWhileTheDeviceReportsItsValuesSt
         EXPECT_EQ(stored->FindT<int>(ObjectKey::Key(26, 10))->data, std::vector<int>{setGain});
         EXPECT_EQ(stored->FindT<int>(ObjectKey::Key(22, 14))->data, std::vector<int>{setMute});
     });
-    dev.SetWriteHook({});
+}
+
+TEST_P(EditsWhileConnectingTest, ANameReceivedJustBeforeTheUserTypesAnotherIsNotShownOverIt)
+{
+    const std::string at = "127.0.76.4";
+    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(Delivered(w, at));
+        QCoreApplication::sendPostedEvents();
+        const int id = DeviceIdAt(w, at);
+        CDeviceHandler* handler = w.System().FindDevice(id);
+        ASSERT_NE(handler, nullptr);
+        // The device placed on the sheet and selected: the property pane shows its name.
+        Orvilla3Test1* editor = w.GetViewEditor();
+        ASSERT_NE(editor, nullptr);
+        std::unique_ptr<QMimeData> clip = w.Drags().DeviceDragData(id);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(sheet::DropOnSheet(*editor, *clip, QPoint(100, 100)));
+        const int placed = editor->FindByDevId(id);
+        ASSERT_GE(placed, 0);
+        DParentCtrl::Selection selected{editor->objects[static_cast<std::size_t>(placed)].data()};
+        editor->Canvas().SelectObjects(&selected);
+        auto* nameRow = sheet::RowEditor<QLineEdit>(editor->PropsWindow(), "Name");
+        ASSERT_NE(nameRow, nullptr);
+
+        // The device sends its name; the program has it before the window,
+        // busy meanwhile, comes to show it; the user types another.
+        const std::string received = NameOnDevice(dev);
+        const std::string typed = std::string("Race ") + GetParam().name;
+        ASSERT_NE(typed, received);
+        dev.Push(9, 8);
+        ASSERT_EQ(std::async(std::launch::async, [handler] { return handler->Wait(TestWaitInt(kTestWait)); }).get(), 1);
+        sheet::TypeInto(nameRow, QString::fromStdString(typed));
+        ASSERT_TRUE(WaitUntil([&] { return NameOnDevice(dev) == typed; })) << NameOnDevice(dev);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(handler->GetInfo().UserName, typed);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, EditsWhileConnectingTest, ::testing::ValuesIn(kFourFamilies), FamilyCaseName);
