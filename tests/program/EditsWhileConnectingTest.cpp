@@ -12,11 +12,11 @@
 #include "model/ObjectKey.h"
 #include "model/ObjectXml.h"
 
-#include <QAbstractButton>
-
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <tuple>
 
@@ -39,6 +39,12 @@ protected:
     {
         hold_ = true;
         dev.SetWriteHook([this, &dev](int cls, int obj, const std::uint8_t* data, int length) {
+            if (cls == 26 && obj == 10 && length == 4 && gainFloor_.load() != INT32_MIN) {
+                // The device keeps Out 1 at its floor and says so unasked.
+                dev.Objects().SetInts(26, 10, {std::max(std::int32_t(ASPGetU32(data)), gainFloor_.load())});
+                dev.Push(26, 10);
+                return true;
+            }
             if (cls != 1 || obj != 100 || length < 4 || data[0] == 0)
                 return false;
             if (hold_.exchange(false)) {
@@ -52,6 +58,26 @@ protected:
     }
     // Report requests the device has received.
     int Loads() const { return loads_.load(); }
+    // From now on the device takes no Out 1 gain below floor (raw value).
+    void KeepGainAtLeast(int floor) { gainFloor_ = floor; }
+
+    // The device drops off and the program connects it again, which asks for
+    // everything once more; the device's page takes input at once. Out 1's
+    // controls on it, found.
+    OutOneControls ReconnectHoldingTheReport(Orvilla3& w, dspemu::EmuDevice& dev, int id)
+    {
+        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+        const OutOneControls out = OutOne(w, id);
+        EXPECT_TRUE(out.gain && out.mute);
+        if (!out.gain || !out.mute)
+            return {};
+        const int before = Loads();
+        HoldNextReport(dev);
+        dev.ResetConnections();
+        EXPECT_TRUE(WaitUntil([&] { return Loads() == before + 1; })) << "the device was not connected again";
+        EXPECT_TRUE(WaitUntil([&] { return out.gain->GetCtrl()->isEnabled() && out.mute->isEnabled(); }));
+        return out;
+    }
 
     // The last entry the record shows written to (cls, obj) since `from`.
     static std::optional<dspemu::RecordedEntry> LastWrite(dspemu::EmuDevice& d, std::size_t from, int cls, int obj)
@@ -76,6 +102,7 @@ protected:
 private:
     std::atomic<bool> hold_{false};
     std::atomic<int> loads_{0};
+    std::atomic<std::int32_t> gainFloor_{INT32_MIN};
 };
 
 TEST_P(EditsWhileConnectingTest, WhatTheUserSetsWhileTheDeviceReportsItsValuesStays)
@@ -109,26 +136,13 @@ TEST_P(EditsWhileConnectingTest, WhatTheUserSetsWhileTheDeviceReportsItsValuesSt
         EXPECT_EQ(std::string(shownName.begin(), std::find(shownName.begin(), shownName.end(), '\0')), typed);
         EXPECT_EQ(NameOnDevice(dev), typed);
 
-        // The device drops off and the program connects it again, which asks
-        // for everything once more; the page takes input at once.
-        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
-        CFactory* page = PageScreen(w, id);
-        CBase* gain = Control(page, "Out 1 gain");
-        CBase* mute = Control(page, "Out 1 mute");
-        ASSERT_NE(gain, nullptr);
-        ASSERT_NE(mute, nullptr);
-        auto* muteButton = qobject_cast<QAbstractButton*>(mute->GetCtrl());
-        ASSERT_NE(muteButton, nullptr);
-        HoldNextReport(dev);
-        dev.ResetConnections();
-        ASSERT_TRUE(WaitUntil([&] { return Loads() == 2; })) << "the device was not connected again";
-        ASSERT_TRUE(WaitUntil([&] { return gain->GetCtrl()->isEnabled() && muteButton->isEnabled(); }));
+        // Connected again, the device reports everything once more; the
+        // user turns Out 1 down and mutes it meanwhile.
+        const OutOneControls out = ReconnectHoldingTheReport(w, dev, id);
+        ASSERT_FALSE(HasFailure());
         const int reportedGain = First(dev, 26, 10), reportedMute = First(dev, 22, 14);
         const std::size_t mark = dev.Record().Snapshot().size();
-        gain->GetCtrl()->setFocus();
-        for (int i = 0; i < 3; ++i)
-            QTest::keyClick(gain->GetCtrl(), Qt::Key_Down);
-        muteButton->click();
+        TurnDownAndMute(out, 3);
         const int setGain = ShownOnPage(w, id, 26, 10), setMute = ShownOnPage(w, id, 22, 14);
         ASSERT_NE(setGain, reportedGain) << "the fader did not move";
         ASSERT_NE(setMute, reportedMute) << "the mute did not switch";
@@ -167,6 +181,49 @@ TEST_P(EditsWhileConnectingTest, WhatTheUserSetsWhileTheDeviceReportsItsValuesSt
             0);
         EXPECT_EQ(stored->FindT<int>(ObjectKey::Key(26, 10))->data, std::vector<int>{setGain});
         EXPECT_EQ(stored->FindT<int>(ObjectKey::Key(22, 14))->data, std::vector<int>{setMute});
+    });
+}
+
+TEST_P(EditsWhileConnectingTest, AValueTheDeviceKeepsOtherwiseIsTakenFromItsLaterReport)
+{
+    const std::string at = "127.0.76.5";
+    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectDevices(w));
+        const int id = DeviceIdAt(w, at);
+        const OutOneControls out = ReconnectHoldingTheReport(w, dev, id);
+        ASSERT_FALSE(HasFailure());
+        // The device goes one step down with the user, no further.
+        const int reportedGain = First(dev, 26, 10);
+        const std::size_t mark = dev.Record().Snapshot().size();
+        out.gain->GetCtrl()->setFocus();
+        QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
+        const int floor = ShownOnPage(w, id, 26, 10);
+        ASSERT_LT(floor, reportedGain) << "the fader did not move";
+        KeepGainAtLeast(floor);
+        QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
+        QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
+        const int setGain = ShownOnPage(w, id, 26, 10);
+        ASSERT_LT(setGain, floor);
+        // The writes went as the user made them, the last one with the user's value.
+        std::vector<int> written;
+        ASSERT_TRUE(WaitUntil([&] {
+            written.clear();
+            const auto all = dev.Record().Snapshot();
+            for (std::size_t i = mark; i < all.size(); ++i)
+                if (all[i].Command() == ASP_CMD_WRITE && all[i].cls == 26 && all[i].obj == 10)
+                    written.push_back(all[i].Int(0));
+            return written.size() == 3;
+        })) << written.size();
+        EXPECT_EQ(written.front(), floor);
+        EXPECT_EQ(written.back(), setGain);
+        EXPECT_EQ(First(dev, 26, 10), floor);
+        ASSERT_NO_FATAL_FAILURE(Release(w, dev, at));
+        // Its own report, sent after it took the writes, is the last word.
+        EXPECT_TRUE(WaitUntil([&] { return ShownOnPage(w, id, 26, 10) == floor; })) << ShownOnPage(w, id, 26, 10);
     });
 }
 

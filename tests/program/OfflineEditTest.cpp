@@ -91,23 +91,17 @@ TEST_P(OfflineEditFamilyTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachI
         closer.Start();
         const int id = ConnectAndShowPage(w, at);
         ASSERT_GT(id, 0);
-        CFactory* page = PageScreen(w, id);
-        CBase* gain = Control(page, "Out 1 gain");
-        CBase* mute = Control(page, "Out 1 mute");
-        ASSERT_NE(gain, nullptr);
-        ASSERT_NE(mute, nullptr);
-        auto* muteButton = qobject_cast<QAbstractButton*>(mute->GetCtrl());
-        ASSERT_NE(muteButton, nullptr);
+        const OutOneControls out = OutOne(w, id);
+        ASSERT_NE(out.gain, nullptr);
+        ASSERT_NE(out.mute, nullptr);
+        CBase* gain = out.gain;
         ASSERT_TRUE(Delivered(w, at));
 
         // The user turns Out 1 down and mutes it; the writes wait in the batch
         // when the device goes off the network.
         std::optional<HeldLinkTimer> held(std::in_place);
         ASSERT_TRUE(held->WaitHeld());
-        gain->GetCtrl()->setFocus();
-        for (int i = 0; i < 5; ++i)
-            QTest::keyClick(gain->GetCtrl(), Qt::Key_Down);
-        muteButton->click();
+        TurnDownAndMute(out, 5);
         const int firstGain = ShownOnPage(w, id, 26, 10);
         const int muted = ShownOnPage(w, id, 22, 14);
         ASSERT_NE(firstGain, First(dev, 26, 10)) << "the fader did not move";

@@ -15,6 +15,7 @@
 #include "model/ObjectKey.h"
 #include "system/ui/DevicePanesWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
@@ -30,6 +31,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,6 +168,27 @@ inline CBase* Control(CFactory* screen, const std::string& name)
     return nullptr;
 }
 
+// Out 1's fader and mute on the device's page (every family of FamilyCase
+// has them); null where one is missing.
+struct OutOneControls {
+    CBase* gain = nullptr;
+    QAbstractButton* mute = nullptr;
+};
+inline OutOneControls OutOne(Orvilla3& w, int devId)
+{
+    CFactory* page = PageScreen(w, devId);
+    CBase* mute = Control(page, "Out 1 mute");
+    return {Control(page, "Out 1 gain"), mute ? qobject_cast<QAbstractButton*>(mute->GetCtrl()) : nullptr};
+}
+// The user turns Out 1 down by `steps` on its fader and switches its mute.
+inline void TurnDownAndMute(const OutOneControls& out, int steps)
+{
+    out.gain->GetCtrl()->setFocus();
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
+    out.mute->click();
+}
+
 // The device's tile clicked until the device is the selected one.
 inline void SelectByTile(Orvilla3& w, int id)
 {
@@ -189,8 +212,10 @@ inline void SelectByTile(Orvilla3& w, int id)
     }));
 }
 
-// The device's own "Edit" (File > Device, its page in front): the name typed in, "OK".
-inline bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
+// The device's own "Edit" window (File > Device, its page in front), handed
+// to `fill`, which says whether it filled the window in and confirmed it.
+// False when the window did not open or fill did not finish.
+inline bool EditDevice(Orvilla3& w, int devId, const std::function<bool(QDialog&)>& fill)
 {
     DevicePanesWidget* panes = w.GetDevicePanes();
     const int page = panes ? panes->TabIndex(devId) : -1;
@@ -213,16 +238,22 @@ inline bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
                         }
                 }
         },
-        [&](QDialog& d) {
-            auto* field = d.findChild<QLineEdit*>("devname");
-            auto* ok = d.findChild<QPushButton*>("ok");
-            if (!field || !ok)
-                return;
-            field->setText(QString::fromStdString(name));
-            ok->click();
-            typed = true;
-        });
+        [&](QDialog& d) { typed = fill(d); });
     return opened && typed;
+}
+
+// The same window: the name typed in, "OK".
+inline bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
+{
+    return EditDevice(w, devId, [&](QDialog& d) {
+        auto* field = d.findChild<QLineEdit*>("devname");
+        auto* ok = d.findChild<QPushButton*>("ok");
+        if (!field || !ok)
+            return false;
+        field->setText(QString::fromStdString(name));
+        ok->click();
+        return true;
+    });
 }
 
 // Types the text into the edit field of a control and confirms it with the
