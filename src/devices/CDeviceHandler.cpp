@@ -636,22 +636,30 @@ bool CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
 {
     if (flags & (DF_STORE_ONLY | DF_RECEIVED))
         return false;
-    if ((flags & DF_DERIVED) && !SendsDerivedOfflineEdits())
-        return false;
     if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice())
         return false;
+    // A value the family works out from the user's edit, and works out again
+    // when the device is back, is no edit to keep.
+    const bool workedOutAgain = (flags & DF_DERIVED) && !SendsDerivedOfflineEdits();
     if (IsConnected()) {
         // Its write may still wait in the link's batch when the link is lost,
         // and the device's report that a load request asked for before may
         // still be on its way: the write goes after that request, so what
-        // the report says of the object is older than the change.
+        // the report says of the object is older than the change (also of a
+        // value worked out from it).
         const uint64_t load = loadFence_.load();
+        const uint64_t during = fence_.IsOutstanding(load) ? load : 0;
         std::lock_guard<std::mutex> lock(offlineEditsLock_);
-        liveEdits_[object.GetKey()] = fence_.IsOutstanding(load) ? load : 0;
+        if (workedOutAgain) {
+            if (during != 0)
+                liveEdits_[object.GetKey()].load = during;
+            return false;
+        }
+        liveEdits_[object.GetKey()] = LiveEdit{during, true};
         return true;
     }
     // Before the device was first heard, the page shows no value of it yet.
-    if (!everOnline_.load())
+    if (workedOutAgain || !everOnline_.load())
         return false;
     QueueOfflineEdit(object);
     return false;
@@ -665,7 +673,7 @@ bool CDeviceHandler::ReportPredatesEdit(uint32_t key)
         return false;
     std::lock_guard<std::mutex> lock(offlineEditsLock_);
     const auto it = liveEdits_.find(key);
-    return it != liveEdits_.end() && fence_.IsOutstanding(it->second);
+    return it != liveEdits_.end() && fence_.IsOutstanding(it->second.load);
 }
 
 void CDeviceHandler::KeepIfLinkWent(const ObjectO& object, bool live)
@@ -714,7 +722,8 @@ void CDeviceHandler::KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes)
         edit.obj = e.GetObject();
         edit.key = Key(edit.cls, edit.obj);
         edit.asWritten = true;
-        if (!liveEdits_.count(edit.key))
+        const auto live = liveEdits_.find(edit.key);
+        if (live == liveEdits_.end() || !live->second.keep)
             continue;
         const int n = e.GetCount();
         switch (e.GetType()) {

@@ -773,8 +773,13 @@ private:
     // with the fence read behind the load request whose report was still on
     // its way when the change was made (0: none): until that fence is
     // answered, what the device reports of the object was taken before it
-    // heard of the change (ReportPredatesEdit).
-    std::unordered_map<uint32_t, uint64_t> liveEdits_;
+    // heard of the change (ReportPredatesEdit). That holds for the values
+    // worked out from a change too, which are not kept.
+    struct LiveEdit {
+        uint64_t load = 0;
+        bool keep = false;
+    };
+    std::unordered_map<uint32_t, LiveEdit> liveEdits_;
     // The fence read sent behind the latest load request (CControl 1).
     std::atomic<uint64_t> loadFence_{0};
     // Fence reads are numbered in the order they go out, from any thread.

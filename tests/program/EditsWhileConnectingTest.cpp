@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <future>
 #include <tuple>
@@ -226,6 +227,50 @@ TEST_P(EditsWhileConnectingTest, AValueTheDeviceKeepsOtherwiseIsTakenFromItsLate
         EXPECT_TRUE(WaitUntil([&] { return ShownOnPage(w, id, 26, 10) == floor; })) << ShownOnPage(w, id, 26, 10);
     });
 }
+
+// The line arrays: a tilt typed on the page moves the delays of the
+// element outputs, which the handler works out and writes with it.
+class EditsWhileConnectingBeamTest : public EditsWhileConnectingTest {};
+
+TEST_P(EditsWhileConnectingBeamTest, TheOutputsATiltMovesStayAsTheTiltSetThem)
+{
+    const std::string at = "127.0.76.6";
+    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectDevices(w));
+        const int id = DeviceIdAt(w, at);
+        CBase* tilt = Control(PageScreen(w, id), "Array 1 tilt");
+        ASSERT_NE(tilt, nullptr);
+        ReconnectHoldingTheReport(w, dev, id);
+        ASSERT_FALSE(HasFailure());
+        const int elements = First(dev, 14, 16);
+        ASSERT_GE(elements, 2);
+        std::vector<int> before;
+        for (int e = 0; e < elements; ++e)
+            before.push_back(First(dev, 24, 14 + e));
+        TypeInto(tilt, "12");
+        // The device has the tilt, and so the delays written before it.
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto v = dev.Objects().GetFloats(14, 12);
+            return !v.empty() && std::fabs(v[0] - 12) < 1e-4;
+        }));
+        std::vector<int> held;
+        for (int e = 0; e < elements; ++e)
+            held.push_back(First(dev, 24, 14 + e));
+        ASSERT_NE(held, before) << "the tilt moved no output";
+        ASSERT_NO_FATAL_FAILURE(Release(w, dev, at));
+        std::vector<int> shown;
+        for (int e = 0; e < elements; ++e)
+            shown.push_back(ShownOnPage(w, id, 24, 14 + e));
+        EXPECT_EQ(shown, held);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, EditsWhileConnectingBeamTest, ::testing::Values(kFourFamilies[2], kFourFamilies[3]),
+                         FamilyCaseName);
 
 TEST_P(EditsWhileConnectingTest, ANameReceivedJustBeforeTheUserTypesAnotherIsNotShownOverIt)
 {
