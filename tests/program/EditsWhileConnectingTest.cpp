@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <tuple>
 
@@ -78,6 +79,21 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Loads() == before + 1; })) << "the device was not connected again";
         EXPECT_TRUE(WaitUntil([&] { return out.gain->GetCtrl()->isEnabled() && out.mute->isEnabled(); }));
         return out;
+    }
+
+    // One device of the family at `at`, found and added as a user adds it;
+    // then steps, with the device's id in the program.
+    void WithConnectedDevice(const std::string& at,
+                             const std::function<void(Orvilla3&, dspemu::EmuDevice&, int)>& steps)
+    {
+        ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
+        dspemu::EmuDevice& dev = *devices[0];
+        ModalCloser closer("Speaker Changed");
+        RunProgram([&](Orvilla3& w) {
+            closer.Start();
+            ASSERT_TRUE(ConnectDevices(w));
+            steps(w, dev, DeviceIdAt(w, at));
+        });
     }
 
     // The last entry the record shows written to (cls, obj) since `from`.
@@ -188,13 +204,7 @@ TEST_P(EditsWhileConnectingTest, WhatTheUserSetsWhileTheDeviceReportsItsValuesSt
 TEST_P(EditsWhileConnectingTest, AValueTheDeviceKeepsOtherwiseIsTakenFromItsLaterReport)
 {
     const std::string at = "127.0.76.5";
-    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
-    dspemu::EmuDevice& dev = *devices[0];
-    ModalCloser closer("Speaker Changed");
-    RunProgram([&](Orvilla3& w) {
-        closer.Start();
-        ASSERT_TRUE(ConnectDevices(w));
-        const int id = DeviceIdAt(w, at);
+    WithConnectedDevice(at, [&](Orvilla3& w, dspemu::EmuDevice& dev, int id) {
         const OutOneControls out = ReconnectHoldingTheReport(w, dev, id);
         ASSERT_FALSE(HasFailure());
         // The device goes one step down with the user, no further.
@@ -235,13 +245,7 @@ class EditsWhileConnectingBeamTest : public EditsWhileConnectingTest {};
 TEST_P(EditsWhileConnectingBeamTest, TheOutputsATiltMovesStayAsTheTiltSetThem)
 {
     const std::string at = "127.0.76.6";
-    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
-    dspemu::EmuDevice& dev = *devices[0];
-    ModalCloser closer("Speaker Changed");
-    RunProgram([&](Orvilla3& w) {
-        closer.Start();
-        ASSERT_TRUE(ConnectDevices(w));
-        const int id = DeviceIdAt(w, at);
+    WithConnectedDevice(at, [&](Orvilla3& w, dspemu::EmuDevice& dev, int id) {
         CBase* tilt = Control(PageScreen(w, id), "Array 1 tilt");
         ASSERT_NE(tilt, nullptr);
         ReconnectHoldingTheReport(w, dev, id);
@@ -275,13 +279,9 @@ INSTANTIATE_TEST_SUITE_P(Families, EditsWhileConnectingBeamTest, ::testing::Valu
 TEST_P(EditsWhileConnectingTest, ANameReceivedJustBeforeTheUserTypesAnotherIsNotShownOverIt)
 {
     const std::string at = "127.0.76.4";
-    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
-    dspemu::EmuDevice& dev = *devices[0];
-    RunProgram([&](Orvilla3& w) {
-        ASSERT_TRUE(ConnectDevices(w));
+    WithConnectedDevice(at, [&](Orvilla3& w, dspemu::EmuDevice& dev, int id) {
         ASSERT_TRUE(Delivered(w, at));
         QCoreApplication::sendPostedEvents();
-        const int id = DeviceIdAt(w, at);
         CDeviceHandler* handler = w.System().FindDevice(id);
         ASSERT_NE(handler, nullptr);
         // The device placed on the sheet and selected: the property pane shows its name.
