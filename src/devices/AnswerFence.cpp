@@ -15,20 +15,26 @@ void AnswerFence::Disarm(uint64_t n)
         --sent_;
 }
 
-void AnswerFence::Answer()
+uint64_t AnswerFence::Answer()
 {
     std::lock_guard<std::mutex> g(lock_);
     // An answer with no read outstanding (a stray one) is not counted: it
     // would otherwise satisfy the next fence before its read has been sent.
-    if (answered_ < sent_)
-        ++answered_;
+    const uint64_t n = answered_ < sent_ ? ++answered_ : 0;
     changed_.notify_all();
+    return n;
 }
 
 bool AnswerFence::IsAnswered(uint64_t n) const
 {
     std::lock_guard<std::mutex> g(lock_);
     return n > lostUpTo_ && answered_ >= n;
+}
+
+bool AnswerFence::IsOutstanding(uint64_t n) const
+{
+    std::lock_guard<std::mutex> g(lock_);
+    return n > lostUpTo_ && n > answered_ && n <= sent_;
 }
 
 void AnswerFence::ResetLink()

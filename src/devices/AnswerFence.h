@@ -18,9 +18,13 @@ public:
     uint64_t Arm();
     // The read of fence n could not be sent: forget it.
     void Disarm(uint64_t n);
-    // The answer to the oldest unanswered fence read arrived.
-    void Answer();
+    // The answer to the oldest unanswered fence read arrived: that read's
+    // number, 0 for a stray answer.
+    uint64_t Answer();
     bool IsAnswered(uint64_t n) const;
+    // The read of fence n went out on the present link and its answer has not
+    // come yet: what the device sent before it is still arriving.
+    bool IsOutstanding(uint64_t n) const;
     // Waits up to ms for the answer to fence n; true when it has arrived.
     bool WaitAnswered(uint64_t n, int ms);
     void ResetLink();

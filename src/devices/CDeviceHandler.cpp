@@ -130,8 +130,13 @@ void CDeviceHandler::BindLink()
     };
     cb.error = [life, self](int c, int o, int code) {
         if (CallbackScope s{life}) {
-            if (c == 0 && o == 1000)
-                self->fence_.Answer();
+            // The fence behind a load request is the handler's own: no wait
+            // of the family's is waiting for its answer.
+            if (c == 0 && o == 1000) {
+                const uint64_t n = self->fence_.Answer();
+                if (n != 0 && n == self->loadFence_.load())
+                    return;
+            }
             self->OnError(c, o, code);
         }
     };
@@ -273,11 +278,18 @@ int CDeviceHandler::CControl(int cmd, int, int)
     std::lock_guard<std::mutex> g(commandLock_);
     auto negativeOrZero = [](int r) { return r < 0 ? r : 0; };
     switch (cmd) {
-    case 1:
+    case 1: {
         // "Load everything" that never reached the device is not reported as done.
         if (!IsConnected())
             return -3;
-        return negativeOrZero(SendWriteI32(1, 100, 1));
+        const int r = SendWriteI32(1, 100, 1);
+        // The device answers with the report of every value it holds; the
+        // fence answered behind it says that the report has all arrived.
+        if (r >= 0)
+            if (const uint64_t n = SendFence())
+                loadFence_ = n;
+        return negativeOrZero(r);
+    }
     case 2:
         return negativeOrZero(link_->Stop(false));
     case 3:
@@ -631,19 +643,44 @@ bool CDeviceHandler::NoteOfflineEdit(const ObjectO& object, uint32_t flags)
 {
     if (flags & (DF_STORE_ONLY | DF_RECEIVED))
         return false;
-    if ((flags & DF_DERIVED) && !SendsDerivedOfflineEdits())
+    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice())
         return false;
-    // Before the device was first heard, the page shows no value of it yet.
-    if (object.id >= 1000 || !object.IsWriteable() || !IsRealDevice() || !everOnline_.load())
-        return false;
+    // A value the family works out from the user's edit, and works out again
+    // when the device is back, is no edit to keep.
+    const bool workedOutAgain = (flags & DF_DERIVED) && !SendsDerivedOfflineEdits();
     if (IsConnected()) {
-        // Its write may still wait in the link's batch when the link is lost.
+        // Its write may still wait in the link's batch when the link is lost,
+        // and the device's report that a load request asked for before may
+        // still be on its way: the write goes after that request, so what
+        // the report says of the object is older than the change (also of a
+        // value worked out from it).
+        const uint64_t load = loadFence_.load();
+        const uint64_t during = fence_.IsOutstanding(load) ? load : 0;
         std::lock_guard<std::mutex> lock(offlineEditsLock_);
-        liveEdits_.insert(object.GetKey());
+        if (workedOutAgain) {
+            if (during != 0)
+                liveEdits_[object.GetKey()].load = during;
+            return false;
+        }
+        liveEdits_[object.GetKey()] = LiveEdit{during, true};
         return true;
     }
+    // Before the device was first heard, the page shows no value of it yet.
+    if (workedOutAgain || !everOnline_.load())
+        return false;
     QueueOfflineEdit(object);
     return false;
+}
+
+bool CDeviceHandler::ReportPredatesEdit(uint32_t key)
+{
+    // Answers come in order: with the latest load's report complete, every
+    // earlier one is too. Most values arrive so.
+    if (!fence_.IsOutstanding(loadFence_.load()))
+        return false;
+    std::lock_guard<std::mutex> lock(offlineEditsLock_);
+    const auto it = liveEdits_.find(key);
+    return it != liveEdits_.end() && fence_.IsOutstanding(it->second.load);
 }
 
 void CDeviceHandler::KeepIfLinkWent(const ObjectO& object, bool live)
@@ -692,7 +729,8 @@ void CDeviceHandler::KeepUnsentWrites(const std::vector<ASPEntryCopy>& writes)
         edit.obj = e.GetObject();
         edit.key = Key(edit.cls, edit.obj);
         edit.asWritten = true;
-        if (!liveEdits_.count(edit.key))
+        const auto live = liveEdits_.find(edit.key);
+        if (live == liveEdits_.end() || !live->second.keep)
             continue;
         const int n = e.GetCount();
         switch (e.GetType()) {
@@ -998,7 +1036,14 @@ void CDeviceHandler::ReconnectThread()
 void CDeviceHandler::SetDeviceName(const std::string& name)
 {
     if (!name.empty() && !IsGuiThread()) {
-        RunOnGuiThread([this, name] { SetDeviceName(name); });
+        // The name object as it is when the GUI thread comes to it: a name
+        // the user gave the device in between is newer than this one.
+        RunOnGuiThread([this, name] {
+            std::vector<char> held;
+            const bool has = GetObjectText(static_cast<uint32_t>(GetDevId()), 9, 8, held) == 0;
+            const std::string now = has ? ObjectCharsToString(held) : std::string();
+            SetDeviceName(now.empty() ? name : now);
+        });
         return;
     }
     info_.UserName = name;
@@ -1128,13 +1173,22 @@ CDeviceHandler::PendingWait CDeviceHandler::StartWait()
         return w;
     }
     waitResult_ = 0;
-    w.fence = fence_.Arm();
-    if (link_->Read(0, 1000, false) != 0) {
-        fence_.Disarm(w.fence);
+    w.fence = SendFence();
+    if (w.fence == 0) {
         waitResult_ = w.result = -3;
         waitBusy_ = false;
     }
     return w;
+}
+
+uint64_t CDeviceHandler::SendFence()
+{
+    std::lock_guard<std::mutex> g(fenceSendLock_);
+    const uint64_t n = fence_.Arm();
+    if (link_->Read(0, 1000, false) == 0)
+        return n;
+    fence_.Disarm(n);
+    return 0;
 }
 
 bool CDeviceHandler::CheckWait(PendingWait& w, bool expired)
@@ -1180,6 +1234,9 @@ int CDeviceHandler::StoreFromReceive(
 {
     if (IsGuiThread())
         LogAt(LOG_NOTE, "CDeviceHandler::DeviceData_Change: Achtung Aufruf sollte nicht aus Mainthread sein");
+    // Older than the user's change of the value, which the device holds.
+    if (ReportPredatesEdit(key))
+        return 0;
     uint32_t flags = baseFlags | (mode & 1 ? DF_FORCE : 0);
     CDispatchObject0* sender = (mode & 2) ? nullptr : this;
     int r = dispatcher_ ? set(*dispatcher_, static_cast<uint32_t>(GetDevId()), &key, flags, sender) : -1;

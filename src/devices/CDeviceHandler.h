@@ -51,7 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -774,8 +774,27 @@ private:
     // The objects the user changed while the link was up, since it was last
     // lost: the writes of these that a lost link hands back unsent are the
     // user's and are kept; the program's own (a beam's element results, the
-    // connect sequence's) are worked out or read again on the return.
-    std::unordered_set<uint32_t> liveEdits_;
+    // connect sequence's) are worked out or read again on the return. Each
+    // with the fence read behind the load request whose report was still on
+    // its way when the change was made (0: none): until that fence is
+    // answered, what the device reports of the object was taken before it
+    // heard of the change (ReportPredatesEdit). That holds for the values
+    // worked out from a change too, which are not kept.
+    struct LiveEdit {
+        uint64_t load = 0;
+        bool keep = false;
+    };
+    std::unordered_map<uint32_t, LiveEdit> liveEdits_;
+    // The fence read sent behind the latest load request (CControl 1).
+    std::atomic<uint64_t> loadFence_{0};
+    // Fence reads are numbered in the order they go out, from any thread.
+    std::mutex fenceSendLock_;
+    // A fence read (0, 1000) sent: its number, 0 when it could not be sent.
+    uint64_t SendFence();
+    // A received value of the key was sent by the device before it took a
+    // change the user made since: the answer to a load request that the
+    // change overtook. Later reports (a push, a poll, a read) are taken.
+    bool ReportPredatesEdit(uint32_t key);
     std::atomic<bool> everOnline_{false};
     PendingKeys pendingKeys_;
     std::mutex commandLock_;

@@ -677,7 +677,7 @@ void CVorn24DeviceHandler::OnReadI32(int cls, int obj, const std::vector<int>& v
         return;
     }
     if (cls == 9) {
-        SetLocalString(Key(9, obj), IntsToString(values, 16), DF_FILL | DF_FORCE | DF_LOCAL, false);
+        DeviceData_Change(Key(9, obj), IntsToString(values, 16), 3);
         return;
     }
     if (cls == 34) {

@@ -73,8 +73,8 @@ TEST_F(ColumnTest, ConnectSequenceAndOutputSums)
     for (auto& s : l->SentEntries())
         if (s.op == "read")
             reads.emplace_back(s.cls, s.obj);
-    const std::vector<std::pair<int, int>> want = {{5, 1}, {5, 4}, {5, 5},  {100, 0}, {24, 1},  {24, 2}, {8, 1},
-                                                   {8, 2}, {8, 3}, {15, 1}, {15, 2},  {15, 11}, {0, 999}};
+    const std::vector<std::pair<int, int>> want = {{5, 1}, {5, 4}, {5, 5},  {100, 0}, {24, 1},  {24, 2},   {8, 1},
+                                                   {8, 2}, {8, 3}, {15, 1}, {15, 2},  {15, 11}, {0, 1000}, {0, 999}};
     EXPECT_EQ(reads, want);
     EXPECT_EQ(WritesTo(*l, 23, 10), (std::vector<std::vector<int>>{{0}}));
     // The enables wait for the device's own values.

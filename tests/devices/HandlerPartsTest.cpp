@@ -138,14 +138,18 @@ TEST(AnswerFence, AnswerBelongsToItsOwnRead)
     EXPECT_FALSE(f.IsAnswered(first));
     // The first wait timed out; a second read goes out before the late answer arrives.
     const uint64_t second = f.Arm();
-    f.Answer(); // late answer to the first read
+    EXPECT_EQ(f.Answer(), first); // late answer to the first read
     EXPECT_TRUE(f.IsAnswered(first));
     EXPECT_FALSE(f.IsAnswered(second));
-    f.Answer();
+    EXPECT_FALSE(f.IsOutstanding(first));
+    EXPECT_TRUE(f.IsOutstanding(second));
+    EXPECT_EQ(f.Answer(), second);
     EXPECT_TRUE(f.IsAnswered(second));
+    EXPECT_FALSE(f.IsOutstanding(second));
 
     // A stray answer with nothing outstanding does not pre-answer the next read.
-    f.Answer();
+    EXPECT_EQ(f.Answer(), 0u);
+    EXPECT_FALSE(f.IsOutstanding(0));
     const uint64_t third = f.Arm();
     EXPECT_FALSE(f.IsAnswered(third));
 
@@ -160,8 +164,11 @@ TEST(AnswerFence, ReadsOfALostLinkStayUnanswered)
 {
     AnswerFence f;
     const uint64_t lost = f.Arm();
+    EXPECT_TRUE(f.IsOutstanding(lost));
     f.ResetLink();
     EXPECT_FALSE(f.IsAnswered(lost));
+    // Nothing sent before the loss is still on its way.
+    EXPECT_FALSE(f.IsOutstanding(lost));
     const uint64_t fresh = f.Arm();
     f.Answer(); // the new link's answer belongs to the new read
     EXPECT_TRUE(f.IsAnswered(fresh));

@@ -74,6 +74,7 @@ TEST_F(LineArrayTest, ConnectSequenceReadsWritesLoadsAndEndsWithTheFence)
         want.push_back({"read", 8, 10 * k + 2});
     }
     want.push_back({"ints", 1, 100}); // load all: the unit was not online
+    want.push_back({"read", 0, 1000}); // the report of everything has arrived
     want.push_back({"read", 0, 999});
     EXPECT_EQ(Entries(l), want);
     EXPECT_EQ(WritesTo(l, 23, 11), (std::vector<std::vector<int>>{{1}}));

@@ -692,10 +692,10 @@ TEST_F(VornFilterTest, LibraryNamesAreStoredAndReloadedOnARealDeviceOnly)
     CVorn24DeviceHandler& h = Add(DEV, 114);
     EXPECT_EQ(h.WriteLibraryName(2, 30, "Sub 18"), 0);
     const auto sent = Sent(Link(DEV));
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0].substr(0, 6), "W 9/39");
     EXPECT_EQ(std::vector<std::string>(sent.begin() + 1, sent.end()),
-              (std::vector<std::string>{"W 5/12=0", "W 5/32=30", "W 1/100=1"}));
+              (std::vector<std::string>{"W 5/12=0", "W 5/32=30", "W 1/100=1", "R 0/1000"}));
     EXPECT_EQ(TextOf(DEV, 9, 39), "Sub 18");
     EXPECT_EQ(h.GetLibraryEntryName().at(30), "Sub 18");
     EXPECT_EQ(h.GetLibraryEntryName().size(), 72u);

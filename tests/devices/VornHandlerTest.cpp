@@ -104,10 +104,10 @@ TEST_F(VornTest, ConnectedReadsAndWritesInOrderThenLoadsEverythingAndReadsTheFen
 {
     CVorn24DeviceHandler& h = Add(DEV, 112);
     EXPECT_EQ(h.ChangeDeviceState(CDS_CONNECTED, 0), 0);
-    const std::vector<std::string> expected = {
-        "R 5/1",  "R 5/4",  "R 5/5",  "R 100/0", "R 24/1",    "R 24/2", "R 8/1",  "R 8/2",
-        "R 8/3",  "R 8/20", "R 8/22", "R 8/30",  "R 8/32",    "R 8/40", "R 8/42", "R 8/50",
-        "R 8/52", "W 6/1=1", "W 1/100=1", "R 5/11", "R 0/999"};
+    const std::vector<std::string> expected = {"R 5/1",     "R 5/4",    "R 5/5",  "R 100/0", "R 24/1", "R 24/2",
+                                               "R 8/1",     "R 8/2",    "R 8/3",  "R 8/20",  "R 8/22", "R 8/30",
+                                               "R 8/32",    "R 8/40",   "R 8/42", "R 8/50",  "R 8/52", "W 6/1=1",
+                                               "W 1/100=1", "R 0/1000", "R 5/11", "R 0/999"};
     EXPECT_EQ(Sent(Link(DEV)), expected);
     EXPECT_EQ(h.GetFlags() & CDeviceHandler::FLAG_IN_SYNC, CDeviceHandler::FLAG_IN_SYNC);
     EXPECT_FALSE(h.GetFlags() & CDeviceHandler::FLAG_ONLINE) << "online only once every answer is in";
@@ -228,7 +228,8 @@ TEST_F(VornTest, StateSequencesSendWhatTheDeviceNeeds)
     CVorn24DeviceHandler& h = Add(DEV, 112);
     host.maxRetries = 7;
     h.ChangeDeviceState(CDS_RECONNECTED, 0);
-    EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"R 1/3", "W 10/15=1", "W 1/100=1", "W 6/1=1", "W 18/1=0"}));
+    EXPECT_EQ(Sent(Link(DEV)),
+              (std::vector<std::string>{"R 1/3", "W 10/15=1", "W 1/100=1", "R 0/1000", "W 6/1=1", "W 18/1=0"}));
     EXPECT_EQ(h.GetReconnectTries(), 7);
 
     Link(DEV).ClearSent();

@@ -156,9 +156,9 @@ TEST_F(VornLinkTest, ConnectSequenceReachesTheDeviceInOrderAndTheFenceBringsItOn
             got.push_back(t);
         }
         const std::vector<std::string> expected = {
-            "R 5/1",  "R 5/4",  "R 5/5",   "R 100/0", "R 24/1",  "R 24/2",    "R 8/1",    "R 8/2",
-            "R 8/3",  "R 8/20", "R 8/22",  "R 8/30",  "R 8/32",  "R 8/40",    "R 8/42",   "R 8/50",
-            "R 8/52", "W 6/1=1", "W 1/100=1", "R 5/11", "R 0/999", "W 10/9=0", "W 10/15=1", "W 18/1=0", "R 5/11"};
+            "R 5/1",     "R 5/4",    "R 5/5",  "R 100/0", "R 24/1",   "R 24/2",    "R 8/1",    "R 8/2",  "R 8/3",
+            "R 8/20",    "R 8/22",   "R 8/30", "R 8/32",  "R 8/40",   "R 8/42",    "R 8/50",   "R 8/52", "W 6/1=1",
+            "W 1/100=1", "R 0/1000", "R 5/11", "R 0/999", "W 10/9=0", "W 10/15=1", "W 18/1=0", "R 5/11"};
         EXPECT_EQ(got, expected);
 
         // The answers are in the model: counts, the delay limits and the active preset.

@@ -90,21 +90,6 @@ void ClickTile(Orvilla3& w, const std::string& address, Qt::MouseButton button =
     QTest::mouseClick(tile, button, {}, QPoint(5, 5));
 }
 
-// The device's name as the device holds it (class 9, object 8).
-std::string NameOnDevice(dspemu::EmuDevice& d)
-{
-    const std::vector<int> words = d.Objects().GetInts(9, 8);
-    std::string name;
-    for (int word : words)
-        for (int b = 0; b < 4; ++b) {
-            const char ch = static_cast<char>((static_cast<unsigned>(word) >> (8 * b)) & 0xFF);
-            if (ch == 0)
-                return name;
-            name.push_back(ch);
-        }
-    return name;
-}
-
 TEST_F(DeadPathsTest, EditInTheDevicesOwnMenuRenamesTheDeviceOnTheDevice)
 {
     ASSERT_TRUE(StartDevices({{"127.0.72.93", 112}}));

@@ -37,21 +37,6 @@ protected:
     }
 };
 
-int First(dspemu::EmuDevice& d, int cls, int obj)
-{
-    const auto v = d.Objects().GetInts(cls, obj);
-    return v.empty() ? INT32_MIN : v[0];
-}
-
-int ShownOnPage(Orvilla3& w, int devId, int cls, int obj)
-{
-    std::vector<int> v;
-    w.System().GetDispatcher().GetValues<int>(
-        static_cast<std::uint32_t>(devId),
-        ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
-    return v.empty() ? INT32_MIN : v[0];
-}
-
 // Holds the thread of the links' timer, which sends their batches and
 // keep-alives, from its start until Release (or its end): what the program
 // writes meanwhile waits in the batch, as it does for up to 20 ms anyway.
@@ -94,19 +79,7 @@ private:
     bool held_ = false, released_ = false;
 };
 
-// The families whose handlers write by different paths: the two- and the
-// four-input module, and the line arrays of both kinds.
-struct Family {
-    int type;
-    const char* name;
-};
-void PrintTo(const Family& f, std::ostream* out)
-{
-    *out << f.name;
-}
-const Family kFamilies[] = {{112, "Vorn24"}, {120, "Vorn44SP"}, {99, "Drevo8D"}, {125, "Trux80"}};
-
-class OfflineEditFamilyTest : public OfflineEditTest, public ::testing::WithParamInterface<Family> {};
+class OfflineEditFamilyTest : public OfflineEditTest, public ::testing::WithParamInterface<FamilyCase> {};
 
 TEST_P(OfflineEditFamilyTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachItWhenItComesBack)
 {
@@ -118,23 +91,17 @@ TEST_P(OfflineEditFamilyTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachI
         closer.Start();
         const int id = ConnectAndShowPage(w, at);
         ASSERT_GT(id, 0);
-        CFactory* page = PageScreen(w, id);
-        CBase* gain = Control(page, "Out 1 gain");
-        CBase* mute = Control(page, "Out 1 mute");
-        ASSERT_NE(gain, nullptr);
-        ASSERT_NE(mute, nullptr);
-        auto* muteButton = qobject_cast<QAbstractButton*>(mute->GetCtrl());
-        ASSERT_NE(muteButton, nullptr);
+        const OutOneControls out = OutOne(w, id);
+        ASSERT_NE(out.gain, nullptr);
+        ASSERT_NE(out.mute, nullptr);
+        CBase* gain = out.gain;
         ASSERT_TRUE(Delivered(w, at));
 
         // The user turns Out 1 down and mutes it; the writes wait in the batch
         // when the device goes off the network.
         std::optional<HeldLinkTimer> held(std::in_place);
         ASSERT_TRUE(held->WaitHeld());
-        gain->GetCtrl()->setFocus();
-        for (int i = 0; i < 5; ++i)
-            QTest::keyClick(gain->GetCtrl(), Qt::Key_Down);
-        muteButton->click();
+        TurnDownAndMute(out, 5);
         const int firstGain = ShownOnPage(w, id, 26, 10);
         const int muted = ShownOnPage(w, id, 22, 14);
         ASSERT_NE(firstGain, First(dev, 26, 10)) << "the fader did not move";
@@ -172,8 +139,7 @@ TEST_P(OfflineEditFamilyTest, ChangesStillWaitingToBeSentWhenTheDeviceGoesReachI
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, OfflineEditFamilyTest, ::testing::ValuesIn(kFamilies),
-                         [](const ::testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, OfflineEditFamilyTest, ::testing::ValuesIn(kFourFamilies), FamilyCaseName);
 
 TEST_F(OfflineEditTest, AnEditMadeWhileTheDeviceIsAwayReachesItWhenItComesBackByItself)
 {

@@ -490,9 +490,9 @@ protected:
     }
     // The user's "Scan Network" (toolbar) in the range-scan dialog: the range
     // typed into "from IP" and "to IP", "Start Scanning", and "Add All" once
-    // the scan has listed its devices. Then waits until every started device
-    // is online in the program. False (with a failure) when a step fails.
-    bool ConnectDevices(Orvilla3& w, const std::string& first, const std::string& last)
+    // the scan has listed its devices. False (with a failure) when a step
+    // fails.
+    bool AddByRangeScan(Orvilla3& w, const std::string& first, const std::string& last)
     {
         bool added = false;
         WithModalFromToolbar(w, "Scan Network", [&](QDialog& dialog) {
@@ -514,9 +514,13 @@ protected:
             QTest::mouseClick(addAll, Qt::LeftButton);
             added = true;
         });
-        if (!added)
-            return false;
-        return WaitOnline(w, addresses);
+        return added;
+    }
+    // The same; then waits until every started device is online in the
+    // program.
+    bool ConnectDevices(Orvilla3& w, const std::string& first, const std::string& last)
+    {
+        return AddByRangeScan(w, first, last) && WaitOnline(w, addresses);
     }
     // The whole range of the started devices.
     bool ConnectDevices(Orvilla3& w)

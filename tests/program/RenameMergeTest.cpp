@@ -25,16 +25,6 @@ namespace renamemerge {
 
 constexpr const char* kNet = "127.1.75.";
 
-// The device's name as the emulated device holds it (class 9, object 8).
-std::string NameOnDevice(dspemu::EmuDevice& d)
-{
-    const std::optional<dspemu::ObjectValue> v = d.Objects().Get(9, 8);
-    if (!v)
-        return {};
-    const std::string bytes(v->bytes.begin(), v->bytes.end());
-    return bytes.substr(0, bytes.find('\0'));
-}
-
 // The names written to the device's name object since the record was cleared.
 std::vector<std::string> NameWrites(dspemu::EmuDevice& d)
 {
@@ -75,42 +65,6 @@ int AddOffline(Orvilla3& w)
         if (std::find(before.begin(), before.end(), id) == before.end())
             return id;
     return -1;
-}
-
-// The device's own "Edit" (File > Device, its page in front): the name typed in, "OK".
-bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
-{
-    DevicePanesWidget* panes = w.GetDevicePanes();
-    const int page = panes ? panes->TabIndex(devId) : -1;
-    if (page < 0)
-        return false;
-    panes->DeviceTabs()->setCurrentIndex(page);
-    bool typed = false;
-    const bool opened = WithModal(
-        w,
-        [&] {
-            for (QAction* m : w.menuBar()->actions())
-                if (m->menu() && ShownText(m->text()) == "File") {
-                    Q_EMIT m->menu()->aboutToShow();
-                    for (QAction* a : m->menu()->actions())
-                        if (a->menu() && ShownText(a->text()) == "Device") {
-                            Q_EMIT a->menu()->aboutToShow();
-                            for (QAction* e : a->menu()->actions())
-                                if (ShownText(e->text()) == "Edit")
-                                    e->trigger();
-                        }
-                }
-        },
-        [&](QDialog& d) {
-            auto* field = d.findChild<QLineEdit*>("devname");
-            auto* ok = d.findChild<QPushButton*>("ok");
-            if (!field || !ok)
-                return;
-            field->setText(QString::fromStdString(name));
-            ok->click();
-            typed = true;
-        });
-    return opened && typed;
 }
 
 std::string NameOf(Orvilla3& w, int devId)

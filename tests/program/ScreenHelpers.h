@@ -12,20 +12,27 @@
 #include "guiobjects/CBase.h"
 #include "guiobjects/CFactory.h"
 #include "guiobjects/CTabControlObj.h"
+#include "model/ObjectKey.h"
 #include "system/ui/DevicePanesWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <climits>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,50 @@ inline void LogInAsDebugManufacturer(const std::filesystem::path& home, Answerin
     login.mode = 1;
     login.debug = true;
     login.password = "sample-7";
+}
+
+// The device's name as the emulated device holds it (class 9, object 8).
+inline std::string NameOnDevice(dspemu::EmuDevice& d)
+{
+    const std::optional<dspemu::ObjectValue> v = d.Objects().Get(9, 8);
+    if (!v)
+        return {};
+    const std::string bytes(v->bytes.begin(), v->bytes.end());
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// The first element of an int object as the emulated device holds it.
+inline int First(dspemu::EmuDevice& d, int cls, int obj)
+{
+    const auto v = d.Objects().GetInts(cls, obj);
+    return v.empty() ? INT32_MIN : v[0];
+}
+
+// The same as the program's model holds it for the device's page.
+inline int ShownOnPage(Orvilla3& w, int devId, int cls, int obj)
+{
+    std::vector<int> v;
+    w.System().GetDispatcher().GetValues<int>(
+        static_cast<std::uint32_t>(devId),
+        ObjectKey::Make(static_cast<std::uint16_t>(cls), static_cast<std::uint16_t>(obj)), v);
+    return v.empty() ? INT32_MIN : v[0];
+}
+
+// The families whose handlers write by different paths: the two- and the
+// four-input module, and the line arrays of both kinds; each page has the
+// controls "Out 1 gain" and "Out 1 mute".
+struct FamilyCase {
+    int type;
+    const char* name;
+};
+inline void PrintTo(const FamilyCase& f, std::ostream* out)
+{
+    *out << f.name;
+}
+inline constexpr FamilyCase kFourFamilies[] = {{112, "Vorn24"}, {120, "Vorn44SP"}, {99, "Drevo8D"}, {125, "Trux80"}};
+inline std::string FamilyCaseName(const ::testing::TestParamInfo<FamilyCase>& info)
+{
+    return info.param.name;
 }
 
 // Once started, and while it lives, the modal window of that title is closed
@@ -117,6 +168,27 @@ inline CBase* Control(CFactory* screen, const std::string& name)
     return nullptr;
 }
 
+// Out 1's fader and mute on the device's page (every family of FamilyCase
+// has them); null where one is missing.
+struct OutOneControls {
+    CBase* gain = nullptr;
+    QAbstractButton* mute = nullptr;
+};
+inline OutOneControls OutOne(Orvilla3& w, int devId)
+{
+    CFactory* page = PageScreen(w, devId);
+    CBase* mute = Control(page, "Out 1 mute");
+    return {Control(page, "Out 1 gain"), mute ? qobject_cast<QAbstractButton*>(mute->GetCtrl()) : nullptr};
+}
+// The user turns Out 1 down by `steps` on its fader and switches its mute.
+inline void TurnDownAndMute(const OutOneControls& out, int steps)
+{
+    out.gain->GetCtrl()->setFocus();
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
+    out.mute->click();
+}
+
 // The device's tile clicked until the device is the selected one.
 inline void SelectByTile(Orvilla3& w, int id)
 {
@@ -138,6 +210,50 @@ inline void SelectByTile(Orvilla3& w, int id)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return w.System().GetSelectedDevice() == id;
     }));
+}
+
+// The device's own "Edit" window (File > Device, its page in front), handed
+// to `fill`, which says whether it filled the window in and confirmed it.
+// False when the window did not open or fill did not finish.
+inline bool EditDevice(Orvilla3& w, int devId, const std::function<bool(QDialog&)>& fill)
+{
+    DevicePanesWidget* panes = w.GetDevicePanes();
+    const int page = panes ? panes->TabIndex(devId) : -1;
+    if (page < 0)
+        return false;
+    panes->DeviceTabs()->setCurrentIndex(page);
+    bool typed = false;
+    const bool opened = WithModal(
+        w,
+        [&] {
+            for (QAction* m : w.menuBar()->actions())
+                if (m->menu() && ShownText(m->text()) == "File") {
+                    Q_EMIT m->menu()->aboutToShow();
+                    for (QAction* a : m->menu()->actions())
+                        if (a->menu() && ShownText(a->text()) == "Device") {
+                            Q_EMIT a->menu()->aboutToShow();
+                            for (QAction* e : a->menu()->actions())
+                                if (ShownText(e->text()) == "Edit")
+                                    e->trigger();
+                        }
+                }
+        },
+        [&](QDialog& d) { typed = fill(d); });
+    return opened && typed;
+}
+
+// The same window: the name typed in, "OK".
+inline bool RenameInEdit(Orvilla3& w, int devId, const std::string& name)
+{
+    return EditDevice(w, devId, [&](QDialog& d) {
+        auto* field = d.findChild<QLineEdit*>("devname");
+        auto* ok = d.findChild<QPushButton*>("ok");
+        if (!field || !ok)
+            return false;
+        field->setText(QString::fromStdString(name));
+        ok->click();
+        return true;
+    });
 }
 
 // Types the text into the edit field of a control and confirms it with the

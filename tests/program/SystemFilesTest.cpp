@@ -118,26 +118,17 @@ bool ClickToolbar(Orvilla3& w, const std::string& label)
 // its page picked in the device tabs, then File, Device, "Edit".
 bool EnterAddress(Orvilla3& w, int devId, const std::string& ip)
 {
-    DevicePanesWidget* panes = w.GetDevicePanes();
-    const int page = panes ? panes->TabIndex(devId) : -1;
-    if (page < 0)
-        return false;
-    panes->DeviceTabs()->setCurrentIndex(page);
-    bool typed = false;
-    const bool opened = WithModal(
-        w, [&] { ClickMenu(w, {"File", "Device"}, "Edit"); },
-        [&](QDialog& d) {
-            auto* type = d.findChild<QComboBox*>("ConType");
-            auto* address = d.findChild<QLineEdit*>("address");
-            auto* ok = d.findChild<QPushButton*>("ok");
-            if (!type || !address || !ok)
-                return;
-            type->setCurrentIndex(type->findData(1));
-            address->setText(QString::fromStdString(ip));
-            ok->click();
-            typed = true;
-        });
-    return opened && typed;
+    return EditDevice(w, devId, [&](QDialog& d) {
+        auto* type = d.findChild<QComboBox*>("ConType");
+        auto* address = d.findChild<QLineEdit*>("address");
+        auto* ok = d.findChild<QPushButton*>("ok");
+        if (!type || !address || !ok)
+            return false;
+        type->setCurrentIndex(type->findData(1));
+        address->setText(QString::fromStdString(ip));
+        ok->click();
+        return true;
+    });
 }
 
 int FindGroupByName(Orvilla3& w, const std::string& name)
