@@ -25,8 +25,11 @@ int main(int argc, char** argv)
     // Text the user copied here stays on the desktop's clipboard: the toolkit
     // hands it to the clipboard manager as it goes. Otherwise the toolkit,
     // the windows and the devices' models are not taken down one by one
-    // after the program has ended its work.
-    if (QGuiApplication::clipboard()->ownsClipboard())
+    // after the program has ended its work. The toolkit goes after the
+    // windows it serves, as in any orderly end.
+    if (QGuiApplication::clipboard()->ownsClipboard()) {
+        closedWindow.reset();
         app.reset();
+    }
     EndProcess(code);
 }
