@@ -278,33 +278,38 @@ int CDeviceHandler::CControl(int cmd, int, int)
     std::lock_guard<std::mutex> g(commandLock_);
     auto negativeOrZero = [](int r) { return r < 0 ? r : 0; };
     switch (cmd) {
-    case 1: {
+    case 1:
         // "Load everything" that never reached the device is not reported as done.
         if (!IsConnected())
             return -3;
-        const int r = SendWriteI32(1, 100, 1);
-        // The device answers with the report of every value it holds; the
-        // fence answered behind it says that the report has all arrived.
-        if (r >= 0)
-            if (const uint64_t n = SendFence())
-                loadFence_ = n;
-        return negativeOrZero(r);
-    }
+        return negativeOrZero(RequestReport(100));
     case 2:
         return negativeOrZero(link_->Stop(false));
     case 3:
         return negativeOrZero(link_->Reconnect());
     case 4:
-        return negativeOrZero(SendWriteI32(1, 101, 1));
+        return negativeOrZero(RequestReport(101));
     case 5:
         return negativeOrZero(SendWriteI32(1, 102, 1));
     case 6:
-        return negativeOrZero(SendWriteI32(1, 103, 1));
+        return negativeOrZero(RequestReport(103));
     default:
         LogAt(LOG_DEBUG,
               "CDeviceHandler::CControl: NOT SUPPORTED COMMAND devid=" + Str(GetDevId()) + " message=" + Str(cmd));
         return -1;
     }
+}
+
+int CDeviceHandler::RequestReport(int obj)
+{
+    const int r = SendWriteI32(1, obj, 1);
+    // The device answers with the report of the values asked for (every one,
+    // the preset's after a recall, the speakers' after a load); the fence
+    // answered behind it says that the report has all arrived.
+    if (r >= 0 && IsConnected())
+        if (const uint64_t n = SendFence())
+            loadFence_ = n;
+    return r;
 }
 
 int CDeviceHandler::SendWrite(int cls, int obj, const std::vector<char>& bytes)

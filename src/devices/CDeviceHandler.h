@@ -785,8 +785,12 @@ private:
         bool keep = false;
     };
     std::unordered_map<uint32_t, LiveEdit> liveEdits_;
-    // The fence read sent behind the latest load request (CControl 1).
+    // The fence read sent behind the latest request for a report of values
+    // (CControl 1, 4 and 6).
     std::atomic<uint64_t> loadFence_{0};
+    // Asks the device to report values, (1, obj) := 1, and sends the fence
+    // read behind it; the write's result.
+    int RequestReport(int obj);
     // Fence reads are numbered in the order they go out, from any thread.
     std::mutex fenceSendLock_;
     // A fence read (0, 1000) sent: its number, 0 when it could not be sent.

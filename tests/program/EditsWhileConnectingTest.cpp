@@ -1,12 +1,15 @@
-// What the user sets while a device that has just come online is still
-// reporting the values it holds: the device's report was taken before it heard
-// of the user's change, so the change stays, in the program as on the device
-// and in the stored system. A name the device sent just before the user typed
-// another one, which the busy window had not shown yet, is not shown after it.
+// What the user sets while a device that has just come online, or has just
+// loaded a speaker, is still reporting the values it holds: the device's
+// report was taken before it heard of the user's change, so the change stays,
+// in the program as on the device and in the stored system. A name the device
+// sent just before the user typed another one, which the busy window had not
+// shown yet, is not shown after it.
+#include "InstalledTemplates.h"
 #include "ScreenHelpers.h"
 #include "SheetDriving.h"
 #include "app/MainDrags.h"
 
+#include "dspemu/LibrarySlots.h"
 #include "dspemu/Recorder.h"
 #include "foundation/ASPPacket.h"
 #include "model/ObjectKey.h"
@@ -35,19 +38,20 @@ protected:
     }
 
     // The device answers the program's next request to report everything
-    // (and everything after it) only when the test lets its answers go: the
-    // report is on its way for as long as the test needs.
-    void HoldNextReport(dspemu::EmuDevice& dev)
+    // (or, with `request` 103, the speakers' values), and everything after
+    // it, only when the test lets its answers go: the report is on its way
+    // for as long as the test needs.
+    void HoldNextReport(dspemu::EmuDevice& dev, int request = 100)
     {
         hold_ = true;
-        dev.SetWriteHook([this, &dev](int cls, int obj, const std::uint8_t* data, int length) {
+        dev.SetWriteHook([this, &dev, request](int cls, int obj, const std::uint8_t* data, int length) {
             if (cls == 26 && obj == 10 && length == 4 && gainFloor_.load() != INT32_MIN) {
                 // The device keeps Out 1 at its floor and says so unasked.
                 dev.Objects().SetInts(26, 10, {std::max(std::int32_t(ASPGetU32(data)), gainFloor_.load())});
                 dev.Push(26, 10);
                 return true;
             }
-            if (cls != 1 || obj != 100 || length < 4 || data[0] == 0)
+            if (cls != 1 || obj != request || length < 4 || data[0] == 0)
                 return false;
             if (hold_.exchange(false)) {
                 dspemu::Faults held = dev.GetFaults();
@@ -58,7 +62,7 @@ protected:
             return false;
         });
     }
-    // Report requests the device has received.
+    // Requests for the held kind of report the device has received.
     int Loads() const { return loads_.load(); }
     // From now on the device takes no Out 1 gain below floor (raw value).
     void KeepGainAtLeast(int floor) { gainFloor_ = floor; }
@@ -272,6 +276,67 @@ TEST_P(EditsWhileConnectingBeamTest, TheOutputsATiltMovesStayAsTheTiltSetThem)
         EXPECT_EQ(shown, held);
     });
 }
+
+// The families whose device reports the speakers' values after a speaker is
+// loaded into an output: the four-input module.
+class EditsWhileLoadingSpeakerTest : public EditsWhileConnectingTest {};
+
+TEST_P(EditsWhileLoadingSpeakerTest, AGainSetWhileTheDeviceReportsTheLoadedSpeakerStays)
+{
+    const std::string at = "127.0.76.7";
+    // The device's speaker slot keeps a cabinet with its own Out 1 gain and
+    // first EQ band, which the output takes when the speaker is loaded.
+    constexpr int kSlot = 27;
+    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    ASSERT_NE(dev.Library(), nullptr);
+    const int runningGain = First(dev, 26, 10);
+    const ObjectList* templ = TemplateLists().Find(GetParam().type);
+    ASSERT_NE(templ, nullptr);
+    const auto* gainObject = templ->FindT<int>(ObjectKey::Key(26, 10));
+    ASSERT_NE(gainObject, nullptr);
+    const int speakerGain = runningGain != gainObject->min() ? gainObject->min() : gainObject->max();
+    ASSERT_TRUE(dev.Objects().SetText(9, kSlot + 9, "Cabinet-15"));
+    ASSERT_TRUE(dev.Objects().SetInts(26, 10, {speakerGain}));
+    ASSERT_TRUE(dev.Objects().SetInts(80, 12, {-75}));
+    ASSERT_TRUE(dev.Library()->StoreSpeaker(kSlot));
+    ASSERT_TRUE(dev.Objects().SetInts(26, 10, {runningGain}));
+    ASSERT_TRUE(dev.Objects().SetInts(80, 12, {0}));
+    ModalCloser closer("Speaker Changed");
+    RunProgram([&](Orvilla3& w) {
+        closer.Start();
+        ASSERT_TRUE(ConnectDevices(w));
+        const int id = DeviceIdAt(w, at);
+        w.GetDevicePanes()->DeviceTabs()->setCurrentIndex(w.GetDevicePanes()->TabIndex(id));
+        ASSERT_TRUE(WaitUntil([&] { return BindingsOf(PageScreen(w, id), id).bound > 0; }));
+        const OutOneControls out = OutOne(w, id);
+        ASSERT_NE(out.gain, nullptr);
+        ASSERT_EQ(ShownOnPage(w, id, 26, 10), runningGain);
+
+        // The user assigns the speaker to Out 1; the device loads it and
+        // reports the speakers' values, which are held back.
+        HoldNextReport(dev, 103);
+        ASSERT_NO_FATAL_FAILURE(AssignOutOneSpeaker(PageScreen(w, id), QString("%1:Cabinet-15").arg(kSlot)));
+        ASSERT_TRUE(WaitUntil([&] { return Loads() == 1; })) << "the program asked for no report of the speakers";
+        ASSERT_EQ(First(dev, 26, 10), speakerGain) << "the device did not load the speaker";
+        // Meanwhile the user turns Out 1 down; the device takes it.
+        out.gain->GetCtrl()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
+        const int setGain = ShownOnPage(w, id, 26, 10);
+        ASSERT_NE(setGain, speakerGain);
+        ASSERT_NE(setGain, runningGain) << "the fader did not move";
+        ASSERT_TRUE(WaitUntil([&] { return First(dev, 26, 10) == setGain; })) << First(dev, 26, 10);
+        ASSERT_NO_FATAL_FAILURE(Release(w, dev, at));
+        // The report's older gain is not shown over the user's; the rest of
+        // the speaker is.
+        EXPECT_EQ(ShownOnPage(w, id, 26, 10), setGain);
+        EXPECT_EQ(ShownOnPage(w, id, 80, 12), -75);
+        EXPECT_EQ(First(dev, 26, 10), setGain);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, EditsWhileLoadingSpeakerTest, ::testing::Values(kFourFamilies[1]), FamilyCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Families, EditsWhileConnectingBeamTest, ::testing::Values(kFourFamilies[2], kFourFamilies[3]),
                          FamilyCaseName);

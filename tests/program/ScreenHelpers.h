@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -187,6 +188,24 @@ inline void TurnDownAndMute(const OutOneControls& out, int steps)
     for (int i = 0; i < steps; ++i)
         QTest::keyClick(out.gain->GetCtrl(), Qt::Key_Down);
     out.mute->click();
+}
+
+// The user picks `entry` (slot:name) in Out 1's speaker choice, once the
+// page lists it, and assigns it to the output.
+inline void AssignOutOneSpeaker(CFactory* page, const QString& entry)
+{
+    CBase* choice = Control(page, "Out 1 speaker choice");
+    CBase* assign = Control(page, "Out 1 assign speaker");
+    ASSERT_TRUE(choice && assign);
+    auto* list = qobject_cast<QComboBox*>(choice->GetCtrl());
+    auto* button = qobject_cast<QAbstractButton*>(assign->GetCtrl());
+    ASSERT_TRUE(list && button);
+    ASSERT_TRUE(WaitUntil([&] { return list->findText(entry) >= 0; }))
+        << "the speaker choice does not list " << entry.toStdString() << " (" << list->count() << " entries)";
+    const int index = list->findText(entry);
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // The device's tile clicked until the device is the selected one.

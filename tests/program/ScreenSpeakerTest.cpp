@@ -84,20 +84,9 @@ TEST_F(ScreenSpeakerTest, ASpeakerChosenAndAssignedOnThePageIsLoadedIntoTheOutpu
         ASSERT_FALSE(eqText->text().contains("-7.5")) << eqText->text().toStdString();
 
         // The choice lists the device's speakers by slot and name.
-        CBase* choice = Control(page, "Out 1 speaker choice");
-        ASSERT_NE(choice, nullptr);
-        auto* list = qobject_cast<QComboBox*>(choice->GetCtrl());
-        ASSERT_NE(list, nullptr);
         const QString entry = QString("%1:Cabinet-12").arg(kSlot);
-        ASSERT_TRUE(WaitUntil([&] { return list->findText(entry) >= 0; }))
-            << "the speaker choice does not list " << entry.toStdString() << " (" << list->count() << " entries)";
-        const int index = list->findText(entry);
-        list->setCurrentIndex(index);
-        Q_EMIT list->activated(index);
-
-        QAbstractButton* assign = ButtonOf(page, "Out 1 assign speaker");
-        ASSERT_NE(assign, nullptr);
-        QTest::mouseClick(assign, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(AssignOutOneSpeaker(page, entry));
+        auto* list = qobject_cast<QComboBox*>(Control(page, "Out 1 speaker choice")->GetCtrl());
 
         EXPECT_TRUE(WaitUntil([&] { return OnDevice(dev, 5, 14) == kSlot; }))
             << "output 1's speaker on the device: " << OnDevice(dev, 5, 14);
