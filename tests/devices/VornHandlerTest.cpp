@@ -242,8 +242,7 @@ TEST_F(VornTest, StateSequencesSendWhatTheDeviceNeeds)
     EXPECT_EQ(h.ChangeDeviceState(CDS_LOADOUTPRESET, 6), 0);
     // (5, 9) is stored as a user's change, so the write filter sends it as well as the state.
     // The report the speaker request asks for is followed by its own fence.
-    EXPECT_EQ(Sent(Link(DEV)),
-              (std::vector<std::string>{"W 5/9=6", "W 5/9=6", "W 1/103=1", "R 0/1000", "R 0/1000"}));
+    EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 5/9=6", "W 5/9=6", "W 1/103=1", "R 0/1000", "R 0/1000"}));
 
     // Disconnecting ends the reconnect attempts.
     h.ChangeDeviceState(CDS_DISCONNECT, 0);
