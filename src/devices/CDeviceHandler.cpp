@@ -860,10 +860,23 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
         break;
     }
     if (route.toFamily) {
-        SendUserChange(object, flags);
+        // A preset chosen on a page loads as one chosen from the device's
+        // menu: the device is asked for what the preset holds (a virtual one
+        // takes it from the library), where the bare write left the page
+        // showing what the earlier preset had set.
+        if (IsPresetChoice(object, flags))
+            LoadPreset(v);
+        else
+            SendUserChange(object, flags);
         DeviceObjectCallback(devId, object, flags);
     }
     KeepIfLinkWent(object, live);
+}
+
+bool CDeviceHandler::IsPresetChoice(const ObjectT<int>& object, uint32_t flags)
+{
+    return object.GetKey() == Key(5, 10) && object.GetCount() > 0 && object.data[0] >= 1 &&
+           !(flags & (DF_STORE_ONLY | DF_STORED | DF_RECEIVED | DF_DERIVED));
 }
 
 bool CDeviceHandler::WritesUserChange(ValueKind kind, int cls, int obj) const

@@ -807,6 +807,9 @@ private:
     // Ticks left of each of the family's polls (GUI thread).
     std::vector<int> pollCountdowns_;
     void SendUserChange(ObjectT<int>& object, uint32_t flags);
+    // Whether a change of (5, 10) is the user's choice of a preset (a page's
+    // preset list), not a value received, copied back or set by the handler.
+    static bool IsPresetChoice(const ObjectT<int>& object, uint32_t flags);
     std::atomic<bool> standby_{false};
     std::vector<std::pair<uint32_t, std::vector<int>>> muteBeforeStandby_;
     // Guards speakerSupport_ and speakerChanges_; nothing is called under it.

@@ -873,6 +873,9 @@ int CVorn24DeviceHandler::LoadPreset(int n)
     ChangeDeviceState(CDS_LOADPRESET, n);
     if (IsRealDevice()) {
         CControl(4, 0, 0);
+        // The slot the device now runs, behind the preset's report: the page's
+        // preset list and the stored system's last preset follow it.
+        GetLink().Read(5, 11, false);
         return 0;
     }
     {
