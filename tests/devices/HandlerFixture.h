@@ -269,6 +269,7 @@ protected:
             list->AddObject(K(3, 10 + c), MakeObject<int>(3, 10 + c, {0}));
         list->AddObject(K(2, 5), MakeObject<int>(2, 5, {0}));
         list->AddObject(K(5, 14), MakeObject<int>(5, 14, {0}));
+        list->AddObject(K(5, 10), MakeObject<int>(5, 10, {0}));
         list->AddObject(K(9, 8), MakeObject<char>(9, 8, std::vector<char>(16, 0)));
         list->AddObject(K(9, 7), MakeObject<char>(9, 7, std::vector<char>(16, 0), OF_READABLE));
         list->AddObject(K(5, 12), MakeObject<int>(5, 12, {1}, OF_READABLE));

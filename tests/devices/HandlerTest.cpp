@@ -285,7 +285,25 @@ TEST_F(HandlerTest, WriteRouting)
     handler->SetLocalValueI32(K(InternalObject::CLASS, InternalObject::LOAD_PRESET_1), 1, 0, false);
     EXPECT_EQ(handler->Notes(), std::vector<std::string>{"LoadPreset 1"});
 
+    // The user's choice of a preset (a page's list writes (5, 10)) loads it as
+    // the command does; the value received, copied back or set by the handler
+    // itself loads nothing, and neither does slot 0.
+    const size_t before = handler->Notes().size();
+    handler->SetLocalValueI32(K(5, 10), 3, DF_DROPLIST_WRITE, false);
+    int slot = 4;
+    for (const uint32_t flags : {DF_STORE_ONLY, DF_RECEIVED | DF_STORE_ONLY, DF_STORED, DF_DERIVED})
+        handler->SetLocalValueI32(K(5, 10), slot++, flags, false);
+    handler->SetLocalValueI32(K(5, 10), 0, 0, false);
+    std::vector<std::string> loads;
+    const auto notes = handler->Notes();
+    for (size_t i = before; i < notes.size(); ++i)
+        if (notes[i].rfind("LoadPreset", 0) == 0)
+            loads.push_back(notes[i]);
+    EXPECT_EQ(loads, std::vector<std::string>{"LoadPreset 3"});
+    link->ClearSent();
+
     // Four-byte objects of class 34 go out as one int, first byte lowest; other sizes not at all.
+    const size_t notesBefore34 = handler->Notes().size();
     handler->SetLocalChars(K(34, 1), {0x01, 0x02, 0x03, 0x04}, 0, false);
     handler->SetLocalChars(K(34, 2), {0x01, 0x02, 0x03}, 0, false);
     handler->SetLocalChars(K(34, 1), {0x05, 0x06, 0x07, 0x08}, DF_STORE_ONLY, false);
@@ -293,7 +311,7 @@ TEST_F(HandlerTest, WriteRouting)
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].cls, 34);
     EXPECT_EQ(w[0].ints, std::vector<int>{0x04030201});
-    EXPECT_EQ(handler->Notes().size(), 1u) << "class 34 never reaches the family";
+    EXPECT_EQ(handler->Notes().size(), notesBefore34) << "class 34 never reaches the family";
 
     // Names (class 9) go out packed into ints; other texts as bytes up to the first zero.
     link->ClearSent();

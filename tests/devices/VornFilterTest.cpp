@@ -379,7 +379,7 @@ TEST_F(VornFilterTest, PresetLoadsAndRenamesSendTheDeviceItsCommands)
     CVorn24DeviceHandler& h = Add(DEV, 112);
     h.presetSlot = 3;
     h.LoadPreset(0);
-    EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 5/10=3", "W 1/101=1", "R 0/1000"}));
+    EXPECT_EQ(Sent(Link(DEV)), (std::vector<std::string>{"W 5/10=3", "W 1/101=1", "R 0/1000", "R 5/11"}));
 
     Link(DEV).ClearSent();
     SetModel(DEV, InternalObject::CLASS, InternalObject::PRESET_CHOSEN, {3});

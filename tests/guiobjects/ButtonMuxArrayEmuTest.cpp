@@ -145,9 +145,12 @@ TEST_F(ButtonsOnEmulator, ATableFollowsAPushedRowAndWritesTheRowAUserClicks)
     screen.show();
     const QPoint at = presets->visualRect(presets->model()->index(2, 1)).center();
     QTest::mouseClick(presets->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    const auto w = WaitWrites(1);
-    ASSERT_EQ(w.size(), 1u);
+    // The clicked row is a preset the user chose: the device loads it and is
+    // asked for what it holds.
+    const auto w = WaitWrites(2);
+    ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0], (Write{5, 10, {2}}));
+    EXPECT_EQ(w[1], (Write{1, 101, {1}}));
     EXPECT_EQ(dev->Objects().GetInts(5, 10), std::vector<int>{2});
 
     if (const char* dir = std::getenv("VELTANO_SHOT_DIR")) {

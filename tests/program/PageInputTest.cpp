@@ -1,10 +1,13 @@
 // What the user's mouse and keys do on a device page: the wheel scrolls the
 // page and changes no field it passes over (a field takes the wheel only while
-// it has the keyboard focus); a click opens the preset list; leaving a field
+// it has the keyboard focus); a click opens the preset list, and a preset
+// chosen there loads and is shown with the values it holds; leaving a field
 // whose text the user did not change sends nothing.
+#include "InstalledTemplates.h"
 #include "ScreenHelpers.h"
 
 #include "controls/MyEditDoubleSpin.h"
+#include "model/InternalObjects.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -82,7 +85,37 @@ protected:
                 out.push_back(e);
         return out;
     }
+
+    // The page's list opened with a click on its text, as the window system
+    // delivers it, and the entry at `index` chosen with the keys.
+    static void ChooseWithTheKeys(QComboBox& list, int index)
+    {
+        QScrollArea* page = nullptr;
+        for (QWidget* p = list.parentWidget(); p && !page; p = p->parentWidget())
+            page = qobject_cast<QScrollArea*>(p);
+        ASSERT_NE(page, nullptr);
+        page->ensureWidgetVisible(&list);
+        const QPoint at = list.mapTo(list.window(), QPoint(20, list.height() / 2));
+        QTest::mouseClick(list.window()->windowHandle(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(WaitUntil([&] { return list.view()->isVisible(); })) << "the click opened no list";
+        QAbstractItemView* view = list.view();
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+
+    // Whether the writes end with a preset load: the slot, then the request
+    // for the report of what the preset holds.
+    static bool EndsWithAPresetLoad(const std::vector<dspemu::RecordedEntry>& writes)
+    {
+        return writes.size() >= 2 && writes.back().cls == 1 && writes.back().obj == 101 &&
+               writes[writes.size() - 2].cls == 5 && writes[writes.size() - 2].obj == 10;
+    }
 };
+
+// Each family's page, with its preset list.
+class PagePresetTest : public PageInputTest, public ::testing::WithParamInterface<FamilyCase> {};
 
 } // namespace
 
@@ -149,32 +182,80 @@ TEST_F(PageInputTest, AClickOpensThePresetListAndOnlyAChosenEntryLoadsAPreset)
             auto* list = qobject_cast<QComboBox*>(presets->GetCtrl());
             ASSERT_NE(list, nullptr);
             ASSERT_TRUE(WaitUntil([&] { return list->count() >= 3; })) << list->count() << " entries";
-            auto* page = qobject_cast<QScrollArea*>(w.GetDevicePanes()->DeviceTabs()->currentWidget());
-            ASSERT_NE(page, nullptr);
-            page->ensureWidgetVisible(list);
+            ASSERT_TRUE(Delivered(w, d->Address()));
             d->Record().Clear();
-            // A click on the list's text, as the window system delivers it.
-            const QPoint at = list->mapTo(list->window(), QPoint(20, list->height() / 2));
-            QTest::mouseClick(list->window()->windowHandle(), Qt::LeftButton, {}, at);
-            ASSERT_TRUE(WaitUntil([&] { return list->view()->isVisible(); })) << "the click opened no list";
-            // The third entry chosen in the open list with the keys.
-            QAbstractItemView* view = list->view();
+            // The third entry chosen in the open list.
             const int slot = list->itemData(2).toInt();
-            for (Qt::Key k : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
-                QTest::keyClick(view, k);
-            EXPECT_TRUE(WaitUntil([&] {
-                const auto writes = Writes(*d);
-                return !writes.empty() && writes.back().cls == 5 && writes.back().obj == 10;
-            })) << "the chosen preset was not loaded";
+            ASSERT_NO_FATAL_FAILURE(ChooseWithTheKeys(*list, 2));
+            EXPECT_TRUE(WaitUntil([&] { return EndsWithAPresetLoad(Writes(*d)); }))
+                << "the chosen preset was not loaded";
             // Nothing before the choice: the click itself loaded nothing.
             const auto writes = Writes(*d);
-            ASSERT_FALSE(writes.empty());
-            EXPECT_EQ(writes.size(), 1u) << "more than the choice was written";
-            EXPECT_EQ(writes.back().Int(0), slot) << "the slot, not its place in the list";
+            ASSERT_GE(writes.size(), 2u);
+            EXPECT_EQ(writes.size(), 2u) << "more than the choice was written";
+            EXPECT_EQ(writes.front().Int(0), slot) << "the slot, not its place in the list";
         }
         EXPECT_GT(lists, 0) << "no family's page holds a preset list";
     });
 }
+
+TEST_P(PagePresetTest, AChosenPresetIsShownWithTheValuesItHolds)
+{
+    const std::string at = std::string(kPageNet) + "20";
+    // The device's preset slot keeps another Out 1 gain than the one the
+    // device runs with.
+    constexpr int kSlot = 3;
+    ASSERT_TRUE(StartDevices({{at, GetParam().type}}));
+    dspemu::EmuDevice& dev = *devices[0];
+    ASSERT_NE(dev.Library(), nullptr);
+    const int running = First(dev, 26, 10);
+    const ObjectList* templ = TemplateLists().Find(static_cast<std::uint32_t>(GetParam().type));
+    ASSERT_NE(templ, nullptr);
+    const auto* gain = templ->FindT<int>(ObjectKey::Key(26, 10));
+    ASSERT_NE(gain, nullptr);
+    const int stored = running != gain->min() ? gain->min() : gain->max();
+    ASSERT_TRUE(dev.Objects().SetInts(26, 10, {stored}));
+    ASSERT_TRUE(dev.Library()->StorePreset(kSlot));
+    ASSERT_TRUE(dev.Objects().SetInts(26, 10, {running}));
+    RunProgram([&](Orvilla3& w) {
+        ASSERT_TRUE(ConnectDevices(w));
+        ASSERT_TRUE(WaitUntil([&] { return PagesPopulated(w, addresses); }));
+        const int id = DeviceIdAt(w, at);
+        CFactory* screen = BringPage(w, dev);
+        ASSERT_NE(screen, nullptr);
+        CBase* presets = Control(screen, "presets");
+        ASSERT_NE(presets, nullptr);
+        auto* list = qobject_cast<QComboBox*>(presets->GetCtrl());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return list->findData(kSlot) >= 0; })) << list->count() << " entries";
+        ASSERT_EQ(ShownOnPage(w, id, 26, 10), running);
+        // What the program wrote as the device came online has arrived.
+        ASSERT_TRUE(Delivered(w, at));
+        dev.Record().Clear();
+        ASSERT_NO_FATAL_FAILURE(ChooseWithTheKeys(*list, list->findData(kSlot)));
+        // The device loads the slot and is asked for what it holds, once.
+        ASSERT_TRUE(WaitUntil([&] { return EndsWithAPresetLoad(Writes(dev)); })) << "the chosen preset was not loaded";
+        const auto writes = Writes(dev);
+        std::string seen;
+        for (const auto& e : writes)
+            seen += " (" + std::to_string(e.cls) + "," + std::to_string(e.obj) + ")=" + std::to_string(e.Int(0));
+        ASSERT_EQ(writes.size(), 2u) << "more than the load was written:" << seen;
+        EXPECT_EQ(writes[0].Int(0), kSlot);
+        EXPECT_EQ(writes[1].Int(0), 1);
+        EXPECT_EQ(First(dev, 26, 10), stored) << "the device did not load the preset";
+        // The page shows the preset's gain, not the one the last preset left.
+        EXPECT_TRUE(WaitUntil([&] { return ShownOnPage(w, id, 26, 10) == stored; })) << ShownOnPage(w, id, 26, 10);
+        // The list shows the slot the device runs, and the show stores it.
+        EXPECT_TRUE(WaitUntil([&] {
+            return ShownOnPage(w, id, 5, 11) == kSlot &&
+                   ShownOnPage(w, id, InternalObject::CLASS, InternalObject::PRESET) == kSlot;
+        })) << ShownOnPage(w, id, 5, 11);
+        EXPECT_TRUE(WaitUntil([&] { return list->currentData().toInt() == kSlot; }))
+            << list->currentText().toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PagePresetTest, ::testing::ValuesIn(kFourFamilies), FamilyCaseName);
 
 TEST_F(PageInputTest, LeavingAFieldWhoseTextTheUserDidNotChangeSendsNothing)
 {
