@@ -86,25 +86,6 @@ protected:
         return out;
     }
 
-    // The page's list opened with a click on its text, as the window system
-    // delivers it, and the entry at `index` chosen with the keys.
-    static void ChooseWithTheKeys(QComboBox& list, int index)
-    {
-        QScrollArea* page = nullptr;
-        for (QWidget* p = list.parentWidget(); p && !page; p = p->parentWidget())
-            page = qobject_cast<QScrollArea*>(p);
-        ASSERT_NE(page, nullptr);
-        page->ensureWidgetVisible(&list);
-        const QPoint at = list.mapTo(list.window(), QPoint(20, list.height() / 2));
-        QTest::mouseClick(list.window()->windowHandle(), Qt::LeftButton, {}, at);
-        ASSERT_TRUE(WaitUntil([&] { return list.view()->isVisible(); })) << "the click opened no list";
-        QAbstractItemView* view = list.view();
-        QTest::keyClick(view, Qt::Key_Home);
-        for (int i = 0; i < index; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-    }
-
     // Whether the writes end with a preset load: the slot, then the request
     // for the report of what the preset holds.
     static bool EndsWithAPresetLoad(const std::vector<dspemu::RecordedEntry>& writes)
@@ -186,7 +167,7 @@ TEST_F(PageInputTest, AClickOpensThePresetListAndOnlyAChosenEntryLoadsAPreset)
             d->Record().Clear();
             // The third entry chosen in the open list.
             const int slot = list->itemData(2).toInt();
-            ASSERT_NO_FATAL_FAILURE(ChooseWithTheKeys(*list, 2));
+            ASSERT_NO_FATAL_FAILURE(ChooseInListWithTheKeys(*list, 2));
             EXPECT_TRUE(WaitUntil([&] { return EndsWithAPresetLoad(Writes(*d)); }))
                 << "the chosen preset was not loaded";
             // Nothing before the choice: the click itself loaded nothing.
@@ -232,7 +213,7 @@ TEST_P(PagePresetTest, AChosenPresetIsShownWithTheValuesItHolds)
         // What the program wrote as the device came online has arrived.
         ASSERT_TRUE(Delivered(w, at));
         dev.Record().Clear();
-        ASSERT_NO_FATAL_FAILURE(ChooseWithTheKeys(*list, list->findData(kSlot)));
+        ASSERT_NO_FATAL_FAILURE(ChooseInListWithTheKeys(*list, list->findData(kSlot)));
         // The device loads the slot and is asked for what it holds, once.
         ASSERT_TRUE(WaitUntil([&] { return EndsWithAPresetLoad(Writes(dev)); })) << "the chosen preset was not loaded";
         const auto writes = Writes(dev);

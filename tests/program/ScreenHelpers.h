@@ -16,6 +16,7 @@
 #include "system/ui/DevicePanesWidget.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -206,6 +207,25 @@ inline void AssignOutOneSpeaker(CFactory* page, const QString& entry)
     list->setCurrentIndex(index);
     Q_EMIT list->activated(index);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A page's drop list opened with a click on its text, as the window system
+// delivers it, and the entry at `index` chosen with the keys.
+inline void ChooseInListWithTheKeys(QComboBox& list, int index)
+{
+    QScrollArea* page = nullptr;
+    for (QWidget* p = list.parentWidget(); p && !page; p = p->parentWidget())
+        page = qobject_cast<QScrollArea*>(p);
+    ASSERT_NE(page, nullptr);
+    page->ensureWidgetVisible(&list);
+    const QPoint at = list.mapTo(list.window(), QPoint(20, list.height() / 2));
+    QTest::mouseClick(list.window()->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitUntil([&] { return list.view()->isVisible(); })) << "the click opened no list";
+    QAbstractItemView* view = list.view();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
 }
 
 // The device's tile clicked until the device is the selected one.
