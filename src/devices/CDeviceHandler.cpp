@@ -861,9 +861,10 @@ void CDeviceHandler::OnDispatch(uint32_t devId, ObjectT<int>& object, uint32_t f
     }
     if (route.toFamily) {
         // A preset chosen on a page loads as one chosen from the device's
-        // menu: the device is asked for what the preset holds (a virtual one
-        // takes it from the library), where the bare write left the page
-        // showing what the earlier preset had set.
+        // menu: the device reports nothing unasked, so a bare write would
+        // leave the page showing what the earlier preset had set; it is asked
+        // for what the preset holds (a virtual device takes it from the
+        // library).
         if (IsPresetChoice(object, flags))
             LoadPreset(v);
         else
