@@ -242,9 +242,10 @@ TEST_F(EngineTest, FailedIdentificationsAreCountedByKindAndTheirLinksClosedByThe
     mute->SetScenario({false, 0, {{9, 8}}});
     thin->SetScenario({false, 0, {{1, 23}, {1, 24}, {15, 1}, {15, 2}, {6, 6}}});
     ASSERT_TRUE(emu.Start());
-    auto t = Fast();
-    t.scan.answerMs = 400;
-    MakeEngine(t);
+    // The silent device's identification ends by its answer time-out; the
+    // good one's answers must come well within it, also on a loaded machine
+    // under the sanitizers.
+    MakeEngine(Fast());
     invalidIps = 2;
     ui.answerOk = true;
     ASSERT_TRUE(engine->StartAutoscan({"127.0.0.81", "127.0.0.82", "127.0.0.83", "127.0.0.84", "not an address"}));
