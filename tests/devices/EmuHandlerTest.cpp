@@ -213,14 +213,16 @@ TEST_F(EmuHandlerTest, StandbyGivesBackTheMutesSetBeforeIt)
     control.SetDispatcher(&dispatcher);
     control.SendValue(DEV, K(22, 15), {1}, 0, true); // the user mutes output 1
     handler->SetStandby(true);
-    ASSERT_TRUE(WaitUntil([this] { return Live(18, 1) == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return Live(18, 1) == 1 && Live(10, 15) == 0; }));
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(Live(22, 14 + c), 1) << c;
     handler->SetStandby(false);
-    ASSERT_TRUE(WaitUntil([this] { return Live(18, 1) == 0; }));
+    // (10, 15) is the last write of the standby's end: by then the device has
+    // every one before it.
+    ASSERT_TRUE(WaitUntil([this] { return Live(10, 15) == 1; }));
+    EXPECT_EQ(Live(18, 1), 0);
     EXPECT_EQ((std::vector<int>{Live(22, 14), Live(22, 15), Live(22, 16), Live(22, 17)}),
               (std::vector<int>{0, 1, 0, 0}));
-    EXPECT_EQ(Live(10, 15), 1);
 }
 
 TEST_F(EmuHandlerTest, ShutdownWithTheLinkBusyStopsItBeforeTheHandlerGoes)

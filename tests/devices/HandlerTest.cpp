@@ -61,11 +61,15 @@ TEST_F(HandlerTest, WaitIsAnsweredOnlyByItsOwnFence)
     EXPECT_EQ(handler->Wait(1000), -3);
     Connect();
 
-    // Wait(0) sends the fence read and gives up at once.
+    // Wait(0) sends the fence read and gives up at once. The answer comes
+    // later than the look at it, however long this thread is held up between
+    // sending and looking on a loaded machine.
+    link->fenceDelayMs = TestWaitInt(500);
     EXPECT_EQ(handler->Wait(0), -2);
     EXPECT_EQ(link->SentEntries().back().cls, 0);
     EXPECT_EQ(link->SentEntries().back().obj, 1000);
     ASSERT_TRUE(link->WaitIdle(5000)); // its late answer has come by now
+    link->fenceDelayMs = 5;
 
     // Off the GUI thread: answered.
     int result = 0;
