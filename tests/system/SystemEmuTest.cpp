@@ -343,8 +343,12 @@ TEST_F(SystemEmuTest, GroupsRebuiltFromTheDevicesTablesByMajority)
         for (auto [cls, obj] : {std::pair{16, 2}, {16, 10}, {100, 1}, {100, 2}, {101, 1}, {101, 2}})
             link.Read(cls, obj, false);
         link.Read(0, 999, true);
-        ASSERT_TRUE(
-            WaitUntil([&] { return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0); }));
+        // The channel's slot (100, 1) is answered after the table: the device
+        // is a member only once it is in.
+        ASSERT_TRUE(WaitUntil([&] {
+            return Ints(id, 16, 10).size() == 30 && Ints(id, 16, 10)[0] == entry(0).id.Word(0) &&
+                   Ints(id, 100, 1).size() == 4 && Ints(id, 100, 1)[0] == entry(0).id.Word(0);
+        }));
     }
     ASSERT_EQ(sys.RestoreGroups(false), 0);
     ASSERT_EQ(editor.groupControls.size(), 1u);
@@ -367,7 +371,6 @@ TEST_F(SystemEmuTest, AGroupOfTwoEmulatedDevicesComesBackFromTheFileAndTheFileSt
 {
     Two t;
     ASSERT_NO_FATAL_FAILURE(ConnectTwo(t));
-    dspemu::EmuDevice *d1 = t.d1, *d2 = t.d2;
     const int a = t.a, b = t.b;
     ASSERT_TRUE(sys.SetDeviceName(a, "Left"));
     ASSERT_TRUE(sys.SetDeviceName(b, "Right"));
