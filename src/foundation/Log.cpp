@@ -1,35 +1,57 @@
 #include "foundation/Log.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 std::atomic<int> LogLevel{LOG_WARNING};
 std::atomic<int> g_DebugLevel{LOG_NONE};
 
 namespace {
 
-std::mutex& SinkLock()
-{
-    static std::mutex m;
-    return m;
-}
+// The sink with the number of its calls under way: a sink that is replaced is
+// waited for, so whoever replaces it may free what it writes to.
+struct SinkSlot {
+    LogSink fn;
+    int running = 0;
+};
 
-std::shared_ptr<LogSink>& Sink()
+struct SinkState {
+    std::mutex lock;
+    std::condition_variable idle;
+    std::shared_ptr<SinkSlot> slot;
+};
+
+SinkState& State()
 {
-    static std::shared_ptr<LogSink> sink;
-    return sink;
+    static SinkState s;
+    return s;
 }
 
 void Emit(std::string_view line)
 {
-    std::shared_ptr<LogSink> sink;
+    SinkState& s = State();
+    std::shared_ptr<SinkSlot> slot;
     {
-        std::lock_guard<std::mutex> g(SinkLock());
-        sink = Sink();
+        std::lock_guard<std::mutex> g(s.lock);
+        slot = s.slot;
+        if (slot)
+            ++slot->running;
     }
-    if (sink && *sink) {
-        (*sink)(line);
+    if (slot) {
+        struct Done {
+            SinkState& s;
+            SinkSlot& slot;
+            ~Done()
+            {
+                std::lock_guard<std::mutex> g(s.lock);
+                if (--slot.running == 0)
+                    s.idle.notify_all();
+            }
+        } done{s, *slot};
+        slot->fn(line);
         return;
     }
     // Lines may come from any thread: one fwrite per line keeps them whole.
@@ -68,7 +90,14 @@ void LogAlways(std::string_view line)
 
 void SetLogSink(LogSink sink)
 {
-    auto p = sink ? std::make_shared<LogSink>(std::move(sink)) : nullptr;
-    std::lock_guard<std::mutex> g(SinkLock());
-    Sink() = std::move(p);
+    std::shared_ptr<SinkSlot> p;
+    if (sink)
+        p = std::make_shared<SinkSlot>(SinkSlot{std::move(sink), 0});
+    SinkState& s = State();
+    std::unique_lock<std::mutex> g(s.lock);
+    std::shared_ptr<SinkSlot> old = std::exchange(s.slot, std::move(p));
+    // Calls of the old sink that began before the exchange end before this
+    // returns; none begins after it. (A sink must not set the sink itself.)
+    if (old)
+        s.idle.wait(g, [&] { return old->running == 0; });
 }

@@ -37,6 +37,8 @@ void LogAlways(std::string_view line);
 
 // Where lines go. The default sink appends to stderr; the application points it
 // at its log file and tests capture it. The sink is called outside any lock of
-// the logger's callers, with one whole line (no trailing line end).
+// the logger's callers, with one whole line (no trailing line end). When
+// SetLogSink returns, the sink it replaced is no longer running and is not
+// called again.
 using LogSink = std::function<void(std::string_view line)>;
 void SetLogSink(LogSink sink);

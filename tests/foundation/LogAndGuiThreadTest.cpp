@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,45 @@ TEST(Log, LinesAreGatedByTheGlobalLevel)
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "d"}));
     EXPECT_STREQ(LogLevelName(4), "Warning");
     EXPECT_STREQ(LogLevelName(1), "EMERGE");
+}
+
+// Whoever replaces the sink may free what it writes to: a call under way on
+// another thread ends before the replacement returns, and none follows it.
+TEST(Log, ReplacingTheSinkWaitsForItsCallsUnderWay)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    int calls = 0;
+    SetLogSink([&](std::string_view) {
+        std::unique_lock<std::mutex> g(m);
+        ++calls;
+        entered = true;
+        cv.notify_all();
+        cv.wait(g, [&] { return release; });
+    });
+    std::thread writer([] { LogAlways("held"); });
+    {
+        std::unique_lock<std::mutex> g(m);
+        cv.wait(g, [&] { return entered; });
+    }
+    std::atomic<bool> replaced{false};
+    std::thread replacer([&] {
+        SetLogSink(nullptr);
+        replaced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced.load());
+    {
+        std::lock_guard<std::mutex> g(m);
+        release = true;
+    }
+    cv.notify_all();
+    replacer.join();
+    writer.join();
+    EXPECT_TRUE(replaced.load());
+    LogAlways("after");
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(ManualGuiPump, PostedWorkRunsOnlyOnTheGuiThreadInOrder)

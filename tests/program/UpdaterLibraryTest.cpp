@@ -399,11 +399,17 @@ TEST_F(UpdaterLibraryProgramTest, SpeakerFailsTheLateDeviceAndLeavesOutTypesWith
     Marker marker;
     ASSERT_TRUE(WriteStageLibrary(home, "Vorn44-SP", 120, true, 25, marker));
     dspemu::EmuDevice& late = *devices[1];
-    // Every store answered past the handler's deadline.
-    late.SetStoreAnswer(dspemu::StoreAnswer::Ack, dspemu::ERR_STORE, 7000);
+    // Every store answered past the handler's deadline. The device holds all
+    // its answers meanwhile, and a link silent for eight seconds ends: the
+    // deadline is shortened so that the answer comes well after it (a pause
+    // before it may overrun on a loaded machine) and well before the link ends.
+    late.SetStoreAnswer(dspemu::StoreAnswer::Ack, dspemu::ERR_STORE, 5000);
 
     RunWithPrompts([&](Orvilla3& w) {
         ASSERT_TRUE(ConnectDevices(w));
+        CDeviceHandler* lateHandler = w.System().FindDevice(DeviceIdAt(w, At(13)));
+        ASSERT_NE(lateHandler, nullptr);
+        lateHandler->storeAnswerTimeoutMs = 2000;
         // Only the module without speakers marked: nothing to update.
         const bool opened = WithModal(
             w, [&] { ChooseMenuEntry(w, "Tools", "Updater"); },

@@ -281,6 +281,10 @@ TEST_F(SystemEmuTest, ALargeSystemSendsEveryStoreBeforeAnyWaitForAnAnswerEnds)
         const int id = Connect(*d);
         ASSERT_GT(id, 0);
         handlers.push_back(sys.FindDevice(id));
+    }
+    // Silenced once all are connected: a link silent for eight seconds ends,
+    // and connecting 64 devices can take longer than that on a loaded machine.
+    for (dspemu::EmuDevice* d : devices) {
         dspemu::Faults silent;
         silent.silent = true;
         d->SetFaults(silent);
