@@ -7,6 +7,9 @@
 #include "foundation/FirmwareConfig.h"
 #include "library/FwImage.h"
 
+#include "TestWait.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <random>
@@ -45,4 +48,14 @@ inline std::filesystem::path InstallFirmware(const std::filesystem::path& folder
     if (!SaveFileAtomic(folder / cfg.Filename, image) || !cfg.Store(path))
         return {};
     return path;
+}
+
+// The program's setting that shortens the update's waits and pauses for a
+// test: a quarter of their length on a machine at rest, longer as the run's
+// wait factor grows (a sanitizer, a loaded machine), at most their own length,
+// so a module answering late under load is not taken for a silent one.
+inline std::string FirmwareWaitSetting()
+{
+    const int percent = std::min(100, static_cast<int>(25 * TestWaitFactor()));
+    return "\nFirmwareWaitPercent=" + std::to_string(percent) + "\n";
 }

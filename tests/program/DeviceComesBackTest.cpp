@@ -68,7 +68,7 @@ TEST_F(DeviceComesBackTest, ADeviceRestartingAfterItsFirmwareUpdateIsReconnected
     const std::string image = RandomImage(2 * 256 + 9, 80);
     const fs::path cfgFile = InstallFirmware(home / "Firmware", "Trux8.0", image, kHardware);
     ASSERT_FALSE(cfgFile.empty());
-    std::ofstream(home / "veltano.ini", std::ios::app) << "\nFirmwareWaitPercent=25\n";
+    std::ofstream(home / "veltano.ini", std::ios::app) << FirmwareWaitSetting();
     ASSERT_TRUE(StartDevices({{address, 125}}));
     dspemu::EmuDevice& dev = *devices[0];
     dev.Objects().SetInts(1, 12, {(kHardware << 16) | 14});

@@ -91,7 +91,7 @@ TEST_F(FirmwareChooserTest, TheChooserNamesItsDeviceAndOpensOnItsImageAndTheOutc
     const fs::path own = InstallFirmware(home / "own", "column", image, kHardware);
     ASSERT_FALSE(kept.empty());
     ASSERT_FALSE(own.empty());
-    std::ofstream(home / "veltano.ini", std::ios::app) << "\nFirmwareWaitPercent=25\n";
+    std::ofstream(home / "veltano.ini", std::ios::app) << FirmwareWaitSetting();
     ASSERT_TRUE(StartDevices({{kFwColumnAt, 125}, {kFwModuleAt, 112}}));
     dspemu::EmuDevice& column = *devices[0];
     column.Objects().SetInts(1, 12, {(kHardware << 16) | 14});

@@ -136,12 +136,12 @@ protected:
     }
 
     // The installation's image for the module, and waits short enough for a
-    // test (a quarter of their length).
+    // test (FirmwareWaitSetting).
     void Install(const std::string& image, const std::string& extraSettings = "")
     {
         ASSERT_FALSE(InstallFirmware(home / "Firmware", "Trux8.0", image, kHardware).empty());
         std::ofstream ini(home / "veltano.ini", std::ios::app);
-        ini << "\nFirmwareWaitPercent=25\n" << extraSettings;
+        ini << FirmwareWaitSetting() << extraSettings;
     }
 
     // Modules of the type with their flash loaders; hardware per module.
